@@ -1,0 +1,110 @@
+# Shared helpers of the libraries: targets with the project's warnings, test
+# executables registered with CTest, benchmarks and embedded file tables.
+
+set(TOVIK_WARNINGS -Wall -Wextra -Wpedantic)
+
+# tovik_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+function(tovik_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_compile_options(${target} PRIVATE ${TOVIK_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# tovik_tests(<target> LABELS ... SOURCES ... [DEPS ...])
+# One GoogleTest executable per library. Tests find the standard artefacts
+# through the TOVIK_ARTEFACTS environment variable and the compile definition
+# TOVIK_ARTEFACTS_DIR.
+function(tovik_tests target)
+  cmake_parse_arguments(ARG "" "" "LABELS;SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${TOVIK_WARNINGS})
+  target_compile_definitions(${target} PRIVATE
+    TOVIK_ARTEFACTS_DIR="${TOVIK_ARTEFACTS}"
+    TOVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TOVIK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}"
+               ENVIRONMENT "TOVIK_ARTEFACTS=${TOVIK_ARTEFACTS}")
+endfunction()
+
+# tovik_bench(<target> SOURCES ... [DEPS ...])
+function(tovik_bench target)
+  if(NOT TOVIK_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${TOVIK_WARNINGS})
+  target_compile_definitions(${target} PRIVATE TOVIK_ARTEFACTS_DIR="${TOVIK_ARTEFACTS}")
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()
+
+# tovik_embed(<target> NAME <name> BASE_DIR <dir> FILES <relative paths...>)
+#
+# Embeds files into <target> as a constant table of (relative path, bytes)
+# through `.incbin`, so the program never reads them at run time. Generates the
+# header <embedded/<name>.hpp> declaring
+#     std::span<const tovik_common::EmbeddedFile> embedded::<name>();
+# Each file's bytes are followed by a NUL that is not part of its size.
+function(tovik_embed target)
+  cmake_parse_arguments(ARG "" "NAME;BASE_DIR" "FILES" ${ARGN})
+  if(NOT ARG_NAME OR NOT ARG_BASE_DIR)
+    message(FATAL_ERROR "tovik_embed: NAME and BASE_DIR are required")
+  endif()
+  set(gen_dir "${CMAKE_CURRENT_BINARY_DIR}/embedded")
+  set(hpp "${gen_dir}/embedded/${ARG_NAME}.hpp")
+  set(cpp "${gen_dir}/${ARG_NAME}.cpp")
+  set(asm "${gen_dir}/${ARG_NAME}.S")
+
+  set(asm_text "    .section .rodata\n")
+  set(decls "")
+  set(rows "")
+  set(deps "")
+  set(index 0)
+  foreach(rel IN LISTS ARG_FILES)
+    set(abs "${ARG_BASE_DIR}/${rel}")
+    if(NOT EXISTS "${abs}")
+      message(FATAL_ERROR "tovik_embed: missing file ${abs}")
+    endif()
+    list(APPEND deps "${abs}")
+    set(sym "tovik_embed_${ARG_NAME}_${index}")
+    string(APPEND asm_text
+      "    .balign 16\n    .global ${sym}_begin\n${sym}_begin:\n"
+      "    .incbin \"${abs}\"\n    .global ${sym}_end\n${sym}_end:\n    .byte 0\n")
+    string(APPEND decls "extern \"C\" const unsigned char ${sym}_begin[];\nextern \"C\" const unsigned char ${sym}_end[];\n")
+    string(APPEND rows "    {\"${rel}\", std::string_view(reinterpret_cast<const char*>(${sym}_begin), static_cast<std::size_t>(${sym}_end - ${sym}_begin))},\n")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  string(APPEND asm_text "    .section .note.GNU-stack,\"\",@progbits\n")
+
+  file(CONFIGURE OUTPUT "${asm}" CONTENT "${asm_text}" @ONLY)
+  file(CONFIGURE OUTPUT "${hpp}" CONTENT
+"#pragma once
+#include <span>
+#include <tovik_common/embed.hpp>
+namespace embedded {
+std::span<const tovik_common::EmbeddedFile> ${ARG_NAME}();
+}
+" @ONLY)
+  file(CONFIGURE OUTPUT "${cpp}" CONTENT
+"#include <embedded/${ARG_NAME}.hpp>
+${decls}
+namespace {
+const tovik_common::EmbeddedFile table[] = {
+${rows}    {\"\", std::string_view()}
+};
+}
+std::span<const tovik_common::EmbeddedFile> embedded::${ARG_NAME}() {
+    return std::span<const tovik_common::EmbeddedFile>(table, ${index});
+}
+" @ONLY)
+  set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${deps}")
+  target_sources(${target} PRIVATE "${asm}" "${cpp}")
+  target_include_directories(${target} PUBLIC "${gen_dir}")
+  target_link_libraries(${target} PUBLIC tovik_common)
+endfunction()
