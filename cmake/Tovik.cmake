@@ -29,7 +29,7 @@ function(tovik_tests target)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${ARG_LABELS}"
-               ENVIRONMENT "TOVIK_ARTEFACTS=${TOVIK_ARTEFACTS}")
+               ENVIRONMENT "TOVIK_ARTEFACTS=${TOVIK_ARTEFACTS};TOVIK_NODE_MODULES=${CMAKE_SOURCE_DIR}/.cache/npm/node_modules")
 endfunction()
 
 # tovik_bench(<target> SOURCES ... [DEPS ...])
