@@ -1,0 +1,103 @@
+#include "tovik_xml/dict.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <random>
+
+#include <tovik_common/fatal.hpp>
+
+namespace tovik_xml::dict {
+
+namespace detail {
+
+NameRep* new_rep(std::string_view text, std::uint32_t hash) {
+    void* mem = ::operator new(sizeof(NameRep) + text.size() + 1);
+    auto* rep = new (mem) NameRep{0, hash, text.size()};
+    if (!text.empty()) std::memcpy(rep->text(), text.data(), text.size());
+    rep->text()[text.size()] = '\0';
+    return rep;
+}
+
+void free_rep(NameRep* rep) {
+    rep->~NameRep();
+    ::operator delete(rep);
+}
+
+}  // namespace detail
+
+namespace {
+
+std::uint64_t random_seed() {
+    std::random_device device;
+    std::uint64_t seed = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    return seed ^
+           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// FNV-1a mixed with a per-dictionary seed and a final avalanche.
+std::uint32_t hash_text(std::uint64_t seed, std::string_view s) {
+    std::uint64_t h = 0xcbf29ce484222325ull ^ seed;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return static_cast<std::uint32_t>(h);
+}
+
+}  // namespace
+
+std::size_t Dict::RepHash::operator()(std::string_view s) const { return hash_text(seed, s); }
+
+std::shared_ptr<Dict> Dict::create() { return std::make_shared<Dict>(); }
+
+Dict::Dict() : seed_(random_seed()), set_(64, RepHash{seed_}, RepEq{}) {}
+
+Dict::~Dict() {
+    for (detail::NameRep* rep : set_) {
+        if (--rep->refs == 0) detail::free_rep(rep);
+    }
+}
+
+Name Dict::intern(std::string_view text) {
+    if (use_ != Use::Idle) tovik_common::fatal("dictionary used re-entrantly");
+    use_ = Use::Writing;
+    auto it = set_.find(text);
+    if (it != set_.end()) {
+        use_ = Use::Idle;
+        return Name(*it);
+    }
+    detail::NameRep* rep = detail::new_rep(text, hash_text(seed_, text));
+    rep->refs = 1;  // the set's own handle
+    set_.insert(rep);
+    use_ = Use::Idle;
+    return Name(rep);
+}
+
+Name Dict::exists(std::string_view text) const {
+    if (use_ == Use::Writing) tovik_common::fatal("dictionary used re-entrantly");
+    use_ = Use::Reading;
+    auto it = set_.find(text);
+    Name result = it != set_.end() ? Name(*it) : Name();
+    use_ = Use::Idle;
+    return result;
+}
+
+Name Dict::intern_qname(std::string_view prefix, std::string_view local, bool has_prefix) {
+    if (!has_prefix) return intern(local);
+    std::string text;
+    text.reserve(prefix.size() + 1 + local.size());
+    text.append(prefix).push_back(':');
+    text.append(local);
+    return intern(text);
+}
+
+Name Dict::intern_qname(const Name& prefix, std::string_view local) {
+    return intern_qname(prefix.view(), local, static_cast<bool>(prefix));
+}
+
+}  // namespace tovik_xml::dict
