@@ -57,38 +57,38 @@ struct Options {
 };
 
 enum class ErrorKind {
-    NoRootNode,                 // "the document does not have a root node"
-    UnclosedRootNode,           // "the root node was opened but never closed"
-    UnexpectedEndOfStream,      // "unexpected end of stream"
-    UnexpectedCloseTag,         // "expected '{}' tag, not '{}' at {}"
-    UnexpectedEntityCloseTag,   // "unexpected close tag at {}"
-    UnknownEntityReference,     // "unknown entity reference '{}' at {}"
-    MalformedEntityReference,   // "malformed entity reference at {}"
-    EntityReferenceLoop,        // "a possible entity reference loop is detected at {}"
-    InvalidAttributeValue,      // "unescaped '<' found at {}"
-    DuplicatedAttribute,        // "attribute '{}' at {} is already defined"
-    DuplicatedNamespace,        // "namespace '{}' at {} is already defined"
-    UnknownNamespace,           // "an unknown namespace prefix '{}' at {}"
-    InvalidXmlPrefixUri,        // "'xml' namespace prefix mapped to wrong URI at {}"
-    UnexpectedXmlUri,           // "the 'xml' namespace URI is used for not 'xml' prefix at {}"
-    UnexpectedXmlnsUri,         // "the 'xmlns' URI is used at {}, but it must not be declared"
-    InvalidElementNamePrefix,   // "the 'xmlns' prefix is used at {}, but it must not be"
-    UnexpectedDeclaration,      // "unexpected XML declaration at {}"
-    InvalidName,                // "invalid name token at {}"
-    NonXmlChar,                 // "a non-XML character {} found at {}"
-    InvalidChar,                // "expected '{}' not '{}' at {}"
-    InvalidCharMultiple,        // "expected {} not '{}' at {}"
-    InvalidString,              // "expected '{}' at {}"
-    InvalidExternalId,          // "invalid ExternalID at {}"
-    InvalidComment,             // "comment at {} contains '--'"
-    InvalidCharacterData,       // "']]>' at {} is not allowed inside a character data"
-    UnknownToken,               // "unknown token at {}"
-    NamespacesLimitReached,     // "more than 2^16 unique namespaces were parsed"
-    AttributesLimitReached,     // "more than 2^32 attributes were parsed"
-    NodesLimitReached,          // "nodes limit reached"
-    DtdDetected,                // "XML with DTD detected"
-    DepthLimitReached,          // "nesting too deep at {}"
-    EntityExpansionLimitReached,// "entity expansion limit reached at {}"
+    NoRootNode,                   // "the document does not have a root node"
+    UnclosedRootNode,             // "the root node was opened but never closed"
+    UnexpectedEndOfStream,        // "unexpected end of stream"
+    UnexpectedCloseTag,           // "expected '{}' tag, not '{}' at {}"
+    UnexpectedEntityCloseTag,     // "unexpected close tag at {}"
+    UnknownEntityReference,       // "unknown entity reference '{}' at {}"
+    MalformedEntityReference,     // "malformed entity reference at {}"
+    EntityReferenceLoop,          // "a possible entity reference loop is detected at {}"
+    InvalidAttributeValue,        // "unescaped '<' found at {}"
+    DuplicatedAttribute,          // "attribute '{}' at {} is already defined"
+    DuplicatedNamespace,          // "namespace '{}' at {} is already defined"
+    UnknownNamespace,             // "an unknown namespace prefix '{}' at {}"
+    InvalidXmlPrefixUri,          // "'xml' namespace prefix mapped to wrong URI at {}"
+    UnexpectedXmlUri,             // "the 'xml' namespace URI is used for not 'xml' prefix at {}"
+    UnexpectedXmlnsUri,           // "the 'xmlns' URI is used at {}, but it must not be declared"
+    InvalidElementNamePrefix,     // "the 'xmlns' prefix is used at {}, but it must not be"
+    UnexpectedDeclaration,        // "unexpected XML declaration at {}"
+    InvalidName,                  // "invalid name token at {}"
+    NonXmlChar,                   // "a non-XML character {} found at {}"
+    InvalidChar,                  // "expected '{}' not '{}' at {}"
+    InvalidCharMultiple,          // "expected {} not '{}' at {}"
+    InvalidString,                // "expected '{}' at {}"
+    InvalidExternalId,            // "invalid ExternalID at {}"
+    InvalidComment,               // "comment at {} contains '--'"
+    InvalidCharacterData,         // "']]>' at {} is not allowed inside a character data"
+    UnknownToken,                 // "unknown token at {}"
+    NamespacesLimitReached,       // "more than 2^16 unique namespaces were parsed"
+    AttributesLimitReached,       // "more than 2^32 attributes were parsed"
+    NodesLimitReached,            // "nodes limit reached"
+    DtdDetected,                  // "XML with DTD detected"
+    DepthLimitReached,            // "nesting too deep at {}"
+    EntityExpansionLimitReached,  // "entity expansion limit reached at {}"
 };
 
 // A document that does not parse: the kind, the finished message text (with
@@ -116,14 +116,14 @@ struct Attribute {
     std::string_view namespace_uri;  // empty when the attribute has no namespace
     std::string_view prefix;         // as written, empty when none
     std::string_view local_name;
-    std::string_view value;          // normalised as XML prescribes, references resolved
-    Range range;                     // from the first byte of the name to the closing quote (inclusive)
-    Range value_range;               // the raw value between the quotes
+    std::string_view value;  // normalised as XML prescribes, references resolved
+    Range range;             // from the first byte of the name to the closing quote (inclusive)
+    Range value_range;       // the raw value between the quotes
 };
 
 // A light handle to one node; valid while its Document lives.
 class Node {
-public:
+  public:
     Node() = default;
     Node(const Document* doc, NodeId id) : doc_(doc), id_(id) {}
 
@@ -174,39 +174,45 @@ public:
     bool has_children() const { return !first_child().is_null(); }
 
     // Children in document order: for (Node child : node.children()).
-    class ChildIterator {
-    public:
-        ChildIterator() = default;
-        explicit ChildIterator(Node n) : node_(n) {}
-        Node operator*() const { return node_; }
-        ChildIterator& operator++() {
-            node_ = node_.next_sibling();
-            return *this;
-        }
-        bool operator==(const ChildIterator& other) const { return node_.id_ == other.node_.id_; }
-
-    private:
-        Node node_{nullptr, NO_NODE};
-    };
-    struct Children {
-        Node first;
-        ChildIterator begin() const { return ChildIterator(first); }
-        ChildIterator end() const { return ChildIterator(); }
-    };
-    Children children() const { return Children{first_child()}; }
+    class ChildIterator;
+    struct Children;
+    Children children() const;
 
     // The concatenated text of all text nodes below (or of this text node).
     std::string text_content() const;
 
     bool operator==(const Node& other) const { return doc_ == other.doc_ && id_ == other.id_; }
 
-private:
+  private:
     const Document* doc_ = nullptr;
     NodeId id_ = NO_NODE;
 };
 
+class Node::ChildIterator {
+  public:
+    ChildIterator() = default;
+    explicit ChildIterator(Node n) : node_(n) {}
+    Node operator*() const { return node_; }
+    ChildIterator& operator++() {
+        node_ = node_.next_sibling();
+        return *this;
+    }
+    bool operator==(const ChildIterator& other) const { return node_.id_ == other.node_.id_; }
+
+  private:
+    Node node_{nullptr, NO_NODE};
+};
+
+struct Node::Children {
+    Node first;
+    ChildIterator begin() const { return ChildIterator(first); }
+    ChildIterator end() const { return ChildIterator(); }
+};
+
+inline Node::Children Node::children() const { return Children{first_child()}; }
+
 class Document {
-public:
+  public:
     static std::expected<Document, Error> parse(std::string_view text, const Options& options = {});
 
     Document(Document&&) noexcept;
@@ -224,7 +230,7 @@ public:
     struct Impl;
     const Impl& impl() const { return *impl_; }
 
-private:
+  private:
     explicit Document(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

@@ -1,0 +1,1425 @@
+// The reader: one pass over the text, an explicit stack of open elements, no
+// recursion except into entity replacement texts (bounded by a hard cap).
+
+#include <fmt/format.h>
+#include <tovik_xmltree/tree.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "chars.hpp"
+#include "impl.hpp"
+
+namespace tovik_xmltree {
+namespace {
+
+using chars::decode_utf8;
+using chars::is_space;
+using chars::is_xml_char;
+
+// Entity replacement texts nest at most this deep, whatever the options say:
+// the expansion of an entity in content is the one place the reader recurses.
+constexpr std::uint32_t HARD_ENTITY_DEPTH = 64;
+constexpr std::size_t MAX_UNIQUE_NAMESPACES = 65536;
+
+enum : std::uint8_t { NAME_START = 1, NAME_CHAR = 2 };
+
+struct Tables {
+    std::array<std::uint8_t, 256> name{};
+    std::array<bool, 256> text_special{};
+    std::array<bool, 256> attr_special{};
+    std::array<bool, 256> plain_special{};  // comments, PIs, CDATA
+    Tables() {
+        for (int c = 0; c < 256; ++c) {
+            const bool ctrl = c < 0x20 && c != '\t' && c != '\n';
+            const bool high = c >= 0x80;
+            text_special[c] = ctrl || high || c == '<' || c == '&' || c == '\r' || c == ']';
+            attr_special[c] = (c < 0x20) || high || c == '<' || c == '&' || c == '"' || c == '\'';
+            plain_special[c] = ctrl || high || c == '\r';
+            if (c < 0x80) {
+                if (chars::is_name_start(static_cast<char32_t>(c))) name[c] |= NAME_START;
+                if (chars::is_name_char(static_cast<char32_t>(c))) name[c] |= NAME_CHAR;
+            }
+        }
+    }
+};
+const Tables TABLES;
+
+// Where the parser reads: the document text, or the replacement text of an
+// entity. Nodes read from a replacement text get the byte range of the
+// outermost reference in the document.
+struct Source {
+    const char* p;
+    const char* end;
+    bool doc;
+    std::size_t ref_start;
+    std::size_t ref_end;
+};
+
+struct Entity {
+    std::string_view value;  // replacement text (character references replaced)
+    bool external = false;
+    bool plain = false;  // no '<' and no '&': pure text
+    bool in_use = false;
+};
+
+struct OpenElement {
+    NodeId id;
+    std::string_view qname;
+    std::uint32_t ns_begin;
+    std::uint32_t ns_count;
+};
+
+struct RawAttr {
+    std::string_view qname;
+    std::string_view prefix;
+    std::string_view local;
+    std::string_view value;
+    Range range;
+    Range value_range;
+};
+
+bool equals_ascii_ci(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (x != b[i]) return false;
+    }
+    return true;
+}
+
+bool starts_with(const char* p, const char* end, std::string_view s) {
+    return static_cast<std::size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
+}
+
+void append_normalised_newlines(std::string& out, std::string_view raw) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\r') {
+            out.push_back('\n');
+            if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+        } else {
+            out.push_back(c);
+        }
+    }
+}
+
+class Parser {
+  public:
+    Parser(std::string_view text, const Options& options)
+        : text_(text), base_(text.data()), options_(options), impl_(new Document::Impl) {
+        impl_->text = text;
+    }
+
+    std::expected<std::unique_ptr<Document::Impl>, Error> run() {
+        if (!parse_document()) return std::unexpected(std::move(*error_));
+        build_line_table();
+        return std::move(impl_);
+    }
+
+  private:
+    std::string_view text_;
+    const char* base_;
+    Options options_;
+    std::unique_ptr<Document::Impl> impl_;
+    std::optional<Error> error_;
+
+    std::vector<OpenElement> stack_;
+    std::vector<RawAttr> attrs_;
+    std::vector<NamespaceBinding> decls_;
+    std::string scratch_;
+    std::unordered_set<std::string_view> unique_namespaces_;
+    std::size_t namespace_entries_limit_ = 0;
+
+    // Pending text: adjacent character data, CDATA and references form one node.
+    bool text_pending_ = false;
+    bool text_owned_ = false;
+    std::size_t text_start_ = 0;
+    std::size_t text_end_ = 0;
+    std::string_view text_view_;
+    std::string text_buf_;
+
+    std::unordered_map<std::string_view, Entity> entities_;
+    std::uint32_t entity_depth_ = 0;
+    std::size_t expanded_bytes_ = 0;
+    bool root_seen_ = false;
+
+    // ---- errors ---------------------------------------------------------
+
+    std::string pos_text(std::size_t offset) const {
+        const TextPos pos = scan_text_pos(text_, offset);
+        return fmt::format("{}:{}", pos.line, pos.column);
+    }
+
+    bool fail(ErrorKind kind, std::size_t offset, std::string_view a = {},
+              std::string_view b = {}) {
+        const TextPos pos = scan_text_pos(text_, offset);
+        const std::string at = fmt::format("{}:{}", pos.line, pos.column);
+        std::string text;
+        switch (kind) {
+            case ErrorKind::NoRootNode:
+                text = "the document does not have a root node";
+                break;
+            case ErrorKind::UnclosedRootNode:
+                text = "the root node was opened but never closed";
+                break;
+            case ErrorKind::UnexpectedEndOfStream:
+                text = "unexpected end of stream";
+                break;
+            case ErrorKind::UnexpectedCloseTag:
+                text = fmt::format("expected '{}' tag, not '{}' at {}", a, b, at);
+                break;
+            case ErrorKind::UnexpectedEntityCloseTag:
+                text = fmt::format("unexpected close tag at {}", at);
+                break;
+            case ErrorKind::UnknownEntityReference:
+                text = fmt::format("unknown entity reference '{}' at {}", a, at);
+                break;
+            case ErrorKind::MalformedEntityReference:
+                text = fmt::format("malformed entity reference at {}", at);
+                break;
+            case ErrorKind::EntityReferenceLoop:
+                text = fmt::format("a possible entity reference loop is detected at {}", at);
+                break;
+            case ErrorKind::InvalidAttributeValue:
+                text = fmt::format("unescaped '<' found at {}", at);
+                break;
+            case ErrorKind::DuplicatedAttribute:
+                text = fmt::format("attribute '{}' at {} is already defined", a, at);
+                break;
+            case ErrorKind::DuplicatedNamespace:
+                text = fmt::format("namespace '{}' at {} is already defined", a, at);
+                break;
+            case ErrorKind::UnknownNamespace:
+                text = fmt::format("an unknown namespace prefix '{}' at {}", a, at);
+                break;
+            case ErrorKind::InvalidXmlPrefixUri:
+                text = fmt::format("'xml' namespace prefix mapped to wrong URI at {}", at);
+                break;
+            case ErrorKind::UnexpectedXmlUri:
+                text =
+                    fmt::format("the 'xml' namespace URI is used for not 'xml' prefix at {}", at);
+                break;
+            case ErrorKind::UnexpectedXmlnsUri:
+                text =
+                    fmt::format("the 'xmlns' URI is used at {}, but it must not be declared", at);
+                break;
+            case ErrorKind::InvalidElementNamePrefix:
+                text = fmt::format("the 'xmlns' prefix is used at {}, but it must not be", at);
+                break;
+            case ErrorKind::UnexpectedDeclaration:
+                text = fmt::format("unexpected XML declaration at {}", at);
+                break;
+            case ErrorKind::InvalidName:
+                text = fmt::format("invalid name token at {}", at);
+                break;
+            case ErrorKind::NonXmlChar:
+                text = fmt::format("a non-XML character '{}' found at {}", a, at);
+                break;
+            case ErrorKind::InvalidChar:
+                text = fmt::format("expected '{}' not '{}' at {}", a, b, at);
+                break;
+            case ErrorKind::InvalidCharMultiple:
+                text = fmt::format("expected {} not '{}' at {}", a, b, at);
+                break;
+            case ErrorKind::InvalidString:
+                text = fmt::format("expected '{}' at {}", a, at);
+                break;
+            case ErrorKind::InvalidExternalId:
+                text = fmt::format("invalid ExternalID at {}", at);
+                break;
+            case ErrorKind::InvalidComment:
+                text = fmt::format("comment at {} contains '--'", at);
+                break;
+            case ErrorKind::InvalidCharacterData:
+                text = fmt::format("']]>' at {} is not allowed inside a character data", at);
+                break;
+            case ErrorKind::UnknownToken:
+                text = fmt::format("unknown token at {}", at);
+                break;
+            case ErrorKind::NamespacesLimitReached:
+                text = "more than 2^16 unique namespaces were parsed";
+                break;
+            case ErrorKind::AttributesLimitReached:
+                text = "more than 2^32 attributes were parsed";
+                break;
+            case ErrorKind::NodesLimitReached:
+                text = "nodes limit reached";
+                break;
+            case ErrorKind::DtdDetected:
+                text = "XML with DTD detected";
+                break;
+            case ErrorKind::DepthLimitReached:
+                text = fmt::format("nesting too deep at {}", at);
+                break;
+            case ErrorKind::EntityExpansionLimitReached:
+                text = fmt::format("entity expansion limit reached at {}", at);
+                break;
+        }
+        error_ = Error{kind, std::move(text), pos};
+        return false;
+    }
+
+    // Offsets of a place in a source: in a replacement text, the reference.
+    std::size_t at(const Source& s, const char* q) const {
+        return s.doc ? static_cast<std::size_t>(q - base_) : s.ref_start;
+    }
+    std::size_t at_end(const Source& s, const char* q) const {
+        return s.doc ? static_cast<std::size_t>(q - base_) : s.ref_end;
+    }
+
+    // The character at q for a message.
+    std::string found(const Source& s, const char* q) const {
+        if (q >= s.end) return std::string();
+        char32_t cp;
+        if (decode_utf8(q, s.end, cp) == 0) return chars::show_byte(static_cast<unsigned char>(*q));
+        return chars::show_char(cp);
+    }
+
+    bool fail_eof() { return fail(ErrorKind::UnexpectedEndOfStream, text_.size()); }
+
+    // A non-ASCII or control character at q: checks it and steps over it.
+    bool step_char(Source& s) {
+        char32_t cp;
+        const std::size_t len = decode_utf8(s.p, s.end, cp);
+        if (len == 0) {
+            return fail(ErrorKind::NonXmlChar, at(s, s.p),
+                        chars::show_byte(static_cast<unsigned char>(*s.p)));
+        }
+        if (!is_xml_char(cp)) return fail(ErrorKind::NonXmlChar, at(s, s.p), chars::show_char(cp));
+        s.p += len;
+        return true;
+    }
+
+    bool skip_spaces(Source& s) {
+        const char* start = s.p;
+        while (s.p < s.end && is_space(*s.p)) ++s.p;
+        return s.p != start;
+    }
+
+    // ---- names ----------------------------------------------------------
+
+    // Reads a Name at s.p; empty when there is none (s.p unchanged).
+    bool read_name(Source& s, std::string_view& name) {
+        const char* start = s.p;
+        const char* p = s.p;
+        bool first = true;
+        while (p < s.end) {
+            const auto b = static_cast<unsigned char>(*p);
+            if (b < 0x80) {
+                const std::uint8_t cls = TABLES.name[b];
+                if (!(cls & (first ? NAME_START : NAME_CHAR))) break;
+                ++p;
+            } else {
+                char32_t cp;
+                const std::size_t len = decode_utf8(p, s.end, cp);
+                if (len == 0 || !(first ? chars::is_name_start(cp) : chars::is_name_char(cp)))
+                    break;
+                p += len;
+            }
+            first = false;
+        }
+        if (p == start) {
+            if (p >= s.end) return fail_eof();
+            return fail(ErrorKind::InvalidName, at(s, p));
+        }
+        name = std::string_view(start, static_cast<std::size_t>(p - start));
+        s.p = p;
+        return true;
+    }
+
+    // A qualified name: Name with at most one colon, not at either end.
+    bool read_qname(Source& s, std::string_view& qname, std::string_view& prefix,
+                    std::string_view& local) {
+        const char* start = s.p;
+        if (!read_name(s, qname)) return false;
+        const std::size_t colon = qname.find(':');
+        if (colon == std::string_view::npos) {
+            prefix = {};
+            local = qname;
+            return true;
+        }
+        if (colon == 0 || colon + 1 == qname.size() ||
+            qname.find(':', colon + 1) != std::string_view::npos) {
+            return fail(ErrorKind::InvalidName, at(s, start));
+        }
+        prefix = qname.substr(0, colon);
+        local = qname.substr(colon + 1);
+        return true;
+    }
+
+    // ---- nodes ----------------------------------------------------------
+
+    bool check_node_limit(std::size_t more, std::size_t offset) {
+        (void)offset;
+        const std::size_t total = impl_->nodes.size() + impl_->attributes.size() + more;
+        if (total > options_.nodes_limit || total >= NO_NODE) {
+            return fail(ErrorKind::NodesLimitReached, 0);
+        }
+        return true;
+    }
+
+    NodeId add_node(NodeType type, NodeId parent, Range range, std::string_view text,
+                    std::uint32_t aux) {
+        auto& nodes = impl_->nodes;
+        const auto id = static_cast<NodeId>(nodes.size());
+        NodeRec& n = nodes.emplace_back();
+        n.type = type;
+        n.parent = parent;
+        n.range = range;
+        n.text = text;
+        n.aux = aux;
+        if (parent != NO_NODE) {
+            NodeRec& par = nodes[parent];
+            if (par.last_child == NO_NODE) {
+                par.first_child = id;
+            } else {
+                nodes[par.last_child].next_sibling = id;
+                nodes[id].prev_sibling = par.last_child;
+            }
+            par.last_child = id;
+        }
+        return id;
+    }
+
+    NodeId current_parent() const { return stack_.empty() ? 0 : stack_.back().id; }
+
+    // ---- text -----------------------------------------------------------
+
+    void add_text(std::size_t start, std::size_t end, std::string_view content, bool has_cr) {
+        if (!text_pending_) {
+            text_pending_ = true;
+            text_start_ = start;
+            if (has_cr) {
+                text_buf_.clear();
+                append_normalised_newlines(text_buf_, content);
+                text_owned_ = true;
+            } else {
+                text_view_ = content;
+                text_owned_ = false;
+            }
+        } else {
+            if (!text_owned_) {
+                text_buf_.assign(text_view_);
+                text_owned_ = true;
+            }
+            if (has_cr) {
+                append_normalised_newlines(text_buf_, content);
+            } else {
+                text_buf_.append(content);
+            }
+        }
+        text_end_ = end;
+    }
+
+    bool flush_text() {
+        if (!text_pending_) return true;
+        text_pending_ = false;
+        std::string_view content = text_owned_ ? impl_->strings.store(text_buf_) : text_view_;
+        if (content.empty()) return true;
+        if (!check_node_limit(1, text_start_)) return false;
+        add_node(NodeType::Text, current_parent(), Range{text_start_, text_end_}, content, 0);
+        return true;
+    }
+
+    // Character data up to the next '<' or '&'.
+    bool parse_char_data(Source& s) {
+        const char* start = s.p;
+        bool has_cr = false;
+        const char* p = s.p;
+        for (;;) {
+            while (p < s.end && !TABLES.text_special[static_cast<unsigned char>(*p)]) ++p;
+            if (p >= s.end) break;
+            const char c = *p;
+            if (c == '<' || c == '&') break;
+            if (c == '\r') {
+                has_cr = true;
+                ++p;
+            } else if (c == ']') {
+                if (starts_with(p, s.end, "]]>")) {
+                    return fail(ErrorKind::InvalidCharacterData, at(s, p));
+                }
+                ++p;
+            } else {
+                s.p = p;
+                if (!step_char(s)) return false;
+                p = s.p;
+            }
+        }
+        s.p = p;
+        add_text(at(s, start), at_end(s, p),
+                 std::string_view(start, static_cast<std::size_t>(p - start)), has_cr);
+        return true;
+    }
+
+    // Scans plain text (comment, PI, CDATA) up to a terminator; checks the
+    // characters. Returns the position of the terminator.
+    bool scan_plain(Source& s, std::string_view terminator, const char*& stop, bool& has_cr) {
+        const char* p = s.p;
+        has_cr = false;
+        for (;;) {
+            while (p < s.end && !TABLES.plain_special[static_cast<unsigned char>(*p)] &&
+                   *p != terminator[0]) {
+                ++p;
+            }
+            if (p >= s.end) return fail_eof();
+            if (*p == terminator[0]) {
+                if (starts_with(p, s.end, terminator)) break;
+                ++p;
+                continue;
+            }
+            if (*p == '\r') {
+                has_cr = true;
+                ++p;
+                continue;
+            }
+            Source tmp = s;
+            tmp.p = p;
+            if (!step_char(tmp)) return false;
+            p = tmp.p;
+        }
+        stop = p;
+        return true;
+    }
+
+    std::string_view plain_text(std::string_view raw, bool has_cr) {
+        if (!has_cr) return raw;
+        scratch_.clear();
+        append_normalised_newlines(scratch_, raw);
+        return impl_->strings.store(scratch_);
+    }
+
+    bool parse_cdata(Source& s) {
+        const char* lt = s.p;
+        s.p += 9;  // "<![CDATA["
+        const char* stop = nullptr;
+        bool has_cr = false;
+        if (!scan_plain(s, "]]>", stop, has_cr)) return false;
+        std::string_view raw(s.p, static_cast<std::size_t>(stop - s.p));
+        s.p = stop + 3;
+        add_text(at(s, lt), at_end(s, s.p), raw, has_cr);
+        return true;
+    }
+
+    // "<!--" ... "-->"; a comment node when keep is true.
+    bool parse_comment(Source& s, bool keep) {
+        const char* lt = s.p;
+        s.p += 4;
+        const char* stop = nullptr;
+        bool has_cr = false;
+        if (!scan_plain(s, "--", stop, has_cr)) return false;
+        // [15] Comment: "--" must not occur inside; the first "--" ends it.
+        if (stop + 2 >= s.end) return fail_eof();
+        if (stop[2] != '>') return fail(ErrorKind::InvalidComment, at(s, lt));
+        std::string_view raw(s.p, static_cast<std::size_t>(stop - s.p));
+        s.p = stop + 3;
+        if (!keep) return true;
+        if (!flush_text()) return false;
+        if (!check_node_limit(1, at(s, lt))) return false;
+        add_node(NodeType::Comment, current_parent(), Range{at(s, lt), at_end(s, s.p)},
+                 plain_text(raw, has_cr), 0);
+        return true;
+    }
+
+    bool parse_pi(Source& s, bool keep) {
+        const char* lt = s.p;
+        s.p += 2;
+        std::string_view target;
+        if (!read_name(s, target)) return false;
+        // [17] PITarget excludes every case form of "xml".
+        if (equals_ascii_ci(target, "xml"))
+            return fail(ErrorKind::UnexpectedDeclaration, at(s, lt));
+        std::string_view data;
+        if (starts_with(s.p, s.end, "?>")) {
+            s.p += 2;
+        } else {
+            if (s.p >= s.end) return fail_eof();
+            if (!skip_spaces(s)) return fail(ErrorKind::InvalidString, at(s, s.p), "?>");
+            const char* stop = nullptr;
+            bool has_cr = false;
+            if (!scan_plain(s, "?>", stop, has_cr)) return false;
+            data = plain_text(std::string_view(s.p, static_cast<std::size_t>(stop - s.p)), has_cr);
+            s.p = stop + 2;
+        }
+        if (!keep) return true;
+        if (!flush_text()) return false;
+        if (!check_node_limit(1, at(s, lt))) return false;
+        const auto index = static_cast<std::uint32_t>(impl_->pi_targets.size());
+        impl_->pi_targets.push_back(target);
+        add_node(NodeType::ProcessingInstruction, current_parent(),
+                 Range{at(s, lt), at_end(s, s.p)}, data, index);
+        return true;
+    }
+
+    // ---- references -----------------------------------------------------
+
+    // A character reference "&#...;" at s.p; appends the character to out.
+    bool parse_char_ref(Source& s, char32_t& cp) {
+        const char* amp = s.p;
+        const char* p = s.p + 2;
+        std::uint32_t value = 0;
+        bool any = false;
+        if (p < s.end && *p == 'x') {
+            ++p;
+            while (p < s.end) {
+                const char c = *p;
+                int d;
+                if (c >= '0' && c <= '9') {
+                    d = c - '0';
+                } else if (c >= 'a' && c <= 'f') {
+                    d = c - 'a' + 10;
+                } else if (c >= 'A' && c <= 'F') {
+                    d = c - 'A' + 10;
+                } else {
+                    break;
+                }
+                value =
+                    std::min<std::uint32_t>(value * 16 + static_cast<std::uint32_t>(d), 0x110000);
+                any = true;
+                ++p;
+            }
+        } else {
+            while (p < s.end && *p >= '0' && *p <= '9') {
+                value = std::min<std::uint32_t>(value * 10 + static_cast<std::uint32_t>(*p - '0'),
+                                                0x110000);
+                any = true;
+                ++p;
+            }
+        }
+        if (p >= s.end && any) return fail_eof();
+        if (!any || *p != ';') return fail(ErrorKind::MalformedEntityReference, at(s, amp));
+        cp = value;
+        if (!is_xml_char(cp)) return fail(ErrorKind::NonXmlChar, at(s, amp), chars::show_char(cp));
+        s.p = p + 1;
+        return true;
+    }
+
+    // "&name;" at s.p: the name; s.p after the ';'.
+    bool parse_entity_name(Source& s, std::string_view& name) {
+        const char* amp = s.p;
+        ++s.p;
+        if (s.p >= s.end) return fail_eof();
+        const auto b = static_cast<unsigned char>(*s.p);
+        if (b < 0x80 && !(TABLES.name[b] & NAME_START)) {
+            return fail(ErrorKind::MalformedEntityReference, at(s, amp));
+        }
+        Source probe = s;
+        if (!read_name(probe, name)) {
+            if (error_->kind == ErrorKind::InvalidName) {
+                return fail(ErrorKind::MalformedEntityReference, at(s, amp));
+            }
+            return false;
+        }
+        if (probe.p >= probe.end) return fail_eof();
+        if (*probe.p != ';') return fail(ErrorKind::MalformedEntityReference, at(s, amp));
+        s.p = probe.p + 1;
+        return true;
+    }
+
+    static char predefined(std::string_view name) {
+        if (name == "lt") return '<';
+        if (name == "gt") return '>';
+        if (name == "amp") return '&';
+        if (name == "apos") return '\'';
+        if (name == "quot") return '"';
+        return 0;
+    }
+
+    // Looks a declared entity up and accounts for its expansion.
+    bool enter_entity(const Source& s, const char* amp, std::string_view name, Entity*& entity) {
+        auto it = entities_.find(name);
+        if (it == entities_.end() || it->second.external) {
+            return fail(ErrorKind::UnknownEntityReference, at(s, amp), name);
+        }
+        entity = &it->second;
+        if (entity->in_use || entity_depth_ >= options_.entity_depth_limit ||
+            entity_depth_ >= HARD_ENTITY_DEPTH) {
+            return fail(ErrorKind::EntityReferenceLoop, at(s, amp));
+        }
+        expanded_bytes_ += entity->value.size() + 1;
+        if (expanded_bytes_ > options_.entity_expansion_limit) {
+            return fail(ErrorKind::EntityExpansionLimitReached, at(s, amp));
+        }
+        return true;
+    }
+
+    bool parse_reference_in_content(Source& s) {
+        const char* amp = s.p;
+        if (starts_with(s.p, s.end, "&#")) {
+            char32_t cp;
+            if (!parse_char_ref(s, cp)) return false;
+            scratch_.clear();
+            chars::append_utf8(scratch_, cp);
+            add_text(at(s, amp), at_end(s, s.p), scratch_, false);
+            return true;
+        }
+        std::string_view name;
+        if (!parse_entity_name(s, name)) return false;
+        if (const char c = predefined(name)) {
+            add_text(at(s, amp), at_end(s, s.p), std::string_view(&c, 1), false);
+            return true;
+        }
+        Entity* entity = nullptr;
+        if (!enter_entity(s, amp, name, entity)) return false;
+        if (entity->plain) {
+            add_text(at(s, amp), at_end(s, s.p), entity->value, false);
+            return true;
+        }
+        Source inner{entity->value.data(), entity->value.data() + entity->value.size(), false,
+                     s.doc ? at(s, amp) : s.ref_start, s.doc ? at(s, s.p) : s.ref_end};
+        entity->in_use = true;
+        ++entity_depth_;
+        const bool ok = parse_content(inner);
+        --entity_depth_;
+        entity->in_use = false;
+        return ok;
+    }
+
+    // Appends the normalised value of an entity's replacement text inside an
+    // attribute value ([3.3.3] Attribute-Value Normalization).
+    bool expand_in_attribute(const Source& s, const char* amp, std::string_view name,
+                             std::string& out) {
+        Entity* entity = nullptr;
+        if (!enter_entity(s, amp, name, entity)) return false;
+        Source inner{entity->value.data(), entity->value.data() + entity->value.size(), false,
+                     s.doc ? at(s, amp) : s.ref_start, s.doc ? at(s, amp) : s.ref_end};
+        entity->in_use = true;
+        ++entity_depth_;
+        const bool ok = normalise_attribute(inner, 0, out);
+        --entity_depth_;
+        entity->in_use = false;
+        return ok;
+    }
+
+    // Normalises attribute-value text up to the quote (0: to the end) into out.
+    bool normalise_attribute(Source& s, char quote, std::string& out) {
+        while (s.p < s.end) {
+            const char c = *s.p;
+            if (c == quote) return true;
+            switch (c) {
+                case '<':
+                    return fail(ErrorKind::InvalidAttributeValue, at(s, s.p));
+                case '\r':
+                    out.push_back(' ');
+                    ++s.p;
+                    if (s.p < s.end && *s.p == '\n') ++s.p;
+                    break;
+                case '\n':
+                case '\t':
+                    out.push_back(' ');
+                    ++s.p;
+                    break;
+                case '&': {
+                    const char* amp = s.p;
+                    if (starts_with(s.p, s.end, "&#")) {
+                        char32_t cp;
+                        if (!parse_char_ref(s, cp)) return false;
+                        chars::append_utf8(out, cp);
+                        break;
+                    }
+                    std::string_view name;
+                    if (!parse_entity_name(s, name)) return false;
+                    if (const char pc = predefined(name)) {
+                        out.push_back(pc);
+                        break;
+                    }
+                    if (!expand_in_attribute(s, amp, name, out)) return false;
+                    break;
+                }
+                default: {
+                    const auto b = static_cast<unsigned char>(c);
+                    if (b < 0x20 || b >= 0x80) {
+                        const char* start = s.p;
+                        if (!step_char(s)) return false;
+                        out.append(start, s.p);
+                    } else {
+                        out.push_back(c);
+                        ++s.p;
+                    }
+                }
+            }
+        }
+        if (quote != 0) return fail_eof();
+        return true;
+    }
+
+    // AttValue at s.p (the opening quote). Sets the value and the raw range.
+    bool parse_att_value(Source& s, std::string_view& value, Range& raw) {
+        if (s.p >= s.end) return fail_eof();
+        const char quote = *s.p;
+        if (quote != '"' && quote != '\'') {
+            return fail(ErrorKind::InvalidCharMultiple, at(s, s.p), "a quote", found(s, s.p));
+        }
+        ++s.p;
+        const char* start = s.p;
+        const char* p = s.p;
+        while (p < s.end && !TABLES.attr_special[static_cast<unsigned char>(*p)]) ++p;
+        if (p < s.end && *p == quote) {
+            value = std::string_view(start, static_cast<std::size_t>(p - start));
+            raw = Range{at(s, start), at_end(s, p)};
+            s.p = p + 1;
+            return true;
+        }
+        scratch_.assign(start, p);
+        s.p = p;
+        if (!normalise_attribute(s, quote, scratch_)) return false;
+        value = impl_->strings.store(scratch_);
+        raw = Range{at(s, start), at_end(s, s.p)};
+        ++s.p;
+        return true;
+    }
+
+    // ---- elements -------------------------------------------------------
+
+    const NamespaceBinding* find_binding(std::uint32_t begin, std::uint32_t count,
+                                         std::string_view prefix) const {
+        const NamespaceBinding* b = impl_->namespaces.data() + begin;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (b[i].prefix == prefix) return &b[i];
+        }
+        return nullptr;
+    }
+
+    bool resolve_prefix(std::uint32_t ns_begin, std::uint32_t ns_count, std::string_view prefix,
+                        std::size_t offset, std::string_view& uri) {
+        if (prefix == "xml") {
+            uri = XML_NAMESPACE;
+            return true;
+        }
+        const NamespaceBinding* b = find_binding(ns_begin, ns_count, prefix);
+        if (b == nullptr || b->uri.empty()) {
+            return fail(ErrorKind::UnknownNamespace, offset, prefix);
+        }
+        uri = b->uri;
+        return true;
+    }
+
+    bool parse_start_tag(Source& s) {
+        const char* lt = s.p;
+        ++s.p;
+        std::string_view qname, prefix, local;
+        if (!read_qname(s, qname, prefix, local)) return false;
+        if (!flush_text()) return false;
+        if (stack_.size() >= options_.depth_limit) {
+            return fail(ErrorKind::DepthLimitReached, at(s, lt));
+        }
+        attrs_.clear();
+        bool empty = false;
+        for (;;) {
+            const bool had_space = skip_spaces(s);
+            if (s.p >= s.end) return fail_eof();
+            if (*s.p == '>') {
+                ++s.p;
+                break;
+            }
+            if (*s.p == '/') {
+                ++s.p;
+                if (s.p >= s.end) return fail_eof();
+                if (*s.p != '>')
+                    return fail(ErrorKind::InvalidChar, at(s, s.p), ">", found(s, s.p));
+                ++s.p;
+                empty = true;
+                break;
+            }
+            if (!had_space) {
+                return fail(ErrorKind::InvalidCharMultiple, at(s, s.p), "'/' or '>'",
+                            found(s, s.p));
+            }
+            RawAttr a;
+            const char* name_start = s.p;
+            if (!read_qname(s, a.qname, a.prefix, a.local)) return false;
+            skip_spaces(s);
+            if (s.p >= s.end) return fail_eof();
+            if (*s.p != '=') return fail(ErrorKind::InvalidChar, at(s, s.p), "=", found(s, s.p));
+            ++s.p;
+            skip_spaces(s);
+            if (!parse_att_value(s, a.value, a.value_range)) return false;
+            a.range = Range{at(s, name_start), at_end(s, s.p)};
+            attrs_.push_back(a);
+        }
+        const std::size_t tag_end = at_end(s, s.p);
+        const std::size_t start = at(s, lt);
+
+        // Namespace declarations.
+        std::uint32_t ns_begin = stack_.empty() ? 0 : stack_.back().ns_begin;
+        std::uint32_t ns_count = stack_.empty() ? 0 : stack_.back().ns_count;
+        decls_.clear();
+        std::size_t attr_count = 0;
+        for (const RawAttr& a : attrs_) {
+            std::string_view decl_prefix;
+            if (a.prefix.empty() && a.local == "xmlns") {
+                decl_prefix = {};
+            } else if (a.prefix == "xmlns") {
+                decl_prefix = a.local;
+            } else {
+                ++attr_count;
+                continue;
+            }
+            const std::size_t where = a.range.start;
+            if (decl_prefix == "xmlns") return fail(ErrorKind::InvalidElementNamePrefix, where);
+            if (decl_prefix == "xml") {
+                if (a.value != XML_NAMESPACE) return fail(ErrorKind::InvalidXmlPrefixUri, where);
+            } else if (a.value == XML_NAMESPACE) {
+                return fail(ErrorKind::UnexpectedXmlUri, where);
+            }
+            if (a.value == XMLNS_NAMESPACE) return fail(ErrorKind::UnexpectedXmlnsUri, where);
+            for (const NamespaceBinding& d : decls_) {
+                if (d.prefix == decl_prefix) {
+                    return fail(ErrorKind::DuplicatedNamespace, where, decl_prefix);
+                }
+            }
+            if (!a.value.empty() && unique_namespaces_.insert(a.value).second &&
+                unique_namespaces_.size() > MAX_UNIQUE_NAMESPACES) {
+                return fail(ErrorKind::NamespacesLimitReached, where);
+            }
+            decls_.push_back(NamespaceBinding{decl_prefix, a.value});
+        }
+        if (!decls_.empty()) {
+            auto& all = impl_->namespaces;
+            const auto new_begin = static_cast<std::uint32_t>(all.size());
+            if (all.size() + decls_.size() + ns_count > namespace_entries_limit_) {
+                return fail(ErrorKind::NamespacesLimitReached, start);
+            }
+            all.insert(all.end(), decls_.begin(), decls_.end());
+            for (std::uint32_t i = 0; i < ns_count; ++i) {
+                const NamespaceBinding b = all[ns_begin + i];
+                bool redeclared = false;
+                for (const NamespaceBinding& d : decls_) {
+                    if (d.prefix == b.prefix) {
+                        redeclared = true;
+                        break;
+                    }
+                }
+                if (!redeclared) all.push_back(b);
+            }
+            ns_begin = new_begin;
+            ns_count = static_cast<std::uint32_t>(all.size() - new_begin);
+        }
+
+        // The element's own name.
+        if (prefix == "xmlns") return fail(ErrorKind::InvalidElementNamePrefix, start);
+        std::string_view uri;
+        if (prefix.empty()) {
+            if (const NamespaceBinding* b = find_binding(ns_begin, ns_count, {})) uri = b->uri;
+        } else if (!resolve_prefix(ns_begin, ns_count, prefix, start, uri)) {
+            return false;
+        }
+
+        if (!check_node_limit(1 + attr_count, start)) return false;
+        if (impl_->attributes.size() + attr_count > UINT32_MAX) {
+            return fail(ErrorKind::AttributesLimitReached, start);
+        }
+
+        // Attributes (declarations are not attributes here).
+        auto& out = impl_->attributes;
+        const auto attr_begin = static_cast<std::uint32_t>(out.size());
+        for (const RawAttr& a : attrs_) {
+            if ((a.prefix.empty() && a.local == "xmlns") || a.prefix == "xmlns") continue;
+            Attribute attr;
+            if (!a.prefix.empty() &&
+                !resolve_prefix(ns_begin, ns_count, a.prefix, a.range.start, attr.namespace_uri)) {
+                return false;
+            }
+            attr.prefix = a.prefix;
+            attr.local_name = a.local;
+            attr.value = a.value;
+            attr.range = a.range;
+            attr.value_range = a.value_range;
+            out.push_back(attr);
+        }
+        // Unique attribute names, as written and as expanded names.
+        const std::size_t n = out.size() - attr_begin;
+        if (n > 1) {
+            const Attribute* first = out.data() + attr_begin;
+            const RawAttr* dup = nullptr;
+            if (n <= 32) {
+                for (std::size_t i = 1; i < n && !dup; ++i) {
+                    for (std::size_t j = 0; j < i; ++j) {
+                        if (first[i].local_name == first[j].local_name &&
+                            (first[i].prefix == first[j].prefix ||
+                             first[i].namespace_uri == first[j].namespace_uri)) {
+                            dup = find_raw(first[i]);
+                            break;
+                        }
+                    }
+                }
+            } else {
+                std::unordered_set<std::string> seen_q, seen_x;
+                for (std::size_t i = 0; i < n && !dup; ++i) {
+                    std::string q = fmt::format("{}:{}", first[i].prefix, first[i].local_name);
+                    std::string x =
+                        fmt::format("{}\n{}", first[i].namespace_uri, first[i].local_name);
+                    if (!seen_q.insert(std::move(q)).second ||
+                        !seen_x.insert(std::move(x)).second) {
+                        dup = find_raw(first[i]);
+                    }
+                }
+            }
+            if (dup != nullptr) {
+                return fail(ErrorKind::DuplicatedAttribute, dup->range.start, dup->qname);
+            }
+        }
+
+        const auto elem_index = static_cast<std::uint32_t>(impl_->elements.size());
+        ElementRec& e = impl_->elements.emplace_back();
+        e.prefix = prefix;
+        e.local_name = local;
+        e.namespace_uri = uri;
+        e.attr_begin = attr_begin;
+        e.attr_count = static_cast<std::uint32_t>(n);
+        e.ns_begin = ns_begin;
+        e.ns_count = ns_count;
+        e.start_tag_end = tag_end;
+        const NodeId id = add_node(NodeType::Element, current_parent(),
+                                   Range{start, empty ? tag_end : start}, {}, elem_index);
+        if (!empty) stack_.push_back(OpenElement{id, qname, ns_begin, ns_count});
+        return true;
+    }
+
+    const RawAttr* find_raw(const Attribute& a) const {
+        for (const RawAttr& r : attrs_) {
+            if (r.range == a.range) return &r;
+        }
+        return &attrs_.front();
+    }
+
+    bool parse_end_tag(Source& s, std::size_t floor) {
+        const char* lt = s.p;
+        if (stack_.size() <= floor) {
+            if (!s.doc) return fail(ErrorKind::UnexpectedEntityCloseTag, at(s, lt));
+            return fail(ErrorKind::UnknownToken, at(s, lt));
+        }
+        s.p += 2;
+        std::string_view qname, prefix, local;
+        if (!read_qname(s, qname, prefix, local)) return false;
+        skip_spaces(s);
+        if (s.p >= s.end) return fail_eof();
+        if (*s.p != '>') return fail(ErrorKind::InvalidChar, at(s, s.p), ">", found(s, s.p));
+        ++s.p;
+        const OpenElement& open = stack_.back();
+        if (qname != open.qname) {
+            return fail(ErrorKind::UnexpectedCloseTag, at(s, lt), open.qname, qname);
+        }
+        if (!flush_text()) return false;
+        impl_->nodes[open.id].range.end = at_end(s, s.p);
+        stack_.pop_back();
+        return true;
+    }
+
+    // Content: from the root start tag until the root closes (document), or
+    // the whole replacement text of an entity.
+    bool parse_content(Source& s) {
+        const std::size_t floor = stack_.size();
+        for (;;) {
+            if (s.doc && root_seen_ && stack_.empty()) return true;
+            if (s.p >= s.end) {
+                if (s.doc) {
+                    if (!stack_.empty()) return fail(ErrorKind::UnclosedRootNode, text_.size());
+                    return true;
+                }
+                if (stack_.size() != floor) {
+                    return fail(ErrorKind::UnexpectedEntityCloseTag, s.ref_start);
+                }
+                return true;
+            }
+            const char c = *s.p;
+            if (c == '<') {
+                if (s.p + 1 >= s.end) return fail_eof();
+                const char n = s.p[1];
+                if (n == '/') {
+                    if (!parse_end_tag(s, floor)) return false;
+                } else if (n == '!') {
+                    if (starts_with(s.p, s.end, "<!--")) {
+                        if (!parse_comment(s, true)) return false;
+                    } else if (starts_with(s.p, s.end, "<![CDATA[")) {
+                        if (!parse_cdata(s)) return false;
+                    } else if (s.end - s.p < 9 && std::string_view("<![CDATA[")
+                                                      .starts_with(std::string_view(s.p, s.end))) {
+                        return fail_eof();
+                    } else {
+                        return fail(ErrorKind::UnknownToken, at(s, s.p));
+                    }
+                } else if (n == '?') {
+                    if (!parse_pi(s, true)) return false;
+                } else {
+                    root_seen_ = true;
+                    if (!parse_start_tag(s)) return false;
+                }
+            } else if (c == '&') {
+                if (!parse_reference_in_content(s)) return false;
+            } else {
+                if (!parse_char_data(s)) return false;
+            }
+        }
+    }
+
+    // ---- prolog, document type declaration ------------------------------
+
+    bool expect(Source& s, std::string_view what) {
+        if (starts_with(s.p, s.end, what)) {
+            s.p += what.size();
+            return true;
+        }
+        if (static_cast<std::size_t>(s.end - s.p) < what.size() &&
+            what.starts_with(std::string_view(s.p, s.end))) {
+            return fail_eof();
+        }
+        return fail(ErrorKind::InvalidString, at(s, s.p), what);
+    }
+
+    bool expect_space(Source& s) {
+        if (s.p >= s.end) return fail_eof();
+        if (!skip_spaces(s)) {
+            return fail(ErrorKind::InvalidCharMultiple, at(s, s.p), "a whitespace", found(s, s.p));
+        }
+        return true;
+    }
+
+    bool parse_eq(Source& s) {
+        skip_spaces(s);
+        if (s.p >= s.end) return fail_eof();
+        if (*s.p != '=') return fail(ErrorKind::InvalidChar, at(s, s.p), "=", found(s, s.p));
+        ++s.p;
+        skip_spaces(s);
+        return true;
+    }
+
+    // A quoted literal without references; value between the quotes.
+    bool parse_quoted(Source& s, std::string_view& value) {
+        if (s.p >= s.end) return fail_eof();
+        const char quote = *s.p;
+        if (quote != '"' && quote != '\'') {
+            return fail(ErrorKind::InvalidCharMultiple, at(s, s.p), "a quote", found(s, s.p));
+        }
+        const char* start = ++s.p;
+        const void* close = std::memchr(s.p, quote, static_cast<std::size_t>(s.end - s.p));
+        if (close == nullptr) return fail_eof();
+        s.p = static_cast<const char*>(close);
+        value = std::string_view(start, static_cast<std::size_t>(s.p - start));
+        for (Source t{start, s.p, s.doc, s.ref_start, s.ref_end}; t.p < t.end;) {
+            const auto b = static_cast<unsigned char>(*t.p);
+            if (b < 0x20 || b >= 0x80) {
+                if (!step_char(t)) return false;
+            } else {
+                ++t.p;
+            }
+        }
+        ++s.p;
+        return true;
+    }
+
+    // [23] XMLDecl ::= '<?xml' VersionInfo EncodingDecl? SDDecl? S? '?>'
+    bool parse_xml_decl(Source& s) {
+        s.p += 5;
+        if (!expect_space(s)) return false;
+        if (!expect(s, "version")) return false;
+        if (!parse_eq(s)) return false;
+        const char* vpos = s.p;
+        std::string_view version;
+        if (!parse_quoted(s, version)) return false;
+        if (version.size() < 3 || !version.starts_with("1.") ||
+            !std::all_of(version.begin() + 2, version.end(),
+                         [](char c) { return c >= '0' && c <= '9'; })) {
+            return fail(ErrorKind::InvalidString, at(s, vpos + 1), "1.0");
+        }
+        bool seen_encoding = false, seen_standalone = false;
+        for (;;) {
+            const bool had_space = skip_spaces(s);
+            if (starts_with(s.p, s.end, "?>")) {
+                s.p += 2;
+                return true;
+            }
+            if (s.p >= s.end) return fail_eof();
+            if (had_space && !seen_encoding && !seen_standalone &&
+                starts_with(s.p, s.end, "encoding")) {
+                s.p += 8;
+                if (!parse_eq(s)) return false;
+                const char* epos = s.p;
+                std::string_view name;
+                if (!parse_quoted(s, name)) return false;
+                // [81] EncName ::= [A-Za-z] ([A-Za-z0-9._] | '-')*
+                const bool ok = !name.empty() &&
+                                std::isalpha(static_cast<unsigned char>(name[0])) &&
+                                std::all_of(name.begin(), name.end(), [](char c) {
+                                    return std::isalnum(static_cast<unsigned char>(c)) ||
+                                           c == '.' || c == '_' || c == '-';
+                                });
+                if (!ok) return fail(ErrorKind::InvalidName, at(s, epos + 1));
+                seen_encoding = true;
+            } else if (had_space && !seen_standalone && starts_with(s.p, s.end, "standalone")) {
+                s.p += 10;
+                if (!parse_eq(s)) return false;
+                const char* spos = s.p;
+                std::string_view value;
+                if (!parse_quoted(s, value)) return false;
+                if (value != "yes" && value != "no") {
+                    return fail(ErrorKind::InvalidString, at(s, spos + 1), "yes' or 'no");
+                }
+                seen_standalone = true;
+            } else {
+                return fail(ErrorKind::InvalidString, at(s, s.p), "?>");
+            }
+        }
+    }
+
+    // [75] ExternalID ::= 'SYSTEM' S SystemLiteral | 'PUBLIC' S PubidLiteral S SystemLiteral
+    bool parse_external_id(Source& s) {
+        const char* start = s.p;
+        const bool is_public = starts_with(s.p, s.end, "PUBLIC");
+        s.p += 6;
+        std::string_view literal;
+        if (!skip_spaces(s) || s.p >= s.end || (*s.p != '"' && *s.p != '\'')) {
+            if (s.p >= s.end) return fail_eof();
+            return fail(ErrorKind::InvalidExternalId, at(s, start));
+        }
+        if (!parse_quoted(s, literal)) return false;
+        if (is_public) {
+            // [13] PubidChar
+            for (const char c : literal) {
+                const bool ok =
+                    c == ' ' || c == '\r' || c == '\n' ||
+                    std::isalnum(static_cast<unsigned char>(c)) ||
+                    std::string_view("-'()+,./:=?;!*#@$_%").find(c) != std::string_view::npos;
+                if (!ok) return fail(ErrorKind::InvalidExternalId, at(s, start));
+            }
+            if (!skip_spaces(s) || s.p >= s.end || (*s.p != '"' && *s.p != '\'')) {
+                if (s.p >= s.end) return fail_eof();
+                return fail(ErrorKind::InvalidExternalId, at(s, start));
+            }
+            if (!parse_quoted(s, literal)) return false;
+        }
+        return true;
+    }
+
+    // Skips a markup declaration up to its '>' (quoted literals may hold '>').
+    bool skip_declaration(Source& s) {
+        while (s.p < s.end) {
+            const char c = *s.p;
+            if (c == '>') {
+                ++s.p;
+                return true;
+            }
+            if (c == '"' || c == '\'') {
+                std::string_view ignored;
+                if (!parse_quoted(s, ignored)) return false;
+                continue;
+            }
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 0x20 || b >= 0x80) {
+                if (!step_char(s)) return false;
+            } else {
+                ++s.p;
+            }
+        }
+        return fail_eof();
+    }
+
+    // [9] EntityValue: character references are replaced when declared,
+    // general entity references are kept for expansion at use, parameter
+    // entity references are not allowed in the internal subset.
+    bool parse_entity_value(Source& s, std::string_view& value) {
+        if (s.p >= s.end) return fail_eof();
+        const char quote = *s.p;
+        ++s.p;
+        std::string buf;
+        while (s.p < s.end && *s.p != quote) {
+            const char c = *s.p;
+            if (c == '%') return fail(ErrorKind::UnknownToken, at(s, s.p));
+            if (c == '&') {
+                if (starts_with(s.p, s.end, "&#")) {
+                    char32_t cp;
+                    if (!parse_char_ref(s, cp)) return false;
+                    chars::append_utf8(buf, cp);
+                } else {
+                    const char* amp = s.p;
+                    std::string_view name;
+                    if (!parse_entity_name(s, name)) return false;
+                    buf.append(amp, s.p);
+                }
+                continue;
+            }
+            if (c == '\r') {
+                buf.push_back('\n');
+                ++s.p;
+                if (s.p < s.end && *s.p == '\n') ++s.p;
+                continue;
+            }
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 0x20 || b >= 0x80) {
+                const char* start = s.p;
+                if (!step_char(s)) return false;
+                buf.append(start, s.p);
+            } else {
+                buf.push_back(c);
+                ++s.p;
+            }
+        }
+        if (s.p >= s.end) return fail_eof();
+        ++s.p;
+        value = impl_->strings.store(buf);
+        return true;
+    }
+
+    // [70] EntityDecl
+    bool parse_entity_decl(Source& s) {
+        s.p += 8;  // "<!ENTITY"
+        if (!expect_space(s)) return false;
+        bool parameter = false;
+        if (s.p < s.end && *s.p == '%') {
+            parameter = true;
+            ++s.p;
+            if (!expect_space(s)) return false;
+        }
+        std::string_view name;
+        if (!read_name(s, name)) return false;
+        if (!expect_space(s)) return false;
+        if (s.p >= s.end) return fail_eof();
+        Entity entity;
+        if (*s.p == '"' || *s.p == '\'') {
+            if (!parse_entity_value(s, entity.value)) return false;
+            entity.plain = entity.value.find_first_of("<&") == std::string_view::npos;
+        } else if (starts_with(s.p, s.end, "SYSTEM") || starts_with(s.p, s.end, "PUBLIC")) {
+            if (!parse_external_id(s)) return false;
+            entity.external = true;
+            const bool had_space = skip_spaces(s);
+            if (had_space && starts_with(s.p, s.end, "NDATA")) {
+                if (parameter) return fail(ErrorKind::UnknownToken, at(s, s.p));
+                s.p += 5;
+                if (!expect_space(s)) return false;
+                std::string_view notation;
+                if (!read_name(s, notation)) return false;
+            }
+        } else {
+            return fail(ErrorKind::InvalidExternalId, at(s, s.p));
+        }
+        skip_spaces(s);
+        if (s.p >= s.end) return fail_eof();
+        if (*s.p != '>') return fail(ErrorKind::InvalidChar, at(s, s.p), ">", found(s, s.p));
+        ++s.p;
+        // The first declaration of a name binds; the predefined ones stay.
+        if (!parameter && !predefined(name)) entities_.try_emplace(name, entity);
+        return true;
+    }
+
+    // [28] doctypedecl ::= '<!DOCTYPE' S Name (S ExternalID)? S? ('[' intSubset ']' S?)? '>'
+    bool parse_doctype(Source& s) {
+        s.p += 9;
+        if (!expect_space(s)) return false;
+        std::string_view name;
+        if (!read_name(s, name)) return false;
+        const bool had_space = skip_spaces(s);
+        if (had_space && (starts_with(s.p, s.end, "SYSTEM") || starts_with(s.p, s.end, "PUBLIC"))) {
+            if (!parse_external_id(s)) return false;
+            skip_spaces(s);
+        }
+        if (s.p >= s.end) return fail_eof();
+        if (*s.p == '[') {
+            ++s.p;
+            for (;;) {
+                skip_spaces(s);
+                if (s.p >= s.end) return fail_eof();
+                if (*s.p == ']') {
+                    ++s.p;
+                    skip_spaces(s);
+                    break;
+                }
+                if (starts_with(s.p, s.end, "<!ENTITY")) {
+                    if (!parse_entity_decl(s)) return false;
+                } else if (starts_with(s.p, s.end, "<!ELEMENT") ||
+                           starts_with(s.p, s.end, "<!ATTLIST") ||
+                           starts_with(s.p, s.end, "<!NOTATION")) {
+                    if (!skip_declaration(s)) return false;
+                } else if (starts_with(s.p, s.end, "<!--")) {
+                    if (!parse_comment(s, false)) return false;
+                } else if (starts_with(s.p, s.end, "<?")) {
+                    if (!parse_pi(s, false)) return false;
+                } else if (*s.p == '%') {
+                    // A parameter entity reference: never loaded; the
+                    // declarations it would hold are not read.
+                    const char* pct = s.p;
+                    ++s.p;
+                    std::string_view pe;
+                    if (!read_name(s, pe)) return false;
+                    if (s.p >= s.end) return fail_eof();
+                    if (*s.p != ';') return fail(ErrorKind::MalformedEntityReference, at(s, pct));
+                    ++s.p;
+                } else {
+                    return fail(ErrorKind::UnknownToken, at(s, s.p));
+                }
+            }
+        }
+        if (s.p >= s.end) return fail_eof();
+        if (*s.p != '>') return fail(ErrorKind::InvalidChar, at(s, s.p), ">", found(s, s.p));
+        ++s.p;
+        return true;
+    }
+
+    bool parse_document() {
+        auto& impl = *impl_;
+        impl.nodes.reserve(text_.size() / 24 + 16);
+        impl.elements.reserve(text_.size() / 64 + 16);
+        namespace_entries_limit_ = std::max<std::size_t>(text_.size(), 1u << 20);
+        if (!check_node_limit(1, 0)) return false;
+        add_node(NodeType::Document, NO_NODE, Range{0, text_.size()}, {}, 0);
+
+        Source s{text_.data(), text_.data() + text_.size(), true, 0, 0};
+        if (starts_with(s.p, s.end, "\xEF\xBB\xBF")) s.p += 3;
+        if (starts_with(s.p, s.end, "<?xml") && s.p + 5 < s.end && is_space(s.p[5])) {
+            if (!parse_xml_decl(s)) return false;
+        }
+        bool doctype_seen = false;
+        for (;;) {
+            skip_spaces(s);
+            if (s.p >= s.end) break;
+            if (*s.p != '<') return fail(ErrorKind::UnknownToken, at(s, s.p));
+            if (starts_with(s.p, s.end, "<?")) {
+                if (!parse_pi(s, true)) return false;
+            } else if (starts_with(s.p, s.end, "<!--")) {
+                if (!parse_comment(s, true)) return false;
+            } else if (starts_with(s.p, s.end, "<!DOCTYPE")) {
+                if (!options_.allow_dtd) return fail(ErrorKind::DtdDetected, at(s, s.p));
+                if (doctype_seen || root_seen_) return fail(ErrorKind::UnknownToken, at(s, s.p));
+                doctype_seen = true;
+                if (!parse_doctype(s)) return false;
+            } else if (!root_seen_ && s.p + 1 < s.end && s.p[1] != '!' && s.p[1] != '/') {
+                if (!parse_content(s)) return false;
+            } else if (s.p + 1 >= s.end) {
+                return fail_eof();
+            } else {
+                return fail(ErrorKind::UnknownToken, at(s, s.p));
+            }
+        }
+        if (!root_seen_) return fail(ErrorKind::NoRootNode, text_.size());
+        return true;
+    }
+
+    void build_line_table() {
+        if (text_.size() > UINT32_MAX) return;
+        const char* p = text_.data();
+        const char* end = p + text_.size();
+        while (p < end) {
+            const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            if (nl == nullptr) break;
+            p = static_cast<const char*>(nl) + 1;
+            impl_->line_starts.push_back(static_cast<std::uint32_t>(p - text_.data()));
+        }
+    }
+};
+
+}  // namespace
+
+std::expected<Document, Error> Document::parse(std::string_view text, const Options& options) {
+    Parser parser(text, options);
+    auto impl = parser.run();
+    if (!impl) return std::unexpected(std::move(impl).error());
+    return Document(std::move(*impl));
+}
+
+}  // namespace tovik_xmltree
