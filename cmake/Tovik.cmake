@@ -12,8 +12,9 @@ function(tovik_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# tovik_tests(<target> LABELS ... SOURCES ... [DEPS ...])
-# One GoogleTest executable per library. Tests find the standard artefacts
+# tovik_tests(<target> LABELS <kind> <library labels...> SOURCES ... [DEPS ...])
+# One GoogleTest executable per library (kind `unit`), and optionally a second
+# one for the cases from outside suites and oracles (kind `conformance`). Tests find the standard artefacts
 # through the TOVIK_ARTEFACTS environment variable and the compile definition
 # TOVIK_ARTEFACTS_DIR.
 function(tovik_tests target)
@@ -23,13 +24,20 @@ function(tovik_tests target)
   target_compile_definitions(${target} PRIVATE
     TOVIK_ARTEFACTS_DIR="${TOVIK_ARTEFACTS}"
     TOVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TOVIK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    TOVIK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    TOVIK_NODE_MODULES_DIR="${CMAKE_SOURCE_DIR}/.cache/npm/node_modules")
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  # Discovery flattens list-valued test properties: the first label (the kind,
+  # `unit` or `conformance`) goes on the executable's tests, the others (the
+  # library's labels) on the directory, which hands them to all its tests.
+  list(POP_FRONT ARG_LABELS kind)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}"
-               ENVIRONMENT "TOVIK_ARTEFACTS=${TOVIK_ARTEFACTS};TOVIK_NODE_MODULES=${CMAKE_SOURCE_DIR}/.cache/npm/node_modules")
+    PROPERTIES LABELS ${kind} ENVIRONMENT "TOVIK_ARTEFACTS=${TOVIK_ARTEFACTS}")
+  if(ARG_LABELS)
+    set_property(DIRECTORY APPEND PROPERTY LABELS ${ARG_LABELS})
+  endif()
 endfunction()
 
 # tovik_bench(<target> SOURCES ... [DEPS ...])
