@@ -1,0 +1,75 @@
+#pragma once
+
+// The content-stream tokenizer: operands, operators and inline images of a
+// decoded content stream (also CMap programs and Type 3 glyph procedures).
+
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <zandor_parser/lexer.hpp>
+#include <zandor_parser/object.hpp>
+
+namespace zandor_parser::content {
+
+// Deepest nesting of array and dictionary operands; deeper operands make the
+// stream untokenizable (an empty result).
+inline constexpr int MAX_OPERAND_NESTING = 128;
+
+struct Operand {
+    object::CosValue value;  // never a Stream or Ref
+};
+struct Operator {
+    std::string name;  // one character per byte
+};
+struct InlineImage {
+    std::shared_ptr<const object::CosDict> dict;  // keys as written
+};
+using ContentToken = std::variant<Operand, Operator, InlineImage>;
+
+// Whether the name is one of the 73 operators of the content-stream operator table.
+bool is_standard_operator(std::string_view name);
+
+class ContentParser {
+  public:
+    explicit ContentParser(ByteView data, std::size_t pos = 0) : data_(data), pos_(pos) {}
+
+    // A token, none at the end, or an error (the text says what went wrong;
+    // parse_content drops it).
+    struct Failure {};
+    std::expected<std::optional<ContentToken>, Failure> next_content_token();
+    std::string read_regular_word();
+    std::string next_operator();
+    std::optional<object::CosValue> object_from_token(lexer::Token token);
+    std::expected<ContentToken, Failure> parse_inline_image();
+    bool plausible_token_after(std::size_t pos);
+    void skip_inline_image_data();
+
+    std::size_t pos() const { return pos_; }
+
+  private:
+    void skip_whitespace();
+    std::optional<object::CosValue> value_from(lexer::Token token, lexer::Lexer& lex, int depth);
+    void find_image_end(std::size_t start, std::optional<std::int64_t> declared);
+
+    ByteView data_;
+    std::size_t pos_;
+    // Nesting of end-of-image plausibility checks (each may read an inline image).
+    int plausibility_depth_ = 0;
+};
+
+// All tokens of the bytes; a stream that cannot be tokenized gives none.
+std::vector<ContentToken> parse_content(ByteView data);
+
+// The value under the abbreviated key, else under the full key.
+const object::CosValue* inline_image_key(const object::CosDict& dict, std::string_view full_key,
+                                         std::string_view abbreviated_key);
+// G, RGB, CMYK and I to their full colour-space names; other names as text.
+std::string expand_cs_abbreviation(const object::CosName& name);
+
+}  // namespace zandor_parser::content

@@ -1,0 +1,271 @@
+#include <zandor_parser/content.hpp>
+
+#include <algorithm>
+#include <array>
+
+namespace zandor_parser::content {
+
+using namespace zandor_parser::object;
+
+namespace {
+
+// Plausibility checks nested deeper than this take an inline image after an
+// EI candidate as plausible without reading it, so that a run of images
+// cannot make the search recurse without bound.
+constexpr int MAX_PLAUSIBILITY_DEPTH = 4;
+
+constexpr std::array<std::string_view, 73> STANDARD_OPERATORS = {
+    "b",  "B",  "b*", "B*", "BDC", "BI",  "BMC", "BT", "BX", "c",  "cm", "cs", "CS", "d",  "d0",
+    "d1", "Do", "DP", "EI", "EMC", "ET",  "EX",  "f",  "F",  "f*", "g",  "G",  "gs", "h",  "i",
+    "ID", "j",  "J",  "k",  "K",   "l",   "m",   "M",  "MP", "n",  "q",  "Q",  "re", "rg", "RG",
+    "ri", "s",  "S",  "sc", "SC",  "scn", "SCN", "sh", "T*", "Tc", "Td", "TD", "Tf", "Tj", "TJ",
+    "TL", "Tm", "Tr", "Ts", "Tw",  "Tz",  "v",   "w",  "W",  "W*", "y",  "'",  "\""};
+
+bool is_digit(std::uint8_t b) { return b >= '0' && b <= '9'; }
+
+}  // namespace
+
+bool is_standard_operator(std::string_view name) {
+    return std::find(STANDARD_OPERATORS.begin(), STANDARD_OPERATORS.end(), name) !=
+           STANDARD_OPERATORS.end();
+}
+
+void ContentParser::skip_whitespace() {
+    lexer::Lexer lex(data_, pos_);
+    lex.skip_whitespace();
+    pos_ = lex.pos;
+}
+
+std::string ContentParser::read_regular_word() {
+    const std::size_t start = pos_;
+    while (pos_ < data_.size() && !lexer::is_delimiter(data_[pos_])) ++pos_;
+    return latin1_to_utf8(data_.subspan(start, pos_ - start));
+}
+
+std::string ContentParser::next_operator() {
+    skip_whitespace();
+    const std::size_t start = pos_;
+    while (pos_ < data_.size()) {
+        const std::uint8_t b = data_[pos_];
+        if (lexer::is_whitespace(b) || b == '(' || b == '/' || b == '<' || b == '[' || b == ']' ||
+            is_digit(b))
+            break;
+        ++pos_;
+        if (b == 'd' && pos_ < data_.size() && (data_[pos_] == '0' || data_[pos_] == '1')) ++pos_;
+    }
+    return latin1_to_utf8(data_.subspan(start, pos_ - start));
+}
+
+std::optional<CosValue> ContentParser::value_from(lexer::Token token, lexer::Lexer& lex,
+                                                  int depth) {
+    if (auto i = std::get_if<lexer::TokInt>(&token))
+        return CosValue(CosInt{i->value, std::move(i->source)});
+    if (auto r = std::get_if<lexer::TokReal>(&token))
+        return CosValue(CosReal{r->value, std::move(r->source)});
+    if (auto n = std::get_if<lexer::TokName>(&token)) return CosValue(std::move(n->name));
+    if (auto s = std::get_if<lexer::TokString>(&token)) return CosValue(s->string);
+    if (auto k = std::get_if<lexer::TokKeyword>(&token)) {
+        if (k->text == "null") return CosValue();
+        if (k->text == "true") return CosValue(true);
+        if (k->text == "false") return CosValue(false);
+        return std::nullopt;
+    }
+    if (std::holds_alternative<lexer::ArrayOpen>(token)) {
+        if (depth >= MAX_OPERAND_NESTING) return std::nullopt;
+        CosArray items;
+        while (true) {
+            auto t = lex.next_token();
+            if (!t || !*t) return std::nullopt;
+            if (std::holds_alternative<lexer::ArrayClose>(**t)) break;
+            auto v = value_from(std::move(**t), lex, depth + 1);
+            if (!v) return std::nullopt;
+            items.push_back(std::move(*v));
+        }
+        return make_array(std::move(items));
+    }
+    if (std::holds_alternative<lexer::DictOpen>(token)) {
+        if (depth >= MAX_OPERAND_NESTING) return std::nullopt;
+        CosDict dict;
+        while (true) {
+            auto t = lex.next_token();
+            if (!t || !*t) return std::nullopt;
+            if (std::holds_alternative<lexer::DictClose>(**t)) break;
+            auto key = std::get_if<lexer::TokName>(&**t);
+            if (!key) return std::nullopt;
+            CosName name = std::move(key->name);
+            auto vt = lex.next_token();
+            if (!vt || !*vt) return std::nullopt;
+            auto v = value_from(std::move(**vt), lex, depth + 1);
+            if (!v) return std::nullopt;
+            dict.entries.push_back(CosDictEntry{std::move(name), std::move(*v)});
+        }
+        return make_dict(std::move(dict));
+    }
+    return std::nullopt;
+}
+
+std::optional<CosValue> ContentParser::object_from_token(lexer::Token token) {
+    lexer::Lexer lex(data_, pos_);
+    auto v = value_from(std::move(token), lex, 0);
+    pos_ = lex.pos;
+    return v;
+}
+
+std::expected<std::optional<ContentToken>, ContentParser::Failure>
+ContentParser::next_content_token() {
+    skip_whitespace();
+    if (pos_ >= data_.size()) return std::optional<ContentToken>{};
+    const std::uint8_t c = data_[pos_];
+    switch (c) {
+        case ')':
+        case '>':
+        case ']':
+        case '{':
+        case '}':
+            return std::optional<ContentToken>{};
+        default:
+            break;
+    }
+    if (c == '(' || c == '+' || c == '-' || c == '.' || c == '/' || c == '<' || c == '[' ||
+        is_digit(c)) {
+        lexer::Lexer lex(data_, pos_);
+        auto tok = lex.next_token();
+        if (!tok || !*tok) return std::unexpected(Failure{});
+        pos_ = lex.pos;
+        auto v = object_from_token(std::move(**tok));
+        if (!v) return std::unexpected(Failure{});
+        return std::optional<ContentToken>(Operand{std::move(*v)});
+    }
+    if (c == 'f' || c == 'n' || c == 't') {
+        std::string word = read_regular_word();
+        if (word == "null") return std::optional<ContentToken>(Operand{CosValue()});
+        if (word == "true") return std::optional<ContentToken>(Operand{CosValue(true)});
+        if (word == "false") return std::optional<ContentToken>(Operand{CosValue(false)});
+        return std::optional<ContentToken>(Operator{std::move(word)});
+    }
+    if (c == 'B') {
+        std::string word = read_regular_word();
+        if (word == "BI") {
+            auto image = parse_inline_image();
+            if (!image) return std::unexpected(Failure{});
+            return std::optional<ContentToken>(std::move(*image));
+        }
+        return std::optional<ContentToken>(Operator{std::move(word)});
+    }
+    if (c == 'I') {
+        std::string word = read_regular_word();
+        if (word != "ID") return std::unexpected(Failure{});
+        skip_inline_image_data();
+        return std::optional<ContentToken>(Operator{"ID"});
+    }
+    std::string op = next_operator();
+    if (op.empty()) return std::optional<ContentToken>{};
+    return std::optional<ContentToken>(Operator{std::move(op)});
+}
+
+std::expected<ContentToken, ContentParser::Failure> ContentParser::parse_inline_image() {
+    CosDict dict;
+    while (true) {
+        skip_whitespace();
+        if (pos_ >= data_.size()) return std::unexpected(Failure{});
+        const std::uint8_t c = data_[pos_];
+        if (c == '/') {
+            lexer::Lexer lex(data_, pos_);
+            auto key = lex.next_token();
+            if (!key || !*key || !std::holds_alternative<lexer::TokName>(**key))
+                return std::unexpected(Failure{});
+            auto value_tok = lex.next_token();
+            if (!value_tok || !*value_tok) return std::unexpected(Failure{});
+            pos_ = lex.pos;
+            auto v = object_from_token(std::move(**value_tok));
+            if (!v) return std::unexpected(Failure{});
+            dict.entries.push_back(
+                CosDictEntry{std::move(std::get<lexer::TokName>(**key).name), std::move(*v)});
+        } else if (c == 'I') {
+            if (read_regular_word() != "ID") return std::unexpected(Failure{});
+            break;
+        } else {
+            return std::unexpected(Failure{});
+        }
+    }
+    std::optional<std::int64_t> declared;
+    const CosValue* l = dict.get("L");
+    if (!l) l = dict.get("Length");
+    if (l && l->as_int()) declared = l->as_int()->value;
+
+    if (pos_ < data_.size() && lexer::is_whitespace(data_[pos_])) ++pos_;
+    find_image_end(pos_, declared);
+    return ContentToken(InlineImage{std::make_shared<const CosDict>(std::move(dict))});
+}
+
+void ContentParser::find_image_end(std::size_t s, std::optional<std::int64_t> declared) {
+    const std::size_t n = data_.size();
+    if (s > n || n - s < 2) {
+        pos_ = n;
+        return;
+    }
+    for (std::size_t k = s; k + 1 < n; ++k) {
+        if (data_[k] != 'E' || data_[k + 1] != 'I') continue;
+        if (k + 2 < n && !lexer::is_whitespace(data_[k + 2])) continue;
+        if (declared && *declared >= 0 &&
+            static_cast<std::uint64_t>(k - s) + 2 < static_cast<std::uint64_t>(*declared))
+            continue;
+        if (plausible_token_after(k + 2)) {
+            pos_ = k + 2;
+            return;
+        }
+    }
+    pos_ = n;
+}
+
+bool ContentParser::plausible_token_after(std::size_t p) {
+    ContentParser probe(data_, p);
+    probe.plausibility_depth_ = plausibility_depth_ + 1;
+    if (plausibility_depth_ >= MAX_PLAUSIBILITY_DEPTH) {
+        // Too deep to read another inline image: BI and ID, both standard
+        // operators, count as plausible without reading their data.
+        probe.skip_whitespace();
+        if (probe.pos_ < data_.size() && (data_[probe.pos_] == 'B' || data_[probe.pos_] == 'I')) {
+            const std::string word = probe.read_regular_word();
+            if (word == "BI" || word == "ID") return true;
+            return word[0] == 'B' && is_standard_operator(word);
+        }
+    }
+    auto tok = probe.next_content_token();
+    if (!tok) return false;
+    if (!*tok) return true;
+    if (auto op = std::get_if<Operator>(&**tok)) return is_standard_operator(op->name);
+    return true;
+}
+
+void ContentParser::skip_inline_image_data() {
+    if (pos_ < data_.size() && lexer::is_whitespace(data_[pos_])) ++pos_;
+    find_image_end(pos_, std::nullopt);
+}
+
+std::vector<ContentToken> parse_content(ByteView data) {
+    std::vector<ContentToken> tokens;
+    ContentParser parser(data);
+    while (true) {
+        auto tok = parser.next_content_token();
+        if (!tok) return {};
+        if (!*tok) return tokens;
+        tokens.push_back(std::move(**tok));
+    }
+}
+
+const CosValue* inline_image_key(const CosDict& dict, std::string_view full_key,
+                                 std::string_view abbreviated_key) {
+    if (const CosValue* v = dict.get(abbreviated_key)) return v;
+    return dict.get(full_key);
+}
+
+std::string expand_cs_abbreviation(const CosName& name) {
+    if (name.is("G")) return "DeviceGray";
+    if (name.is("RGB")) return "DeviceRGB";
+    if (name.is("CMYK")) return "DeviceCMYK";
+    if (name.is("I")) return "Indexed";
+    return name.as_string();
+}
+
+}  // namespace zandor_parser::content

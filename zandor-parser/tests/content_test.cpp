@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <zandor_parser/content.hpp>
+
+#include "test_util.hpp"
+
+using namespace zandor_parser;
+using namespace zandor_parser::content;
+using zandor_parser::testing::bytes;
+
+namespace {
+
+// Tokens rendered compactly: operators by name, operands by kind, images as BI(keys).
+std::string render(std::string_view src) {
+    auto b = bytes(src);
+    std::string out;
+    for (const auto& t : parse_content(b)) {
+        if (!out.empty()) out += ' ';
+        if (auto op = std::get_if<Operator>(&t)) {
+            out += op->name;
+        } else if (auto img = std::get_if<InlineImage>(&t)) {
+            out += "BI(" + img->dict->keys_string() + ")";
+        } else {
+            const auto& v = std::get<Operand>(t).value;
+            static const char* kinds[] = {"null", "bool", "int",  "real",   "str",
+                                          "name", "arr",  "dict", "stream", "ref"};
+            out += kinds[static_cast<int>(v.kind())];
+            if (auto a = v.as_array()) out += std::to_string(a->size());
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Content, Tokens) {
+    struct Case {
+        const char* src;
+        const char* tokens;
+    } cases[] = {
+        {"q 1 0 0 1 0 0 cm Q", "q int int int int int int cm Q"},
+        {"/F1 12 Tf", "name int Tf"},
+        {"[(a) -5 (b)] TJ", "arr3 TJ"},
+        {"/P << /MCID 0 >> BDC", "name dict BDC"},
+        {"0 0 d0 750 0 d1 T*", "int int d0 int int d1 T*"},
+        {"1 0 R", "int int R"},
+        {"q [1 0 R] Q", ""},
+        {"q } Q", "q"},
+        {"q Q % trailing comment", "q Q"},
+        {"true false null f*", "bool bool null f*"},
+        {"Ix", ""},
+        {"BI /W 1", ""},
+        {"BI /W 1 ID", "BI(W)"},
+        {"(unterminated", ""},
+        {"Q) x", "Q) x"},
+        {"BI /W 2 /H 1 /BPC 8 /CS /G ID ab EI Q", "BI(W&H&BPC&CS) Q"},
+        {"BI /W 1 ID xEI xyz\nEI Q", "BI(W) Q"},
+        {"ID 12345 EI q", "ID q"},
+        {"EI q", "EI q"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(render(c.src), c.tokens) << c.src;
+}
+
+TEST(Content, InlineImageDeclaredLength) {
+    // Data "0123456EI 9EI Q": with /L 10 the EI at 7 is no candidate, the one at 10 is.
+    EXPECT_EQ(render("BI /L 10 ID 0123456EI 9EI Q"), "BI(L) Q");
+    auto b = bytes("BI /L 10 ID 0123456EI 9EI Q");
+    ContentParser p(b);
+    auto t = p.next_content_token();
+    ASSERT_TRUE(t && *t);
+    EXPECT_EQ(p.pos(), b.size() - 2);
+    // Without /L the first EI ends the image; " 9" then reads as an operand.
+    EXPECT_EQ(render("BI ID 0123456EI 9EI Q"), "BI() int EI Q");
+}
+
+TEST(Content, DeepOperandsAndImageRunsStayBounded) {
+    std::string deep(200000, '[');
+    EXPECT_EQ(render(deep), "");
+    // Many inline images whose data holds EI candidates: bounded recursion.
+    std::string images;
+    for (int i = 0; i < 20000; ++i) images += "BI /W 1 ID xEI BI ";
+    images += "EI Q";
+    auto b = bytes(images);
+    auto tokens = parse_content(b);
+    EXPECT_FALSE(tokens.empty());
+}
+
+TEST(Content, InlineImageHelpers) {
+    object::CosDict d;
+    d.entries.push_back(
+        {object::make_name("ColorSpace"), object::CosValue(object::make_name("DeviceRGB"))});
+    d.entries.push_back({object::make_name("CS"), object::CosValue(object::make_name("G"))});
+    ASSERT_NE(inline_image_key(d, "ColorSpace", "CS"), nullptr);
+    EXPECT_TRUE(inline_image_key(d, "ColorSpace", "CS")->as_name()->is("G"));
+    EXPECT_EQ(inline_image_key(d, "Width", "W"), nullptr);
+    EXPECT_EQ(expand_cs_abbreviation(object::make_name("G")), "DeviceGray");
+    EXPECT_EQ(expand_cs_abbreviation(object::make_name("RGB")), "DeviceRGB");
+    EXPECT_EQ(expand_cs_abbreviation(object::make_name("CMYK")), "DeviceCMYK");
+    EXPECT_EQ(expand_cs_abbreviation(object::make_name("I")), "Indexed");
+    EXPECT_EQ(expand_cs_abbreviation(object::make_name("DeviceRGB")), "DeviceRGB");
+    EXPECT_EQ(expand_cs_abbreviation(object::make_name("Pattern")), "Pattern");
+}
