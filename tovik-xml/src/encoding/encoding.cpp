@@ -1,0 +1,362 @@
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <tovik_xml/encoding.hpp>
+#include <tovik_xml/parser_internals.hpp>
+
+namespace tovik_xml::encoding {
+namespace {
+
+struct Range16 {
+    std::uint16_t low;
+    std::uint16_t high;
+};
+#include "tables.inc"
+
+struct Alias {
+    std::string_view name;
+    int number;
+};
+
+// Sorted by name in byte order, all lower case.
+constexpr std::array<Alias, 157> ENC_TABLE = {{
+    {"ansi_x3.4-1968", 22},
+    {"arabic", 15},
+    {"ascii", 22},
+    {"asmo-708", 15},
+    {"cp1252", 31},
+    {"cp819", 10},
+    {"cseucpkdfmtjapanese", 21},
+    {"csiso2022jp", 19},
+    {"csiso88596e", 15},
+    {"csiso88596i", 15},
+    {"csiso88598e", 17},
+    {"csiso88598i", 17},
+    {"csisolatin1", 10},
+    {"csisolatin2", 11},
+    {"csisolatin3", 12},
+    {"csisolatin4", 13},
+    {"csisolatin5", 18},
+    {"csisolatin6", 25},
+    {"csisolatin9", 29},
+    {"csisolatinarabic", 15},
+    {"csisolatincyrillic", 14},
+    {"csisolatingreek", 16},
+    {"csisolatinhebrew", 17},
+    {"csshiftjis", 20},
+    {"csunicode", 23},
+    {"cyrillic", 14},
+    {"ecma-114", 15},
+    {"ecma-118", 16},
+    {"elot_928", 16},
+    {"euc-jp", 21},
+    {"greek", 16},
+    {"greek8", 16},
+    {"html", 24},
+    {"ibm819", 10},
+    {"iso latin 1", 10},
+    {"iso latin 2", 11},
+    {"iso-10646-ucs-2", 9},
+    {"iso-10646-ucs-4", 4},
+    {"iso-2022-jp", 19},
+    {"iso-8859-1", 10},
+    {"iso-8859-10", 25},
+    {"iso-8859-11", 26},
+    {"iso-8859-13", 27},
+    {"iso-8859-14", 28},
+    {"iso-8859-15", 29},
+    {"iso-8859-16", 30},
+    {"iso-8859-2", 11},
+    {"iso-8859-3", 12},
+    {"iso-8859-4", 13},
+    {"iso-8859-5", 14},
+    {"iso-8859-6", 15},
+    {"iso-8859-6-e", 15},
+    {"iso-8859-6-i", 15},
+    {"iso-8859-7", 16},
+    {"iso-8859-8", 17},
+    {"iso-8859-8-i", 17},
+    {"iso-8859-9", 18},
+    {"iso-ir-100", 10},
+    {"iso-ir-101", 11},
+    {"iso-ir-109", 12},
+    {"iso-ir-110", 13},
+    {"iso-ir-126", 16},
+    {"iso-ir-127", 15},
+    {"iso-ir-138", 17},
+    {"iso-ir-144", 14},
+    {"iso-ir-148", 18},
+    {"iso-ir-157", 25},
+    {"iso-latin-1", 10},
+    {"iso-latin-2", 11},
+    {"iso8859-1", 10},
+    {"iso8859-10", 25},
+    {"iso8859-13", 27},
+    {"iso8859-14", 28},
+    {"iso8859-15", 29},
+    {"iso8859-2", 11},
+    {"iso8859-3", 12},
+    {"iso8859-4", 13},
+    {"iso8859-5", 14},
+    {"iso8859-6", 15},
+    {"iso8859-7", 16},
+    {"iso8859-8", 17},
+    {"iso8859-9", 18},
+    {"iso88591", 10},
+    {"iso885910", 25},
+    {"iso885913", 27},
+    {"iso885914", 28},
+    {"iso885915", 29},
+    {"iso88592", 11},
+    {"iso88593", 12},
+    {"iso88594", 13},
+    {"iso88595", 14},
+    {"iso88596", 15},
+    {"iso88597", 16},
+    {"iso88598", 17},
+    {"iso88599", 18},
+    {"iso_8859-1", 10},
+    {"iso_8859-1:1987", 10},
+    {"iso_8859-2", 11},
+    {"iso_8859-2:1987", 11},
+    {"iso_8859-3", 12},
+    {"iso_8859-3:1988", 12},
+    {"iso_8859-4", 13},
+    {"iso_8859-4:1988", 13},
+    {"iso_8859-5", 14},
+    {"iso_8859-5:1988", 14},
+    {"iso_8859-6", 15},
+    {"iso_8859-6:1987", 15},
+    {"iso_8859-7", 16},
+    {"iso_8859-7:1987", 16},
+    {"iso_8859-8", 17},
+    {"iso_8859-8:1988", 17},
+    {"iso_8859-9", 18},
+    {"iso_8859-9:1989", 18},
+    {"l1", 10},
+    {"l2", 11},
+    {"l3", 12},
+    {"l4", 13},
+    {"l5", 18},
+    {"l6", 25},
+    {"l9", 29},
+    {"latin1", 10},
+    {"latin2", 11},
+    {"latin3", 12},
+    {"latin4", 13},
+    {"latin5", 18},
+    {"latin6", 25},
+    {"logical", 17},
+    {"ms932", 20},
+    {"ms_kanji", 20},
+    {"shift-jis", 20},
+    {"shift_jis", 20},
+    {"sjis", 20},
+    {"sun_eu_greek", 16},
+    {"ucs-2", 9},
+    {"ucs-4", 4},
+    {"ucs2", 9},
+    {"ucs4", 4},
+    {"unicode", 23},
+    {"unicode-1-1-utf-8", 1},
+    {"unicode11utf8", 1},
+    {"unicode20utf8", 1},
+    {"unicodefeff", 2},
+    {"unicodefffe", 3},
+    {"us-ascii", 22},
+    {"utf-16", 23},
+    {"utf-16be", 3},
+    {"utf-16le", 2},
+    {"utf-8", 1},
+    {"utf16", 23},
+    {"utf8", 1},
+    {"visual", 17},
+    {"windows-1252", 31},
+    {"windows-31j", 20},
+    {"x-cp1252", 31},
+    {"x-euc-jp", 21},
+    {"x-sjis", 20},
+    {"x-unicode20utf8", 1},
+}};
+
+const std::uint16_t* single_byte_table(int number) {
+    switch (number) {
+        case 11:
+            return ISO8859_2_UNICODE;
+        case 12:
+            return ISO8859_3_UNICODE;
+        case 13:
+            return ISO8859_4_UNICODE;
+        case 14:
+            return ISO8859_5_UNICODE;
+        case 15:
+            return ISO8859_6_UNICODE;
+        case 16:
+            return ISO8859_7_UNICODE;
+        case 17:
+            return ISO8859_8_UNICODE;
+        case 18:
+            return ISO8859_9_UNICODE;
+        case 25:
+            return ISO8859_10_UNICODE;
+        case 26:
+            return ISO8859_11_UNICODE;
+        case 27:
+            return ISO8859_13_UNICODE;
+        case 28:
+            return ISO8859_14_UNICODE;
+        case 29:
+            return ISO8859_15_UNICODE;
+        case 30:
+            return ISO8859_16_UNICODE;
+        case 31:
+            return WINDOWS_1252_UNICODE;
+        default:
+            return nullptr;
+    }
+}
+
+bool has_converter(int n) {
+    return n == 1 || n == 2 || n == 3 || (n >= 10 && n <= 18) || n == 22 ||
+           (n >= 23 && n <= 31 && n != 24);
+}
+
+std::string_view default_name(int n) {
+    static constexpr std::array<std::string_view, 32> NAMES = {"",
+                                                               "UTF-8",
+                                                               "UTF-16LE",
+                                                               "UTF-16BE",
+                                                               "UCS-4LE",
+                                                               "UCS-4BE",
+                                                               "IBM037",
+                                                               "",
+                                                               "",
+                                                               "UCS-2",
+                                                               "ISO-8859-1",
+                                                               "ISO-8859-2",
+                                                               "ISO-8859-3",
+                                                               "ISO-8859-4",
+                                                               "ISO-8859-5",
+                                                               "ISO-8859-6",
+                                                               "ISO-8859-7",
+                                                               "ISO-8859-8",
+                                                               "ISO-8859-9",
+                                                               "ISO-2022-JP",
+                                                               "Shift_JIS",
+                                                               "EUC-JP",
+                                                               "US-ASCII",
+                                                               "UTF-16",
+                                                               "HTML",
+                                                               "ISO-8859-10",
+                                                               "ISO-8859-11",
+                                                               "ISO-8859-13",
+                                                               "ISO-8859-14",
+                                                               "ISO-8859-15",
+                                                               "ISO-8859-16",
+                                                               "windows-1252"};
+    return n >= 0 && n < 32 ? NAMES[static_cast<std::size_t>(n)] : std::string_view{};
+}
+
+int compare_folded(std::string_view a, std::string_view b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        auto fold = [](unsigned char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+        };
+        unsigned char x = fold(static_cast<unsigned char>(a[i]));
+        unsigned char y = fold(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+void decode_utf16(std::string_view in, bool big_endian, Decoded& out) {
+    std::size_t i = 0;
+    auto unit = [&](std::size_t at) -> std::uint32_t {
+        auto b0 = static_cast<unsigned char>(in[at]);
+        auto b1 = static_cast<unsigned char>(in[at + 1]);
+        return big_endian ? (b0 << 8u | b1) : (b1 << 8u | b0);
+    };
+    while (i + 1 < in.size()) {
+        std::uint32_t u = unit(i);
+        if (u >= 0xDC00 && u <= 0xDFFF) {
+            out.state = DecodeState::Invalid;
+            return;
+        }
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 3 >= in.size()) {
+                out.state = DecodeState::Incomplete;
+                return;
+            }
+            std::uint32_t lo = unit(i + 2);
+            if (lo < 0xDC00 || lo > 0xDFFF) {
+                out.state = DecodeState::Invalid;
+                return;
+            }
+            u = 0x10000 + ((u - 0xD800) << 10u) + (lo - 0xDC00);
+            i += 2;
+        }
+        parser_internals::append_utf8(out.text, u);
+        i += 2;
+    }
+    if (i < in.size()) out.state = DecodeState::Incomplete;
+}
+
+}  // namespace
+
+std::variant<Handler, Utf8Marker, std::uint32_t> create_char_encoding_handler(
+    std::string_view name) {
+    auto it = std::lower_bound(
+        ENC_TABLE.begin(), ENC_TABLE.end(), name,
+        [](const Alias& a, std::string_view n) { return compare_folded(a.name, n) < 0; });
+    if (it == ENC_TABLE.end() || compare_folded(it->name, name) != 0)
+        return ERR_UNSUPPORTED_ENCODING;
+    if (it->number == 1) return Utf8Marker{};
+    if (!has_converter(it->number)) return ERR_UNSUPPORTED_ENCODING;
+    return Handler{it->number, std::string(name)};
+}
+
+std::optional<Handler> handler_for_number(int number) {
+    if (number == 1 || !has_converter(number)) return std::nullopt;
+    return Handler{number, std::string(default_name(number))};
+}
+
+std::optional<Decoded> decode_all(const Handler& handler, std::string_view bytes) {
+    Decoded out;
+    out.text.reserve(bytes.size() * 2);
+    int n = handler.number;
+    if (n == 2 || n == 23) {
+        decode_utf16(bytes, false, out);
+    } else if (n == 3) {
+        decode_utf16(bytes, true, out);
+    } else if (n == 22) {
+        for (char c : bytes) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                out.state = DecodeState::Invalid;
+                break;
+            }
+            out.text.push_back(c);
+        }
+    } else if (n == 10) {
+        for (char c : bytes) parser_internals::append_utf8(out.text, static_cast<unsigned char>(c));
+    } else if (const std::uint16_t* table = single_byte_table(n)) {
+        for (char c : bytes) {
+            auto b = static_cast<unsigned char>(c);
+            if (b < 0x80) {
+                out.text.push_back(c);
+                continue;
+            }
+            std::uint16_t cp = table[b - 0x80];
+            if (cp == 0) {
+                out.state = DecodeState::Invalid;
+                break;
+            }
+            parser_internals::append_utf8(out.text, cp);
+        }
+    } else {
+        return std::nullopt;
+    }
+    return out;
+}
+
+}  // namespace tovik_xml::encoding
