@@ -1,0 +1,29 @@
+#pragma once
+
+// Reading an invoice text: parse, detect the syntax (UBL first, then CII) and
+// extract the semantic invoice. The entry the rest of the system calls.
+
+#include <expected>
+#include <string_view>
+#include <utility>
+
+#include <tovik_format_en16931/binding.hpp>
+#include <tovik_format_en16931/error.hpp>
+#include <tovik_format_en16931/terms/invoice.hpp>
+
+namespace tovik_formats {
+
+struct Read {
+    const tovik_format_en16931::binding::SyntaxBinding& binding;
+    tovik_format_en16931::terms::invoice::Invoice invoice;
+};
+
+std::expected<Read, tovik_format_en16931::ExtractError> read(std::string_view xml);
+
+// The binding for a text's document element, without extracting; an
+// ExtractError as read gives it otherwise.
+std::expected<const tovik_format_en16931::binding::SyntaxBinding*,
+              tovik_format_en16931::ExtractError>
+detect(std::string_view xml);
+
+}  // namespace tovik_formats

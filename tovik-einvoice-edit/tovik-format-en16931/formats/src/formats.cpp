@@ -1,0 +1,40 @@
+#include <tovik_formats.hpp>
+
+#include <tovik_format_cii.hpp>
+#include <tovik_format_en16931/extract.hpp>
+#include <tovik_format_ubl.hpp>
+
+namespace tovik_formats {
+
+using tovik_format_en16931::ExtractError;
+
+namespace {
+
+const tovik_format_en16931::binding::SyntaxBinding* detect_in(const tovik_xmltree::Document& doc) {
+    const tovik_xmltree::Node root = doc.root_element();
+    if (auto b = tovik_format_ubl::detect(root)) return b;
+    return tovik_format_cii::detect(root);
+}
+
+}  // namespace
+
+std::expected<const tovik_format_en16931::binding::SyntaxBinding*, ExtractError> detect(
+    std::string_view xml) {
+    auto doc = tovik_xmltree::Document::parse(xml, tovik_format_en16931::reader_options());
+    if (!doc) return std::unexpected(ExtractError::xml(doc.error().message()));
+    if (auto b = detect_in(*doc)) return b;
+    return std::unexpected(ExtractError::unknown_format());
+}
+
+std::expected<Read, ExtractError> read(std::string_view xml) {
+    auto doc = tovik_xmltree::Document::parse(xml, tovik_format_en16931::reader_options());
+    if (!doc) return std::unexpected(ExtractError::xml(doc.error().message()));
+    const auto* binding = detect_in(*doc);
+    if (!binding) return std::unexpected(ExtractError::unknown_format());
+    // The tree of the detection step serves the extraction as well.
+    tovik_format_en16931::extract::ExtractCx cx(*doc, *binding);
+    return Read{*binding,
+                tovik_format_en16931::terms::invoice::Invoice::extract(cx, doc->root_element())};
+}
+
+}  // namespace tovik_formats

@@ -1,0 +1,66 @@
+#pragma once
+
+// Reading an invoice text into the semantic invoice with a given binding. The
+// extraction context gives the group records their instances and term values
+// through the binding's paths.
+
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <tovik_format_en16931/error.hpp>
+#include <tovik_format_en16931/path.hpp>
+#include <tovik_format_en16931/terms/invoice.hpp>
+#include <tovik_format_en16931/value.hpp>
+#include <tovik_xmltree/tree.hpp>
+
+namespace tovik_format_en16931::binding {
+class SyntaxBinding;
+}
+
+namespace tovik_format_en16931 {
+
+// How the XML reader is run for invoice texts: document type declarations
+// refused, no limit on the number of nodes.
+tovik_xmltree::Options reader_options();
+
+// Parses `xml` and extracts the semantic invoice with `binding`.
+std::expected<terms::invoice::Invoice, ExtractError> extract_from_str(
+    std::string_view xml, const binding::SyntaxBinding& binding);
+
+}  // namespace tovik_format_en16931
+
+namespace tovik_format_en16931::extract {
+
+class ExtractCx {
+  public:
+    ExtractCx(const tovik_xmltree::Document& doc, const binding::SyntaxBinding& binding)
+        : doc_(doc), binding_(binding) {}
+
+    const tovik_xmltree::Document& doc() const { return doc_; }
+    const binding::SyntaxBinding& binding() const { return binding_; }
+    // The values of BT-5 and BT-6 read so far, for "$BT-5" and "$BT-6".
+    const path::KnownValues& vars() const { return vars_; }
+
+    // The elements of the group's instances below `context`.
+    std::vector<tovik_xmltree::Node> group_nodes(tovik_xmltree::Node context,
+                                                 std::string_view group_id);
+    // The values of a term below `context`, in match order.
+    std::vector<value::Value> term_matches(tovik_xmltree::Node context,
+                                           const term_meta::TermMeta& term);
+    // One value from one match of a term path.
+    value::Value value_of(const path::PathHit& hit) const;
+
+  private:
+    const tovik_xmltree::Document& doc_;
+    const binding::SyntaxBinding& binding_;
+    path::KnownValues vars_;
+};
+
+// Where `value` stands literally in `text`, starting at the first non-blank
+// character of `raw`; nothing when the raw text differs from the value.
+std::optional<value::ByteRange> exact_span(std::string_view text, value::ByteRange raw,
+                                           std::string_view value);
+
+}  // namespace tovik_format_en16931::extract

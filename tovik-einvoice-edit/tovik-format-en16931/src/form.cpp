@@ -1,0 +1,215 @@
+#include <tovik_format_en16931/binding.hpp>
+#include <tovik_format_en16931/form.hpp>
+#include <tovik_format_en16931/path/parse.hpp>
+
+#include <fmt/format.h>
+#include <tovik_common/fatal.hpp>
+
+#include "text.hpp"
+
+namespace tovik_format_en16931::form {
+
+using term_meta::ChildKind;
+using term_meta::ChildMeta;
+using term_meta::GroupMeta;
+
+bool FormField::is_empty() const {
+    for (const value::Value& v : values)
+        if (!v.text.empty()) return false;
+    return true;
+}
+
+std::string FormGroup::title() const {
+    if (index) return fmt::format("{} {}", meta->name_en, *index + 1);
+    return std::string(meta->name_en);
+}
+
+// Recursion follows the form tree, which mirrors the constant term table
+// (at most four groups deep), never the input.
+std::size_t FormGroup::term_count() const {
+    std::size_t n = fields.size();
+    for (const FormGroup& g : groups) n += g.term_count();
+    return n;
+}
+
+std::size_t FormGroup::filled_count() const {
+    std::size_t n = 0;
+    for (const FormField& f : fields)
+        if (!f.is_empty()) ++n;
+    for (const FormGroup& g : groups) n += g.filled_count();
+    return n;
+}
+
+Collector::Collector() { stack_.push_back(Raw{}); }
+
+void Collector::term(const term_meta::TermMeta& term, std::span<const value::Value> values) {
+    stack_.back().terms.emplace_back(term.id,
+                                     std::vector<value::Value>(values.begin(), values.end()));
+}
+
+void Collector::group_start(const GroupMeta& group, std::optional<std::size_t>) {
+    Raw frame;
+    frame.id = group.id;
+    stack_.push_back(std::move(frame));
+}
+
+void Collector::group_end(const GroupMeta&) {
+    if (stack_.size() <= 1) return;
+    Raw top = std::move(stack_.back());
+    stack_.pop_back();
+    stack_.back().groups.push_back(std::move(top));
+}
+
+Raw Collector::finish() {
+    if (stack_.empty()) tovik_common::fatal("root frame");
+    Raw root = std::move(stack_.back());
+    stack_.clear();
+    return root;
+}
+
+std::optional<std::string> join(const std::optional<std::string>& parent, std::string_view relative,
+                                bool indexed, std::size_t index) {
+    std::string result;
+    if (relative.starts_with("/")) {
+        result = std::string(relative.substr(1));
+    } else if (!parent) {
+        return std::nullopt;
+    } else if (parent->empty()) {
+        result = std::string(relative);
+    } else {
+        result = fmt::format("{}/{}", *parent, relative);
+    }
+    if (indexed) result += fmt::format("[{}]", index + 1);
+    return result;
+}
+
+namespace {
+
+// A path that value edits can create: one alternative, no parent step, at
+// least one element step.
+bool writable(std::string_view path_text, const binding::SyntaxBinding& binding) {
+    auto parsed = path::parse::parse(path_text, binding);
+    if (!parsed || (*parsed)->paths.size() != 1) return false;
+    bool element = false;
+    for (const path::Step& s : (*parsed)->paths.front().steps) {
+        if (s.kind == path::Step::Kind::Parent) return false;
+        if (s.kind == path::Step::Kind::Elem) element = true;
+    }
+    return element;
+}
+
+// Joins and resolves parent steps: each ".." takes away the element step
+// before it (of the parent's path, or of the relative path itself).
+std::optional<std::string> join_resolved(const std::optional<std::string>& parent,
+                                         std::string_view relative, bool indexed,
+                                         std::size_t index) {
+    auto joined = join(parent, relative, false, 0);
+    if (!joined) return std::nullopt;
+    const auto steps = path::parse::split_top_level(*joined, '/');
+    bool has_parent = false;
+    for (std::string_view s : steps) has_parent = has_parent || text::trim(s) == "..";
+    if (has_parent) {
+        std::vector<std::string_view> out;
+        for (std::string_view s : steps) {
+            const std::string_view t = text::trim(s);
+            if (t == "..") {
+                while (!out.empty() && text::trim(out.back()) == ".") out.pop_back();
+                if (out.empty()) return std::nullopt;
+                out.pop_back();
+            } else {
+                out.push_back(s);
+            }
+        }
+        if (out.empty()) return std::nullopt;
+        std::string r;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (i > 0) r += '/';
+            r += out[i];
+        }
+        joined = std::move(r);
+    }
+    if (indexed) *joined += fmt::format("[{}]", index + 1);
+    return joined;
+}
+
+}  // namespace
+
+std::optional<std::string> bound_path(const std::optional<std::string>& parent,
+                                      std::string_view relative, bool indexed, std::size_t index,
+                                      const binding::SyntaxBinding& binding) {
+    for (std::string_view alternative : path::parse::split_top_level(relative, '|')) {
+        auto candidate = join_resolved(parent, text::trim(alternative), indexed, index);
+        if (candidate && writable(*candidate, binding)) return candidate;
+    }
+    return std::nullopt;
+}
+
+FormGroup build_group(const GroupMeta& meta, const Raw* frame, std::optional<std::size_t> index,
+                      const ChildMeta* entry, std::string key,
+                      const binding::SyntaxBinding& binding, std::optional<std::string> path) {
+    FormGroup group;
+    group.index = index;
+    group.meta = &meta;
+    group.required = entry ? entry->required : true;
+    group.repeatable = entry ? entry->repeatable : false;
+    group.kind = entry ? entry->kind : ChildKind::Group;
+    group.present = frame != nullptr;
+    for (const ChildMeta& child : meta.children) {
+        if (child.kind == ChildKind::Term) {
+            FormField field;
+            field.meta = child.term;
+            field.key = fmt::format("{}/{}", key, child.term->id);
+            if (frame) {
+                for (const auto& [id, values] : frame->terms) {
+                    if (id == child.term->id) {
+                        field.values = values;
+                        break;
+                    }
+                }
+            }
+            if (auto term_path = binding.term_path(child.term->id))
+                field.path = bound_path(path, *term_path, false, 0, binding);
+            group.fields.push_back(std::move(field));
+            continue;
+        }
+        const GroupMeta& sub = child.group();
+        std::vector<const Raw*> instances;
+        if (frame)
+            for (const Raw& r : frame->groups)
+                if (r.id == sub.id) instances.push_back(&r);
+        const auto group_path = binding.group_path(sub.id);
+        auto sub_path = [&](bool indexed, std::size_t i) -> std::optional<std::string> {
+            if (child.kind == ChildKind::Flat) return path;
+            if (!group_path) return std::nullopt;
+            return join(path, *group_path, indexed, i);
+        };
+        if (instances.empty()) {
+            group.groups.push_back(build_group(sub, nullptr, std::nullopt, &child,
+                                               fmt::format("{}/{}", key, sub.id), binding,
+                                               sub_path(false, 0)));
+        } else if (child.repeatable) {
+            for (std::size_t i = 0; i < instances.size(); ++i)
+                group.groups.push_back(build_group(sub, instances[i], i, &child,
+                                                   fmt::format("{}/{}[{}]", key, sub.id, i),
+                                                   binding, sub_path(true, i)));
+        } else {
+            group.groups.push_back(build_group(sub, instances.front(), std::nullopt, &child,
+                                               fmt::format("{}/{}", key, sub.id), binding,
+                                               sub_path(false, 0)));
+        }
+    }
+    group.key = std::move(key);
+    group.path = std::move(path);
+    return group;
+}
+
+FormGroup FormGroup::build(const terms::invoice::Invoice& invoice,
+                           const binding::SyntaxBinding& binding) {
+    Collector collector;
+    invoice.visit(collector);
+    const Raw root = collector.finish();
+    return build_group(terms::invoice::Invoice::meta(), &root, std::nullopt, nullptr, "", binding,
+                       std::string());
+}
+
+}  // namespace tovik_format_en16931::form

@@ -1,0 +1,196 @@
+"""Generates the element-order tables from the published XML schemas, as a
+C++ source holding the line-oriented table text as a string literal.
+
+Table text: one line per complex type, "type child child ...", each child
+written ["!"]["*"]name=type (required, repeatable, declared type or empty),
+lines sorted by type name; a first comment line names the generator.
+
+Usage:
+  gen_sequences.py ubl <schema root> <c++ name> <output .cpp>
+  gen_sequences.py cii <schema root> <subset file> <c++ name> <output .cpp>
+Fails when the number of types or entries differs from what the tables hold."""
+
+import os
+import sys
+
+from xmltext import tokens
+
+XSD = 'http://www.w3.org/2001/XMLSchema'
+PREFIXES = {
+    'urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2': 'cbc',
+    'urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2': 'cac',
+    'urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2': 'ext',
+    'urn:oasis:names:specification:ubl:schema:xsd:Invoice-2': 'inv',
+    'urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2': 'cn',
+    'urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100': 'rsm',
+    'urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100': 'ram',
+    'urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100': 'udt',
+    'urn:un:unece:uncefact:data:standard:QualifiedDataType:100': 'qdt',
+}
+
+
+class Schema:
+    """The global elements and the complex types (with the child elements of
+    their sequence or choice) of one schema document."""
+
+    def __init__(self, path):
+        with open(path, encoding='utf-8') as f:
+            text = f.read()
+        self.ns = {}
+        self.target = None
+        self.elements = {}  # local name -> declared type as (uri, local) or None
+        self.types = {}     # local name -> [(child uri, child local, type or None, min, max)]
+        stack = []
+        current = None
+        for tok in tokens(text):
+            if tok[0] == 'start':
+                name, attrs = tok[1], tok[2]
+                if not stack:
+                    for k, v in attrs.items():
+                        if k == 'xmlns':
+                            self.ns[''] = v
+                        elif k.startswith('xmlns:'):
+                            self.ns[k[6:]] = v
+                    self.target = attrs.get('targetNamespace')
+                local = name.split(':')[-1]
+                depth = len(stack)
+                if depth == 1 and local == 'element':
+                    self.elements[attrs['name']] = self.qname(attrs.get('type'))
+                if depth == 1 and local == 'complexType':
+                    current = attrs['name']
+                    self.types[current] = None
+                if current is not None and local == 'element' and depth == 3 \
+                        and stack[-1].split(':')[-1] in ('sequence', 'choice'):
+                    if self.types[current] is None:
+                        self.types[current] = []
+                    mn = attrs.get('minOccurs', '1')
+                    mx = attrs.get('maxOccurs', '1')
+                    if 'ref' in attrs:
+                        uri, loc = self.qname(attrs['ref'])
+                        self.types[current].append((uri, loc, 'ref', mn, mx))
+                    else:
+                        self.types[current].append((self.target, attrs['name'], self.qname(attrs.get('type')), mn, mx))
+                if current is not None and depth == 3 and local in ('sequence', 'choice', 'all', 'group', 'any'):
+                    if stack[-1].split(':')[-1] in ('sequence', 'choice'):
+                        raise SystemExit('%s: nested %s in %s' % (path, local, current))
+                stack.append(name)
+            elif tok[0] == 'end':
+                stack.pop()
+                if len(stack) == 1 and tok[1].split(':')[-1] == 'complexType':
+                    current = None
+
+    def qname(self, text):
+        if text is None:
+            return None
+        prefix, _, local = text.rpartition(':')
+        uri = self.ns.get(prefix)
+        if uri is None:
+            raise SystemExit('unknown prefix in %s' % text)
+        return (uri, local)
+
+
+def name(q):
+    if q is None or q[0] == XSD:
+        return ''
+    return PREFIXES[q[0]] + ':' + q[1]
+
+
+def child_token(schemas, child, required=None, repeatable=None):
+    uri, local, typ, mn, mx = child
+    if typ == 'ref':
+        owner = schemas[uri]
+        if local not in owner.elements:
+            raise SystemExit('no global element %s' % local)
+        typ = owner.elements[local]
+    if required is None:
+        required = int(mn) >= 1
+        repeatable = mx != '1'
+    return ('!' if required else '') + ('*' if repeatable else '') + PREFIXES[uri] + ':' + local + '=' + name(typ)
+
+
+def write(lines, cname, dst, header):
+    text = ['# ' + header] + sorted(lines)
+    ns, _, var = cname.rpartition('::')
+    with open(dst + '.tmp', 'w', encoding='utf-8') as out:
+        out.write('// Generated by gen_sequences.py from the published XML schemas.\n')
+        out.write('#include <string_view>\n\n')
+        out.write('namespace %s {\n' % ns)
+        out.write('extern const std::string_view %s;\n' % var)
+        out.write('const std::string_view %s =\n' % var)
+        for line in text:
+            out.write('    "%s\\n"\n' % line.replace('\\', '\\\\').replace('"', '\\"'))
+        out.write('    ;\n}\n')
+    os.replace(dst + '.tmp', dst)
+
+
+def ubl(root, cname, dst):
+    files = {
+        'cac': 'ubl-2.1-invoice/common/UBL-CommonAggregateComponents-2.1.xsd',
+        'cbc': 'ubl-2.1-invoice/common/UBL-CommonBasicComponents-2.1.xsd',
+        'ext': 'ubl-2.1-invoice/common/UBL-CommonExtensionComponents-2.1.xsd',
+        'inv': 'ubl-2.1-invoice/maindoc/UBL-Invoice-2.1.xsd',
+        'cn': 'ubl-2.1-creditnote/maindoc/UBL-CreditNote-2.1.xsd',
+    }
+    schemas = {}
+    for f in files.values():
+        s = Schema(os.path.join(root, f))
+        schemas[s.target] = s
+    lines = []
+    entries = 0
+    for prefix in ('cac', 'ext', 'inv', 'cn'):
+        s = [x for x in schemas.values() if PREFIXES[x.target] == prefix][0]
+        for tname, children in s.types.items():
+            if children is None:
+                continue  # simple content: no line
+            toks = [child_token(schemas, c) for c in children]
+            entries += len(toks)
+            lines.append(' '.join([prefix + ':' + tname] + toks))
+    if len(lines) != 232 or entries != 2251:
+        raise SystemExit('UBL element-order table: %d types, %d entries; expected 232 and 2251' % (len(lines), entries))
+    write(lines, cname, dst, 'UBL 2.1 element order, generated by gen_sequences.py')
+
+
+def cii(root, subset, cname, dst):
+    base = os.path.join(root, 'cii-d16b/data/standard')
+    schemas = {}
+    for f in os.listdir(base):
+        if f.endswith('.xsd'):
+            s = Schema(os.path.join(base, f))
+            schemas[s.target] = s
+    by_prefix = {PREFIXES[s.target]: s for s in schemas.values()}
+    lines = []
+    entries = 0
+    with open(subset, encoding='utf-8') as f:
+        rows = [l.split() for l in f if l.strip() and not l.startswith('#')]
+    for row in rows:
+        prefix, tname = row[0].split(':')
+        children = by_prefix[prefix].types.get(tname)
+        if not children:
+            raise SystemExit('CII schema has no complex type %s' % row[0])
+        toks = []
+        last = -1
+        for spec in row[1:]:
+            req = spec.startswith('!')
+            spec = spec.lstrip('!')
+            rep = spec.startswith('*')
+            cname_ = spec.lstrip('*')
+            cprefix, clocal = cname_.split(':')
+            found = [i for i, c in enumerate(children) if PREFIXES[c[0]] == cprefix and c[1] == clocal]
+            if not found:
+                raise SystemExit('%s has no child %s' % (row[0], cname_))
+            if found[0] < last:
+                raise SystemExit('%s: child %s out of schema order' % (row[0], cname_))
+            last = found[0]
+            toks.append(child_token(schemas, children[found[0]], req, rep))
+        entries += len(toks)
+        lines.append(' '.join([row[0]] + toks))
+    if len(lines) != 44 or entries != 159:
+        raise SystemExit('CII element-order table: %d types, %d entries; expected 44 and 159' % (len(lines), entries))
+    write(lines, cname, dst, 'CII D16B element order (EN 16931 subset), generated by gen_sequences.py')
+
+
+if __name__ == '__main__':
+    if sys.argv[1] == 'ubl':
+        ubl(sys.argv[2], sys.argv[3], sys.argv[4])
+    else:
+        cii(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5])
