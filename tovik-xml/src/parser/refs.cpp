@@ -415,8 +415,8 @@ void ParserCtxt::ctxt_parse_content_internal(ParserInput in, bool text_decl, boo
         if (input().available() >= 5 && cmp("<?xml") &&
             (nxt(5) == ' ' || nxt(5) == '\t' || nxt(5) == '\n' || nxt(5) == '\r'))
             parse_text_decl();
-        if (document && document->version && *document->version == "1.0" &&
-            (!input().version || *input().version != "1.0"))
+        if (document && document->version && *document->version == "1.0" && input().version &&
+            *input().version != "1.0")
             fatal_err_msg(109, "Version mismatch between document and entity\n");
     }
     if (disable_sax != 2) parse_content_internal();
@@ -590,8 +590,8 @@ bool ParserCtxt::load_entity_content(std::uint32_t id) {
     if (input().available() >= 5 && cmp("<?xml") &&
         (nxt(5) == ' ' || nxt(5) == '\t' || nxt(5) == '\n' || nxt(5) == '\r'))
         parse_text_decl();
-    if (document && document->version && *document->version == "1.0" &&
-        (!input().version || *input().version != "1.0"))
+    if (document && document->version && *document->version == "1.0" && input().version &&
+        *input().version != "1.0")
         fatal_err_msg(109, "Version mismatch between document and entity\n");
     size_entities = sat_add(size_entities, input().cur);
     std::string_view content = input().remaining();
