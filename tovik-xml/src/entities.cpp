@@ -68,7 +68,6 @@ namespace tovik_xml::tree {
 
 namespace ent = ::tovik_xml::entities;
 
-
 std::expected<EntityId, std::uint32_t> Document::add_entity(bool external, Name name,
                                                             std::uint32_t kind, OptText public_id,
                                                             OptText system_id, OptText content) {

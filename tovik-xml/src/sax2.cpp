@@ -136,7 +136,8 @@ void Sax2Handler::start_document(ParserCtxt& ctxt) {
 void Sax2Handler::end_document(ParserCtxt& ctxt) {
     if (!ctxt.document || !ctxt.has_input() || ctxt.document->encoding) return;
     std::uint32_t flags = ctxt.input().flags;
-    if (flags & (parser_internals::INPUT_DETECTED_MASK | parser_internals::INPUT_SWITCHED_BY_DECL)) {
+    if (flags &
+        (parser_internals::INPUT_DETECTED_MASK | parser_internals::INPUT_SWITCHED_BY_DECL)) {
         ctxt.document->encoding = ctxt.encoding;
     } else if (flags & parser_internals::INPUT_ENCODING_SET) {
         ctxt.document->encoding = "UTF-8";
@@ -149,8 +150,8 @@ void Sax2Handler::start_element_ns(ParserCtxt& ctxt, Name local, Name prefix, Na
                                    std::size_t nb_defaulted) {
     if (ctxt.validate) {
         const Document* d = ctxt.document.get();
-        bool no_dtd = !d || (!d->ext_subset && (!d->int_subset ||
-                                                d->int_subset->is_empty_for_validation()));
+        bool no_dtd =
+            !d || (!d->ext_subset && (!d->int_subset || d->int_subset->is_empty_for_validation()));
         if (no_dtd) {
             ctxt.valid = false;
             report(ctxt, error::DOMAIN_DTD, 522, error::LEVEL_ERROR, std::nullopt,
@@ -354,8 +355,8 @@ void Sax2Handler::entity_decl(ParserCtxt& ctxt, Name name, std::uint32_t type, O
                 if (ctxt.pedantic) {
                     std::string_view where = external ? "external" : "internal";
                     report(ctxt, error::DOMAIN_PARSER, 107, error::LEVEL_WARNING, name.view(),
-                           fmt::format("Entity({}) already defined in the {} subset\n",
-                                       name.view(), where),
+                           fmt::format("Entity({}) already defined in the {} subset\n", name.view(),
+                                       where),
                            where);
                 }
                 break;
@@ -385,12 +386,11 @@ void Sax2Handler::entity_decl(ParserCtxt& ctxt, Name name, std::uint32_t type, O
 
 void Sax2Handler::unparsed_entity_decl(ParserCtxt& ctxt, Name name, OptText public_id,
                                        OptText system_id, Name notation) {
-    entity_decl(ctxt, std::move(name), tree::EXTERNAL_GENERAL_UNPARSED_ENTITY, public_id,
-                system_id, notation ? OptText(notation.view()) : std::nullopt);
+    entity_decl(ctxt, std::move(name), tree::EXTERNAL_GENERAL_UNPARSED_ENTITY, public_id, system_id,
+                notation ? OptText(notation.view()) : std::nullopt);
 }
 
-void Sax2Handler::notation_decl(ParserCtxt& ctxt, Name name, OptText public_id,
-                                OptText system_id) {
+void Sax2Handler::notation_decl(ParserCtxt& ctxt, Name name, OptText public_id, OptText system_id) {
     if (!ctxt.document) return;
     if (!public_id && !system_id) {
         report(ctxt, error::DOMAIN_PARSER, 105, error::LEVEL_FATAL, name.view(),
@@ -399,9 +399,9 @@ void Sax2Handler::notation_decl(ParserCtxt& ctxt, Name name, OptText public_id,
         return;
     }
     if (ctxt.in_subset == 0) {
-        report(ctxt, error::DOMAIN_PARSER, 105, error::LEVEL_FATAL, name.view(),
-               fmt::format("SAX.xmlSAX2NotationDecl({}) called while not in subset\n",
-                           name.view()));
+        report(
+            ctxt, error::DOMAIN_PARSER, 105, error::LEVEL_FATAL, name.view(),
+            fmt::format("SAX.xmlSAX2NotationDecl({}) called while not in subset\n", name.view()));
         return;
     }
     if (!valid::add_notation_decl(ctxt, ctxt.in_subset == 2, name, public_id, system_id)) {
@@ -414,8 +414,7 @@ void Sax2Handler::element_decl(ParserCtxt& ctxt, Name name, std::uint32_t conten
     if (!ctxt.document) return;
     if (ctxt.in_subset == 0) {
         report(ctxt, error::DOMAIN_PARSER, 1, error::LEVEL_FATAL, name.view(),
-               fmt::format("SAX.xmlSAX2ElementDecl({}) called while not in subset\n",
-                           name.view()));
+               fmt::format("SAX.xmlSAX2ElementDecl({}) called while not in subset\n", name.view()));
         return;
     }
     if (!valid::add_element_decl(ctxt, ctxt.in_subset == 2, name, content_type, content)) {
@@ -439,9 +438,9 @@ void Sax2Handler::attribute_decl(ParserCtxt& ctxt, Name element_name, Name attri
         local = attribute_name;
     }
     if (ctxt.in_subset == 0) {
-        report(ctxt, error::DOMAIN_PARSER, 1, error::LEVEL_FATAL, local.view(),
-               fmt::format("SAX.xmlSAX2AttributeDecl({}) called while not in subset\n",
-                           local.view()));
+        report(
+            ctxt, error::DOMAIN_PARSER, 1, error::LEVEL_FATAL, local.view(),
+            fmt::format("SAX.xmlSAX2AttributeDecl({}) called while not in subset\n", local.view()));
         return;
     }
     valid::add_attribute_decl(ctxt, ctxt.in_subset == 2, element_name, local, prefix, type,

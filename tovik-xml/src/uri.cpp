@@ -10,9 +10,7 @@ namespace {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) {
-    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int hex_value(char c) {
     if (is_digit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -251,7 +249,8 @@ std::string escape_keeping(std::string_view text, std::string_view keep) {
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
-        if (is_alpha(ch) || is_digit(ch) || (ch != '\0' && keep.find(ch) != std::string_view::npos)) {
+        if (is_alpha(ch) || is_digit(ch) ||
+            (ch != '\0' && keep.find(ch) != std::string_view::npos)) {
             out.push_back(ch);
         } else {
             auto b = static_cast<unsigned char>(ch);
@@ -274,8 +273,7 @@ std::string unescape(std::string_view bytes) {
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         char c = bytes[i];
-        if (c == '%' && i + 2 < bytes.size() &&
-            is_hex(bytes[i + 1]) && is_hex(bytes[i + 2])) {
+        if (c == '%' && i + 2 < bytes.size() && is_hex(bytes[i + 1]) && is_hex(bytes[i + 2])) {
             c = static_cast<char>(hex_value(bytes[i + 1]) * 16 + hex_value(bytes[i + 2]));
             i += 2;
         }
@@ -484,7 +482,8 @@ std::optional<std::string> build_uri(std::string_view ref, std::optional<std::st
     if (!base_is_url) {
         std::size_t hash = ref.find('#');
         std::string_view before = ref.substr(0, hash);
-        std::string_view frag = hash == std::string_view::npos ? std::string_view() : ref.substr(hash);
+        std::string_view frag =
+            hash == std::string_view::npos ? std::string_view() : ref.substr(hash);
         std::string decoded = into_string(unescape(before));
         std::string out;
         if (!b.empty() && (decoded.empty() || decoded.front() != '/')) {

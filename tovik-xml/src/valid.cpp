@@ -103,9 +103,8 @@ bool add_element_decl(ParserCtxt& ctxt, bool external, Name name, std::uint32_t 
 }
 
 std::uint32_t add_attribute_decl(ParserCtxt& ctxt, bool external, Name element, Name name,
-                                 Name prefix, std::uint32_t value_type,
-                                 std::uint32_t default_kind, OptText default_value,
-                                 std::span<const Name> values) {
+                                 Name prefix, std::uint32_t value_type, std::uint32_t default_kind,
+                                 OptText default_value, std::span<const Name> values) {
     if (default_value && ctxt.validate) {
         bool old_rules = (ctxt.options & parser::ctxt::XML_PARSE_OLD10) != 0;
         if (!validate_attribute_value_internal(old_rules, value_type, *default_value)) {
@@ -153,8 +152,8 @@ std::uint32_t add_attribute_decl(ParserCtxt& ctxt, bool external, Name element, 
         if (ctxt.validate) {
             ctxt.ctxt_err(DOMAIN_VALID, ERR_ATTRIBUTE_REDEF, error::LEVEL_WARNING, name.view(),
                           element.view(), std::nullopt, 0,
-                          fmt::format("Attribute {} of element {}: already defined\n",
-                                      name.view(), element.view()));
+                          fmt::format("Attribute {} of element {}: already defined\n", name.view(),
+                                      element.view()));
         }
         return 0;
     }

@@ -32,7 +32,8 @@ struct DtdTables : ::testing::Test {
         std::vector<std::string> out;
         const ElementDecl* decl = internal().element_desc(element, std::nullopt);
         if (!decl) return out;
-        for (AttrRef ref : decl->attributes) out.push_back(internal().attribute(ref.attribute).name.str());
+        for (AttrRef ref : decl->attributes)
+            out.push_back(internal().attribute(ref.attribute).name.str());
         return out;
     }
 };
@@ -203,26 +204,16 @@ TEST(DtdValueSyntax, ValuesByDeclaredType) {
         bool valid;
     };
     const Case cases[] = {
-        {ATTR_CDATA, "", true},
-        {ATTR_CDATA, "anything < at all", true},
-        {ATTR_NMTOKENS, " a  b ", true},
-        {ATTR_NMTOKENS, "\ta b", true},
-        {ATTR_NMTOKENS, "a\tb", false},
-        {ATTR_NMTOKENS, "", false},
-        {ATTR_ENUMERATION, "1x", true},
-        {ATTR_IDREFS, "a b ", false},
-        {ATTR_IDREFS, "a  b", true},
-        {ATTR_IDREFS, " a", false},
-        {ATTR_IDREFS, "a\nb", false},
-        {ATTR_ENTITIES, "e1 e2", true},
-        {ATTR_NMTOKEN, "", false},
-        {ATTR_NMTOKEN, "-1.x", true},
-        {ATTR_NMTOKEN, "a b", false},
-        {ATTR_ID, "1abc", false},
-        {ATTR_ID, "abc", true},
-        {ATTR_ID, "p:abc", true},
-        {ATTR_IDREF, "", false},
-        {ATTR_NOTATION, "gif", true},
+        {ATTR_CDATA, "", true},          {ATTR_CDATA, "anything < at all", true},
+        {ATTR_NMTOKENS, " a  b ", true}, {ATTR_NMTOKENS, "\ta b", true},
+        {ATTR_NMTOKENS, "a\tb", false},  {ATTR_NMTOKENS, "", false},
+        {ATTR_ENUMERATION, "1x", true},  {ATTR_IDREFS, "a b ", false},
+        {ATTR_IDREFS, "a  b", true},     {ATTR_IDREFS, " a", false},
+        {ATTR_IDREFS, "a\nb", false},    {ATTR_ENTITIES, "e1 e2", true},
+        {ATTR_NMTOKEN, "", false},       {ATTR_NMTOKEN, "-1.x", true},
+        {ATTR_NMTOKEN, "a b", false},    {ATTR_ID, "1abc", false},
+        {ATTR_ID, "abc", true},          {ATTR_ID, "p:abc", true},
+        {ATTR_IDREF, "", false},         {ATTR_NOTATION, "gif", true},
         {ATTR_ENTITY, "a b", false},
     };
     for (const auto& c : cases) {

@@ -196,7 +196,8 @@ TEST(TreeArena, ReconciledNamespacePrefixes) {
     Builder full;
     NodeId f = full.elem(1, "f");
     full.declare(f, "urn:0", "p");
-    for (int i = 1; i <= 1000; ++i) full.declare(f, "urn:" + std::to_string(i), "p" + std::to_string(i));
+    for (int i = 1; i <= 1000; ++i)
+        full.declare(f, "urn:" + std::to_string(i), "p" + std::to_string(i));
     NsId other = full.doc.new_ns(0, full.n("urn:new"), full.n("p"));
     EXPECT_EQ(full.doc.new_reconciled_ns(f, other), 0u);
 
@@ -389,7 +390,8 @@ TEST(TreeArena, DeepContentModelsAreCopiedAndFreedWithoutRecursion) {
     auto root = std::make_unique<ElementContent>(CONTENT_SEQ, OCCUR_ONCE);
     ElementContent* cur = root.get();
     for (int i = 0; i < 500000; ++i) {
-        cur->first = std::make_unique<ElementContent>(CONTENT_ELEMENT, OCCUR_ONCE, dict->intern("a"));
+        cur->first =
+            std::make_unique<ElementContent>(CONTENT_ELEMENT, OCCUR_ONCE, dict->intern("a"));
         cur->second = std::make_unique<ElementContent>(CONTENT_SEQ, OCCUR_ONCE);
         cur = cur->second.get();
     }

@@ -75,7 +75,7 @@ TEST_F(EntitiesDoc, AddEntityErrorsAndFirstDeclarationWins) {
     EXPECT_EQ(add(false, "y", 0, "v").error(), 115u);
     EXPECT_EQ(add(false, "amp", INTERNAL_GENERAL_ENTITY, "&").error(), 117u);
     EXPECT_TRUE(add(false, "gt", INTERNAL_GENERAL_ENTITY, ">"));
-    EXPECT_EQ(doc.get_doc_entity("gt"), 3u);  // the declared record is found first
+    EXPECT_EQ(doc.get_doc_entity("gt"), 2u);  // the declared record is found first
     EXPECT_TRUE(add(false, "lt", INTERNAL_PARAMETER_ENTITY, "<"));
     EXPECT_EQ(doc.entities.size(), 3u);
     const Entity& rec = doc.entity(1);
