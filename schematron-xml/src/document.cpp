@@ -1,0 +1,384 @@
+#include <schematron_xml/document.hpp>
+
+#include <fmt/format.h>
+#include <tovik_common/fatal.hpp>
+#include <tovik_xmltree/tree.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace schematron_xml {
+
+// Texts and namespace binding lists of a document. Texts live in blocks that
+// never move, so views into them stay valid when the document grows.
+struct Document::Storage {
+    static constexpr std::size_t BLOCK = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    char* cur = nullptr;
+    std::size_t left = 0;
+    // List 0 is the empty list of nodes other than elements.
+    std::deque<std::vector<NamespaceBinding>> binding_lists{std::vector<NamespaceBinding>{}};
+
+    std::string_view store(std::string_view s) {
+        if (s.empty()) return {};
+        if (s.size() > left) {
+            const std::size_t size = std::max(BLOCK, s.size());
+            blocks.push_back(std::make_unique<char[]>(size));
+            cur = blocks.back().get();
+            left = size;
+        }
+        std::memcpy(cur, s.data(), s.size());
+        std::string_view out(cur, s.size());
+        cur += s.size();
+        left -= s.size();
+        return out;
+    }
+};
+
+std::string Name::lexical() const {
+    if (prefix) return fmt::format("{}:{}", *prefix, local);
+    return std::string(local);
+}
+
+std::string XmlError::display() const { return fmt::format("XML error: {}", message); }
+
+Document::Document()
+    : storage_(std::make_unique<Storage>()),
+      string_cache_(std::make_unique<std::deque<CacheCell>>()) {}
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+Document::~Document() = default;
+
+namespace {
+
+tovik_xmltree::Options reader_options() {
+    tovik_xmltree::Options options;
+    options.allow_dtd = true;
+    options.nodes_limit = 4294967295u;
+    return options;
+}
+
+std::optional<std::string_view> ns_or_none(std::string_view uri) {
+    if (uri.empty()) return std::nullopt;
+    return uri;
+}
+
+// The prefix recorded for a name in namespace `uri`: the first in-scope
+// binding of that URI decides; the default namespace and no namespace give
+// none; the XML namespace always gives "xml".
+std::uint32_t prefix_for(std::string_view uri, std::span<const NamespaceBinding> bindings) {
+    if (uri.empty()) return intern::NO_NAME;
+    if (uri == XML_NAMESPACE) return intern::intern_name(std::nullopt, "xml");
+    for (const NamespaceBinding& b : bindings) {
+        if (b.uri == uri) {
+            if (b.prefix.empty()) return intern::NO_NAME;
+            return intern::intern_name(std::nullopt, b.prefix);
+        }
+    }
+    return intern::NO_NAME;
+}
+
+}  // namespace
+
+std::string_view Document::store(std::string_view text) { return storage_->store(text); }
+
+std::uint32_t Document::store_bindings(std::span<const NamespaceBinding> bindings) {
+    if (bindings.empty()) return 0;
+    std::vector<NamespaceBinding> list;
+    list.reserve(bindings.size());
+    for (const NamespaceBinding& b : bindings) list.push_back({store(b.prefix), store(b.uri)});
+    storage_->binding_lists.push_back(std::move(list));
+    return static_cast<std::uint32_t>(storage_->binding_lists.size() - 1);
+}
+
+std::expected<Document, XmlError> Document::parse(std::string_view xml) {
+    auto tree = tovik_xmltree::Document::parse(xml, reader_options());
+    if (!tree) return std::unexpected(XmlError{tree.error().message()});
+    return from_parsed_tree(*tree);
+}
+
+Document Document::from_parsed_tree(const tovik_xmltree::Document& tree) {
+    Document doc;
+    doc.nodes_.push_back(NodeData{});
+    doc.convert_children(tree, 0);
+    doc.finish_build(0);
+    return doc;
+}
+
+std::expected<NodeId, XmlError> Document::append_external(std::string_view path,
+                                                          std::string_view xml) {
+    auto tree = tovik_xmltree::Document::parse(xml, reader_options());
+    if (!tree) return std::unexpected(XmlError{tree.error().message()});
+    if (nodes_.size() >= 0xFFFFFFFFu) tovik_common::fatal("node arena full");
+    auto doc_node = static_cast<NodeId>(nodes_.size());
+    if (!first_appended_) first_appended_ = doc_node;
+    nodes_.push_back(NodeData{});
+    convert_children(*tree, doc_node);
+    finish_build(doc_node);
+    documents_.emplace_back(std::string(path), doc_node);
+    return doc_node;
+}
+
+// Converts the children of the reader's document node under `parent`, depth
+// first with an explicit stack (documents may nest deeply).
+void Document::convert_children(const tovik_xmltree::Document& tree, NodeId parent) {
+    struct Frame {
+        NodeId parent;
+        tovik_xmltree::Node next;  // the next reader child to convert
+        std::uint32_t count = 0;   // children converted so far
+    };
+    // Elements that share one reader binding list share one stored list.
+    std::map<std::pair<const tovik_xmltree::NamespaceBinding*, std::size_t>, std::uint32_t>
+        stored_lists;
+
+    std::vector<Frame> stack;
+    stack.push_back(Frame{parent, tree.document_node().first_child()});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next.is_null()) {
+            stack.pop_back();
+            continue;
+        }
+        tovik_xmltree::Node source = frame.next;
+        frame.next = source.next_sibling();
+        const NodeId parent_id = frame.parent;
+        const std::uint32_t sibling_index = frame.count++;
+        if (nodes_.size() >= 0xFFFFFFFFu) tovik_common::fatal("node arena full");
+        const auto id = static_cast<NodeId>(nodes_.size());
+
+        NodeData data;
+        data.parent = parent_id;
+        data.sibling_index = sibling_index;
+        switch (source.type()) {
+            case tovik_xmltree::NodeType::Element: {
+                data.kind = NodeKind::Element;
+                auto reader_bindings = source.namespaces();
+                auto key = std::pair(reader_bindings.data(), reader_bindings.size());
+                auto found = stored_lists.find(key);
+                if (found == stored_lists.end()) {
+                    std::vector<NamespaceBinding> copy;
+                    for (const auto& b : reader_bindings) copy.push_back({b.prefix, b.uri});
+                    found = stored_lists.emplace(key, store_bindings(copy)).first;
+                }
+                data.namespaces_list = found->second;
+                std::span<const NamespaceBinding> bindings = storage_->binding_lists[found->second];
+                data.name =
+                    intern::intern_name(ns_or_none(source.namespace_uri()), source.local_name());
+                data.prefix = prefix_for(source.namespace_uri(), bindings);
+                name_ids_.push_back(data.name);
+                nodes_.push_back(data);
+                for (const tovik_xmltree::Attribute& a : source.attributes()) {
+                    NodeData attr;
+                    attr.kind = NodeKind::Attribute;
+                    attr.parent = id;
+                    attr.name = intern::intern_name(ns_or_none(a.namespace_uri), a.local_name);
+                    attr.prefix = prefix_for(a.namespace_uri, bindings);
+                    attr.text = store(a.value);
+                    name_ids_.push_back(attr.name);
+                    nodes_.push_back(attr);
+                }
+                nodes_[id].attributes_count = static_cast<std::uint32_t>(nodes_.size() - id - 1);
+                if (source.has_children()) stack.push_back(Frame{id, source.first_child()});
+                break;
+            }
+            case tovik_xmltree::NodeType::Text:
+                data.kind = NodeKind::Text;
+                data.text = store(source.text());
+                nodes_.push_back(data);
+                break;
+            case tovik_xmltree::NodeType::Comment:
+                data.kind = NodeKind::Comment;
+                data.text = store(source.text());
+                nodes_.push_back(data);
+                break;
+            case tovik_xmltree::NodeType::ProcessingInstruction:
+                data.kind = NodeKind::ProcessingInstruction;
+                data.target = store(source.pi_target());
+                data.text = store(source.text());
+                nodes_.push_back(data);
+                break;
+            case tovik_xmltree::NodeType::Document:
+                break;  // never a child
+        }
+    }
+}
+
+// Child and attribute lists of the new nodes, the derived name lists and the
+// cache cells.
+void Document::finish_build(NodeId first_new) {
+    const auto end = static_cast<NodeId>(nodes_.size());
+    // Children: count per parent, lay the lists out one after another in id
+    // order of the parents, then fill them in id order (= document order).
+    for (NodeId id = first_new + 1; id < end; ++id) {
+        const NodeData& n = nodes_[id];
+        if (n.kind != NodeKind::Attribute) ++nodes_[*n.parent].children_count;
+    }
+    auto offset = static_cast<std::uint32_t>(child_ids_.size());
+    for (NodeId id = first_new; id < end; ++id) {
+        nodes_[id].children_begin = offset;
+        offset += nodes_[id].children_count;
+    }
+    child_ids_.resize(offset);
+    for (NodeId id = first_new + 1; id < end; ++id) {
+        const NodeData& n = nodes_[id];
+        if (n.kind == NodeKind::Attribute) continue;
+        const NodeData& p = nodes_[*n.parent];
+        child_ids_[p.children_begin + n.sibling_index] = id;
+    }
+    // Attributes follow their element directly.
+    for (NodeId id = first_new; id < end; ++id) {
+        NodeData& n = nodes_[id];
+        if (n.kind != NodeKind::Element) continue;
+        n.attributes_begin = static_cast<std::uint32_t>(attribute_ids_.size());
+        for (std::uint32_t k = 0; k < n.attributes_count; ++k) attribute_ids_.push_back(id + 1 + k);
+    }
+    std::sort(name_ids_.begin(), name_ids_.end());
+    name_ids_.erase(std::unique(name_ids_.begin(), name_ids_.end()), name_ids_.end());
+    element_names_.resize(nodes_.size(), intern::NO_NAME);
+    for (NodeId id = first_new; id < end; ++id) {
+        if (nodes_[id].kind == NodeKind::Element) element_names_[id] = nodes_[id].name;
+    }
+    while (string_cache_->size() < nodes_.size()) string_cache_->emplace_back();
+}
+
+void Document::check(NodeId id) const {
+    if (id >= nodes_.size()) tovik_common::fatal("node id out of range");
+}
+
+const NodeData& Document::node(NodeId id) const {
+    check(id);
+    return nodes_[id];
+}
+
+std::span<const NodeId> Document::children(NodeId id) const {
+    const NodeData& n = node(id);
+    return std::span<const NodeId>(child_ids_).subspan(n.children_begin, n.children_count);
+}
+
+std::span<const NodeId> Document::attributes(NodeId id) const {
+    const NodeData& n = node(id);
+    if (n.kind != NodeKind::Element) return {};
+    return std::span<const NodeId>(attribute_ids_).subspan(n.attributes_begin, n.attributes_count);
+}
+
+std::span<const NamespaceBinding> Document::namespaces(NodeId id) const {
+    return storage_->binding_lists[node(id).namespaces_list];
+}
+
+NodeId Document::subtree_end(NodeId id) const {
+    NodeId cur = id;
+    while (true) {
+        const NodeData& n = node(cur);
+        if (n.children_count > 0) {
+            cur = child_ids_[n.children_begin + n.children_count - 1];
+            continue;
+        }
+        if (n.kind == NodeKind::Element && n.attributes_count > 0) return cur + n.attributes_count;
+        return cur;
+    }
+}
+
+std::optional<NodeId> Document::root_element() const {
+    for (NodeId child : children(0)) {
+        if (nodes_[child].kind == NodeKind::Element) return child;
+    }
+    return std::nullopt;
+}
+
+std::optional<Name> Document::name(NodeId id) const {
+    const NodeData& n = node(id);
+    if (n.kind != NodeKind::Element && n.kind != NodeKind::Attribute) return std::nullopt;
+    intern::NameParts parts = intern::name_parts(n.name);
+    Name result{parts.local, parts.ns, std::nullopt};
+    if (n.prefix != intern::NO_NAME) result.prefix = intern::name_parts(n.prefix).local;
+    return result;
+}
+
+std::optional<std::string_view> Document::attribute_value(NodeId element,
+                                                          std::optional<std::string_view> ns,
+                                                          std::string_view local) const {
+    check(element);
+    auto wanted = intern::lookup_name(ns, local);
+    if (!wanted) return std::nullopt;
+    if (nodes_[element].kind != NodeKind::Element) return std::nullopt;
+    for (NodeId a : attributes(element)) {
+        if (nodes_[a].name == *wanted) return nodes_[a].text;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> Document::lookup_namespace(NodeId id,
+                                                           std::string_view prefix) const {
+    check(id);
+    if (prefix == "xml") return XML_NAMESPACE;
+    std::optional<NodeId> cur = id;
+    while (cur) {
+        const NodeData& n = nodes_[*cur];
+        if (n.kind == NodeKind::Element) {
+            for (const NamespaceBinding& b : namespaces(*cur)) {
+                if (b.prefix == prefix) {
+                    if (b.uri.empty()) return std::nullopt;
+                    return b.uri;
+                }
+            }
+        }
+        cur = n.parent;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Document::lang(NodeId id) const {
+    check(id);
+    std::optional<NodeId> cur = id;
+    while (cur) {
+        if (nodes_[*cur].kind == NodeKind::Element) {
+            if (auto value = attribute_value(*cur, XML_NAMESPACE, "lang"))
+                return std::string(*value);
+        }
+        cur = nodes_[*cur].parent;
+    }
+    return std::nullopt;
+}
+
+void Document::collect_text(NodeId id, std::string& out) const {
+    const NodeData& n = node(id);
+    switch (n.kind) {
+        case NodeKind::Document:
+        case NodeKind::Element: {
+            // The subtree is an id range; its text nodes in id order are in
+            // document order.
+            const NodeId last = subtree_end(id);
+            for (NodeId k = id + 1; k <= last; ++k) {
+                if (nodes_[k].kind == NodeKind::Text) out += nodes_[k].text;
+            }
+            break;
+        }
+        default:
+            out += n.text;
+            break;
+    }
+}
+
+std::string Document::string_value(NodeId id) const {
+    check(id);
+    const CacheCell& cell = (*string_cache_)[id];
+    if (cell.ready.load(std::memory_order_acquire)) return *cell.value;
+    std::string out;
+    collect_text(id, out);
+    return out;
+}
+
+SharedText Document::string_value_shared(NodeId id) const {
+    check(id);
+    CacheCell& cell = (*string_cache_)[id];
+    std::call_once(cell.once, [&] {
+        std::string text;
+        collect_text(id, text);
+        cell.value = std::make_shared<const std::string>(std::move(text));
+        cell.ready.store(true, std::memory_order_release);
+    });
+    return cell.value;
+}
+
+}  // namespace schematron_xml

@@ -1,0 +1,213 @@
+#include <schematron_xml/document.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using schematron_xml::Document;
+using schematron_xml::NodeId;
+using schematron_xml::NodeKind;
+namespace intern = schematron_xml::intern;
+
+Document parse_ok(std::string_view xml) {
+    auto doc = Document::parse(xml);
+    if (!doc) ADD_FAILURE() << doc.error().display();
+    return std::move(*doc);
+}
+
+std::vector<NodeId> children_of(const Document& doc, NodeId id) {
+    auto span = doc.children(id);
+    return {span.begin(), span.end()};
+}
+
+TEST(Document, IdsFollowDocumentOrderWithWhitespaceText) {
+    Document doc = parse_ok("<a> <b/> </a>");
+    ASSERT_EQ(doc.size(), 5u);
+    EXPECT_EQ(doc.node(0).kind, NodeKind::Document);
+    EXPECT_EQ(doc.node(1).kind, NodeKind::Element);
+    EXPECT_EQ(doc.node(2).kind, NodeKind::Text);
+    EXPECT_EQ(doc.node(2).text, " ");
+    EXPECT_EQ(doc.node(3).kind, NodeKind::Element);
+    EXPECT_EQ(doc.node(4).text, " ");
+    EXPECT_EQ(doc.string_value(1), "  ");
+    EXPECT_EQ(children_of(doc, 1), (std::vector<NodeId>{2, 3, 4}));
+    EXPECT_EQ(doc.node(4).sibling_index, 2u);
+    EXPECT_EQ(doc.node(3).parent, std::optional<NodeId>(1));
+    EXPECT_FALSE(doc.node(0).parent.has_value());
+}
+
+TEST(Document, AttributesFollowTheirElementAndSubtreeEnds) {
+    Document doc = parse_ok(R"(<a x="1" y="2"><b/></a>)");
+    EXPECT_EQ(doc.node(2).kind, NodeKind::Attribute);
+    EXPECT_EQ(doc.node(2).text, "1");
+    EXPECT_EQ(doc.node(3).text, "2");
+    EXPECT_EQ(doc.node(2).parent, std::optional<NodeId>(1));
+    EXPECT_EQ(doc.node(2).sibling_index, 0u);
+    EXPECT_EQ(doc.node(4).kind, NodeKind::Element);
+    auto attrs = doc.attributes(1);
+    EXPECT_EQ(std::vector<NodeId>(attrs.begin(), attrs.end()), (std::vector<NodeId>{2, 3}));
+    EXPECT_EQ(children_of(doc, 1), std::vector<NodeId>{4});
+    EXPECT_EQ(doc.subtree_end(1), 4u);
+    EXPECT_EQ(doc.subtree_end(4), 4u);
+    EXPECT_EQ(doc.subtree_end(0), 4u);
+    Document single = parse_ok(R"(<a x="1"/>)");
+    EXPECT_EQ(single.subtree_end(1), 2u);
+}
+
+TEST(Document, CommentBeforeRootAndCdataMerge) {
+    Document doc = parse_ok("<?xml version='1.0'?><!-- c --><a><![CDATA[x<y]]>z</a>");
+    EXPECT_EQ(doc.node(1).kind, NodeKind::Comment);
+    EXPECT_EQ(doc.node(1).parent, std::optional<NodeId>(0));
+    EXPECT_EQ(doc.root_element(), std::optional<NodeId>(2));
+    ASSERT_EQ(doc.children(2).size(), 1u);
+    EXPECT_EQ(doc.node(3).text, "x<yz");
+    EXPECT_EQ(doc.string_value(0), "x<yz");
+}
+
+TEST(Document, NamesPrefixesAndNameLists) {
+    Document doc =
+        parse_ok(R"(<p:r xmlns:p="u" xmlns:q="u" xmlns="d"><q:e q:at="v" plain="w"/><f/></p:r>)");
+    // Two prefixes bound to one URI: the first binding decides.
+    EXPECT_EQ(doc.name(1)->lexical(), "p:r");
+    EXPECT_EQ(doc.name(2)->lexical(), "p:e");
+    EXPECT_EQ(doc.name(3)->lexical(), "p:at");
+    auto plain = doc.name(4);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->lexical(), "plain");
+    EXPECT_FALSE(plain->ns.has_value());
+    // The default namespace gives no prefix.
+    auto f = doc.name(5);
+    EXPECT_EQ(f->lexical(), "f");
+    EXPECT_EQ(f->ns, std::optional<std::string_view>("d"));
+    EXPECT_EQ(doc.node(5).prefix, intern::NO_NAME);
+    EXPECT_FALSE(doc.name(0).has_value());
+
+    std::vector<std::uint32_t> expected = {
+        intern::intern_name("u", "r"), intern::intern_name("u", "e"),
+        intern::intern_name("u", "at"), intern::intern_name(std::nullopt, "plain"),
+        intern::intern_name("d", "f")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(doc.name_ids(), expected);
+    EXPECT_EQ(doc.element_names()[1], intern::intern_name("u", "r"));
+    EXPECT_EQ(doc.element_names()[3], intern::NO_NAME);
+    EXPECT_EQ(doc.element_names().size(), doc.size());
+}
+
+TEST(Document, Lookups) {
+    Document doc = parse_ok(
+        R"(<r xmlns:p="u" xml:lang="de"><a p:x="1" x="2" xmlns:e=""><b xml:lang=""/></a></r>)");
+    // r=1, @xml:lang=2, a=3, @p:x=4, @x=5, b=6, @xml:lang=7
+    EXPECT_EQ(doc.attribute_value(3, "u", "x"), std::optional<std::string_view>("1"));
+    EXPECT_EQ(doc.attribute_value(3, std::nullopt, "x"), std::optional<std::string_view>("2"));
+    EXPECT_EQ(doc.attribute_value(4, "u", "x"), std::nullopt);  // not an element
+    std::size_t before = intern::pool_size();
+    EXPECT_EQ(doc.attribute_value(3, "urn:never", "used-anywhere"), std::nullopt);
+    EXPECT_EQ(intern::pool_size(), before);
+
+    EXPECT_EQ(doc.lookup_namespace(6, "p"), std::optional<std::string_view>("u"));
+    EXPECT_EQ(doc.lookup_namespace(6, "e"), std::nullopt);
+    EXPECT_EQ(doc.lookup_namespace(6, "zz"), std::nullopt);
+    EXPECT_EQ(doc.lookup_namespace(0, "xml"),
+              std::optional<std::string_view>(schematron_xml::XML_NAMESPACE));
+
+    EXPECT_EQ(doc.lang(5), std::optional<std::string>("de"));  // from the attribute's element up
+    EXPECT_EQ(doc.lang(6), std::optional<std::string>(""));
+    EXPECT_EQ(doc.lang(0), std::nullopt);
+}
+
+TEST(Document, StringValuesAndSharedCache) {
+    Document doc = parse_ok("<a>x<!--c--><?t d?><b>y</b>z</a>");
+    EXPECT_EQ(doc.string_value(1), "xyz");
+    auto shared = doc.string_value_shared(1);
+    EXPECT_EQ(*shared, "xyz");
+    EXPECT_EQ(doc.string_value_shared(1).get(), shared.get());
+    EXPECT_EQ(doc.string_value(1), "xyz");
+    EXPECT_EQ(doc.string_value(3), "c");  // comment
+    EXPECT_EQ(doc.string_value(4), "d");  // processing-instruction data
+    EXPECT_EQ(doc.node(4).target, "t");
+
+    std::vector<const std::string*> seen(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] { seen[t] = doc.string_value_shared(5).get(); });
+    }
+    for (auto& th : threads) th.join();
+    for (auto* p : seen) EXPECT_EQ(p, seen[0]);
+}
+
+TEST(Document, AppendExternal) {
+    Document doc = parse_ok("<main><m/></main>");
+    std::size_t main_size = doc.size();
+    auto first = doc.append_external("a.xml", "<ext xmlns='urn:e'><x>1</x></ext>");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, main_size);
+    auto second = doc.append_external("a.xml", "<other/>");
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(doc.first_appended(), std::optional<NodeId>(main_size));
+    EXPECT_FALSE(doc.node(*second).parent.has_value());
+    EXPECT_EQ(doc.node(*second).sibling_index, 0u);
+    EXPECT_EQ(doc.root_element(), std::optional<NodeId>(1));
+    ASSERT_EQ(doc.documents().size(), 2u);
+    EXPECT_EQ(doc.documents()[1], (std::pair<std::string, NodeId>("a.xml", *second)));
+    EXPECT_EQ(doc.string_value(*first), "1");
+    EXPECT_EQ(doc.string_value(0), "");
+    EXPECT_EQ(doc.subtree_end(0), main_size - 1);
+    EXPECT_TRUE(std::binary_search(doc.name_ids().begin(), doc.name_ids().end(),
+                                   intern::intern_name("urn:e", "x")));
+    EXPECT_EQ(doc.element_names()[*second + 1], intern::intern_name(std::nullopt, "other"));
+
+    auto nodes_before = doc.size();
+    auto names_before = doc.name_ids();
+    auto bad = doc.append_external("b.xml", "<broken>");
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_EQ(doc.size(), nodes_before);
+    EXPECT_EQ(doc.name_ids(), names_before);
+    EXPECT_EQ(doc.documents().size(), 2u);
+    EXPECT_EQ(doc.first_appended(), std::optional<NodeId>(main_size));
+}
+
+TEST(Document, ReaderMessagesComeThrough) {
+    struct Case {
+        const char* xml;
+        const char* display;
+    };
+    const Case cases[] = {
+        {"", "XML error: the document does not have a root node"},
+        {"<a>", "XML error: the root node was opened but never closed"},
+        {"<a></b>", "XML error: expected 'a' tag, not 'b' at 1:4"},
+        {"<a>&foo;</a>", "XML error: unknown entity reference 'foo' at 1:4"},
+        {"<p:a/>", "XML error: an unknown namespace prefix 'p' at 1:1"},
+        {"<a x='1' x='2'/>", "XML error: attribute 'x' at 1:10 is already defined"},
+    };
+    for (const auto& c : cases) {
+        auto doc = Document::parse(c.xml);
+        ASSERT_FALSE(doc.has_value()) << c.xml;
+        EXPECT_EQ(doc.error().display(), c.display) << c.xml;
+    }
+    // A document type declaration with internal entities is read.
+    Document dtd = parse_ok("<!DOCTYPE a [<!ENTITY e 'v'>]><a>&e;</a>");
+    EXPECT_EQ(dtd.string_value(0), "v");
+}
+
+TEST(Document, DeepDocumentsConvertIteratively) {
+    constexpr int DEPTH = 1000;
+    std::string xml;
+    for (int i = 0; i < DEPTH; ++i) xml += "<e>";
+    xml += "t";
+    for (int i = 0; i < DEPTH; ++i) xml += "</e>";
+    Document doc = parse_ok(xml);
+    EXPECT_EQ(doc.size(), static_cast<std::size_t>(DEPTH + 2));
+    EXPECT_EQ(doc.string_value(1), "t");
+    EXPECT_EQ(doc.serialize_node(0), xml);
+}
+
+TEST(DocumentDeathTest, IdOutOfRangeStops) {
+    Document doc = parse_ok("<a/>");
+    EXPECT_DEATH(doc.node(99), "node id out of range");
+}
+
+}  // namespace
