@@ -1,0 +1,293 @@
+#pragma once
+
+// The syntax tree of one XPath 2.0 expression, as the parser makes it.
+//
+// A tree is a plain value: every node owns its children, there are no parent
+// links and no sharing (except the reference-counted text of string literals),
+// and nothing changes it after parsing. Copying a tree copies it deeply. Names
+// are stored resolved: prefixes are replaced by namespace URIs, and element and
+// attribute name tests hold interned name ids. Parentheses leave no trace.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <schematron_xpath/value.hpp>
+
+namespace schematron_xpath::ast {
+
+// An owned, never-null child with deep copy.
+template <class T>
+class Box {
+  public:
+    Box(T value) : ptr_(std::make_unique<T>(std::move(value))) {}  // NOLINT: implicit by design
+    Box(const Box& other) : ptr_(std::make_unique<T>(*other.ptr_)) {}
+    Box(Box&&) noexcept = default;
+    Box& operator=(const Box& other) {
+        if (this != &other) ptr_ = std::make_unique<T>(*other.ptr_);
+        return *this;
+    }
+    Box& operator=(Box&&) noexcept = default;
+    ~Box() = default;
+
+    T& operator*() { return *ptr_; }
+    const T& operator*() const { return *ptr_; }
+    T* operator->() { return ptr_.get(); }
+    const T* operator->() const { return ptr_.get(); }
+    const T& get() const { return *ptr_; }
+
+  private:
+    std::unique_ptr<T> ptr_;
+};
+
+struct Expr;
+
+// Comparison operator of GeneralComp and ValueComp: eq 0, ne 1, lt 2, le 3, gt 4, ge 5.
+using CompOp = value::CompOp;
+
+// Operator of NodeComp: is 0, precedes ("<<") 1, follows (">>") 2.
+enum class NodeOp : std::uint8_t { Is, Precedes, Follows };
+
+enum class Axis : std::uint8_t {
+    Child,
+    Descendant,
+    Attribute,
+    Self,
+    DescendantOrSelf,
+    FollowingSibling,
+    Following,
+    Parent,
+    Ancestor,
+    PrecedingSibling,
+    Preceding,
+    AncestorOrSelf,
+    Namespace,
+};
+
+// An expanded name of a variable or function: namespace URI (absent when the
+// source name had no prefix; a function's is always set) and local name.
+struct ExpandedName {
+    std::optional<std::string> ns;
+    std::string local;
+    bool operator==(const ExpandedName&) const = default;
+};
+
+// The name argument of element() and attribute().
+struct KindName {
+    std::string local;
+    std::optional<std::string> ns;  // present only when the source name had a prefix
+    std::uint32_t name_id = 0;      // interned (ns, local)
+    bool operator==(const KindName&) const = default;
+};
+
+struct KindTest {
+    struct AnyNode {
+        bool operator==(const AnyNode&) const = default;
+    };
+    struct Text {
+        bool operator==(const Text&) const = default;
+    };
+    struct Comment {
+        bool operator==(const Comment&) const = default;
+    };
+    struct ProcessingInstruction {
+        std::optional<std::string> target;
+        bool operator==(const ProcessingInstruction&) const = default;
+    };
+    struct Element {
+        std::optional<KindName> name;  // none: any name
+        bool operator==(const Element&) const = default;
+    };
+    struct Attribute {
+        std::optional<KindName> name;
+        bool operator==(const Attribute&) const = default;
+    };
+    struct Document {
+        bool operator==(const Document&) const = default;
+    };
+    std::variant<AnyNode, Text, Comment, ProcessingInstruction, Element, Attribute, Document> kind;
+    bool operator==(const KindTest&) const = default;
+};
+
+struct NodeTest {
+    struct Name {
+        std::uint32_t name_id;  // interned (namespace or none, local)
+        bool operator==(const Name&) const = default;
+    };
+    struct NsWildcard {
+        std::string ns;  // p:*
+        bool operator==(const NsWildcard&) const = default;
+    };
+    struct LocalWildcard {
+        std::string local;  // *:n
+        bool operator==(const LocalWildcard&) const = default;
+    };
+    struct Any {
+        bool operator==(const Any&) const = default;
+    };
+    struct Kind {
+        KindTest test;
+        bool operator==(const Kind&) const = default;
+    };
+    std::variant<Name, NsWildcard, LocalWildcard, Any, Kind> test;
+    bool operator==(const NodeTest&) const = default;
+};
+
+// The occurrence of a sequence type: exactly one 0, "?" 1, "*" 2, "+" 3.
+enum class SeqOccurrence : std::uint8_t { ExactlyOne, ZeroOrOne, ZeroOrMore, OneOrMore };
+
+struct SeqItem {
+    struct AnyItem {
+        bool operator==(const AnyItem&) const = default;
+    };
+    struct Atomic {
+        value::AtomicType type;
+    };
+    struct Kind {
+        KindTest test;
+        bool operator==(const Kind&) const = default;
+    };
+    struct Empty {
+        bool operator==(const Empty&) const = default;
+    };
+    std::variant<AnyItem, Atomic, Kind, Empty> item;
+};
+
+struct SeqType {
+    SeqItem item;
+    SeqOccurrence occurrence = SeqOccurrence::ExactlyOne;  // meaningless for Empty
+};
+
+struct Step {
+    struct Axis {
+        NodeTest test;
+        std::vector<Expr> predicates;
+        ast::Axis axis = ast::Axis::Child;
+    };
+    // A primary expression used as a step: a variable, a parenthesised
+    // expression, a literal, "." or a function call inside a path.
+    struct Filter {
+        Box<Expr> primary;
+        std::vector<Expr> predicates;
+    };
+    std::variant<Axis, Filter> step;
+};
+
+// One binding of a for or quantified expression.
+struct Binding {
+    ExpandedName name;
+    Box<Expr> expr;
+};
+
+struct Expr {
+    struct Literal {
+        value::Atomic value;  // xs:string, xs:integer, xs:decimal or xs:double
+    };
+    struct VarRef {
+        ExpandedName name;
+    };
+    struct ContextItem {};
+    struct Root {};
+    struct Sequence {
+        std::vector<Expr> items;  // "()" is the empty list
+    };
+    struct For {
+        Box<Expr> ret;
+        std::vector<Binding> bindings;
+    };
+    struct Quantified {
+        bool every = false;
+        Box<Expr> satisfies;
+        std::vector<Binding> bindings;
+    };
+    struct If {
+        Box<Expr> cond;
+        Box<Expr> then_branch;
+        Box<Expr> else_branch;
+    };
+    struct Or {
+        std::vector<Expr> operands;
+    };
+    struct And {
+        std::vector<Expr> operands;
+    };
+    struct GeneralComp {
+        CompOp op;
+        Box<Expr> left;
+        Box<Expr> right;
+    };
+    struct ValueComp {
+        CompOp op;
+        Box<Expr> left;
+        Box<Expr> right;
+    };
+    struct NodeComp {
+        NodeOp op;
+        Box<Expr> left;
+        Box<Expr> right;
+    };
+    struct Range {
+        Box<Expr> lower;
+        Box<Expr> upper;
+    };
+    // op: '+', '-', '*', 'd' (div), 'i' (idiv), 'm' (mod).
+    struct Arith {
+        char op;
+        Box<Expr> left;
+        Box<Expr> right;
+    };
+    struct Union {
+        std::vector<Expr> operands;
+    };
+    struct Intersect {
+        Box<Expr> left;
+        Box<Expr> right;
+    };
+    struct Except {
+        Box<Expr> left;
+        Box<Expr> right;
+    };
+    struct InstanceOf {
+        Box<Expr> operand;
+        SeqType type;
+    };
+    struct Treat {
+        Box<Expr> operand;
+        SeqType type;
+    };
+    struct Castable {
+        Box<Expr> operand;
+        value::AtomicType type;
+        bool allow_empty = false;
+    };
+    struct Cast {
+        Box<Expr> operand;
+        value::AtomicType type;
+        bool allow_empty = false;
+    };
+    struct Neg {
+        Box<Expr> operand;
+    };
+    struct Path {
+        std::optional<Box<Expr>> start;  // absent (relative) or Root (absolute)
+        std::vector<Step> steps;
+    };
+    struct Filter {
+        Box<Expr> base;
+        std::vector<Expr> predicates;
+    };
+    struct Call {
+        ExpandedName name;
+        std::vector<Expr> args;
+    };
+
+    std::variant<Literal, VarRef, ContextItem, Root, Sequence, For, Quantified, If, Or, And,
+                 GeneralComp, ValueComp, NodeComp, Range, Arith, Union, Intersect, Except,
+                 InstanceOf, Treat, Castable, Cast, Neg, Path, Filter, Call>
+        node;
+};
+
+}  // namespace schematron_xpath::ast
