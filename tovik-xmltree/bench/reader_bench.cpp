@@ -1,7 +1,128 @@
+// Reader speed (MB/s) and peak resident memory (relative to the input size) on
+// the largest sample invoice and on a generated 10 MB invoice.
+
 #include <benchmark/benchmark.h>
 #include <tovik_xmltree/tree.hpp>
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Resident memory in bytes from /proc/self/status ("VmRSS:" or "VmHWM:").
+std::size_t status_bytes(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with(key)) return std::stoull(line.substr(std::strlen(key))) * 1024;
+    }
+    return 0;
 }
+
+// Resets the peak resident size of the process (Linux: writing 5 to
+// clear_refs); false where that is not supported.
+bool reset_peak() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+using tovik_xmltree::Document;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+const std::string& largest_sample() {
+    static const std::string text = [] {
+        fs::path best;
+        std::uintmax_t best_size = 0;
+        for (const auto& e :
+             fs::recursive_directory_iterator(fs::path(TOVIK_ARTEFACTS_DIR) / "samples")) {
+            if (e.is_regular_file() && e.path().extension() == ".xml" &&
+                e.file_size() > best_size) {
+                best = e.path();
+                best_size = e.file_size();
+            }
+        }
+        return read_file(best);
+    }();
+    return text;
+}
+
+// A UBL invoice of about 10 MB: a sample invoice with its first invoice line
+// repeated.
+const std::string& generated_invoice() {
+    static const std::string text = [] {
+        const fs::path sample = fs::path(TOVIK_ARTEFACTS_DIR) /
+                                "samples/cen-en16931/ubl/examples/ubl-tc434-example1.xml";
+        const std::string base = read_file(sample);
+        auto doc = Document::parse(base);
+        if (!doc) std::abort();
+        tovik_xmltree::Range line{};
+        for (auto child : doc->root_element().children()) {
+            if (child.is_element() && child.local_name() == "InvoiceLine") {
+                line = child.range();
+                break;
+            }
+        }
+        if (line.size() == 0) std::abort();
+        const std::string block = "\n  " + base.substr(line.start, line.size());
+        std::string out = base.substr(0, line.end);
+        while (out.size() < 10 * 1024 * 1024) out += block;
+        out += base.substr(line.end);
+        return out;
+    }();
+    return text;
+}
+
+void run(benchmark::State& state, const std::string& text) {
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        auto doc = Document::parse(text);
+        if (!doc) {
+            state.SkipWithError(doc.error().message().c_str());
+            return;
+        }
+        nodes = doc->node_count();
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    // One more parse for the peak resident memory above the baseline.
+    if (reset_peak()) {
+        const std::size_t base = status_bytes("VmRSS:");
+        {
+            auto doc = Document::parse(text);
+            benchmark::DoNotOptimize(doc);
+        }
+        const std::size_t peak = status_bytes("VmHWM:");
+        state.counters["peak_x_input"] =
+            static_cast<double>(peak > base ? peak - base : 0) / static_cast<double>(text.size());
+    }
+    state.counters["input_MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["nodes"] = static_cast<double>(nodes);
+}
+
+void BM_LargestSample(benchmark::State& state) { run(state, largest_sample()); }
+void BM_Generated10MB(benchmark::State& state) { run(state, generated_invoice()); }
+
+BENCHMARK(BM_LargestSample)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Generated10MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -13,6 +13,30 @@
 
 namespace tovik_xmltree {
 
+// Allocator for the large arrays of a tree: blocks of 2 MiB and more come
+// straight from the kernel as transparent huge pages where the system offers
+// them, since first-touch page faults dominate the cost of building a large
+// tree; smaller blocks come from the heap.
+void* big_allocate(std::size_t bytes);
+void big_deallocate(void* p, std::size_t bytes) noexcept;
+
+template <typename T>
+struct BigAllocator {
+    using value_type = T;
+    BigAllocator() = default;
+    template <typename U>
+    BigAllocator(const BigAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(big_allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { big_deallocate(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const BigAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+template <typename T>
+using BigVector = std::vector<T, BigAllocator<T>>;
+
 // Append-only storage for replaced texts; views into it stay valid for the
 // arena's life.
 class StringArena {
@@ -26,45 +50,64 @@ class StringArena {
     std::size_t left_ = 0;
 };
 
+// Text nodes whose text is exactly their raw bytes keep no text of their own.
+inline constexpr std::uint32_t RAW_TEXT = UINT32_MAX;
+
 struct NodeRec {
     NodeId parent = NO_NODE;
     NodeId first_child = NO_NODE;
-    NodeId last_child = NO_NODE;
     NodeId next_sibling = NO_NODE;
+    // The previous sibling; for a first child, the last child of its parent
+    // (so that appending and last_child are constant time).
     NodeId prev_sibling = NO_NODE;
-    // Elements: index into Impl::elements; processing instructions: index
-    // into Impl::pi_targets.
+    // Elements: index into Impl::elements. Text and comments: index into
+    // Impl::texts (RAW_TEXT for a text that is its raw bytes). Processing
+    // instructions: index into Impl::instructions.
     std::uint32_t aux = 0;
     NodeType type = NodeType::Document;
     Range range;
-    std::string_view text;  // text, comment, processing-instruction data
 };
 
 struct ElementRec {
-    std::string_view prefix;
-    std::string_view local_name;
-    std::string_view namespace_uri;
+    const char* qname = nullptr;  // as written
+    std::uint32_t qname_size = 0;
+    std::uint32_t prefix_size = 0;  // 0 when there is no prefix
+    std::uint32_t uri = 0;          // index into Impl::uris, 0 for no namespace
     std::uint32_t attr_begin = 0;
     std::uint32_t attr_count = 0;
     std::uint32_t ns_begin = 0;
     std::uint32_t ns_count = 0;
     std::size_t start_tag_end = 0;
+
+    std::string_view prefix() const { return {qname, prefix_size}; }
+    std::string_view local_name() const {
+        const std::uint32_t skip = prefix_size == 0 ? 0 : prefix_size + 1;
+        return {qname + skip, qname_size - skip};
+    }
+};
+
+struct Instruction {
+    std::string_view target;
+    std::string_view data;
 };
 
 struct Document::Impl {
     std::string_view text;
-    std::vector<NodeRec> nodes;
-    std::vector<ElementRec> elements;
-    std::vector<Attribute> attributes;
+    BigVector<NodeRec> nodes;
+    BigVector<ElementRec> elements;
+    BigVector<Attribute> attributes;
     std::vector<NamespaceBinding> namespaces;
-    std::vector<std::string_view> pi_targets;
+    std::vector<std::string_view> uris;  // distinct namespace URIs; [0] is ""
+    std::vector<std::string_view> texts;
+    std::vector<Instruction> instructions;
     StringArena strings;
     // Offsets of the first byte of every line after the first (texts below
     // 4 GiB; larger texts are scanned on demand).
-    std::vector<std::uint32_t> line_starts;
+    BigVector<std::uint32_t> line_starts;
 
     const NodeRec& node(NodeId id) const;
     const ElementRec* element(NodeId id) const;
+    std::string_view node_text(const NodeRec& n) const;
     TextPos text_pos(std::size_t offset) const;
 };
 

@@ -135,11 +135,16 @@ class Parser {
     std::vector<RawAttr> attrs_;
     std::vector<NamespaceBinding> decls_;
     std::string scratch_;
-    std::unordered_set<std::string_view> unique_namespaces_;
+    // Distinct namespace URIs: Impl::uris[i] has id i; 0 is no namespace, 1
+    // the XML namespace.
+    std::unordered_map<std::string_view, std::uint32_t> uri_ids_;
+    std::vector<std::uint32_t> binding_uris_;  // parallel to Impl::namespaces
+    std::vector<std::uint32_t> decl_uris_;     // parallel to decls_
     std::size_t namespace_entries_limit_ = 0;
 
     // Pending text: adjacent character data, CDATA and references form one node.
     bool text_pending_ = false;
+    bool text_raw_ = false;
     bool text_owned_ = false;
     std::size_t text_start_ = 0;
     std::size_t text_end_ = 0;
@@ -366,25 +371,25 @@ class Parser {
         return true;
     }
 
-    NodeId add_node(NodeType type, NodeId parent, Range range, std::string_view text,
-                    std::uint32_t aux) {
+    NodeId add_node(NodeType type, NodeId parent, Range range, std::uint32_t aux) {
         auto& nodes = impl_->nodes;
         const auto id = static_cast<NodeId>(nodes.size());
         NodeRec& n = nodes.emplace_back();
         n.type = type;
         n.parent = parent;
         n.range = range;
-        n.text = text;
         n.aux = aux;
         if (parent != NO_NODE) {
             NodeRec& par = nodes[parent];
-            if (par.last_child == NO_NODE) {
+            if (par.first_child == NO_NODE) {
                 par.first_child = id;
+                n.prev_sibling = id;
             } else {
-                nodes[par.last_child].next_sibling = id;
-                nodes[id].prev_sibling = par.last_child;
+                NodeRec& first = nodes[par.first_child];
+                nodes[first.prev_sibling].next_sibling = id;
+                n.prev_sibling = first.prev_sibling;
+                first.prev_sibling = id;
             }
-            par.last_child = id;
         }
         return id;
     }
@@ -393,9 +398,12 @@ class Parser {
 
     // ---- text -----------------------------------------------------------
 
-    void add_text(std::size_t start, std::size_t end, std::string_view content, bool has_cr) {
+    // raw: the content is exactly the document's bytes from start to end.
+    void add_text(std::size_t start, std::size_t end, std::string_view content, bool has_cr,
+                  bool raw = false) {
         if (!text_pending_) {
             text_pending_ = true;
+            text_raw_ = raw && !has_cr;
             text_start_ = start;
             if (has_cr) {
                 text_buf_.clear();
@@ -406,6 +414,7 @@ class Parser {
                 text_owned_ = false;
             }
         } else {
+            text_raw_ = false;
             if (!text_owned_) {
                 text_buf_.assign(text_view_);
                 text_owned_ = true;
@@ -425,7 +434,12 @@ class Parser {
         std::string_view content = text_owned_ ? impl_->strings.store(text_buf_) : text_view_;
         if (content.empty()) return true;
         if (!check_node_limit(1, text_start_)) return false;
-        add_node(NodeType::Text, current_parent(), Range{text_start_, text_end_}, content, 0);
+        std::uint32_t aux = RAW_TEXT;
+        if (!text_raw_) {
+            aux = static_cast<std::uint32_t>(impl_->texts.size());
+            impl_->texts.push_back(content);
+        }
+        add_node(NodeType::Text, current_parent(), Range{text_start_, text_end_}, aux);
         return true;
     }
 
@@ -455,7 +469,7 @@ class Parser {
         }
         s.p = p;
         add_text(at(s, start), at_end(s, p),
-                 std::string_view(start, static_cast<std::size_t>(p - start)), has_cr);
+                 std::string_view(start, static_cast<std::size_t>(p - start)), has_cr, s.doc);
         return true;
     }
 
@@ -523,8 +537,9 @@ class Parser {
         if (!keep) return true;
         if (!flush_text()) return false;
         if (!check_node_limit(1, at(s, lt))) return false;
-        add_node(NodeType::Comment, current_parent(), Range{at(s, lt), at_end(s, s.p)},
-                 plain_text(raw, has_cr), 0);
+        const auto index = static_cast<std::uint32_t>(impl_->texts.size());
+        impl_->texts.push_back(plain_text(raw, has_cr));
+        add_node(NodeType::Comment, current_parent(), Range{at(s, lt), at_end(s, s.p)}, index);
         return true;
     }
 
@@ -551,10 +566,10 @@ class Parser {
         if (!keep) return true;
         if (!flush_text()) return false;
         if (!check_node_limit(1, at(s, lt))) return false;
-        const auto index = static_cast<std::uint32_t>(impl_->pi_targets.size());
-        impl_->pi_targets.push_back(target);
+        const auto index = static_cast<std::uint32_t>(impl_->instructions.size());
+        impl_->instructions.push_back(Instruction{target, data});
         add_node(NodeType::ProcessingInstruction, current_parent(),
-                 Range{at(s, lt), at_end(s, s.p)}, data, index);
+                 Range{at(s, lt), at_end(s, s.p)}, index);
         return true;
     }
 
@@ -788,17 +803,25 @@ class Parser {
     }
 
     bool resolve_prefix(std::uint32_t ns_begin, std::uint32_t ns_count, std::string_view prefix,
-                        std::size_t offset, std::string_view& uri) {
+                        std::size_t offset, std::uint32_t& uri) {
         if (prefix == "xml") {
-            uri = XML_NAMESPACE;
+            uri = 1;
             return true;
         }
         const NamespaceBinding* b = find_binding(ns_begin, ns_count, prefix);
         if (b == nullptr || b->uri.empty()) {
             return fail(ErrorKind::UnknownNamespace, offset, prefix);
         }
-        uri = b->uri;
+        uri = binding_uris_[static_cast<std::size_t>(b - impl_->namespaces.data())];
         return true;
+    }
+
+    std::uint32_t uri_id(std::string_view uri) {
+        if (uri.empty()) return 0;
+        auto [it, added] =
+            uri_ids_.try_emplace(uri, static_cast<std::uint32_t>(impl_->uris.size()));
+        if (added) impl_->uris.push_back(uri);
+        return it->second;
     }
 
     bool parse_start_tag(Source& s) {
@@ -851,6 +874,7 @@ class Parser {
         std::uint32_t ns_begin = stack_.empty() ? 0 : stack_.back().ns_begin;
         std::uint32_t ns_count = stack_.empty() ? 0 : stack_.back().ns_count;
         decls_.clear();
+        decl_uris_.clear();
         std::size_t attr_count = 0;
         for (const RawAttr& a : attrs_) {
             std::string_view decl_prefix;
@@ -875,8 +899,8 @@ class Parser {
                     return fail(ErrorKind::DuplicatedNamespace, where, decl_prefix);
                 }
             }
-            if (!a.value.empty() && unique_namespaces_.insert(a.value).second &&
-                unique_namespaces_.size() > MAX_UNIQUE_NAMESPACES) {
+            decl_uris_.push_back(uri_id(a.value));
+            if (impl_->uris.size() > MAX_UNIQUE_NAMESPACES + 1) {
                 return fail(ErrorKind::NamespacesLimitReached, where);
             }
             decls_.push_back(NamespaceBinding{decl_prefix, a.value});
@@ -888,6 +912,7 @@ class Parser {
                 return fail(ErrorKind::NamespacesLimitReached, start);
             }
             all.insert(all.end(), decls_.begin(), decls_.end());
+            binding_uris_.insert(binding_uris_.end(), decl_uris_.begin(), decl_uris_.end());
             for (std::uint32_t i = 0; i < ns_count; ++i) {
                 const NamespaceBinding b = all[ns_begin + i];
                 bool redeclared = false;
@@ -897,7 +922,10 @@ class Parser {
                         break;
                     }
                 }
-                if (!redeclared) all.push_back(b);
+                if (!redeclared) {
+                    all.push_back(b);
+                    binding_uris_.push_back(binding_uris_[ns_begin + i]);
+                }
             }
             ns_begin = new_begin;
             ns_count = static_cast<std::uint32_t>(all.size() - new_begin);
@@ -905,9 +933,11 @@ class Parser {
 
         // The element's own name.
         if (prefix == "xmlns") return fail(ErrorKind::InvalidElementNamePrefix, start);
-        std::string_view uri;
+        std::uint32_t uri = 0;
         if (prefix.empty()) {
-            if (const NamespaceBinding* b = find_binding(ns_begin, ns_count, {})) uri = b->uri;
+            if (const NamespaceBinding* b = find_binding(ns_begin, ns_count, {})) {
+                uri = binding_uris_[static_cast<std::size_t>(b - impl_->namespaces.data())];
+            }
         } else if (!resolve_prefix(ns_begin, ns_count, prefix, start, uri)) {
             return false;
         }
@@ -923,9 +953,12 @@ class Parser {
         for (const RawAttr& a : attrs_) {
             if ((a.prefix.empty() && a.local == "xmlns") || a.prefix == "xmlns") continue;
             Attribute attr;
-            if (!a.prefix.empty() &&
-                !resolve_prefix(ns_begin, ns_count, a.prefix, a.range.start, attr.namespace_uri)) {
-                return false;
+            if (!a.prefix.empty()) {
+                std::uint32_t attr_uri;
+                if (!resolve_prefix(ns_begin, ns_count, a.prefix, a.range.start, attr_uri)) {
+                    return false;
+                }
+                attr.namespace_uri = impl_->uris[attr_uri];
             }
             attr.prefix = a.prefix;
             attr.local_name = a.local;
@@ -969,16 +1002,17 @@ class Parser {
 
         const auto elem_index = static_cast<std::uint32_t>(impl_->elements.size());
         ElementRec& e = impl_->elements.emplace_back();
-        e.prefix = prefix;
-        e.local_name = local;
-        e.namespace_uri = uri;
+        e.qname = qname.data();
+        e.qname_size = static_cast<std::uint32_t>(qname.size());
+        e.prefix_size = static_cast<std::uint32_t>(prefix.size());
+        e.uri = uri;
         e.attr_begin = attr_begin;
         e.attr_count = static_cast<std::uint32_t>(n);
         e.ns_begin = ns_begin;
         e.ns_count = ns_count;
         e.start_tag_end = tag_end;
         const NodeId id = add_node(NodeType::Element, current_parent(),
-                                   Range{start, empty ? tag_end : start}, {}, elem_index);
+                                   Range{start, empty ? tag_end : start}, elem_index);
         if (!empty) stack_.push_back(OpenElement{id, qname, ns_begin, ns_count});
         return true;
     }
@@ -1363,11 +1397,18 @@ class Parser {
 
     bool parse_document() {
         auto& impl = *impl_;
-        impl.nodes.reserve(text_.size() / 24 + 16);
-        impl.elements.reserve(text_.size() / 64 + 16);
+        // Size the arrays from the number of start tags so that they are not
+        // copied while growing: each element brings about two text nodes
+        // (indentation and content) in typical documents.
+        const auto [elements, markup] = count_markup();
+        impl.elements.reserve(elements + 1);
+        impl.nodes.reserve(elements + 2 * markup + 4);
         namespace_entries_limit_ = std::max<std::size_t>(text_.size(), 1u << 20);
         if (!check_node_limit(1, 0)) return false;
-        add_node(NodeType::Document, NO_NODE, Range{0, text_.size()}, {}, 0);
+        add_node(NodeType::Document, NO_NODE, Range{0, text_.size()}, 0);
+        impl.uris.push_back({});
+        impl.uris.push_back(XML_NAMESPACE);
+        uri_ids_.emplace(XML_NAMESPACE, 1);
 
         Source s{text_.data(), text_.data() + text_.size(), true, 0, 0};
         if (starts_with(s.p, s.end, "\xEF\xBB\xBF")) s.p += 3;
@@ -1398,6 +1439,23 @@ class Parser {
         }
         if (!root_seen_) return fail(ErrorKind::NoRootNode, text_.size());
         return true;
+    }
+
+    // Start tags, and start tags plus comments, instructions and CDATA.
+    std::pair<std::size_t, std::size_t> count_markup() const {
+        std::size_t elements = 0, markup = 0;
+        const char* p = text_.data();
+        const char* end = p + text_.size();
+        while (p < end) {
+            const void* lt = std::memchr(p, '<', static_cast<std::size_t>(end - p));
+            if (lt == nullptr) break;
+            p = static_cast<const char*>(lt) + 1;
+            if (p < end && *p != '/') {
+                ++markup;
+                if (*p != '!' && *p != '?') ++elements;
+            }
+        }
+        return {elements, markup};
     }
 
     void build_line_table() {

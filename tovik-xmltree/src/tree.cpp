@@ -1,12 +1,38 @@
 #include <tovik_common/fatal.hpp>
 #include <tovik_xmltree/tree.hpp>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "impl.hpp"
 
 namespace tovik_xmltree {
+
+namespace {
+constexpr std::size_t HUGE_PAGE = 2 * 1024 * 1024;
+}
+
+void* big_allocate(std::size_t bytes) {
+    if (bytes < HUGE_PAGE) return ::operator new(bytes);
+    const std::size_t size = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(p, size, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void big_deallocate(void* p, std::size_t bytes) noexcept {
+    if (bytes < HUGE_PAGE) {
+        ::operator delete(p);
+        return;
+    }
+    munmap(p, (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
+}
 
 std::string_view StringArena::store(std::string_view s) {
     if (s.empty()) return {};
@@ -57,6 +83,20 @@ const ElementRec* Document::Impl::element(NodeId id) const {
     return n.type == NodeType::Element ? &elements[n.aux] : nullptr;
 }
 
+std::string_view Document::Impl::node_text(const NodeRec& n) const {
+    switch (n.type) {
+        case NodeType::Text:
+            if (n.aux == RAW_TEXT) return text.substr(n.range.start, n.range.size());
+            return texts[n.aux];
+        case NodeType::Comment:
+            return texts[n.aux];
+        case NodeType::ProcessingInstruction:
+            return instructions[n.aux].data;
+        default:
+            return {};
+    }
+}
+
 TextPos Document::Impl::text_pos(std::size_t offset) const {
     offset = std::min(offset, text.size());
     if (text.size() > UINT32_MAX) return scan_text_pos(text, offset);
@@ -82,18 +122,19 @@ NodeType Node::type() const { return impl_of(doc_).node(id_).type; }
 Range Node::range() const { return impl_of(doc_).node(id_).range; }
 
 std::string_view Node::namespace_uri() const {
-    const ElementRec* e = impl_of(doc_).element(id_);
-    return e ? e->namespace_uri : std::string_view();
+    const auto& impl = impl_of(doc_);
+    const ElementRec* e = impl.element(id_);
+    return e ? impl.uris[e->uri] : std::string_view();
 }
 
 std::string_view Node::prefix() const {
     const ElementRec* e = impl_of(doc_).element(id_);
-    return e ? e->prefix : std::string_view();
+    return e ? e->prefix() : std::string_view();
 }
 
 std::string_view Node::local_name() const {
     const ElementRec* e = impl_of(doc_).element(id_);
-    return e ? e->local_name : std::string_view();
+    return e ? e->local_name() : std::string_view();
 }
 
 std::span<const Attribute> Node::attributes() const {
@@ -148,27 +189,24 @@ Range Node::start_tag_range() const {
 }
 
 std::string_view Node::text() const {
-    const NodeRec& n = impl_of(doc_).node(id_);
-    switch (n.type) {
-        case NodeType::Text:
-        case NodeType::Comment:
-        case NodeType::ProcessingInstruction:
-            return n.text;
-        default:
-            return {};
-    }
+    const auto& impl = impl_of(doc_);
+    return impl.node_text(impl.node(id_));
 }
 
 std::string_view Node::pi_target() const {
     const auto& impl = impl_of(doc_);
     const NodeRec& n = impl.node(id_);
     if (n.type != NodeType::ProcessingInstruction) return {};
-    return impl.pi_targets[n.aux];
+    return impl.instructions[n.aux].target;
 }
 
 Node Node::parent() const { return Node(doc_, impl_of(doc_).node(id_).parent); }
 Node Node::first_child() const { return Node(doc_, impl_of(doc_).node(id_).first_child); }
-Node Node::last_child() const { return Node(doc_, impl_of(doc_).node(id_).last_child); }
+Node Node::last_child() const {
+    const auto& impl = impl_of(doc_);
+    const NodeId first = impl.node(id_).first_child;
+    return Node(doc_, first == NO_NODE ? NO_NODE : impl.nodes[first].prev_sibling);
+}
 Node Node::next_sibling() const { return Node(doc_, impl_of(doc_).node(id_).next_sibling); }
 Node Node::previous_sibling() const { return Node(doc_, impl_of(doc_).node(id_).prev_sibling); }
 
@@ -177,7 +215,7 @@ std::string Node::text_content() const {
     const NodeRec& self = impl.node(id_);
     std::string out;
     if (self.type == NodeType::Text) {
-        out.assign(self.text);
+        out.assign(impl.node_text(self));
         return out;
     }
     // Ids are in document order and a subtree is a contiguous id range: walk
@@ -192,10 +230,9 @@ std::string Node::text_content() const {
         }
         end = count;
     }
-    if (end == id_) end = count;
     for (++id; id < end; ++id) {
         const NodeRec& n = impl.nodes[id];
-        if (n.type == NodeType::Text) out.append(n.text);
+        if (n.type == NodeType::Text) out.append(impl.node_text(n));
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include <tovik_xmltree/tree.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,7 +24,9 @@ std::vector<fs::path> artefact_files() {
         const fs::path root = fs::path(TOVIK_ARTEFACTS_DIR) / dir;
         if (!fs::exists(root)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            const auto ext = entry.path().extension();
+            std::string ext = entry.path().extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             if (entry.is_regular_file() && (ext == ".xml" || ext == ".xsd")) {
                 files.push_back(entry.path());
             }
@@ -113,7 +116,7 @@ std::string check_ranges(const Document& doc) {
 
 TEST(Samples, EveryArtefactParsesAndItsRangesTileTheText) {
     const auto files = artefact_files();
-    ASSERT_GT(files.size(), 100u) << "artefacts not found under " << TOVIK_ARTEFACTS_DIR;
+    ASSERT_GT(files.size(), 600u) << "artefacts not found under " << TOVIK_ARTEFACTS_DIR;
     std::size_t with_dtd = 0;
     for (const fs::path& path : files) {
         const std::string text = read_file(path);
