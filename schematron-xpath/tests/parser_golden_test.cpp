@@ -25,6 +25,8 @@ const Golden GOLDEN[] = {
     {"$x[1]", "filter($x)[int(1)]"},
     {"$x/a", "path(step($x) child::a)"},
     {"/", "root"},
+    {"/ = $x", "gc(eq root $x)"},
+    {"count(/)", "fn:count(root)"},
     {"/a", "path(root child::a)"},
     {"//a", "path(root descendant::a)"},
     {"//a[@id = 'x']", R"(path(root descendant::a[gc(eq path(attribute::id) str("x"))]))"},
