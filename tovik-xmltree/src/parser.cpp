@@ -900,7 +900,8 @@ class Parser {
                 }
             }
             decl_uris_.push_back(uri_id(a.value));
-            if (impl_->uris.size() > MAX_UNIQUE_NAMESPACES + 1) {
+            // uris also holds "" and the XML namespace.
+            if (impl_->uris.size() - 2 > MAX_UNIQUE_NAMESPACES) {
                 return fail(ErrorKind::NamespacesLimitReached, where);
             }
             decls_.push_back(NamespaceBinding{decl_prefix, a.value});
@@ -1403,7 +1404,9 @@ class Parser {
         const auto [elements, markup] = count_markup();
         impl.elements.reserve(elements + 1);
         impl.nodes.reserve(elements + 2 * markup + 4);
-        namespace_entries_limit_ = std::max<std::size_t>(text_.size(), 1u << 20);
+        // Elements that declare namespaces copy the bindings in scope; this
+        // bounds the copies by the size of the text.
+        namespace_entries_limit_ = text_.size() / 2 + (1u << 16);
         if (!check_node_limit(1, 0)) return false;
         add_node(NodeType::Document, NO_NODE, Range{0, text_.size()}, 0);
         impl.uris.push_back({});

@@ -76,6 +76,12 @@ const Case CASES[] = {
     {"<a x=1/>", ErrorKind::InvalidCharMultiple, "expected a quote not '1' at 1:6"},
     {"<a x='1'y='2'/>", ErrorKind::InvalidCharMultiple, "expected '/' or '>' not 'y' at 1:9"},
     {"<?xml encoding='UTF-8'?><a/>", ErrorKind::InvalidString, "expected 'version' at 1:7"},
+    {"<!DOCTYPE a [<!ENTITY e '<b>'>]><a>&e;</b></a>", ErrorKind::UnexpectedEntityCloseTag,
+     "unexpected close tag at 1:36", true},
+    {"<!DOCTYPE a [<!ENTITY e '<b x=\"&lt;\"/>&undefined;'>]><a>&e;</a>",
+     ErrorKind::UnknownEntityReference, "unknown entity reference 'undefined' at 1:57", true},
+    {"<!DOCTYPE a [<!ENTITY e 'x<y'>]><a b='&e;'/>", ErrorKind::InvalidAttributeValue,
+     "unescaped '<' found at 1:39", true},
     {"<!DOCTYPE a SYSTEM x><a/>", ErrorKind::InvalidExternalId, "invalid ExternalID at 1:13", true},
     {"<a><!-- a -- b --></a>", ErrorKind::InvalidComment, "comment at 1:4 contains '--'"},
     {"<a>x]]>y</a>", ErrorKind::InvalidCharacterData,
@@ -121,13 +127,26 @@ TEST(Limits, DefaultDepthLimitStopsAHugeNesting) {
 }
 
 TEST(Limits, ManyUniqueNamespaces) {
-    std::string text = "<r>";
-    for (int i = 0; i <= 65536; ++i) text += "<e xmlns='urn:" + std::to_string(i) + "'/>";
+    std::string body;
+    for (int i = 0; i < 65536; ++i) body += "<e xmlns='urn:" + std::to_string(i) + "'/>";
+    EXPECT_TRUE(Document::parse("<r>" + body + "</r>").has_value());
+    auto doc = Document::parse("<r>" + body + "<e xmlns:x='urn:one-more'/></r>");
+    ASSERT_FALSE(doc.has_value());
+    EXPECT_EQ(doc.error().kind, ErrorKind::NamespacesLimitReached);
+    EXPECT_EQ(doc.error().message(), "more than 2^16 unique namespaces were parsed");
+}
+
+TEST(Limits, CopiesOfInScopeBindingsAreBounded) {
+    // Every child redeclares one prefix and so copies the root's many
+    // bindings: the copies stay bounded by the size of the text.
+    std::string text = "<r";
+    for (int i = 0; i < 2000; ++i) text += " xmlns:p" + std::to_string(i) + "='u'";
+    text += ">";
+    for (int i = 0; i < 20000; ++i) text += "<e xmlns:a='v'/>";
     text += "</r>";
     auto doc = Document::parse(text);
     ASSERT_FALSE(doc.has_value());
     EXPECT_EQ(doc.error().kind, ErrorKind::NamespacesLimitReached);
-    EXPECT_EQ(doc.error().message(), "more than 2^16 unique namespaces were parsed");
 }
 
 }  // namespace
