@@ -166,6 +166,7 @@ TEST(Lexical, DoubleFormatting) {
     for (const auto& c : cases) EXPECT_EQ(sv::format_double(c.value), c.text) << c.value;
     EXPECT_EQ(sv::format_float(0.1f), "0.1");
     EXPECT_EQ(sv::format_float(1e7f), "1.0E7");
+    EXPECT_EQ(sv::format_float(0.000001f), "0.000001");  // binary value just below 1e-6
 }
 
 TEST(Lexical, IntegerAndDecimalStrings) {

@@ -24,6 +24,10 @@
 
 #include <schematron_xpath/decimal.hpp>
 
+namespace schematron_xml {
+class Document;
+}
+
 namespace schematron_xpath::value {
 
 using decimal::Decimal;
@@ -34,7 +38,8 @@ using decimal::UInt128;
 using SharedText = std::shared_ptr<const std::string>;
 SharedText make_shared_text(std::string_view text);
 
-// Node id of the XML tree of the Schematron engine (ascending order is document order).
+// Node id of the XML tree of the Schematron engine (schematron_xml::NodeId;
+// ascending order is document order).
 using NodeId = std::uint32_t;
 
 // ---------------------------------------------------------------------------
@@ -183,6 +188,14 @@ struct XItem {
     NodeId node_id() const { return std::get<NodeId>(item); }
     const Atomic& atomic_value() const { return std::get<Atomic>(item); }
 };
+
+// The atomic values of the items in order: a node becomes an xs:untypedAtomic
+// sharing the node's cached string value, an atomic value is copied.
+std::vector<Atomic> atomize(const schematron_xml::Document& doc, std::span<const XItem> items);
+// A node's string value or an atomic value's string value ("" for an absent item).
+std::string string_of_item(const schematron_xml::Document& doc, const XItem& item);
+// The same as shared text (a node's cached string value).
+SharedText string_of_item_shared(const schematron_xml::Document& doc, const XItem& item);
 
 // ---------------------------------------------------------------------------
 // Built-in atomic types

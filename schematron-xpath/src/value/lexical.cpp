@@ -535,9 +535,10 @@ std::string format_floating(F value) {
     std::string_view et = sci.substr(e_at + 1);
     if (!et.empty() && et[0] == '+') et.remove_prefix(1);
     std::from_chars(et.data(), et.data() + et.size(), exp);
-    double mag = std::fabs(static_cast<double>(value));
     std::string out = neg ? "-" : "";
-    if (mag >= 0.000001 && mag < 1000000) {
+    // The range test reads the shortest digits, so that a float written 0.000001
+    // stays in plain notation although its binary value lies just below 1e-6.
+    if (exp >= -6 && exp < 6) {
         if (exp >= 0) {
             std::size_t int_len = static_cast<std::size_t>(exp) + 1;
             if (digits.size() <= int_len) {
