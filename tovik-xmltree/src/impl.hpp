@@ -50,6 +50,9 @@ class StringArena {
     std::size_t left_ = 0;
 };
 
+// Largest text the reader takes (1 TiB): node offsets are stored in 40 bits.
+inline constexpr std::size_t MAX_TEXT_SIZE = std::size_t{1} << 40;
+
 // Text nodes whose text is exactly their raw bytes keep no text of their own.
 inline constexpr std::uint32_t RAW_TEXT = UINT32_MAX;
 
@@ -65,8 +68,27 @@ struct NodeRec {
     // instructions: index into Impl::instructions.
     std::uint32_t aux = 0;
     NodeType type = NodeType::Document;
-    Range range;
+    // The byte range as 40-bit offsets (texts below MAX_TEXT_SIZE), so that a
+    // node record takes 32 bytes.
+    std::uint8_t start_high = 0;
+    std::uint8_t end_high = 0;
+    std::uint32_t start_low = 0;
+    std::uint32_t end_low = 0;
+
+    Range range() const {
+        return Range{(static_cast<std::size_t>(start_high) << 32) | start_low,
+                     (static_cast<std::size_t>(end_high) << 32) | end_low};
+    }
+    void set_start(std::size_t offset) {
+        start_high = static_cast<std::uint8_t>(offset >> 32);
+        start_low = static_cast<std::uint32_t>(offset);
+    }
+    void set_end(std::size_t offset) {
+        end_high = static_cast<std::uint8_t>(offset >> 32);
+        end_low = static_cast<std::uint32_t>(offset);
+    }
 };
+static_assert(sizeof(NodeRec) == 32);
 
 struct ElementRec {
     const char* qname = nullptr;  // as written

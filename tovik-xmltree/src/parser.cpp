@@ -377,7 +377,8 @@ class Parser {
         NodeRec& n = nodes.emplace_back();
         n.type = type;
         n.parent = parent;
-        n.range = range;
+        n.set_start(range.start);
+        n.set_end(range.end);
         n.aux = aux;
         if (parent != NO_NODE) {
             NodeRec& par = nodes[parent];
@@ -1043,7 +1044,7 @@ class Parser {
             return fail(ErrorKind::UnexpectedCloseTag, at(s, lt), open.qname, qname);
         }
         if (!flush_text()) return false;
-        impl_->nodes[open.id].range.end = at_end(s, s.p);
+        impl_->nodes[open.id].set_end(at_end(s, s.p));
         stack_.pop_back();
         return true;
     }
@@ -1408,6 +1409,9 @@ class Parser {
         // bounds the copies by the size of the text.
         namespace_entries_limit_ = text_.size() / 2 + (1u << 16);
         if (!check_node_limit(1, 0)) return false;
+        // Offsets are kept in 40 bits; a larger text is beyond any node count
+        // the reader can hold.
+        if (text_.size() >= MAX_TEXT_SIZE) return fail(ErrorKind::NodesLimitReached, 0);
         add_node(NodeType::Document, NO_NODE, Range{0, text_.size()}, 0);
         impl.uris.push_back({});
         impl.uris.push_back(XML_NAMESPACE);

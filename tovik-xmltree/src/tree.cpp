@@ -86,7 +86,7 @@ const ElementRec* Document::Impl::element(NodeId id) const {
 std::string_view Document::Impl::node_text(const NodeRec& n) const {
     switch (n.type) {
         case NodeType::Text:
-            if (n.aux == RAW_TEXT) return text.substr(n.range.start, n.range.size());
+            if (n.aux == RAW_TEXT) return text.substr(n.range().start, n.range().size());
             return texts[n.aux];
         case NodeType::Comment:
             return texts[n.aux];
@@ -119,7 +119,7 @@ const Document::Impl& impl_of(const Document* doc) {
 
 NodeType Node::type() const { return impl_of(doc_).node(id_).type; }
 
-Range Node::range() const { return impl_of(doc_).node(id_).range; }
+Range Node::range() const { return impl_of(doc_).node(id_).range(); }
 
 std::string_view Node::namespace_uri() const {
     const auto& impl = impl_of(doc_);
@@ -185,7 +185,7 @@ Range Node::start_tag_range() const {
     const auto& impl = impl_of(doc_);
     const ElementRec* e = impl.element(id_);
     if (e == nullptr) return {};
-    return Range{impl.node(id_).range.start, e->start_tag_end};
+    return Range{impl.node(id_).range().start, e->start_tag_end};
 }
 
 std::string_view Node::text() const {
