@@ -56,12 +56,18 @@ value::ByteRange to_range(tovik_xmltree::Range r) { return {r.start, r.end}; }
 
 }  // namespace
 
+const path::PathSet& ExtractCx::parsed(std::string_view id, std::string_view path_text) {
+    auto& slot = paths_[path_text.data()];
+    if (!slot) slot = parsed_or_stop(id, path_text, binding_);
+    return *slot;
+}
+
 std::vector<Node> ExtractCx::group_nodes(Node context, std::string_view group_id) {
     std::vector<Node> nodes;
     const auto path_text = binding_.group_path(group_id);
     if (!path_text) return nodes;
-    const auto set = parsed_or_stop(group_id, *path_text, binding_);
-    for (const path::PathHit& hit : set->eval(doc_.root_element(), context, vars_))
+    const path::PathSet& set = parsed(group_id, *path_text);
+    for (const path::PathHit& hit : set.eval(doc_.root_element(), context, vars_))
         nodes.push_back(hit.element);
     return nodes;
 }
@@ -70,8 +76,8 @@ std::vector<value::Value> ExtractCx::term_matches(Node context, const term_meta:
     std::vector<value::Value> values;
     const auto path_text = binding_.term_path(term.id);
     if (!path_text) return values;
-    const auto set = parsed_or_stop(term.id, *path_text, binding_);
-    for (const path::PathHit& hit : set->eval(doc_.root_element(), context, vars_))
+    const path::PathSet& set = parsed(term.id, *path_text);
+    for (const path::PathHit& hit : set.eval(doc_.root_element(), context, vars_))
         values.push_back(value_of(hit));
     if ((term.id == "BT-5" || term.id == "BT-6") && !values.empty())
         vars_.insert_or_assign(std::string(term.id), values.front().text);

@@ -70,6 +70,8 @@ void visit_field(const ChildMeta& child, const F& field, Visitor& v, std::string
 
 template <class F>
 void extract_field(const ChildMeta& child, F& field, extract::ExtractCx& cx, Node element) {
+    // Records are filled in place: an invoice line is some kilobytes, and
+    // moving thousands of them would cost more than reading them.
     if constexpr (std::is_same_v<F, OptValue>) {
         auto values = cx.term_matches(element, *child.term);
         if (!values.empty()) field = std::move(values.front());
@@ -77,12 +79,13 @@ void extract_field(const ChildMeta& child, F& field, extract::ExtractCx& cx, Nod
         field = cx.term_matches(element, *child.term);
     } else if constexpr (IsOptional<F>::value) {
         auto nodes = cx.group_nodes(element, F::value_type::meta().id);
-        if (!nodes.empty()) field = F::value_type::extract(cx, nodes.front());
+        if (!nodes.empty()) fill(field.emplace(), cx, nodes.front());
     } else if constexpr (IsVector<F>::value) {
-        for (Node n : cx.group_nodes(element, F::value_type::meta().id))
-            field.push_back(F::value_type::extract(cx, n));
+        const auto nodes = cx.group_nodes(element, F::value_type::meta().id);
+        field.resize(nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) fill(field[i], cx, nodes[i]);
     } else {
-        field = F::extract(cx, element);
+        fill(field, cx, element);
     }
 }
 
@@ -118,33 +121,17 @@ void extract_record(Tie fields, extract::ExtractCx& cx, Node element) {
         const Type& r = *this;                                    \
         visit_record(r, std::tie(__VA_ARGS__), v);                \
     }                                                             \
+    void fill(Type& r, extract::ExtractCx& cx, Node element) {    \
+        extract_record<Type>(std::tie(__VA_ARGS__), cx, element); \
+    }                                                             \
     Type Type::extract(extract::ExtractCx& cx, Node element) {    \
         Type record;                                              \
-        Type& r = record;                                         \
-        extract_record<Type>(std::tie(__VA_ARGS__), cx, element); \
+        fill(record, cx, element);                                \
         return record;                                            \
     }
 
 #define TOVIK_ADDRESS_FIELDS \
     r.line1, r.line2, r.line3, r.city, r.post_code, r.country_subdivision, r.country
-
-namespace invoice {
-TOVIK_RECORD_OPS(ProcessControl, r.business_process, r.specification_identifier)
-TOVIK_RECORD_OPS(InvoiceNote, r.subject_code, r.note)
-TOVIK_RECORD_OPS(PrecedingInvoice, r.reference, r.issue_date)
-TOVIK_RECORD_OPS(SupportingDocument, r.reference, r.description, r.external_location,
-                 r.attached_document, r.attached_document_mime_code, r.attached_document_filename)
-TOVIK_RECORD_OPS(Invoice, r.number, r.issue_date, r.type_code, r.currency,
-                 r.vat_accounting_currency, r.vat_point_date, r.vat_point_date_code, r.due_date,
-                 r.buyer_reference, r.project_reference, r.contract_reference,
-                 r.purchase_order_reference, r.sales_order_reference, r.receiving_advice_reference,
-                 r.despatch_advice_reference, r.tender_or_lot_reference,
-                 r.invoiced_object_identifier, r.invoiced_object_scheme,
-                 r.buyer_accounting_reference, r.payment_terms, r.process_control, r.notes,
-                 r.preceding_invoices, r.seller, r.buyer, r.payee, r.tax_representative, r.delivery,
-                 r.payment_instructions, r.allowances, r.charges, r.totals, r.vat_breakdowns,
-                 r.supporting_documents, r.lines)
-}  // namespace invoice
 
 namespace parties {
 TOVIK_RECORD_OPS(SellerPostalAddress, TOVIK_ADDRESS_FIELDS)
@@ -209,5 +196,23 @@ TOVIK_RECORD_OPS(InvoiceLine, r.identifier, r.note, r.object_identifier, r.objec
                  r.buyer_accounting_reference, r.period, r.allowances, r.charges, r.price, r.vat,
                  r.item)
 }  // namespace lines
+
+namespace invoice {
+TOVIK_RECORD_OPS(ProcessControl, r.business_process, r.specification_identifier)
+TOVIK_RECORD_OPS(InvoiceNote, r.subject_code, r.note)
+TOVIK_RECORD_OPS(PrecedingInvoice, r.reference, r.issue_date)
+TOVIK_RECORD_OPS(SupportingDocument, r.reference, r.description, r.external_location,
+                 r.attached_document, r.attached_document_mime_code, r.attached_document_filename)
+TOVIK_RECORD_OPS(Invoice, r.number, r.issue_date, r.type_code, r.currency,
+                 r.vat_accounting_currency, r.vat_point_date, r.vat_point_date_code, r.due_date,
+                 r.buyer_reference, r.project_reference, r.contract_reference,
+                 r.purchase_order_reference, r.sales_order_reference, r.receiving_advice_reference,
+                 r.despatch_advice_reference, r.tender_or_lot_reference,
+                 r.invoiced_object_identifier, r.invoiced_object_scheme,
+                 r.buyer_accounting_reference, r.payment_terms, r.process_control, r.notes,
+                 r.preceding_invoices, r.seller, r.buyer, r.payee, r.tax_representative, r.delivery,
+                 r.payment_instructions, r.allowances, r.charges, r.totals, r.vat_breakdowns,
+                 r.supporting_documents, r.lines)
+}  // namespace invoice
 
 }  // namespace tovik_format_en16931::terms

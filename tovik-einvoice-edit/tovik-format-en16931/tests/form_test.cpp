@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <tovik_format_en16931/form.hpp>
+#include <tovik_format_ubl.hpp>
 #include <tovik_formats.hpp>
 
 #include "fixtures.hpp"
@@ -171,15 +172,14 @@ TEST(Form, JoinAndBoundPaths) {
     EXPECT_EQ(form::join(std::nullopt, "/cac:X", true, 0), "cac:X[1]");
     EXPECT_EQ(form::join(std::string(), "cbc:ID", false, 0), "cbc:ID");
     EXPECT_EQ(form::join(std::string("cac:A[2]"), "cbc:ID", true, 4), "cac:A[2]/cbc:ID[5]");
-    const auto& b = tovik_formats::detect(fixtures::ubl(""));
-    ASSERT_TRUE(b);
-    EXPECT_EQ(form::bound_path(std::string("cac:A"), "../..", false, 0, **b), std::nullopt);
-    EXPECT_EQ(form::bound_path(std::string("cac:A/cac:B"), "../cbc:C", false, 0, **b),
+    const binding::SyntaxBinding* b = &tovik_format_ubl::Invoice::instance();
+    EXPECT_EQ(form::bound_path(std::string("cac:A"), "../..", false, 0, *b), std::nullopt);
+    EXPECT_EQ(form::bound_path(std::string("cac:A/cac:B"), "../cbc:C", false, 0, *b),
               "cac:A/cbc:C");
-    EXPECT_EQ(form::bound_path(std::string(), "@x", false, 0, **b), std::nullopt);
-    EXPECT_EQ(form::bound_path(std::string("cac:A"), "@x", false, 0, **b), "cac:A/@x");
-    EXPECT_EQ(form::bound_path(std::nullopt, "cbc:B", false, 0, **b), std::nullopt);
-    EXPECT_EQ(form::bound_path(std::string("cac:A"), "xx:B | cbc:C", false, 0, **b), "cac:A/cbc:C");
+    EXPECT_EQ(form::bound_path(std::string(), "@x", false, 0, *b), std::nullopt);
+    EXPECT_EQ(form::bound_path(std::string("cac:A"), "@x", false, 0, *b), "cac:A/@x");
+    EXPECT_EQ(form::bound_path(std::nullopt, "cbc:B", false, 0, *b), std::nullopt);
+    EXPECT_EQ(form::bound_path(std::string("cac:A"), "xx:B | cbc:C", false, 0, *b), "cac:A/cbc:C");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <tovik_format_cii.hpp>
 #include <tovik_format_en16931/path.hpp>
 #include <tovik_format_en16931/path/parse.hpp>
@@ -251,6 +253,35 @@ TEST(PathParse, QuotedPlaceholders) {
     EXPECT_EQ(err.error(), "element step needs a namespace prefix: \"a\\0b\\u{1}\\\\\"");
     auto uni = parse::parse("Größe", ubl());
     EXPECT_EQ(uni.error(), "element step needs a namespace prefix: \"Größe\"");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathParse, ConcurrentParsesAgree) {
+    std::vector<std::string> texts;
+    for (const auto& row : tovik_format_cii::TERMS.rows()) texts.emplace_back(row.second);
+    for (int i = 1; i <= 300; ++i) texts.push_back("rsm:X/ram:Y[" + std::to_string(i) + "]");
+    texts.emplace_back("ram:X[");
+    std::vector<std::vector<std::string>> seen(6);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < seen.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                seen[t].clear();
+                for (const auto& text : texts) {
+                    auto r = parse::parse(text, cii());
+                    seen[t].push_back(r ? std::to_string((*r)->paths.size()) + ":" +
+                                              std::to_string((*r)->paths[0].steps.size())
+                                        : r.error());
+                }
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (std::size_t t = 1; t < seen.size(); ++t) EXPECT_EQ(seen[t], seen[0]);
+    EXPECT_EQ(seen[0].back(), "unclosed predicate: \"ram:X[\"");
 }
 
 }  // namespace

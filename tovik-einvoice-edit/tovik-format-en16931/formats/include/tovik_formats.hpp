@@ -20,10 +20,4 @@ struct Read {
 
 std::expected<Read, tovik_format_en16931::ExtractError> read(std::string_view xml);
 
-// The binding for a text's document element, without extracting; an
-// ExtractError as read gives it otherwise.
-std::expected<const tovik_format_en16931::binding::SyntaxBinding*,
-              tovik_format_en16931::ExtractError>
-detect(std::string_view xml);
-
 }  // namespace tovik_formats

@@ -18,14 +18,6 @@ const tovik_format_en16931::binding::SyntaxBinding* detect_in(const tovik_xmltre
 
 }  // namespace
 
-std::expected<const tovik_format_en16931::binding::SyntaxBinding*, ExtractError> detect(
-    std::string_view xml) {
-    auto doc = tovik_xmltree::Document::parse(xml, tovik_format_en16931::reader_options());
-    if (!doc) return std::unexpected(ExtractError::xml(doc.error().message()));
-    if (auto b = detect_in(*doc)) return b;
-    return std::unexpected(ExtractError::unknown_format());
-}
-
 std::expected<Read, ExtractError> read(std::string_view xml) {
     auto doc = tovik_xmltree::Document::parse(xml, tovik_format_en16931::reader_options());
     if (!doc) return std::unexpected(ExtractError::xml(doc.error().message()));

@@ -5,8 +5,10 @@
 // through the binding's paths.
 
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <tovik_format_en16931/error.hpp>
@@ -53,9 +55,14 @@ class ExtractCx {
     value::Value value_of(const path::PathHit& hit) const;
 
   private:
+    const path::PathSet& parsed(std::string_view id, std::string_view path_text);
+
     const tovik_xmltree::Document& doc_;
     const binding::SyntaxBinding& binding_;
     path::KnownValues vars_;
+    // The paths of this extraction by the address of their static text, so
+    // that each is taken from the shared cache once per read.
+    std::unordered_map<const char*, std::shared_ptr<const path::PathSet>> paths_;
 };
 
 // Where `value` stands literally in `text`, starting at the first non-blank
