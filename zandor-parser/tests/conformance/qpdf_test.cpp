@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -316,7 +317,8 @@ class QpdfFixtures : public ::testing::Test {
         fs::create_directories(dir_);
     }
     void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
+        // ZANDOR_KEEP_FIXTURES keeps the files (seeds for the fuzz target).
+        if (!dir_.empty() && !std::getenv("ZANDOR_KEEP_FIXTURES")) fs::remove_all(dir_);
     }
 
     fs::path make(const std::string& name, const std::string& data) {
