@@ -152,6 +152,7 @@ class Parser {
     std::string text_buf_;
 
     std::unordered_map<std::string_view, Entity> entities_;
+    std::unordered_map<std::string_view, Entity> parameter_entities_;
     std::uint32_t entity_depth_ = 0;
     std::size_t expanded_bytes_ = 0;
     bool root_seen_ = false;
@@ -649,9 +650,11 @@ class Parser {
     }
 
     // Looks a declared entity up and accounts for its expansion.
-    bool enter_entity(const Source& s, const char* amp, std::string_view name, Entity*& entity) {
-        auto it = entities_.find(name);
-        if (it == entities_.end() || it->second.external) {
+    bool enter_entity(const Source& s, const char* amp, std::string_view name, Entity*& entity,
+                      bool parameter = false) {
+        auto& table = parameter ? parameter_entities_ : entities_;
+        auto it = table.find(name);
+        if (it == table.end() || it->second.external) {
             return fail(ErrorKind::UnknownEntityReference, at(s, amp), name);
         }
         entity = &it->second;
@@ -1340,8 +1343,62 @@ class Parser {
         if (*s.p != '>') return fail(ErrorKind::InvalidChar, at(s, s.p), ">", found(s, s.p));
         ++s.p;
         // The first declaration of a name binds; the predefined ones stay.
-        if (!parameter && !predefined(name)) entities_.try_emplace(name, entity);
+        if (parameter) {
+            parameter_entities_.try_emplace(name, entity);
+        } else if (!predefined(name)) {
+            entities_.try_emplace(name, entity);
+        }
         return true;
+    }
+
+    // [28b] intSubset ::= (markupdecl | DeclSep)*, up to the closing ']' of the
+    // document type declaration, or the whole replacement text of a parameter
+    // entity referenced between declarations.
+    bool parse_markup_declarations(Source& s) {
+        for (;;) {
+            skip_spaces(s);
+            if (s.p >= s.end) {
+                if (s.doc) return fail_eof();
+                return true;
+            }
+            if (*s.p == ']' && s.doc) return true;
+            if (starts_with(s.p, s.end, "<!ENTITY")) {
+                if (!parse_entity_decl(s)) return false;
+            } else if (starts_with(s.p, s.end, "<!ELEMENT") ||
+                       starts_with(s.p, s.end, "<!ATTLIST") ||
+                       starts_with(s.p, s.end, "<!NOTATION")) {
+                if (!skip_declaration(s)) return false;
+            } else if (starts_with(s.p, s.end, "<!--")) {
+                if (!parse_comment(s, false)) return false;
+            } else if (starts_with(s.p, s.end, "<?")) {
+                if (!parse_pi(s, false)) return false;
+            } else if (*s.p == '%') {
+                // [28a] DeclSep: a parameter entity reference. Internal ones
+                // are read as declarations; external ones are never loaded.
+                const char* pct = s.p;
+                ++s.p;
+                std::string_view name;
+                if (!read_name(s, name)) return false;
+                if (s.p >= s.end) return fail_eof();
+                if (*s.p != ';') return fail(ErrorKind::MalformedEntityReference, at(s, pct));
+                ++s.p;
+                auto it = parameter_entities_.find(name);
+                if (it != parameter_entities_.end() && it->second.external) continue;
+                Entity* entity = nullptr;
+                if (!enter_entity(s, pct, name, entity, true)) return false;
+                Source inner{entity->value.data(), entity->value.data() + entity->value.size(),
+                             false, s.doc ? at(s, pct) : s.ref_start,
+                             s.doc ? at(s, s.p) : s.ref_end};
+                entity->in_use = true;
+                ++entity_depth_;
+                const bool ok = parse_markup_declarations(inner);
+                --entity_depth_;
+                entity->in_use = false;
+                if (!ok) return false;
+            } else {
+                return fail(ErrorKind::UnknownToken, at(s, s.p));
+            }
+        }
     }
 
     // [28] doctypedecl ::= '<!DOCTYPE' S Name (S ExternalID)? S? ('[' intSubset ']' S?)? '>'
@@ -1358,38 +1415,9 @@ class Parser {
         if (s.p >= s.end) return fail_eof();
         if (*s.p == '[') {
             ++s.p;
-            for (;;) {
-                skip_spaces(s);
-                if (s.p >= s.end) return fail_eof();
-                if (*s.p == ']') {
-                    ++s.p;
-                    skip_spaces(s);
-                    break;
-                }
-                if (starts_with(s.p, s.end, "<!ENTITY")) {
-                    if (!parse_entity_decl(s)) return false;
-                } else if (starts_with(s.p, s.end, "<!ELEMENT") ||
-                           starts_with(s.p, s.end, "<!ATTLIST") ||
-                           starts_with(s.p, s.end, "<!NOTATION")) {
-                    if (!skip_declaration(s)) return false;
-                } else if (starts_with(s.p, s.end, "<!--")) {
-                    if (!parse_comment(s, false)) return false;
-                } else if (starts_with(s.p, s.end, "<?")) {
-                    if (!parse_pi(s, false)) return false;
-                } else if (*s.p == '%') {
-                    // A parameter entity reference: never loaded; the
-                    // declarations it would hold are not read.
-                    const char* pct = s.p;
-                    ++s.p;
-                    std::string_view pe;
-                    if (!read_name(s, pe)) return false;
-                    if (s.p >= s.end) return fail_eof();
-                    if (*s.p != ';') return fail(ErrorKind::MalformedEntityReference, at(s, pct));
-                    ++s.p;
-                } else {
-                    return fail(ErrorKind::UnknownToken, at(s, s.p));
-                }
-            }
+            if (!parse_markup_declarations(s)) return false;
+            ++s.p;  // ']'
+            skip_spaces(s);
         }
         if (s.p >= s.end) return fail_eof();
         if (*s.p != '>') return fail(ErrorKind::InvalidChar, at(s, s.p), ">", found(s, s.p));

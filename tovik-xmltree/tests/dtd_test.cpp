@@ -45,6 +45,23 @@ TEST(Dtd, InternalEntitiesExpandInTextAndAttributes) {
     EXPECT_EQ(r.text_content(), "[Hello World!]inend");
 }
 
+TEST(Dtd, ParameterEntitiesBetweenDeclarationsAreRead) {
+    auto doc = Document::parse(
+        "<!DOCTYPE r [<!ENTITY % decls '<!ENTITY x \"from a parameter entity\">'> %decls;"
+        "<!ENTITY % far SYSTEM 'http://example.invalid/d.ent'> %far;]><r>&x;</r>",
+        with_dtd());
+    ASSERT_TRUE(doc.has_value()) << doc.error().message();
+    EXPECT_EQ(doc->root_element().text_content(), "from a parameter entity");
+
+    auto loop = Document::parse("<!DOCTYPE r [<!ENTITY % a '%a;'>]><r/>", with_dtd());
+    ASSERT_FALSE(loop.has_value());
+    EXPECT_EQ(loop.error().kind, ErrorKind::UnknownToken);  // not allowed in an entity value
+
+    auto self = Document::parse("<!DOCTYPE r [<!ENTITY % a '&#37;a;'> %a;]><r/>", with_dtd());
+    ASSERT_FALSE(self.has_value());
+    EXPECT_EQ(self.error().kind, ErrorKind::EntityReferenceLoop);
+}
+
 TEST(Dtd, ExternalEntitiesAreNeverLoaded) {
     auto doc = Document::parse(
         "<!DOCTYPE r SYSTEM 'file:///etc/passwd' [<!ENTITY x SYSTEM 'file:///etc/passwd'>]>"
