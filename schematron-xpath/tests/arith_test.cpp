@@ -138,6 +138,8 @@ const TemporalCase TEMPORAL_CASES[] = {
     {"yearMonthDuration", "P1M", '*', "double", "NaN", "FOCA0005: NaN as duration factor"},
     {"yearMonthDuration", "P1M", '*', "double", "INF", "FODT0002: duration overflow"},
     {"duration", "P1M", '*', "integer", "2", "XPTY0004: cannot multiply plain xs:duration"},
+    {"dayTimeDuration", "P100000000D", '*', "double", "1e300", "FODT0002: duration overflow"},
+    {"dayTimeDuration", "P100000000D", 'd', "double", "1e-300", "FODT0002: duration overflow"},
     {"yearMonthDuration", "P1Y", 'd', "integer", "2", "xs:yearMonthDuration P6M"},
     {"yearMonthDuration", "P1M", 'd', "integer", "0", "FODT0002: division of duration by zero"},
     {"yearMonthDuration", "P1M", 'd', "double", "NaN", "FOCA0005: NaN as duration divisor"},

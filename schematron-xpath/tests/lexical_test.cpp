@@ -96,6 +96,9 @@ TEST(Lexical, Durations) {
     for (const char* bad : {"P", "PT", "P1YT", "P1.5Y", "PT1.5H", "P1M1Y", "PT1S2M", "P1D2", "1D",
                             "-", "", "PT1.S", "P99999999999999999999Y"})
         EXPECT_FALSE(sv::parse_duration_lex(bad, true, true)) << bad;
+    // Numbers too large for a double give no value rather than a wrong one.
+    EXPECT_FALSE(sv::parse_duration_lex("P" + std::string(400, '9') + "D", true, true));
+    EXPECT_FALSE(sv::parse_duration_lex("PT" + std::string(400, '9') + "S", true, true));
     EXPECT_FALSE(sv::parse_duration_lex("P1Y", false, true));
     EXPECT_FALSE(sv::parse_duration_lex("P1D", true, false));
     EXPECT_TRUE(sv::parse_duration_lex("P1Y", true, false));

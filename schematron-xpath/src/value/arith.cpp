@@ -284,16 +284,13 @@ Result<Atomic> scale_duration(const Atomic& dur, const Atomic& number, bool divi
     DurationVal d = dur.as_duration();
     if (std::isnan(f))
         return err("FOCA0005", divide ? "NaN as duration divisor" : "NaN as duration factor");
-    if (!divide) {
-        if (std::isinf(f)) return err("FODT0002", "duration overflow");
-        return make_duration_like(
-            dur.kind(), saturating_months(std::floor(static_cast<double>(d.months) * f + 0.5)),
-            d.seconds * f);
-    }
-    if (f == 0) return err("FODT0002", "division of duration by zero");
-    return make_duration_like(
-        dur.kind(), saturating_months(std::floor(static_cast<double>(d.months) / f + 0.5)),
-        d.seconds / f);
+    if (!divide && std::isinf(f)) return err("FODT0002", "duration overflow");
+    if (divide && f == 0) return err("FODT0002", "division of duration by zero");
+    double months = divide ? static_cast<double>(d.months) / f : static_cast<double>(d.months) * f;
+    double seconds = divide ? d.seconds / f : d.seconds * f;
+    // A finite factor can still overflow the second count.
+    if (!std::isfinite(seconds)) return err("FODT0002", "duration overflow");
+    return make_duration_like(dur.kind(), saturating_months(std::floor(months + 0.5)), seconds);
 }
 
 Result<Atomic> divide_durations(const Atomic& a, const Atomic& b) {
@@ -332,6 +329,7 @@ Result<Atomic> add_durations(char op, const Atomic& a, const Atomic& b) {
                               : __builtin_sub_overflow(x.months, y.months, &months);
     if (overflow) return err("FODT0002", "duration overflow");
     double seconds = op == '+' ? x.seconds + y.seconds : x.seconds - y.seconds;
+    if (!std::isfinite(seconds)) return err("FODT0002", "duration overflow");
     return make_duration_like(a.kind(), months, seconds);
 }
 

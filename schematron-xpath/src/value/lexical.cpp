@@ -321,7 +321,8 @@ std::optional<DurationVal> parse_duration_lex(std::string_view text, bool year_m
         } else if (des == 'D') {
             if (!day_time || order >= 3) return std::nullopt;
             double n = 0;
-            std::from_chars(num.data(), num.data() + num.size(), n);
+            auto res = std::from_chars(num.data(), num.data() + num.size(), n);
+            if (res.ec != std::errc{}) return std::nullopt;
             seconds += n * 86400;
             order = 3;
         } else {
@@ -351,7 +352,8 @@ std::optional<DurationVal> parse_duration_lex(std::string_view text, bool year_m
             std::string_view num = time_part.substr(start, i - start);
             char des = time_part[i++];
             double n = 0;
-            std::from_chars(num.data(), num.data() + num.size(), n);
+            auto res = std::from_chars(num.data(), num.data() + num.size(), n);
+            if (res.ec != std::errc{}) return std::nullopt;
             if (des == 'H' && torder < 1 && !fraction) {
                 seconds += n * 3600;
                 torder = 1;
@@ -367,7 +369,8 @@ std::optional<DurationVal> parse_duration_lex(std::string_view text, bool year_m
             ++designators;
         }
     }
-    if (designators == 0) return std::nullopt;
+    // A second count too large for a double would silently turn into infinity.
+    if (designators == 0 || !std::isfinite(seconds)) return std::nullopt;
     if (neg) {
         months = -months;
         seconds = -seconds;
