@@ -10,7 +10,6 @@ namespace tovik_xml::parser::ctxt {
 using error_messages::err_string;
 
 namespace {
-bool is_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 constexpr std::string_view XMLNS_NAMESPACE = "http://www.w3.org/2000/xmlns/";
 
 struct Attr {

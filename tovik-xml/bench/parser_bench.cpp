@@ -1,0 +1,87 @@
+// Parsing sample invoices into the document tree.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <tovik_xml/parser/ctxt.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tovik_xml::parser::ctxt;
+
+#ifndef TOVIK_ARTEFACTS_DIR
+#define TOVIK_ARTEFACTS_DIR "/work/shared/data"
+#endif
+
+std::string read_file(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// The largest sample invoice of the artefacts.
+const std::string& largest_invoice() {
+    static const std::string text = [] {
+        fs::path best;
+        std::uintmax_t size = 0;
+        fs::path root = fs::path(TOVIK_ARTEFACTS_DIR) / "samples";
+        if (fs::is_directory(root))
+            for (const auto& e : fs::recursive_directory_iterator(root))
+                if (e.is_regular_file() && e.path().extension() == ".xml" && e.file_size() > size) {
+                    size = e.file_size();
+                    best = e.path();
+                }
+        return best.empty() ? std::string() : read_file(best);
+    }();
+    return text;
+}
+
+// A UBL invoice grown to about 10 MB by repeating its first invoice line.
+const std::string& generated_invoice() {
+    static const std::string text = [] {
+        std::string base = read_file(fs::path(TOVIK_ARTEFACTS_DIR) /
+                                     "samples/cen-en16931/ubl/examples/guide-example1.xml");
+        auto start = base.find("<cac:InvoiceLine>");
+        auto end = base.find("</cac:InvoiceLine>");
+        if (start == std::string::npos || end == std::string::npos) return base;
+        end += std::string_view("</cac:InvoiceLine>").size();
+        std::string line = base.substr(start, end - start) + "\n";
+        std::string out = base.substr(0, end) + "\n";
+        while (out.size() < 10u * 1024 * 1024) out += line;
+        out += base.substr(end);
+        return out;
+    }();
+    return text;
+}
+
+void parse_into_tree(benchmark::State& state, const std::string& text) {
+    if (text.empty()) {
+        state.SkipWithError("sample not found");
+        return;
+    }
+    for (auto _ : state) {
+        auto ctxt = ParserCtxt::with_default_sax();
+        auto doc = ctxt->read_memory(text, std::string("bench.xml"), std::nullopt,
+                                     XML_PARSE_NOENT | XML_PARSE_HUGE);
+        if (!doc) state.SkipWithError("document not well-formed");
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+
+void BM_LargestSampleInvoice(benchmark::State& state) { parse_into_tree(state, largest_invoice()); }
+void BM_Generated10MbInvoice(benchmark::State& state) {
+    parse_into_tree(state, generated_invoice());
+}
+
+BENCHMARK(BM_LargestSampleInvoice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Generated10MbInvoice)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
