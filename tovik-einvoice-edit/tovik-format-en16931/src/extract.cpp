@@ -125,16 +125,16 @@ value::Value ExtractCx::value_of(const path::PathHit& hit) const {
 
     const Node first = element.first_child();
     if (first.is_null()) {
-        const auto attrs = element.attributes();
-        std::size_t from = attrs.empty() ? element.range().start : attrs.back().range.end;
-        const std::size_t end = element.range().end;
-        const std::size_t gt = xml.substr(0, end).find('>', from);
-        if (gt != std::string_view::npos) {
-            std::string_view before = xml.substr(from, gt - from);
+        // The start tag's closing ">" as the reader found it: a ">" inside a
+        // quoted attribute value (namespace declarations included) is no end.
+        const tovik_xmltree::Range tag = element.start_tag_range();
+        if (tag.end > tag.start && tag.end <= xml.size() && xml[tag.end - 1] == '>') {
+            const std::size_t gt = tag.end - 1;
+            std::string_view before = xml.substr(tag.start, gt - tag.start);
             while (std::size_t w = text::white_space_before_end(before)) before.remove_suffix(w);
             if (!before.empty() && before.back() == '/') {
                 v.kind = value::ValueKind::EmptyElement;
-                v.content = value::ByteRange{from + before.size() - 1, gt + 1};
+                v.content = value::ByteRange{tag.start + before.size() - 1, gt + 1};
             } else {
                 v.content = value::ByteRange{gt + 1, gt + 1};
             }

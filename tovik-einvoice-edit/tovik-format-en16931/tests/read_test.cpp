@@ -92,6 +92,7 @@ TEST(Read, ValueRanges) {
         "<cbc:Note></cbc:Note>"
         "<cbc:Note>one<!-- c -->two</cbc:Note>"
         "<cbc:Note><![CDATA[x]]></cbc:Note>"
+        "<cbc:Note xmlns:q=\"urn:a>b\" />"
         "<cbc:DocumentCurrencyCode>EUR</cbc:DocumentCurrencyCode>"
         "<cac:LegalMonetaryTotal><cbc:PayableAmount currencyID=\" EUR \">10.00</cbc:PayableAmount>"
         "</cac:LegalMonetaryTotal>");
@@ -105,7 +106,7 @@ TEST(Read, ValueRanges) {
     EXPECT_EQ(slice(xml, inv.number->element), "<cbc:ID>  Müller-AG \u00e9</cbc:ID>");
     EXPECT_EQ(inv.number->kind, ValueKind::Element);
 
-    ASSERT_EQ(inv.notes.size(), 5u);
+    ASSERT_EQ(inv.notes.size(), 6u);
     const auto& amp = *inv.notes[0].note;
     EXPECT_EQ(amp.text, "A & B");
     EXPECT_FALSE(amp.span);
@@ -132,6 +133,11 @@ TEST(Read, ValueRanges) {
     const auto& cdata = *inv.notes[4].note;
     EXPECT_EQ(cdata.text, "x");
     EXPECT_FALSE(cdata.span);
+
+    // A ">" in a quoted value does not end the start tag.
+    const auto& quoted_gt = *inv.notes[5].note;
+    EXPECT_EQ(slice(xml, *quoted_gt.content), "/>");
+    EXPECT_EQ(quoted_gt.kind, ValueKind::EmptyElement);
 
     const auto& due = *inv.totals->amount_due;
     EXPECT_EQ(due.text, "10.00");

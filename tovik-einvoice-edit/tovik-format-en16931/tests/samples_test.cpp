@@ -61,10 +61,14 @@ class RangeCheck : public term_meta::Visitor {
     std::string_view xml_;
 };
 
-void check_keys(const form::FormGroup& g, std::set<std::string>& keys) {
+void check_keys(const form::FormGroup& g, std::set<std::string>& keys,
+                std::set<std::string_view>& terms) {
     EXPECT_TRUE(keys.insert(g.key).second || g.key.empty()) << g.key;
-    for (const auto& f : g.fields) EXPECT_TRUE(keys.insert(f.key).second) << f.key;
-    for (const auto& sub : g.groups) check_keys(sub, keys);
+    for (const auto& f : g.fields) {
+        EXPECT_TRUE(keys.insert(f.key).second) << f.key;
+        terms.insert(f.meta->id);
+    }
+    for (const auto& sub : g.groups) check_keys(sub, keys, terms);
 }
 
 TEST(Samples, PlainInvoicesReadWithExactSpans) {
@@ -90,7 +94,9 @@ TEST(Samples, PlainInvoicesReadWithExactSpans) {
         EXPECT_GE(f.term_count(), 180u) << p;
         EXPECT_GT(f.filled_count(), 10u) << p;
         std::set<std::string> keys;
-        check_keys(f, keys);
+        std::set<std::string_view> terms;
+        check_keys(f, keys, terms);
+        EXPECT_EQ(terms.size(), 180u) << p;
         EXPECT_TRUE(keys.count("/BT-1"));
         if (!r->invoice.lines.empty()) {
             EXPECT_TRUE(keys.count("/BG-25[0]/BT-126")) << p;
@@ -99,6 +105,7 @@ TEST(Samples, PlainInvoicesReadWithExactSpans) {
     EXPECT_EQ(invoices, 76u);
     // Nearly every value stands literally in the text.
     EXPECT_GT(spans * 100, values * 95) << spans << " of " << values;
+    std::printf("invoices: %zu, values: %zu, with exact span: %zu\n", invoices, values, spans);
 }
 
 TEST(Samples, EmbeddedTestSetInvoicesReadOrAreRefused) {
