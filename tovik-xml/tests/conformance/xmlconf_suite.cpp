@@ -60,7 +60,7 @@ struct Case {
 
 // Cases this parser is known to judge differently, reviewed one by one.
 const std::set<std::string> EXPECTED_FAILURES = {
-#include "data/conformance_expected_failures.inc"
+#include "xmlconf_expected_failures.inc"
 };
 
 fs::path suite_root() {
