@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <tovik_format_en16931/path/parse.hpp>
+
 #include <tovik_format_en16931/form.hpp>
 #include <tovik_format_ubl.hpp>
 #include <tovik_formats.hpp>
@@ -180,6 +184,155 @@ TEST(Form, JoinAndBoundPaths) {
     EXPECT_EQ(form::bound_path(std::string("cac:A"), "@x", false, 0, *b), "cac:A/@x");
     EXPECT_EQ(form::bound_path(std::nullopt, "cbc:B", false, 0, *b), std::nullopt);
     EXPECT_EQ(form::bound_path(std::string("cac:A"), "xx:B | cbc:C", false, 0, *b), "cac:A/cbc:C");
+}
+
+}  // namespace
+
+namespace {
+
+// A small element tree built along creation plans, written out as XML.
+struct Built {
+    std::string name;
+    std::vector<std::pair<std::vector<std::string>, std::string>> required_children;
+    std::vector<std::pair<std::string, std::string>> required_attrs;
+    std::vector<std::pair<std::string, std::string>> attrs;
+    std::string text;
+    std::vector<std::unique_ptr<Built>> children;
+
+    Built& child(const path::plan::PlanStep& step) {
+        for (auto& c : children)
+            if (c->name == step.name && c->required_children == step.children &&
+                c->required_attrs == step.attrs)
+                return *c;
+        auto c = std::make_unique<Built>();
+        c->name = step.name;
+        c->required_children = step.children;
+        c->required_attrs = step.attrs;
+        c->attrs = step.attrs;
+        for (const auto& [chain, text] : step.children) {
+            Built* at = c.get();
+            for (const std::string& n : chain) {
+                at->children.push_back(std::make_unique<Built>());
+                at = at->children.back().get();
+                at->name = n;
+            }
+            at->text = text;
+        }
+        children.push_back(std::move(c));
+        return *children.back();
+    }
+
+    void write(std::string& out) const {
+        out += "<" + name;
+        for (const auto& [k, v] : attrs) out += " " + k + "=\"" + v + "\"";
+        out += ">" + text;
+        for (const auto& c : children) c->write(out);
+        out += "</" + name + ">";
+    }
+};
+
+void plan_all(const FormGroup& g, const binding::SyntaxBinding& b, Built& root,
+              std::size_t& planned) {
+    const path::KnownValues known{{"BT-5", "BT-5"}, {"BT-6", "BT-6"}};
+    for (const FormField& f : g.fields) {
+        if (!f.path) continue;
+        auto set = path::parse::parse(*f.path, b);
+        ASSERT_TRUE(set) << *f.path;
+        auto plan = (*set)->creation_plan(known);
+        ASSERT_TRUE(plan) << *f.path;
+        Built* at = &root;
+        for (const auto& step : plan->steps) at = &at->child(step);
+        if (plan->attr)
+            at->attrs.emplace_back(*plan->attr, std::string(f.meta->id));
+        else
+            at->text = std::string(f.meta->id);
+        ++planned;
+    }
+    for (const FormGroup& sub : g.groups) plan_all(sub, b, root, planned);
+}
+
+class FirstValues : public term_meta::Visitor {
+  public:
+    std::map<std::string, std::string> first;
+    void term(const term_meta::TermMeta& t, std::span<const value::Value> values) override {
+        if (!values.empty()) first.emplace(std::string(t.id), values[0].text);
+    }
+};
+
+// Every bound path of an empty document's form, created along its creation
+// plan with the term's id as its value, reads back as that term's value.
+TEST(Form, EveryBoundPathRoundTrips) {
+    struct Case {
+        std::string empty;
+        std::string root_open;
+        std::string root_close;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {fixtures::ubl(""),
+         "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\" "
+         "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\" "
+         "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">",
+         "</Invoice>", 179},
+        {fixtures::cii(""),
+         "<rsm:CrossIndustryInvoice "
+         "xmlns:rsm=\"urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100\" "
+         "xmlns:ram=\"urn:un:unece:uncefact:data:standard:"
+         "ReusableAggregateBusinessInformationEntity:100\" "
+         "xmlns:udt=\"urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100\" "
+         "xmlns:qdt=\"urn:un:unece:uncefact:data:standard:QualifiedDataType:100\">",
+         "</rsm:CrossIndustryInvoice>", 180},
+    };
+    for (const Case& c : cases) {
+        auto empty = tovik_formats::read(c.empty);
+        ASSERT_TRUE(empty);
+        const FormGroup form = FormGroup::build(empty->invoice, empty->binding);
+        Built root;
+        std::size_t planned = 0;
+        plan_all(form, empty->binding, root, planned);
+        EXPECT_EQ(planned, c.expected);
+        std::string xml = c.root_open;
+        for (const auto& child : root.children) child->write(xml);
+        xml += c.root_close;
+
+        auto full = tovik_formats::read(xml);
+        ASSERT_TRUE(full) << full.error().message();
+        FirstValues values;
+        full->invoice.visit(values);
+        EXPECT_EQ(values.first.size(), c.expected) << xml;
+        for (const auto& [id, text] : values.first) EXPECT_EQ(text, id) << empty->binding.id();
+
+        // Named fields hold their own terms.
+        const auto& inv = full->invoice;
+        EXPECT_EQ(inv.payment_terms->text, "BT-20");
+        EXPECT_EQ(inv.process_control.specification_identifier->text, "BT-24");
+        EXPECT_EQ(inv.seller->postal_address->line3->text, "BT-162");
+        EXPECT_EQ(inv.seller->contact->email->text, "BT-43");
+        EXPECT_EQ(inv.buyer->legal_registration_scheme->text, "BT-47-1");
+        EXPECT_EQ(inv.tax_representative->postal_address->country->text, "BT-69");
+        EXPECT_EQ(inv.delivery.deliver_to_address->post_code->text, "BT-78");
+        EXPECT_EQ(inv.delivery.invoicing_period->end_date->text, "BT-74");
+        EXPECT_EQ(
+            inv.payment_instructions->credit_transfers.at(0).service_provider_identifier->text,
+            "BT-86");
+        EXPECT_EQ(inv.payment_instructions->direct_debit.debited_account->text, "BT-91");
+        EXPECT_EQ(inv.allowances.at(0).base_amount->text, "BT-93");
+        EXPECT_EQ(inv.charges.at(0).reason_code->text, "BT-105");
+        EXPECT_EQ(inv.totals->vat_total->text, "BT-110");
+        EXPECT_EQ(inv.totals->vat_total_accounting_currency->text, "BT-111");
+        EXPECT_EQ(inv.totals->rounding_amount->text, "BT-114");
+        EXPECT_EQ(inv.vat_breakdowns.at(0).exemption_reason->text, "BT-120");
+        EXPECT_EQ(inv.supporting_documents.at(0).attached_document_filename->text, "BT-125-2");
+        const auto& line = inv.lines.at(0);
+        EXPECT_EQ(line.object_identifier_scheme->text, "BT-128-1");
+        EXPECT_EQ(line.buyer_accounting_reference->text, "BT-133");
+        EXPECT_EQ(line.allowances.at(0).percentage->text, "BT-138");
+        EXPECT_EQ(line.charges.at(0).reason->text, "BT-144");
+        EXPECT_EQ(line.price->gross_price->text, "BT-148");
+        EXPECT_EQ(line.vat->rate->text, "BT-152");
+        EXPECT_EQ(line.item->classification_scheme_versions.at(0).text, "BT-158-2");
+        EXPECT_EQ(line.item->attributes.at(0).value->text, "BT-161");
+    }
 }
 
 }  // namespace
