@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include <tovik_format_en16931/terms/invoice.hpp>
 #include <tovik_xml_patch/remap.hpp>
 #include <tovik_xmltree/tree.hpp>
 
@@ -141,5 +142,9 @@ struct Command {
 // Term id ("BT-5") to the document's text of that term; resolves "$BT-5" and
 // "$BT-6" in binding paths and supplies attribute values of new elements.
 using KnownValues = std::map<std::string, std::string, std::less<>>;
+
+// The known values of a semantic invoice: "BT-5" and "BT-6" with the texts of
+// its invoice and VAT accounting currency codes, where it has them.
+KnownValues currencies(const tovik_format_en16931::terms::invoice::Invoice& invoice);
 
 }  // namespace tovik_xml_patch

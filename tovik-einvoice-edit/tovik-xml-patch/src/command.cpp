@@ -47,3 +47,15 @@ Outcome Outcome::nothing(std::string_view text) {
 }
 
 }  // namespace tovik_xml_patch
+
+namespace tovik_xml_patch {
+
+KnownValues currencies(const tovik_format_en16931::terms::invoice::Invoice& invoice) {
+    KnownValues known;
+    if (invoice.currency) known.emplace("BT-5", invoice.currency->text);
+    if (invoice.vat_accounting_currency)
+        known.emplace("BT-6", invoice.vat_accounting_currency->text);
+    return known;
+}
+
+}  // namespace tovik_xml_patch

@@ -108,3 +108,36 @@ inline std::string inserted(std::string text, std::string_view after, std::strin
 }
 
 }  // namespace fixtures
+
+namespace fixtures {
+
+// The invoice line of ubl_invoice() with another id and name.
+inline std::string ubl_line(int id) {
+    return "  <cac:InvoiceLine>\n"
+           "    <cbc:ID>" +
+           std::to_string(id) +
+           "</cbc:ID>\n"
+           "    <cbc:InvoicedQuantity unitCode=\"H87\">1</cbc:InvoicedQuantity>\n"
+           "    <cbc:LineExtensionAmount currencyID=\"EUR\">100.00</cbc:LineExtensionAmount>\n"
+           "    <cac:Item>\n"
+           "      <cbc:Name>Thing " +
+           std::to_string(id) +
+           "</cbc:Name>\n"
+           "    </cac:Item>\n"
+           "    <cac:Price>\n"
+           "      <cbc:PriceAmount currencyID=\"EUR\">100.00</cbc:PriceAmount>\n"
+           "    </cac:Price>\n"
+           "  </cac:InvoiceLine>\n";
+}
+
+// ubl_invoice() with lines 1 to n in place of its one line.
+inline std::string ubl_lines(int n) {
+    std::string text = ubl_invoice();
+    const std::size_t start = text.find("  <cac:InvoiceLine>");
+    const std::size_t end = text.find("</Invoice>");
+    std::string lines;
+    for (int i = 1; i <= n; ++i) lines += ubl_line(i);
+    return text.substr(0, start) + lines + text.substr(end);
+}
+
+}  // namespace fixtures

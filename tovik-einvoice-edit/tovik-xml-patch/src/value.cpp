@@ -1,0 +1,222 @@
+#include <tovik_xml_patch/format/create.hpp>
+#include <tovik_xml_patch/format/write.hpp>
+#include <tovik_xml_patch/prune.hpp>
+#include <tovik_xml_patch/value.hpp>
+
+#include <fmt/format.h>
+#include <tovik_common/expected.hpp>
+#include <tovik_format_en16931/path.hpp>
+
+#include "read.hpp"
+#include "text.hpp"
+
+namespace tovik_xml_patch::value {
+
+using format::CreateError;
+using tovik_format_en16931::value::ValueKind;
+
+namespace {
+
+// Whether every character is one XML 1.0 allows; broken UTF-8 is refused too.
+bool representable(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        char32_t c = 0;
+        std::size_t len = 0;
+        if (b0 < 0x80) {
+            c = b0;
+            len = 1;
+        } else if ((b0 & 0xE0) == 0xC0 && b0 >= 0xC2) {
+            c = b0 & 0x1F;
+            len = 2;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            c = b0 & 0x0F;
+            len = 3;
+        } else if ((b0 & 0xF8) == 0xF0 && b0 <= 0xF4) {
+            c = b0 & 0x07;
+            len = 4;
+        } else {
+            return false;
+        }
+        if (i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0) != 0x80) return false;
+            c = (c << 6) | (b & 0x3F);
+        }
+        // Overlong forms and surrogates are no characters.
+        if ((len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF))) return false;
+        const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                             (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
+        if (!allowed) return false;
+        i += len;
+    }
+    return true;
+}
+
+const FormField* find_in(const FormGroup& group, std::string_view key, const FormGroup*& holder) {
+    for (const auto& field : group.fields) {
+        if (field.key == key) {
+            holder = &group;
+            return &field;
+        }
+    }
+    for (const FormGroup& sub : group.groups)
+        if (const FormField* f = find_in(sub, key, holder)) return f;
+    return nullptr;
+}
+
+PatchError from_create_error(const CreateError& e) {
+    switch (e.kind) {
+        case CreateError::Kind::Unsupported:
+            return PatchError::Kind::NotWritable;
+        case CreateError::Kind::Mismatch:
+            return PatchError::Kind::Stale;
+        case CreateError::Kind::Present:
+            return PatchError::Kind::Exists;
+        case CreateError::Kind::NeedsField:
+            return PatchError::requires_field(e.child);
+    }
+    return PatchError::Kind::NotWritable;
+}
+
+}  // namespace
+
+std::expected<std::pair<std::string_view, std::size_t>, PatchError> split_slot(
+    std::string_view key) {
+    const std::size_t hash = key.rfind('#');
+    if (hash == std::string_view::npos) return std::pair{key, std::size_t{0}};
+    auto n = remap::parse_number(key.substr(hash + 1));
+    if (!n) return std::unexpected(PatchError::Kind::UnknownKey);
+    return std::pair{key.substr(0, hash), *n};
+}
+
+std::optional<std::pair<const FormField*, const FormGroup*>> find_field(const FormGroup& root,
+                                                                        std::string_view key) {
+    const FormGroup* holder = nullptr;
+    if (const FormField* f = find_in(root, key, holder)) return std::pair{f, holder};
+    return std::nullopt;
+}
+
+std::expected<Outcome, PatchError> create(std::string_view text, const SyntaxBinding& binding,
+                                          std::string_view field_path,
+                                          tovik_format_en16931::term_meta::SemanticType semantic,
+                                          std::string_view new_text, const KnownValues& known,
+                                          std::string slot_key) {
+    auto created =
+        format::create::create_value(text, binding, field_path, semantic, new_text, known);
+    if (!created) return std::unexpected(from_create_error(created.error()));
+    const std::string& b = *created;
+    const std::string_view a = text;
+
+    std::size_t p = 0;
+    while (p < a.size() && p < b.size() && a[p] == b[p]) ++p;
+    while (p > 0 && !text::is_char_boundary(b, p)) --p;
+    const std::size_t shorter = std::min(a.size(), b.size());
+    std::size_t s = 0;
+    while (s < shorter - p && a[a.size() - 1 - s] == b[b.size() - 1 - s]) ++s;
+    std::size_t q = b.size() - s;
+    while (q < b.size() && !text::is_char_boundary(b, q)) {
+        ++q;
+        --s;
+    }
+    return Outcome{Change{Change::Written{std::move(slot_key)}}, std::move(*created),
+                   remap::Remap{}, ByteRange{p, a.size() - s}, ByteRange{p, q}};
+}
+
+std::expected<Outcome, PatchError> set_value(std::string_view text, std::string_view key,
+                                             std::string_view new_text) {
+    if (!new_text.empty() && !representable(new_text))
+        return std::unexpected(PatchError::Kind::NotRepresentable);
+    const auto [field_key, slot] = TOVIK_TRY(split_slot(key));
+    auto model = read::read_model(text);
+    if (!model) return std::unexpected(PatchError::Kind::Unreadable);
+    auto found = find_field(model->root, field_key);
+    if (!found) return std::unexpected(PatchError::Kind::UnknownKey);
+    const FormField& field = *found->first;
+    std::string slot_key = fmt::format("{}#{}", field_key, slot);
+
+    if (slot < field.values.size()) {
+        const auto& v = field.values[slot];
+        if (v.text == new_text) return Outcome::nothing(text);
+        if (new_text.empty()) return delete_value(text, key);
+        if (!v.content) return std::unexpected(PatchError::Kind::NotWritable);
+        auto written = format::write::write_value(text, v, new_text);
+        if (!written) {
+            return std::unexpected(written.error().kind == CreateError::Kind::Mismatch
+                                       ? PatchError::Kind::Stale
+                                       : PatchError::Kind::NotWritable);
+        }
+        const std::size_t start = v.content->start;
+        const std::size_t end = v.content->end + written->size() - text.size();
+        return Outcome{Change{Change::Written{std::move(slot_key)}}, std::move(*written),
+                       remap::Remap{}, ByteRange{start, v.content->end}, ByteRange{start, end}};
+    }
+    if (new_text.empty()) return Outcome::nothing(text);
+    if (slot != field.values.size()) return std::unexpected(PatchError::Kind::NotPresent);
+    if (!field.path) return std::unexpected(PatchError::Kind::NotCreatable);
+    return create(text, *model->binding, *field.path, field.meta->semantic, new_text, model->known,
+                  std::move(slot_key));
+}
+
+std::expected<Outcome, PatchError> delete_value(std::string_view text, std::string_view key) {
+    const auto [field_key, slot] = TOVIK_TRY(split_slot(key));
+    auto model = read::read_model(text);
+    if (!model) return std::unexpected(PatchError::Kind::Unreadable);
+    auto found = find_field(model->root, field_key);
+    if (!found) return std::unexpected(PatchError::Kind::UnknownKey);
+    const FormField& field = *found->first;
+    const FormGroup& group = *found->second;
+    if (slot >= field.values.size()) return std::unexpected(PatchError::Kind::NotPresent);
+    const auto& v = field.values[slot];
+    if (v.kind == ValueKind::Attribute) return std::unexpected(PatchError::Kind::NoElement);
+    const std::size_t a = v.element.start;
+    const std::size_t b = v.element.end;
+    if (a >= b || b > text.size() || !text::is_char_boundary(text, a) ||
+        !text::is_char_boundary(text, b) || text[a] != '<')
+        return std::unexpected(PatchError::Kind::Stale);
+
+    std::vector<prune::ValueSpan> spans;
+    prune::value_spans(model->root, spans);
+    std::vector<std::string> ignorable;
+    if (field.path)
+        ignorable = tovik_format_en16931::path::path_literals(*field.path, *model->binding);
+    const auto enclosing =
+        tovik_format_en16931::path::enclosing_elements(text, *model->binding, {a, b});
+    prune::Widening widening{std::nullopt, text, *model->binding, model->root, model->known};
+    const ByteRange cut = prune::widen_valueless(text, enclosing, a, b, spans, ignorable, widening);
+
+    if (group.kind == tovik_format_en16931::term_meta::ChildKind::Group) {
+        if (auto instance = prune::instance_range(text, *model->binding, group, model->known)) {
+            const ByteRange ij = *instance;
+            if (cut.start <= ij.start && ij.end <= cut.end)
+                return std::unexpected(PatchError::Kind::LastValue);
+            bool other_value = false;
+            for (const auto& s : spans) {
+                const bool inside = s.span.start >= ij.start && s.span.end <= ij.end;
+                const bool cut_away = s.span.start >= cut.start && s.span.end <= cut.end;
+                if (inside && !cut_away) other_value = true;
+            }
+            // The value lies inside the instance and no other value would stay
+            // there: the instance would keep nothing but its element (and
+            // perhaps fixed text), so the instance is what should go.
+            bool inside_instance = false;
+            for (const auto& e : enclosing)
+                if (e.range.start == ij.start && e.range.end == ij.end) inside_instance = true;
+            if (!other_value && inside_instance)
+                return std::unexpected(PatchError::Kind::LastValue);
+        }
+    }
+    if (field.meta->required && field.values.size() <= 1)
+        return std::unexpected(PatchError::Kind::Required);
+
+    const std::size_t anchor = prune::line_anchor(text, cut.start);
+    auto cut_text = prune::cut_out(text, {anchor, cut.end});
+    if (!cut_text) return std::unexpected(PatchError::Kind::Stale);
+    remap::Remap remap = remap::Remap::after_value_removal(field_key, slot);
+    auto lost = prune::lost_keys(*cut_text, spans, remap, field_key);
+    return Outcome{Change{Change::Removed{std::move(lost)}}, std::move(*cut_text), std::move(remap),
+                   ByteRange{anchor, cut.end}, ByteRange{anchor, anchor}};
+}
+
+}  // namespace tovik_xml_patch::value
