@@ -105,10 +105,8 @@ std::optional<std::string> join_resolved(const std::optional<std::string>& paren
                                          std::size_t index) {
     auto joined = join(parent, relative, false, 0);
     if (!joined) return std::nullopt;
-    const auto steps = path::parse::split_top_level(*joined, '/');
-    bool has_parent = false;
-    for (std::string_view s : steps) has_parent = has_parent || text::trim(s) == "..";
-    if (has_parent) {
+    if (joined->find("..") != std::string::npos) {
+        const auto steps = path::parse::split_top_level(*joined, '/');
         std::vector<std::string_view> out;
         for (std::string_view s : steps) {
             const std::string_view t = text::trim(s);
@@ -137,6 +135,11 @@ std::optional<std::string> join_resolved(const std::optional<std::string>& paren
 std::optional<std::string> bound_path(const std::optional<std::string>& parent,
                                       std::string_view relative, bool indexed, std::size_t index,
                                       const binding::SyntaxBinding& binding) {
+    if (relative.find('|') == std::string_view::npos) {
+        auto candidate = join_resolved(parent, relative, indexed, index);
+        if (candidate && writable(*candidate, binding)) return candidate;
+        return std::nullopt;
+    }
     for (std::string_view alternative : path::parse::split_top_level(relative, '|')) {
         auto candidate = join_resolved(parent, text::trim(alternative), indexed, index);
         if (candidate && writable(*candidate, binding)) return candidate;
