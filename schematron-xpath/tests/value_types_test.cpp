@@ -144,3 +144,17 @@ TEST(ValueTypes, Items) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ValueTypes, QNameValuesCopyDeeply) {
+    auto q = sv::Atomic::qname(std::string("urn:x"), std::string("p"), "local");
+    sv::Atomic copy = q;
+    EXPECT_NE(&copy.as_qname(), &q.as_qname());
+    EXPECT_EQ(copy.as_qname(), q.as_qname());
+    copy = sv::Atomic::integer(1);
+    EXPECT_EQ(q.as_qname().local, "local");
+    static_assert(sizeof(sv::Atomic) <= 64, "atomic values stay small");
+}
+
+}  // namespace

@@ -166,8 +166,21 @@ class Atomic {
     SharedText to_xpath_string_shared() const;
 
   private:
+    // The QName payload lives on the heap so that every value stays small; a
+    // copy of the value copies it.
+    struct QNameBox {
+        std::unique_ptr<QNameVal> q;
+        explicit QNameBox(QNameVal v) : q(std::make_unique<QNameVal>(std::move(v))) {}
+        QNameBox(const QNameBox& o) : q(std::make_unique<QNameVal>(*o.q)) {}
+        QNameBox(QNameBox&&) noexcept = default;
+        QNameBox& operator=(const QNameBox& o) {
+            if (this != &o) q = std::make_unique<QNameVal>(*o.q);
+            return *this;
+        }
+        QNameBox& operator=(QNameBox&&) noexcept = default;
+    };
     using Payload = std::variant<SharedText, bool, Int128, Decimal, double, float, std::string,
-                                 DurationVal, Bytes, QNameVal>;
+                                 DurationVal, Bytes, QNameBox>;
     Atomic(AtomicKind kind, Payload payload) : kind_(kind), payload_(std::move(payload)) {}
 
     AtomicKind kind_;

@@ -98,7 +98,8 @@ Atomic Atomic::base64_binary(Bytes bytes) {
 }
 Atomic Atomic::qname(std::optional<std::string> ns, std::optional<std::string> prefix,
                      std::string local) {
-    return Atomic(AtomicKind::QName, QNameVal{std::move(local), std::move(ns), std::move(prefix)});
+    return Atomic(AtomicKind::QName,
+                  QNameBox(QNameVal{std::move(local), std::move(ns), std::move(prefix)}));
 }
 
 // ---------------------------------------------------------------------------
@@ -140,7 +141,7 @@ double Atomic::as_double() const { return payload_of<double>(payload_, "double")
 float Atomic::as_float() const { return payload_of<float>(payload_, "float"); }
 DurationVal Atomic::as_duration() const { return payload_of<DurationVal>(payload_, "duration"); }
 const Bytes& Atomic::bytes() const { return payload_of<Bytes>(payload_, "bytes"); }
-const QNameVal& Atomic::as_qname() const { return payload_of<QNameVal>(payload_, "QName"); }
+const QNameVal& Atomic::as_qname() const { return *payload_of<QNameBox>(payload_, "QName").q; }
 
 SharedText Atomic::to_xpath_string_shared() const {
     if (const auto* s = std::get_if<SharedText>(&payload_)) return *s;
