@@ -1,5 +1,7 @@
 #include "tovik_xml/sax2.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "tovik_xml/entities.hpp"
@@ -24,6 +26,9 @@ constexpr std::uint32_t TEXT_LIMIT = 10'000'000;
 constexpr std::uint32_t TEXT_LIMIT_HUGE = 1'000'000'000;
 constexpr std::string_view TEXT_TOO_LONG = "Text node too long, try XML_PARSE_HUGE";
 constexpr std::string_view URI_TOO_LONG = "URI too long";
+// Input bytes per node of a typical document, and the most nodes reserved ahead.
+constexpr std::size_t NODE_BYTES_ESTIMATE = 16;
+constexpr std::size_t MAX_NODE_RESERVE = std::size_t{1} << 22;
 
 void report(ParserCtxt& ctxt, std::uint32_t domain, std::uint32_t code, std::uint32_t level,
             OptText str1, std::string message, OptText str2 = std::nullopt) {
@@ -127,8 +132,13 @@ void Sax2Handler::start_document(ParserCtxt& ctxt) {
     auto doc = std::make_unique<Document>(ctxt.dict);
     doc->version = ctxt.version.value_or("1.0");
     doc->standalone = ctxt.standalone;
-    if (ctxt.has_input() && ctxt.input().name) {
-        doc->url = uri::canonic_path(*ctxt.input().name);
+    if (ctxt.has_input()) {
+        if (ctxt.input().name) doc->url = uri::canonic_path(*ctxt.input().name);
+        // Room for the nodes a document of this size usually holds, so that the
+        // node list is not moved while it grows; reserved pages that stay unused
+        // are never touched.
+        std::size_t expected = ctxt.input().buffer.size() / NODE_BYTES_ESTIMATE;
+        doc->nodes.reserve(std::min(expected, MAX_NODE_RESERVE) + 1);
     }
     ctxt.document = std::move(doc);
 }
