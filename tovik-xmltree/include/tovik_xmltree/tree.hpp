@@ -42,17 +42,20 @@ struct TextPos {
 
 struct Options {
     // A document type declaration is read (internal subset, internal general
-    // entities; external subsets and external entities are never loaded)
-    // when true, refused with ErrorKind::DtdDetected when false.
+    // and parameter entities; external subsets and external entities are
+    // never loaded, and a reference to an external entity is an unknown
+    // entity) when true, refused with ErrorKind::DtdDetected when false.
     bool allow_dtd = false;
     // Largest number of nodes (document, elements, attributes, text, comments,
     // processing instructions) in one tree.
     std::uint32_t nodes_limit = UINT32_MAX;
     // Deepest element nesting.
     std::uint32_t depth_limit = 1024;
-    // Entity references nested inside entity replacement texts.
+    // Entity references nested inside entity replacement texts (at most 64
+    // whatever is set here).
     std::uint32_t entity_depth_limit = 10;
-    // Total bytes produced by expanding entity references in one document.
+    // Total bytes produced by expanding entity references in one document
+    // (each expansion also counts one byte, so that empty ones are bounded).
     std::size_t entity_expansion_limit = 8 * 1024 * 1024;
 };
 
@@ -144,6 +147,8 @@ class Node {
     std::string_view namespace_uri() const;  // empty when none
     std::string_view prefix() const;         // as written in the start tag
     std::string_view local_name() const;
+    // The attributes in document order; namespace declarations (xmlns,
+    // xmlns:p) are not attributes here.
     std::span<const Attribute> attributes() const;
     std::optional<std::string_view> attribute(std::string_view local_name) const;  // no namespace
     std::optional<std::string_view> attribute(std::string_view namespace_uri,
