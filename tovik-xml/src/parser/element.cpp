@@ -2,8 +2,69 @@
 #include <fmt/format.h>
 
 #include <tovik_xml/parser/ctxt.hpp>
+#include <tovik_xml/parser/element.hpp>
 #include <tovik_xml/parser/error_messages.hpp>
 #include <tovik_xml/uri.hpp>
+
+namespace tovik_xml::parser::element {
+
+namespace {
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool all_alpha(std::string_view s) {
+    for (char c : s)
+        if (!is_alpha(c)) return false;
+    return true;
+}
+}  // namespace
+
+bool check_language_id(std::string_view value) {
+    if (value.size() >= 2 &&
+        (value[0] == 'i' || value[0] == 'I' || value[0] == 'x' || value[0] == 'X') &&
+        value[1] == '-')
+        return all_alpha(value.substr(2));
+    std::vector<std::string_view> tags;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t dash = value.find('-', start);
+        tags.push_back(value.substr(
+            start, dash == std::string_view::npos ? std::string_view::npos : dash - start));
+        if (dash == std::string_view::npos) break;
+        start = dash + 1;
+    }
+    std::string_view first = tags[0];
+    if (!all_alpha(first)) return false;
+    if (first.size() >= 4 && first.size() <= 8) return tags.size() == 1;
+    if (first.size() != 2 && first.size() != 3) return false;
+    int p = 0;
+    for (std::size_t i = 1; i < tags.size(); ++i) {
+        std::string_view t = tags[i];
+        int rank;
+        if (!t.empty() && t[0] >= '0' && t[0] <= '9') {
+            if (t.size() != 3) return false;
+            for (char c : t)
+                if (c < '0' || c > '9') return false;
+            rank = 2;
+        } else {
+            if (t.empty() || !all_alpha(t)) return false;
+            if (t.size() == 3)
+                rank = 0;
+            else if (t.size() == 4)
+                rank = 1;
+            else if (t.size() == 2)
+                rank = 2;
+            else if (t.size() >= 5 && t.size() <= 8)
+                rank = 3;
+            else
+                return false;
+        }
+        if (rank < p) return false;
+        if (rank == 3) return true;
+        p = rank + 1;
+    }
+    return true;
+}
+
+}  // namespace tovik_xml::parser::element
 
 namespace tovik_xml::parser::ctxt {
 
@@ -195,6 +256,9 @@ std::optional<std::tuple<Name, Name, Name, std::size_t>> ParserCtxt::parse_start
                                       "subset declaration\n",
                                       alocal.view(), local.view()));
             if (aprefix == str_xml && aprefix) {
+                if (alocal.is("lang") && pedantic && !element::check_language_id(value->value))
+                    warning(98, value->value, std::nullopt,
+                            fmt::format("Malformed value for xml:lang : {}\n", value->value));
                 if (alocal.is("space")) check_xml_space(value->value);
             }
             if (!aprefix && alocal == str_xmlns) {

@@ -63,7 +63,7 @@ ParserInput::Window ParserInput::get_window(std::size_t count) const {
         len += ch->length;
     }
     std::size_t offset;
-    if (cur >= start && cur - start <= len)
+    if (cur >= start && cur - start < len)
         offset = cur - start;
     else
         offset = count == 0 ? 0 : std::min(count - 1, len);
