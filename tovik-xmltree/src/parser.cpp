@@ -1237,24 +1237,59 @@ class Parser {
         return true;
     }
 
-    // Skips a markup declaration up to its '>' (quoted literals may hold '>').
+    // Reads an element type, attribute-list or notation declaration, which
+    // this reader does not use, checking its tokens: the keyword, white
+    // space, the declared name, then names, name tokens, quoted literals and
+    // the punctuation the declaration allows, up to '>'. Parameter entity
+    // references are not allowed inside declarations of the internal subset.
     bool skip_declaration(Source& s) {
+        std::string_view punctuation;
+        if (starts_with(s.p, s.end, "<!ELEMENT")) {
+            s.p += 9;
+            punctuation = "()|,?*+#";  // [45] elementdecl
+        } else if (starts_with(s.p, s.end, "<!ATTLIST")) {
+            s.p += 9;
+            punctuation = "()|#";  // [52] AttlistDecl
+        } else {
+            s.p += 10;  // [82] NotationDecl
+        }
+        if (!expect_space(s)) return false;
+        std::string_view name;
+        if (!read_name(s, name)) return false;
         while (s.p < s.end) {
             const char c = *s.p;
             if (c == '>') {
                 ++s.p;
                 return true;
             }
-            if (c == '"' || c == '\'') {
-                std::string_view ignored;
-                if (!parse_quoted(s, ignored)) return false;
-                continue;
-            }
-            const auto b = static_cast<unsigned char>(c);
-            if (b < 0x20 || b >= 0x80) {
-                if (!step_char(s)) return false;
-            } else {
+            if (is_space(c)) {
                 ++s.p;
+            } else if (c == '"' || c == '\'') {
+                const char* quote = s.p;
+                std::string_view literal;
+                if (!parse_quoted(s, literal)) return false;
+                const std::size_t lt = literal.find('<');
+                if (lt != std::string_view::npos) {
+                    return fail(ErrorKind::InvalidAttributeValue, at(s, quote + 1 + lt));
+                }
+            } else if (punctuation.find(c) != std::string_view::npos) {
+                ++s.p;
+            } else {
+                // A name or name token.
+                const char* start = s.p;
+                while (s.p < s.end) {
+                    const auto b = static_cast<unsigned char>(*s.p);
+                    if (b < 0x80) {
+                        if (!(TABLES.name[b] & NAME_CHAR)) break;
+                        ++s.p;
+                    } else {
+                        char32_t cp;
+                        const std::size_t len = decode_utf8(s.p, s.end, cp);
+                        if (len == 0 || !chars::is_name_char(cp)) break;
+                        s.p += len;
+                    }
+                }
+                if (s.p == start) return fail(ErrorKind::UnknownToken, at(s, s.p));
             }
         }
         return fail_eof();
