@@ -49,6 +49,9 @@ struct PdfDocument::State {
     // that did not decode or whose header did not read.
     std::map<std::uint32_t, std::shared_ptr<const ObjectStream>> object_streams;
     std::set<std::uint32_t> object_streams_decoding;
+    // Values parse_plain_object gave, by number: entries never change once
+    // read, so a number parses to the same value each time.
+    std::map<std::uint32_t, CosValue> plain;
     std::size_t decoded_total = 0;
     int nesting = 0;
 };
@@ -253,7 +256,8 @@ std::shared_ptr<const LoadedObject> PdfDocument::get_object(std::uint32_t num,
         if (auto v = load_from_object_stream(c->stream_num, c->index))
             made = std::make_shared<const LoadedObject>(LoadedObject{std::move(*v), std::nullopt});
     } else if (auto u = std::get_if<xref::InUse>(&entry->second)) {
-        if (u->offset < data.size() && header_offset < data.size() - u->offset) {
+        if (u->offset < data.size() && header_offset < data.size() - u->offset &&
+            header_matches(static_cast<std::size_t>(u->offset) + header_offset, num, generation)) {
             DocResolver resolver(*this);
             parse::Parser parser(data, resolver);
             auto obj =
@@ -270,9 +274,11 @@ std::shared_ptr<const LoadedObject> PdfDocument::get_object(std::uint32_t num,
 
 std::optional<CosValue> PdfDocument::parse_plain_object(std::uint32_t num) const {
     State& st = *state_;
+    if (auto it = st.plain.find(num); it != st.plain.end()) return it->second;
     auto entry = xref.entries.find(num);
     if (entry == xref.entries.end() || st.nesting >= MAX_LOAD_NESTING) return std::nullopt;
     Nest nest(st.nesting);
+    std::optional<CosValue> value;
     if (auto u = std::get_if<xref::InUse>(&entry->second)) {
         if (u->offset >= data.size() || header_offset >= data.size() - u->offset)
             return std::nullopt;
@@ -280,11 +286,28 @@ std::optional<CosValue> PdfDocument::parse_plain_object(std::uint32_t num) const
         parse::Parser parser(data, none);
         auto obj = parser.parse_indirect_at(static_cast<std::size_t>(u->offset) + header_offset);
         if (!obj) return std::nullopt;
-        return std::move(obj->value);
+        value = std::move(obj->value);
+    } else if (auto c = std::get_if<xref::Compressed>(&entry->second)) {
+        value = load_from_object_stream(c->stream_num, c->index);
     }
-    if (auto c = std::get_if<xref::Compressed>(&entry->second))
-        return load_from_object_stream(c->stream_num, c->index);
-    return std::nullopt;
+    // Only successes are kept: a failure may come from a load under way.
+    if (value) st.plain.emplace(num, *value);
+    return value;
+}
+
+bool PdfDocument::header_matches(std::size_t at, std::uint32_t num,
+                                 std::uint16_t generation) const {
+    // Reads just "num gen" so that an entry pointing at another object's
+    // header costs no parse of that object's value.
+    lexer::Lexer lex(data, at);
+    lex.skip_whitespace();
+    auto a = lex.next_token();
+    auto b = lex.next_token();
+    if (!a || !*a || !b || !*b) return true;  // the full parse reports it
+    auto n = std::get_if<lexer::TokInt>(&**a);
+    auto g = std::get_if<lexer::TokInt>(&**b);
+    if (!n || !g) return true;
+    return n->value >= 0 && static_cast<std::uint32_t>(n->value) == num && g->value == generation;
 }
 
 std::shared_ptr<const PdfDocument::ObjectStream> PdfDocument::object_stream(

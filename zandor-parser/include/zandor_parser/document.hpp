@@ -101,6 +101,7 @@ class PdfDocument {
     std::expected<Bytes, ParseError> decode_budgeted(const object::CosStream& stream,
                                                      const filters::StreamResolver& resolver) const;
     std::shared_ptr<const ObjectStream> object_stream(std::uint32_t stream_num) const;
+    bool header_matches(std::size_t at, std::uint32_t num, std::uint16_t generation) const;
 
     // Mutable state of object access; see get_object.
     struct State;
