@@ -118,6 +118,7 @@ const CastCase CASES[] = {
     {"dateTime", "2024-05-01T13:45:30.500-05:00", "gYearMonth", "xs:gYearMonth 2024-05-05:00"},
     {"dateTime", "2024-05-01T13:45:30.500-05:00", "gDay", "xs:gDay ---01-05:00"},
     {"dateTime", "2024-05-01T13:45:30-00:00", "date", "xs:date 2024-05-01Z"},
+    {"string", "2024-02-29T23:59:59.9999999999", "dateTime", "xs:dateTime 2024-02-29T23:59:59.999999999"},
     {"date", "-0044-03-15Z", "gYear", "xs:gYear -0044Z"},
     {"date", "2024-02-29", "gMonthDay", "xs:gMonthDay --02-29"},
     {"date", "2024-02-29", "gMonth", "xs:gMonth --02"},

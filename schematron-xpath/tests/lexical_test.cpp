@@ -121,8 +121,8 @@ struct SecondsCase {
 };
 
 TEST(Lexical, SecondsFormatting) {
-    const SecondsCase cases[] = {
-        {5.25, "05.25"}, {30.1, "30.1"}, {7.0000000001, "07"}, {0, "00"}, {59.5, "59.5"}};
+    const SecondsCase cases[] = {{5.25, "05.25"}, {30.1, "30.1"}, {7.0000000001, "07"},
+                                 {0, "00"},       {59.5, "59.5"}, {59.9999999999, "59.999999999"}};
     for (const auto& c : cases) EXPECT_EQ(sv::fmt_secs(c.seconds), c.text) << c.seconds;
     EXPECT_EQ(sv::format_tz(sv::TimeZone(0)), "Z");
     EXPECT_EQ(sv::format_tz(sv::TimeZone(-330)), "-05:30");

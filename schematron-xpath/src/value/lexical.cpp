@@ -453,6 +453,9 @@ std::string fmt_secs(double seconds) {
         return fmt::format("{:02}", static_cast<std::uint64_t>(c));
     }
     std::string s = fmt::format("{:.9f}", seconds);
+    // Rounding to nine digits must not carry a second below 60 up to "60",
+    // which no time can hold: such a value is written 59.999999999.
+    if (seconds < 60 && s.starts_with("60")) s = "59.999999999";
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
     std::size_t point = s.find('.');

@@ -166,6 +166,20 @@ NUMERIC_EDGES = [
     ("integer", "1", "+", "float", "0.5"), ("decimal", "0.5", "-", "float", "0.25"),
 ]
 
+# Single casts at the edges of the lexical and canonical forms.
+EXTRA_CASTS = [
+    ("date", "string", "0000-01-01"), ("date", "string", "-0001-12-31"), ("gYear", "string", "-0000"),
+    ("dateTime", "string", "2024-01-01T10:00:00.123456789012Z"),
+    ("dateTime", "string", "2024-02-29T23:59:59.9999999999"), ("time", "string", "10:00:00.0000000001"),
+    ("dayTimeDuration", "string", "PT0.0000000001S"), ("duration", "string", "P0Y0M0DT0H0M0.000S"),
+    ("string", "dayTimeDuration", "-PT0.5S"), ("string", "dayTimeDuration", "P400000DT1.5S"),
+    ("string", "yearMonthDuration", "-P0Y"), ("string", "duration", "-P0D"),
+    ("double", "string", "1.7976931348623157e308"), ("float", "string", "1e-46"),
+    ("float", "string", "3.4028235e38"), ("string", "decimal", "-0"), ("string", "double", "-0"),
+    ("string", "float", "0.1"), ("date", "string", "2024-02-30"), ("time", "string", "10:00:00+14:30"),
+    ("gMonthDay", "string", "--04-31"), ("gYearMonth", "string", "-12345-11Z"),
+]
+
 EBV = [
     ("boolean", "false"), ("integer", "0"), ("integer", "-3"), ("decimal", "0.0"), ("double", "NaN"),
     ("float", "-0"), ("double", "1e-300"), ("string", ""), ("string", "false"), ("untypedAtomic", ""),
@@ -194,6 +208,17 @@ def main():
             out.append(("vcomp", op, at, a, bt, b))
         for op in ("=", "<"):
             out.append(("gcomp", op, at, a, bt, b))
+    for target, t, lex in EXTRA_CASTS:
+        out.append(("cast", target, t, lex))
+    for at, a, op, bt, b in [("decimal", "10", "mod", "decimal", "3.3"),
+                             ("decimal", "-10", "idiv", "decimal", "3"),
+                             ("integer", "3", "*", "yearMonthDuration", "P1M"),
+                             ("dayTimeDuration", "PT10S", "div", "decimal", "3"),
+                             ("date", "-0001-01-01", "-", "date", "0001-01-01"),
+                             ("date", "-0001-12-31", "+", "dayTimeDuration", "P1D"),
+                             ("dateTime", "2024-01-01T00:00:00.1", "+", "dayTimeDuration", "PT0.2S"),
+                             ("time", "00:00:00+14:00", "-", "time", "00:00:00-14:00")]:
+        out.append(("arith", op, at, a, bt, b))
     for t, lex in EBV:
         out.append(("ebv", "-", t, lex))
     sys.stdout.write("".join("\t".join(row) + "\n" for row in out))
