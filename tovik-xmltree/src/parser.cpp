@@ -159,11 +159,6 @@ class Parser {
 
     // ---- errors ---------------------------------------------------------
 
-    std::string pos_text(std::size_t offset) const {
-        const TextPos pos = scan_text_pos(text_, offset);
-        return fmt::format("{}:{}", pos.line, pos.column);
-    }
-
     bool fail(ErrorKind kind, std::size_t offset, std::string_view a = {},
               std::string_view b = {}) {
         const TextPos pos = scan_text_pos(text_, offset);
@@ -363,8 +358,7 @@ class Parser {
 
     // ---- nodes ----------------------------------------------------------
 
-    bool check_node_limit(std::size_t more, std::size_t offset) {
-        (void)offset;
+    bool check_node_limit(std::size_t more) {
         const std::size_t total = impl_->nodes.size() + impl_->attributes.size() + more;
         if (total > options_.nodes_limit || total >= NO_NODE) {
             return fail(ErrorKind::NodesLimitReached, 0);
@@ -435,7 +429,7 @@ class Parser {
         text_pending_ = false;
         std::string_view content = text_owned_ ? impl_->strings.store(text_buf_) : text_view_;
         if (content.empty()) return true;
-        if (!check_node_limit(1, text_start_)) return false;
+        if (!check_node_limit(1)) return false;
         std::uint32_t aux = RAW_TEXT;
         if (!text_raw_) {
             aux = static_cast<std::uint32_t>(impl_->texts.size());
@@ -538,7 +532,7 @@ class Parser {
         s.p = stop + 3;
         if (!keep) return true;
         if (!flush_text()) return false;
-        if (!check_node_limit(1, at(s, lt))) return false;
+        if (!check_node_limit(1)) return false;
         const auto index = static_cast<std::uint32_t>(impl_->texts.size());
         impl_->texts.push_back(plain_text(raw, has_cr));
         add_node(NodeType::Comment, current_parent(), Range{at(s, lt), at_end(s, s.p)}, index);
@@ -567,7 +561,7 @@ class Parser {
         }
         if (!keep) return true;
         if (!flush_text()) return false;
-        if (!check_node_limit(1, at(s, lt))) return false;
+        if (!check_node_limit(1)) return false;
         const auto index = static_cast<std::uint32_t>(impl_->instructions.size());
         impl_->instructions.push_back(Instruction{target, data});
         add_node(NodeType::ProcessingInstruction, current_parent(),
@@ -947,7 +941,7 @@ class Parser {
             return false;
         }
 
-        if (!check_node_limit(1 + attr_count, start)) return false;
+        if (!check_node_limit(1 + attr_count)) return false;
         if (impl_->attributes.size() + attr_count > UINT32_MAX) {
             return fail(ErrorKind::AttributesLimitReached, start);
         }
@@ -1471,7 +1465,7 @@ class Parser {
         // Elements that declare namespaces copy the bindings in scope; this
         // bounds the copies by the size of the text.
         namespace_entries_limit_ = text_.size() / 2 + (1u << 16);
-        if (!check_node_limit(1, 0)) return false;
+        if (!check_node_limit(1)) return false;
         // Offsets are kept in 40 bits; a larger text is beyond any node count
         // the reader can hold.
         if (text_.size() >= MAX_TEXT_SIZE) return fail(ErrorKind::NodesLimitReached, 0);
