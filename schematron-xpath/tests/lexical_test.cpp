@@ -110,6 +110,13 @@ TEST(Lexical, NumberTexts) {
     for (const char* bad : {"inf", "-NaN", "1e", "e5", ".", "1 000", "0x10", ""})
         EXPECT_FALSE(sv::parse_double_lex(bad)) << bad;
     EXPECT_EQ(*sv::parse_double_lex("1e400"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(*sv::parse_double_lex("-0.5e400"), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(*sv::parse_double_lex("1.5e-400"), 0.0);
+    EXPECT_TRUE(std::signbit(*sv::parse_double_lex("-0.0001e-400")));
+    EXPECT_EQ(*sv::parse_double_lex("0.000000000001e-320"), 0.0);
+    EXPECT_EQ(*sv::parse_float_lex("1e39"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(*sv::parse_float_lex("-1e-50"), 0.0f);
+    EXPECT_EQ(*sv::parse_double_lex("4.9e-324"), std::numeric_limits<double>::denorm_min());
     EXPECT_EQ(*sv::parse_float_lex("16777217"), 16777216.0f);  // read directly as a float
     EXPECT_TRUE(sv::valid_number_lex("5.", false));
     EXPECT_FALSE(sv::valid_number_lex("5e1", false));

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include <fmt/format.h>
@@ -415,10 +414,37 @@ std::optional<F> parse_float_text(std::string_view text) {
     F value{};
     auto res = std::from_chars(body.data(), body.data() + body.size(), value);
     if (res.ec == std::errc::result_out_of_range) {
-        // Overflow gives an infinity, underflow a (signed) zero or subnormal.
-        std::string copy(body);
-        if constexpr (std::is_same_v<F, float>) return std::strtof(copy.c_str(), nullptr);
-        return std::strtod(copy.c_str(), nullptr);
+        // Too large gives an infinity, too small a zero, with the text's sign.
+        // The text is valid, so its decimal exponent tells which: the count of
+        // integer digits after leading zeros plus the written exponent.
+        bool neg = body[0] == '-';
+        long long magnitude = 0;
+        bool leading = true;
+        std::size_t i = neg ? 1 : 0;
+        for (; i < body.size() && body[i] != 'e' && body[i] != 'E'; ++i) {
+            if (body[i] == '.') {
+                leading = false;
+                break;
+            }
+            if (body[i] != '0') leading = false;
+            if (!leading) ++magnitude;
+        }
+        if (leading || magnitude == 0) {
+            // Fraction digits only: their leading zeros lower the magnitude.
+            for (++i; i < body.size() && body[i] == '0'; ++i) --magnitude;
+        }
+        std::size_t e_at = body.find_first_of("eE");
+        if (e_at != std::string_view::npos) {
+            long long e = 0;
+            std::string_view et = body.substr(e_at + 1);
+            bool eneg = !et.empty() && et[0] == '-';
+            if (!et.empty() && (et[0] == '+' || et[0] == '-')) et.remove_prefix(1);
+            for (char c : et)
+                if (e < 1000000000) e = e * 10 + (c - '0');
+            magnitude += eneg ? -e : e;
+        }
+        F result = magnitude > 0 ? std::numeric_limits<F>::infinity() : F(0);
+        return neg ? -result : result;
     }
     if (res.ec != std::errc{} || res.ptr != body.data() + body.size()) return std::nullopt;
     return value;
