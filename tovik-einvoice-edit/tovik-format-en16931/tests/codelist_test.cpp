@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <tovik_format_en16931/codelist.hpp>
+#include <tovik_format_en16931/term_meta.hpp>
 
 namespace {
 
@@ -49,6 +50,20 @@ TEST(Codelist, TermLookups) {
     EXPECT_EQ(codelist::name("BT-118", "K"),
               "VAT exempt for EEA intra-community supply of goods and services");
     EXPECT_EQ(codelist::name("BT-40", "XI"), "United Kingdom (Northern Ireland)");
+}
+
+TEST(Codelist, EveryCodedTermButTwoHasAList) {
+    std::size_t with_list = 0;
+    for (const auto* t : tovik_format_en16931::term_meta::root().terms()) {
+        const bool coded = t->semantic == tovik_format_en16931::term_meta::SemanticType::Code;
+        const bool exempt = t->id == "BT-21" || t->id == "BT-158-2";
+        EXPECT_EQ(codelist::list(t->id).has_value(), coded && !exempt) << t->id;
+        if (auto entries = codelist::codes(t->id)) {
+            EXPECT_FALSE(entries->empty()) << t->id;
+            ++with_list;
+        }
+    }
+    EXPECT_EQ(with_list, 35u);
 }
 
 TEST(Codelist, TextFormat) {
