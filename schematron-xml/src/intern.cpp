@@ -61,7 +61,7 @@ std::uint64_t name_hash(std::optional<std::string_view> ns, std::string_view loc
     return h;
 }
 
-std::uint32_t intern_name(std::optional<std::string_view> ns, std::string_view local) {
+std::uint32_t intern_name(std::optional<std::string_view> ns, std::string_view local) noexcept {
     const std::uint64_t hash = name_hash(ns, local);
     Pool& p = pool();
     {

@@ -870,7 +870,8 @@ std::expected<std::string, value::Error> StaticContext::resolve_prefix(
 std::expected<ast::Expr, value::Error> parse(std::string_view text, const StaticContext& context) {
     auto tokens = lexer::tokenize(text);
     if (!tokens) return std::unexpected(std::move(tokens).error());
-    return Parser(std::move(*tokens), context).parse_all();
+    Parser parser(std::move(*tokens), context);
+    return parser.parse_all();
 }
 
 }  // namespace schematron_xpath::parser

@@ -97,9 +97,15 @@ TEST(Parser, NestingIsBounded) {
     std::string long_chain = "1";
     for (int i = 0; i < 10000; ++i) long_chain += "+1";
     EXPECT_EQ(tree_of(long_chain), "error XPST0003: expression nesting too deep");
+    // The longest accepted chain makes a tree that deep; copying and
+    // dropping it must work.
     std::string chain = "1";
-    for (int i = 0; i < 100; ++i) chain += "-1";
-    EXPECT_TRUE(parse(chain, {}).has_value());
+    for (int i = 0; i < schematron_xpath::parser::MAX_CHAINED_OPERATORS; ++i) chain += "-1";
+    auto longest = parse(chain, {});
+    ASSERT_TRUE(longest.has_value());
+    ast::Expr copy = *longest;
+    EXPECT_TRUE(std::holds_alternative<ast::Expr::Arith>(copy.node));
+    EXPECT_EQ(tree_of(chain + "-1"), "error XPST0003: expression nesting too deep");
 
     // Many signs and long flat lists are no nesting.
     EXPECT_EQ(tree_of(std::string(10001, '-') + "1"), "neg(int(1))");

@@ -29,8 +29,9 @@ std::uint64_t name_hash(std::optional<std::string_view> ns, std::string_view loc
 
 // The id of the pair, adding it when it is new. A pair without namespace and a
 // pair with the empty namespace are different pairs: callers pass an empty
-// namespace URI as none.
-std::uint32_t intern_name(std::optional<std::string_view> ns, std::string_view local);
+// namespace URI as none. Running out of memory while adding stops the program
+// rather than leave the pool half-updated.
+std::uint32_t intern_name(std::optional<std::string_view> ns, std::string_view local) noexcept;
 
 // The id of the pair if it was ever interned; never adds.
 std::optional<std::uint32_t> lookup_name(std::optional<std::string_view> ns,

@@ -27,7 +27,7 @@ inline constexpr std::string_view XML_NAMESPACE = "http://www.w3.org/XML/1998/na
 // largest number of chained binary operators that one text may have; beyond
 // them the parse fails with XPST0003 "expression nesting too deep".
 inline constexpr int MAX_NESTING = 200;
-inline constexpr int MAX_CHAINED_OPERATORS = 4096;
+inline constexpr int MAX_CHAINED_OPERATORS = 1024;
 
 struct StaticContext {
     // Applies to unprefixed element name tests.
