@@ -217,6 +217,9 @@ bool Dtd::is_empty_for_validation() const {
 
 Document::Document(DictRef d) : dict(std::move(d)) {
     if (!dict) tovik_common::fatal("a document needs a dictionary");
+    text_name_ = dict->intern("text");
+    comment_name_ = dict->intern("comment");
+    cdata_name_ = dict->intern("cdata-section");
     Node root;
     root.kind = DOCUMENT_NODE;
     nodes.push_back(std::move(root));
@@ -279,19 +282,19 @@ Node make_node(std::uint32_t kind, Name name) {
 }  // namespace
 
 NodeId Document::new_text(std::string_view text) {
-    Node n = make_node(TEXT_NODE, dict->intern("text"));
+    Node n = make_node(TEXT_NODE, text_name_);
     n.content = std::string(text);
     return push_node(std::move(n));
 }
 
 NodeId Document::new_comment(std::string_view text) {
-    Node n = make_node(COMMENT_NODE, dict->intern("comment"));
+    Node n = make_node(COMMENT_NODE, comment_name_);
     n.content = std::string(text);
     return push_node(std::move(n));
 }
 
 NodeId Document::new_cdata_block(std::string_view text) {
-    Node n = make_node(CDATA_SECTION_NODE, dict->intern("cdata-section"));
+    Node n = make_node(CDATA_SECTION_NODE, cdata_name_);
     n.content = std::string(text);
     return push_node(std::move(n));
 }

@@ -338,6 +338,10 @@ class Document {
 
   private:
     NodeId copy_prop_impl(NodeId target, NodeId attr);
+    // The fixed names of text, comment and CDATA nodes, interned once.
+    Name text_name_;
+    Name comment_name_;
+    Name cdata_name_;
 };
 
 // Walks a node's ancestors while `node` is not an element, at most 10 steps.
