@@ -36,8 +36,10 @@ value::ByteRange to_range(tovik_xmltree::Range r) { return {r.start, r.end}; }
 
 bool eval::elem_is(Node node, std::string_view uri, std::string_view local) {
     if (node.is_null() || !node.is_element()) return false;
+    // The local name first: it tells most siblings apart.
+    if (node.local_name() != local) return false;
     const std::string_view ns = node.namespace_uri();
-    return !ns.empty() && node.local_name() == local && ns == uri;
+    return !ns.empty() && ns == uri;
 }
 
 bool Pred::eval(Node node, const KnownValues& known) const {
