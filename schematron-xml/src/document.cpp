@@ -132,6 +132,10 @@ void Document::convert_children(const tovik_xmltree::Document& tree, NodeId pare
     std::map<std::pair<const tovik_xmltree::NamespaceBinding*, std::size_t>, std::uint32_t>
         stored_lists;
 
+    // The reader counts elements, texts, comments and instructions; allow
+    // for some attributes on top.
+    nodes_.reserve(nodes_.size() + tree.node_count() + tree.node_count() / 2);
+
     std::vector<Frame> stack;
     stack.push_back(Frame{parent, tree.document_node().first_child()});
     while (!stack.empty()) {
