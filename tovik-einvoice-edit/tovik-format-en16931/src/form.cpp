@@ -77,9 +77,10 @@ std::optional<std::string> join(const std::optional<std::string>& parent, std::s
     } else if (parent->empty()) {
         result = std::string(relative);
     } else {
-        result = fmt::format("{}/{}", *parent, relative);
+        result.reserve(parent->size() + 1 + relative.size() + 8);
+        result.append(*parent).append("/").append(relative);
     }
-    if (indexed) result += fmt::format("[{}]", index + 1);
+    if (indexed) result.append("[").append(std::to_string(index + 1)).append("]");
     return result;
 }
 
@@ -130,12 +131,47 @@ std::optional<std::string> join_resolved(const std::optional<std::string>& paren
     return joined;
 }
 
+// The common case, a binding path of one alternative without parent steps
+// below a writable parent path: the joined path is writable when the parts
+// are, so the joined text (which carries instance positions) is not parsed.
+// Nothing when the case does not apply; the general way decides then.
+std::optional<std::optional<std::string>> bound_path_simple(
+    const std::optional<std::string>& parent, std::string_view relative, bool indexed,
+    std::size_t index, const binding::SyntaxBinding& binding) {
+    if (relative.find("..") != std::string_view::npos ||
+        text::trim(relative).size() != relative.size())
+        return std::nullopt;
+    auto parsed = path::parse::parse(relative, binding);
+    if (!parsed || (*parsed)->paths.size() != 1) return std::nullopt;
+    const path::Path& p = (*parsed)->paths.front();
+    if (indexed && p.steps.back().kind != path::Step::Kind::Elem) return std::nullopt;
+    bool element = false;
+    for (const path::Step& s : p.steps) element = element || s.kind == path::Step::Kind::Elem;
+    auto joined = join(parent, relative, indexed, index);
+    if (!joined) return std::optional<std::string>();
+    if (!p.absolute && !parent->empty()) {
+        if (!writable(*parent, binding)) return std::nullopt;
+        element = true;
+    }
+    if (!element) return std::optional<std::string>();
+    return joined;
+}
+
+// "{parent}/{id}", the form-key template.
+std::string slash(std::string_view parent, std::string_view id) {
+    std::string key;
+    key.reserve(parent.size() + 1 + id.size() + 6);
+    key.append(parent).append("/").append(id);
+    return key;
+}
+
 }  // namespace
 
 std::optional<std::string> bound_path(const std::optional<std::string>& parent,
                                       std::string_view relative, bool indexed, std::size_t index,
                                       const binding::SyntaxBinding& binding) {
     if (relative.find('|') == std::string_view::npos) {
+        if (auto fast = bound_path_simple(parent, relative, indexed, index, binding)) return *fast;
         auto candidate = join_resolved(parent, relative, indexed, index);
         if (candidate && writable(*candidate, binding)) return candidate;
         return std::nullopt;
@@ -157,11 +193,12 @@ FormGroup build_group(const GroupMeta& meta, const Raw* frame, std::optional<std
     group.repeatable = entry ? entry->repeatable : false;
     group.kind = entry ? entry->kind : ChildKind::Group;
     group.present = frame != nullptr;
+    group.fields.reserve(meta.children.size());
     for (const ChildMeta& child : meta.children) {
         if (child.kind == ChildKind::Term) {
             FormField field;
             field.meta = child.term;
-            field.key = fmt::format("{}/{}", key, child.term->id);
+            field.key = slash(key, child.term->id);
             if (frame) {
                 for (const auto& [id, values] : frame->terms) {
                     if (id == child.term->id) {
@@ -188,17 +225,16 @@ FormGroup build_group(const GroupMeta& meta, const Raw* frame, std::optional<std
         };
         if (instances.empty()) {
             group.groups.push_back(build_group(sub, nullptr, std::nullopt, &child,
-                                               fmt::format("{}/{}", key, sub.id), binding,
-                                               sub_path(false, 0)));
+                                               slash(key, sub.id), binding, sub_path(false, 0)));
         } else if (child.repeatable) {
             for (std::size_t i = 0; i < instances.size(); ++i)
-                group.groups.push_back(build_group(sub, instances[i], i, &child,
-                                                   fmt::format("{}/{}[{}]", key, sub.id, i),
-                                                   binding, sub_path(true, i)));
+                group.groups.push_back(
+                    build_group(sub, instances[i], i, &child,
+                                slash(key, sub.id) + "[" + std::to_string(i) + "]", binding,
+                                sub_path(true, i)));
         } else {
             group.groups.push_back(build_group(sub, instances.front(), std::nullopt, &child,
-                                               fmt::format("{}/{}", key, sub.id), binding,
-                                               sub_path(false, 0)));
+                                               slash(key, sub.id), binding, sub_path(false, 0)));
         }
     }
     group.key = std::move(key);
