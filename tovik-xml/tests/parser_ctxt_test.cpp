@@ -148,3 +148,34 @@ TEST(ParserCtxtErrors, EntityTextErrorsCarryTheOuterPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string children_of_root(const std::string& text) {
+    auto c = ParserCtxt::with_default_sax();
+    auto doc =
+        c->read_memory(text, std::nullopt, std::nullopt, XML_PARSE_NOENT | XML_PARSE_NOBLANKS);
+    if (!doc) return "no document";
+    using tovik_xml::tree::Document;
+    tovik_xml::tree::NodeId root = 0;
+    for (auto n = doc->node(Document::DOCUMENT_NODE_ID).first_child; n != 0; n = doc->node(n).next)
+        if (doc->node(n).kind == tovik_xml::tree::ELEMENT_NODE) root = n;
+    std::string out;
+    for (auto n = doc->node(root).first_child; n != 0; n = doc->node(n).next) {
+        const auto& rec = doc->node(n);
+        out += rec.kind == tovik_xml::tree::TEXT_NODE ? "[" + rec.content.value_or("") + "]"
+                                                      : std::string(rec.name.view());
+    }
+    return out;
+}
+
+TEST(ParserCtxtBlanks, DroppedOnlyWhereIgnorable) {
+    EXPECT_EQ(children_of_root("<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b ANY>]><a> <b/> </a>"),
+              "b");
+    EXPECT_EQ(children_of_root("<!DOCTYPE a [<!ELEMENT a ANY>]><a> <b/> </a>"), "[ ]b[ ]");
+    EXPECT_EQ(children_of_root("<r><a/> <b/></r>"), "ab");
+    EXPECT_EQ(children_of_root("<r> </r>"), "[ ]");
+    EXPECT_EQ(children_of_root("<r>x <a/> </r>"), "[x ]a[ ]");
+}
+
+}  // namespace
