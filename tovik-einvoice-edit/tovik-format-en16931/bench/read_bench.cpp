@@ -71,6 +71,16 @@ void BM_FormExample1(benchmark::State& state) {
 }
 BENCHMARK(BM_FormExample1)->Unit(benchmark::kMicrosecond);
 
+void BM_FormLines(benchmark::State& state) {
+    const std::string xml = generated(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto r = tovik_formats::read(xml);
+        auto form = tovik_format_en16931::form::FormGroup::build(r->invoice, r->binding);
+        benchmark::DoNotOptimize(form);
+    }
+}
+BENCHMARK(BM_FormLines)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -131,30 +131,69 @@ std::optional<std::string> join_resolved(const std::optional<std::string>& paren
     return joined;
 }
 
-// The common case, a binding path of one alternative without parent steps
-// below a writable parent path: the joined path is writable when the parts
-// are, so the joined text (which carries instance positions) is not parsed.
-// Nothing when the case does not apply; the general way decides then.
-std::optional<std::optional<std::string>> bound_path_simple(
-    const std::optional<std::string>& parent, std::string_view relative, bool indexed,
-    std::size_t index, const binding::SyntaxBinding& binding) {
+// What the form needs to know of a binding path, from the parse cache.
+struct Shape {
+    bool simple = false;  // parses, one alternative, no parent step
+    bool absolute = false;
+    bool element = false;  // has an element step
+    bool last_element = false;
+};
+
+Shape shape_of(std::string_view relative, const binding::SyntaxBinding& binding) {
+    Shape shape;
     if (relative.find("..") != std::string_view::npos ||
         text::trim(relative).size() != relative.size())
-        return std::nullopt;
+        return shape;
     auto parsed = path::parse::parse(relative, binding);
-    if (!parsed || (*parsed)->paths.size() != 1) return std::nullopt;
+    if (!parsed || (*parsed)->paths.size() != 1) return shape;
     const path::Path& p = (*parsed)->paths.front();
-    if (indexed && p.steps.back().kind != path::Step::Kind::Elem) return std::nullopt;
-    bool element = false;
-    for (const path::Step& s : p.steps) element = element || s.kind == path::Step::Kind::Elem;
+    for (const path::Step& s : p.steps) {
+        if (s.kind == path::Step::Kind::Parent) return shape;
+        shape.element = shape.element || s.kind == path::Step::Kind::Elem;
+    }
+    shape.simple = true;
+    shape.absolute = p.absolute;
+    shape.last_element = p.steps.back().kind == path::Step::Kind::Elem;
+    return shape;
+}
+
+// The common case, a binding path of one alternative without parent steps
+// below a writable parent path (or none needed): the joined path is writable
+// when the parts are, so the joined text, which carries instance positions,
+// is not parsed. Nothing when the case does not apply.
+std::optional<std::optional<std::string>> bound_path_simple(
+    const std::optional<std::string>& parent, bool parent_writable, std::string_view relative,
+    bool indexed, std::size_t index, const binding::SyntaxBinding& binding) {
+    const Shape shape = shape_of(relative, binding);
+    if (!shape.simple || (indexed && !shape.last_element)) return std::nullopt;
     auto joined = join(parent, relative, indexed, index);
     if (!joined) return std::optional<std::string>();
-    if (!p.absolute && !parent->empty()) {
-        if (!writable(*parent, binding)) return std::nullopt;
-        element = true;
+    if (!shape.absolute && !parent->empty()) {
+        if (!parent_writable) return std::nullopt;
+        return joined;
     }
-    if (!element) return std::optional<std::string>();
+    if (!shape.element) return std::optional<std::string>();
     return joined;
+}
+
+std::optional<std::string> bound_path_below(const std::optional<std::string>& parent,
+                                            bool parent_writable, std::string_view relative,
+                                            const binding::SyntaxBinding& binding) {
+    if (relative.find('|') == std::string_view::npos) {
+        if (auto fast = bound_path_simple(parent, parent_writable, relative, false, 0, binding))
+            return *fast;
+    }
+    return bound_path(parent, relative, false, 0, binding);
+}
+
+// Whether a group's bound path is writable, from its parts.
+bool group_path_writable(const std::optional<std::string>& parent, bool parent_writable,
+                         std::string_view group_path, bool indexed,
+                         const binding::SyntaxBinding& binding) {
+    const Shape shape = shape_of(group_path, binding);
+    if (!shape.simple || (indexed && !shape.last_element)) return false;
+    if (shape.absolute || (parent && parent->empty())) return shape.element;
+    return parent && parent_writable;
 }
 
 // "{parent}/{id}", the form-key template.
@@ -171,7 +210,6 @@ std::optional<std::string> bound_path(const std::optional<std::string>& parent,
                                       std::string_view relative, bool indexed, std::size_t index,
                                       const binding::SyntaxBinding& binding) {
     if (relative.find('|') == std::string_view::npos) {
-        if (auto fast = bound_path_simple(parent, relative, indexed, index, binding)) return *fast;
         auto candidate = join_resolved(parent, relative, indexed, index);
         if (candidate && writable(*candidate, binding)) return candidate;
         return std::nullopt;
@@ -183,9 +221,12 @@ std::optional<std::string> bound_path(const std::optional<std::string>& parent,
     return std::nullopt;
 }
 
-FormGroup build_group(const GroupMeta& meta, const Raw* frame, std::optional<std::size_t> index,
-                      const ChildMeta* entry, std::string key,
-                      const binding::SyntaxBinding& binding, std::optional<std::string> path) {
+namespace {
+
+FormGroup build_group_in(const GroupMeta& meta, const Raw* frame, std::optional<std::size_t> index,
+                         const ChildMeta* entry, std::string key,
+                         const binding::SyntaxBinding& binding, std::optional<std::string> path,
+                         bool path_writable) {
     FormGroup group;
     group.index = index;
     group.meta = &meta;
@@ -208,7 +249,7 @@ FormGroup build_group(const GroupMeta& meta, const Raw* frame, std::optional<std
                 }
             }
             if (auto term_path = binding.term_path(child.term->id))
-                field.path = bound_path(path, *term_path, false, 0, binding);
+                field.path = bound_path_below(path, path_writable, *term_path, binding);
             group.fields.push_back(std::move(field));
             continue;
         }
@@ -223,23 +264,41 @@ FormGroup build_group(const GroupMeta& meta, const Raw* frame, std::optional<std
             if (!group_path) return std::nullopt;
             return join(path, *group_path, indexed, i);
         };
+        auto sub_writable = [&](bool indexed) {
+            if (child.kind == ChildKind::Flat) return path_writable;
+            return group_path &&
+                   group_path_writable(path, path_writable, *group_path, indexed, binding);
+        };
         if (instances.empty()) {
-            group.groups.push_back(build_group(sub, nullptr, std::nullopt, &child,
-                                               slash(key, sub.id), binding, sub_path(false, 0)));
+            group.groups.push_back(build_group_in(sub, nullptr, std::nullopt, &child,
+                                                  slash(key, sub.id), binding, sub_path(false, 0),
+                                                  sub_writable(false)));
         } else if (child.repeatable) {
+            const bool writable_instances = sub_writable(true);
             for (std::size_t i = 0; i < instances.size(); ++i)
                 group.groups.push_back(
-                    build_group(sub, instances[i], i, &child,
-                                slash(key, sub.id) + "[" + std::to_string(i) + "]", binding,
-                                sub_path(true, i)));
+                    build_group_in(sub, instances[i], i, &child,
+                                   slash(key, sub.id) + "[" + std::to_string(i) + "]", binding,
+                                   sub_path(true, i), writable_instances));
         } else {
-            group.groups.push_back(build_group(sub, instances.front(), std::nullopt, &child,
-                                               slash(key, sub.id), binding, sub_path(false, 0)));
+            group.groups.push_back(build_group_in(sub, instances.front(), std::nullopt, &child,
+                                                  slash(key, sub.id), binding, sub_path(false, 0),
+                                                  sub_writable(false)));
         }
     }
     group.key = std::move(key);
     group.path = std::move(path);
     return group;
+}
+
+}  // namespace
+
+FormGroup build_group(const GroupMeta& meta, const Raw* frame, std::optional<std::size_t> index,
+                      const ChildMeta* entry, std::string key,
+                      const binding::SyntaxBinding& binding, std::optional<std::string> path) {
+    const bool path_writable = path && !path->empty() && writable(*path, binding);
+    return build_group_in(meta, frame, index, entry, std::move(key), binding, std::move(path),
+                          path_writable);
 }
 
 FormGroup FormGroup::build(const terms::invoice::Invoice& invoice,
