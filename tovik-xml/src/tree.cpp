@@ -215,7 +215,35 @@ bool Dtd::is_empty_for_validation() const {
 // ---------------------------------------------------------------------------
 // Document: records
 
+namespace {
+
+// The node list of the last large document of this thread, emptied, waiting
+// for the next document.
+struct SpareNodes {
+    std::vector<Node> nodes;
+    ~SpareNodes();
+};
+thread_local bool spare_nodes_gone = false;  // trivially destructible: readable at thread exit
+thread_local SpareNodes spare_nodes;
+SpareNodes::~SpareNodes() { spare_nodes_gone = true; }
+
+// At most this many node records (about 100 MB) are kept between documents.
+constexpr std::size_t MAX_SPARE_NODES = std::size_t{1} << 20;
+
+}  // namespace
+
+Document::~Document() {
+    if (spare_nodes_gone || nodes.capacity() > MAX_SPARE_NODES) return;
+    if (nodes.capacity() <= spare_nodes.nodes.capacity()) return;
+    nodes.clear();
+    spare_nodes.nodes = std::move(nodes);
+}
+
 Document::Document(DictRef d) : dict(std::move(d)) {
+    if (!spare_nodes_gone && spare_nodes.nodes.capacity() != 0) {
+        nodes = std::move(spare_nodes.nodes);
+        spare_nodes.nodes = std::vector<Node>();
+    }
     if (!dict) tovik_common::fatal("a document needs a dictionary");
     text_name_ = dict->intern("text");
     comment_name_ = dict->intern("comment");

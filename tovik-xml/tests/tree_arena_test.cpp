@@ -70,6 +70,21 @@ TEST(TreeArena, NewDocumentAndXmlNamespaceRecord) {
     EXPECT_EQ(b.doc.entity(0x80000002u).content, "&");
 }
 
+TEST(TreeArena, ANewDocumentStartsEmptyAfterALargeOne) {
+    {
+        Builder big;
+        NodeId root = big.elem(1, "r");
+        for (int i = 0; i < 5000; ++i) big.text(big.elem(root, "e"), "x");
+    }
+    Builder next;
+    EXPECT_EQ(next.doc.nodes.size(), 1u);
+    EXPECT_EQ(next.doc.node(1).kind, DOCUMENT_NODE);
+    EXPECT_EQ(next.doc.node(1).first_child, 0u);
+    NodeId e = next.elem(1, "only");
+    EXPECT_EQ(e, 2u);
+    EXPECT_EQ(next.doc.node_content(1), "");
+}
+
 TEST(TreeArena, ConstructorsOfLeafNodes) {
     Builder b;
     NodeId t = b.doc.new_text("");

@@ -245,6 +245,9 @@ using OptText = std::optional<std::string_view>;
 class Document {
   public:
     explicit Document(DictRef dict);
+    // A large node list is kept for the next document of this thread, so that
+    // parsing the same document again does not fault in fresh pages.
+    ~Document();
     Document(Document&&) noexcept = default;
     Document& operator=(Document&&) noexcept = default;
     Document(const Document&) = delete;
