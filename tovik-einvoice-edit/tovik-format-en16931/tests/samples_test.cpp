@@ -61,6 +61,19 @@ class RangeCheck : public term_meta::Visitor {
     std::string_view xml_;
 };
 
+// The form's bound paths agree with joining each binding path onto its
+// group's bound path the general way.
+void check_paths(const form::FormGroup& g, const binding::SyntaxBinding& b, std::size_t& checked) {
+    for (const auto& f : g.fields) {
+        const auto term_path = b.term_path(f.meta->id);
+        const auto general =
+            term_path ? form::bound_path(g.path, *term_path, false, 0, b) : std::nullopt;
+        EXPECT_EQ(f.path, general) << f.key;
+        ++checked;
+    }
+    for (const auto& sub : g.groups) check_paths(sub, b, checked);
+}
+
 void check_keys(const form::FormGroup& g, std::set<std::string>& keys,
                 std::set<std::string_view>& terms) {
     EXPECT_TRUE(keys.insert(g.key).second || g.key.empty()) << g.key;
@@ -97,6 +110,9 @@ TEST(Samples, PlainInvoicesReadWithExactSpans) {
         std::set<std::string_view> terms;
         check_keys(f, keys, terms);
         EXPECT_EQ(terms.size(), 180u) << p;
+        std::size_t checked = 0;
+        check_paths(f, r->binding, checked);
+        EXPECT_EQ(checked, f.term_count());
         EXPECT_TRUE(keys.count("/BT-1"));
         if (!r->invoice.lines.empty()) {
             EXPECT_TRUE(keys.count("/BG-25[0]/BT-126")) << p;
