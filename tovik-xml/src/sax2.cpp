@@ -28,7 +28,7 @@ constexpr std::string_view TEXT_TOO_LONG = "Text node too long, try XML_PARSE_HU
 constexpr std::string_view URI_TOO_LONG = "URI too long";
 // Input bytes per node of a typical document, and the most nodes reserved ahead.
 constexpr std::size_t NODE_BYTES_ESTIMATE = 16;
-constexpr std::size_t MAX_NODE_RESERVE = std::size_t{1} << 22;
+constexpr std::size_t MAX_NODE_RESERVE = std::size_t{1} << 20;
 
 void report(ParserCtxt& ctxt, std::uint32_t domain, std::uint32_t code, std::uint32_t level,
             OptText str1, std::string message, OptText str2 = std::nullopt) {
