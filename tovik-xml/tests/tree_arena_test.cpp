@@ -185,6 +185,44 @@ TEST(TreeArena, SearchNamespace) {
     EXPECT_EQ(b.doc.search_ns_by_href(t, std::string_view(XML_NS)), b.doc.ensure_xml_ns());
 }
 
+TEST(TreeArena, SearchByNamespaceNameRespectsScopeAndAttributes) {
+    Builder b;
+    NodeId outer = b.elem(1, "outer");
+    NsId def = b.declare(outer, "urn:a", std::nullopt);
+    NsId pre = b.declare(outer, "urn:a", "a");
+    NodeId inner = b.elem(outer, "inner");
+    NodeId att = b.attr(inner, "x", "v");
+    EXPECT_EQ(b.doc.search_ns_by_href(inner, std::string_view("urn:a")), def);
+    // Attributes take no default namespace: the prefixed declaration is found.
+    EXPECT_EQ(b.doc.search_ns_by_href(att, std::string_view("urn:a")), pre);
+    // A nearer declaration of the same prefix hides the outer one.
+    b.declare(inner, "urn:other", "a");
+    b.declare(inner, "urn:other2", std::nullopt);
+    EXPECT_EQ(b.doc.search_ns_by_href(att, std::string_view("urn:a")), 0u);
+    EXPECT_EQ(b.doc.search_ns_by_href(inner, std::string_view("urn:a")), 0u);
+    EXPECT_TRUE(b.doc.ns_in_scope(inner, outer, std::string_view("b")));
+    EXPECT_FALSE(b.doc.ns_in_scope(inner, outer, std::string_view("a")));
+    EXPECT_FALSE(b.doc.ns_in_scope(outer, inner, std::nullopt));
+}
+
+TEST(TreeArena, CopyNodeListChainsCopies) {
+    Builder b;
+    NodeId src = b.elem(1, "src");
+    b.text(src, "a");
+    b.elem(src, "b");
+    b.doc.append_child(src, b.doc.new_comment("c"));
+    NodeId dst = b.elem(1, "dst");
+    NodeId first = b.doc.copy_node_list(b.doc.node(src).first_child, dst);
+    ASSERT_NE(first, 0u);
+    std::vector<std::uint32_t> kinds;
+    for (NodeId n = first; n; n = b.doc.node(n).next) {
+        kinds.push_back(b.doc.node(n).kind);
+        EXPECT_EQ(b.doc.node(n).parent, dst);
+    }
+    EXPECT_EQ(kinds, (std::vector<std::uint32_t>{TEXT_NODE, ELEMENT_NODE, COMMENT_NODE}));
+    EXPECT_EQ(b.doc.node(dst).first_child, 0u);  // linking the list is the caller's
+}
+
 TEST(TreeArena, NewNsRefusesSecondBindingOfAPrefix) {
     Builder b;
     NodeId e = b.elem(1, "e");
