@@ -205,6 +205,19 @@ TEST(Document, DeepDocumentsConvertIteratively) {
     EXPECT_EQ(doc.serialize_node(0), xml);
 }
 
+TEST(Document, NamePoolGrowsOnlyWithNewNames) {
+    const char* xml = R"(<r:root xmlns:r="urn:pool-growth" a="1"><r:x b="2"/><y/></r:root>)";
+    Document first = parse_ok(xml);
+    std::size_t after_first = intern::pool_size();
+    for (int i = 0; i < 20; ++i) {
+        Document again = parse_ok(xml);
+        EXPECT_EQ(again.attribute_value(1, std::nullopt, "a"),
+                  std::optional<std::string_view>("1"));
+        EXPECT_TRUE(again.lang(4) == std::nullopt);
+    }
+    EXPECT_EQ(intern::pool_size(), after_first);
+}
+
 TEST(DocumentDeathTest, IdOutOfRangeStops) {
     Document doc = parse_ok("<a/>");
     EXPECT_DEATH(doc.node(99), "node id out of range");

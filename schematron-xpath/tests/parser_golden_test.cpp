@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "ast_print.hpp"
 
 namespace {
@@ -135,6 +138,32 @@ std::string tree_of(std::string_view text, const StaticContext& ctx) {
 TEST(ParserGolden, Trees) {
     StaticContext ctx = golden_context();
     for (const Golden& g : GOLDEN) EXPECT_EQ(tree_of(g.text, ctx), g.tree) << "text: " << g.text;
+}
+
+// Compiled expressions are parsed on any thread; the only shared state is the
+// name pool, which grows only with names not seen before.
+TEST(ParserGolden, ConcurrentParsesAgreeAndAddNoNames) {
+    StaticContext ctx = golden_context();
+    for (const Golden& g : GOLDEN) (void)tree_of(g.text, ctx);
+    std::size_t pool_before = schematron_xml::intern::pool_size();
+    constexpr int THREADS = 6;
+    std::vector<std::vector<std::string>> trees(THREADS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round) {
+                for (const Golden& g : GOLDEN) trees[t].push_back(tree_of(g.text, ctx));
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < THREADS; ++t) {
+        ASSERT_EQ(trees[t].size(), std::size(GOLDEN) * 5);
+        for (std::size_t i = 0; i < trees[t].size(); ++i) {
+            EXPECT_EQ(trees[t][i], GOLDEN[i % std::size(GOLDEN)].tree);
+        }
+    }
+    EXPECT_EQ(schematron_xml::intern::pool_size(), pool_before);
 }
 
 }  // namespace
