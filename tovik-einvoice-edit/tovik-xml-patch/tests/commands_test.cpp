@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <tovik_formats.hpp>
 #include <tovik_xml_patch.hpp>
+#include <tovik_xml_patch/value.hpp>
 
 #include "fixtures.hpp"
 
@@ -273,6 +275,62 @@ TEST(InstanceCommandsTest, CarriageReturnLineFeedCreateAndDelete) {
     auto removed = remove(text, "/BG-25[1]");
     ASSERT_TRUE(removed);
     EXPECT_EQ(removed->text, fixtures::crlf(fixtures::ubl_lines(1)));
+}
+
+// Whatever the text, the document stays well-formed and reads the value back.
+TEST(SetValueTest, AnyTextKeepsTheDocumentWellFormed) {
+    const char* texts[] = {"a<b>&c;\"'", "]]>",        "x\ny",
+                           "tab\there",  "<!-- x -->", "&amp;",
+                           "\r\nz",      "  pad  ",    "\xE2\x82\xAC \xF0\x9D\x84\x9E"};
+    struct Target {
+        const char* key;
+        bool attribute;
+    };
+    const Target targets[] = {{"/BT-1", false}, {"/BG-4/BT-31", false}, {"/BG-25[0]/BT-130", true}};
+    for (bool crlf : {false, true}) {
+        const std::string text =
+            crlf ? fixtures::crlf(fixtures::ubl_invoice()) : fixtures::ubl_invoice();
+        for (const Target& target : targets) {
+            for (const char* value : texts) {
+                SCOPED_TRACE(std::string(target.key) + " <- " + value);
+                auto o = set(text, target.key, value);
+                ASSERT_TRUE(o) << o.error().message();
+                auto read = tovik_formats::read(o->text);
+                ASSERT_TRUE(read) << read.error().message();
+                const auto root =
+                    tovik_format_en16931::form::FormGroup::build(read->invoice, read->binding);
+                auto field = tovik_xml_patch::value::find_field(root, target.key);
+                ASSERT_TRUE(field);
+                ASSERT_EQ(field->first->values.size(), 1u);
+                // What a reader makes of the text: line breaks normalised in
+                // element content, turned into blanks in attribute values.
+                std::string expected;
+                for (std::size_t i = 0; value[i] != 0; ++i) {
+                    const char c = value[i];
+                    if (target.attribute && (c == '\t' || c == '\n' || c == '\r'))
+                        expected += ' ';
+                    else if (!target.attribute && c == '\r')
+                        expected += value[i + 1] == '\n' ? "" : "\n";
+                    else
+                        expected += c;
+                }
+                const std::size_t first = expected.find_first_not_of(" \t\n");
+                expected =
+                    first == std::string::npos
+                        ? ""
+                        : expected.substr(first, expected.find_last_not_of(" \t\n") + 1 - first);
+                EXPECT_EQ(field->first->values[0].text, expected);
+                // No line end of the other kind crept in.
+                const bool has_lone_lf = o->text.find("\n") != std::string::npos && [&] {
+                    for (std::size_t i = 0; i < o->text.size(); ++i)
+                        if (o->text[i] == '\n' && (i == 0 || o->text[i - 1] != '\r')) return true;
+                    return false;
+                }();
+                EXPECT_EQ(has_lone_lf, !crlf);
+                if (!crlf) EXPECT_EQ(o->text.find('\r'), std::string::npos);
+            }
+        }
+    }
 }
 
 }  // namespace
