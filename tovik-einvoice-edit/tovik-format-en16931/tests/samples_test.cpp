@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <tovik_format_en16931/extract.hpp>
@@ -86,6 +87,7 @@ void check_keys(const form::FormGroup& g, std::set<std::string>& keys,
 
 TEST(Samples, PlainInvoicesReadWithExactSpans) {
     std::size_t invoices = 0, values = 0, spans = 0;
+    std::map<std::string_view, std::size_t> by_binding;
     for (const fs::path& p : sample_files()) {
         const std::string xml = load(p);
         auto doc = tovik_xmltree::Document::parse(xml, reader_options());
@@ -96,6 +98,10 @@ TEST(Samples, PlainInvoicesReadWithExactSpans) {
         ++invoices;
         auto r = tovik_formats::read(xml);
         ASSERT_TRUE(r) << p << ": " << r.error().message();
+        ++by_binding[r->binding.id()];
+        if (r->binding.id() == "ubl-credit-note" && !r->invoice.lines.empty()) {
+            EXPECT_TRUE(r->invoice.lines[0].quantity) << p;  // cbc:CreditedQuantity
+        }
         RangeCheck check(xml);
         r->invoice.visit(check);
         values += check.values;
@@ -119,6 +125,11 @@ TEST(Samples, PlainInvoicesReadWithExactSpans) {
         }
     }
     EXPECT_EQ(invoices, 76u);
+    EXPECT_GT(by_binding["ubl-invoice"], 0u);
+    EXPECT_GT(by_binding["ubl-credit-note"], 0u);
+    EXPECT_GT(by_binding["cii"], 0u);
+    std::printf("UBL invoices: %zu, UBL credit notes: %zu, CII: %zu\n", by_binding["ubl-invoice"],
+                by_binding["ubl-credit-note"], by_binding["cii"]);
     // Nearly every value stands literally in the text.
     EXPECT_GT(spans * 100, values * 95) << spans << " of " << values;
     std::printf("invoices: %zu, values: %zu, with exact span: %zu\n", invoices, values, spans);
