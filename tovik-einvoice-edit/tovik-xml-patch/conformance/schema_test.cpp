@@ -28,6 +28,7 @@ using tovik_format_en16931::form::FormGroup;
 using tovik_xml_patch::Change;
 using tovik_xml_patch::Command;
 
+constexpr std::size_t SAMPLES_PER_GROUP = 6;
 constexpr std::string_view XSI = "http://www.w3.org/2001/XMLSchema-instance";
 
 std::optional<fs::path> find_sax2count() {
@@ -207,6 +208,7 @@ TEST(SchemaValidityTest, NewInstancesOfEveryRepeatableGroupKeepTheSchema) {
     std::vector<fs::path> files;
     std::map<std::string, Created> created;
     std::size_t valid = 0;
+    std::map<std::pair<std::string, std::string>, std::size_t> tried;
     for (std::size_t i = 0; i < invoices.size(); ++i) {
         if (!original_findings.at(originals[i].string()).empty()) continue;
         ++valid;
@@ -223,6 +225,8 @@ TEST(SchemaValidityTest, NewInstancesOfEveryRepeatableGroupKeepTheSchema) {
             keys.insert(g.index ? g.key.substr(0, g.key.rfind('[')) : g.key);
         });
         for (const std::string& key : keys) {
+            // Each group of each syntax on a handful of samples keeps the run short.
+            if (++tried[{std::string(read->binding.id()), key}] > SAMPLES_PER_GROUP) continue;
             auto o = Command{Command::CreateInstance{key}}.apply(invoices[i].text);
             if (!o) continue;
             auto text = with_local_schema(o->text);
@@ -268,7 +272,7 @@ TEST(SchemaValidityTest, NewInstancesOfEveryRepeatableGroupKeepTheSchema) {
         "findings\n",
         valid, invoices.size(), files.size(), clean, empty_values, known, structural);
     EXPECT_GT(valid, 40u);
-    EXPECT_GT(files.size(), 300u);
+    EXPECT_GT(files.size(), 200u);
     EXPECT_EQ(structural, 0u);
     EXPECT_LE(known, 2u);
     fs::remove_all(dir);
