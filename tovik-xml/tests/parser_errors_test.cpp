@@ -317,3 +317,55 @@ TEST(ParserDocument, HugeTextNodeWithTheHugeOption) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParserNamespaces, DeclarationChecks) {
+    const std::vector<std::pair<std::string, std::vector<Expected>>> cases = {
+        {"<a xmlns:xml='http://www.w3.org/XML/1998/namespace'/>", {}},
+        {"<a xmlns:xml='u:x'/>", {{3, 200, 2, "xml namespace prefix mapped to wrong URI\n"}}},
+        {"<a xmlns:p='http://www.w3.org/XML/1998/namespace'/>",
+         {{3, 200, 2, "xml namespace URI mapped to wrong prefix\n"}}},
+        {"<a xmlns:xmlns='u:x'/>",
+         {{3, 200, 2, "redefinition of the xmlns prefix is forbidden\n"}}},
+        {"<a xmlns:p=''/>", {{3, 200, 2, "xmlns:p: Empty XML namespace is not allowed\n"}}},
+        {"<a xmlns='http://www.w3.org/2000/xmlns/'/>",
+         {{3, 200, 2, "reuse of the xmlns namespace name is forbidden\n"}}},
+        {"<a xmlns='http://www.w3.org/XML/1998/namespace'/>",
+         {{3, 200, 2, "xml namespace URI cannot be the default namespace\n"}}},
+        {"<a xmlns='rel/x'/>", {{3, 100, 1, "xmlns: URI rel/x is not absolute\n"}}},
+        {"<a xmlns:p='rel/x'/>", {}},
+        {"<a xmlns:p='u:1' xmlns:p='u:2'/>", {{1, 42, 3, "Attribute xmlns:p redefined\n"}}},
+        {"<a xmlns='u:1' xmlns='u:2'/>", {{1, 42, 3, "Attribute xmlns redefined\n"}}},
+        {"<a><?p:q x?></a>", {{3, 205, 2, "colons are forbidden from PI names 'p:q'\n"}}},
+        {"<a><?xml-stylesheet x?><?xmlfoo x?></a>",
+         {{1, 64, 1, "xmlParsePITarget: invalid name prefix 'xml'\n"}}},
+    };
+    for (const auto& [text, want] : cases) {
+        SCOPED_TRACE(text);
+        auto p = parse(text);
+        expect_errors(*p.ctxt, want);
+    }
+}
+
+TEST(ParserNamespaces, ScopesAndUndeclaring) {
+    auto p =
+        parse("<a xmlns='u:d' xmlns:p='u:p'><b xmlns=''><p:c/></b><d xmlns:p='u:q'><p:e/></d></a>");
+    ASSERT_NE(p.doc, nullptr);
+    EXPECT_TRUE(p.ctxt->errors.empty());
+    NodeId a = root_of(*p.doc);
+    const auto& doc = *p.doc;
+    auto uri = [&](NodeId n) {
+        return doc.node(n).ns ? std::string(doc.ns(doc.node(n).ns).uri.view()) : std::string();
+    };
+    NodeId b = doc.node(a).first_child;
+    NodeId c = doc.node(b).first_child;
+    NodeId d = doc.node(b).next;
+    NodeId e = doc.node(d).first_child;
+    EXPECT_EQ(uri(a), "u:d");
+    EXPECT_EQ(uri(b), "");
+    EXPECT_EQ(uri(c), "u:p");
+    EXPECT_EQ(uri(e), "u:q");
+}
+
+}  // namespace
