@@ -327,10 +327,41 @@ TEST(SetValueTest, AnyTextKeepsTheDocumentWellFormed) {
                     return false;
                 }();
                 EXPECT_EQ(has_lone_lf, !crlf);
-                if (!crlf) EXPECT_EQ(o->text.find('\r'), std::string::npos);
+                if (!crlf) {
+                    EXPECT_EQ(o->text.find('\r'), std::string::npos);
+                }
             }
         }
     }
+}
+
+TEST(DeleteValueTest, LaterSlotsMoveDown) {
+    const std::string ids =
+        "\n      <cac:PartyIdentification>\n        <cbc:ID>A</cbc:ID>\n      "
+        "</cac:PartyIdentification>"
+        "\n      <cac:PartyIdentification>\n        <cbc:ID>B</cbc:ID>\n      "
+        "</cac:PartyIdentification>"
+        "\n      <cac:PartyIdentification>\n        <cbc:ID>C</cbc:ID>\n      "
+        "</cac:PartyIdentification>";
+    const std::string text = fixtures::inserted(fixtures::ubl_invoice(), "<cac:Party>", ids);
+    auto removed = del(text, "/BG-4/BT-29");
+    ASSERT_TRUE(removed) << removed.error().message();
+    EXPECT_EQ(removed->text,
+              without(text,
+                      "\n      <cac:PartyIdentification>\n        <cbc:ID>A</cbc:ID>\n      "
+                      "</cac:PartyIdentification>"));
+    EXPECT_EQ(removed->change, (Change{Change::Removed{}}));
+    EXPECT_EQ(removed->remap.apply("/BG-4/BT-29#0"), std::nullopt);
+    EXPECT_EQ(removed->remap.apply("/BG-4/BT-29#1"), "/BG-4/BT-29#0");
+    EXPECT_EQ(removed->remap.apply("/BG-4/BT-29#2"), "/BG-4/BT-29#1");
+    // A second value is created next to the existing ones.
+    auto added = set(removed->text, "/BG-4/BT-29#2", "D");
+    ASSERT_TRUE(added) << added.error().message();
+    EXPECT_NE(added->text.find("<cbc:ID>C</cbc:ID>\n      </cac:PartyIdentification>\n      "
+                               "<cac:PartyIdentification>\n        <cbc:ID>D</cbc:ID>"),
+              std::string::npos)
+        << added->text;
+    EXPECT_EQ(set(removed->text, "/BG-4/BT-29#3", "D").error(), Kind::NotPresent);
 }
 
 }  // namespace
