@@ -106,6 +106,7 @@ std::optional<CosValue> ContentParser::value_from(lexer::Token token, lexer::Lex
 
 std::optional<CosValue> ContentParser::object_from_token(lexer::Token token) {
     lexer::Lexer lex(data_, pos_);
+    lex.work = work_;
     auto v = value_from(std::move(token), lex, 0);
     pos_ = lex.pos;
     return v;
@@ -129,6 +130,7 @@ ContentParser::next_content_token() {
     if (c == '(' || c == '+' || c == '-' || c == '.' || c == '/' || c == '<' || c == '[' ||
         is_digit(c)) {
         lexer::Lexer lex(data_, pos_);
+        lex.work = work_;
         auto tok = lex.next_token();
         if (!tok || !*tok) return std::unexpected(Failure{});
         pos_ = lex.pos;
@@ -171,6 +173,7 @@ std::expected<ContentToken, ContentParser::Failure> ContentParser::parse_inline_
         const std::uint8_t c = data_[pos_];
         if (c == '/') {
             lexer::Lexer lex(data_, pos_);
+            lex.work = work_;
             auto key = lex.next_token();
             if (!key || !*key || !std::holds_alternative<lexer::TokName>(**key))
                 return std::unexpected(Failure{});
@@ -211,15 +214,23 @@ void ContentParser::find_image_end(std::size_t s, std::optional<std::int64_t> de
             static_cast<std::uint64_t>(k - s) + 2 < static_cast<std::uint64_t>(*declared))
             continue;
         if (plausible_token_after(k + 2)) {
+            *work_ += k + 2 - s;
             pos_ = k + 2;
             return;
         }
     }
+    *work_ += n - s;
     pos_ = n;
 }
 
+bool ContentParser::over_allowance() const {
+    return *work_ > data_.size() * 32 + (std::size_t{16} << 20);
+}
+
 bool ContentParser::plausible_token_after(std::size_t p) {
+    if (over_allowance()) return true;
     ContentParser probe(data_, p);
+    probe.work_ = work_;
     probe.plausibility_depth_ = plausibility_depth_ + 1;
     if (plausibility_depth_ >= MAX_PLAUSIBILITY_DEPTH) {
         // Too deep to read another inline image: BI and ID, both standard

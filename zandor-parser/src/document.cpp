@@ -53,6 +53,8 @@ struct PdfDocument::State {
     // read, so a number parses to the same value each time.
     std::map<std::uint32_t, CosValue> plain;
     std::size_t decoded_total = 0;
+    std::size_t work = 0;  // bytes examined by the parser
+    std::vector<std::size_t> endstream_positions;
     int nesting = 0;
 };
 
@@ -74,6 +76,16 @@ std::expected<PdfDocument, ParseError> PdfDocument::from_bytes(Bytes bytes) {
     doc.data = std::move(bytes);
     const ByteView data(doc.data);
     const std::size_t n = data.size();
+    {
+        static constexpr std::string_view END = "endstream";
+        auto& positions = doc.state_->endstream_positions;
+        for (auto it = data.begin();;) {
+            it = std::search(it, data.end(), END.begin(), END.end());
+            if (it == data.end()) break;
+            positions.push_back(static_cast<std::size_t>(it - data.begin()));
+            ++it;
+        }
+    }
 
     // 1. The header marker within the first 1024 bytes.
     std::optional<std::size_t> k;
@@ -180,6 +192,7 @@ std::expected<PdfDocument, ParseError> PdfDocument::from_bytes(Bytes bytes) {
             while (at > doc.header_offset && !lexer::is_eol(data[at - 1])) --at;
             parse::NoResolver none;
             parse::Parser parser(data, none);
+            doc.prepare(parser);
             auto obj = parser.parse_indirect_at(at);
             if (obj) {
                 const CosDict* d = obj->value.dict_or_stream_dict();
@@ -199,6 +212,7 @@ std::expected<CosDict, ParseError> PdfDocument::read_xref_section(std::size_t of
 
     parse::NoResolver none;
     parse::Parser parser(bytes, none);
+    prepare(parser);
     auto obj = TOVIK_TRY(parser.parse_indirect_at(offset));
     auto stream = obj.value.stream_ptr();
     if (!stream)
@@ -245,7 +259,7 @@ std::shared_ptr<const LoadedObject> PdfDocument::get_object(std::uint32_t num,
     State& st = *state_;
     const ObjRef ref{num, generation};
     if (auto it = st.cache.find(ref); it != st.cache.end()) return it->second;
-    if (st.loading.contains(ref) || st.nesting >= MAX_LOAD_NESTING) return nullptr;
+    if (st.loading.contains(ref) || st.nesting >= MAX_LOAD_NESTING || out_of_work()) return nullptr;
     auto entry = xref.entries.find(num);
     if (entry == xref.entries.end()) return nullptr;
 
@@ -260,6 +274,7 @@ std::shared_ptr<const LoadedObject> PdfDocument::get_object(std::uint32_t num,
             header_matches(static_cast<std::size_t>(u->offset) + header_offset, num, generation)) {
             DocResolver resolver(*this);
             parse::Parser parser(data, resolver);
+            prepare(parser);
             auto obj =
                 parser.parse_indirect_at(static_cast<std::size_t>(u->offset) + header_offset);
             if (obj && obj->num == num && obj->generation == generation)
@@ -276,7 +291,8 @@ std::optional<CosValue> PdfDocument::parse_plain_object(std::uint32_t num) const
     State& st = *state_;
     if (auto it = st.plain.find(num); it != st.plain.end()) return it->second;
     auto entry = xref.entries.find(num);
-    if (entry == xref.entries.end() || st.nesting >= MAX_LOAD_NESTING) return std::nullopt;
+    if (entry == xref.entries.end() || st.nesting >= MAX_LOAD_NESTING || out_of_work())
+        return std::nullopt;
     Nest nest(st.nesting);
     std::optional<CosValue> value;
     if (auto u = std::get_if<xref::InUse>(&entry->second)) {
@@ -284,6 +300,7 @@ std::optional<CosValue> PdfDocument::parse_plain_object(std::uint32_t num) const
             return std::nullopt;
         parse::NoResolver none;
         parse::Parser parser(data, none);
+        prepare(parser);
         auto obj = parser.parse_indirect_at(static_cast<std::size_t>(u->offset) + header_offset);
         if (!obj) return std::nullopt;
         value = std::move(obj->value);
@@ -293,6 +310,15 @@ std::optional<CosValue> PdfDocument::parse_plain_object(std::uint32_t num) const
     // Only successes are kept: a failure may come from a load under way.
     if (value) st.plain.emplace(num, *value);
     return value;
+}
+
+bool PdfDocument::out_of_work() const {
+    return state_->work > data.size() * PARSE_WORK_PER_BYTE + PARSE_WORK_BASE;
+}
+
+void PdfDocument::prepare(parse::Parser& parser) const {
+    parser.lexer.work = &state_->work;
+    parser.endstream_positions = &state_->endstream_positions;
 }
 
 bool PdfDocument::header_matches(std::size_t at, std::uint32_t num,
@@ -366,7 +392,7 @@ std::shared_ptr<const PdfDocument::ObjectStream> PdfDocument::object_stream(
 std::optional<CosValue> PdfDocument::load_from_object_stream(std::uint32_t stream_num,
                                                              std::uint32_t index) const {
     State& st = *state_;
-    if (st.nesting >= MAX_LOAD_NESTING) return std::nullopt;
+    if (st.nesting >= MAX_LOAD_NESTING || out_of_work()) return std::nullopt;
     Nest nest(st.nesting);
     auto os = object_stream(stream_num);
     if (!os || index >= os->offsets.size()) return std::nullopt;
@@ -374,6 +400,7 @@ std::optional<CosValue> PdfDocument::load_from_object_stream(std::uint32_t strea
     if (at < 0 || at >= static_cast<i128>(os->decoded.size())) return std::nullopt;
     DocResolver resolver(*this);
     parse::Parser parser(os->decoded, resolver, static_cast<std::size_t>(at));
+    parser.lexer.work = &st.work;
     auto value = parser.parse_value();
     if (!value) return std::nullopt;
     return std::move(*value);

@@ -86,7 +86,18 @@ void Lexer::skip_whitespace() {
 }
 
 std::expected<std::optional<Token>, ParseError> Lexer::next_token() {
+    const std::size_t start = pos;
+    auto result = read_token();
+    if (work) {
+        const std::size_t end = result ? pos : std::max(scan_end_, start);
+        *work += end > start ? end - start : 0;
+    }
+    return result;
+}
+
+std::expected<std::optional<Token>, ParseError> Lexer::read_token() {
     skip_whitespace();
+    scan_end_ = pos + 1;
     const std::size_t n = data_.size();
     if (pos >= n) return std::optional<Token>{};
     const std::size_t p = pos;
@@ -99,8 +110,10 @@ std::expected<std::optional<Token>, ParseError> Lexer::next_token() {
             std::size_t i = p + 1;
             int depth = 1;
             while (true) {
-                if (i >= n)
+                if (i >= n) {
+                    scan_end_ = n;
                     return std::unexpected(ParseError::syntax(p, "unbeendeter Literal-String"));
+                }
                 std::uint8_t b = data_[i];
                 if (b == '(') {
                     ++depth;
@@ -116,8 +129,10 @@ std::expected<std::optional<Token>, ParseError> Lexer::next_token() {
                     ++i;
                     if (i < n && data_[i] == '\n') ++i;
                 } else if (b == '\\') {
-                    if (i + 1 >= n)
+                    if (i + 1 >= n) {
+                        scan_end_ = n;
                         return std::unexpected(ParseError::syntax(p, "Escape am String-Ende"));
+                    }
                     std::uint8_t e = data_[i + 1];
                     i += 2;
                     switch (e) {
@@ -154,8 +169,14 @@ std::expected<std::optional<Token>, ParseError> Lexer::next_token() {
                             }
                     }
                 } else {
-                    s.value.push_back(b);
-                    ++i;
+                    // A run of ordinary bytes is copied at once.
+                    std::size_t j = i + 1;
+                    while (j < n && data_[j] != '(' && data_[j] != ')' && data_[j] != '\\' &&
+                           data_[j] != '\r')
+                        ++j;
+                    s.value.insert(s.value.end(), data_.begin() + static_cast<std::ptrdiff_t>(i),
+                                   data_.begin() + static_cast<std::ptrdiff_t>(j));
+                    i = j;
                 }
             }
             pos = i;
@@ -171,7 +192,10 @@ std::expected<std::optional<Token>, ParseError> Lexer::next_token() {
             std::size_t i = p + 1;
             int high = -1;
             while (true) {
-                if (i >= n) return std::unexpected(ParseError::syntax(p, "unbeendeter Hex-String"));
+                if (i >= n) {
+                    scan_end_ = n;
+                    return std::unexpected(ParseError::syntax(p, "unbeendeter Hex-String"));
+                }
                 std::uint8_t b = data_[i++];
                 if (b == '>') break;
                 if (is_whitespace(b)) continue;

@@ -221,7 +221,13 @@ std::expected<CosValue, ParseError> Parser::parse_stream_after_keyword(CosDict d
         }
     }
     if (K == std::string_view::npos) {
-        K = find_from(data, D, ENDSTREAM);
+        if (endstream_positions) {
+            auto it = std::lower_bound(endstream_positions->begin(), endstream_positions->end(), D);
+            K = it == endstream_positions->end() ? std::string_view::npos : *it;
+        } else {
+            K = find_from(data, D, ENDSTREAM);
+            if (lexer.work) *lexer.work += (K == std::string_view::npos ? n : K) - std::min(D, n);
+        }
         if (K == std::string_view::npos)
             return std::unexpected(ParseError::syntax(P, "endstream nicht gefunden"));
     }

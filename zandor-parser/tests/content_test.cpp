@@ -83,6 +83,12 @@ TEST(Content, DeepOperandsAndImageRunsStayBounded) {
     auto b = bytes(images);
     auto tokens = parse_content(b);
     EXPECT_FALSE(tokens.empty());
+
+    // Image data full of EI candidates, each followed by a string that runs to
+    // the end: every check would rescan the rest of the stream.
+    std::string rescans = "q BI /W 1 ID ";
+    for (int i = 0; i < 20000; ++i) rescans += "EI (";
+    EXPECT_TRUE(parse_content(bytes(rescans)).empty());
 }
 
 TEST(Content, InlineImageHelpers) {

@@ -258,3 +258,34 @@ TEST(Document, DecodeStreamThroughDocument) {
     ASSERT_TRUE(decoded) << decoded.error().message();
     EXPECT_EQ(zandor_parser::testing::text(*decoded), content);
 }
+
+TEST(Document, StreamEndFoundWithoutLength) {
+    auto doc = load(make_pdf({"<< /Type /Catalog >>", "<< /Length 99999 >>\nstream\nABC\nendstream",
+                              "<< >>\nstream\nXY\nendstream"}));
+    ASSERT_TRUE(doc) << doc.error().message();
+    for (auto [num, raw] : {std::pair{2u, "ABC"}, std::pair{3u, "XY"}}) {
+        auto s = doc->get_object(num, 0);
+        ASSERT_TRUE(s && s->value.as_stream()) << num;
+        EXPECT_EQ(zandor_parser::testing::text(s->value.as_stream()->raw), raw);
+    }
+}
+
+TEST(Document, ParseWorkIsBoundedPerDocument) {
+    // Objects 2.. each open a literal string that runs to the end of the file,
+    // so every load would rescan the rest of it. Object 1 is sound.
+    std::vector<std::string> bodies = {"<< /Type /Catalog >>"};
+    for (int i = 0; i < 3000; ++i) bodies.push_back("(");
+    const std::string pdf = make_pdf(bodies);
+    {
+        auto fresh = load(pdf);
+        ASSERT_TRUE(fresh) << fresh.error().message();
+        EXPECT_TRUE(fresh->get_object(1, 0));
+    }
+    auto doc = load(pdf);
+    ASSERT_TRUE(doc);
+    std::size_t loaded = 0;
+    for (std::uint32_t n = 2; n <= 3001; ++n) loaded += doc->get_object(n, 0) != nullptr;
+    EXPECT_EQ(loaded, 0u);
+    // The work allowance is used up: even the sound object is no longer parsed.
+    EXPECT_EQ(doc->get_object(1, 0), nullptr);
+}

@@ -37,7 +37,10 @@ bool is_standard_operator(std::string_view name);
 
 class ContentParser {
   public:
-    explicit ContentParser(ByteView data, std::size_t pos = 0) : data_(data), pos_(pos) {}
+    explicit ContentParser(ByteView data, std::size_t pos = 0)
+        : data_(data), pos_(pos), work_(&own_work_) {}
+    ContentParser(const ContentParser&) = delete;
+    ContentParser& operator=(const ContentParser&) = delete;
 
     // A token, none at the end, or an error (the text says what went wrong;
     // parse_content drops it).
@@ -61,6 +64,13 @@ class ContentParser {
     std::size_t pos_;
     // Nesting of end-of-image plausibility checks (each may read an inline image).
     int plausibility_depth_ = 0;
+    // Bytes examined so far, shared with the parsers of plausibility checks.
+    // Past an allowance proportional to the data, a check takes its candidate
+    // as plausible without reading on, so that image data full of EI
+    // candidates cannot make the search quadratic.
+    std::size_t own_work_ = 0;
+    std::size_t* work_;
+    bool over_allowance() const;
 };
 
 // All tokens of the bytes; a stream that cannot be tokenized gives none.

@@ -25,6 +25,13 @@ namespace zandor_parser::document {
 // Total of decoded stream bytes one document may produce through its own
 // decoding (cross-reference streams, object streams, PdfDocument::decode_stream).
 inline constexpr std::size_t MAX_DECODED_DOCUMENT = std::size_t{1} << 30;
+// Bytes the parser may examine for one document, as a multiple of its size
+// plus a constant: each object is parsed once and then cached, so real files
+// stay far below; files built to make every load rescan the rest of the file
+// (unterminated strings, missing endstream keywords) get none for further
+// objects instead of hanging the program.
+inline constexpr std::size_t PARSE_WORK_PER_BYTE = 32;
+inline constexpr std::size_t PARSE_WORK_BASE = std::size_t{16} << 20;
 // Longest chain of cross-reference sections (incremental updates) accepted.
 inline constexpr std::size_t MAX_XREF_SECTIONS = 4096;
 
@@ -102,6 +109,8 @@ class PdfDocument {
                                                      const filters::StreamResolver& resolver) const;
     std::shared_ptr<const ObjectStream> object_stream(std::uint32_t stream_num) const;
     bool header_matches(std::size_t at, std::uint32_t num, std::uint16_t generation) const;
+    bool out_of_work() const;
+    void prepare(parse::Parser& parser) const;
 
     // Mutable state of object access; see get_object.
     struct State;

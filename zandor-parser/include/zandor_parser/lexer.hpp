@@ -64,10 +64,16 @@ class Lexer {
     ByteView data() const { return data_; }
 
   private:
+    std::expected<std::optional<Token>, ParseError> read_token();
+
     ByteView data_;
+    std::size_t scan_end_ = 0;  // how far the last failed read looked
 
   public:
     std::size_t pos;  // callers set it to restart at an offset or undo a look-ahead
+    // When set, every read adds the number of bytes it examined; the document
+    // uses it to bound the work that one file can cause.
+    std::size_t* work = nullptr;
 };
 
 }  // namespace zandor_parser::lexer

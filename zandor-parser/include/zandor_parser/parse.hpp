@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <vector>
 
 #include <zandor_parser/error.hpp>
 #include <zandor_parser/lexer.hpp>
@@ -60,6 +61,9 @@ class Parser {
     std::expected<object::CosValue, ParseError> parse_stream_after_keyword(object::CosDict dict);
 
     lexer::Lexer lexer;
+    // Optional: the sorted positions of every "endstream" in the data, so
+    // that the search for a stream's end is a lookup instead of a scan.
+    const std::vector<std::size_t>* endstream_positions = nullptr;
 
   private:
     const Resolver& resolver_;
