@@ -356,15 +356,9 @@ std::unique_ptr<tree::ElementContent> ParserCtxt::parse_element_mixed_content_de
         std::vector<std::unique_ptr<tree::ElementContent>> items;
         items.push_back(
             std::make_unique<tree::ElementContent>(tree::CONTENT_PCDATA, tree::OCCUR_ONCE));
-        for (Name& n : names) {
-            Name pfx, loc = n;
-            if (auto s = names::split_qname3(n.view())) {
-                pfx = dict->intern(s->first);
-                loc = dict->intern(s->second);
-            }
-            items.push_back(std::make_unique<tree::ElementContent>(tree::CONTENT_ELEMENT,
-                                                                   tree::OCCUR_ONCE, loc, pfx));
-        }
+        for (Name& n : names)
+            items.push_back(
+                std::make_unique<tree::ElementContent>(tree::CONTENT_ELEMENT, tree::OCCUR_ONCE, n));
         auto tree_root = dtd::fold_right(std::move(items), tree::CONTENT_OR);
         tree_root->occurs = tree::OCCUR_MULT;
         return tree_root;
@@ -412,13 +406,8 @@ std::unique_ptr<tree::ElementContent> ParserCtxt::parse_element_children_content
                 fatal_err_msg(54, std_text(54));
                 return nullptr;
             }
-            Name pfx, loc = n;
-            if (auto s = names::split_qname3(n.view())) {
-                pfx = dict->intern(s->first);
-                loc = dict->intern(s->second);
-            }
-            auto node = std::make_unique<tree::ElementContent>(tree::CONTENT_ELEMENT,
-                                                               tree::OCCUR_ONCE, loc, pfx);
+            auto node =
+                std::make_unique<tree::ElementContent>(tree::CONTENT_ELEMENT, tree::OCCUR_ONCE, n);
             unsigned char c = cur_byte();
             if (c == '?' || c == '+' || c == '*') {
                 node->occurs = c == '?'   ? tree::OCCUR_OPT
@@ -454,7 +443,7 @@ std::unique_ptr<tree::ElementContent> ParserCtxt::parse_element_children_content
                         changed = true;
                     }
                     tree::ElementContent* second = node->second.get();
-                    if (second && second->kind == tree::CONTENT_ELEMENT &&
+                    if (second &&
                         (second->occurs == tree::OCCUR_OPT || second->occurs == tree::OCCUR_MULT)) {
                         second->occurs = tree::OCCUR_ONCE;
                         changed = true;
@@ -733,12 +722,16 @@ void ParserCtxt::parse_attribute_list_decl() {
             fatal_err_msg(68, "ATTLIST: no name for Attribute\n");
             break;
         }
-        if (skip_blank_chars_pe() == 0)
+        if (skip_blank_chars_pe() == 0) {
             fatal_err_msg(65, "Space required after the attribute name\n");
+            break;
+        }
         auto type = parse_attribute_type();
         if (!type) break;
-        if (skip_blank_chars_pe() == 0)
+        if (skip_blank_chars_pe() == 0) {
             fatal_err_msg(65, "Space required after the attribute type\n");
+            break;
+        }
         auto [def, value] = parse_default_decl();
         if (type->first != 1 && value) value = dtd::attr_normalize_space(*value);
         if (cur_byte() != '>') {
