@@ -273,6 +273,7 @@ TEST(SchemaValidityTest, NewInstancesOfEveryRepeatableGroupKeepTheSchema) {
         valid, invoices.size(), files.size(), clean, empty_values, known, structural);
     EXPECT_GT(valid, 40u);
     EXPECT_GT(files.size(), 200u);
+    EXPECT_GE(clean, 200u);
     EXPECT_EQ(structural, 0u);
     EXPECT_LE(known, 2u);
     fs::remove_all(dir);
