@@ -1,6 +1,10 @@
 #include "tovik_xml/tree.hpp"
 
+#include <cstdlib>
+#include <new>
 #include <unordered_set>
+
+#include <sys/mman.h>
 
 #include <fmt/format.h>
 #include <tovik_common/fatal.hpp>
@@ -60,6 +64,26 @@ bool is_name_byte(unsigned char c) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Storage of large lists
+
+namespace detail {
+
+void* allocate_large_list(std::size_t bytes) {
+    constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+    std::size_t size = (bytes + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    void* p = std::aligned_alloc(HUGE_PAGE, size);
+    if (!p) tovik_common::fatal("out of memory");
+#ifdef MADV_HUGEPAGE
+    madvise(p, size, MADV_HUGEPAGE);  // advice only: failure changes nothing
+#endif
+    return p;
+}
+
+void free_large_list(void* p, std::size_t) { std::free(p); }
+
+}  // namespace detail
 
 // ---------------------------------------------------------------------------
 // Content models and declarations
@@ -220,7 +244,7 @@ namespace {
 // The node list of the last large document of this thread, emptied, waiting
 // for the next document.
 struct SpareNodes {
-    std::vector<Node> nodes;
+    std::vector<Node, ListAllocator<Node>> nodes;
     ~SpareNodes();
 };
 thread_local bool spare_nodes_gone = false;  // trivially destructible: readable at thread exit
@@ -242,7 +266,7 @@ Document::~Document() {
 Document::Document(DictRef d) : dict(std::move(d)) {
     if (!spare_nodes_gone && spare_nodes.nodes.capacity() != 0) {
         nodes = std::move(spare_nodes.nodes);
-        spare_nodes.nodes = std::vector<Node>();
+        spare_nodes.nodes = std::vector<Node, ListAllocator<Node>>();
     }
     if (!dict) tovik_common::fatal("a document needs a dictionary");
     text_name_ = dict->intern("text");

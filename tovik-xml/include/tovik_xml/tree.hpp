@@ -91,6 +91,41 @@ inline constexpr std::uint32_t ATTR_DEFAULT_REQUIRED = 2;
 inline constexpr std::uint32_t ATTR_DEFAULT_IMPLIED = 3;
 inline constexpr std::uint32_t ATTR_DEFAULT_FIXED = 4;
 
+namespace detail {
+// Storage of large record lists: aligned to and backed by huge pages where the
+// system offers them, so that filling a list costs few page faults.
+inline constexpr std::size_t LARGE_LIST_BYTES = std::size_t{4} << 20;
+void* allocate_large_list(std::size_t bytes);
+void free_large_list(void* p, std::size_t bytes);
+}  // namespace detail
+
+template <typename T>
+struct ListAllocator {
+    using value_type = T;
+    ListAllocator() = default;
+    template <typename U>
+    ListAllocator(const ListAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        std::size_t bytes = n * sizeof(T);
+        if (bytes >= detail::LARGE_LIST_BYTES) {
+            return static_cast<T*>(detail::allocate_large_list(bytes));
+        }
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) {
+        std::size_t bytes = n * sizeof(T);
+        if (bytes >= detail::LARGE_LIST_BYTES) {
+            detail::free_large_list(p, bytes);
+        } else {
+            std::allocator<T>().deallocate(p, n);
+        }
+    }
+    template <typename U>
+    bool operator==(const ListAllocator<U>&) const {
+        return true;
+    }
+};
+
 struct Node {
     std::uint32_t kind = 0;
     Name name;
@@ -254,9 +289,9 @@ class Document {
     Document& operator=(const Document&) = delete;
 
     // --- records ---
-    std::vector<Node> nodes;       // entry i holds NodeId i+1
-    std::vector<Ns> namespaces;    // entry i holds NsId i+1
-    std::vector<Entity> entities;  // declared entities, entry i holds id i+1
+    std::vector<Node, ListAllocator<Node>> nodes;  // entry i holds NodeId i+1
+    std::vector<Ns> namespaces;                    // entry i holds NsId i+1
+    std::vector<Entity> entities;                  // declared entities, entry i holds id i+1
     std::vector<std::pair<std::string, NodeId>> refs;
     std::array<Entity, 5> predefined;
     std::optional<std::string> version;
