@@ -1,7 +1,6 @@
 #include "tovik_xml/tree.hpp"
 
 #include <cstdlib>
-#include <new>
 #include <unordered_set>
 
 #include <sys/mman.h>
