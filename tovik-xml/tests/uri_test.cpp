@@ -70,6 +70,31 @@ TEST(Uri, SaveRoundTripsAndEscapes) {
     }
 }
 
+TEST(Uri, SaveEscapesDecodedComponents) {
+    XmlUri u;
+    u.scheme = "s";
+    u.userinfo = "us er@";
+    u.host = "h";
+    u.path = "/a:b c";
+    u.query = "q=a b#[x]";
+    u.fragment = "f g";
+    EXPECT_EQ(u.save(), "s://us%20er%40@h/a%3Ab%20c?q=a%20b%23[x]#f%20g");
+    u.raw_query = "raw%20kept";
+    EXPECT_EQ(u.save(), "s://us%20er%40@h/a%3Ab%20c?raw%20kept#f%20g");
+}
+
+TEST(Uri, ParseReferenceReusesARecord) {
+    XmlUri u;
+    EXPECT_FALSE(u.parse_reference("s://h:80/p?q#f"));
+    EXPECT_EQ(u.port, 80);
+    EXPECT_FALSE(u.parse_reference("rel"));
+    EXPECT_EQ(u.port, 0);  // nothing of the earlier reference stays
+    EXPECT_FALSE(u.host.has_value());
+    EXPECT_EQ(u.path, "rel");
+    EXPECT_TRUE(u.parse_reference("a b"));
+    EXPECT_FALSE(u.path.has_value());
+}
+
 TEST(Uri, BuildUriTable) {
     struct Case {
         const char* ref;
