@@ -1,7 +1,8 @@
 // A small stand-in for libFuzzer's driver where no coverage-guided fuzzer
 // fits the compiler: mutates the seed files at random (byte flips, inserted
 // and deleted runs, splices of digits and keywords) and calls the target for
-// the given number of seconds. Usage: random_driver SECONDS SEED_FILE...
+// the given number of seconds, keeping the slowest input in
+// slowest-input.bin. Usage: random_driver SECONDS SEED_FILE...
 
 #include <chrono>
 #include <cstdint>
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     std::mt19937_64 rng(12345);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     std::size_t runs = 0;
+    double slowest = 0;
     while (std::chrono::steady_clock::now() < end) {
         std::string s = seeds[rng() % seeds.size()];
         const int edits = 1 + static_cast<int>(rng() % 8);
@@ -85,9 +87,19 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        const auto started = std::chrono::steady_clock::now();
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (took > slowest) {
+            slowest = took;
+            // The slowest input so far, to look at when it took long.
+            std::ofstream("slowest-input.bin", std::ios::binary)
+                .write(s.data(), static_cast<std::streamsize>(s.size()));
+        }
         ++runs;
     }
-    std::printf("%zu runs without a crash\n", runs);
+    std::printf("%zu runs without a crash; slowest input %.3f s (slowest-input.bin)\n", runs,
+                slowest);
     return 0;
 }
