@@ -138,7 +138,7 @@ void Sax2Handler::start_document(ParserCtxt& ctxt) {
         // node list is not moved while it grows; reserved pages that stay unused
         // are never touched.
         std::size_t expected = ctxt.input().buffer.size() / NODE_BYTES_ESTIMATE;
-        doc->nodes.reserve(std::min(expected, MAX_NODE_RESERVE) + 1);
+        doc->reserve_nodes(std::min(expected, MAX_NODE_RESERVE) + 1);
     }
     ctxt.document = std::move(doc);
 }

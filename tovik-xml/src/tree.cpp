@@ -250,23 +250,33 @@ thread_local bool spare_nodes_gone = false;  // trivially destructible: readable
 thread_local SpareNodes spare_nodes;
 SpareNodes::~SpareNodes() { spare_nodes_gone = true; }
 
-// At most this many node records (about 100 MB) are kept between documents.
+// Lists from this many records up to about 100 MB are kept between documents.
+constexpr std::size_t MIN_SPARE_NODES = detail::LARGE_LIST_BYTES / sizeof(Node);
 constexpr std::size_t MAX_SPARE_NODES = std::size_t{1} << 20;
 
 }  // namespace
 
 Document::~Document() {
-    if (spare_nodes_gone || nodes.capacity() > MAX_SPARE_NODES) return;
-    if (nodes.capacity() <= spare_nodes.nodes.capacity()) return;
+    std::size_t capacity = nodes.capacity();
+    if (spare_nodes_gone || capacity < MIN_SPARE_NODES || capacity > MAX_SPARE_NODES) return;
+    if (capacity <= spare_nodes.nodes.capacity()) return;
     nodes.clear();
     spare_nodes.nodes = std::move(nodes);
 }
 
-Document::Document(DictRef d) : dict(std::move(d)) {
-    if (!spare_nodes_gone && spare_nodes.nodes.capacity() != 0) {
-        nodes = std::move(spare_nodes.nodes);
+void Document::reserve_nodes(std::size_t count) {
+    if (count <= nodes.capacity()) return;
+    if (count >= MIN_SPARE_NODES && !spare_nodes_gone && spare_nodes.nodes.capacity() >= count) {
+        std::vector<Node, ListAllocator<Node>> spare = std::move(spare_nodes.nodes);
         spare_nodes.nodes = std::vector<Node, ListAllocator<Node>>();
+        for (Node& n : nodes) spare.push_back(std::move(n));
+        nodes = std::move(spare);
+        return;
     }
+    nodes.reserve(count);
+}
+
+Document::Document(DictRef d) : dict(std::move(d)) {
     if (!dict) tovik_common::fatal("a document needs a dictionary");
     text_name_ = dict->intern("text");
     comment_name_ = dict->intern("comment");

@@ -73,16 +73,23 @@ TEST(TreeArena, NewDocumentAndXmlNamespaceRecord) {
 TEST(TreeArena, ANewDocumentStartsEmptyAfterALargeOne) {
     {
         Builder big;
+        big.doc.reserve_nodes(100000);
         NodeId root = big.elem(1, "r");
         for (int i = 0; i < 5000; ++i) big.text(big.elem(root, "e"), "x");
     }
     Builder next;
-    EXPECT_EQ(next.doc.nodes.size(), 1u);
+    NodeId early = next.elem(1, "early");
+    next.doc.reserve_nodes(60000);  // may take over the list of the document above
+    EXPECT_GE(next.doc.nodes.capacity(), 60000u);
+    EXPECT_EQ(next.doc.nodes.size(), 2u);
     EXPECT_EQ(next.doc.node(1).kind, DOCUMENT_NODE);
-    EXPECT_EQ(next.doc.node(1).first_child, 0u);
+    EXPECT_EQ(next.doc.node(1).first_child, early);
+    EXPECT_TRUE(next.doc.node(early).name.is("early"));
     NodeId e = next.elem(1, "only");
-    EXPECT_EQ(e, 2u);
+    EXPECT_EQ(e, 3u);
     EXPECT_EQ(next.doc.node_content(1), "");
+    Builder small;
+    EXPECT_EQ(small.doc.nodes.size(), 1u);
 }
 
 TEST(TreeArena, ConstructorsOfLeafNodes) {

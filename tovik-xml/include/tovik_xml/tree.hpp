@@ -317,6 +317,9 @@ class Document {
 
     // --- construction ---
     NodeId push_node(Node node);
+    // Room for this many nodes; a large list may come from the last large
+    // document of this thread.
+    void reserve_nodes(std::size_t count);
     NsId push_ns(Name uri, Name prefix);
     NodeId new_text(std::string_view text);
     NodeId new_comment(std::string_view text);
