@@ -32,6 +32,16 @@ std::optional<std::string_view> leading_text(Node element) {
 
 value::ByteRange to_range(tovik_xmltree::Range r) { return {r.start, r.end}; }
 
+// A predicate's literal against a node's trimmed text. The bindings compare
+// boolean indicators with 'true' and 'false'; xs:boolean also writes them as
+// "1" and "0", and a document that does must read the same.
+bool literal_matches(std::string_view text, std::string_view wanted) {
+    if (text == wanted) return true;
+    if (wanted == "true") return text == "1";
+    if (wanted == "false") return text == "0";
+    return false;
+}
+
 }  // namespace
 
 bool eval::elem_is(Node node, std::string_view uri, std::string_view local) {
@@ -56,7 +66,7 @@ bool Pred::eval(Node node, const KnownValues& known) const {
     if (lhs.kind == Lhs::Kind::Attr) {
         if (node.is_element()) {
             if (const auto* a = find_attribute(node, lhs.attr))
-                holds = text::trim(a->value) == wanted;
+                holds = literal_matches(text::trim(a->value), wanted);
         }
     } else {
         std::vector<Node> current{node};
@@ -69,7 +79,7 @@ bool Pred::eval(Node node, const KnownValues& known) const {
             if (current.empty()) break;
         }
         for (Node n : current) {
-            if (auto t = leading_text(n); t && text::trim(*t) == wanted) {
+            if (auto t = leading_text(n); t && literal_matches(text::trim(*t), wanted)) {
                 holds = true;
                 break;
             }

@@ -67,6 +67,17 @@ TEST(PathEval, AlternativesAndPositions) {
     EXPECT_EQ(hits(xml, "cac:InvoiceLine[2]/cbc:Note[1]"), (V{"<cbc:Note>2a</cbc:Note>"}));
 }
 
+TEST(PathEval, BooleanIndicatorsMatchInEitherLexicalForm) {
+    const std::string xml = fixtures::ubl(
+        "<cac:AllowanceCharge><cbc:ChargeIndicator>false</cbc:ChargeIndicator></cac:AllowanceCharge>"
+        "<cac:AllowanceCharge><cbc:ChargeIndicator> 0 </cbc:ChargeIndicator></cac:AllowanceCharge>"
+        "<cac:AllowanceCharge><cbc:ChargeIndicator>1</cbc:ChargeIndicator></cac:AllowanceCharge>"
+        "<cac:AllowanceCharge><cbc:ChargeIndicator>yes</cbc:ChargeIndicator></cac:AllowanceCharge>");
+    EXPECT_EQ(hits(xml, "cac:AllowanceCharge[cbc:ChargeIndicator='false']").size(), 2u);
+    EXPECT_EQ(hits(xml, "cac:AllowanceCharge[cbc:ChargeIndicator='true']").size(), 1u);
+    EXPECT_EQ(hits(xml, "cac:AllowanceCharge[not(cbc:ChargeIndicator='true')]").size(), 3u);
+}
+
 TEST(PathEval, Comparisons) {
     const std::string xml = fixtures::ubl(
         "<cac:AdditionalDocumentReference><cbc:ID>a</cbc:ID><cbc:DocumentTypeCode> "
