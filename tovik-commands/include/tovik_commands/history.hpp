@@ -1,0 +1,72 @@
+#pragma once
+
+// The command history of one document: a base text and the ordered applied
+// commands, each with the text it produced and its outcome. Removing or
+// replacing a command applies every later one again.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <tovik_commands/meta.hpp>
+
+namespace tovik_commands::history {
+
+// The number of a command, shown as "#3".
+struct CommandId {
+    std::uint64_t value = 0;
+    std::string to_string() const;
+    auto operator<=>(const CommandId&) const = default;
+};
+
+// One command of the history.
+struct Stage {
+    std::string text;  // the text after it; its predecessor's text when it failed
+    std::expected<meta::Effect, meta::MetaError> result;
+    meta::Meta action;
+    CommandId id;
+};
+
+// Applies one action: the new text and the effect, or a copy of the text
+// and the error.
+std::pair<std::string, std::expected<meta::Effect, meta::MetaError>> run(
+    std::string_view text, const meta::Meta& action, const meta::Pipeline& pipeline = {});
+
+class History {
+  public:
+    // An empty history on a base text (no stages, next id 1).
+    explicit History(std::string base, meta::Pipeline pipeline = {});
+
+    // Builds a history by pushing each action: ids from 1.
+    static History replay(std::string base, std::vector<meta::Meta> actions,
+                          meta::Pipeline pipeline = {});
+    static History replay(std::string base, std::vector<std::pair<CommandId, meta::Meta>> entries,
+                          meta::Pipeline pipeline = {});
+    // Builds a history keeping the given ids; the next id is the highest plus one.
+    static History restore(std::string base, std::vector<std::pair<CommandId, meta::Meta>> entries,
+                           meta::Pipeline pipeline = {});
+
+    CommandId push(meta::Meta action);
+    const Stage* stage(CommandId id) const;
+    std::optional<meta::Meta> remove(CommandId id);
+    std::optional<meta::Meta> replace(CommandId id, meta::Meta action);
+    const std::string& document() const;
+
+    const std::string& base() const { return base_; }
+    const std::vector<Stage>& stages() const { return stages_; }
+    CommandId next_id() const { return next_; }
+
+  private:
+    void reapply_from(std::size_t position);
+
+    std::string base_;
+    std::vector<Stage> stages_;
+    CommandId next_{1};
+    meta::Pipeline pipeline_;
+};
+
+}  // namespace tovik_commands::history

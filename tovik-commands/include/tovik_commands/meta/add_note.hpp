@@ -1,0 +1,38 @@
+#pragma once
+
+// The argument record of `add_note` and its action.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovik_commands/meta/action.hpp>
+
+namespace tovik_commands::meta::add_note {
+
+struct AddNote {
+  std::optional<std::string> subject_code;
+  std::string note;
+
+  static constexpr std::string_view NAME = "AddNote";
+  template <class Self, class Visitor>
+  static void visit(Self &self, Visitor &v) {
+    v("subject_code", self.subject_code, action::FieldInfo{});
+    v("note", self.note, action::FieldInfo{});
+  }
+  static constexpr std::string_view TOOL = "add_note";
+  static constexpr action::Family FAMILY = action::Family::Document;
+  static constexpr std::uint8_t PRIORITY = 1;
+  static std::string_view label();
+  static std::string_view doc();
+  static std::span<const std::string_view> aliases();
+  static std::span<const std::string_view> fixes();
+};
+
+std::expected<void, MetaError> apply(const AddNote &record, Run &run);
+std::string headline(const AddNote &record);
+std::vector<action::Argument> arguments(const AddNote &record);
+
+} // namespace tovik_commands::meta::add_note

@@ -1,0 +1,37 @@
+#pragma once
+
+// The argument record of `remove_seller_identifier` and its action.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovik_commands/meta/action.hpp>
+
+namespace tovik_commands::meta::remove_seller_identifier {
+
+struct RemoveSellerIdentifier {
+  std::size_t at = 0;
+
+  static constexpr std::string_view NAME = "RemoveSellerIdentifier";
+  template <class Self, class Visitor>
+  static void visit(Self &self, Visitor &v) {
+    v("at", self.at, action::FieldInfo{});
+  }
+  static constexpr std::string_view TOOL = "remove_seller_identifier";
+  static constexpr action::Family FAMILY = action::Family::Parties;
+  static constexpr std::uint8_t PRIORITY = 3;
+  static std::string_view label();
+  static std::string_view doc();
+  static std::span<const std::string_view> aliases();
+  static std::span<const std::string_view> fixes();
+};
+
+std::expected<void, MetaError> apply(const RemoveSellerIdentifier &record,
+                                     Run &run);
+std::string headline(const RemoveSellerIdentifier &record);
+std::vector<action::Argument> arguments(const RemoveSellerIdentifier &record);
+
+} // namespace tovik_commands::meta::remove_seller_identifier

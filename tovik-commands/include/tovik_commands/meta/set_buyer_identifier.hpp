@@ -1,0 +1,39 @@
+#pragma once
+
+// The argument record of `set_buyer_identifier` and its action.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovik_commands/meta/action.hpp>
+
+namespace tovik_commands::meta::set_buyer_identifier {
+
+struct SetBuyerIdentifier {
+  std::optional<std::string> identifier;
+  std::optional<std::string> identifier_scheme;
+
+  static constexpr std::string_view NAME = "SetBuyerIdentifier";
+  template <class Self, class Visitor>
+  static void visit(Self &self, Visitor &v) {
+    v("identifier", self.identifier, action::FieldInfo{});
+    v("identifier_scheme", self.identifier_scheme, action::FieldInfo{});
+  }
+  static constexpr std::string_view TOOL = "set_buyer_identifier";
+  static constexpr action::Family FAMILY = action::Family::Parties;
+  static constexpr std::uint8_t PRIORITY = 2;
+  static std::string_view label();
+  static std::string_view doc();
+  static std::span<const std::string_view> aliases();
+  static std::span<const std::string_view> fixes();
+};
+
+std::expected<void, MetaError> apply(const SetBuyerIdentifier &record,
+                                     Run &run);
+std::string headline(const SetBuyerIdentifier &record);
+std::vector<action::Argument> arguments(const SetBuyerIdentifier &record);
+
+} // namespace tovik_commands::meta::set_buyer_identifier

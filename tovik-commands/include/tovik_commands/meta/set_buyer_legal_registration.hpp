@@ -1,0 +1,42 @@
+#pragma once
+
+// The argument record of `set_buyer_legal_registration` and its action.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovik_commands/meta/action.hpp>
+
+namespace tovik_commands::meta::set_buyer_legal_registration {
+
+struct SetBuyerLegalRegistration {
+  std::optional<std::string> legal_registration_identifier;
+  std::optional<std::string> legal_registration_scheme;
+
+  static constexpr std::string_view NAME = "SetBuyerLegalRegistration";
+  template <class Self, class Visitor>
+  static void visit(Self &self, Visitor &v) {
+    v("legal_registration_identifier", self.legal_registration_identifier,
+      action::FieldInfo{});
+    v("legal_registration_scheme", self.legal_registration_scheme,
+      action::FieldInfo{});
+  }
+  static constexpr std::string_view TOOL = "set_buyer_legal_registration";
+  static constexpr action::Family FAMILY = action::Family::Parties;
+  static constexpr std::uint8_t PRIORITY = 2;
+  static std::string_view label();
+  static std::string_view doc();
+  static std::span<const std::string_view> aliases();
+  static std::span<const std::string_view> fixes();
+};
+
+std::expected<void, MetaError> apply(const SetBuyerLegalRegistration &record,
+                                     Run &run);
+std::string headline(const SetBuyerLegalRegistration &record);
+std::vector<action::Argument>
+arguments(const SetBuyerLegalRegistration &record);
+
+} // namespace tovik_commands::meta::set_buyer_legal_registration

@@ -1,0 +1,40 @@
+#pragma once
+
+// The argument record of `set_direct_debit` and its action.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovik_commands/meta/action.hpp>
+
+namespace tovik_commands::meta::set_direct_debit {
+
+struct SetDirectDebit {
+  std::string mandate_reference;
+  std::string creditor_identifier;
+  std::string debited_account;
+
+  static constexpr std::string_view NAME = "SetDirectDebit";
+  template <class Self, class Visitor>
+  static void visit(Self &self, Visitor &v) {
+    v("mandate_reference", self.mandate_reference, action::FieldInfo{});
+    v("creditor_identifier", self.creditor_identifier, action::FieldInfo{});
+    v("debited_account", self.debited_account, action::FieldInfo{});
+  }
+  static constexpr std::string_view TOOL = "set_direct_debit";
+  static constexpr action::Family FAMILY = action::Family::Payment;
+  static constexpr std::uint8_t PRIORITY = 1;
+  static std::string_view label();
+  static std::string_view doc();
+  static std::span<const std::string_view> aliases();
+  static std::span<const std::string_view> fixes();
+};
+
+std::expected<void, MetaError> apply(const SetDirectDebit &record, Run &run);
+std::string headline(const SetDirectDebit &record);
+std::vector<action::Argument> arguments(const SetDirectDebit &record);
+
+} // namespace tovik_commands::meta::set_direct_debit

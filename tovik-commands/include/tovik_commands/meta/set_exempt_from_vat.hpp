@@ -1,0 +1,38 @@
+#pragma once
+
+// The argument record of `set_exempt_from_vat` and its action.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovik_commands/meta/action.hpp>
+
+namespace tovik_commands::meta::set_exempt_from_vat {
+
+struct SetExemptFromVat {
+  std::string reason;
+  std::optional<std::string> reason_code;
+
+  static constexpr std::string_view NAME = "SetExemptFromVat";
+  template <class Self, class Visitor>
+  static void visit(Self &self, Visitor &v) {
+    v("reason", self.reason, action::FieldInfo{});
+    v("reason_code", self.reason_code, action::FieldInfo{});
+  }
+  static constexpr std::string_view TOOL = "set_exempt_from_vat";
+  static constexpr action::Family FAMILY = action::Family::VatTreatment;
+  static constexpr std::uint8_t PRIORITY = 0;
+  static std::string_view label();
+  static std::string_view doc();
+  static std::span<const std::string_view> aliases();
+  static std::span<const std::string_view> fixes();
+};
+
+std::expected<void, MetaError> apply(const SetExemptFromVat &record, Run &run);
+std::string headline(const SetExemptFromVat &record);
+std::vector<action::Argument> arguments(const SetExemptFromVat &record);
+
+} // namespace tovik_commands::meta::set_exempt_from_vat

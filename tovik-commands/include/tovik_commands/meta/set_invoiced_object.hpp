@@ -1,0 +1,40 @@
+#pragma once
+
+// The argument record of `set_invoiced_object` and its action.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovik_commands/meta/action.hpp>
+
+namespace tovik_commands::meta::set_invoiced_object {
+
+struct SetInvoicedObject {
+  std::string invoiced_object_identifier;
+  std::string invoiced_object_scheme;
+
+  static constexpr std::string_view NAME = "SetInvoicedObject";
+  template <class Self, class Visitor>
+  static void visit(Self &self, Visitor &v) {
+    v("invoiced_object_identifier", self.invoiced_object_identifier,
+      action::FieldInfo{});
+    v("invoiced_object_scheme", self.invoiced_object_scheme,
+      action::FieldInfo{});
+  }
+  static constexpr std::string_view TOOL = "set_invoiced_object";
+  static constexpr action::Family FAMILY = action::Family::Document;
+  static constexpr std::uint8_t PRIORITY = 3;
+  static std::string_view label();
+  static std::string_view doc();
+  static std::span<const std::string_view> aliases();
+  static std::span<const std::string_view> fixes();
+};
+
+std::expected<void, MetaError> apply(const SetInvoicedObject &record, Run &run);
+std::string headline(const SetInvoicedObject &record);
+std::vector<action::Argument> arguments(const SetInvoicedObject &record);
+
+} // namespace tovik_commands::meta::set_invoiced_object

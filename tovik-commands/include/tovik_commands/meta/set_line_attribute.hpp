@@ -1,0 +1,41 @@
+#pragma once
+
+// The argument record of `set_line_attribute` and its action.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovik_commands/meta/action.hpp>
+#include <tovik_commands/meta/line.hpp>
+
+namespace tovik_commands::meta::set_line_attribute {
+
+struct SetLineAttribute {
+  line::LineRef line;
+  std::string name;
+  std::string value;
+
+  static constexpr std::string_view NAME = "SetLineAttribute";
+  template <class Self, class Visitor>
+  static void visit(Self &self, Visitor &v) {
+    v("line", self.line, action::FieldInfo{});
+    v("name", self.name, action::FieldInfo{});
+    v("value", self.value, action::FieldInfo{});
+  }
+  static constexpr std::string_view TOOL = "set_line_attribute";
+  static constexpr action::Family FAMILY = action::Family::Lines;
+  static constexpr std::uint8_t PRIORITY = 3;
+  static std::string_view label();
+  static std::string_view doc();
+  static std::span<const std::string_view> aliases();
+  static std::span<const std::string_view> fixes();
+};
+
+std::expected<void, MetaError> apply(const SetLineAttribute &record, Run &run);
+std::string headline(const SetLineAttribute &record);
+std::vector<action::Argument> arguments(const SetLineAttribute &record);
+
+} // namespace tovik_commands::meta::set_line_attribute

@@ -1,0 +1,39 @@
+#pragma once
+
+// The argument record of `set_payment_card` and its action.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovik_commands/meta/action.hpp>
+
+namespace tovik_commands::meta::set_payment_card {
+
+struct SetPaymentCard {
+  std::string primary_account_number;
+  std::optional<std::string> holder_name;
+
+  static constexpr std::string_view NAME = "SetPaymentCard";
+  template <class Self, class Visitor>
+  static void visit(Self &self, Visitor &v) {
+    v("primary_account_number", self.primary_account_number,
+      action::FieldInfo{});
+    v("holder_name", self.holder_name, action::FieldInfo{});
+  }
+  static constexpr std::string_view TOOL = "set_payment_card";
+  static constexpr action::Family FAMILY = action::Family::Payment;
+  static constexpr std::uint8_t PRIORITY = 3;
+  static std::string_view label();
+  static std::string_view doc();
+  static std::span<const std::string_view> aliases();
+  static std::span<const std::string_view> fixes();
+};
+
+std::expected<void, MetaError> apply(const SetPaymentCard &record, Run &run);
+std::string headline(const SetPaymentCard &record);
+std::vector<action::Argument> arguments(const SetPaymentCard &record);
+
+} // namespace tovik_commands::meta::set_payment_card

@@ -1,0 +1,38 @@
+#pragma once
+
+// The argument record of `set_payment_means` and its action.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovik_commands/meta/action.hpp>
+
+namespace tovik_commands::meta::set_payment_means {
+
+struct SetPaymentMeans {
+  std::string type_code;
+  std::optional<std::string> means_text;
+
+  static constexpr std::string_view NAME = "SetPaymentMeans";
+  template <class Self, class Visitor>
+  static void visit(Self &self, Visitor &v) {
+    v("type_code", self.type_code, action::FieldInfo{});
+    v("means_text", self.means_text, action::FieldInfo{});
+  }
+  static constexpr std::string_view TOOL = "set_payment_means";
+  static constexpr action::Family FAMILY = action::Family::Payment;
+  static constexpr std::uint8_t PRIORITY = 0;
+  static std::string_view label();
+  static std::string_view doc();
+  static std::span<const std::string_view> aliases();
+  static std::span<const std::string_view> fixes();
+};
+
+std::expected<void, MetaError> apply(const SetPaymentMeans &record, Run &run);
+std::string headline(const SetPaymentMeans &record);
+std::vector<action::Argument> arguments(const SetPaymentMeans &record);
+
+} // namespace tovik_commands::meta::set_payment_means

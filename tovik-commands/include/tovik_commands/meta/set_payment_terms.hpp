@@ -1,0 +1,36 @@
+#pragma once
+
+// The argument record of `set_payment_terms` and its action.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovik_commands/meta/action.hpp>
+
+namespace tovik_commands::meta::set_payment_terms {
+
+struct SetPaymentTerms {
+  std::string payment_terms;
+
+  static constexpr std::string_view NAME = "SetPaymentTerms";
+  template <class Self, class Visitor>
+  static void visit(Self &self, Visitor &v) {
+    v("payment_terms", self.payment_terms, action::FieldInfo{});
+  }
+  static constexpr std::string_view TOOL = "set_payment_terms";
+  static constexpr action::Family FAMILY = action::Family::Document;
+  static constexpr std::uint8_t PRIORITY = 0;
+  static std::string_view label();
+  static std::string_view doc();
+  static std::span<const std::string_view> aliases();
+  static std::span<const std::string_view> fixes();
+};
+
+std::expected<void, MetaError> apply(const SetPaymentTerms &record, Run &run);
+std::string headline(const SetPaymentTerms &record);
+std::vector<action::Argument> arguments(const SetPaymentTerms &record);
+
+} // namespace tovik_commands::meta::set_payment_terms

@@ -1,0 +1,36 @@
+#pragma once
+
+// The argument record of `set_seller_vat_id` and its action.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovik_commands/meta/action.hpp>
+
+namespace tovik_commands::meta::set_seller_vat_id {
+
+struct SetSellerVatId {
+  std::optional<std::string> vat_identifier;
+
+  static constexpr std::string_view NAME = "SetSellerVatId";
+  template <class Self, class Visitor>
+  static void visit(Self &self, Visitor &v) {
+    v("vat_identifier", self.vat_identifier, action::FieldInfo{});
+  }
+  static constexpr std::string_view TOOL = "set_seller_vat_id";
+  static constexpr action::Family FAMILY = action::Family::Parties;
+  static constexpr std::uint8_t PRIORITY = 0;
+  static std::string_view label();
+  static std::string_view doc();
+  static std::span<const std::string_view> aliases();
+  static std::span<const std::string_view> fixes();
+};
+
+std::expected<void, MetaError> apply(const SetSellerVatId &record, Run &run);
+std::string headline(const SetSellerVatId &record);
+std::vector<action::Argument> arguments(const SetSellerVatId &record);
+
+} // namespace tovik_commands::meta::set_seller_vat_id

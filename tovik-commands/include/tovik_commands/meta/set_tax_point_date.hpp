@@ -1,0 +1,38 @@
+#pragma once
+
+// The argument record of `set_tax_point_date` and its action.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovik_commands/meta/action.hpp>
+
+namespace tovik_commands::meta::set_tax_point_date {
+
+struct SetTaxPointDate {
+  std::optional<std::string> vat_point_date;
+  std::optional<std::string> vat_point_date_code;
+
+  static constexpr std::string_view NAME = "SetTaxPointDate";
+  template <class Self, class Visitor>
+  static void visit(Self &self, Visitor &v) {
+    v("vat_point_date", self.vat_point_date, action::FieldInfo{});
+    v("vat_point_date_code", self.vat_point_date_code, action::FieldInfo{});
+  }
+  static constexpr std::string_view TOOL = "set_tax_point_date";
+  static constexpr action::Family FAMILY = action::Family::Document;
+  static constexpr std::uint8_t PRIORITY = 2;
+  static std::string_view label();
+  static std::string_view doc();
+  static std::span<const std::string_view> aliases();
+  static std::span<const std::string_view> fixes();
+};
+
+std::expected<void, MetaError> apply(const SetTaxPointDate &record, Run &run);
+std::string headline(const SetTaxPointDate &record);
+std::vector<action::Argument> arguments(const SetTaxPointDate &record);
+
+} // namespace tovik_commands::meta::set_tax_point_date

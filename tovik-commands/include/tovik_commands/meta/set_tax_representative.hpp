@@ -1,0 +1,63 @@
+#pragma once
+
+// The argument record of `set_tax_representative` and its action.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovik_commands/meta/action.hpp>
+
+namespace tovik_commands::meta::set_tax_representative {
+
+struct Address {
+  std::optional<std::string> line1;
+  std::optional<std::string> line2;
+  std::optional<std::string> line3;
+  std::optional<std::string> city;
+  std::optional<std::string> post_code;
+  std::optional<std::string> country_subdivision;
+  std::string country;
+
+  static constexpr std::string_view NAME = "Address";
+  template <class Self, class Visitor>
+  static void visit(Self &self, Visitor &v) {
+    v("line1", self.line1, action::FieldInfo{});
+    v("line2", self.line2, action::FieldInfo{});
+    v("line3", self.line3, action::FieldInfo{});
+    v("city", self.city, action::FieldInfo{});
+    v("post_code", self.post_code, action::FieldInfo{});
+    v("country_subdivision", self.country_subdivision, action::FieldInfo{});
+    v("country", self.country, action::FieldInfo{});
+  }
+};
+
+struct SetTaxRepresentative {
+  std::string name;
+  std::string vat_identifier;
+  Address address;
+
+  static constexpr std::string_view NAME = "SetTaxRepresentative";
+  template <class Self, class Visitor>
+  static void visit(Self &self, Visitor &v) {
+    v("name", self.name, action::FieldInfo{});
+    v("vat_identifier", self.vat_identifier, action::FieldInfo{});
+    v("address", self.address, action::FieldInfo{.group = "BG-12"});
+  }
+  static constexpr std::string_view TOOL = "set_tax_representative";
+  static constexpr action::Family FAMILY = action::Family::Parties;
+  static constexpr std::uint8_t PRIORITY = 3;
+  static std::string_view label();
+  static std::string_view doc();
+  static std::span<const std::string_view> aliases();
+  static std::span<const std::string_view> fixes();
+};
+
+std::expected<void, MetaError> apply(const SetTaxRepresentative &record,
+                                     Run &run);
+std::string headline(const SetTaxRepresentative &record);
+std::vector<action::Argument> arguments(const SetTaxRepresentative &record);
+
+} // namespace tovik_commands::meta::set_tax_representative

@@ -1,0 +1,122 @@
+// The apply pipeline: read, test the VAT categories, act, read again,
+// recalculate, write back what differs, and check what the change added.
+
+#include <array>
+
+#include <tovik_common/expected.hpp>
+
+#include <money/decimal.hpp>
+#include <tovik_commands/amount.hpp>
+#include <tovik_commands/meta.hpp>
+#include <tovik_commands/recalculate.hpp>
+#include <tovik_common/fatal.hpp>
+#include <tovik_formats.hpp>
+
+#include "text.hpp"
+
+namespace tovik_commands::meta {
+namespace {
+
+using tovik_format_en16931::terms::invoice::Invoice;
+
+constexpr std::array<std::string_view, 9> VAT_CATEGORIES = {"S", "Z", "E", "AE", "K",
+                                                            "G", "O", "L", "M"};
+
+// The first VAT category code outside the allowed set: lines, document
+// allowances, document charges, VAT breakdowns, each in document order.
+std::optional<MetaError> vat_gate(const Invoice& invoice) {
+    auto test = [](const tovik_format_en16931::terms::OptValue& code,
+                   std::string_view term) -> std::optional<MetaError> {
+        if (!code) return std::nullopt;
+        auto trimmed = text::trim(code->text);
+        if (trimmed.empty()) return std::nullopt;
+        for (auto allowed : VAT_CATEGORIES) {
+            if (trimmed == allowed) return std::nullopt;
+        }
+        return MetaError{MetaError::NotOnList{term, std::string(trimmed)}};
+    };
+    for (const auto& line : invoice.lines) {
+        if (!line.vat) continue;
+        if (auto e = test(line.vat->category_code, "BT-151")) return e;
+    }
+    for (const auto& a : invoice.allowances) {
+        if (auto e = test(a.vat_category, "BT-95")) return e;
+    }
+    for (const auto& c : invoice.charges) {
+        if (auto e = test(c.vat_category, "BT-102")) return e;
+    }
+    for (const auto& b : invoice.vat_breakdowns) {
+        if (auto e = test(b.category_code, "BT-118")) return e;
+    }
+    return std::nullopt;
+}
+
+bool passed_over_in_raw(const MetaError& error) {
+    const auto* patch = std::get_if<MetaError::Patch>(&error.value);
+    if (patch == nullptr) return false;
+    using K = tovik_xml_patch::PatchError::Kind;
+    const auto k = patch->error.kind;
+    return k == K::NoElement || k == K::NotWritable || k == K::Requires || k == K::NotCreatable;
+}
+
+}  // namespace
+
+std::expected<Applied, MetaError> apply(std::string_view text, const Meta& action) {
+    return apply(text, action, Pipeline{});
+}
+
+std::expected<Applied, MetaError> apply(std::string_view text, const Meta& action,
+                                        const Pipeline& pipeline) {
+    const bool raw = action.family() == action::Family::Raw;
+    Run run(std::string(text), raw);
+
+    auto before = tovik_formats::read(text);
+    if (!before) return std::unexpected(MetaError{MetaError::Unreadable{}});
+
+    TOVIK_TRY_VOID(action.action().apply(run));
+
+    auto after = tovik_formats::read(run.text());
+    if (!after) return std::unexpected(MetaError{MetaError::Unreadable{}});
+    // The VAT categories are tested on the text the action produced: a
+    // document that holds a code outside the set refuses every action except
+    // one that takes the code away, so that it stays repairable.
+    if (auto refused = vat_gate(after->invoice)) return std::unexpected(std::move(*refused));
+
+    auto recalculated = pipeline.recalculate ? pipeline.recalculate(after->invoice)
+                                             : recalculate::run(after->invoice);
+    if (!recalculated)
+        return std::unexpected(MetaError{MetaError::Command{std::move(recalculated).error()}});
+
+    // Every derived amount is checked before anything is written.
+    for (const auto& derived : recalculated->derived) {
+        auto value = amount::parse(derived.term, derived.value);
+        if (!value) tovik_common::fatal("we formatted this ourselves");
+        auto bounded = amount::within(derived.term, *value);
+        if (!bounded)
+            return std::unexpected(MetaError{MetaError::Command{std::move(bounded).error()}});
+    }
+    for (const auto& derived : recalculated->derived) {
+        if (!derived.differs()) continue;
+        auto written = run.exec(tovik_xml_patch::Command{tovik_xml_patch::Command::SetValue{
+                                    derived.key, derived.value}},
+                                Subject::rule(derived.rule));
+        if (!written) {
+            if (raw && passed_over_in_raw(written.error())) continue;
+            return std::unexpected(std::move(written).error());
+        }
+    }
+
+    auto& validator = pipeline.validator != nullptr ? *pipeline.validator : verify::VALIDATOR();
+    auto broken = verify::added(text, run.text(), validator);
+    if (!raw && !broken.empty())
+        return std::unexpected(MetaError{MetaError::Broken{std::move(broken)}});
+
+    Applied applied;
+    applied.effect.steps = run.take_steps();
+    applied.effect.recalculation = std::move(*recalculated);
+    applied.effect.broken = std::move(broken);
+    applied.text = run.take_text();
+    return applied;
+}
+
+}  // namespace tovik_commands::meta

@@ -1,0 +1,18 @@
+#pragma once
+
+// Small text helpers of the actions.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tovik_commands::text {
+
+// The text without Unicode white space at both ends.
+std::string_view trim(std::string_view text);
+// The count of characters (code points) of a UTF-8 text.
+std::size_t chars(std::string_view text);
+// The first n characters of a UTF-8 text.
+std::string_view first_chars(std::string_view text, std::size_t n);
+
+}  // namespace tovik_commands::text

@@ -1,0 +1,126 @@
+// The after-change check.
+
+#include <tovik_commands/meta/verify.hpp>
+
+#include <map>
+#include <mutex>
+
+#include "text.hpp"
+
+namespace tovik_commands::meta::verify {
+namespace {
+
+// The validator of a thread until a validation front is installed.
+class Silent final : public SchemaValidator {
+  public:
+    Report validate_bytes(std::string_view) override { return {}; }
+};
+
+std::mutex factory_mutex;
+std::function<std::unique_ptr<SchemaValidator>()>& factory() {
+    static std::function<std::unique_ptr<SchemaValidator>()> f;
+    return f;
+}
+
+}  // namespace
+
+Explanation SchemaValidator::explain(const ValidatorReport&, const Finding& finding) const {
+    return {original(finding), true};
+}
+
+std::unique_ptr<SchemaValidator> SchemaValidator::without_pdfa() {
+    std::function<std::unique_ptr<SchemaValidator>()> make;
+    {
+        std::lock_guard lock(factory_mutex);
+        make = factory();
+    }
+    if (make) {
+        if (auto made = make()) return made;
+    }
+    return std::make_unique<Silent>();
+}
+
+void install(std::function<std::unique_ptr<SchemaValidator>()> make) {
+    std::lock_guard lock(factory_mutex);
+    factory() = std::move(make);
+}
+
+SchemaValidator& VALIDATOR() {
+    thread_local std::unique_ptr<SchemaValidator> validator = SchemaValidator::without_pdfa();
+    return *validator;
+}
+
+std::string original(const Finding& finding) {
+    std::string_view message = finding.message;
+    if (finding.rule && !finding.rule->empty()) {
+        const std::string marker = "[" + *finding.rule + "]";
+        if (message.starts_with(marker)) {
+            message.remove_prefix(marker.size());
+            if (message.starts_with('-')) message.remove_prefix(1);
+            // Only the white space after the marker goes; the end stays.
+            auto rest = text::trim(message);
+            message.remove_prefix(static_cast<std::size_t>(rest.data() - message.data()));
+        }
+    }
+    return std::string(message);
+}
+
+std::optional<std::string> place(const Finding& finding) {
+    if (!finding.location) return std::nullopt;
+    const std::string& loc = *finding.location;
+    std::string out;
+    for (std::size_t i = 0; i < loc.size();) {
+        const bool q = loc[i] == 'Q' && i + 1 < loc.size() && loc[i + 1] == '{';
+        if (loc[i] == '{' || q) {
+            auto close = loc.find('}', i);
+            if (close != std::string::npos) {
+                i = close + 1;
+                continue;
+            }
+        }
+        out += loc[i++];
+    }
+    return out;
+}
+
+std::vector<Broken> against(std::string_view text, SchemaValidator& validator) {
+    std::vector<Broken> out;
+    Report report = validator.validate_bytes(text);
+    for (const auto& step : report.reports) {
+        for (const auto& finding : step.findings) {
+            if (finding.severity != Finding::Severity::Error) continue;
+            Broken b;
+            b.rule = finding.rule ? *finding.rule : "?";
+            auto explanation = validator.explain(step, finding);
+            b.text = std::move(explanation.text);
+            if (!explanation.own) b.message = original(finding);
+            b.place = place(finding);
+            out.push_back(std::move(b));
+        }
+    }
+    return out;
+}
+
+std::vector<Broken> added(std::string_view before, std::string_view after,
+                          SchemaValidator& validator) {
+    auto now = against(after, validator);
+    if (now.empty()) return now;
+    std::map<std::string, std::size_t> counts;
+    for (const auto& b : against(before, validator)) ++counts[b.rule];
+    std::vector<Broken> out;
+    for (auto& b : now) {
+        auto it = counts.find(b.rule);
+        if (it != counts.end() && it->second > 0) {
+            --it->second;
+            continue;
+        }
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+std::vector<Broken> added(std::string_view before, std::string_view after) {
+    return added(before, after, VALIDATOR());
+}
+
+}  // namespace tovik_commands::meta::verify
