@@ -201,3 +201,39 @@ TEST(ParserLanguageTags, Check) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParserEncodingTable, Converters) {
+    using namespace tovik_xml::encoding;
+    unsigned char buf[16];
+    auto euro = std::string("\xE2\x82\xAC");
+    auto r = encode(*handler_for_number(29), buf, euro);
+    EXPECT_EQ(r.status, ConvStatus::Done);
+    ASSERT_EQ(r.produced, 1u);
+    EXPECT_EQ(buf[0], 0xA4);
+    EXPECT_EQ(encode(*handler_for_number(10), buf, euro).status, ConvStatus::Invalid);
+    auto cut = utf8_to_isolat1(buf, "a\xC3");
+    EXPECT_EQ(cut.status, ConvStatus::Done);
+    EXPECT_EQ(cut.consumed, 1u);
+
+    auto u16 = utf8_to_utf16be(buf, "A\xF0\x9F\x98\x80");
+    ASSERT_EQ(u16.status, ConvStatus::Done);
+    ASSERT_EQ(u16.produced, 6u);
+    EXPECT_EQ(buf[0], 0x00);
+    EXPECT_EQ(buf[1], 'A');
+    EXPECT_EQ(buf[2], 0xD8);
+    unsigned char back[16];
+    auto dec = utf16be_to_utf8(back, std::string_view(reinterpret_cast<char*>(buf), u16.produced));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back), dec.produced), "A\xF0\x9F\x98\x80");
+
+    unsigned char small[3];
+    auto full = utf8_to_utf16le(small, "abc");
+    EXPECT_EQ(full.status, ConvStatus::OutputFull);
+    EXPECT_EQ(full.produced, 2u);  // whole 16-bit units only
+    EXPECT_EQ(ascii_to_ascii(buf, "ab\xC3").status, ConvStatus::Invalid);
+    auto latin = decode(*handler_for_number(31), buf, "\x80");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), latin.produced), "\xE2\x82\xAC");
+}
+
+}  // namespace

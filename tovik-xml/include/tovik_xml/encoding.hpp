@@ -1,8 +1,10 @@
 // Built-in character encodings: name lookup and whole-text decoding to UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -37,5 +39,40 @@ struct Decoded {
 // Decodes a whole byte text to UTF-8: complete, complete up to a sequence cut by the end, or
 // stopped at invalid input (the text decoded so far). None when the handler has no decoder.
 std::optional<Decoded> decode_all(const Handler& handler, std::string_view bytes);
+
+// Converters over an output area: status 1 invalid input (the counts stop before it), 2 output
+// area full (the counts stop before the character that did not fit), 4 done (all input consumed,
+// or stopped before a sequence cut off by the end of the input).
+enum class ConvStatus : int { Invalid = 1, OutputFull = 2, Done = 4 };
+struct ConvResult {
+    ConvStatus status;
+    std::size_t consumed;
+    std::size_t produced;
+};
+using Out = std::span<unsigned char>;
+
+ConvResult utf8_to_utf8(Out out, std::string_view in);
+ConvResult ascii_to_ascii(Out out, std::string_view in);
+ConvResult isolat1_to_utf8(Out out, std::string_view in);
+ConvResult utf8_to_isolat1(Out out, std::string_view in);
+ConvResult utf16_to_utf8(Out out, std::string_view in, bool big_endian);
+ConvResult utf8_to_utf16(Out out, std::string_view in, bool big_endian);
+inline ConvResult utf16le_to_utf8(Out out, std::string_view in) {
+    return utf16_to_utf8(out, in, false);
+}
+inline ConvResult utf16be_to_utf8(Out out, std::string_view in) {
+    return utf16_to_utf8(out, in, true);
+}
+inline ConvResult utf8_to_utf16le(Out out, std::string_view in) {
+    return utf8_to_utf16(out, in, false);
+}
+inline ConvResult utf8_to_utf16be(Out out, std::string_view in) {
+    return utf8_to_utf16(out, in, true);
+}
+
+// The handler's decoding converter (the encoding to UTF-8) and encoding converter (UTF-8 to the
+// encoding; the byte prefix of UTF-16, FF FE, is the caller's to write).
+ConvResult decode(const Handler& handler, Out out, std::string_view in);
+ConvResult encode(const Handler& handler, Out out, std::string_view in);
 
 }  // namespace tovik_xml::encoding

@@ -360,3 +360,207 @@ std::optional<Decoded> decode_all(const Handler& handler, std::string_view bytes
 }
 
 }  // namespace tovik_xml::encoding
+
+namespace tovik_xml::encoding {
+
+namespace {
+ConvResult copy_bytes(Out out, std::string_view in, bool ascii_only) {
+    std::size_t n = std::min(out.size(), in.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        auto b = static_cast<unsigned char>(in[i]);
+        if (ascii_only && b >= 0x80) return {ConvStatus::Invalid, i, i};
+        out[i] = b;
+    }
+    if (n < in.size()) {
+        if (ascii_only && static_cast<unsigned char>(in[n]) >= 0x80)
+            return {ConvStatus::Invalid, n, n};
+        return {ConvStatus::OutputFull, n, n};
+    }
+    return {ConvStatus::Done, n, n};
+}
+
+// Appends one code point as UTF-8 when it fits.
+bool put_utf8(Out out, std::size_t& o, std::uint32_t c) {
+    std::string tmp;
+    parser_internals::append_utf8(tmp, c);
+    if (o + tmp.size() > out.size()) return false;
+    for (char ch : tmp) out[o++] = static_cast<unsigned char>(ch);
+    return true;
+}
+
+ConvResult decode_table(const std::uint16_t* table, Out out, std::string_view in) {
+    std::size_t o = 0;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        auto b = static_cast<unsigned char>(in[i]);
+        std::uint32_t c = b < 0x80 ? b : table[b - 0x80];
+        if (c == 0 && b != 0) return {ConvStatus::Invalid, i, o};
+        if (!put_utf8(out, o, c)) return {ConvStatus::OutputFull, i, o};
+    }
+    return {ConvStatus::Done, in.size(), o};
+}
+
+ConvResult encode_table(const std::uint16_t* table, Out out, std::string_view in) {
+    std::size_t o = 0;
+    std::size_t i = 0;
+    while (i < in.size()) {
+        auto b = static_cast<unsigned char>(in[i]);
+        std::size_t len = 1;
+        std::uint32_t c = b;
+        if (b >= 0x80) {
+            if (b > 0xEF) return {ConvStatus::Invalid, i, o};
+            len = b >= 0xE0 ? 3 : 2;
+            if (i + len > in.size()) return {ConvStatus::Done, i, o};
+            auto ch = parser_internals::get_utf8_char(in.substr(i));
+            if (!ch) return {ConvStatus::Invalid, i, o};
+            c = ch->value;
+        }
+        unsigned char byte = 0;
+        if (c < 0x80) {
+            byte = static_cast<unsigned char>(c);
+        } else {
+            for (int k = 0; k < 128; ++k)
+                if (table[k] == c) {
+                    byte = static_cast<unsigned char>(0x80 + k);
+                    break;
+                }
+            if (byte == 0) return {ConvStatus::Invalid, i, o};
+        }
+        if (o >= out.size()) return {ConvStatus::OutputFull, i, o};
+        out[o++] = byte;
+        i += len;
+    }
+    return {ConvStatus::Done, i, o};
+}
+}  // namespace
+
+ConvResult utf8_to_utf8(Out out, std::string_view in) { return copy_bytes(out, in, false); }
+ConvResult ascii_to_ascii(Out out, std::string_view in) { return copy_bytes(out, in, true); }
+
+ConvResult isolat1_to_utf8(Out out, std::string_view in) {
+    std::size_t o = 0;
+    for (std::size_t i = 0; i < in.size(); ++i)
+        if (!put_utf8(out, o, static_cast<unsigned char>(in[i])))
+            return {ConvStatus::OutputFull, i, o};
+    return {ConvStatus::Done, in.size(), o};
+}
+
+ConvResult utf8_to_isolat1(Out out, std::string_view in) {
+    std::size_t o = 0;
+    std::size_t i = 0;
+    while (i < in.size()) {
+        auto b = static_cast<unsigned char>(in[i]);
+        if (b < 0x80) {
+            if (o >= out.size()) return {ConvStatus::OutputFull, i, o};
+            out[o++] = b;
+            ++i;
+        } else if (b == 0xC2 || b == 0xC3) {
+            if (i + 1 >= in.size()) return {ConvStatus::Done, i, o};
+            if (o >= out.size()) return {ConvStatus::OutputFull, i, o};
+            out[o++] = static_cast<unsigned char>(((b & 0x03) << 6) |
+                                                  (static_cast<unsigned char>(in[i + 1]) & 0x3F));
+            i += 2;
+        } else {
+            return {ConvStatus::Invalid, i, o};
+        }
+    }
+    return {ConvStatus::Done, i, o};
+}
+
+ConvResult utf16_to_utf8(Out out, std::string_view in, bool big_endian) {
+    auto unit = [&](std::size_t at) -> std::uint32_t {
+        auto b0 = static_cast<unsigned char>(in[at]);
+        auto b1 = static_cast<unsigned char>(in[at + 1]);
+        return big_endian ? (b0 << 8u | b1) : (b1 << 8u | b0);
+    };
+    std::size_t o = 0;
+    std::size_t i = 0;
+    while (i + 1 < in.size()) {
+        std::uint32_t u = unit(i);
+        std::size_t len = 2;
+        if (u >= 0xDC00 && u <= 0xDFFF) return {ConvStatus::Invalid, i, o};
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 3 >= in.size()) return {ConvStatus::Done, i, o};
+            std::uint32_t lo = unit(i + 2);
+            if (lo < 0xDC00 || lo > 0xDFFF) return {ConvStatus::Invalid, i, o};
+            u = 0x10000 + ((u - 0xD800) << 10u) + (lo - 0xDC00);
+            len = 4;
+        }
+        if (!put_utf8(out, o, u)) return {ConvStatus::OutputFull, i, o};
+        i += len;
+    }
+    return {ConvStatus::Done, i, o};
+}
+
+ConvResult utf8_to_utf16(Out out, std::string_view in, bool big_endian) {
+    std::size_t o = 0;
+    std::size_t i = 0;
+    std::size_t room = out.size() & ~std::size_t{1};
+    auto put = [&](std::uint32_t u) {
+        out[o + (big_endian ? 0 : 1)] = static_cast<unsigned char>(u >> 8);
+        out[o + (big_endian ? 1 : 0)] = static_cast<unsigned char>(u & 0xFF);
+        o += 2;
+    };
+    while (i < in.size()) {
+        auto b = static_cast<unsigned char>(in[i]);
+        std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        if (b >= 0x80 && b < 0xC2) return {ConvStatus::Invalid, i, o};
+        if (i + len > in.size()) return {ConvStatus::Done, i, o};
+        auto ch = parser_internals::get_utf8_char(in.substr(i));
+        if (!ch) return {ConvStatus::Invalid, i, o};
+        std::size_t need = ch->value >= 0x10000 ? 4 : 2;
+        if (o + need > room) return {ConvStatus::OutputFull, i, o};
+        if (ch->value >= 0x10000) {
+            std::uint32_t v = ch->value - 0x10000;
+            put(0xD800 + (v >> 10));
+            put(0xDC00 + (v & 0x3FF));
+        } else {
+            put(ch->value);
+        }
+        i += ch->length;
+    }
+    return {ConvStatus::Done, i, o};
+}
+
+ConvResult decode(const Handler& h, Out out, std::string_view in) {
+    switch (h.number) {
+        case 1:
+            return utf8_to_utf8(out, in);
+        case 2:
+        case 23:
+            return utf16le_to_utf8(out, in);
+        case 3:
+            return utf16be_to_utf8(out, in);
+        case 10:
+            return isolat1_to_utf8(out, in);
+        case 22:
+            return ascii_to_ascii(out, in);
+        default:
+            break;
+    }
+    if (const std::uint16_t* table = single_byte_table(h.number))
+        return decode_table(table, out, in);
+    return {ConvStatus::Invalid, 0, 0};
+}
+
+ConvResult encode(const Handler& h, Out out, std::string_view in) {
+    switch (h.number) {
+        case 1:
+            return utf8_to_utf8(out, in);
+        case 2:
+        case 23:
+            return utf8_to_utf16le(out, in);
+        case 3:
+            return utf8_to_utf16be(out, in);
+        case 10:
+            return utf8_to_isolat1(out, in);
+        case 22:
+            return ascii_to_ascii(out, in);
+        default:
+            break;
+    }
+    if (const std::uint16_t* table = single_byte_table(h.number))
+        return encode_table(table, out, in);
+    return {ConvStatus::Invalid, 0, 0};
+}
+
+}  // namespace tovik_xml::encoding
