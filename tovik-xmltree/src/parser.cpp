@@ -395,13 +395,19 @@ class Parser {
     // ---- text -----------------------------------------------------------
 
     // raw: the content is exactly the document's bytes from start to end.
+    // transient: the content lives in a buffer that changes before the text is
+    // flushed (a character reference's scratch, a predefined entity's
+    // character), so it is copied at once rather than viewed.
     void add_text(std::size_t start, std::size_t end, std::string_view content, bool has_cr,
-                  bool raw = false) {
+                  bool raw = false, bool transient = false) {
         if (!text_pending_) {
             text_pending_ = true;
             text_raw_ = raw && !has_cr;
             text_start_ = start;
-            if (has_cr) {
+            if (transient) {
+                text_buf_.assign(content);
+                text_owned_ = true;
+            } else if (has_cr) {
                 text_buf_.clear();
                 append_normalised_newlines(text_buf_, content);
                 text_owned_ = true;
@@ -670,13 +676,13 @@ class Parser {
             if (!parse_char_ref(s, cp)) return false;
             scratch_.clear();
             chars::append_utf8(scratch_, cp);
-            add_text(at(s, amp), at_end(s, s.p), scratch_, false);
+            add_text(at(s, amp), at_end(s, s.p), scratch_, false, false, true);
             return true;
         }
         std::string_view name;
         if (!parse_entity_name(s, name)) return false;
         if (const char c = predefined(name)) {
-            add_text(at(s, amp), at_end(s, s.p), std::string_view(&c, 1), false);
+            add_text(at(s, amp), at_end(s, s.p), std::string_view(&c, 1), false, false, true);
             return true;
         }
         Entity* entity = nullptr;

@@ -90,6 +90,26 @@ TEST(Tree, LineEndsInTextBecomeLineFeeds) {
     EXPECT_EQ(a.last_child().text(), "x\ny");
 }
 
+TEST(Tree, ReferencesJoinWithTheTextAroundThem) {
+    struct Case {
+        const char* xml;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"<a>&amp; c</a>", "& c"},
+        {"<a>&#65;&#66;</a>", "AB"},
+        {"<a>&#65;&lt;&#x42;z</a>", "A<Bz"},
+        {"<a>&lt;&gt;</a>", "<>"},
+        {"<a>x&#10;&amp;</a>", "x\n&"},
+    };
+    for (const Case& c : cases) {
+        Document doc = parse_ok(c.xml);
+        Node a = doc.root_element();
+        ASSERT_EQ(a.first_child(), a.last_child()) << c.xml;
+        EXPECT_EQ(a.first_child().text(), c.text) << c.xml;
+    }
+}
+
 TEST(Tree, CdataAndTextJoinIntoOneNode) {
     Document doc = parse_ok("<a><![CDATA[x<y]]>z</a>");
     Node a = doc.root_element();
