@@ -200,3 +200,29 @@ TEST(ParserDtd, EntitiesAndNotations) {
 }
 
 }  // namespace
+
+namespace {
+
+struct NoDocument : tovik_xml::parser::sax::SaxHandler {
+    std::string seen;
+    void end_document(ParserCtxt& c) override {
+        if (!c.document) return;
+        seen = c.document->version.value_or("");
+        if (c.document->int_subset)
+            seen += " / " + std::string(c.document->int_subset->name.view());
+        auto id = c.document->get_doc_entity("e");
+        if (id != 0) seen += " / " + c.document->entity(id).content.value_or("");
+    }
+};
+
+TEST(ParserDtd, EntitiesKeptWithoutADocument) {
+    ParserCtxt c;
+    auto h = std::make_shared<NoDocument>();
+    c.sax = h;
+    c.read_memory("<!DOCTYPE a [<!ENTITY e 'x'>]><a/>", std::nullopt, std::nullopt,
+                  XML_PARSE_NOENT);
+    EXPECT_EQ(h->seen, "SAX compatibility mode document / fake / x");
+    EXPECT_EQ(c.document, nullptr);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <tovik_xml/parser/dtd.hpp>
 #include <tovik_xml/parser/error_messages.hpp>
 #include <tovik_xml/parser/names.hpp>
+#include <tovik_xml/sax2.hpp>
 
 namespace tovik_xml::parser::dtd {
 
@@ -46,6 +47,27 @@ using error_messages::err_string;
 
 namespace {
 std::string std_text(std::uint32_t code) { return fmt::format("{}\n", err_string(code)); }
+
+constexpr std::string_view SAX_COMPAT_VERSION = "SAX compatibility mode document";
+
+// Keeps general entities declared even when no document is being built (a handler that keeps
+// none, or events suppressed before the document started): they go into a private document,
+// which the document reader drops at the end.
+void entity_decl_sax_compat(ParserCtxt& c, Name name, std::uint32_t kind,
+                            std::optional<std::string_view> pub,
+                            std::optional<std::string_view> sys,
+                            std::optional<std::string_view> content) {
+    if (!c.document) {
+        c.document = std::make_unique<tree::Document>(c.dict);
+        c.document->version = std::string(SAX_COMPAT_VERSION);
+    } else if (!c.document->version || *c.document->version != SAX_COMPAT_VERSION) {
+        return;
+    }
+    if (!c.document->int_subset)
+        c.document->int_subset =
+            std::make_unique<tree::Dtd>(c.dict->intern("fake"), std::nullopt, std::nullopt);
+    sax2::Sax2Handler{}.entity_decl(c, std::move(name), kind, pub, sys, content);
+}
 }  // namespace
 
 bool ParserCtxt::in_external_markup() const {
@@ -910,6 +932,10 @@ void ParserCtxt::parse_entity_decl() {
                 h.entity_decl(*this, name, tree::INTERNAL_GENERAL_ENTITY, std::nullopt,
                               std::nullopt, v);
             });
+            std::optional<std::string_view> v;
+            if (value) v = *value;
+            entity_decl_sax_compat(*this, name, tree::INTERNAL_GENERAL_ENTITY, std::nullopt,
+                                   std::nullopt, v);
         }
     } else {
         auto [pub, sys] = parse_external_id(true);
@@ -943,6 +969,9 @@ void ParserCtxt::parse_entity_decl() {
                     h.entity_decl(*this, name, tree::EXTERNAL_GENERAL_PARSED_ENTITY, p, s,
                                   std::nullopt);
                 });
+                if (replace_entities)
+                    entity_decl_sax_compat(*this, name, tree::EXTERNAL_GENERAL_PARSED_ENTITY, p, s,
+                                           std::nullopt);
             }
         }
     }
