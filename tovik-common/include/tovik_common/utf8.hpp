@@ -1,0 +1,128 @@
+#pragma once
+
+// UTF-8 decoding and encoding.
+//
+// Two decoders: `decode` accepts well-formed UTF-8 only; `decode_loose` checks
+// the shape of a sequence (lead byte, continuation bytes, enough input) but not
+// its value, so overlong forms, surrogates and values up to 0x1FFFFF pass.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tovik_common::utf8 {
+
+inline constexpr char32_t REPLACEMENT = 0xFFFD;
+
+// The length a lead byte announces: 1 for ASCII, 2 for 110xxxxx, 3 for
+// 1110xxxx, 4 for 11110xxx; 0 for a continuation byte or 0xF8..0xFF.
+constexpr std::size_t lead_length(unsigned char b) noexcept {
+    return b < 0x80             ? 1
+           : (b & 0xE0) == 0xC0 ? 2
+           : (b & 0xF0) == 0xE0 ? 3
+           : (b & 0xF8) == 0xF0 ? 4
+                                : 0;
+}
+
+namespace detail {
+
+// The code point of the len-byte sequence at p (len 2..4, enough input); 0 when
+// a continuation byte is wrong (cp is then unspecified).
+inline std::size_t decode_tail(const char* p, std::size_t len, char32_t& cp) noexcept {
+    cp = static_cast<unsigned char>(p[0]) & (0x7F >> len);
+    for (std::size_t i = 1; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    return len;
+}
+
+}  // namespace detail
+
+// Decodes the sequence at p (p < end): returns its length 1..4 and sets cp, or
+// returns 0 for a malformed, truncated or overlong sequence, a surrogate or a
+// value above U+10FFFF (cp is then unspecified).
+inline std::size_t decode(const char* p, const char* end, char32_t& cp) noexcept {
+    const auto b0 = static_cast<unsigned char>(p[0]);
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    }
+    const std::size_t len = lead_length(b0);
+    if (len == 0 || static_cast<std::size_t>(end - p) < len) return 0;
+    if (detail::decode_tail(p, len, cp) == 0) return 0;
+    constexpr char32_t MIN[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < MIN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+// As decode, but checks only the shape of the sequence: an overlong form, a
+// surrogate or a value up to 0x1FFFFF decodes as written.
+inline std::size_t decode_loose(const char* p, const char* end, char32_t& cp) noexcept {
+    const auto b0 = static_cast<unsigned char>(p[0]);
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    }
+    const std::size_t len = lead_length(b0);
+    if (len == 0 || static_cast<std::size_t>(end - p) < len) return 0;
+    return detail::decode_tail(p, len, cp);
+}
+
+// The code point at s[pos] (pos < s.size()) by decode_loose; advances pos past
+// it. A sequence of the wrong shape gives U+FFFD and advances pos by one byte.
+inline char32_t next_loose(std::string_view s, std::size_t& pos) noexcept {
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    char32_t cp;
+    const std::size_t len = decode_loose(s.data() + pos, s.data() + s.size(), cp);
+    if (len == 0) {
+        ++pos;
+        return REPLACEMENT;
+    }
+    pos += len;
+    return cp;
+}
+
+// Whether the whole text is well-formed UTF-8 (by decode).
+inline bool valid(std::string_view s) noexcept {
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    while (p < end) {
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            ++p;
+            continue;
+        }
+        char32_t cp;
+        const std::size_t len = decode(p, end, cp);
+        if (len == 0) return false;
+        p += len;
+    }
+    return true;
+}
+
+// Appends c (at most 0x1FFFFF) in UTF-8; a surrogate or a value above U+10FFFF
+// is written in the same bit pattern, unchecked.
+inline void append(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+}  // namespace tovik_common::utf8
