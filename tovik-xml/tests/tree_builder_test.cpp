@@ -118,6 +118,24 @@ TEST(TreeBuilder, TextNodeLimitThroughCoalescing) {
     EXPECT_EQ(ctxt->document->node(text).content->size(), 10'000'000u);
 }
 
+TEST(TreeBuilder, LineFeedOfATrailingCrLfIsKept) {
+    struct Case {
+        const char* xml;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"<r>a\r\nb\r\n</r>", "a\nb\n"},
+        {"<r>\r\n</r>", "\n"},
+        {"<r>a\r\n&amp;</r>", "a\n&"},
+        {"<r>a\r\n<b/></r>", "a\n"},
+    };
+    for (const Case& c : cases) {
+        Parsed parsed(c.xml, 2);
+        ASSERT_TRUE(parsed.doc) << c.xml;
+        EXPECT_EQ(parsed.doc->node_content(parsed.root()), c.content) << c.xml;
+    }
+}
+
 TEST(TreeBuilder, HugeTextNodeWithHugeOption) {
     // Lines ending in CR LF reach the builder in pieces that are joined.
     std::string line = std::string(998, 'A') + "\r\n";

@@ -161,6 +161,8 @@ void ParserCtxt::parse_char_data_internal() {
         }
         unsigned char c = byte(p);
         if (c == '<' || c == '&') {
+            // The line feed of a CR LF just passed is still pending.
+            flush(p, false);
             in.cur = p;
             return;
         }
