@@ -26,15 +26,46 @@ constexpr std::size_t lead_length(unsigned char b) noexcept {
 
 namespace detail {
 
-// The code point of the len-byte sequence at p (len 2..4, enough input); 0 when
-// a continuation byte is wrong (cp is then unspecified).
-inline std::size_t decode_tail(const char* p, std::size_t len, char32_t& cp) noexcept {
-    cp = static_cast<unsigned char>(p[0]) & (0x7F >> len);
+// Adds the continuation bytes p[1..len) to cp, which holds the bits of the lead
+// byte; 0 when one is not a continuation byte, else len.
+inline std::size_t add_continuation(const char* p, std::size_t len, char32_t& cp) noexcept {
     for (std::size_t i = 1; i < len; ++i) {
         const auto b = static_cast<unsigned char>(p[i]);
         if ((b & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
+    return len;
+}
+
+// decode for a lead byte of 0x80 or above.
+inline std::size_t decode_multibyte(const char* p, const char* end, char32_t& cp) noexcept {
+    const auto b0 = static_cast<unsigned char>(p[0]);
+    std::size_t len;
+    char32_t min;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        cp = b0 & 0x1F;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        cp = b0 & 0x0F;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        cp = b0 & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    // The loop is written out here rather than shared with add_continuation:
+    // the compiler makes faster code of it on this hot path.
+    if (static_cast<std::size_t>(end - p) < len) return 0;
+    for (std::size_t i = 1; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return len;
 }
 
@@ -49,12 +80,7 @@ inline std::size_t decode(const char* p, const char* end, char32_t& cp) noexcept
         cp = b0;
         return 1;
     }
-    const std::size_t len = lead_length(b0);
-    if (len == 0 || static_cast<std::size_t>(end - p) < len) return 0;
-    if (detail::decode_tail(p, len, cp) == 0) return 0;
-    constexpr char32_t MIN[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < MIN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
+    return detail::decode_multibyte(p, end, cp);
 }
 
 // As decode, but checks only the shape of the sequence: an overlong form, a
@@ -67,7 +93,8 @@ inline std::size_t decode_loose(const char* p, const char* end, char32_t& cp) no
     }
     const std::size_t len = lead_length(b0);
     if (len == 0 || static_cast<std::size_t>(end - p) < len) return 0;
-    return detail::decode_tail(p, len, cp);
+    cp = b0 & (0x7F >> len);
+    return detail::add_continuation(p, len, cp);
 }
 
 // The code point at s[pos] (pos < s.size()) by decode_loose; advances pos past
