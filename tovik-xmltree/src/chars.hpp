@@ -8,10 +8,6 @@
 
 namespace tovik_xmltree::chars {
 
-// Decodes one UTF-8 sequence at p (p < end). Returns its length and sets cp,
-// or returns 0 for a malformed, overlong or truncated sequence.
-std::size_t decode_utf8(const char* p, const char* end, char32_t& cp);
-
 // [2] Char ::= #x9 | #xA | #xD | [#x20-#xD7FF] | [#xE000-#xFFFD] | [#x10000-#x10FFFF]
 inline bool is_xml_char(char32_t c) {
     if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
@@ -28,8 +24,6 @@ bool is_name_char(char32_t c);
 
 // [3] S ::= (#x20 | #x9 | #xD | #xA)+
 inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-void append_utf8(std::string& out, char32_t c);
 
 // A character as shown in messages: printable ASCII as itself, anything else
 // as \u{hex}.

@@ -2,6 +2,7 @@
 // recursion except into entity replacement texts (bounded by a hard cap).
 
 #include <fmt/format.h>
+#include <tovik_common/utf8.hpp>
 #include <tovik_xmltree/tree.hpp>
 
 #include <algorithm>
@@ -19,7 +20,8 @@
 namespace tovik_xmltree {
 namespace {
 
-using chars::decode_utf8;
+namespace utf8 = tovik_common::utf8;
+
 using chars::is_space;
 using chars::is_xml_char;
 
@@ -280,7 +282,8 @@ class Parser {
     std::string found(const Source& s, const char* q) const {
         if (q >= s.end) return std::string();
         char32_t cp;
-        if (decode_utf8(q, s.end, cp) == 0) return chars::show_byte(static_cast<unsigned char>(*q));
+        if (utf8::decode(q, s.end, cp) == 0)
+            return chars::show_byte(static_cast<unsigned char>(*q));
         return chars::show_char(cp);
     }
 
@@ -289,7 +292,7 @@ class Parser {
     // A non-ASCII or control character at q: checks it and steps over it.
     bool step_char(Source& s) {
         char32_t cp;
-        const std::size_t len = decode_utf8(s.p, s.end, cp);
+        const std::size_t len = utf8::decode(s.p, s.end, cp);
         if (len == 0) {
             return fail(ErrorKind::NonXmlChar, at(s, s.p),
                         chars::show_byte(static_cast<unsigned char>(*s.p)));
@@ -320,7 +323,7 @@ class Parser {
                 ++p;
             } else {
                 char32_t cp;
-                const std::size_t len = decode_utf8(p, s.end, cp);
+                const std::size_t len = utf8::decode(p, s.end, cp);
                 if (len == 0 || !(first ? chars::is_name_start(cp) : chars::is_name_char(cp)))
                     break;
                 p += len;
@@ -675,7 +678,7 @@ class Parser {
             char32_t cp;
             if (!parse_char_ref(s, cp)) return false;
             scratch_.clear();
-            chars::append_utf8(scratch_, cp);
+            utf8::append(scratch_, cp);
             add_text(at(s, amp), at_end(s, s.p), scratch_, false, false, true);
             return true;
         }
@@ -740,7 +743,7 @@ class Parser {
                     if (starts_with(s.p, s.end, "&#")) {
                         char32_t cp;
                         if (!parse_char_ref(s, cp)) return false;
-                        chars::append_utf8(out, cp);
+                        utf8::append(out, cp);
                         break;
                     }
                     std::string_view name;
@@ -1284,7 +1287,7 @@ class Parser {
                         ++s.p;
                     } else {
                         char32_t cp;
-                        const std::size_t len = decode_utf8(s.p, s.end, cp);
+                        const std::size_t len = utf8::decode(s.p, s.end, cp);
                         if (len == 0 || !chars::is_name_char(cp)) break;
                         s.p += len;
                     }
@@ -1310,7 +1313,7 @@ class Parser {
                 if (starts_with(s.p, s.end, "&#")) {
                     char32_t cp;
                     if (!parse_char_ref(s, cp)) return false;
-                    chars::append_utf8(buf, cp);
+                    utf8::append(buf, cp);
                 } else {
                     const char* amp = s.p;
                     std::string_view name;
