@@ -67,13 +67,18 @@ std::expected<Applied, MetaError> apply(std::string_view text, const Meta& actio
 
 std::expected<Applied, MetaError> apply(std::string_view text, const Meta& action,
                                         const Pipeline& pipeline) {
-    const bool raw = action.family() == action::Family::Raw;
+    return apply(text, action.action(), action.family(), pipeline);
+}
+
+std::expected<Applied, MetaError> apply(std::string_view text, const action::Action& action,
+                                        action::Family family, const Pipeline& pipeline) {
+    const bool raw = family == action::Family::Raw;
     Run run(std::string(text), raw);
 
     auto before = tovik_formats::read(text);
     if (!before) return std::unexpected(MetaError{MetaError::Unreadable{}});
 
-    TOVIK_TRY_VOID(action.action().apply(run));
+    TOVIK_TRY_VOID(action.apply(run));
 
     auto after = tovik_formats::read(run.text());
     if (!after) return std::unexpected(MetaError{MetaError::Unreadable{}});

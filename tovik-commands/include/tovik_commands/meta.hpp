@@ -19,15 +19,12 @@
 #include <nlohmann/json_fwd.hpp>
 #include <tovik_commands.hpp>
 #include <tovik_commands/meta/action.hpp>
+#include <tovik_commands/meta/tool.hpp>
 #include <tovik_commands/meta/verify.hpp>
 #include <tovik_format_en16931/terms/invoice.hpp>
 #include <tovik_xml_patch.hpp>
 
 namespace tovik_commands::meta {
-
-namespace tool {
-struct ToolError;
-}
 
 // What a recorded step was done for.
 struct Subject {
@@ -239,6 +236,9 @@ struct Applied {
 std::expected<Applied, MetaError> apply(std::string_view text, const Meta& action);
 std::expected<Applied, MetaError> apply(std::string_view text, const Meta& action,
                                         const Pipeline& pipeline);
+// The same for any action implementation of the given family.
+std::expected<Applied, MetaError> apply(std::string_view text, const action::Action& action,
+                                        action::Family family, const Pipeline& pipeline);
 
 // The record behind a `Meta`, seen through the action interface.
 struct Meta::Held : action::Action {

@@ -1,0 +1,255 @@
+// The apply pipeline with a scripted validator and recalculation.
+
+#include <gtest/gtest.h>
+
+#include <tovik_commands/meta.hpp>
+#include <tovik_formats.hpp>
+
+#include "actions_support.hpp"
+
+namespace {
+
+using namespace tovik_commands;
+using namespace tovik_commands::meta;
+using actions_test::meta;
+using actions_test::per_marker;
+using actions_test::ScriptedValidator;
+using Json = nlohmann::ordered_json;
+
+// A typed action of the header family that writes the invoice number.
+struct WriteNumber final : action::Action {
+    std::string number;
+    explicit WriteNumber(std::string n) : number(std::move(n)) {}
+    std::expected<void, MetaError> apply(Run& run) const override {
+        return run.set("/BT-1", number, Subject::given("BT-1"));
+    }
+    std::string headline() const override { return "Change the invoice number"; }
+};
+
+ScriptedValidator silent() {
+    return ScriptedValidator([](std::string_view) { return std::vector<actions_test::Finding>{}; });
+}
+
+Pipeline with(ScriptedValidator& v, std::vector<Derived> derived = {}) {
+    Pipeline p;
+    p.validator = &v;
+    p.recalculate = [derived](const tovik_format_en16931::terms::invoice::Invoice&)
+        -> std::expected<Recalculation, CommandError> {
+        Recalculation r;
+        r.derived = derived;
+        return r;
+    };
+    return p;
+}
+
+TEST(Pipeline, WritesBackOnlyTheAmountsThatDiffer) {
+    auto v = silent();
+    const std::string text = actions_test::ubl_sample();
+    std::vector<Derived> derived = {
+        {"/BG-22/BT-112", "250.33", "250.33", "BT-112", "BR-CO-15", true, 0},  // equal: kept
+        {"/BG-22/BT-113", "5.00", std::nullopt, "BT-113", "BR-CO-16", false,
+         0},  // absent, not zero
+        {"/BG-22/BT-114", "0.00", std::nullopt, "BT-114", "BR-CO-16", false,
+         0},  // absent zero: not written
+    };
+    auto applied = apply(text, WriteNumber("R-2"), action::Family::Document, with(v, derived));
+    ASSERT_TRUE(applied) << applied.error().message();
+    ASSERT_EQ(applied->effect.steps.size(), 2u);
+    EXPECT_EQ(applied->effect.steps[0].subject, Subject::given("BT-1"));
+    EXPECT_EQ(applied->effect.steps[1].subject, Subject::rule("BR-CO-16"));
+    auto read = tovik_formats::read(applied->text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->invoice.number->text, "R-2");
+    EXPECT_EQ(read->invoice.totals->paid_amount->text, "5.00");
+    EXPECT_FALSE(read->invoice.totals->rounding_amount);
+    EXPECT_EQ(applied->effect.recalculation.derived.size(), 3u);
+    // A clean result is validated once: the old text is not looked at.
+    EXPECT_EQ(v.runs, 1);
+}
+
+TEST(Pipeline, DiffersComparesNumbers) {
+    struct Case {
+        const char* value;
+        std::optional<std::string> stated;
+        bool always;
+        bool differs;
+    };
+    const Case cases[] = {
+        {"100.00", "100", false, false},      {"100.00", "abc", false, true},
+        {"100.00", "100.01", false, true},    {"0.00", std::nullopt, true, true},
+        {"0.00", std::nullopt, false, false}, {"3.00", std::nullopt, false, true},
+    };
+    for (const auto& c : cases) {
+        Derived d{"/BG-22/BT-109", c.value, c.stated, "BT-109", "BR-CO-13", c.always, 0};
+        EXPECT_EQ(d.differs(), c.differs) << c.value << " " << c.stated.value_or("-");
+    }
+}
+
+TEST(Pipeline, AnAmountOutOfBoundsRefusesBeforeAnyWrite) {
+    auto v = silent();
+    const std::string text = actions_test::ubl_sample();
+    std::vector<Derived> derived = {
+        {"/BG-22/BT-113", "5.00", std::nullopt, "BT-113", "BR-CO-16", false, 0},
+        {"/BG-22/BT-115", "1000000000000.01", std::nullopt, "BT-115", "BR-CO-16", true, 0},
+    };
+    auto applied = apply(text, WriteNumber("R-2"), action::Family::Document, with(v, derived));
+    ASSERT_FALSE(applied);
+    EXPECT_EQ(applied.error().message(), "BT-115 is too large to work out: 1000000000000.01");
+}
+
+TEST(Pipeline, AddedErrorsAreCountedPerRule) {
+    // "X" marks an error of rule R-1, "Y" an XML Schema error without rule.
+    ScriptedValidator v([](std::string_view t) {
+        auto out = per_marker(t, "<X/>", std::string("R-1"));
+        auto more = per_marker(t, "<Y/>", std::nullopt);
+        out.insert(out.end(), more.begin(), more.end());
+        return out;
+    });
+    // The same rule at another place adds nothing.
+    EXPECT_TRUE(verify::added("<X/>....", "....<X/>", v).empty());
+    // Removing one XML Schema error and causing another keeps the count.
+    EXPECT_TRUE(verify::added("<Y/>..", "..<Y/>", v).empty());
+    // A second error of a rule already failing once is added; the earliest
+    // of the new ones stand for the old one.
+    auto added = verify::added("<X/>", "<X/><X/><Y/>", v);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].rule, "R-1");
+    EXPECT_EQ(added[0].text, "bad 4");
+    EXPECT_EQ(added[0].place, "/Invoice[1]/ID[1]");
+    EXPECT_EQ(added[1].rule, "?");
+    // Warnings do not count.
+    ScriptedValidator warn([](std::string_view) {
+        return std::vector<actions_test::Finding>{
+            {"w", std::nullopt, std::nullopt, actions_test::Finding::Severity::Warning}};
+    });
+    EXPECT_TRUE(verify::added("", "x", warn).empty());
+}
+
+TEST(Pipeline, ANewErrorRefusesTypedActionsButNotRawOnes) {
+    ScriptedValidator v(
+        [](std::string_view t) { return per_marker(t, "BROKEN", std::string("BR-1")); });
+    const std::string text = actions_test::ubl_sample();
+    auto refused = apply(text, WriteNumber("BROKEN"), action::Family::Document, with(v));
+    ASSERT_FALSE(refused);
+    const auto* broken = std::get_if<MetaError::Broken>(&refused.error().value);
+    ASSERT_NE(broken, nullptr);
+    ASSERT_EQ(broken->broken.size(), 1u);
+    EXPECT_EQ(refused.error().message(),
+              "BR-1: " + broken->broken[0].text + " [/Invoice[1]/ID[1]]");
+    EXPECT_TRUE(broken->broken[0].text.starts_with("bad "));
+
+    auto raw = apply(text, meta("set_field", Json{{"key", "/BT-1"}, {"text", "BROKEN"}}), with(v));
+    ASSERT_TRUE(raw) << raw.error().message();
+    ASSERT_EQ(raw->effect.broken.size(), 1u);
+    EXPECT_EQ(raw->effect.broken[0].rule, "BR-1");
+}
+
+TEST(Pipeline, BrokenMessageShowsPlaceAndRuleText) {
+    MetaError e{MetaError::Broken{
+        {verify::Broken{"BR-16", "An invoice shall have a line.", "[BR-16]-x", "/Invoice"},
+         verify::Broken{"?", "schema says no", std::nullopt, std::nullopt}}}};
+    EXPECT_EQ(
+        e.message(),
+        "BR-16: An invoice shall have a line. [/Invoice]\nRegeltext: [BR-16]-x\n?: schema says no");
+    verify::Finding f{"[BR-16]- An invoice shall have a line. ", std::string("BR-16"), std::nullopt,
+                      verify::Finding::Severity::Error};
+    EXPECT_EQ(verify::original(f), "An invoice shall have a line. ");
+    EXPECT_EQ(verify::place(f), std::nullopt);
+}
+
+std::string with_line_category(std::string text, std::string_view code) {
+    auto at = text.find("<cac:ClassifiedTaxCategory>");
+    auto id = text.find("<cbc:ID>S</cbc:ID>", at);
+    text.replace(id, 18, "<cbc:ID>" + std::string(code) + "</cbc:ID>");
+    return text;
+}
+
+TEST(Pipeline, VatCategoryGate) {
+    auto v = silent();
+    const std::string bad = with_line_category(actions_test::ubl_sample(), "B");
+    auto refused = apply(bad, WriteNumber("R-3"), action::Family::Document, with(v));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), "\"B\" is on no list for BT-151");
+    const auto* on_list = std::get_if<MetaError::NotOnList>(&refused.error().value);
+    ASSERT_NE(on_list, nullptr);
+    EXPECT_EQ(on_list->term, "BT-151");
+    // Raw actions are held back too ...
+    EXPECT_FALSE(apply(bad, meta("set_field", Json{{"key", "/BT-1"}, {"text", "R-4"}}), with(v)));
+    // ... except one that repairs the code, so the document is never locked.
+    auto repaired = apply(
+        bad, meta("set_field", Json{{"key", "/BG-25[0]/BG-30/BT-151"}, {"text", "S"}}), with(v));
+    ASSERT_TRUE(repaired) << repaired.error().message();
+    // Blanks around a code are no fault.
+    EXPECT_TRUE(apply(with_line_category(actions_test::ubl_sample(), " S "), WriteNumber("R-5"),
+                      action::Family::Document, with(v)));
+}
+
+TEST(Pipeline, UnreadableTextAndFailedWrites) {
+    auto v = silent();
+    auto unreadable = apply("<nope/>", WriteNumber("1"), action::Family::Document, with(v));
+    ASSERT_FALSE(unreadable);
+    EXPECT_EQ(unreadable.error().message(), "the document is no longer readable after the change");
+    auto placeholder = apply(actions_test::ubl_sample(),
+                             meta("set_invoice_number", Json{{"number", "1"}}), with(v));
+    ASSERT_FALSE(placeholder);
+    EXPECT_NE(std::get_if<MetaError::Refused>(&placeholder.error().value), nullptr);
+}
+
+TEST(Pipeline, SubjectsAndPatchErrorsPrintTheirCase) {
+    EXPECT_EQ(Subject::structure().debug(), "Structure");
+    EXPECT_EQ(Subject::given("BT-1").debug(), "Given(\"BT-1\")");
+    MetaError e{
+        MetaError::Patch{tovik_xml_patch::PatchError::Kind::NotWritable, Subject::given("BT-1")}};
+    EXPECT_EQ(e.message(), "Given(\"BT-1\") failed: NotWritable");
+    MetaError r{MetaError::Patch{tovik_xml_patch::PatchError::requires_field("cac:Party"),
+                                 Subject::rule("BR-CO-10")}};
+    EXPECT_EQ(r.message(), "Rule(\"BR-CO-10\") failed: Requires(\"cac:Party\")");
+    EXPECT_EQ((MetaError{MetaError::NoLine{"9", {"1", "2"}}}.message()),
+              "there is no line 9 — there is 1, 2");
+    EXPECT_EQ((MetaError{MetaError::NoLine{"9", {}}}.message()),
+              "there is no line 9 — this invoice has no lines");
+    EXPECT_EQ((MetaError{MetaError::Missing{"BT-5"}}.message()), "BT-5 is missing");
+    EXPECT_EQ(
+        (MetaError{MetaError::Command{CommandError::not_an_amount("BT-131", "1,5")}}.message()),
+        "BT-131 is not a number: \"1,5\"");
+}
+
+TEST(Pipeline, CutOfAnAbsentInstanceIsNoError) {
+    tovik_commands::meta::Run run(actions_test::ubl_sample());
+    ASSERT_TRUE(run.cut("/BG-10"));
+    EXPECT_TRUE(run.steps().empty());
+}
+
+Step step(std::size_t c, std::size_t e, std::size_t f, std::size_t g, bool nothing = false) {
+    Step s{Subject::structure(),
+           tovik_xml_patch::Command{tovik_xml_patch::Command::SetValue{"/BT-1", "x"}},
+           tovik_xml_patch::Change{tovik_xml_patch::Change::Written{"/BT-1#0"}},
+           std::nullopt,
+           {c, e},
+           {f, g}};
+    if (nothing) s.change = tovik_xml_patch::Change{tovik_xml_patch::Change::Nothing{}};
+    return s;
+}
+
+TEST(Pipeline, EffectEditMergesNeighbouringSteps) {
+    Effect effect;
+    // 10..12 becomes 5 bytes; then the text right behind it grows; then a
+    // replacement touching both.
+    effect.steps = {step(10, 12, 10, 15), step(15, 15, 15, 18), step(9, 10, 9, 11)};
+    auto edits = effect.edit();
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].old_range, (tovik_xml_patch::ByteRange{9, 12}));
+    EXPECT_EQ(edits[0].new_range, (tovik_xml_patch::ByteRange{9, 19}));
+    // Steps apart stay apart, and the later ones are shifted.
+    effect.steps = {step(50, 52, 50, 50), step(10, 10, 10, 4 + 10)};
+    edits = effect.edit();
+    ASSERT_EQ(edits.size(), 2u);
+    EXPECT_EQ(edits[0].old_range, (tovik_xml_patch::ByteRange{10, 10}));
+    EXPECT_EQ(edits[1].old_range, (tovik_xml_patch::ByteRange{50, 52}));
+    EXPECT_EQ(edits[1].new_range, (tovik_xml_patch::ByteRange{54, 54}));
+    // Steps that change nothing give no edit.
+    effect.steps = {step(3, 3, 3, 3, true), step(4, 4, 4, 4)};
+    EXPECT_TRUE(effect.edit().empty());
+}
+
+}  // namespace
