@@ -3,11 +3,14 @@
 #include <fmt/format.h>
 #include <locale.h>
 #include <unicode/uchar.h>
+#include <tovik_common/utf8.hpp>
 
 #include <cstdlib>
 
 namespace schematron_xpath::lexer {
 namespace {
+
+namespace utf8 = tovik_common::utf8;
 
 constexpr std::string_view KIND_NAMES[] = {
     "Name",       "NsWildcard", "LocalWildcard",
@@ -29,61 +32,13 @@ static_assert(std::size(KIND_NAMES) == static_cast<std::size_t>(TokKind::Eof) + 
 std::u32string decode_utf8(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto b = static_cast<unsigned char>(text[i]);
-        int len = b < 0x80           ? 1
-                  : (b >> 5) == 0x6  ? 2
-                  : (b >> 4) == 0xE  ? 3
-                  : (b >> 3) == 0x1E ? 4
-                                     : 0;
-        if (len == 0 || i + len > text.size()) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            auto cb = static_cast<unsigned char>(text[i + k]);
-            if ((cb & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (cb & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += len;
-    }
+    for (std::size_t i = 0; i < text.size();) out.push_back(utf8::next_loose(text, i));
     return out;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 std::string utf8_of(std::u32string_view chars) {
     std::string out;
-    for (char32_t c : chars) append_utf8(out, c);
+    for (char32_t c : chars) utf8::append(out, c);
     return out;
 }
 
@@ -254,7 +209,7 @@ class Lexer {
                     break;
                 default: {
                     std::string shown;
-                    append_utf8(shown, c);
+                    utf8::append(shown, c);
                     return std::unexpected(
                         syntax_error(fmt::format("unexpected character '{}'", shown)));
                 }
@@ -334,7 +289,7 @@ class Lexer {
             char32_t next = s_[pos_];
             if (is_ascii_letter(next) || next == '_' || is_alphabetic(next)) {
                 std::string shown;
-                append_utf8(shown, next);
+                utf8::append(shown, next);
                 return std::unexpected(syntax_error(
                     fmt::format("numeric literal must not be followed by '{}'", shown)));
             }
@@ -362,14 +317,14 @@ class Lexer {
             char32_t c = s_[pos_];
             if (c == quote) {
                 if (at(1) == quote) {
-                    append_utf8(value, quote);
+                    utf8::append(value, quote);
                     pos_ += 2;
                     continue;
                 }
                 ++pos_;
                 return Tok::str_lit(std::move(value));
             }
-            append_utf8(value, c);
+            utf8::append(value, c);
             ++pos_;
         }
     }
@@ -404,7 +359,7 @@ void append_quoted(std::string& out, std::string_view text) {
                 if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
                     out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
                 } else {
-                    append_utf8(out, c);
+                    utf8::append(out, c);
                 }
         }
     }

@@ -5,14 +5,15 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <tovik_common/utf8.hpp>
 
 #include <schematron_xpath/value.hpp>
 #include "text.hpp"
 
 namespace schematron_xpath::value {
 
-using detail::decode_utf8;
 using detail::is_ascii_digit;
+using tovik_common::utf8::next_loose;
 
 // ---------------------------------------------------------------------------
 // Text helpers
@@ -54,9 +55,9 @@ bool is_name_char(char32_t c) {
 bool is_xml_name(std::string_view text, bool allow_colon) {
     if (text.empty()) return false;
     std::size_t pos = 0;
-    if (!is_name_start(decode_utf8(text, pos), allow_colon)) return false;
+    if (!is_name_start(next_loose(text, pos), allow_colon)) return false;
     while (pos < text.size()) {
-        char32_t c = decode_utf8(text, pos);
+        char32_t c = next_loose(text, pos);
         if (!is_name_char(c) || (c == ':' && !allow_colon)) return false;
     }
     return true;
@@ -98,7 +99,7 @@ std::optional<Bytes> base64_decode(std::string_view text) {
     std::string s;
     for (std::size_t pos = 0; pos < text.size();) {
         std::size_t start = pos;
-        char32_t c = decode_utf8(text, pos);
+        char32_t c = next_loose(text, pos);
         if (!is_unicode_space(c)) s.append(text.substr(start, pos - start));
     }
     if (s.size() % 4 != 0) return std::nullopt;
@@ -199,7 +200,7 @@ bool valid_language(std::string_view s) {
 bool valid_nmtoken(std::string_view s) {
     if (s.empty()) return false;
     for (std::size_t pos = 0; pos < s.size();)
-        if (!is_name_char(decode_utf8(s, pos))) return false;
+        if (!is_name_char(next_loose(s, pos))) return false;
     return true;
 }
 

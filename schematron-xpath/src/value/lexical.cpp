@@ -7,14 +7,15 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <tovik_common/utf8.hpp>
 
 #include <schematron_xpath/value.hpp>
 #include "text.hpp"
 
 namespace schematron_xpath::value {
 
-using detail::decode_utf8;
 using detail::is_ascii_digit;
+using tovik_common::utf8::next_loose;
 
 bool is_unicode_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -26,7 +27,7 @@ std::string_view trim_ws(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t next = begin;
-        if (!is_unicode_space(decode_utf8(text, next))) break;
+        if (!is_unicode_space(next_loose(text, next))) break;
         begin = next;
     }
     std::size_t end = text.size();
@@ -34,7 +35,7 @@ std::string_view trim_ws(std::string_view text) {
         std::size_t start = end - 1;
         while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
         std::size_t pos = start;
-        char32_t c = decode_utf8(text, pos);
+        char32_t c = next_loose(text, pos);
         if (pos != end || !is_unicode_space(c)) break;
         end = start;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-// UTF-8 decoding shared by the text helpers of the value model (internal).
+// Helpers shared by the text functions of the value model (internal).
 
 #include <cstddef>
 #include <optional>
@@ -10,32 +10,6 @@
 #include <schematron_xpath/value.hpp>
 
 namespace schematron_xpath::value::detail {
-
-// Decodes the code point at `pos` and advances `pos`; a malformed sequence
-// yields U+FFFD and advances by one byte.
-inline char32_t decode_utf8(std::string_view s, std::size_t& pos) {
-    unsigned char c = static_cast<unsigned char>(s[pos]);
-    if (c < 0x80) {
-        ++pos;
-        return c;
-    }
-    std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    if (len == 0 || pos + len > s.size() || c >= 0xF8) {
-        ++pos;
-        return 0xFFFD;
-    }
-    char32_t cp = c & (0x7F >> len);
-    for (std::size_t i = 1; i < len; ++i) {
-        unsigned char cc = static_cast<unsigned char>(s[pos + i]);
-        if ((cc & 0xC0) != 0x80) {
-            ++pos;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    pos += len;
-    return cp;
-}
 
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
