@@ -2,11 +2,13 @@
 
 #include <vector>
 
+#include <tovik_common/utf8.hpp>
+
 #include "utf8.hpp"
 
 namespace zandor_xmp::decode {
 
-using detail::append_utf8;
+namespace utf8 = tovik_common::utf8;
 
 namespace {
 
@@ -29,13 +31,13 @@ std::expected<std::string, XmpError> utf16(ByteView b, bool little) {
         if (u >= 0xD800 && u <= 0xDBFF) {
             if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)
                 return std::unexpected(bad("ungültiges UTF-16"));
-            append_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
-                                 (units[i + 1] - 0xDC00));
+            utf8::append(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
+                                  (units[i + 1] - 0xDC00));
             ++i;
         } else if (u >= 0xDC00 && u <= 0xDFFF) {
             return std::unexpected(bad("ungültiges UTF-16"));
         } else {
-            append_utf8(out, u);
+            utf8::append(out, u);
         }
     }
     return out;
@@ -55,7 +57,7 @@ std::expected<std::string, XmpError> utf32(ByteView b, bool little) {
         if (out.empty() && c == 0xFEFF) continue;
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             return std::unexpected(bad("ungültiges UTF-32"));
-        append_utf8(out, c);
+        utf8::append(out, c);
     }
     return out;
 }
@@ -103,11 +105,11 @@ std::expected<Decoded, XmpError> decode(ByteView b) {
             ByteView rest = b;
             if (n > 2 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) rest = b.subspan(3);
             std::string_view s(reinterpret_cast<const char*>(rest.data()), rest.size());
-            if (detail::valid_utf8(s)) {
+            if (utf8::valid(s)) {
                 d.text.assign(s);
             } else {
                 d.text.reserve(s.size() * 2);
-                for (unsigned char c : s) append_utf8(d.text, c);
+                for (unsigned char c : s) utf8::append(d.text, c);
             }
             break;
         }
@@ -204,7 +206,7 @@ std::string fix_control_chars(std::string_view text) {
                 continue;
             }
         }
-        append_utf8(out, c);
+        utf8::append(out, c);
         ++i;
     }
     return out;
