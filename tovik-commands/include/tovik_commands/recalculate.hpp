@@ -11,7 +11,7 @@
 namespace tovik_commands::recalculate {
 
 // The derived amounts of the invoice, or the calculation's failure.
-std::expected<Recalculation, CommandError>
-run(const tovik_format_en16931::terms::invoice::Invoice &invoice);
+std::expected<Recalculation, CommandError> run(
+    const tovik_format_en16931::terms::invoice::Invoice& invoice);
 
-} // namespace tovik_commands::recalculate
+}  // namespace tovik_commands::recalculate

@@ -1,26 +1,36 @@
-// Placeholder body of `set_rounding_amount`: the record, its JSON form and its
-// catalogue row are in place; the action itself is not written yet and refuses.
+// `set_rounding_amount`: sets or removes BT-114 with at most two decimals.
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_rounding_amount.hpp>
 
+#include "../text.hpp"
+#include "totals_amount.hpp"
+
 namespace tovik_commands::meta::set_rounding_amount {
 
-std::string_view SetRoundingAmount::label() { return {}; }
-std::string_view SetRoundingAmount::doc() { return {}; }
-std::span<const std::string_view> SetRoundingAmount::aliases() { return {}; }
+namespace {
+constexpr std::string_view ALIASES[] = {"rounding", "rounding amount", "rounding difference"};
+}  // namespace
+
+std::string_view SetRoundingAmount::label() { return "Set or empty the rounding amount"; }
+std::string_view SetRoundingAmount::doc() { return " Sets or clears the rounding amount.\n"; }
+std::span<const std::string_view> SetRoundingAmount::aliases() { return ALIASES; }
 std::span<const std::string_view> SetRoundingAmount::fixes() { return {}; }
 
-std::expected<void, MetaError> apply(const SetRoundingAmount &, Run &) {
-  return std::unexpected(not_available("set_rounding_amount"));
+std::expected<void, MetaError> apply(const SetRoundingAmount& record, Run& run) {
+    const std::string_view given = text::trim(record.rounding_amount);
+    if (given.empty()) return run.set("/BG-22/BT-114", "", Subject::given("BT-114"));
+    auto written = totals_amount::cents(given, "BT-114", false);
+    if (!written) return std::unexpected(written.error());
+    return run.set("/BG-22/BT-114", *written, Subject::given("BT-114"));
 }
 
-std::string headline(const SetRoundingAmount &) {
-  return "Set rounding amount";
+std::string headline(const SetRoundingAmount&) { return "Change the rounding amount"; }
+
+std::vector<action::Argument> arguments(const SetRoundingAmount& record) {
+    const std::string_view given = text::trim(record.rounding_amount);
+    if (given.empty()) return {action::Argument::plain("Rundungsbetrag entfernt")};
+    return {action::Argument::amount(std::string(given))};
 }
 
-std::vector<action::Argument> arguments(const SetRoundingAmount &) {
-  return {};
-}
-
-} // namespace tovik_commands::meta::set_rounding_amount
+}  // namespace tovik_commands::meta::set_rounding_amount

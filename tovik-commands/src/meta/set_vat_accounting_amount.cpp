@@ -1,29 +1,54 @@
-// Placeholder body of `set_vat_accounting_amount`: the record, its JSON form
-// and its catalogue row are in place; the action itself is not written yet and
-// refuses.
+// `set_vat_accounting_amount`: the VAT total in the accounting currency
+// (BT-111), which only an invoice with an accounting currency carries.
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_vat_accounting_amount.hpp>
 
+#include "../text.hpp"
+#include "totals_amount.hpp"
+
 namespace tovik_commands::meta::set_vat_accounting_amount {
 
-std::string_view SetVatAccountingAmount::label() { return {}; }
-std::string_view SetVatAccountingAmount::doc() { return {}; }
-std::span<const std::string_view> SetVatAccountingAmount::aliases() {
-  return {};
+namespace {
+constexpr std::string_view ALIASES[] = {"tax amount in the accounting currency",
+                                        "VAT in the local currency"};
+
+struct Refused {
+    std::string message() const {
+        return "without an accounting currency (BT-6) there is no amount to convert";
+    }
+};
+}  // namespace
+
+std::string_view SetVatAccountingAmount::label() {
+    return "Set the VAT amount in the accounting currency";
 }
+std::string_view SetVatAccountingAmount::doc() {
+    return " Sets the VAT amount in the accounting currency.\n";
+}
+std::span<const std::string_view> SetVatAccountingAmount::aliases() { return ALIASES; }
 std::span<const std::string_view> SetVatAccountingAmount::fixes() { return {}; }
 
-std::expected<void, MetaError> apply(const SetVatAccountingAmount &, Run &) {
-  return std::unexpected(not_available("set_vat_accounting_amount"));
+std::expected<void, MetaError> apply(const SetVatAccountingAmount& record, Run& run) {
+    auto invoice = run.invoice();
+    if (!invoice) return std::unexpected(invoice.error());
+    const auto& currency = invoice->vat_accounting_currency;
+    if (!currency || text::trim(currency->text).empty())
+        return std::unexpected(MetaError::refused(Refused{}));
+    const std::string_view given = text::trim(record.vat_amount_accounting_currency);
+    if (given.empty()) return std::unexpected(MetaError{MetaError::Missing{"BT-111"}});
+    auto written = totals_amount::cents(given, "BT-111", true);
+    if (!written) return std::unexpected(written.error());
+    return run.set("/BG-22/BT-111", *written, Subject::given("BT-111"));
 }
 
-std::string headline(const SetVatAccountingAmount &) {
-  return "Set vat accounting amount";
+std::string headline(const SetVatAccountingAmount&) {
+    return "Change the VAT amount in the accounting currency";
 }
 
-std::vector<action::Argument> arguments(const SetVatAccountingAmount &) {
-  return {};
+std::vector<action::Argument> arguments(const SetVatAccountingAmount& record) {
+    return {
+        action::Argument::amount(std::string(text::trim(record.vat_amount_accounting_currency)))};
 }
 
-} // namespace tovik_commands::meta::set_vat_accounting_amount
+}  // namespace tovik_commands::meta::set_vat_accounting_amount

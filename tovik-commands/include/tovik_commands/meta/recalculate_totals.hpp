@@ -13,23 +13,23 @@
 namespace tovik_commands::meta::recalculate_totals {
 
 struct RecalculateTotals {
-  static constexpr std::string_view NAME = "RecalculateTotals";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    (void)self;
-    (void)v;
-  }
-  static constexpr std::string_view TOOL = "recalculate_totals";
-  static constexpr action::Family FAMILY = action::Family::Totals;
-  static constexpr std::uint8_t PRIORITY = 1;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "RecalculateTotals";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        (void)self;
+        (void)v;
+    }
+    static constexpr std::string_view TOOL = "recalculate_totals";
+    static constexpr action::Family FAMILY = action::Family::Totals;
+    static constexpr std::uint8_t PRIORITY = 1;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const RecalculateTotals &record, Run &run);
-std::string headline(const RecalculateTotals &record);
-std::vector<action::Argument> arguments(const RecalculateTotals &record);
+std::expected<void, MetaError> apply(const RecalculateTotals& record, Run& run);
+std::string headline(const RecalculateTotals& record);
+std::vector<action::Argument> arguments(const RecalculateTotals& record);
 
-} // namespace tovik_commands::meta::recalculate_totals
+}  // namespace tovik_commands::meta::recalculate_totals

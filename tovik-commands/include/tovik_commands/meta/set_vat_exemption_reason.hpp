@@ -13,31 +13,40 @@
 namespace tovik_commands::meta::set_vat_exemption_reason {
 
 struct SetVatExemptionReason {
-  std::string category;
-  std::optional<std::string> rate;
-  std::optional<std::string> exemption_reason;
-  std::optional<std::string> exemption_reason_code;
+    std::string category;
+    std::optional<std::string> rate;
+    std::optional<std::string> exemption_reason;
+    std::optional<std::string> exemption_reason_code;
 
-  static constexpr std::string_view NAME = "SetVatExemptionReason";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("category", self.category, action::FieldInfo{});
-    v("rate", self.rate, action::FieldInfo{});
-    v("exemption_reason", self.exemption_reason, action::FieldInfo{});
-    v("exemption_reason_code", self.exemption_reason_code, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_vat_exemption_reason";
-  static constexpr action::Family FAMILY = action::Family::Totals;
-  static constexpr std::uint8_t PRIORITY = 1;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetVatExemptionReason";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("category", self.category,
+          action::FieldInfo{.description = "Which breakdown: the one that taxes this category.",
+                            .term = "BT-118"});
+        v("rate", self.rate,
+          action::FieldInfo{
+              .description = "And at this rate, for the categories that keep one breakdown per "
+                             "rate\n— standard rated, IGIC and IPSI. The others take everything of "
+                             "their\ncategory and need none.",
+              .term = "BT-119"});
+        v("exemption_reason", self.exemption_reason,
+          action::FieldInfo{
+              .description = "Left out, the reason stays as it is; an empty text removes it.",
+              .term = "BT-120"});
+        v("exemption_reason_code", self.exemption_reason_code, action::FieldInfo{.term = "BT-121"});
+    }
+    static constexpr std::string_view TOOL = "set_vat_exemption_reason";
+    static constexpr action::Family FAMILY = action::Family::Totals;
+    static constexpr std::uint8_t PRIORITY = 1;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetVatExemptionReason &record,
-                                     Run &run);
-std::string headline(const SetVatExemptionReason &record);
-std::vector<action::Argument> arguments(const SetVatExemptionReason &record);
+std::expected<void, MetaError> apply(const SetVatExemptionReason& record, Run& run);
+std::string headline(const SetVatExemptionReason& record);
+std::vector<action::Argument> arguments(const SetVatExemptionReason& record);
 
-} // namespace tovik_commands::meta::set_vat_exemption_reason
+}  // namespace tovik_commands::meta::set_vat_exemption_reason
