@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <tovik_common/utf8.hpp>
+
 namespace tovik_xml_patch::text {
 
 namespace {
@@ -28,36 +30,6 @@ bool is_white_space(char32_t c) {
     }
 }
 
-// Decodes the character of `len` bytes at `s`; U+FFFD for a broken sequence.
-char32_t decode(std::string_view s, std::size_t& len) {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    auto cont = [&](std::size_t i) {
-        return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
-    };
-    auto byte = [&](std::size_t i) {
-        return static_cast<char32_t>(static_cast<unsigned char>(s[i]) & 0x3F);
-    };
-    if (b0 < 0x80) {
-        len = 1;
-        return b0;
-    }
-    if ((b0 & 0xE0) == 0xC0 && cont(1)) {
-        len = 2;
-        return (static_cast<char32_t>(b0 & 0x1F) << 6) | byte(1);
-    }
-    if ((b0 & 0xF0) == 0xE0 && cont(1) && cont(2)) {
-        len = 3;
-        return (static_cast<char32_t>(b0 & 0x0F) << 12) | (byte(1) << 6) | byte(2);
-    }
-    if ((b0 & 0xF8) == 0xF0 && cont(1) && cont(2) && cont(3)) {
-        len = 4;
-        return (static_cast<char32_t>(b0 & 0x07) << 18) | (byte(1) << 12) | (byte(2) << 6) |
-               byte(3);
-    }
-    len = 1;
-    return 0xFFFD;
-}
-
 }  // namespace
 
 bool is_char_boundary(std::string_view s, std::size_t offset) {
@@ -69,7 +41,7 @@ bool is_char_boundary(std::string_view s, std::size_t offset) {
 std::size_t white_space_at(std::string_view s) {
     if (s.empty()) return 0;
     std::size_t len = 0;
-    const char32_t c = decode(s, len);
+    const char32_t c = tovik_common::utf8::next_loose(s, len);
     return is_white_space(c) ? len : 0;
 }
 
@@ -78,7 +50,7 @@ std::size_t white_space_before_end(std::string_view s) {
     std::size_t start = s.size() - 1;
     while (start > 0 && s.size() - start < 4 && !is_char_boundary(s, start)) --start;
     std::size_t len = 0;
-    const char32_t c = decode(s.substr(start), len);
+    const char32_t c = tovik_common::utf8::next_loose(s.substr(start), len);
     return (start + len == s.size() && is_white_space(c)) ? len : 0;
 }
 

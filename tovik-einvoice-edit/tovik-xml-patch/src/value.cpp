@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
+#include <tovik_common/utf8.hpp>
 #include <tovik_format_en16931/path.hpp>
 
 #include "read.hpp"
@@ -19,37 +20,16 @@ namespace {
 
 // Whether every character is one XML 1.0 allows; broken UTF-8 is refused too.
 bool representable(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        char32_t c = 0;
-        std::size_t len = 0;
-        if (b0 < 0x80) {
-            c = b0;
-            len = 1;
-        } else if ((b0 & 0xE0) == 0xC0 && b0 >= 0xC2) {
-            c = b0 & 0x1F;
-            len = 2;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            c = b0 & 0x0F;
-            len = 3;
-        } else if ((b0 & 0xF8) == 0xF0 && b0 <= 0xF4) {
-            c = b0 & 0x07;
-            len = 4;
-        } else {
-            return false;
-        }
-        if (i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80) return false;
-            c = (c << 6) | (b & 0x3F);
-        }
-        // Overlong forms and surrogates are no characters.
-        if ((len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF))) return false;
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    while (p < end) {
+        char32_t c;
+        const std::size_t len = tovik_common::utf8::decode(p, end, c);
+        if (len == 0) return false;
         const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
                              (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
         if (!allowed) return false;
-        i += len;
+        p += len;
     }
     return true;
 }
