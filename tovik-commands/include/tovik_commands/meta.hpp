@@ -180,6 +180,7 @@ class Meta {
 
     // Wraps one argument record.
     template <class R>
+    requires requires { R::TOOL; }
     explicit Meta(R record);
 
     Meta(const Meta& other);
@@ -288,6 +289,7 @@ struct HeldRecord final : meta::Meta::Held {
 namespace tovik_commands::meta {
 
 template <class R>
+requires requires { R::TOOL; }
 Meta::Meta(R record)
     : index_(case_named(R::TOOL)),
       held_(std::make_unique<meta_detail::HeldRecord<R>>(std::move(record))) {}

@@ -1,0 +1,132 @@
+// The command history: ids, removal and replacement with re-application,
+// replay and restore.
+
+#include <gtest/gtest.h>
+
+#include <tovik_commands/history.hpp>
+#include <tovik_formats.hpp>
+
+#include "actions_support.hpp"
+
+namespace {
+
+using namespace tovik_commands;
+using actions_test::meta;
+using history::CommandId;
+using history::History;
+using Json = nlohmann::ordered_json;
+
+meta::Meta number(std::string n) {
+    return meta("set_field", Json{{"key", "/BT-1"}, {"text", std::move(n)}});
+}
+meta::Meta fails() { return meta("remove_instance", Json{{"key", "/BG-10"}}); }
+
+std::string number_of(const std::string& text) {
+    auto read = tovik_formats::read(text);
+    return read && read->invoice.number ? read->invoice.number->text : "?";
+}
+
+std::vector<std::uint64_t> ids(const History& h) {
+    std::vector<std::uint64_t> out;
+    for (const auto& s : h.stages()) out.push_back(s.id.value);
+    return out;
+}
+
+TEST(History, IdsAreHandedOutOnceAndShownWithAHash) {
+    History h(actions_test::ubl_sample());
+    EXPECT_EQ(h.document(), h.base());
+    EXPECT_EQ(h.push(number("A")).to_string(), "#1");
+    EXPECT_EQ(h.push(number("B")).to_string(), "#2");
+    EXPECT_EQ(h.push(number("C")).to_string(), "#3");
+    ASSERT_TRUE(h.remove(CommandId{2}));
+    EXPECT_EQ(h.push(number("D")).value, 4u);
+    EXPECT_EQ(ids(h), (std::vector<std::uint64_t>{1, 3, 4}));
+    EXPECT_EQ(number_of(h.document()), "D");
+    EXPECT_FALSE(h.remove(CommandId{2}));
+    EXPECT_FALSE(h.replace(CommandId{9}, number("Z")));
+    EXPECT_EQ(ids(h), (std::vector<std::uint64_t>{1, 3, 4}));
+    EXPECT_EQ(h.stage(CommandId{3})->action.tool(), "set_field");
+    EXPECT_EQ(h.stage(CommandId{2}), nullptr);
+}
+
+TEST(History, AFailedCommandLeavesTheDocumentAsItWas) {
+    History h(actions_test::ubl_sample());
+    h.push(number("A"));
+    auto id = h.push(fails());
+    const auto* stage = h.stage(id);
+    ASSERT_FALSE(stage->result);
+    EXPECT_EQ(stage->result.error().message(), "Structure failed: NotPresent");
+    EXPECT_EQ(stage->text, h.stages()[0].text);
+    h.push(number("B"));
+    EXPECT_EQ(number_of(h.document()), "B");
+}
+
+TEST(History, RemovalReappliesLaterCommandsWhichMayNowFail) {
+    const std::string base = actions_test::ubl_sample();
+    auto lines = tovik_formats::read(base)->invoice.lines.size();
+    const std::string new_line = "/BG-25[" + std::to_string(lines) + "]";
+    History h(base);
+    h.push(meta("add_instance", Json{{"key", "/BG-25"}}));
+    auto second = h.push(meta("set_field", Json{{"key", new_line + "/BT-126"}, {"text", "99"}}));
+    auto third = h.push(number("C"));
+    ASSERT_TRUE(h.stage(second)->result) << h.stage(second)->result.error().message();
+    ASSERT_TRUE(h.remove(CommandId{1}));
+    ASSERT_FALSE(h.stage(second)->result);
+    EXPECT_EQ(h.stage(second)->text, base);
+    EXPECT_TRUE(h.stage(third)->result);
+    EXPECT_EQ(number_of(h.document()), "C");
+    // Taking out the last remaining commands gives the base back.
+    h.remove(second);
+    h.remove(third);
+    EXPECT_EQ(h.document(), base);
+}
+
+TEST(History, ReplacementKeepsTheIdAndReapplies) {
+    History h(actions_test::ubl_sample());
+    h.push(number("A"));
+    auto b = h.push(number("B"));
+    h.push(meta("set_field", Json{{"key", "/BT-10"}, {"text", "ref"}}));
+    auto old = h.replace(b, fails());
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->to_arguments()["text"], "B");
+    EXPECT_EQ(h.stages()[1].id, b);
+    EXPECT_FALSE(h.stages()[1].result);
+    EXPECT_EQ(number_of(h.document()), "A");
+    ASSERT_TRUE(h.replace(b, number("E")));
+    EXPECT_EQ(number_of(h.document()), "E");
+    EXPECT_TRUE(h.stages()[2].result);
+}
+
+TEST(History, ReplayNumbersAnewAndRestoreKeepsIds) {
+    const std::string base = actions_test::ubl_sample();
+    auto empty = History::replay(base, std::vector<meta::Meta>{});
+    EXPECT_EQ(empty.document(), base);
+    EXPECT_EQ(empty.next_id().value, 1u);
+
+    std::vector<std::pair<CommandId, meta::Meta>> entries;
+    entries.emplace_back(CommandId{3}, number("A"));
+    entries.emplace_back(CommandId{7}, fails());
+    entries.emplace_back(CommandId{5}, number("C"));
+    auto replayed = History::replay(base, entries);
+    EXPECT_EQ(ids(replayed), (std::vector<std::uint64_t>{1, 2, 3}));
+    EXPECT_EQ(replayed.next_id().value, 4u);
+
+    auto restored = History::restore(base, entries);
+    EXPECT_EQ(ids(restored), (std::vector<std::uint64_t>{3, 7, 5}));
+    EXPECT_EQ(restored.next_id().value, 8u);
+    EXPECT_EQ(restored.stages()[1].text, restored.stages()[0].text);
+    EXPECT_EQ(number_of(restored.document()), "C");
+    EXPECT_EQ(restored.push(number("D")).value, 8u);
+
+    std::vector<std::pair<CommandId, meta::Meta>> zero;
+    zero.emplace_back(CommandId{0}, number("A"));
+    EXPECT_EQ(History::restore(base, zero).next_id().value, 1u);
+    std::vector<std::pair<CommandId, meta::Meta>> twice;
+    twice.emplace_back(CommandId{4}, number("A"));
+    twice.emplace_back(CommandId{4}, number("B"));
+    auto both = History::restore(base, twice);
+    EXPECT_EQ(ids(both), (std::vector<std::uint64_t>{4, 4}));
+    EXPECT_EQ(both.next_id().value, 5u);
+}
+
+}  // namespace
