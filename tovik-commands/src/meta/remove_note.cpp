@@ -1,22 +1,38 @@
-// Placeholder body of `remove_note`: the record, its JSON form and its
-// catalogue row are in place; the action itself is not written yet and refuses.
+// `remove_note`: take a note off the invoice.
 
+#include <utility>
+
+#include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/remove_note.hpp>
+#include <tovik_common/expected.hpp>
+
+#include "header_util.hpp"
 
 namespace tovik_commands::meta::remove_note {
 
-std::string_view RemoveNote::label() { return {}; }
-std::string_view RemoveNote::doc() { return {}; }
-std::span<const std::string_view> RemoveNote::aliases() { return {}; }
-std::span<const std::string_view> RemoveNote::fixes() { return {}; }
+namespace hu = header_util;
+using action::Argument;
 
-std::expected<void, MetaError> apply(const RemoveNote &, Run &) {
-  return std::unexpected(not_available("remove_note"));
+std::string_view RemoveNote::label() { return "Take a note off the invoice"; }
+std::string_view RemoveNote::doc() { return " Takes one note off the invoice.\n"; }
+std::span<const std::string_view> RemoveNote::aliases() {
+    static constexpr std::string_view ALIASES[] = {"remove note", "delete remark",
+                                                   "delete free text", "delete comment"};
+    return ALIASES;
 }
+std::span<const std::string_view> RemoveNote::fixes() { return {}; }
+std::string Refused::message() const {
+    return fmt::format("there is no note {}, the invoice carries {}", at + 1, notes);
+}
+std::expected<void, MetaError> apply(const RemoveNote& r, Run& run) {
+    auto read = TOVIK_TRY(hu::read(run));
+    const auto count = read.invoice.notes.size();
+    if (r.at >= count)
+        return std::unexpected(MetaError::refused(Refused{Refused::Kind::NoSuchNote, r.at, count}));
+    return hu::delete_instance(run, fmt::format("/BG-1[{}]", r.at));
+}
+std::string headline(const RemoveNote& r) { return fmt::format("Remove note {}", r.at + 1); }
+std::vector<Argument> arguments(const RemoveNote&) { return {}; }
 
-std::string headline(const RemoveNote &) { return "Remove note"; }
-
-std::vector<action::Argument> arguments(const RemoveNote &) { return {}; }
-
-} // namespace tovik_commands::meta::remove_note
+}  // namespace tovik_commands::meta::remove_note

@@ -1,22 +1,34 @@
-// Placeholder body of `remove_payee`: the record, its JSON form and its
-// catalogue row are in place; the action itself is not written yet and refuses.
+// `remove_payee`: remove the payee.
 
+#include <utility>
+
+#include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/remove_payee.hpp>
+#include <tovik_common/expected.hpp>
+
+#include "header_util.hpp"
 
 namespace tovik_commands::meta::remove_payee {
 
-std::string_view RemovePayee::label() { return {}; }
-std::string_view RemovePayee::doc() { return {}; }
-std::span<const std::string_view> RemovePayee::aliases() { return {}; }
-std::span<const std::string_view> RemovePayee::fixes() { return {}; }
+namespace hu = header_util;
+using action::Argument;
 
-std::expected<void, MetaError> apply(const RemovePayee &, Run &) {
-  return std::unexpected(not_available("remove_payee"));
+std::string_view RemovePayee::label() { return "Remove the payee"; }
+std::string_view RemovePayee::doc() {
+    return " Removes the payee, so the money goes to the seller again.\n";
 }
+std::span<const std::string_view> RemovePayee::aliases() {
+    static constexpr std::string_view ALIASES[] = {"remove payee", "delete a differing recipient"};
+    return ALIASES;
+}
+std::span<const std::string_view> RemovePayee::fixes() { return {}; }
+std::expected<void, MetaError> apply(const RemovePayee&, Run& run) {
+    auto read = TOVIK_TRY(hu::read(run));
+    if (!read.invoice.payee) return {};
+    return hu::delete_instance(run, "/BG-10");
+}
+std::string headline(const RemovePayee&) { return "Remove the payee"; }
+std::vector<Argument> arguments(const RemovePayee&) { return {}; }
 
-std::string headline(const RemovePayee &) { return "Remove payee"; }
-
-std::vector<action::Argument> arguments(const RemovePayee &) { return {}; }
-
-} // namespace tovik_commands::meta::remove_payee
+}  // namespace tovik_commands::meta::remove_payee

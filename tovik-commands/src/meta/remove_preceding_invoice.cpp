@@ -1,29 +1,45 @@
-// Placeholder body of `remove_preceding_invoice`: the record, its JSON form and
-// its catalogue row are in place; the action itself is not written yet and
-// refuses.
+// `remove_preceding_invoice`: remove a reference to a preceding invoice.
 
+#include <utility>
+
+#include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/remove_preceding_invoice.hpp>
+#include <tovik_common/expected.hpp>
+
+#include "header_util.hpp"
 
 namespace tovik_commands::meta::remove_preceding_invoice {
 
-std::string_view RemovePrecedingInvoice::label() { return {}; }
-std::string_view RemovePrecedingInvoice::doc() { return {}; }
+namespace hu = header_util;
+using action::Argument;
+
+std::string_view RemovePrecedingInvoice::label() {
+    return "Remove a reference to a preceding invoice";
+}
+std::string_view RemovePrecedingInvoice::doc() {
+    return " Takes one preceding invoice reference off the invoice.\n";
+}
 std::span<const std::string_view> RemovePrecedingInvoice::aliases() {
-  return {};
+    static constexpr std::string_view ALIASES[] = {"remove preceding invoice",
+                                                   "delete invoice reference"};
+    return ALIASES;
 }
 std::span<const std::string_view> RemovePrecedingInvoice::fixes() { return {}; }
-
-std::expected<void, MetaError> apply(const RemovePrecedingInvoice &, Run &) {
-  return std::unexpected(not_available("remove_preceding_invoice"));
+std::string Refused::message() const {
+    return fmt::format("there is no reference {}, the invoice carries {}", at + 1, references);
 }
-
-std::string headline(const RemovePrecedingInvoice &) {
-  return "Remove preceding invoice";
+std::expected<void, MetaError> apply(const RemovePrecedingInvoice& r, Run& run) {
+    auto read = TOVIK_TRY(hu::read(run));
+    const auto count = read.invoice.preceding_invoices.size();
+    if (r.at >= count)
+        return std::unexpected(
+            MetaError::refused(Refused{Refused::Kind::NoSuchReference, r.at, count}));
+    return hu::delete_instance(run, fmt::format("/BG-3[{}]", r.at));
 }
-
-std::vector<action::Argument> arguments(const RemovePrecedingInvoice &) {
-  return {};
+std::string headline(const RemovePrecedingInvoice& r) {
+    return fmt::format("Remove the reference to preceding invoice {}", r.at + 1);
 }
+std::vector<Argument> arguments(const RemovePrecedingInvoice&) { return {}; }
 
-} // namespace tovik_commands::meta::remove_preceding_invoice
+}  // namespace tovik_commands::meta::remove_preceding_invoice

@@ -1,29 +1,47 @@
-// Placeholder body of `remove_seller_identifier`: the record, its JSON form and
-// its catalogue row are in place; the action itself is not written yet and
-// refuses.
+// `remove_seller_identifier`: remove a seller identifier.
 
+#include <utility>
+
+#include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/remove_seller_identifier.hpp>
+#include <tovik_common/expected.hpp>
+
+#include "header_util.hpp"
 
 namespace tovik_commands::meta::remove_seller_identifier {
 
-std::string_view RemoveSellerIdentifier::label() { return {}; }
-std::string_view RemoveSellerIdentifier::doc() { return {}; }
+namespace hu = header_util;
+using action::Argument;
+
+std::string_view RemoveSellerIdentifier::label() { return "Remove a seller identifier"; }
+std::string_view RemoveSellerIdentifier::doc() { return " Takes one identifier off the seller.\n"; }
 std::span<const std::string_view> RemoveSellerIdentifier::aliases() {
-  return {};
+    static constexpr std::string_view ALIASES[] = {"remove supplier number",
+                                                   "delete seller identifier"};
+    return ALIASES;
 }
 std::span<const std::string_view> RemoveSellerIdentifier::fixes() { return {}; }
-
-std::expected<void, MetaError> apply(const RemoveSellerIdentifier &, Run &) {
-  return std::unexpected(not_available("remove_seller_identifier"));
+std::string Refused::message() const {
+    return fmt::format("there is no seller identifier {} — the seller carries {}", at + 1, count);
+}
+std::expected<void, MetaError> apply(const RemoveSellerIdentifier& r, Run& run) {
+    auto read = TOVIK_TRY(hu::read(run));
+    const std::size_t count = read.invoice.seller ? read.invoice.seller->identifiers.size() : 0;
+    if (r.at >= count)
+        return std::unexpected(
+            MetaError::refused(Refused{Refused::Kind::NoSuchIdentifier, r.at, count}));
+    auto done = run.exec(tovik_xml_patch::Command{tovik_xml_patch::Command::DeleteValue{
+                             fmt::format("/BG-4/BT-29#{}", r.at)}},
+                         Subject::given("BT-29"));
+    if (!done) return std::unexpected(std::move(done).error());
+    return {};
+}
+std::string headline(const RemoveSellerIdentifier& r) {
+    return fmt::format("Remove seller identifier {}", r.at + 1);
+}
+std::vector<Argument> arguments(const RemoveSellerIdentifier& r) {
+    return {Argument::plain(std::to_string(r.at + 1))};
 }
 
-std::string headline(const RemoveSellerIdentifier &) {
-  return "Remove seller identifier";
-}
-
-std::vector<action::Argument> arguments(const RemoveSellerIdentifier &) {
-  return {};
-}
-
-} // namespace tovik_commands::meta::remove_seller_identifier
+}  // namespace tovik_commands::meta::remove_seller_identifier

@@ -1,31 +1,35 @@
-// Placeholder body of `remove_tax_representative`: the record, its JSON form
-// and its catalogue row are in place; the action itself is not written yet and
-// refuses.
+// `remove_tax_representative`: remove the tax representative.
 
+#include <utility>
+
+#include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/remove_tax_representative.hpp>
+#include <tovik_common/expected.hpp>
+
+#include "header_util.hpp"
 
 namespace tovik_commands::meta::remove_tax_representative {
 
-std::string_view RemoveTaxRepresentative::label() { return {}; }
-std::string_view RemoveTaxRepresentative::doc() { return {}; }
+namespace hu = header_util;
+using action::Argument;
+
+std::string_view RemoveTaxRepresentative::label() { return "Remove the tax representative"; }
+std::string_view RemoveTaxRepresentative::doc() {
+    return " Removes the seller's tax representative and its address.\n";
+}
 std::span<const std::string_view> RemoveTaxRepresentative::aliases() {
-  return {};
+    static constexpr std::string_view ALIASES[] = {"remove fiscal representative",
+                                                   "delete tax representative"};
+    return ALIASES;
 }
-std::span<const std::string_view> RemoveTaxRepresentative::fixes() {
-  return {};
+std::span<const std::string_view> RemoveTaxRepresentative::fixes() { return {}; }
+std::expected<void, MetaError> apply(const RemoveTaxRepresentative&, Run& run) {
+    auto read = TOVIK_TRY(hu::read(run));
+    if (!read.invoice.tax_representative) return {};
+    return hu::delete_instance(run, "/BG-11");
 }
+std::string headline(const RemoveTaxRepresentative&) { return "Remove the tax representative"; }
+std::vector<Argument> arguments(const RemoveTaxRepresentative&) { return {}; }
 
-std::expected<void, MetaError> apply(const RemoveTaxRepresentative &, Run &) {
-  return std::unexpected(not_available("remove_tax_representative"));
-}
-
-std::string headline(const RemoveTaxRepresentative &) {
-  return "Remove tax representative";
-}
-
-std::vector<action::Argument> arguments(const RemoveTaxRepresentative &) {
-  return {};
-}
-
-} // namespace tovik_commands::meta::remove_tax_representative
+}  // namespace tovik_commands::meta::remove_tax_representative

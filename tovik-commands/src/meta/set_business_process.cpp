@@ -1,26 +1,38 @@
-// Placeholder body of `set_business_process`: the record, its JSON form and its
-// catalogue row are in place; the action itself is not written yet and refuses.
+// `set_business_process`: set the business process the invoice belongs to.
 
+#include <utility>
+
+#include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_business_process.hpp>
+#include <tovik_common/expected.hpp>
+
+#include "header_util.hpp"
 
 namespace tovik_commands::meta::set_business_process {
 
-std::string_view SetBusinessProcess::label() { return {}; }
-std::string_view SetBusinessProcess::doc() { return {}; }
-std::span<const std::string_view> SetBusinessProcess::aliases() { return {}; }
+namespace hu = header_util;
+using action::Argument;
+
+std::string_view SetBusinessProcess::label() {
+    return "Set the business process the invoice belongs to";
+}
+std::string_view SetBusinessProcess::doc() {
+    return " Sets or clears the business process the invoice belongs to.\n";
+}
+std::span<const std::string_view> SetBusinessProcess::aliases() {
+    static constexpr std::string_view ALIASES[] = {"business process", "process type", "ProfileID"};
+    return ALIASES;
+}
 std::span<const std::string_view> SetBusinessProcess::fixes() { return {}; }
-
-std::expected<void, MetaError> apply(const SetBusinessProcess &, Run &) {
-  return std::unexpected(not_available("set_business_process"));
+std::expected<void, MetaError> apply(const SetBusinessProcess& r, Run& run) {
+    return hu::put(run, "/BG-2/BT-23", r.business_process, "BT-23");
+}
+std::string headline(const SetBusinessProcess&) { return "Change the business process"; }
+std::vector<Argument> arguments(const SetBusinessProcess& r) {
+    const auto text = hu::trimmed(r.business_process);
+    if (text.empty()) return {Argument::plain("Geschäftsprozess entfernt")};
+    return {Argument::plain(fmt::format("Geschäftsprozess {}", text))};
 }
 
-std::string headline(const SetBusinessProcess &) {
-  return "Set business process";
-}
-
-std::vector<action::Argument> arguments(const SetBusinessProcess &) {
-  return {};
-}
-
-} // namespace tovik_commands::meta::set_business_process
+}  // namespace tovik_commands::meta::set_business_process

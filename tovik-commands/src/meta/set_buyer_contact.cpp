@@ -1,22 +1,48 @@
-// Placeholder body of `set_buyer_contact`: the record, its JSON form and its
-// catalogue row are in place; the action itself is not written yet and refuses.
+// `set_buyer_contact`: set the buyer's contact.
 
+#include <utility>
+
+#include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_buyer_contact.hpp>
+#include <tovik_common/expected.hpp>
+
+#include "header_util.hpp"
 
 namespace tovik_commands::meta::set_buyer_contact {
 
-std::string_view SetBuyerContact::label() { return {}; }
-std::string_view SetBuyerContact::doc() { return {}; }
-std::span<const std::string_view> SetBuyerContact::aliases() { return {}; }
-std::span<const std::string_view> SetBuyerContact::fixes() { return {}; }
+namespace hu = header_util;
+using action::Argument;
 
-std::expected<void, MetaError> apply(const SetBuyerContact &, Run &) {
-  return std::unexpected(not_available("set_buyer_contact"));
+std::string_view SetBuyerContact::label() { return "Set the buyer's contact"; }
+std::string_view SetBuyerContact::doc() {
+    return " Sets the buyer's contact point, telephone and e-mail.\n";
+}
+std::span<const std::string_view> SetBuyerContact::aliases() {
+    static constexpr std::string_view ALIASES[] = {"contact person of the customer",
+                                                   "customer contact", "customer phone"};
+    return ALIASES;
+}
+std::span<const std::string_view> SetBuyerContact::fixes() { return {}; }
+std::expected<void, MetaError> apply(const SetBuyerContact& r, Run& run) {
+    auto read = TOVIK_TRY(hu::read(run));
+    hu::ContactValues values{{}, {}, {}, r.contact_point, r.telephone, r.email};
+    if (const auto& party = read.invoice.buyer; party && party->contact) {
+        values.current_point = hu::value_text(party->contact->contact_point);
+        values.current_telephone = hu::value_text(party->contact->telephone);
+        values.current_email = hu::value_text(party->contact->email);
+    }
+    static constexpr hu::ContactTerms TERMS{"/BG-7/BG-9", "BT-56", "BT-57", "BT-58"};
+    return hu::write_contact(run, TERMS, values);
+}
+std::string headline(const SetBuyerContact&) { return "Change the buyer's contact"; }
+std::vector<Argument> arguments(const SetBuyerContact& r) {
+    std::vector<Argument> out;
+    for (const auto* field : {&r.contact_point, &r.telephone, &r.email}) {
+        if (hu::counts(*field)) out.push_back(Argument::plain(hu::trimmed(**field)));
+    }
+    if (out.empty()) out.push_back(Argument::plain("Kontakt entfernt"));
+    return out;
 }
 
-std::string headline(const SetBuyerContact &) { return "Set buyer contact"; }
-
-std::vector<action::Argument> arguments(const SetBuyerContact &) { return {}; }
-
-} // namespace tovik_commands::meta::set_buyer_contact
+}  // namespace tovik_commands::meta::set_buyer_contact

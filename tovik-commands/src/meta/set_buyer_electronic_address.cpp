@@ -1,31 +1,51 @@
-// Placeholder body of `set_buyer_electronic_address`: the record, its JSON form
-// and its catalogue row are in place; the action itself is not written yet and
-// refuses.
+// `set_buyer_electronic_address`: set the buyer's electronic address.
 
+#include <utility>
+
+#include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_buyer_electronic_address.hpp>
+#include <tovik_common/expected.hpp>
+
+#include "header_util.hpp"
 
 namespace tovik_commands::meta::set_buyer_electronic_address {
 
-std::string_view SetBuyerElectronicAddress::label() { return {}; }
-std::string_view SetBuyerElectronicAddress::doc() { return {}; }
+namespace hu = header_util;
+using action::Argument;
+
+std::string_view SetBuyerElectronicAddress::label() { return "Set the buyer's electronic address"; }
+std::string_view SetBuyerElectronicAddress::doc() {
+    return " Sets the buyer's electronic address and its scheme.\n";
+}
 std::span<const std::string_view> SetBuyerElectronicAddress::aliases() {
-  return {};
+    static constexpr std::string_view ALIASES[] = {"customer email", "buyer Peppol id",
+                                                   "electronic address of the customer",
+                                                   "delivery route of the customer"};
+    return ALIASES;
 }
-std::span<const std::string_view> SetBuyerElectronicAddress::fixes() {
-  return {};
+std::span<const std::string_view> SetBuyerElectronicAddress::fixes() { return {}; }
+std::expected<void, MetaError> apply(const SetBuyerElectronicAddress& r, Run& run) {
+    auto read = TOVIK_TRY(hu::read(run));
+    hu::IdentifierValues values{{}, r.electronic_address, r.electronic_address_scheme, false};
+    if (const auto& party = read.invoice.buyer) {
+        values.current = hu::value_text(party->electronic_address);
+        values.has_scheme = party->electronic_address_scheme.has_value();
+    }
+    static constexpr hu::IdentifierTerms TERMS{"/BG-7", "BT-49", "BT-49-1"};
+    return hu::write_identifier(run, TERMS, values);
+}
+std::string headline(const SetBuyerElectronicAddress&) {
+    return "Change the buyer's electronic address";
+}
+std::vector<Argument> arguments(const SetBuyerElectronicAddress& r) {
+    std::vector<Argument> out;
+    out.push_back(Argument::plain(
+        hu::counts(r.electronic_address) ? hu::trimmed(*r.electronic_address) : std::string("—")));
+    if (hu::counts(r.electronic_address_scheme))
+        out.push_back(
+            Argument::plain(fmt::format("Schema {}", hu::trimmed(*r.electronic_address_scheme))));
+    return out;
 }
 
-std::expected<void, MetaError> apply(const SetBuyerElectronicAddress &, Run &) {
-  return std::unexpected(not_available("set_buyer_electronic_address"));
-}
-
-std::string headline(const SetBuyerElectronicAddress &) {
-  return "Set buyer electronic address";
-}
-
-std::vector<action::Argument> arguments(const SetBuyerElectronicAddress &) {
-  return {};
-}
-
-} // namespace tovik_commands::meta::set_buyer_electronic_address
+}  // namespace tovik_commands::meta::set_buyer_electronic_address

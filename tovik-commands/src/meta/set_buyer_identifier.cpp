@@ -1,26 +1,50 @@
-// Placeholder body of `set_buyer_identifier`: the record, its JSON form and its
-// catalogue row are in place; the action itself is not written yet and refuses.
+// `set_buyer_identifier`: set the buyer identifier.
 
+#include <utility>
+
+#include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_buyer_identifier.hpp>
+#include <tovik_common/expected.hpp>
+
+#include "header_util.hpp"
 
 namespace tovik_commands::meta::set_buyer_identifier {
 
-std::string_view SetBuyerIdentifier::label() { return {}; }
-std::string_view SetBuyerIdentifier::doc() { return {}; }
-std::span<const std::string_view> SetBuyerIdentifier::aliases() { return {}; }
+namespace hu = header_util;
+using action::Argument;
+
+std::string_view SetBuyerIdentifier::label() { return "Set the buyer identifier"; }
+std::string_view SetBuyerIdentifier::doc() {
+    return " Sets or clears the buyer's identifier and its scheme.\n";
+}
+std::span<const std::string_view> SetBuyerIdentifier::aliases() {
+    static constexpr std::string_view ALIASES[] = {"customer number", "debtor number",
+                                                   "buyer identifier"};
+    return ALIASES;
+}
 std::span<const std::string_view> SetBuyerIdentifier::fixes() { return {}; }
-
-std::expected<void, MetaError> apply(const SetBuyerIdentifier &, Run &) {
-  return std::unexpected(not_available("set_buyer_identifier"));
+std::expected<void, MetaError> apply(const SetBuyerIdentifier& r, Run& run) {
+    auto read = TOVIK_TRY(hu::read(run));
+    hu::IdentifierValues values{{}, r.identifier, r.identifier_scheme, false};
+    if (const auto& party = read.invoice.buyer) {
+        values.current = hu::value_text(party->identifier);
+        values.has_scheme = party->identifier_scheme.has_value();
+    }
+    static constexpr hu::IdentifierTerms TERMS{"/BG-7", "BT-46", "BT-46-1"};
+    return hu::write_identifier(run, TERMS, values);
+}
+std::string headline(const SetBuyerIdentifier& r) {
+    if (r.identifier && hu::trimmed(*r.identifier).empty()) return "Empty the buyer identifier";
+    return "Set the buyer identifier";
+}
+std::vector<Argument> arguments(const SetBuyerIdentifier& r) {
+    std::vector<Argument> out;
+    out.push_back(
+        Argument::plain(hu::counts(r.identifier) ? hu::trimmed(*r.identifier) : std::string("—")));
+    if (hu::counts(r.identifier_scheme))
+        out.push_back(Argument::plain(fmt::format("Schema {}", hu::trimmed(*r.identifier_scheme))));
+    return out;
 }
 
-std::string headline(const SetBuyerIdentifier &) {
-  return "Set buyer identifier";
-}
-
-std::vector<action::Argument> arguments(const SetBuyerIdentifier &) {
-  return {};
-}
-
-} // namespace tovik_commands::meta::set_buyer_identifier
+}  // namespace tovik_commands::meta::set_buyer_identifier

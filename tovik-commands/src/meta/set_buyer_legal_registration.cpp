@@ -1,31 +1,56 @@
-// Placeholder body of `set_buyer_legal_registration`: the record, its JSON form
-// and its catalogue row are in place; the action itself is not written yet and
-// refuses.
+// `set_buyer_legal_registration`: set the buyer's registration number.
 
+#include <utility>
+
+#include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_buyer_legal_registration.hpp>
+#include <tovik_common/expected.hpp>
+
+#include "header_util.hpp"
 
 namespace tovik_commands::meta::set_buyer_legal_registration {
 
-std::string_view SetBuyerLegalRegistration::label() { return {}; }
-std::string_view SetBuyerLegalRegistration::doc() { return {}; }
+namespace hu = header_util;
+using action::Argument;
+
+std::string_view SetBuyerLegalRegistration::label() {
+    return "Set the buyer's registration number";
+}
+std::string_view SetBuyerLegalRegistration::doc() {
+    return " Sets or clears the buyer's legal registration number and its register.\n";
+}
 std::span<const std::string_view> SetBuyerLegalRegistration::aliases() {
-  return {};
+    static constexpr std::string_view ALIASES[] = {"commercial register of the customer",
+                                                   "buyer registration number", "customer HRB"};
+    return ALIASES;
 }
-std::span<const std::string_view> SetBuyerLegalRegistration::fixes() {
-  return {};
+std::span<const std::string_view> SetBuyerLegalRegistration::fixes() { return {}; }
+std::expected<void, MetaError> apply(const SetBuyerLegalRegistration& r, Run& run) {
+    auto read = TOVIK_TRY(hu::read(run));
+    hu::IdentifierValues values{
+        {}, r.legal_registration_identifier, r.legal_registration_scheme, false};
+    if (const auto& party = read.invoice.buyer) {
+        values.current = hu::value_text(party->legal_registration_identifier);
+        values.has_scheme = party->legal_registration_scheme.has_value();
+    }
+    static constexpr hu::IdentifierTerms TERMS{"/BG-7", "BT-47", "BT-47-1"};
+    return hu::write_identifier(run, TERMS, values);
+}
+std::string headline(const SetBuyerLegalRegistration& r) {
+    if (r.legal_registration_identifier && hu::trimmed(*r.legal_registration_identifier).empty())
+        return "Empty the buyer's registration number";
+    return "Set the buyer's registration number";
+}
+std::vector<Argument> arguments(const SetBuyerLegalRegistration& r) {
+    std::vector<Argument> out;
+    out.push_back(Argument::plain(hu::counts(r.legal_registration_identifier)
+                                      ? hu::trimmed(*r.legal_registration_identifier)
+                                      : std::string("—")));
+    if (hu::counts(r.legal_registration_scheme))
+        out.push_back(
+            Argument::plain(fmt::format("Register {}", hu::trimmed(*r.legal_registration_scheme))));
+    return out;
 }
 
-std::expected<void, MetaError> apply(const SetBuyerLegalRegistration &, Run &) {
-  return std::unexpected(not_available("set_buyer_legal_registration"));
-}
-
-std::string headline(const SetBuyerLegalRegistration &) {
-  return "Set buyer legal registration";
-}
-
-std::vector<action::Argument> arguments(const SetBuyerLegalRegistration &) {
-  return {};
-}
-
-} // namespace tovik_commands::meta::set_buyer_legal_registration
+}  // namespace tovik_commands::meta::set_buyer_legal_registration

@@ -1,22 +1,36 @@
-// Placeholder body of `set_currency`: the record, its JSON form and its
-// catalogue row are in place; the action itself is not written yet and refuses.
+// `set_currency`: change the invoice currency.
 
+#include <utility>
+
+#include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_currency.hpp>
+#include <tovik_common/expected.hpp>
+
+#include "header_util.hpp"
 
 namespace tovik_commands::meta::set_currency {
 
-std::string_view SetCurrency::label() { return {}; }
-std::string_view SetCurrency::doc() { return {}; }
-std::span<const std::string_view> SetCurrency::aliases() { return {}; }
-std::span<const std::string_view> SetCurrency::fixes() { return {}; }
+namespace hu = header_util;
+using action::Argument;
 
-std::expected<void, MetaError> apply(const SetCurrency &, Run &) {
-  return std::unexpected(not_available("set_currency"));
+std::string_view SetCurrency::label() { return "Change the invoice currency"; }
+std::string_view SetCurrency::doc() {
+    return " Changes the invoice currency. Nothing is converted.\n";
+}
+std::span<const std::string_view> SetCurrency::aliases() {
+    static constexpr std::string_view ALIASES[] = {"currency", "euro", "invoice currency"};
+    return ALIASES;
+}
+std::span<const std::string_view> SetCurrency::fixes() { return {}; }
+std::expected<void, MetaError> apply(const SetCurrency& r, Run& run) {
+    TOVIK_TRY_VOID(hu::set_value(run, "/BG-22/BT-110", {}, Subject::implied("BT-110")));
+    TOVIK_TRY_VOID(run.set("/BT-5", hu::trimmed(r.currency), Subject::given("BT-5")));
+    return hu::restate_tax_total(run);
+}
+std::string headline(const SetCurrency&) { return "Change the invoice currency"; }
+std::vector<Argument> arguments(const SetCurrency& r) {
+    return {Argument::plain(fmt::format("currency {}", hu::trimmed(r.currency)))};
 }
 
-std::string headline(const SetCurrency &) { return "Set currency"; }
-
-std::vector<action::Argument> arguments(const SetCurrency &) { return {}; }
-
-} // namespace tovik_commands::meta::set_currency
+}  // namespace tovik_commands::meta::set_currency

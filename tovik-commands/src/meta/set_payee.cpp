@@ -1,22 +1,52 @@
-// Placeholder body of `set_payee`: the record, its JSON form and its catalogue
-// row are in place; the action itself is not written yet and refuses.
+// `set_payee`: set the payee.
 
+#include <utility>
+
+#include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_payee.hpp>
+#include <tovik_common/expected.hpp>
+
+#include "header_util.hpp"
 
 namespace tovik_commands::meta::set_payee {
 
-std::string_view SetPayee::label() { return {}; }
-std::string_view SetPayee::doc() { return {}; }
-std::span<const std::string_view> SetPayee::aliases() { return {}; }
-std::span<const std::string_view> SetPayee::fixes() { return {}; }
+namespace hu = header_util;
+using action::Argument;
 
-std::expected<void, MetaError> apply(const SetPayee &, Run &) {
-  return std::unexpected(not_available("set_payee"));
+std::string_view SetPayee::label() { return "Set the payee"; }
+std::string_view SetPayee::doc() {
+    return " Sets the payee, when the money goes to somebody other than the seller.\n";
+}
+std::span<const std::string_view> SetPayee::aliases() {
+    static constexpr std::string_view ALIASES[] = {"payee", "differing recipient", "factoring"};
+    return ALIASES;
+}
+std::span<const std::string_view> SetPayee::fixes() { return {}; }
+std::expected<void, MetaError> apply(const SetPayee& r, Run& run) {
+    TOVIK_TRY_VOID(hu::put(run, "/BG-10/BT-59", r.name, "BT-59"));
+    auto read = TOVIK_TRY(hu::read(run));
+    hu::IdentifierValues identifier{{}, r.identifier, r.identifier_scheme, false};
+    hu::IdentifierValues registration{
+        {}, r.legal_registration_identifier, r.legal_registration_scheme, false};
+    if (const auto& payee = read.invoice.payee) {
+        identifier.current = hu::value_text(payee->identifier);
+        identifier.has_scheme = payee->identifier_scheme.has_value();
+        registration.current = hu::value_text(payee->legal_registration_identifier);
+        registration.has_scheme = payee->legal_registration_scheme.has_value();
+    }
+    static constexpr hu::IdentifierTerms IDENTIFIER{"/BG-10", "BT-60", "BT-60-1"};
+    static constexpr hu::IdentifierTerms REGISTRATION{"/BG-10", "BT-61", "BT-61-1"};
+    TOVIK_TRY_VOID(hu::write_identifier(run, IDENTIFIER, identifier));
+    return hu::write_identifier(run, REGISTRATION, registration);
+}
+std::string headline(const SetPayee&) { return "Set the payee"; }
+std::vector<Argument> arguments(const SetPayee& r) {
+    std::vector<Argument> out{Argument::plain(hu::trimmed(r.name))};
+    if (hu::counts(r.identifier)) out.push_back(Argument::plain(hu::trimmed(*r.identifier)));
+    if (hu::counts(r.legal_registration_identifier))
+        out.push_back(Argument::plain(hu::trimmed(*r.legal_registration_identifier)));
+    return out;
 }
 
-std::string headline(const SetPayee &) { return "Set payee"; }
-
-std::vector<action::Argument> arguments(const SetPayee &) { return {}; }
-
-} // namespace tovik_commands::meta::set_payee
+}  // namespace tovik_commands::meta::set_payee

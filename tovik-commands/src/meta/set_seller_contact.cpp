@@ -1,22 +1,48 @@
-// Placeholder body of `set_seller_contact`: the record, its JSON form and its
-// catalogue row are in place; the action itself is not written yet and refuses.
+// `set_seller_contact`: set the seller's contact.
 
+#include <utility>
+
+#include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_seller_contact.hpp>
+#include <tovik_common/expected.hpp>
+
+#include "header_util.hpp"
 
 namespace tovik_commands::meta::set_seller_contact {
 
-std::string_view SetSellerContact::label() { return {}; }
-std::string_view SetSellerContact::doc() { return {}; }
-std::span<const std::string_view> SetSellerContact::aliases() { return {}; }
-std::span<const std::string_view> SetSellerContact::fixes() { return {}; }
+namespace hu = header_util;
+using action::Argument;
 
-std::expected<void, MetaError> apply(const SetSellerContact &, Run &) {
-  return std::unexpected(not_available("set_seller_contact"));
+std::string_view SetSellerContact::label() { return "Set the seller's contact"; }
+std::string_view SetSellerContact::doc() {
+    return " Sets the seller's contact point, telephone and e-mail.\n";
+}
+std::span<const std::string_view> SetSellerContact::aliases() {
+    static constexpr std::string_view ALIASES[] = {"own contact person", "seller contact",
+                                                   "phone number"};
+    return ALIASES;
+}
+std::span<const std::string_view> SetSellerContact::fixes() { return {}; }
+std::expected<void, MetaError> apply(const SetSellerContact& r, Run& run) {
+    auto read = TOVIK_TRY(hu::read(run));
+    hu::ContactValues values{{}, {}, {}, r.contact_point, r.telephone, r.email};
+    if (const auto& party = read.invoice.seller; party && party->contact) {
+        values.current_point = hu::value_text(party->contact->contact_point);
+        values.current_telephone = hu::value_text(party->contact->telephone);
+        values.current_email = hu::value_text(party->contact->email);
+    }
+    static constexpr hu::ContactTerms TERMS{"/BG-4/BG-6", "BT-41", "BT-42", "BT-43"};
+    return hu::write_contact(run, TERMS, values);
+}
+std::string headline(const SetSellerContact&) { return "Change the seller's contact"; }
+std::vector<Argument> arguments(const SetSellerContact& r) {
+    std::vector<Argument> out;
+    for (const auto* field : {&r.contact_point, &r.telephone, &r.email}) {
+        if (hu::counts(*field)) out.push_back(Argument::plain(hu::trimmed(**field)));
+    }
+    if (out.empty()) out.push_back(Argument::plain("Kontakt entfernt"));
+    return out;
 }
 
-std::string headline(const SetSellerContact &) { return "Set seller contact"; }
-
-std::vector<action::Argument> arguments(const SetSellerContact &) { return {}; }
-
-} // namespace tovik_commands::meta::set_seller_contact
+}  // namespace tovik_commands::meta::set_seller_contact

@@ -1,32 +1,52 @@
-// Placeholder body of `set_seller_electronic_address`: the record, its JSON
-// form and its catalogue row are in place; the action itself is not written yet
-// and refuses.
+// `set_seller_electronic_address`: set the seller's electronic address.
 
+#include <utility>
+
+#include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_seller_electronic_address.hpp>
+#include <tovik_common/expected.hpp>
+
+#include "header_util.hpp"
 
 namespace tovik_commands::meta::set_seller_electronic_address {
 
-std::string_view SetSellerElectronicAddress::label() { return {}; }
-std::string_view SetSellerElectronicAddress::doc() { return {}; }
+namespace hu = header_util;
+using action::Argument;
+
+std::string_view SetSellerElectronicAddress::label() {
+    return "Set the seller's electronic address";
+}
+std::string_view SetSellerElectronicAddress::doc() {
+    return " Sets the seller's electronic address and its scheme.\n";
+}
 std::span<const std::string_view> SetSellerElectronicAddress::aliases() {
-  return {};
+    static constexpr std::string_view ALIASES[] = {"own email", "Peppol id", "electronic address",
+                                                   "delivery route"};
+    return ALIASES;
 }
-std::span<const std::string_view> SetSellerElectronicAddress::fixes() {
-  return {};
+std::span<const std::string_view> SetSellerElectronicAddress::fixes() { return {}; }
+std::expected<void, MetaError> apply(const SetSellerElectronicAddress& r, Run& run) {
+    auto read = TOVIK_TRY(hu::read(run));
+    hu::IdentifierValues values{{}, r.electronic_address, r.electronic_address_scheme, false};
+    if (const auto& party = read.invoice.seller) {
+        values.current = hu::value_text(party->electronic_address);
+        values.has_scheme = party->electronic_address_scheme.has_value();
+    }
+    static constexpr hu::IdentifierTerms TERMS{"/BG-4", "BT-34", "BT-34-1"};
+    return hu::write_identifier(run, TERMS, values);
+}
+std::string headline(const SetSellerElectronicAddress&) {
+    return "Change the seller's electronic address";
+}
+std::vector<Argument> arguments(const SetSellerElectronicAddress& r) {
+    std::vector<Argument> out;
+    out.push_back(Argument::plain(
+        hu::counts(r.electronic_address) ? hu::trimmed(*r.electronic_address) : std::string("—")));
+    if (hu::counts(r.electronic_address_scheme))
+        out.push_back(
+            Argument::plain(fmt::format("Schema {}", hu::trimmed(*r.electronic_address_scheme))));
+    return out;
 }
 
-std::expected<void, MetaError> apply(const SetSellerElectronicAddress &,
-                                     Run &) {
-  return std::unexpected(not_available("set_seller_electronic_address"));
-}
-
-std::string headline(const SetSellerElectronicAddress &) {
-  return "Set seller electronic address";
-}
-
-std::vector<action::Argument> arguments(const SetSellerElectronicAddress &) {
-  return {};
-}
-
-} // namespace tovik_commands::meta::set_seller_electronic_address
+}  // namespace tovik_commands::meta::set_seller_electronic_address

@@ -3,7 +3,9 @@
 // The argument record of `add_note` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,26 +15,34 @@
 namespace tovik_commands::meta::add_note {
 
 struct AddNote {
-  std::optional<std::string> subject_code;
-  std::string note;
+    std::optional<std::string> subject_code;
+    std::string note;
 
-  static constexpr std::string_view NAME = "AddNote";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("subject_code", self.subject_code, action::FieldInfo{});
-    v("note", self.note, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "add_note";
-  static constexpr action::Family FAMILY = action::Family::Document;
-  static constexpr std::uint8_t PRIORITY = 1;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "AddNote";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("subject_code", self.subject_code,
+          action::FieldInfo{
+              .description = "Without a code the note stands on its own. UBL has no such code.",
+              .term = "BT-21",
+              .index_of = "",
+              .group = "",
+              .picks = ""});
+        v("note", self.note,
+          action::FieldInfo{
+              .description = "", .term = "BT-22", .index_of = "", .group = "", .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "add_note";
+    static constexpr action::Family FAMILY = action::Family::Document;
+    static constexpr std::uint8_t PRIORITY = 1;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const AddNote &record, Run &run);
-std::string headline(const AddNote &record);
-std::vector<action::Argument> arguments(const AddNote &record);
+std::expected<void, MetaError> apply(const AddNote& record, Run& run);
+std::string headline(const AddNote& record);
+std::vector<action::Argument> arguments(const AddNote& record);
 
-} // namespace tovik_commands::meta::add_note
+}  // namespace tovik_commands::meta::add_note

@@ -3,7 +3,9 @@
 // The argument record of `add_seller_identifier` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,27 +15,30 @@
 namespace tovik_commands::meta::add_seller_identifier {
 
 struct AddSellerIdentifier {
-  std::string identifier;
-  std::optional<std::string> identifier_scheme;
+    std::string identifier;
+    std::optional<std::string> identifier_scheme;
 
-  static constexpr std::string_view NAME = "AddSellerIdentifier";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("identifier", self.identifier, action::FieldInfo{});
-    v("identifier_scheme", self.identifier_scheme, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "add_seller_identifier";
-  static constexpr action::Family FAMILY = action::Family::Parties;
-  static constexpr std::uint8_t PRIORITY = 2;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "AddSellerIdentifier";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("identifier", self.identifier,
+          action::FieldInfo{
+              .description = "", .term = "BT-29", .index_of = "", .group = "", .picks = ""});
+        v("identifier_scheme", self.identifier_scheme,
+          action::FieldInfo{
+              .description = "", .term = "BT-29-1", .index_of = "", .group = "", .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "add_seller_identifier";
+    static constexpr action::Family FAMILY = action::Family::Parties;
+    static constexpr std::uint8_t PRIORITY = 2;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const AddSellerIdentifier &record,
-                                     Run &run);
-std::string headline(const AddSellerIdentifier &record);
-std::vector<action::Argument> arguments(const AddSellerIdentifier &record);
+std::expected<void, MetaError> apply(const AddSellerIdentifier& record, Run& run);
+std::string headline(const AddSellerIdentifier& record);
+std::vector<action::Argument> arguments(const AddSellerIdentifier& record);
 
-} // namespace tovik_commands::meta::add_seller_identifier
+}  // namespace tovik_commands::meta::add_seller_identifier

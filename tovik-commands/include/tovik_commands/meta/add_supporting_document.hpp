@@ -3,7 +3,9 @@
 // The argument record of `add_supporting_document` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,37 +15,51 @@
 namespace tovik_commands::meta::add_supporting_document {
 
 struct AddSupportingDocument {
-  std::string reference;
-  std::optional<std::string> description;
-  std::optional<std::string> external_location;
-  std::optional<std::string> attached_document;
-  std::optional<std::string> attached_document_mime_code;
-  std::optional<std::string> attached_document_filename;
+    std::string reference;
+    std::optional<std::string> description;
+    std::optional<std::string> external_location;
+    std::optional<std::string> attached_document;
+    std::optional<std::string> attached_document_mime_code;
+    std::optional<std::string> attached_document_filename;
 
-  static constexpr std::string_view NAME = "AddSupportingDocument";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("reference", self.reference, action::FieldInfo{});
-    v("description", self.description, action::FieldInfo{});
-    v("external_location", self.external_location, action::FieldInfo{});
-    v("attached_document", self.attached_document, action::FieldInfo{});
-    v("attached_document_mime_code", self.attached_document_mime_code,
-      action::FieldInfo{});
-    v("attached_document_filename", self.attached_document_filename,
-      action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "add_supporting_document";
-  static constexpr action::Family FAMILY = action::Family::Attachments;
-  static constexpr std::uint8_t PRIORITY = 1;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "AddSupportingDocument";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("reference", self.reference,
+          action::FieldInfo{
+              .description = "", .term = "BT-122", .index_of = "", .group = "", .picks = ""});
+        v("description", self.description,
+          action::FieldInfo{
+              .description = "", .term = "BT-123", .index_of = "", .group = "", .picks = ""});
+        v("external_location", self.external_location,
+          action::FieldInfo{
+              .description = "", .term = "BT-124", .index_of = "", .group = "", .picks = ""});
+        v("attached_document", self.attached_document,
+          action::FieldInfo{
+              .description = "The content of the file, base64-encoded. The MIME type and the "
+                             "file\nname hang on it and cannot be written without it.",
+              .term = "BT-125",
+              .index_of = "",
+              .group = "",
+              .picks = ""});
+        v("attached_document_mime_code", self.attached_document_mime_code,
+          action::FieldInfo{
+              .description = "", .term = "BT-125-1", .index_of = "", .group = "", .picks = ""});
+        v("attached_document_filename", self.attached_document_filename,
+          action::FieldInfo{
+              .description = "", .term = "BT-125-2", .index_of = "", .group = "", .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "add_supporting_document";
+    static constexpr action::Family FAMILY = action::Family::Attachments;
+    static constexpr std::uint8_t PRIORITY = 1;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const AddSupportingDocument &record,
-                                     Run &run);
-std::string headline(const AddSupportingDocument &record);
-std::vector<action::Argument> arguments(const AddSupportingDocument &record);
+std::expected<void, MetaError> apply(const AddSupportingDocument& record, Run& run);
+std::string headline(const AddSupportingDocument& record);
+std::vector<action::Argument> arguments(const AddSupportingDocument& record);
 
-} // namespace tovik_commands::meta::add_supporting_document
+}  // namespace tovik_commands::meta::add_supporting_document

@@ -3,36 +3,71 @@
 // The argument record of `convert_currency` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <money/decimal.hpp>
 #include <tovik_commands/meta/action.hpp>
+#include <tovik_format_en16931/form.hpp>
 
 namespace tovik_commands::meta::convert_currency {
 
 struct ConvertCurrency {
-  std::string currency;
-  std::string rate;
+    std::string currency;
+    std::string rate;
 
-  static constexpr std::string_view NAME = "ConvertCurrency";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("currency", self.currency, action::FieldInfo{});
-    v("rate", self.rate, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "convert_currency";
-  static constexpr action::Family FAMILY = action::Family::Document;
-  static constexpr std::uint8_t PRIORITY = 2;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "ConvertCurrency";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("currency", self.currency,
+          action::FieldInfo{
+              .description = "", .term = "BT-5", .index_of = "", .group = "", .picks = ""});
+        v("rate", self.rate,
+          action::FieldInfo{
+              .description = "What one unit of the currency the invoice is written in is worth in "
+                             "the\nnew one. Every amount is multiplied by it.",
+              .term = "",
+              .index_of = "",
+              .group = "",
+              .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "convert_currency";
+    static constexpr action::Family FAMILY = action::Family::Document;
+    static constexpr std::uint8_t PRIORITY = 2;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const ConvertCurrency &record, Run &run);
-std::string headline(const ConvertCurrency &record);
-std::vector<action::Argument> arguments(const ConvertCurrency &record);
+// Why the action refuses.
+struct Refused {
+    enum class Kind : std::uint8_t { Rate, SameCurrency, AccountingCurrency };
+    Kind kind = Kind::Rate;
+    std::string text{};
+    std::string currency{};
+    std::string message() const;
+};
 
-} // namespace tovik_commands::meta::convert_currency
+// One value to convert: its value-slot key, its term and the new text.
+struct Conversion {
+    std::string key;
+    std::string_view term;
+    std::string text;
+};
+
+// Gathers the stated amounts of the group and its subgroups, converted at the
+// rate, in form order; derived amounts are left to the recalculation.
+std::expected<void, MetaError> collect(const tovik_format_en16931::form::FormGroup& group,
+                                       const money::decimal::Decimal& rate,
+                                       std::vector<Conversion>& entries);
+
+std::expected<void, MetaError> apply(const ConvertCurrency& record, Run& run);
+std::string headline(const ConvertCurrency& record);
+std::vector<action::Argument> arguments(const ConvertCurrency& record);
+
+}  // namespace tovik_commands::meta::convert_currency

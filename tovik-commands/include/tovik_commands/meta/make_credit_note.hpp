@@ -3,7 +3,9 @@
 // The argument record of `make_credit_note` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,26 +15,48 @@
 namespace tovik_commands::meta::make_credit_note {
 
 struct MakeCreditNote {
-  std::string number;
-  std::optional<std::string> date;
+    std::string number;
+    std::optional<std::string> date;
 
-  static constexpr std::string_view NAME = "MakeCreditNote";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("number", self.number, action::FieldInfo{});
-    v("date", self.date, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "make_credit_note";
-  static constexpr action::Family FAMILY = action::Family::Kind;
-  static constexpr std::uint8_t PRIORITY = 0;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "MakeCreditNote";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("number", self.number,
+          action::FieldInfo{
+              .description = "The number of the credit note. The old number becomes the reference.",
+              .term = "BT-1",
+              .index_of = "",
+              .group = "",
+              .picks = ""});
+        v("date", self.date,
+          action::FieldInfo{
+              .description =
+                  "The day the credit note is issued. Without one it keeps the day the\ninvoice "
+                  "was issued, which is the day the correction is dated to.",
+              .term = "BT-2",
+              .index_of = "",
+              .group = "",
+              .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "make_credit_note";
+    static constexpr action::Family FAMILY = action::Family::Kind;
+    static constexpr std::uint8_t PRIORITY = 0;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const MakeCreditNote &record, Run &run);
-std::string headline(const MakeCreditNote &record);
-std::vector<action::Argument> arguments(const MakeCreditNote &record);
+// Why the action refuses.
+struct Refused {
+    enum class Kind : std::uint8_t { AlreadyCreditNote, SameNumber, NoNumber };
+    Kind kind = Kind::AlreadyCreditNote;
+    std::string number{};
+    std::string message() const;
+};
 
-} // namespace tovik_commands::meta::make_credit_note
+std::expected<void, MetaError> apply(const MakeCreditNote& record, Run& run);
+std::string headline(const MakeCreditNote& record);
+std::vector<action::Argument> arguments(const MakeCreditNote& record);
+
+}  // namespace tovik_commands::meta::make_credit_note

@@ -3,7 +3,9 @@
 // The argument record of `remove_direct_debit` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,23 +15,23 @@
 namespace tovik_commands::meta::remove_direct_debit {
 
 struct RemoveDirectDebit {
-  static constexpr std::string_view NAME = "RemoveDirectDebit";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    (void)self;
-    (void)v;
-  }
-  static constexpr std::string_view TOOL = "remove_direct_debit";
-  static constexpr action::Family FAMILY = action::Family::Payment;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "RemoveDirectDebit";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        (void)self;
+        (void)v;
+    }
+    static constexpr std::string_view TOOL = "remove_direct_debit";
+    static constexpr action::Family FAMILY = action::Family::Payment;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const RemoveDirectDebit &record, Run &run);
-std::string headline(const RemoveDirectDebit &record);
-std::vector<action::Argument> arguments(const RemoveDirectDebit &record);
+std::expected<void, MetaError> apply(const RemoveDirectDebit& record, Run& run);
+std::string headline(const RemoveDirectDebit& record);
+std::vector<action::Argument> arguments(const RemoveDirectDebit& record);
 
-} // namespace tovik_commands::meta::remove_direct_debit
+}  // namespace tovik_commands::meta::remove_direct_debit

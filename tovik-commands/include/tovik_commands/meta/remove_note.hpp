@@ -3,7 +3,9 @@
 // The argument record of `remove_note` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,24 +15,35 @@
 namespace tovik_commands::meta::remove_note {
 
 struct RemoveNote {
-  std::size_t at = 0;
+    std::size_t at = 0;
 
-  static constexpr std::string_view NAME = "RemoveNote";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("at", self.at, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "remove_note";
-  static constexpr action::Family FAMILY = action::Family::Document;
-  static constexpr std::uint8_t PRIORITY = 2;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "RemoveNote";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("at", self.at,
+          action::FieldInfo{
+              .description = "", .term = "", .index_of = "BG-1", .group = "", .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "remove_note";
+    static constexpr action::Family FAMILY = action::Family::Document;
+    static constexpr std::uint8_t PRIORITY = 2;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const RemoveNote &record, Run &run);
-std::string headline(const RemoveNote &record);
-std::vector<action::Argument> arguments(const RemoveNote &record);
+// Why the action refuses.
+struct Refused {
+    enum class Kind : std::uint8_t { NoSuchNote };
+    Kind kind = Kind::NoSuchNote;
+    std::size_t at{};
+    std::size_t notes{};
+    std::string message() const;
+};
 
-} // namespace tovik_commands::meta::remove_note
+std::expected<void, MetaError> apply(const RemoveNote& record, Run& run);
+std::string headline(const RemoveNote& record);
+std::vector<action::Argument> arguments(const RemoveNote& record);
+
+}  // namespace tovik_commands::meta::remove_note

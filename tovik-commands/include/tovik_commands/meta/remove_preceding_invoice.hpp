@@ -3,7 +3,9 @@
 // The argument record of `remove_preceding_invoice` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,25 +15,35 @@
 namespace tovik_commands::meta::remove_preceding_invoice {
 
 struct RemovePrecedingInvoice {
-  std::size_t at = 0;
+    std::size_t at = 0;
 
-  static constexpr std::string_view NAME = "RemovePrecedingInvoice";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("at", self.at, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "remove_preceding_invoice";
-  static constexpr action::Family FAMILY = action::Family::Document;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "RemovePrecedingInvoice";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("at", self.at,
+          action::FieldInfo{
+              .description = "", .term = "", .index_of = "BG-3", .group = "", .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "remove_preceding_invoice";
+    static constexpr action::Family FAMILY = action::Family::Document;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const RemovePrecedingInvoice &record,
-                                     Run &run);
-std::string headline(const RemovePrecedingInvoice &record);
-std::vector<action::Argument> arguments(const RemovePrecedingInvoice &record);
+// Why the action refuses.
+struct Refused {
+    enum class Kind : std::uint8_t { NoSuchReference };
+    Kind kind = Kind::NoSuchReference;
+    std::size_t at{};
+    std::size_t references{};
+    std::string message() const;
+};
 
-} // namespace tovik_commands::meta::remove_preceding_invoice
+std::expected<void, MetaError> apply(const RemovePrecedingInvoice& record, Run& run);
+std::string headline(const RemovePrecedingInvoice& record);
+std::vector<action::Argument> arguments(const RemovePrecedingInvoice& record);
+
+}  // namespace tovik_commands::meta::remove_preceding_invoice

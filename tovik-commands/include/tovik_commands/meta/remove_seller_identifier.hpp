@@ -3,7 +3,9 @@
 // The argument record of `remove_seller_identifier` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,25 +15,35 @@
 namespace tovik_commands::meta::remove_seller_identifier {
 
 struct RemoveSellerIdentifier {
-  std::size_t at = 0;
+    std::size_t at = 0;
 
-  static constexpr std::string_view NAME = "RemoveSellerIdentifier";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("at", self.at, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "remove_seller_identifier";
-  static constexpr action::Family FAMILY = action::Family::Parties;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "RemoveSellerIdentifier";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("at", self.at,
+          action::FieldInfo{
+              .description = "", .term = "", .index_of = "BT-29", .group = "", .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "remove_seller_identifier";
+    static constexpr action::Family FAMILY = action::Family::Parties;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const RemoveSellerIdentifier &record,
-                                     Run &run);
-std::string headline(const RemoveSellerIdentifier &record);
-std::vector<action::Argument> arguments(const RemoveSellerIdentifier &record);
+// Why the action refuses.
+struct Refused {
+    enum class Kind : std::uint8_t { NoSuchIdentifier };
+    Kind kind = Kind::NoSuchIdentifier;
+    std::size_t at{};
+    std::size_t count{};
+    std::string message() const;
+};
 
-} // namespace tovik_commands::meta::remove_seller_identifier
+std::expected<void, MetaError> apply(const RemoveSellerIdentifier& record, Run& run);
+std::string headline(const RemoveSellerIdentifier& record);
+std::vector<action::Argument> arguments(const RemoveSellerIdentifier& record);
+
+}  // namespace tovik_commands::meta::remove_seller_identifier

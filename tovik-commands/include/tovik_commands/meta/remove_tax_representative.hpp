@@ -3,7 +3,9 @@
 // The argument record of `remove_tax_representative` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,24 +15,23 @@
 namespace tovik_commands::meta::remove_tax_representative {
 
 struct RemoveTaxRepresentative {
-  static constexpr std::string_view NAME = "RemoveTaxRepresentative";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    (void)self;
-    (void)v;
-  }
-  static constexpr std::string_view TOOL = "remove_tax_representative";
-  static constexpr action::Family FAMILY = action::Family::Parties;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "RemoveTaxRepresentative";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        (void)self;
+        (void)v;
+    }
+    static constexpr std::string_view TOOL = "remove_tax_representative";
+    static constexpr action::Family FAMILY = action::Family::Parties;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const RemoveTaxRepresentative &record,
-                                     Run &run);
-std::string headline(const RemoveTaxRepresentative &record);
-std::vector<action::Argument> arguments(const RemoveTaxRepresentative &record);
+std::expected<void, MetaError> apply(const RemoveTaxRepresentative& record, Run& run);
+std::string headline(const RemoveTaxRepresentative& record);
+std::vector<action::Argument> arguments(const RemoveTaxRepresentative& record);
 
-} // namespace tovik_commands::meta::remove_tax_representative
+}  // namespace tovik_commands::meta::remove_tax_representative

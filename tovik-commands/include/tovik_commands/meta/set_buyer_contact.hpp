@@ -3,7 +3,9 @@
 // The argument record of `set_buyer_contact` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,28 +15,37 @@
 namespace tovik_commands::meta::set_buyer_contact {
 
 struct SetBuyerContact {
-  std::optional<std::string> contact_point;
-  std::optional<std::string> telephone;
-  std::optional<std::string> email;
+    std::optional<std::string> contact_point;
+    std::optional<std::string> telephone;
+    std::optional<std::string> email;
 
-  static constexpr std::string_view NAME = "SetBuyerContact";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("contact_point", self.contact_point, action::FieldInfo{});
-    v("telephone", self.telephone, action::FieldInfo{});
-    v("email", self.email, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_buyer_contact";
-  static constexpr action::Family FAMILY = action::Family::Parties;
-  static constexpr std::uint8_t PRIORITY = 1;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetBuyerContact";
+    static constexpr std::string_view DESCRIPTION =
+        "The buyer's contact. A field the call does not name stays as it is; an\nempty text takes "
+        "it out, and a contact with nothing left in it takes the\ngroup with it.";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("contact_point", self.contact_point,
+          action::FieldInfo{
+              .description = "", .term = "BT-56", .index_of = "", .group = "", .picks = ""});
+        v("telephone", self.telephone,
+          action::FieldInfo{
+              .description = "", .term = "BT-57", .index_of = "", .group = "", .picks = ""});
+        v("email", self.email,
+          action::FieldInfo{
+              .description = "", .term = "BT-58", .index_of = "", .group = "", .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "set_buyer_contact";
+    static constexpr action::Family FAMILY = action::Family::Parties;
+    static constexpr std::uint8_t PRIORITY = 1;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetBuyerContact &record, Run &run);
-std::string headline(const SetBuyerContact &record);
-std::vector<action::Argument> arguments(const SetBuyerContact &record);
+std::expected<void, MetaError> apply(const SetBuyerContact& record, Run& run);
+std::string headline(const SetBuyerContact& record);
+std::vector<action::Argument> arguments(const SetBuyerContact& record);
 
-} // namespace tovik_commands::meta::set_buyer_contact
+}  // namespace tovik_commands::meta::set_buyer_contact

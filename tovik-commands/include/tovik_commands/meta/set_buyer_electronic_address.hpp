@@ -3,7 +3,9 @@
 // The argument record of `set_buyer_electronic_address` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,29 +15,33 @@
 namespace tovik_commands::meta::set_buyer_electronic_address {
 
 struct SetBuyerElectronicAddress {
-  std::optional<std::string> electronic_address;
-  std::optional<std::string> electronic_address_scheme;
+    std::optional<std::string> electronic_address;
+    std::optional<std::string> electronic_address_scheme;
 
-  static constexpr std::string_view NAME = "SetBuyerElectronicAddress";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("electronic_address", self.electronic_address, action::FieldInfo{});
-    v("electronic_address_scheme", self.electronic_address_scheme,
-      action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_buyer_electronic_address";
-  static constexpr action::Family FAMILY = action::Family::Parties;
-  static constexpr std::uint8_t PRIORITY = 1;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetBuyerElectronicAddress";
+    static constexpr std::string_view DESCRIPTION =
+        "The buyer's electronic address. A field the call does not name stays as\nit is; an empty "
+        "text clears the address, and the scheme goes with it.";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("electronic_address", self.electronic_address,
+          action::FieldInfo{
+              .description = "", .term = "BT-49", .index_of = "", .group = "", .picks = ""});
+        v("electronic_address_scheme", self.electronic_address_scheme,
+          action::FieldInfo{
+              .description = "", .term = "BT-49-1", .index_of = "", .group = "", .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "set_buyer_electronic_address";
+    static constexpr action::Family FAMILY = action::Family::Parties;
+    static constexpr std::uint8_t PRIORITY = 1;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetBuyerElectronicAddress &record,
-                                     Run &run);
-std::string headline(const SetBuyerElectronicAddress &record);
-std::vector<action::Argument>
-arguments(const SetBuyerElectronicAddress &record);
+std::expected<void, MetaError> apply(const SetBuyerElectronicAddress& record, Run& run);
+std::string headline(const SetBuyerElectronicAddress& record);
+std::vector<action::Argument> arguments(const SetBuyerElectronicAddress& record);
 
-} // namespace tovik_commands::meta::set_buyer_electronic_address
+}  // namespace tovik_commands::meta::set_buyer_electronic_address

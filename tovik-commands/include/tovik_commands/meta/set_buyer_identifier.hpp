@@ -3,7 +3,9 @@
 // The argument record of `set_buyer_identifier` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,27 +15,33 @@
 namespace tovik_commands::meta::set_buyer_identifier {
 
 struct SetBuyerIdentifier {
-  std::optional<std::string> identifier;
-  std::optional<std::string> identifier_scheme;
+    std::optional<std::string> identifier;
+    std::optional<std::string> identifier_scheme;
 
-  static constexpr std::string_view NAME = "SetBuyerIdentifier";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("identifier", self.identifier, action::FieldInfo{});
-    v("identifier_scheme", self.identifier_scheme, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_buyer_identifier";
-  static constexpr action::Family FAMILY = action::Family::Parties;
-  static constexpr std::uint8_t PRIORITY = 2;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetBuyerIdentifier";
+    static constexpr std::string_view DESCRIPTION =
+        "A field the call does not name stays as it is. An empty text takes the\nidentifier out, "
+        "and its scheme with it.";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("identifier", self.identifier,
+          action::FieldInfo{
+              .description = "", .term = "BT-46", .index_of = "", .group = "", .picks = ""});
+        v("identifier_scheme", self.identifier_scheme,
+          action::FieldInfo{
+              .description = "", .term = "BT-46-1", .index_of = "", .group = "", .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "set_buyer_identifier";
+    static constexpr action::Family FAMILY = action::Family::Parties;
+    static constexpr std::uint8_t PRIORITY = 2;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetBuyerIdentifier &record,
-                                     Run &run);
-std::string headline(const SetBuyerIdentifier &record);
-std::vector<action::Argument> arguments(const SetBuyerIdentifier &record);
+std::expected<void, MetaError> apply(const SetBuyerIdentifier& record, Run& run);
+std::string headline(const SetBuyerIdentifier& record);
+std::vector<action::Argument> arguments(const SetBuyerIdentifier& record);
 
-} // namespace tovik_commands::meta::set_buyer_identifier
+}  // namespace tovik_commands::meta::set_buyer_identifier

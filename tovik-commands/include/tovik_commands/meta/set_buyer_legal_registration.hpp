@@ -3,7 +3,9 @@
 // The argument record of `set_buyer_legal_registration` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,30 +15,33 @@
 namespace tovik_commands::meta::set_buyer_legal_registration {
 
 struct SetBuyerLegalRegistration {
-  std::optional<std::string> legal_registration_identifier;
-  std::optional<std::string> legal_registration_scheme;
+    std::optional<std::string> legal_registration_identifier;
+    std::optional<std::string> legal_registration_scheme;
 
-  static constexpr std::string_view NAME = "SetBuyerLegalRegistration";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("legal_registration_identifier", self.legal_registration_identifier,
-      action::FieldInfo{});
-    v("legal_registration_scheme", self.legal_registration_scheme,
-      action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_buyer_legal_registration";
-  static constexpr action::Family FAMILY = action::Family::Parties;
-  static constexpr std::uint8_t PRIORITY = 2;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetBuyerLegalRegistration";
+    static constexpr std::string_view DESCRIPTION =
+        "A field the call does not name stays as it is. An empty text takes the\nnumber out, and "
+        "its register with it.";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("legal_registration_identifier", self.legal_registration_identifier,
+          action::FieldInfo{
+              .description = "", .term = "BT-47", .index_of = "", .group = "", .picks = ""});
+        v("legal_registration_scheme", self.legal_registration_scheme,
+          action::FieldInfo{
+              .description = "", .term = "BT-47-1", .index_of = "", .group = "", .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "set_buyer_legal_registration";
+    static constexpr action::Family FAMILY = action::Family::Parties;
+    static constexpr std::uint8_t PRIORITY = 2;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetBuyerLegalRegistration &record,
-                                     Run &run);
-std::string headline(const SetBuyerLegalRegistration &record);
-std::vector<action::Argument>
-arguments(const SetBuyerLegalRegistration &record);
+std::expected<void, MetaError> apply(const SetBuyerLegalRegistration& record, Run& run);
+std::string headline(const SetBuyerLegalRegistration& record);
+std::vector<action::Argument> arguments(const SetBuyerLegalRegistration& record);
 
-} // namespace tovik_commands::meta::set_buyer_legal_registration
+}  // namespace tovik_commands::meta::set_buyer_legal_registration

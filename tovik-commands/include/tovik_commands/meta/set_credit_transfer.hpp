@@ -3,7 +3,9 @@
 // The argument record of `set_credit_transfer` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,31 +15,56 @@
 namespace tovik_commands::meta::set_credit_transfer {
 
 struct SetCreditTransfer {
-  std::size_t at = 0;
-  std::string account_identifier;
-  std::optional<std::string> account_name;
-  std::optional<std::string> service_provider_identifier;
+    std::size_t at = 0;
+    std::string account_identifier;
+    std::optional<std::string> account_name;
+    std::optional<std::string> service_provider_identifier;
 
-  static constexpr std::string_view NAME = "SetCreditTransfer";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("at", self.at, action::FieldInfo{});
-    v("account_identifier", self.account_identifier, action::FieldInfo{});
-    v("account_name", self.account_name, action::FieldInfo{});
-    v("service_provider_identifier", self.service_provider_identifier,
-      action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_credit_transfer";
-  static constexpr action::Family FAMILY = action::Family::Payment;
-  static constexpr std::uint8_t PRIORITY = 1;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetCreditTransfer";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("at", self.at,
+          action::FieldInfo{
+              .description = "", .term = "", .index_of = "BG-17", .group = "", .picks = ""});
+        v("account_identifier", self.account_identifier,
+          action::FieldInfo{
+              .description = "", .term = "BT-84", .index_of = "", .group = "", .picks = ""});
+        v("account_name", self.account_name,
+          action::FieldInfo{
+              .description =
+                  "Absent leaves the account holder as it stands, an empty text removes\nit.",
+              .term = "BT-85",
+              .index_of = "",
+              .group = "",
+              .picks = ""});
+        v("service_provider_identifier", self.service_provider_identifier,
+          action::FieldInfo{
+              .description = "Absent leaves the BIC as it stands, an empty text removes it.",
+              .term = "BT-86",
+              .index_of = "",
+              .group = "",
+              .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "set_credit_transfer";
+    static constexpr action::Family FAMILY = action::Family::Payment;
+    static constexpr std::uint8_t PRIORITY = 1;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetCreditTransfer &record, Run &run);
-std::string headline(const SetCreditTransfer &record);
-std::vector<action::Argument> arguments(const SetCreditTransfer &record);
+// Why the action refuses.
+struct Refused {
+    enum class Kind : std::uint8_t { NoSuchAccount };
+    Kind kind = Kind::NoSuchAccount;
+    std::size_t at{};
+    std::size_t accounts{};
+    std::string message() const;
+};
 
-} // namespace tovik_commands::meta::set_credit_transfer
+std::expected<void, MetaError> apply(const SetCreditTransfer& record, Run& run);
+std::string headline(const SetCreditTransfer& record);
+std::vector<action::Argument> arguments(const SetCreditTransfer& record);
+
+}  // namespace tovik_commands::meta::set_credit_transfer

@@ -3,7 +3,9 @@
 // The argument record of `set_currency` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,24 +15,26 @@
 namespace tovik_commands::meta::set_currency {
 
 struct SetCurrency {
-  std::string currency;
+    std::string currency;
 
-  static constexpr std::string_view NAME = "SetCurrency";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("currency", self.currency, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_currency";
-  static constexpr action::Family FAMILY = action::Family::Document;
-  static constexpr std::uint8_t PRIORITY = 2;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetCurrency";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("currency", self.currency,
+          action::FieldInfo{
+              .description = "", .term = "BT-5", .index_of = "", .group = "", .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "set_currency";
+    static constexpr action::Family FAMILY = action::Family::Document;
+    static constexpr std::uint8_t PRIORITY = 2;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetCurrency &record, Run &run);
-std::string headline(const SetCurrency &record);
-std::vector<action::Argument> arguments(const SetCurrency &record);
+std::expected<void, MetaError> apply(const SetCurrency& record, Run& run);
+std::string headline(const SetCurrency& record);
+std::vector<action::Argument> arguments(const SetCurrency& record);
 
-} // namespace tovik_commands::meta::set_currency
+}  // namespace tovik_commands::meta::set_currency

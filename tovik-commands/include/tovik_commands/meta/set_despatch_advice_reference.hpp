@@ -3,7 +3,9 @@
 // The argument record of `set_despatch_advice_reference` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,27 +15,29 @@
 namespace tovik_commands::meta::set_despatch_advice_reference {
 
 struct SetDespatchAdviceReference {
-  std::string despatch_advice_reference;
+    std::string despatch_advice_reference;
 
-  static constexpr std::string_view NAME = "SetDespatchAdviceReference";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("despatch_advice_reference", self.despatch_advice_reference,
-      action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_despatch_advice_reference";
-  static constexpr action::Family FAMILY = action::Family::Document;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetDespatchAdviceReference";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("despatch_advice_reference", self.despatch_advice_reference,
+          action::FieldInfo{.description = "An empty text removes the despatch advice.",
+                            .term = "BT-16",
+                            .index_of = "",
+                            .group = "",
+                            .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "set_despatch_advice_reference";
+    static constexpr action::Family FAMILY = action::Family::Document;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetDespatchAdviceReference &record,
-                                     Run &run);
-std::string headline(const SetDespatchAdviceReference &record);
-std::vector<action::Argument>
-arguments(const SetDespatchAdviceReference &record);
+std::expected<void, MetaError> apply(const SetDespatchAdviceReference& record, Run& run);
+std::string headline(const SetDespatchAdviceReference& record);
+std::vector<action::Argument> arguments(const SetDespatchAdviceReference& record);
 
-} // namespace tovik_commands::meta::set_despatch_advice_reference
+}  // namespace tovik_commands::meta::set_despatch_advice_reference

@@ -3,7 +3,9 @@
 // The argument record of `set_direct_debit` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,28 +15,34 @@
 namespace tovik_commands::meta::set_direct_debit {
 
 struct SetDirectDebit {
-  std::string mandate_reference;
-  std::string creditor_identifier;
-  std::string debited_account;
+    std::string mandate_reference;
+    std::string creditor_identifier;
+    std::string debited_account;
 
-  static constexpr std::string_view NAME = "SetDirectDebit";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("mandate_reference", self.mandate_reference, action::FieldInfo{});
-    v("creditor_identifier", self.creditor_identifier, action::FieldInfo{});
-    v("debited_account", self.debited_account, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_direct_debit";
-  static constexpr action::Family FAMILY = action::Family::Payment;
-  static constexpr std::uint8_t PRIORITY = 1;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetDirectDebit";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("mandate_reference", self.mandate_reference,
+          action::FieldInfo{
+              .description = "", .term = "BT-89", .index_of = "", .group = "", .picks = ""});
+        v("creditor_identifier", self.creditor_identifier,
+          action::FieldInfo{
+              .description = "", .term = "BT-90", .index_of = "", .group = "", .picks = ""});
+        v("debited_account", self.debited_account,
+          action::FieldInfo{
+              .description = "", .term = "BT-91", .index_of = "", .group = "", .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "set_direct_debit";
+    static constexpr action::Family FAMILY = action::Family::Payment;
+    static constexpr std::uint8_t PRIORITY = 1;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetDirectDebit &record, Run &run);
-std::string headline(const SetDirectDebit &record);
-std::vector<action::Argument> arguments(const SetDirectDebit &record);
+std::expected<void, MetaError> apply(const SetDirectDebit& record, Run& run);
+std::string headline(const SetDirectDebit& record);
+std::vector<action::Argument> arguments(const SetDirectDebit& record);
 
-} // namespace tovik_commands::meta::set_direct_debit
+}  // namespace tovik_commands::meta::set_direct_debit

@@ -3,7 +3,9 @@
 // The argument record of `set_invoice_number` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,24 +15,26 @@
 namespace tovik_commands::meta::set_invoice_number {
 
 struct SetInvoiceNumber {
-  std::string number;
+    std::string number;
 
-  static constexpr std::string_view NAME = "SetInvoiceNumber";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("number", self.number, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_invoice_number";
-  static constexpr action::Family FAMILY = action::Family::Document;
-  static constexpr std::uint8_t PRIORITY = 0;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetInvoiceNumber";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("number", self.number,
+          action::FieldInfo{
+              .description = "", .term = "BT-1", .index_of = "", .group = "", .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "set_invoice_number";
+    static constexpr action::Family FAMILY = action::Family::Document;
+    static constexpr std::uint8_t PRIORITY = 0;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetInvoiceNumber &record, Run &run);
-std::string headline(const SetInvoiceNumber &record);
-std::vector<action::Argument> arguments(const SetInvoiceNumber &record);
+std::expected<void, MetaError> apply(const SetInvoiceNumber& record, Run& run);
+std::string headline(const SetInvoiceNumber& record);
+std::vector<action::Argument> arguments(const SetInvoiceNumber& record);
 
-} // namespace tovik_commands::meta::set_invoice_number
+}  // namespace tovik_commands::meta::set_invoice_number

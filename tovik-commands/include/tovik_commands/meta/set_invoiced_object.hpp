@@ -3,7 +3,9 @@
 // The argument record of `set_invoiced_object` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,28 +15,37 @@
 namespace tovik_commands::meta::set_invoiced_object {
 
 struct SetInvoicedObject {
-  std::string invoiced_object_identifier;
-  std::string invoiced_object_scheme;
+    std::string invoiced_object_identifier;
+    std::string invoiced_object_scheme;
 
-  static constexpr std::string_view NAME = "SetInvoicedObject";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("invoiced_object_identifier", self.invoiced_object_identifier,
-      action::FieldInfo{});
-    v("invoiced_object_scheme", self.invoiced_object_scheme,
-      action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_invoiced_object";
-  static constexpr action::Family FAMILY = action::Family::Document;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetInvoicedObject";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("invoiced_object_identifier", self.invoiced_object_identifier,
+          action::FieldInfo{
+              .description = "An empty text removes the identifier and the scheme with it.",
+              .term = "BT-18",
+              .index_of = "",
+              .group = "",
+              .picks = ""});
+        v("invoiced_object_scheme", self.invoiced_object_scheme,
+          action::FieldInfo{.description = "An empty text leaves the identifier without a scheme.",
+                            .term = "BT-18-1",
+                            .index_of = "",
+                            .group = "",
+                            .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "set_invoiced_object";
+    static constexpr action::Family FAMILY = action::Family::Document;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetInvoicedObject &record, Run &run);
-std::string headline(const SetInvoicedObject &record);
-std::vector<action::Argument> arguments(const SetInvoicedObject &record);
+std::expected<void, MetaError> apply(const SetInvoicedObject& record, Run& run);
+std::string headline(const SetInvoicedObject& record);
+std::vector<action::Argument> arguments(const SetInvoicedObject& record);
 
-} // namespace tovik_commands::meta::set_invoiced_object
+}  // namespace tovik_commands::meta::set_invoiced_object

@@ -3,7 +3,9 @@
 // The argument record of `set_payee` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,34 +15,45 @@
 namespace tovik_commands::meta::set_payee {
 
 struct SetPayee {
-  std::string name;
-  std::optional<std::string> identifier;
-  std::optional<std::string> identifier_scheme;
-  std::optional<std::string> legal_registration_identifier;
-  std::optional<std::string> legal_registration_scheme;
+    std::string name;
+    std::optional<std::string> identifier;
+    std::optional<std::string> identifier_scheme;
+    std::optional<std::string> legal_registration_identifier;
+    std::optional<std::string> legal_registration_scheme;
 
-  static constexpr std::string_view NAME = "SetPayee";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("name", self.name, action::FieldInfo{});
-    v("identifier", self.identifier, action::FieldInfo{});
-    v("identifier_scheme", self.identifier_scheme, action::FieldInfo{});
-    v("legal_registration_identifier", self.legal_registration_identifier,
-      action::FieldInfo{});
-    v("legal_registration_scheme", self.legal_registration_scheme,
-      action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_payee";
-  static constexpr action::Family FAMILY = action::Family::Parties;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetPayee";
+    static constexpr std::string_view DESCRIPTION =
+        "The name is required in this group; the other four fields stay as they\nare for as long "
+        "as the call does not name them.";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("name", self.name,
+          action::FieldInfo{
+              .description = "", .term = "BT-59", .index_of = "", .group = "", .picks = ""});
+        v("identifier", self.identifier,
+          action::FieldInfo{
+              .description = "", .term = "BT-60", .index_of = "", .group = "", .picks = ""});
+        v("identifier_scheme", self.identifier_scheme,
+          action::FieldInfo{
+              .description = "", .term = "BT-60-1", .index_of = "", .group = "", .picks = ""});
+        v("legal_registration_identifier", self.legal_registration_identifier,
+          action::FieldInfo{
+              .description = "", .term = "BT-61", .index_of = "", .group = "", .picks = ""});
+        v("legal_registration_scheme", self.legal_registration_scheme,
+          action::FieldInfo{
+              .description = "", .term = "BT-61-1", .index_of = "", .group = "", .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "set_payee";
+    static constexpr action::Family FAMILY = action::Family::Parties;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetPayee &record, Run &run);
-std::string headline(const SetPayee &record);
-std::vector<action::Argument> arguments(const SetPayee &record);
+std::expected<void, MetaError> apply(const SetPayee& record, Run& run);
+std::string headline(const SetPayee& record);
+std::vector<action::Argument> arguments(const SetPayee& record);
 
-} // namespace tovik_commands::meta::set_payee
+}  // namespace tovik_commands::meta::set_payee

@@ -3,37 +3,55 @@
 // The argument record of `set_payment_card` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <tovik_commands/meta/action.hpp>
+#include <type_traits>
 
 namespace tovik_commands::meta::set_payment_card {
 
-struct SetPaymentCard {
-  std::string primary_account_number;
-  std::optional<std::string> holder_name;
+std::string masked(std::string_view number);
 
-  static constexpr std::string_view NAME = "SetPaymentCard";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("primary_account_number", self.primary_account_number,
-      action::FieldInfo{});
-    v("holder_name", self.holder_name, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_payment_card";
-  static constexpr action::Family FAMILY = action::Family::Payment;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+struct SetPaymentCard {
+    std::string primary_account_number;
+    std::optional<std::string> holder_name;
+
+    static constexpr std::string_view NAME = "SetPaymentCard";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("primary_account_number", self.primary_account_number,
+          action::FieldInfo{
+              .description = "", .term = "BT-87", .index_of = "", .group = "", .picks = ""});
+        v("holder_name", self.holder_name,
+          action::FieldInfo{.description = "An empty text removes the card holder; a field that is "
+                                           "not named\nstays as it is.",
+                            .term = "BT-88",
+                            .index_of = "",
+                            .group = "",
+                            .picks = ""});
+        if constexpr (!std::is_const_v<Self>)
+            self.primary_account_number = masked(self.primary_account_number);
+    }
+    static constexpr std::string_view TOOL = "set_payment_card";
+    static constexpr action::Family FAMILY = action::Family::Payment;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetPaymentCard &record, Run &run);
-std::string headline(const SetPaymentCard &record);
-std::vector<action::Argument> arguments(const SetPaymentCard &record);
+// The card number with every digit but the first six and the last four
+// masked, so that no full card number is ever stored or shown.
+std::string masked(std::string_view number);
 
-} // namespace tovik_commands::meta::set_payment_card
+std::expected<void, MetaError> apply(const SetPaymentCard& record, Run& run);
+std::string headline(const SetPaymentCard& record);
+std::vector<action::Argument> arguments(const SetPaymentCard& record);
+
+}  // namespace tovik_commands::meta::set_payment_card

@@ -3,7 +3,9 @@
 // The argument record of `set_payment_means` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,26 +15,36 @@
 namespace tovik_commands::meta::set_payment_means {
 
 struct SetPaymentMeans {
-  std::string type_code;
-  std::optional<std::string> means_text;
+    std::string type_code;
+    std::optional<std::string> means_text;
 
-  static constexpr std::string_view NAME = "SetPaymentMeans";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("type_code", self.type_code, action::FieldInfo{});
-    v("means_text", self.means_text, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_payment_means";
-  static constexpr action::Family FAMILY = action::Family::Payment;
-  static constexpr std::uint8_t PRIORITY = 0;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetPaymentMeans";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("type_code", self.type_code,
+          action::FieldInfo{
+              .description = "", .term = "BT-81", .index_of = "", .group = "", .picks = ""});
+        v("means_text", self.means_text,
+          action::FieldInfo{
+              .description =
+                  "Absent leaves the text as it stands. Both syntaxes hang it off the\ncode "
+                  "element itself, where it cannot be taken back out on its own.",
+              .term = "BT-82",
+              .index_of = "",
+              .group = "",
+              .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "set_payment_means";
+    static constexpr action::Family FAMILY = action::Family::Payment;
+    static constexpr std::uint8_t PRIORITY = 0;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetPaymentMeans &record, Run &run);
-std::string headline(const SetPaymentMeans &record);
-std::vector<action::Argument> arguments(const SetPaymentMeans &record);
+std::expected<void, MetaError> apply(const SetPaymentMeans& record, Run& run);
+std::string headline(const SetPaymentMeans& record);
+std::vector<action::Argument> arguments(const SetPaymentMeans& record);
 
-} // namespace tovik_commands::meta::set_payment_means
+}  // namespace tovik_commands::meta::set_payment_means

@@ -3,7 +3,9 @@
 // The argument record of `set_payment_terms` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,24 +15,39 @@
 namespace tovik_commands::meta::set_payment_terms {
 
 struct SetPaymentTerms {
-  std::string payment_terms;
+    std::string payment_terms;
 
-  static constexpr std::string_view NAME = "SetPaymentTerms";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("payment_terms", self.payment_terms, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_payment_terms";
-  static constexpr action::Family FAMILY = action::Family::Document;
-  static constexpr std::uint8_t PRIORITY = 0;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetPaymentTerms";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("payment_terms", self.payment_terms,
+          action::FieldInfo{
+              .description = "An empty text removes the payment terms.\n\nA discount goes in as "
+                             "its own line,\n`#SKONTO#TAGE=14#PROZENT=2.00#`, optionally closed "
+                             "by\n`#BASISBETRAG=…#` when it is granted on part of the amount only.",
+              .term = "BT-20",
+              .index_of = "",
+              .group = "",
+              .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "set_payment_terms";
+    static constexpr action::Family FAMILY = action::Family::Document;
+    static constexpr std::uint8_t PRIORITY = 0;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetPaymentTerms &record, Run &run);
-std::string headline(const SetPaymentTerms &record);
-std::vector<action::Argument> arguments(const SetPaymentTerms &record);
+// Why the action refuses.
+struct Refused {
+    enum class Kind : std::uint8_t { MalformedDiscount };
+    Kind kind = Kind::MalformedDiscount;
+    std::string message() const;
+};
 
-} // namespace tovik_commands::meta::set_payment_terms
+std::expected<void, MetaError> apply(const SetPaymentTerms& record, Run& run);
+std::string headline(const SetPaymentTerms& record);
+std::vector<action::Argument> arguments(const SetPaymentTerms& record);
+
+}  // namespace tovik_commands::meta::set_payment_terms

@@ -3,7 +3,9 @@
 // The argument record of `set_seller_address` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,36 +15,53 @@
 namespace tovik_commands::meta::set_seller_address {
 
 struct SetSellerAddress {
-  std::optional<std::string> line1;
-  std::optional<std::string> line2;
-  std::optional<std::string> line3;
-  std::optional<std::string> city;
-  std::optional<std::string> post_code;
-  std::optional<std::string> country_subdivision;
-  std::string country;
+    std::optional<std::string> line1;
+    std::optional<std::string> line2;
+    std::optional<std::string> line3;
+    std::optional<std::string> city;
+    std::optional<std::string> post_code;
+    std::optional<std::string> country_subdivision;
+    std::string country;
 
-  static constexpr std::string_view NAME = "SetSellerAddress";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("line1", self.line1, action::FieldInfo{});
-    v("line2", self.line2, action::FieldInfo{});
-    v("line3", self.line3, action::FieldInfo{});
-    v("city", self.city, action::FieldInfo{});
-    v("post_code", self.post_code, action::FieldInfo{});
-    v("country_subdivision", self.country_subdivision, action::FieldInfo{});
-    v("country", self.country, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_seller_address";
-  static constexpr action::Family FAMILY = action::Family::Parties;
-  static constexpr std::uint8_t PRIORITY = 1;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetSellerAddress";
+    static constexpr std::string_view DESCRIPTION =
+        "The seller's postal address. A field the call does not name stays as it\nis; an empty "
+        "text takes it out.";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("line1", self.line1,
+          action::FieldInfo{
+              .description = "", .term = "BT-35", .index_of = "", .group = "", .picks = ""});
+        v("line2", self.line2,
+          action::FieldInfo{
+              .description = "", .term = "BT-36", .index_of = "", .group = "", .picks = ""});
+        v("line3", self.line3,
+          action::FieldInfo{
+              .description = "", .term = "BT-162", .index_of = "", .group = "", .picks = ""});
+        v("city", self.city,
+          action::FieldInfo{
+              .description = "", .term = "BT-37", .index_of = "", .group = "", .picks = ""});
+        v("post_code", self.post_code,
+          action::FieldInfo{
+              .description = "", .term = "BT-38", .index_of = "", .group = "", .picks = ""});
+        v("country_subdivision", self.country_subdivision,
+          action::FieldInfo{
+              .description = "", .term = "BT-39", .index_of = "", .group = "", .picks = ""});
+        v("country", self.country,
+          action::FieldInfo{
+              .description = "", .term = "BT-40", .index_of = "", .group = "", .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "set_seller_address";
+    static constexpr action::Family FAMILY = action::Family::Parties;
+    static constexpr std::uint8_t PRIORITY = 1;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetSellerAddress &record, Run &run);
-std::string headline(const SetSellerAddress &record);
-std::vector<action::Argument> arguments(const SetSellerAddress &record);
+std::expected<void, MetaError> apply(const SetSellerAddress& record, Run& run);
+std::string headline(const SetSellerAddress& record);
+std::vector<action::Argument> arguments(const SetSellerAddress& record);
 
-} // namespace tovik_commands::meta::set_seller_address
+}  // namespace tovik_commands::meta::set_seller_address

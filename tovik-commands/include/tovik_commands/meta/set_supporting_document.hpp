@@ -3,7 +3,9 @@
 // The argument record of `set_supporting_document` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,39 +15,65 @@
 namespace tovik_commands::meta::set_supporting_document {
 
 struct SetSupportingDocument {
-  std::size_t at = 0;
-  std::string reference;
-  std::optional<std::string> description;
-  std::optional<std::string> external_location;
-  std::optional<std::string> attached_document;
-  std::optional<std::string> attached_document_mime_code;
-  std::optional<std::string> attached_document_filename;
+    std::size_t at = 0;
+    std::string reference;
+    std::optional<std::string> description;
+    std::optional<std::string> external_location;
+    std::optional<std::string> attached_document;
+    std::optional<std::string> attached_document_mime_code;
+    std::optional<std::string> attached_document_filename;
 
-  static constexpr std::string_view NAME = "SetSupportingDocument";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("at", self.at, action::FieldInfo{});
-    v("reference", self.reference, action::FieldInfo{});
-    v("description", self.description, action::FieldInfo{});
-    v("external_location", self.external_location, action::FieldInfo{});
-    v("attached_document", self.attached_document, action::FieldInfo{});
-    v("attached_document_mime_code", self.attached_document_mime_code,
-      action::FieldInfo{});
-    v("attached_document_filename", self.attached_document_filename,
-      action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_supporting_document";
-  static constexpr action::Family FAMILY = action::Family::Attachments;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetSupportingDocument";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("at", self.at,
+          action::FieldInfo{
+              .description = "", .term = "", .index_of = "BG-24", .group = "", .picks = ""});
+        v("reference", self.reference,
+          action::FieldInfo{
+              .description = "", .term = "BT-122", .index_of = "", .group = "", .picks = ""});
+        v("description", self.description,
+          action::FieldInfo{
+              .description = "", .term = "BT-123", .index_of = "", .group = "", .picks = ""});
+        v("external_location", self.external_location,
+          action::FieldInfo{
+              .description = "", .term = "BT-124", .index_of = "", .group = "", .picks = ""});
+        v("attached_document", self.attached_document,
+          action::FieldInfo{
+              .description =
+                  "The content of the file, base64-encoded. An empty text takes the\nattachment "
+                  "out — with the MIME type and the file name that hang on it.",
+              .term = "BT-125",
+              .index_of = "",
+              .group = "",
+              .picks = ""});
+        v("attached_document_mime_code", self.attached_document_mime_code,
+          action::FieldInfo{
+              .description = "", .term = "BT-125-1", .index_of = "", .group = "", .picks = ""});
+        v("attached_document_filename", self.attached_document_filename,
+          action::FieldInfo{
+              .description = "", .term = "BT-125-2", .index_of = "", .group = "", .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "set_supporting_document";
+    static constexpr action::Family FAMILY = action::Family::Attachments;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetSupportingDocument &record,
-                                     Run &run);
-std::string headline(const SetSupportingDocument &record);
-std::vector<action::Argument> arguments(const SetSupportingDocument &record);
+// Why the action refuses.
+struct Refused {
+    enum class Kind : std::uint8_t { NoSuchDocument };
+    Kind kind = Kind::NoSuchDocument;
+    std::size_t at{};
+    std::size_t documents{};
+    std::string message() const;
+};
 
-} // namespace tovik_commands::meta::set_supporting_document
+std::expected<void, MetaError> apply(const SetSupportingDocument& record, Run& run);
+std::string headline(const SetSupportingDocument& record);
+std::vector<action::Argument> arguments(const SetSupportingDocument& record);
+
+}  // namespace tovik_commands::meta::set_supporting_document

@@ -3,7 +3,9 @@
 // The argument record of `set_tax_point_date` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,26 +15,47 @@
 namespace tovik_commands::meta::set_tax_point_date {
 
 struct SetTaxPointDate {
-  std::optional<std::string> vat_point_date;
-  std::optional<std::string> vat_point_date_code;
+    std::optional<std::string> vat_point_date;
+    std::optional<std::string> vat_point_date_code;
 
-  static constexpr std::string_view NAME = "SetTaxPointDate";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("vat_point_date", self.vat_point_date, action::FieldInfo{});
-    v("vat_point_date_code", self.vat_point_date_code, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_tax_point_date";
-  static constexpr action::Family FAMILY = action::Family::Document;
-  static constexpr std::uint8_t PRIORITY = 2;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetTaxPointDate";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("vat_point_date", self.vat_point_date,
+          action::FieldInfo{
+              .description =
+                  "The date. Naming it clears the code away; an empty text takes both\nout.",
+              .term = "BT-7",
+              .index_of = "",
+              .group = "",
+              .picks = ""});
+        v("vat_point_date_code", self.vat_point_date_code,
+          action::FieldInfo{
+              .description =
+                  "The code. Naming it clears the date away; an empty text takes both\nout.",
+              .term = "BT-8",
+              .index_of = "",
+              .group = "",
+              .picks = ""});
+    }
+    static constexpr std::string_view TOOL = "set_tax_point_date";
+    static constexpr action::Family FAMILY = action::Family::Document;
+    static constexpr std::uint8_t PRIORITY = 2;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetTaxPointDate &record, Run &run);
-std::string headline(const SetTaxPointDate &record);
-std::vector<action::Argument> arguments(const SetTaxPointDate &record);
+// Why the action refuses.
+struct Refused {
+    enum class Kind : std::uint8_t { BothGiven };
+    Kind kind = Kind::BothGiven;
+    std::string message() const;
+};
 
-} // namespace tovik_commands::meta::set_tax_point_date
+std::expected<void, MetaError> apply(const SetTaxPointDate& record, Run& run);
+std::string headline(const SetTaxPointDate& record);
+std::vector<action::Argument> arguments(const SetTaxPointDate& record);
+
+}  // namespace tovik_commands::meta::set_tax_point_date

@@ -1,0 +1,381 @@
+#pragma once
+
+// Helpers shared by the header, party, delivery and payment actions: field
+// notes for the schemas, trimmed writes, reading the current text, dates in
+// the document's style, the address, contact and identifier writers, and the
+// line net amount worked out from a line.
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <fmt/core.h>
+#include <money/decimal.hpp>
+#include <tovik_commands/amount.hpp>
+#include <tovik_commands/date.hpp>
+#include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/action.hpp>
+#include <tovik_common/expected.hpp>
+#include <tovik_format_en16931/binding.hpp>
+#include <tovik_format_en16931/date.hpp>
+#include <tovik_formats.hpp>
+
+#include "../text.hpp"
+
+namespace tovik_commands::meta::header_util {
+
+// Field notes for the schema.
+constexpr action::FieldInfo term(std::string_view id, std::string_view description = {}) {
+    action::FieldInfo info{};
+    info.term = id;
+    info.description = description;
+    return info;
+}
+constexpr action::FieldInfo index_of(std::string_view id) {
+    action::FieldInfo info{};
+    info.index_of = id;
+    return info;
+}
+constexpr action::FieldInfo group(std::string_view id, std::string_view description = {}) {
+    action::FieldInfo info{};
+    info.group = id;
+    info.description = description;
+    return info;
+}
+constexpr action::FieldInfo described(std::string_view description) {
+    action::FieldInfo info{};
+    info.description = description;
+    return info;
+}
+
+// The text without Unicode white space at both ends.
+std::string trimmed(std::string_view text);
+// Whether an optional text is given and not empty after trimming.
+bool counts(const std::optional<std::string>& text);
+// The trimmed text of an optional document value; empty when absent.
+std::string value_text(const tovik_format_en16931::terms::OptValue& value);
+
+// Writes the trimmed text at the key, subject Given(term).
+std::expected<void, MetaError> put(Run& run, std::string key, std::string_view text,
+                                   std::string_view term);
+// Executes a set-value command at the key with the text (the empty text removes).
+std::expected<void, MetaError> set_value(Run& run, std::string key, std::string text,
+                                         Subject subject);
+// Deletes the instance at the key; an absent instance is an error.
+std::expected<void, MetaError> delete_instance(Run& run, std::string key);
+
+// The run's current text read into the semantic invoice with its binding.
+std::expected<tovik_formats::Read, MetaError> read(const Run& run);
+
+// Reads a date argument and writes it in the binding's date style.
+std::expected<std::string, MetaError> date_in_style(
+    std::string_view name, std::string_view text,
+    const tovik_format_en16931::binding::SyntaxBinding& binding);
+
+// Where an address goes: the group key and the seven terms in writing order.
+struct AddressTerms {
+    std::string_view group;
+    std::string_view line1, line2, line3, city, post_code, subdivision, country;
+};
+struct AddressValues {
+    const std::optional<std::string>& line1;
+    const std::optional<std::string>& line2;
+    const std::optional<std::string>& line3;
+    const std::optional<std::string>& city;
+    const std::optional<std::string>& post_code;
+    const std::optional<std::string>& subdivision;
+    const std::string& country;
+};
+std::expected<void, MetaError> write_address(Run& run, const AddressTerms& terms,
+                                             const AddressValues& values);
+
+struct ContactTerms {
+    std::string_view group;
+    std::string_view point, telephone, email;
+};
+struct ContactValues {
+    std::string current_point, current_telephone, current_email;
+    const std::optional<std::string>& point;
+    const std::optional<std::string>& telephone;
+    const std::optional<std::string>& email;
+};
+std::expected<void, MetaError> write_contact(Run& run, const ContactTerms& terms,
+                                             const ContactValues& values);
+
+struct IdentifierTerms {
+    std::string_view group;
+    std::string_view identifier, scheme;
+};
+struct IdentifierValues {
+    std::string current;  // trimmed; empty when absent
+    const std::optional<std::string>& identifier;
+    const std::optional<std::string>& scheme;
+    bool has_scheme = false;
+};
+std::expected<void, MetaError> write_identifier(Run& run, const IdentifierTerms& terms,
+                                                const IdentifierValues& values);
+
+// The line net amount of one line with the given quantity: quantity × net
+// price (÷ whole base quantity), less the line's allowances, plus its
+// charges, rounded to two decimals (halves away from zero), as text with two
+// decimals.
+std::expected<std::string, MetaError> line_net(
+    const tovik_format_en16931::terms::lines::InvoiceLine& line,
+    const money::decimal::Decimal& quantity);
+
+// The text in double quotes, with quotes, backslashes and control
+// characters escaped by a backslash.
+std::string quoted(std::string_view text);
+
+// On a UBL document, a tax total that still holds VAT breakdowns needs its
+// VAT total amount: once the amount was emptied (a new invoice currency), it
+// is stated again as 0.00 for the recalculation to work out.
+std::expected<void, MetaError> restate_tax_total(Run& run);
+
+// Summary pieces: "post code city" from the parts given and not empty.
+std::string post_code_city(const std::optional<std::string>& post_code,
+                           const std::optional<std::string>& city);
+
+// ---- definitions ----
+
+using money::decimal::Decimal;
+
+using tovik_xml_patch::Command;
+
+inline std::string trimmed(std::string_view text) { return std::string(text::trim(text)); }
+
+inline bool counts(const std::optional<std::string>& text) {
+    return text && !text::trim(*text).empty();
+}
+
+inline std::string value_text(const tovik_format_en16931::terms::OptValue& value) {
+    return value ? trimmed(value->text) : std::string();
+}
+
+inline std::expected<void, MetaError> put(Run& run, std::string key, std::string_view text,
+                                          std::string_view term) {
+    return run.set(std::move(key), text::trim(text), Subject::given(term));
+}
+
+inline std::expected<void, MetaError> set_value(Run& run, std::string key, std::string text,
+                                                Subject subject) {
+    auto done = run.exec(Command{Command::SetValue{std::move(key), std::move(text)}}, subject);
+    if (!done) return std::unexpected(std::move(done).error());
+    return {};
+}
+
+inline std::expected<void, MetaError> delete_instance(Run& run, std::string key) {
+    auto done = run.exec(Command{Command::DeleteInstance{std::move(key)}}, Subject::structure());
+    if (!done) return std::unexpected(std::move(done).error());
+    return {};
+}
+
+inline std::expected<tovik_formats::Read, MetaError> read(const Run& run) {
+    auto read = tovik_formats::read(run.text());
+    if (!read) return std::unexpected(MetaError{MetaError::Unreadable{}});
+    return std::move(*read);
+}
+
+inline std::expected<std::string, MetaError> date_in_style(
+    std::string_view name, std::string_view text,
+    const tovik_format_en16931::binding::SyntaxBinding& binding) {
+    auto date = date::parse(name, text);
+    if (!date) return std::unexpected(MetaError{MetaError::Command{std::move(date).error()}});
+    return tovik_format_en16931::date::write(binding.date_style(), *date);
+}
+
+namespace detail {
+
+inline std::string key_of(std::string_view group, std::string_view term) {
+    std::string key(group);
+    key += '/';
+    key += term;
+    return key;
+}
+
+}  // namespace detail
+
+inline std::expected<void, MetaError> write_address(Run& run, const AddressTerms& terms,
+                                                    const AddressValues& values) {
+    // The country code goes first: a syntax that wants it in every address
+    // (CII) cannot open a new address group with another field.
+    TOVIK_TRY_VOID(
+        put(run, detail::key_of(terms.group, terms.country), values.country, terms.country));
+    const std::pair<std::string_view, const std::optional<std::string>*> optional[] = {
+        {terms.line1, &values.line1},         {terms.line2, &values.line2},
+        {terms.line3, &values.line3},         {terms.city, &values.city},
+        {terms.post_code, &values.post_code}, {terms.subdivision, &values.subdivision},
+    };
+    for (const auto& [term, value] : optional) {
+        if (!*value) continue;
+        TOVIK_TRY_VOID(put(run, detail::key_of(terms.group, term), **value, term));
+    }
+    return {};
+}
+
+inline std::expected<void, MetaError> write_contact(Run& run, const ContactTerms& terms,
+                                                    const ContactValues& values) {
+    if (!values.point && !values.telephone && !values.email) return {};
+    auto result = [](const std::optional<std::string>& given, const std::string& current) {
+        return given ? trimmed(*given) : current;
+    };
+    if (result(values.point, values.current_point).empty() &&
+        result(values.telephone, values.current_telephone).empty() &&
+        result(values.email, values.current_email).empty()) {
+        return run.cut(std::string(terms.group));
+    }
+    const std::pair<std::string_view, const std::optional<std::string>*> fields[] = {
+        {terms.point, &values.point},
+        {terms.telephone, &values.telephone},
+        {terms.email, &values.email},
+    };
+    for (const auto& [term, value] : fields) {
+        if (!*value) continue;
+        TOVIK_TRY_VOID(put(run, detail::key_of(terms.group, term), **value, term));
+    }
+    return {};
+}
+
+inline std::expected<void, MetaError> write_identifier(Run& run, const IdentifierTerms& terms,
+                                                       const IdentifierValues& values) {
+    if (!values.identifier && !values.scheme) return {};
+    const std::string identifier = values.identifier ? trimmed(*values.identifier) : values.current;
+    const std::optional<std::string> scheme =
+        values.scheme ? std::optional<std::string>(trimmed(*values.scheme)) : std::nullopt;
+    const bool clearing_scheme = scheme && scheme->empty() && values.has_scheme;
+    if (identifier.empty() || clearing_scheme) {
+        TOVIK_TRY_VOID(set_value(run, detail::key_of(terms.group, terms.identifier), std::string(),
+                                 Subject::given(terms.identifier)));
+        if (identifier.empty()) {
+            if (scheme && !scheme->empty())
+                return run.set(detail::key_of(terms.group, terms.scheme), *scheme,
+                               Subject::given(terms.scheme));
+            return {};
+        }
+    }
+    TOVIK_TRY_VOID(run.set(detail::key_of(terms.group, terms.identifier), identifier,
+                           Subject::given(terms.identifier)));
+    if (scheme && !scheme->empty())
+        return run.set(detail::key_of(terms.group, terms.scheme), *scheme,
+                       Subject::given(terms.scheme));
+    return {};
+}
+
+namespace detail {
+
+struct PriceBase {
+    std::string message() const { return "the price per base quantity is not worked out here"; }
+};
+
+inline MetaError command(CommandError error) {
+    return MetaError{MetaError::Command{std::move(error)}};
+}
+
+inline MetaError overflow(std::string op) {
+    return command(
+        CommandError::calculation(calc_graph::graph::CalcError::overflow(std::move(op))));
+}
+
+// An amount of the line, absent or blank as zero.
+inline std::expected<Decimal, MetaError> amount_of(
+    const tovik_format_en16931::terms::OptValue& value, std::string_view term) {
+    if (!value || text::trim(value->text).empty()) return Decimal();
+    auto parsed = amount::parse(term, text::trim(value->text));
+    if (!parsed) return std::unexpected(command(std::move(parsed).error()));
+    return *parsed;
+}
+
+}  // namespace detail
+
+inline std::expected<std::string, MetaError> line_net(
+    const tovik_format_en16931::terms::lines::InvoiceLine& line, const Decimal& quantity) {
+    static const tovik_format_en16931::terms::OptValue NONE;
+    const auto& price = line.price ? line.price->net_price : NONE;
+    const Decimal net_price = TOVIK_TRY(detail::amount_of(price, "BT-146"));
+    std::optional<std::uint32_t> base;
+    if (line.price && line.price->base_quantity &&
+        !text::trim(line.price->base_quantity->text).empty()) {
+        auto parsed = Decimal::parse(text::trim(line.price->base_quantity->text));
+        if (!parsed || parsed->is_negative() || parsed->is_zero())
+            return std::unexpected(MetaError::refused(detail::PriceBase{}));
+        auto whole = parsed->round(0, money::decimal::Rounding::Down);
+        if (!whole.second.is_zero() || whole.first.mantissa() > 0xFFFFFFFFu)
+            return std::unexpected(MetaError::refused(detail::PriceBase{}));
+        base = static_cast<std::uint32_t>(whole.first.mantissa());
+    }
+    auto net = quantity.checked_mul(net_price);
+    if (!net) return std::unexpected(detail::overflow("BT-129 × BT-146"));
+    if (base && *base != 1) {
+        auto divided = net->div_int(*base, 10);
+        if (!divided) return std::unexpected(detail::overflow("BT-131 ÷ BT-149"));
+        net = divided->first;
+    }
+    for (const auto& allowance : line.allowances) {
+        const Decimal value = TOVIK_TRY(detail::amount_of(allowance.amount, "BT-136"));
+        net = net->checked_sub(value);
+        if (!net) return std::unexpected(detail::overflow("BT-131 − BT-136"));
+    }
+    for (const auto& charge : line.charges) {
+        const Decimal value = TOVIK_TRY(detail::amount_of(charge.amount, "BT-141"));
+        net = net->checked_add(value);
+        if (!net) return std::unexpected(detail::overflow("BT-131 + BT-141"));
+    }
+    const Decimal rounded = net->round(2, money::decimal::Rounding::HalfUp).first;
+    auto bounded = amount::within("BT-131", rounded);
+    if (!bounded) return std::unexpected(detail::command(std::move(bounded).error()));
+    return rounded.to_string_fixed(2);
+}
+
+inline std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20)
+                    out += fmt::format("\\u{{{:x}}}",
+                                       static_cast<unsigned>(static_cast<unsigned char>(c)));
+                else
+                    out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+inline std::expected<void, MetaError> restate_tax_total(Run& run) {
+    auto now = TOVIK_TRY(read(run));
+    if (!now.binding.id().starts_with("ubl")) return {};
+    if (now.invoice.vat_breakdowns.empty()) return {};
+    if (now.invoice.totals && now.invoice.totals->vat_total) return {};
+    return set_value(run, "/BG-22/BT-110", "0.00", Subject::implied("BT-110"));
+}
+
+inline std::string post_code_city(const std::optional<std::string>& post_code,
+                                  const std::optional<std::string>& city) {
+    std::string out;
+    if (counts(post_code)) out = trimmed(*post_code);
+    if (counts(city)) {
+        if (!out.empty()) out += ' ';
+        out += trimmed(*city);
+    }
+    return out;
+}
+
+}  // namespace tovik_commands::meta::header_util
