@@ -189,10 +189,7 @@ TEST(Pipeline, UnreadableTextAndFailedWrites) {
     auto unreadable = apply("<nope/>", WriteNumber("1"), action::Family::Document, with(v));
     ASSERT_FALSE(unreadable);
     EXPECT_EQ(unreadable.error().message(), "the document is no longer readable after the change");
-    auto placeholder = apply(actions_test::ubl_sample(),
-                             meta("set_invoice_number", Json{{"number", "1"}}), with(v));
-    ASSERT_FALSE(placeholder);
-    EXPECT_NE(std::get_if<MetaError::Refused>(&placeholder.error().value), nullptr);
+    EXPECT_EQ(not_available("set_line_note").message(), "`set_line_note` is not available yet");
 }
 
 TEST(Pipeline, SubjectsAndPatchErrorsPrintTheirCase) {
