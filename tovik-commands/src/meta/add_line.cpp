@@ -1,22 +1,140 @@
-// Placeholder body of `add_line`: the record, its JSON form and its catalogue
-// row are in place; the action itself is not written yet and refuses.
+// `add_line`: a complete new invoice line after the existing ones, with its
+// net amount worked out and a VAT breakdown entry for its category and rate;
+// and the next free numeric line identifier.
 
+#include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/add_line.hpp>
+#include <tovik_commands/meta/implied.hpp>
+#include <tovik_commands/meta/vat.hpp>
+
+#include <fmt/format.h>
+#include <tovik_common/expected.hpp>
+#include <tovik_formats.hpp>
+
+#include "../text.hpp"
 
 namespace tovik_commands::meta::add_line {
 
-std::string_view AddLine::label() { return {}; }
-std::string_view AddLine::doc() { return {}; }
-std::span<const std::string_view> AddLine::aliases() { return {}; }
+namespace {
+constexpr std::string_view ALIASES[] = {"add line", "insert line", "new line",
+                                        "add item", "add row",     "add entry"};
+
+struct Refused {
+    std::string line;
+    std::string message() const { return fmt::format("line {} is already there", line); }
+};
+
+MetaError command(CommandError error) { return MetaError{MetaError::Command{std::move(error)}}; }
+
+// The amount of an argument, parsed and range-checked under the term.
+std::expected<money::decimal::Decimal, MetaError> bounded(std::string_view term,
+                                                          std::string_view given) {
+    auto parsed = amount::parse(term, given);
+    if (!parsed) return std::unexpected(command(parsed.error()));
+    auto checked = amount::within(term, *parsed);
+    if (!checked) return std::unexpected(command(checked.error()));
+    return *checked;
+}
+}  // namespace
+
+std::string_view AddLine::label() { return "Add a complete new invoice line"; }
+std::string_view AddLine::doc() {
+    return " Adds a complete invoice line, with everything the model requires.\n";
+}
+std::span<const std::string_view> AddLine::aliases() { return ALIASES; }
 std::span<const std::string_view> AddLine::fixes() { return {}; }
 
-std::expected<void, MetaError> apply(const AddLine &, Run &) {
-  return std::unexpected(not_available("add_line"));
+std::expected<void, MetaError> apply(const AddLine& record, Run& run) {
+    auto invoice = run.invoice();
+    if (!invoice) return std::unexpected(invoice.error());
+    const std::string_view identifier = text::trim(record.identifier);
+    for (const auto& line : invoice->lines)
+        if (line.identifier && text::trim(line.identifier->text) == identifier)
+            return std::unexpected(MetaError::refused(Refused{std::string(identifier)}));
+    auto quantity = bounded("BT-129", record.quantity);
+    if (!quantity) return std::unexpected(quantity.error());
+    auto price = bounded("BT-146", record.net_price);
+    if (!price) return std::unexpected(price.error());
+    auto category = vat::category(record.vat_category);
+    if (!category) return std::unexpected(category.error());
+    std::optional<std::string_view> rate_given;
+    if (record.vat_rate) rate_given = *record.vat_rate;
+    auto rate = vat::rate(rate_given);
+    if (!rate) return std::unexpected(rate.error());
+    implied::LineNet figures;
+    figures.quantity = *quantity;
+    figures.net_price = *price;
+    auto net = figures.amount();
+    if (!net) return std::unexpected(net.error());
+    TOVIK_TRY_VOID(vat::ensure(run, *invoice, *category, *rate));
+    auto key = run.create("/BG-25");
+    if (!key) return std::unexpected(key.error());
+    const std::string& k = *key;
+    TOVIK_TRY_VOID(run.set(k + "/BT-126", identifier, Subject::given("BT-126")));
+    TOVIK_TRY_VOID(run.set(k + "/BT-129", amount::text(*quantity), Subject::given("BT-129")));
+    TOVIK_TRY_VOID(run.set(k + "/BT-130", text::trim(record.unit), Subject::given("BT-130")));
+    TOVIK_TRY_VOID(run.set(k + "/BT-131", *net, Subject::implied("BT-131")));
+    TOVIK_TRY_VOID(run.set(k + "/BG-29/BT-146", amount::text(*price), Subject::given("BT-146")));
+    TOVIK_TRY_VOID(run.set(k + "/BG-30/BT-151", *category, Subject::given("BT-151")));
+    if (*rate)
+        TOVIK_TRY_VOID(
+            run.set(k + "/BG-30/BT-152", amount::text(**rate), Subject::given("BT-152")));
+    TOVIK_TRY_VOID(run.set(k + "/BG-31/BT-153", text::trim(record.name), Subject::given("BT-153")));
+    return {};
 }
 
-std::string headline(const AddLine &) { return "Add line"; }
+std::string headline(const AddLine& record) {
+    return fmt::format("Add line {}", record.identifier);
+}
 
-std::vector<action::Argument> arguments(const AddLine &) { return {}; }
+std::vector<action::Argument> arguments(const AddLine& record) {
+    std::vector<action::Argument> out;
+    out.push_back(action::Argument::plain(record.name));
+    out.push_back(action::Argument::plain(fmt::format("{} {}", record.quantity, record.unit)));
+    out.push_back(action::Argument::amount(record.net_price));
+    if (record.vat_rate)
+        out.push_back(action::Argument::plain(
+            fmt::format("{} % ({})", *record.vat_rate, record.vat_category)));
+    else
+        out.push_back(action::Argument::plain(record.vat_category));
+    return out;
+}
 
-} // namespace tovik_commands::meta::add_line
+std::expected<std::string, MetaError> next_line_identifier(std::string_view text) {
+    auto read = tovik_formats::read(text);
+    if (!read) return std::unexpected(MetaError{MetaError::Unreadable{}});
+    // Identifiers are compared as unsigned 64-bit numbers and the next one is
+    // worked out one bit wider, so the largest identifier still has a successor.
+    std::optional<money::decimal::u128> largest;
+    for (const auto& line : read->invoice.lines) {
+        if (!line.identifier) continue;
+        std::string_view id = text::trim(line.identifier->text);
+        if (!id.empty() && id.front() == '+') id.remove_prefix(1);
+        if (id.empty()) continue;
+        money::decimal::u128 value = 0;
+        bool counts = true;
+        for (char c : id) {
+            if (c < '0' || c > '9') {
+                counts = false;
+                break;
+            }
+            value = value * 10 + static_cast<unsigned>(c - '0');
+            if (value > UINT64_MAX) {
+                counts = false;
+                break;
+            }
+        }
+        if (counts && (!largest || value > *largest)) largest = value;
+    }
+    if (!largest) return std::string("1");
+    money::decimal::u128 next = *largest + 1;
+    std::string digits;
+    while (next > 0) {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(next % 10)));
+        next /= 10;
+    }
+    return digits;
+}
+
+}  // namespace tovik_commands::meta::add_line

@@ -1,32 +1,75 @@
-// Placeholder body of `rebuild_vat_breakdown`: the record, its JSON form and
-// its catalogue row are in place; the action itself is not written yet and
-// refuses.
+// `rebuild_vat_breakdown`: opens the breakdown entries every line, allowance
+// and charge needs and closes the ones nothing feeds any more.
 
+#include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/rebuild_vat_breakdown.hpp>
+#include <tovik_commands/meta/vat.hpp>
+
+#include <algorithm>
+
+#include <tovik_common/expected.hpp>
+
+#include "../text.hpp"
 
 namespace tovik_commands::meta::rebuild_vat_breakdown {
 
-std::string_view RebuildVatBreakdown::label() { return {}; }
-std::string_view RebuildVatBreakdown::doc() { return {}; }
-std::span<const std::string_view> RebuildVatBreakdown::aliases() { return {}; }
-std::span<const std::string_view> RebuildVatBreakdown::fixes() {
-  static constexpr std::string_view FIXES[] = {
-      "BR-CO-18", "BR-S-08", "BR-Z-08", "BR-E-08",  "BR-AE-08",
-      "BR-IC-08", "BR-G-08", "BR-O-08", "BR-AF-08", "BR-AG-08"};
-  return FIXES;
+using money::decimal::Decimal;
+using tovik_format_en16931::terms::OptValue;
+
+namespace {
+constexpr std::string_view ALIASES[] = {"rebuild vat breakdown", "missing vat group",
+                                        "tax breakdown", "vat group without turnover"};
+constexpr std::string_view FIXES[] = {"BR-CO-18", "BR-S-08", "BR-Z-08", "BR-E-08",  "BR-AE-08",
+                                      "BR-IC-08", "BR-G-08", "BR-O-08", "BR-AF-08", "BR-AG-08"};
+
+// One distinct pair of category and rate that needs an entry.
+struct Taxed {
+    std::string_view code;
+    std::optional<Decimal> rate;
+    bool operator==(const Taxed& other) const { return code == other.code && rate == other.rate; }
+};
+}  // namespace
+
+std::string_view RebuildVatBreakdown::label() { return "Rebuild the VAT breakdown"; }
+std::string_view RebuildVatBreakdown::doc() {
+    return " Opens the VAT breakdown every line, allowance and charge needs, and\n"
+           " closes the ones nothing feeds any more.\n";
+}
+std::span<const std::string_view> RebuildVatBreakdown::aliases() { return ALIASES; }
+std::span<const std::string_view> RebuildVatBreakdown::fixes() { return FIXES; }
+
+std::expected<void, MetaError> apply(const RebuildVatBreakdown&, Run& run) {
+    auto invoice = run.invoice();
+    if (!invoice) return std::unexpected(invoice.error());
+    std::vector<Taxed> taxed;
+    auto add = [&](const OptValue& code, const OptValue& rate) -> std::expected<void, MetaError> {
+        auto category = vat::category(code ? std::string_view(code->text) : std::string_view());
+        if (!category) return std::unexpected(category.error());
+        std::optional<std::string_view> rate_text;
+        if (rate) rate_text = rate->text;
+        auto number = vat::rate(rate_text);
+        if (!number) return std::unexpected(number.error());
+        Taxed pair{*category, *number};
+        if (std::find(taxed.begin(), taxed.end(), pair) == taxed.end()) taxed.push_back(pair);
+        return {};
+    };
+    for (const auto& line : invoice->lines)
+        if (line.vat) TOVIK_TRY_VOID(add(line.vat->category_code, line.vat->rate));
+    for (const auto& allowance : invoice->allowances)
+        TOVIK_TRY_VOID(add(allowance.vat_category, allowance.vat_rate));
+    for (const auto& charge : invoice->charges)
+        TOVIK_TRY_VOID(add(charge.vat_category, charge.vat_rate));
+    for (const auto& pair : taxed) {
+        auto current = run.invoice();
+        if (!current) return std::unexpected(current.error());
+        TOVIK_TRY_VOID(vat::ensure(run, *current, pair.code, pair.rate));
+    }
+    return vat::close_empty(run);
 }
 
-std::expected<void, MetaError> apply(const RebuildVatBreakdown &, Run &) {
-  return std::unexpected(not_available("rebuild_vat_breakdown"));
-}
+std::string headline(const RebuildVatBreakdown&) { return "Rebuild the VAT breakdown"; }
 
-std::string headline(const RebuildVatBreakdown &) {
-  return "Rebuild vat breakdown";
-}
+std::vector<action::Argument> arguments(const RebuildVatBreakdown&) { return {}; }
 
-std::vector<action::Argument> arguments(const RebuildVatBreakdown &) {
-  return {};
-}
-
-} // namespace tovik_commands::meta::rebuild_vat_breakdown
+}  // namespace tovik_commands::meta::rebuild_vat_breakdown

@@ -1,25 +1,39 @@
-// Placeholder body of `renumber_lines`: the record, its JSON form and its
-// catalogue row are in place; the action itself is not written yet and refuses.
+// `renumber_lines`: numbers the lines 1, 2, 3 … in document order.
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/renumber_lines.hpp>
 
+#include <fmt/format.h>
+
 namespace tovik_commands::meta::renumber_lines {
 
-std::string_view RenumberLines::label() { return {}; }
-std::string_view RenumberLines::doc() { return {}; }
-std::span<const std::string_view> RenumberLines::aliases() { return {}; }
-std::span<const std::string_view> RenumberLines::fixes() {
-  static constexpr std::string_view FIXES[] = {"BR-21"};
-  return FIXES;
+namespace {
+constexpr std::string_view ALIASES[] = {"renumber lines", "line numbers", "duplicate line number",
+                                        "line identifier"};
+constexpr std::string_view FIXES[] = {"BR-21"};
+}  // namespace
+
+std::string_view RenumberLines::label() { return "Number the lines again"; }
+std::string_view RenumberLines::doc() {
+    return " Numbers the lines 1, 2, 3 … in the order they stand.\n";
+}
+std::span<const std::string_view> RenumberLines::aliases() { return ALIASES; }
+std::span<const std::string_view> RenumberLines::fixes() { return FIXES; }
+
+std::expected<void, MetaError> apply(const RenumberLines&, Run& run) {
+    auto invoice = run.invoice();
+    if (!invoice) return std::unexpected(invoice.error());
+    for (std::size_t i = 0; i < invoice->lines.size(); ++i) {
+        auto written = run.exec(tovik_xml_patch::Command{tovik_xml_patch::Command::SetValue{
+                                    fmt::format("/BG-25[{}]/BT-126", i), std::to_string(i + 1)}},
+                                Subject::given("BT-126"));
+        if (!written) return std::unexpected(written.error());
+    }
+    return {};
 }
 
-std::expected<void, MetaError> apply(const RenumberLines &, Run &) {
-  return std::unexpected(not_available("renumber_lines"));
-}
+std::string headline(const RenumberLines&) { return "Number the lines again"; }
 
-std::string headline(const RenumberLines &) { return "Renumber lines"; }
+std::vector<action::Argument> arguments(const RenumberLines&) { return {}; }
 
-std::vector<action::Argument> arguments(const RenumberLines &) { return {}; }
-
-} // namespace tovik_commands::meta::renumber_lines
+}  // namespace tovik_commands::meta::renumber_lines

@@ -1,31 +1,49 @@
-// Placeholder body of `set_intra_community_supply`: the record, its JSON form
-// and its catalogue row are in place; the action itself is not written yet and
-// refuses.
+// `set_intra_community_supply`: puts the whole invoice on VAT category K with the reason it
+// states for it.
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_intra_community_supply.hpp>
+#include <tovik_commands/meta/vat.hpp>
+
+#include "../text.hpp"
 
 namespace tovik_commands::meta::set_intra_community_supply {
 
-std::string_view SetIntraCommunitySupply::label() { return {}; }
-std::string_view SetIntraCommunitySupply::doc() { return {}; }
-std::span<const std::string_view> SetIntraCommunitySupply::aliases() {
-  return {};
+using money::decimal::Decimal;
+
+namespace {
+constexpr std::string_view ALIASES[] = {"intra-community supply", "EU delivery", "ICS",
+                                        "exempt within the EU"};
+}  // namespace
+
+std::string_view SetIntraCommunitySupply::label() {
+    return "Switch the invoice to an intra-community supply";
 }
-std::span<const std::string_view> SetIntraCommunitySupply::fixes() {
-  return {};
+std::string_view SetIntraCommunitySupply::doc() {
+    return " Puts the whole invoice on VAT category \"intra-community supply\" (K),\n with the "
+           "reason it states for it. Goods to another member state: wants\n a VAT identifier on "
+           "both sides, a delivery date and the country the\n goods went to.\n";
+}
+std::span<const std::string_view> SetIntraCommunitySupply::aliases() { return ALIASES; }
+std::span<const std::string_view> SetIntraCommunitySupply::fixes() { return {}; }
+
+std::expected<void, MetaError> apply(const SetIntraCommunitySupply& record, Run& run) {
+    vat::Treatment treatment;
+    treatment.category = "K";
+    treatment.reason = std::string(text::trim(record.reason));
+    treatment.reason_code = std::optional<std::string>(std::string());
+    treatment.rate = Decimal();
+    return vat::switch_to(run, treatment);
 }
 
-std::expected<void, MetaError> apply(const SetIntraCommunitySupply &, Run &) {
-  return std::unexpected(not_available("set_intra_community_supply"));
+std::string headline(const SetIntraCommunitySupply&) {
+    return "Switch to an intra-community supply";
 }
 
-std::string headline(const SetIntraCommunitySupply &) {
-  return "Set intra community supply";
+std::vector<action::Argument> arguments(const SetIntraCommunitySupply& record) {
+    const std::string_view reason = text::trim(record.reason);
+    if (reason.empty()) return {action::Argument::plain("no reason given")};
+    return {action::Argument::plain(std::string(reason))};
 }
 
-std::vector<action::Argument> arguments(const SetIntraCommunitySupply &) {
-  return {};
-}
-
-} // namespace tovik_commands::meta::set_intra_community_supply
+}  // namespace tovik_commands::meta::set_intra_community_supply

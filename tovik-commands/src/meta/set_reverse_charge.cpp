@@ -1,22 +1,45 @@
-// Placeholder body of `set_reverse_charge`: the record, its JSON form and its
-// catalogue row are in place; the action itself is not written yet and refuses.
+// `set_reverse_charge`: puts the whole invoice on VAT category AE with the reason it
+// states for it.
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_reverse_charge.hpp>
+#include <tovik_commands/meta/vat.hpp>
+
+#include "../text.hpp"
 
 namespace tovik_commands::meta::set_reverse_charge {
 
-std::string_view SetReverseCharge::label() { return {}; }
-std::string_view SetReverseCharge::doc() { return {}; }
-std::span<const std::string_view> SetReverseCharge::aliases() { return {}; }
+using money::decimal::Decimal;
+
+namespace {
+constexpr std::string_view ALIASES[] = {"Reverse Charge", "tax liability of the recipient",
+                                        "section 13b", "shift of the tax debt"};
+}  // namespace
+
+std::string_view SetReverseCharge::label() { return "Switch the invoice to reverse charge"; }
+std::string_view SetReverseCharge::doc() {
+    return " Puts the whole invoice on VAT category \"reverse charge\" (AE) — §13b\n UStG —, with "
+           "the reason it states for it. The buyer owes the tax:\n wants a VAT identifier on both "
+           "sides.\n";
+}
+std::span<const std::string_view> SetReverseCharge::aliases() { return ALIASES; }
 std::span<const std::string_view> SetReverseCharge::fixes() { return {}; }
 
-std::expected<void, MetaError> apply(const SetReverseCharge &, Run &) {
-  return std::unexpected(not_available("set_reverse_charge"));
+std::expected<void, MetaError> apply(const SetReverseCharge& record, Run& run) {
+    vat::Treatment treatment;
+    treatment.category = "AE";
+    treatment.reason = std::string(text::trim(record.reason));
+    treatment.reason_code = std::optional<std::string>(std::string());
+    treatment.rate = Decimal();
+    return vat::switch_to(run, treatment);
 }
 
-std::string headline(const SetReverseCharge &) { return "Set reverse charge"; }
+std::string headline(const SetReverseCharge&) { return "Switch to reverse charge"; }
 
-std::vector<action::Argument> arguments(const SetReverseCharge &) { return {}; }
+std::vector<action::Argument> arguments(const SetReverseCharge& record) {
+    const std::string_view reason = text::trim(record.reason);
+    if (reason.empty()) return {action::Argument::plain("no reason given")};
+    return {action::Argument::plain(std::string(reason))};
+}
 
-} // namespace tovik_commands::meta::set_reverse_charge
+}  // namespace tovik_commands::meta::set_reverse_charge

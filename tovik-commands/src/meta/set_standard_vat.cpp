@@ -1,22 +1,48 @@
-// Placeholder body of `set_standard_vat`: the record, its JSON form and its
-// catalogue row are in place; the action itself is not written yet and refuses.
+// `set_standard_vat`: puts the whole invoice back on standard rated VAT at
+// the rate given (or without a rate when it is empty).
 
+#include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_standard_vat.hpp>
+#include <tovik_commands/meta/vat.hpp>
+
+#include <fmt/format.h>
+
+#include "../text.hpp"
 
 namespace tovik_commands::meta::set_standard_vat {
 
-std::string_view SetStandardVat::label() { return {}; }
-std::string_view SetStandardVat::doc() { return {}; }
-std::span<const std::string_view> SetStandardVat::aliases() { return {}; }
+namespace {
+constexpr std::string_view ALIASES[] = {"standard rate", "standard rated", "standard VAT",
+                                        "tax normally"};
+}  // namespace
+
+std::string_view SetStandardVat::label() { return "Switch the invoice to standard rated VAT"; }
+std::string_view SetStandardVat::doc() {
+    return " Puts the whole invoice back on standard rated VAT, at the rate given.\n";
+}
+std::span<const std::string_view> SetStandardVat::aliases() { return ALIASES; }
 std::span<const std::string_view> SetStandardVat::fixes() { return {}; }
 
-std::expected<void, MetaError> apply(const SetStandardVat &, Run &) {
-  return std::unexpected(not_available("set_standard_vat"));
+std::expected<void, MetaError> apply(const SetStandardVat& record, Run& run) {
+    vat::Treatment treatment;
+    treatment.category = "S";
+    treatment.reason_code = std::string();
+    const std::string_view given = text::trim(record.rate);
+    if (!given.empty()) {
+        auto rate = amount::parse("BT-152", given);
+        if (!rate) return std::unexpected(MetaError{MetaError::Command{rate.error()}});
+        treatment.rate = *rate;
+    }
+    return vat::switch_to(run, treatment);
 }
 
-std::string headline(const SetStandardVat &) { return "Set standard vat"; }
+std::string headline(const SetStandardVat&) { return "Switch to standard rated VAT"; }
 
-std::vector<action::Argument> arguments(const SetStandardVat &) { return {}; }
+std::vector<action::Argument> arguments(const SetStandardVat& record) {
+    const std::string_view rate = text::trim(record.rate);
+    if (rate.empty()) return {action::Argument::plain("no rate")};
+    return {action::Argument::plain(fmt::format("{} %", rate))};
+}
 
-} // namespace tovik_commands::meta::set_standard_vat
+}  // namespace tovik_commands::meta::set_standard_vat

@@ -13,26 +13,31 @@
 namespace tovik_commands::meta::set_exempt_from_vat {
 
 struct SetExemptFromVat {
-  std::string reason;
-  std::optional<std::string> reason_code;
+    std::string reason;
+    std::optional<std::string> reason_code;
 
-  static constexpr std::string_view NAME = "SetExemptFromVat";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("reason", self.reason, action::FieldInfo{});
-    v("reason_code", self.reason_code, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_exempt_from_vat";
-  static constexpr action::Family FAMILY = action::Family::VatTreatment;
-  static constexpr std::uint8_t PRIORITY = 0;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetExemptFromVat";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("reason", self.reason,
+          action::FieldInfo{.description = "The sentence that is to stand on the invoice.",
+                            .term = "BT-120"});
+        v("reason_code", self.reason_code,
+          action::FieldInfo{.description = "The VATEX code for it, where there is one. Left out, "
+                                           "the code stays\nas it is; an empty text removes it.",
+                            .term = "BT-121"});
+    }
+    static constexpr std::string_view TOOL = "set_exempt_from_vat";
+    static constexpr action::Family FAMILY = action::Family::VatTreatment;
+    static constexpr std::uint8_t PRIORITY = 0;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetExemptFromVat &record, Run &run);
-std::string headline(const SetExemptFromVat &record);
-std::vector<action::Argument> arguments(const SetExemptFromVat &record);
+std::expected<void, MetaError> apply(const SetExemptFromVat& record, Run& run);
+std::string headline(const SetExemptFromVat& record);
+std::vector<action::Argument> arguments(const SetExemptFromVat& record);
 
-} // namespace tovik_commands::meta::set_exempt_from_vat
+}  // namespace tovik_commands::meta::set_exempt_from_vat

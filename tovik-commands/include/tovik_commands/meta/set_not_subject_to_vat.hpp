@@ -13,25 +13,26 @@
 namespace tovik_commands::meta::set_not_subject_to_vat {
 
 struct SetNotSubjectToVat {
-  std::string reason;
+    std::string reason;
 
-  static constexpr std::string_view NAME = "SetNotSubjectToVat";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("reason", self.reason, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_not_subject_to_vat";
-  static constexpr action::Family FAMILY = action::Family::VatTreatment;
-  static constexpr std::uint8_t PRIORITY = 1;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetNotSubjectToVat";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("reason", self.reason,
+          action::FieldInfo{.description = "The sentence that is to stand on the invoice.",
+                            .term = "BT-120"});
+    }
+    static constexpr std::string_view TOOL = "set_not_subject_to_vat";
+    static constexpr action::Family FAMILY = action::Family::VatTreatment;
+    static constexpr std::uint8_t PRIORITY = 1;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetNotSubjectToVat &record,
-                                     Run &run);
-std::string headline(const SetNotSubjectToVat &record);
-std::vector<action::Argument> arguments(const SetNotSubjectToVat &record);
+std::expected<void, MetaError> apply(const SetNotSubjectToVat& record, Run& run);
+std::string headline(const SetNotSubjectToVat& record);
+std::vector<action::Argument> arguments(const SetNotSubjectToVat& record);
 
-} // namespace tovik_commands::meta::set_not_subject_to_vat
+}  // namespace tovik_commands::meta::set_not_subject_to_vat

@@ -13,24 +13,26 @@
 namespace tovik_commands::meta::set_reverse_charge {
 
 struct SetReverseCharge {
-  std::string reason;
+    std::string reason;
 
-  static constexpr std::string_view NAME = "SetReverseCharge";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("reason", self.reason, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_reverse_charge";
-  static constexpr action::Family FAMILY = action::Family::VatTreatment;
-  static constexpr std::uint8_t PRIORITY = 0;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetReverseCharge";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("reason", self.reason,
+          action::FieldInfo{.description = "The sentence that is to stand on the invoice.",
+                            .term = "BT-120"});
+    }
+    static constexpr std::string_view TOOL = "set_reverse_charge";
+    static constexpr action::Family FAMILY = action::Family::VatTreatment;
+    static constexpr std::uint8_t PRIORITY = 0;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetReverseCharge &record, Run &run);
-std::string headline(const SetReverseCharge &record);
-std::vector<action::Argument> arguments(const SetReverseCharge &record);
+std::expected<void, MetaError> apply(const SetReverseCharge& record, Run& run);
+std::string headline(const SetReverseCharge& record);
+std::vector<action::Argument> arguments(const SetReverseCharge& record);
 
-} // namespace tovik_commands::meta::set_reverse_charge
+}  // namespace tovik_commands::meta::set_reverse_charge

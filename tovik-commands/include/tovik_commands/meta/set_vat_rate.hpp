@@ -14,26 +14,28 @@
 namespace tovik_commands::meta::set_vat_rate {
 
 struct SetVatRate {
-  std::string rate;
-  std::optional<std::vector<line::LineRef>> only;
+    std::string rate;
+    std::optional<std::vector<line::LineRef>> only;
 
-  static constexpr std::string_view NAME = "SetVatRate";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("rate", self.rate, action::FieldInfo{});
-    v("only", self.only, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_vat_rate";
-  static constexpr action::Family FAMILY = action::Family::VatTreatment;
-  static constexpr std::uint8_t PRIORITY = 0;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetVatRate";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("rate", self.rate, action::FieldInfo{.term = "BT-152"});
+        v("only", self.only,
+          action::FieldInfo{.description = "Only these lines. Without it the whole invoice moves, "
+                                           "allowances and\ncharges included."});
+    }
+    static constexpr std::string_view TOOL = "set_vat_rate";
+    static constexpr action::Family FAMILY = action::Family::VatTreatment;
+    static constexpr std::uint8_t PRIORITY = 0;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetVatRate &record, Run &run);
-std::string headline(const SetVatRate &record);
-std::vector<action::Argument> arguments(const SetVatRate &record);
+std::expected<void, MetaError> apply(const SetVatRate& record, Run& run);
+std::string headline(const SetVatRate& record);
+std::vector<action::Argument> arguments(const SetVatRate& record);
 
-} // namespace tovik_commands::meta::set_vat_rate
+}  // namespace tovik_commands::meta::set_vat_rate
