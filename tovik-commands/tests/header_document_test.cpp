@@ -387,3 +387,47 @@ TEST(Notes, PrecedingInvoiceReferences) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace header_test;
+namespace tool = tovik_commands::meta::tool;
+
+TEST(HeaderCatalogue, RowsAndSchemasOfTheHeaderFamilies) {
+    std::size_t counted = 0;
+    for (const auto& t : tool::TOOLS) {
+        const auto family = static_cast<int>(t.family());
+        if (family > 3 && family != 8 && family != 9) continue;
+        ++counted;
+        EXPECT_FALSE(t.label().empty()) << t.name;
+        EXPECT_FALSE(t.aliases().empty()) << t.name;
+        EXPECT_FALSE(t.description().empty()) << t.name;
+    }
+    EXPECT_EQ(counted, 60u);
+
+    const auto* payee = tool::find("set_payee");
+    ASSERT_NE(payee, nullptr);
+    const auto schema = payee->raw_schema();
+    EXPECT_EQ(schema["description"],
+              "The name is required in this group; the other four fields stay as they\nare for as "
+              "long as the call "
+              "does not name them.");
+    EXPECT_EQ(schema["properties"]["identifier_scheme"]["term"], "BT-60-1");
+    EXPECT_EQ(schema["required"], Json::array({"name"}));
+
+    const auto delivery = tool::find("set_delivery")->raw_schema();
+    EXPECT_EQ(delivery["properties"]["period"]["group"], "BG-14");
+    EXPECT_EQ(delivery["properties"]["period"]["description"],
+              "Left out, it stays; with two empty dates it falls away.");
+    EXPECT_EQ(delivery["properties"]["address"]["required"], Json::array({"country"}));
+
+    const auto transfer = tool::find("set_credit_transfer")->raw_schema();
+    EXPECT_EQ(transfer["properties"]["at"]["index_of"], "BG-17");
+    EXPECT_EQ(transfer["required"], Json::array({"at", "account_identifier"}));
+    EXPECT_EQ(tool::find("make_credit_note")->description(),
+              "Turns the invoice into a corrected invoice: type 384, the old number as the "
+              "reference, and every "
+              "amount the other way round.");
+}
+
+}  // namespace
