@@ -1,0 +1,246 @@
+// Facts of a document and the next-step suggestions made from them.
+
+#include <algorithm>
+
+#include <fmt/core.h>
+#include <tovik_commands/facts.hpp>
+#include <tovik_commands/skeleton.hpp>
+#include <tovik_commands/suggest.hpp>
+#include <tovik_formats.hpp>
+
+#include "text.hpp"
+
+namespace tovik_commands::facts {
+
+using tovik_format_en16931::form::FormField;
+using tovik_format_en16931::form::FormGroup;
+
+namespace {
+
+bool has_value(const FormField& f) { return !f.is_empty(); }
+
+// One more than the largest line identifier that reads as a whole number
+// (trimmed, an optional "+", digits only), worked on the digits so that no
+// identifier is too large; "1" when none reads as one.
+std::string next_line_of(const tovik_format_en16931::terms::invoice::Invoice& invoice) {
+    std::string largest;
+    for (const auto& line : invoice.lines) {
+        if (!line.identifier) continue;
+        auto id = text::trim(line.identifier->text);
+        if (id.starts_with('+')) id.remove_prefix(1);
+        if (id.empty() ||
+            !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        while (id.size() > 1 && id.front() == '0') id.remove_prefix(1);
+        if (largest.empty() || id.size() > largest.size() ||
+            (id.size() == largest.size() && id > largest))
+            largest = std::string(id);
+    }
+    if (largest.empty()) return "1";
+    std::size_t i = largest.size();
+    while (i > 0 && largest[i - 1] == '9') largest[--i] = '0';
+    if (i == 0)
+        largest.insert(largest.begin(), '1');
+    else
+        ++largest[i - 1];
+    return largest;
+}
+
+// Visits the group and, depth first, the subgroups `descend` admits.
+template <class Descend, class Visit>
+void walk_groups(const FormGroup& root, Descend descend, Visit visit) {
+    std::vector<const FormGroup*> stack{&root};
+    while (!stack.empty()) {
+        const FormGroup* g = stack.back();
+        stack.pop_back();
+        visit(*g);
+        for (auto it = g->groups.rbegin(); it != g->groups.rend(); ++it) {
+            if (descend(*it)) stack.push_back(&*it);
+        }
+    }
+}
+
+}  // namespace
+
+void empty_terms(const FormGroup& group, std::vector<const TermMeta*>& out) {
+    walk_groups(
+        group, [](const FormGroup& g) { return g.present || g.required; },
+        [&](const FormGroup& g) {
+            for (const auto& f : g.fields) {
+                if (f.meta != nullptr && f.meta->required && !has_value(f)) out.push_back(f.meta);
+            }
+        });
+}
+
+void stated_terms(const FormGroup& group, std::set<std::string, std::less<>>& out) {
+    walk_groups(
+        group, [](const FormGroup& g) { return g.present; },
+        [&](const FormGroup& g) {
+            for (const auto& f : g.fields) {
+                if (f.meta != nullptr && has_value(f)) out.emplace(f.meta->id);
+            }
+        });
+}
+
+void placeholder_terms(const FormGroup& group,
+                       std::vector<std::pair<const TermMeta*, std::string>>& out) {
+    walk_groups(
+        group, [](const FormGroup& g) { return g.present; },
+        [&](const FormGroup& g) {
+            for (const auto& f : g.fields) {
+                if (f.meta == nullptr) continue;
+                for (const auto& v : f.values) {
+                    if (skeleton::is_placeholder(v.text)) {
+                        out.emplace_back(f.meta, std::string(text::trim(v.text)));
+                        break;
+                    }
+                }
+            }
+        });
+}
+
+Facts Facts::read(std::string_view text) {
+    Facts facts;
+    facts.next_line = "1";
+    auto read = tovik_formats::read(text);
+    if (!read) return facts;
+    facts.next_line = next_line_of(read->invoice);
+    const auto form = FormGroup::build(read->invoice, read->binding);
+    std::vector<const TermMeta*> empty;
+    empty_terms(form, empty);
+    for (const auto* t : empty) {
+        if (std::find(facts.empty.begin(), facts.empty.end(), t) == facts.empty.end())
+            facts.empty.push_back(t);
+    }
+    stated_terms(form, facts.stated);
+    std::vector<std::pair<const TermMeta*, std::string>> placeholders;
+    placeholder_terms(form, placeholders);
+    for (auto& p : placeholders) {
+        auto seen = std::find_if(facts.placeholders.begin(), facts.placeholders.end(),
+                                 [&](const auto& q) { return q.first == p.first; });
+        if (seen == facts.placeholders.end()) facts.placeholders.push_back(std::move(p));
+    }
+    for (const auto& line : read->invoice.lines) {
+        if (line.identifier && skeleton::is_placeholder(line.identifier->text)) {
+            facts.frame_line = std::string(text::trim(line.identifier->text));
+            break;
+        }
+    }
+    if (read->invoice.totals && read->invoice.totals->total_with_vat)
+        facts.total = std::string(text::trim(read->invoice.totals->total_with_vat->text));
+    facts.lines = read->invoice.lines.size();
+    return facts;
+}
+
+}  // namespace tovik_commands::facts
+
+namespace tovik_commands::suggest {
+
+namespace {
+
+constexpr int FAMILY_ORDER[] = {1, 0, 2, 3, 4, 5, 7, 6, 8, 9, 10};
+
+int family_rank(meta::action::Family f) {
+    for (int i = 0; i < 11; ++i) {
+        if (FAMILY_ORDER[i] == static_cast<int>(f)) return i;
+    }
+    return 11;
+}
+
+bool starts(std::string_view name, std::string_view prefix) { return name.starts_with(prefix); }
+
+}  // namespace
+
+Offers Offers::make() {
+    Offers o;
+    for (const auto& t : meta::tool::TOOLS) o.tools.push_back(&t);
+    std::stable_sort(o.tools.begin(), o.tools.end(), [](const auto* a, const auto* b) {
+        auto ra = family_rank(a->family()), rb = family_rank(b->family());
+        return ra != rb ? ra < rb : a->priority() < b->priority();
+    });
+    std::map<std::string, std::vector<std::pair<std::size_t, std::size_t>>, std::less<>> pairs;
+    for (std::size_t i = 0; i < o.tools.size(); ++i) {
+        const auto* t = o.tools[i];
+        for (auto rule : t->fixes()) o.by_rule[std::string(rule)].push_back(i);
+        auto fields = t->fields();
+        auto flat = meta::field::Field::flatten(fields);
+        for (const auto* f : flat) {
+            if (f->kind == meta::field::Field::Kind::Term &&
+                (starts(t->name, "set_") || starts(t->name, "add_")))
+                pairs[std::string(f->term->id)].emplace_back(flat.size(), i);
+            if (f->kind == meta::field::Field::Kind::Pick) o.needs_line.insert(i);
+        }
+    }
+    for (auto& [term, list] : pairs) {
+        std::sort(list.begin(), list.end());
+        auto& out = o.by_term[term];
+        for (const auto& p : list) {
+            if (std::find(out.begin(), out.end(), p.second) == out.end()) out.push_back(p.second);
+        }
+    }
+    return o;
+}
+
+std::optional<std::size_t> Offers::for_term(std::string_view term, std::size_t lines) const {
+    auto it = by_term.find(term);
+    if (it == by_term.end() || it->second.empty()) return std::nullopt;
+    if (lines > 0 || needs_line.empty()) return it->second.front();
+    for (auto p : it->second) {
+        if (!needs_line.contains(p)) return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> Offers::for_stated_term(std::string_view term, std::size_t lines) const {
+    auto first = for_term(term, lines);
+    if (!first || starts(tools[*first]->name, "set_")) return first;
+    const auto& list = by_term.find(term)->second;
+    auto at = std::find(list.begin(), list.end(), *first);
+    for (++at; at != list.end(); ++at) {
+        if (lines == 0 && needs_line.contains(*at)) continue;
+        if (starts(tools[*at]->name, "set_")) return *at;
+    }
+    return first;
+}
+
+std::vector<Suggestion> next(const Offers& offers, const facts::Facts& facts,
+                             const Findings* findings) {
+    std::vector<Suggestion> out;
+    auto add = [&](std::optional<std::size_t> index, std::string reason) {
+        if (!index || out.size() >= 5) return;
+        for (const auto& s : out) {
+            if (s.index == *index) return;
+        }
+        out.push_back({std::move(reason), *index});
+    };
+    for (const auto* t : facts.empty)
+        add(offers.for_term(t->id, facts.lines), fmt::format("{} is missing", t->name_en));
+    const bool frame = facts.frame_line && facts.lines > 1;
+    if (frame) {
+        for (std::size_t i = 0; i < offers.tools.size(); ++i) {
+            if (offers.tools[i]->name != "remove_line") continue;
+            add(i, fmt::format("line `{}` is the empty frame's and has done its work",
+                               *facts.frame_line));
+            break;
+        }
+    }
+    for (const auto& [t, value] : facts.placeholders) {
+        if (frame && t->id == "BT-126") continue;
+        add(offers.for_stated_term(t->id, facts.lines),
+            fmt::format("{} still says `{}`", t->name_en, value));
+    }
+    if (findings != nullptr) {
+        if (!offers.by_rule.empty()) {
+            for (const auto& [message, rule] : findings->rules) {
+                auto it = offers.by_rule.find(rule);
+                if (it != offers.by_rule.end() && !it->second.empty())
+                    add(it->second.front(), message);
+            }
+        }
+        for (const auto& [message, term] : findings->terms)
+            add(offers.for_term(term, facts.lines), message);
+    }
+    return out;
+}
+
+}  // namespace tovik_commands::suggest
