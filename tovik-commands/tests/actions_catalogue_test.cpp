@@ -9,6 +9,7 @@
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/date.hpp>
 #include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/instance.hpp>
 #include <tovik_commands/meta/line.hpp>
 #include <tovik_commands/meta/term.hpp>
 #include <tovik_commands/meta/tool.hpp>
@@ -216,6 +217,30 @@ TEST(Values, AmountsDatesAndPlaceholders) {
     EXPECT_TRUE(tovik_commands::skeleton::is_placeholder(" ENTWURF "));
     EXPECT_FALSE(tovik_commands::skeleton::is_placeholder("entwurf"));
     EXPECT_FALSE(tovik_commands::skeleton::is_placeholder("ENTWURF 2"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Lookups, InstancesForPickers) {
+    using tovik_commands::meta::instance::instances;
+    const auto text = actions_test::ubl_sample();
+    auto invoice = tovik_formats::read(text)->invoice;
+    auto lines = instances(text, *term::indexed("BG-25"));
+    ASSERT_EQ(lines.size(), invoice.lines.size());
+    EXPECT_EQ(lines[1].index, 1u);
+    EXPECT_EQ(lines[1].line, invoice.lines[1].identifier->text);
+    EXPECT_FALSE(lines[1].label.empty());
+    // Nothing inside lines is listed from the root.
+    EXPECT_TRUE(instances(text, *term::indexed("BG-27")).empty());
+    EXPECT_TRUE(instances(text, *term::indexed("BG-25"), std::string_view("no such line")).empty());
+    EXPECT_TRUE(instances("<x/>", *term::indexed("BG-25")).empty());
+    auto long_id =
+        tovik_commands::meta::instance::first(std::vector<tovik_format_en16931::value::Value>{
+            {std::nullopt, std::nullopt, "", {}, {}},
+            {std::nullopt, std::nullopt, std::string(40, 'a'), {}, {}}});
+    EXPECT_EQ(long_id, std::string(32, 'a') + "…");
 }
 
 }  // namespace
