@@ -182,7 +182,11 @@ nlohmann::ordered_json object(const std::vector<Field>& fields, const Values& va
         }
         if (const auto* list = std::get_if<std::vector<std::string>>(&it->second)) {
             Json array = Json::array();
-            for (const auto& t : *list) array.push_back(text_value(f, t));
+            for (const auto& t : *list) {
+                std::string item = t;
+                if (amount_like(f)) std::replace(item.begin(), item.end(), ',', '.');
+                array.push_back(std::move(item));
+            }
             out[name] = std::move(array);
         } else {
             out[name] = text_value(f, std::get<std::string>(it->second));
