@@ -1,32 +1,50 @@
-// Placeholder body of `recalculate_line_amounts`: the record, its JSON form and
-// its catalogue row are in place; the action itself is not written yet and
-// refuses.
+// `recalculate_line_amounts`: the net amount of every line worked out again
+// from its quantity, price, allowances and charges.
 
 #include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/implied.hpp>
 #include <tovik_commands/meta/recalculate_line_amounts.hpp>
+
+#include <fmt/format.h>
+#include <tovik_common/expected.hpp>
+
+#include "lines_figures.hpp"
 
 namespace tovik_commands::meta::recalculate_line_amounts {
 
-std::string_view RecalculateLineAmounts::label() { return {}; }
-std::string_view RecalculateLineAmounts::doc() { return {}; }
-std::span<const std::string_view> RecalculateLineAmounts::aliases() {
-  return {};
+namespace {
+constexpr std::string_view ALIASES[] = {"recalculate line amounts", "quantity times price",
+                                        "line net amount", "line total is wrong"};
+constexpr std::string_view FIXES[] = {"BR-24"};
+}  // namespace
+
+std::string_view RecalculateLineAmounts::label() { return "Work every line amount out again"; }
+std::string_view RecalculateLineAmounts::doc() {
+    return " Works every line net amount out again from quantity, price, allowances\n"
+           " and charges of that line.\n";
 }
-std::span<const std::string_view> RecalculateLineAmounts::fixes() {
-  static constexpr std::string_view FIXES[] = {"BR-24"};
-  return FIXES;
+std::span<const std::string_view> RecalculateLineAmounts::aliases() { return ALIASES; }
+std::span<const std::string_view> RecalculateLineAmounts::fixes() { return FIXES; }
+
+std::expected<void, MetaError> apply(const RecalculateLineAmounts&, Run& run) {
+    auto invoice = run.invoice();
+    if (!invoice) return std::unexpected(invoice.error());
+    for (std::size_t i = 0; i < invoice->lines.size(); ++i) {
+        const auto& line = invoice->lines[i];
+        auto quantity = lines_figures::quantity_of(line);
+        if (!quantity) return std::unexpected(quantity.error());
+        auto figures = implied::LineNet::of(line, *quantity);
+        if (!figures) return std::unexpected(figures.error());
+        auto net = figures->amount();
+        if (!net) return std::unexpected(net.error());
+        TOVIK_TRY_VOID(
+            run.set(fmt::format("/BG-25[{}]/BT-131", i), *net, Subject::implied("BT-131")));
+    }
+    return {};
 }
 
-std::expected<void, MetaError> apply(const RecalculateLineAmounts &, Run &) {
-  return std::unexpected(not_available("recalculate_line_amounts"));
-}
+std::string headline(const RecalculateLineAmounts&) { return "Work every line amount out again"; }
 
-std::string headline(const RecalculateLineAmounts &) {
-  return "Recalculate line amounts";
-}
+std::vector<action::Argument> arguments(const RecalculateLineAmounts&) { return {}; }
 
-std::vector<action::Argument> arguments(const RecalculateLineAmounts &) {
-  return {};
-}
-
-} // namespace tovik_commands::meta::recalculate_line_amounts
+}  // namespace tovik_commands::meta::recalculate_line_amounts

@@ -1,22 +1,52 @@
-// Placeholder body of `set_line_quantity`: the record, its JSON form and its
-// catalogue row are in place; the action itself is not written yet and refuses.
+// `set_line_quantity`: a new quantity on one line, with its net amount
+// worked out again.
 
+#include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/implied.hpp>
 #include <tovik_commands/meta/set_line_quantity.hpp>
+
+#include <fmt/format.h>
+#include <tovik_common/expected.hpp>
+
+#include "lines_figures.hpp"
 
 namespace tovik_commands::meta::set_line_quantity {
 
-std::string_view SetLineQuantity::label() { return {}; }
-std::string_view SetLineQuantity::doc() { return {}; }
-std::span<const std::string_view> SetLineQuantity::aliases() { return {}; }
+namespace {
+constexpr std::string_view ALIASES[] = {"quantity", "count", "number of pieces", "line quantity"};
+}  // namespace
+
+std::string_view SetLineQuantity::label() { return "Change the quantity of a line"; }
+std::string_view SetLineQuantity::doc() {
+    return " Sets a new quantity on one line. The line net amount follows from it,\n"
+           " and the totals follow from that.\n";
+}
+std::span<const std::string_view> SetLineQuantity::aliases() { return ALIASES; }
 std::span<const std::string_view> SetLineQuantity::fixes() { return {}; }
 
-std::expected<void, MetaError> apply(const SetLineQuantity &, Run &) {
-  return std::unexpected(not_available("set_line_quantity"));
+std::expected<void, MetaError> apply(const SetLineQuantity& record, Run& run) {
+    auto invoice = run.invoice();
+    if (!invoice) return std::unexpected(invoice.error());
+    auto at = record.line.resolve(*invoice);
+    if (!at) return std::unexpected(at.error());
+    auto quantity = lines_figures::bounded("BT-129", record.quantity);
+    if (!quantity) return std::unexpected(quantity.error());
+    auto figures = implied::LineNet::of(invoice->lines[*at], *quantity);
+    if (!figures) return std::unexpected(figures.error());
+    auto net = figures->amount();
+    if (!net) return std::unexpected(net.error());
+    TOVIK_TRY_VOID(run.set(fmt::format("/BG-25[{}]/BT-129", *at), amount::text(*quantity),
+                           Subject::given("BT-129")));
+    return run.set(fmt::format("/BG-25[{}]/BT-131", *at), *net, Subject::implied("BT-131"));
 }
 
-std::string headline(const SetLineQuantity &) { return "Set line quantity"; }
+std::string headline(const SetLineQuantity& record) {
+    return fmt::format("Change line {}", record.line.id);
+}
 
-std::vector<action::Argument> arguments(const SetLineQuantity &) { return {}; }
+std::vector<action::Argument> arguments(const SetLineQuantity& record) {
+    return {action::Argument::plain(fmt::format("Menge {}", record.quantity))};
+}
 
-} // namespace tovik_commands::meta::set_line_quantity
+}  // namespace tovik_commands::meta::set_line_quantity

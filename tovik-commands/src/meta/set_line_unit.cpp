@@ -1,22 +1,38 @@
-// Placeholder body of `set_line_unit`: the record, its JSON form and its
-// catalogue row are in place; the action itself is not written yet and refuses.
+// `set_line_unit`: the unit of measure of one line.
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_line_unit.hpp>
 
+#include <fmt/format.h>
+
+#include "../text.hpp"
+
 namespace tovik_commands::meta::set_line_unit {
 
-std::string_view SetLineUnit::label() { return {}; }
-std::string_view SetLineUnit::doc() { return {}; }
-std::span<const std::string_view> SetLineUnit::aliases() { return {}; }
+namespace {
+constexpr std::string_view ALIASES[] = {"unit of measure", "unit", "piece", "hours", "flat rate"};
+}  // namespace
+
+std::string_view SetLineUnit::label() { return "Change the unit of measure of a line"; }
+std::string_view SetLineUnit::doc() { return " Changes the unit of measure of one line.\n"; }
+std::span<const std::string_view> SetLineUnit::aliases() { return ALIASES; }
 std::span<const std::string_view> SetLineUnit::fixes() { return {}; }
 
-std::expected<void, MetaError> apply(const SetLineUnit &, Run &) {
-  return std::unexpected(not_available("set_line_unit"));
+std::expected<void, MetaError> apply(const SetLineUnit& record, Run& run) {
+    auto invoice = run.invoice();
+    if (!invoice) return std::unexpected(invoice.error());
+    auto at = record.line.resolve(*invoice);
+    if (!at) return std::unexpected(at.error());
+    return run.set(fmt::format("/BG-25[{}]/BT-130", *at), text::trim(record.quantity_unit),
+                   Subject::given("BT-130"));
 }
 
-std::string headline(const SetLineUnit &) { return "Set line unit"; }
+std::string headline(const SetLineUnit& record) {
+    return fmt::format("Change line {}", record.line.id);
+}
 
-std::vector<action::Argument> arguments(const SetLineUnit &) { return {}; }
+std::vector<action::Argument> arguments(const SetLineUnit& record) {
+    return {action::Argument::plain(fmt::format("Einheit {}", record.quantity_unit))};
+}
 
-} // namespace tovik_commands::meta::set_line_unit
+}  // namespace tovik_commands::meta::set_line_unit

@@ -14,34 +14,40 @@
 namespace tovik_commands::meta::set_line_price {
 
 struct SetLinePrice {
-  line::LineRef line;
-  std::string net_price;
-  std::optional<std::string> price_discount;
-  std::optional<std::string> gross_price;
-  std::optional<std::string> base_quantity;
-  std::optional<std::string> base_quantity_unit;
+    line::LineRef line;
+    std::string net_price;
+    std::optional<std::string> price_discount;
+    std::optional<std::string> gross_price;
+    std::optional<std::string> base_quantity;
+    std::optional<std::string> base_quantity_unit;
 
-  static constexpr std::string_view NAME = "SetLinePrice";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("line", self.line, action::FieldInfo{});
-    v("net_price", self.net_price, action::FieldInfo{});
-    v("price_discount", self.price_discount, action::FieldInfo{});
-    v("gross_price", self.gross_price, action::FieldInfo{});
-    v("base_quantity", self.base_quantity, action::FieldInfo{});
-    v("base_quantity_unit", self.base_quantity_unit, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_line_price";
-  static constexpr action::Family FAMILY = action::Family::Lines;
-  static constexpr std::uint8_t PRIORITY = 0;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetLinePrice";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("line", self.line, action::FieldInfo{});
+        v("net_price", self.net_price, action::FieldInfo{.term = "BT-146"});
+        v("price_discount", self.price_discount,
+          action::FieldInfo{.description = "Left out, the discount is worked out from the gross "
+                                           "price, so the\nthree prices still add up.",
+                            .term = "BT-147"});
+        v("gross_price", self.gross_price, action::FieldInfo{.term = "BT-148"});
+        v("base_quantity", self.base_quantity,
+          action::FieldInfo{.description = "The quantity the price holds for — per 100 pieces, per "
+                                           "tonne. It\ndivides the line amount.",
+                            .term = "BT-149"});
+        v("base_quantity_unit", self.base_quantity_unit, action::FieldInfo{.term = "BT-150"});
+    }
+    static constexpr std::string_view TOOL = "set_line_price";
+    static constexpr action::Family FAMILY = action::Family::Lines;
+    static constexpr std::uint8_t PRIORITY = 0;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetLinePrice &record, Run &run);
-std::string headline(const SetLinePrice &record);
-std::vector<action::Argument> arguments(const SetLinePrice &record);
+std::expected<void, MetaError> apply(const SetLinePrice& record, Run& run);
+std::string headline(const SetLinePrice& record);
+std::vector<action::Argument> arguments(const SetLinePrice& record);
 
-} // namespace tovik_commands::meta::set_line_price
+}  // namespace tovik_commands::meta::set_line_price

@@ -1,0 +1,27 @@
+#include "lines_figures.hpp"
+
+#include <tovik_commands/amount.hpp>
+
+#include "../text.hpp"
+
+namespace tovik_commands::meta::lines_figures {
+
+using money::decimal::Decimal;
+
+std::expected<Decimal, MetaError> quantity_of(
+    const tovik_format_en16931::terms::lines::InvoiceLine& line) {
+    if (!line.quantity || text::trim(line.quantity->text).empty()) return Decimal();
+    auto parsed = amount::parse("BT-129", line.quantity->text);
+    if (!parsed) return std::unexpected(MetaError{MetaError::Command{parsed.error()}});
+    return *parsed;
+}
+
+std::expected<Decimal, MetaError> bounded(std::string_view term, std::string_view given) {
+    auto parsed = amount::parse(term, given);
+    if (!parsed) return std::unexpected(MetaError{MetaError::Command{parsed.error()}});
+    auto checked = amount::within(term, *parsed);
+    if (!checked) return std::unexpected(MetaError{MetaError::Command{checked.error()}});
+    return *checked;
+}
+
+}  // namespace tovik_commands::meta::lines_figures

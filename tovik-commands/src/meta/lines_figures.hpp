@@ -1,0 +1,22 @@
+#pragma once
+
+// Small steps the line figure actions share.
+
+#include <expected>
+#include <string_view>
+
+#include <money/decimal.hpp>
+#include <tovik_commands/meta.hpp>
+#include <tovik_format_en16931/terms/lines.hpp>
+
+namespace tovik_commands::meta::lines_figures {
+
+// The line's quantity BT-129: absent or blank counts as 0.
+std::expected<money::decimal::Decimal, MetaError> quantity_of(
+    const tovik_format_en16931::terms::lines::InvoiceLine& line);
+
+// An amount argument parsed and range-checked under the term.
+std::expected<money::decimal::Decimal, MetaError> bounded(std::string_view term,
+                                                          std::string_view given);
+
+}  // namespace tovik_commands::meta::lines_figures
