@@ -79,6 +79,8 @@ void run_sequence(std::string text, bool cii, const std::string& first_line) {
         {"add_line", line3},
         {"add_line", line4},
         {"set_line_price", {{"line", "L4"}, {"net_price", "12.50"}, {"base_quantity", "100"}}},
+        {"add_document_charge",
+         {{"amount", "15"}, {"vat_category", "S"}, {"vat_rate", "19"}, {"reason", "Freight"}}},
         {"set_reverse_charge", {{"reason", "Reverse charge"}}},
         {"move_line", {{"line", "L4"}, {"before", first_line}}},
         {"remove_line", {{"line", "L3"}}},
@@ -98,6 +100,8 @@ void run_sequence(std::string text, bool cii, const std::string& first_line) {
     EXPECT_EQ(text_of(invoice.vat_breakdowns[0].category_code), "AE");
     ASSERT_FALSE(invoice.lines.empty());
     EXPECT_EQ(text_of(invoice.lines[0].identifier), "L4");
+    ASSERT_FALSE(invoice.charges.empty());
+    for (const auto& charge : invoice.charges) EXPECT_EQ(text_of(charge.vat_category), "AE");
 }
 
 std::string sample(const char* relative) {

@@ -1,31 +1,49 @@
-// Placeholder body of `remove_document_allowance`: the record, its JSON form
-// and its catalogue row are in place; the action itself is not written yet and
-// refuses.
+// `remove_document_allowance`: takes one allowance off the document level.
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/remove_document_allowance.hpp>
 
+#include <fmt/format.h>
+
 namespace tovik_commands::meta::remove_document_allowance {
 
-std::string_view RemoveDocumentAllowance::label() { return {}; }
-std::string_view RemoveDocumentAllowance::doc() { return {}; }
-std::span<const std::string_view> RemoveDocumentAllowance::aliases() {
-  return {};
+namespace {
+constexpr std::string_view ALIASES[] = {"remove discount", "delete allowance", "remove deduction"};
+
+struct Refused {
+    std::size_t at = 0;
+    std::size_t allowances = 0;
+    std::string message() const {
+        return fmt::format("there is no allowance {}, the invoice carries {}", at + 1, allowances);
+    }
+};
+}  // namespace
+
+std::string_view RemoveDocumentAllowance::label() {
+    return "Take back an allowance on document level";
 }
-std::span<const std::string_view> RemoveDocumentAllowance::fixes() {
-  return {};
+std::string_view RemoveDocumentAllowance::doc() {
+    return " Takes one allowance off the document level.\n";
+}
+std::span<const std::string_view> RemoveDocumentAllowance::aliases() { return ALIASES; }
+std::span<const std::string_view> RemoveDocumentAllowance::fixes() { return {}; }
+
+std::expected<void, MetaError> apply(const RemoveDocumentAllowance& record, Run& run) {
+    auto invoice = run.invoice();
+    if (!invoice) return std::unexpected(invoice.error());
+    const std::size_t count = invoice->allowances.size();
+    if (record.at >= count) return std::unexpected(MetaError::refused(Refused{record.at, count}));
+    auto removed = run.exec(tovik_xml_patch::Command{tovik_xml_patch::Command::DeleteInstance{
+                                fmt::format("/BG-20[{}]", record.at)}},
+                            Subject::structure());
+    if (!removed) return std::unexpected(removed.error());
+    return {};
 }
 
-std::expected<void, MetaError> apply(const RemoveDocumentAllowance &, Run &) {
-  return std::unexpected(not_available("remove_document_allowance"));
+std::string headline(const RemoveDocumentAllowance& record) {
+    return fmt::format("Remove allowance {}", record.at + 1);
 }
 
-std::string headline(const RemoveDocumentAllowance &) {
-  return "Remove document allowance";
-}
+std::vector<action::Argument> arguments(const RemoveDocumentAllowance&) { return {}; }
 
-std::vector<action::Argument> arguments(const RemoveDocumentAllowance &) {
-  return {};
-}
-
-} // namespace tovik_commands::meta::remove_document_allowance
+}  // namespace tovik_commands::meta::remove_document_allowance

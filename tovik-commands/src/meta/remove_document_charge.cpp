@@ -1,27 +1,47 @@
-// Placeholder body of `remove_document_charge`: the record, its JSON form and
-// its catalogue row are in place; the action itself is not written yet and
-// refuses.
+// `remove_document_charge`: takes one charge off the document level.
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/remove_document_charge.hpp>
 
+#include <fmt/format.h>
+
 namespace tovik_commands::meta::remove_document_charge {
 
-std::string_view RemoveDocumentCharge::label() { return {}; }
-std::string_view RemoveDocumentCharge::doc() { return {}; }
-std::span<const std::string_view> RemoveDocumentCharge::aliases() { return {}; }
+namespace {
+constexpr std::string_view ALIASES[] = {"remove shipping cost", "delete charge", "remove fee"};
+
+struct Refused {
+    std::size_t at = 0;
+    std::size_t charges = 0;
+    std::string message() const {
+        return fmt::format("there is no charge {}, the invoice carries {}", at + 1, charges);
+    }
+};
+}  // namespace
+
+std::string_view RemoveDocumentCharge::label() { return "Take back a charge on document level"; }
+std::string_view RemoveDocumentCharge::doc() {
+    return " Takes one charge off the document level.\n";
+}
+std::span<const std::string_view> RemoveDocumentCharge::aliases() { return ALIASES; }
 std::span<const std::string_view> RemoveDocumentCharge::fixes() { return {}; }
 
-std::expected<void, MetaError> apply(const RemoveDocumentCharge &, Run &) {
-  return std::unexpected(not_available("remove_document_charge"));
+std::expected<void, MetaError> apply(const RemoveDocumentCharge& record, Run& run) {
+    auto invoice = run.invoice();
+    if (!invoice) return std::unexpected(invoice.error());
+    const std::size_t count = invoice->charges.size();
+    if (record.at >= count) return std::unexpected(MetaError::refused(Refused{record.at, count}));
+    auto removed = run.exec(tovik_xml_patch::Command{tovik_xml_patch::Command::DeleteInstance{
+                                fmt::format("/BG-21[{}]", record.at)}},
+                            Subject::structure());
+    if (!removed) return std::unexpected(removed.error());
+    return {};
 }
 
-std::string headline(const RemoveDocumentCharge &) {
-  return "Remove document charge";
+std::string headline(const RemoveDocumentCharge& record) {
+    return fmt::format("Remove charge {}", record.at + 1);
 }
 
-std::vector<action::Argument> arguments(const RemoveDocumentCharge &) {
-  return {};
-}
+std::vector<action::Argument> arguments(const RemoveDocumentCharge&) { return {}; }
 
-} // namespace tovik_commands::meta::remove_document_charge
+}  // namespace tovik_commands::meta::remove_document_charge

@@ -13,36 +13,39 @@
 namespace tovik_commands::meta::add_document_charge {
 
 struct AddDocumentCharge {
-  std::string amount;
-  std::optional<std::string> base_amount;
-  std::optional<std::string> percentage;
-  std::string vat_category;
-  std::optional<std::string> vat_rate;
-  std::optional<std::string> reason;
-  std::optional<std::string> reason_code;
+    std::string amount;
+    std::optional<std::string> base_amount;
+    std::optional<std::string> percentage;
+    std::string vat_category;
+    std::optional<std::string> vat_rate;
+    std::optional<std::string> reason;
+    std::optional<std::string> reason_code;
 
-  static constexpr std::string_view NAME = "AddDocumentCharge";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("amount", self.amount, action::FieldInfo{});
-    v("base_amount", self.base_amount, action::FieldInfo{});
-    v("percentage", self.percentage, action::FieldInfo{});
-    v("vat_category", self.vat_category, action::FieldInfo{});
-    v("vat_rate", self.vat_rate, action::FieldInfo{});
-    v("reason", self.reason, action::FieldInfo{});
-    v("reason_code", self.reason_code, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "add_document_charge";
-  static constexpr action::Family FAMILY = action::Family::AllowancesCharges;
-  static constexpr std::uint8_t PRIORITY = 1;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "AddDocumentCharge";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("amount", self.amount, action::FieldInfo{.term = "BT-99"});
+        v("base_amount", self.base_amount, action::FieldInfo{.term = "BT-100"});
+        v("percentage", self.percentage, action::FieldInfo{.term = "BT-101"});
+        v("vat_category", self.vat_category, action::FieldInfo{.term = "BT-102"});
+        v("vat_rate", self.vat_rate, action::FieldInfo{.term = "BT-103"});
+        v("reason", self.reason,
+          action::FieldInfo{
+              .description = "BR-38: the charge carries this or the reason code, or both.",
+              .term = "BT-104"});
+        v("reason_code", self.reason_code, action::FieldInfo{.term = "BT-105"});
+    }
+    static constexpr std::string_view TOOL = "add_document_charge";
+    static constexpr action::Family FAMILY = action::Family::AllowancesCharges;
+    static constexpr std::uint8_t PRIORITY = 1;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const AddDocumentCharge &record, Run &run);
-std::string headline(const AddDocumentCharge &record);
-std::vector<action::Argument> arguments(const AddDocumentCharge &record);
+std::expected<void, MetaError> apply(const AddDocumentCharge& record, Run& run);
+std::string headline(const AddDocumentCharge& record);
+std::vector<action::Argument> arguments(const AddDocumentCharge& record);
 
-} // namespace tovik_commands::meta::add_document_charge
+}  // namespace tovik_commands::meta::add_document_charge
