@@ -60,7 +60,15 @@ std::string with_local_schema(std::string text, bool ubl) {
 // The error lines SAX2Count prints for the file; empty when it is valid.
 std::string schema_errors(const fs::path& tool, const std::string& text, bool ubl,
                           const std::string& name) {
-    const fs::path file = fs::temp_directory_path() / ("header-conformance-" + name + ".xml");
+    // Unique per process and call: several build trees run these tests at the
+    // same time on one machine, and a file another run rewrites or removes
+    // while SAX2Count reads it gives a false finding.
+    static std::size_t calls = 0;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path file = fs::temp_directory_path() /
+                          ("tovik-header-conformance-" + std::to_string(::getpid()) + "-" +
+                           (test != nullptr ? std::string(test->name()) : std::string("none")) +
+                           "-" + name + "-" + std::to_string(++calls) + ".xml");
     {
         std::ofstream out(file, std::ios::binary);
         out << with_local_schema(text, ubl);
@@ -74,6 +82,11 @@ std::string schema_errors(const fs::path& tool, const std::string& text, bool ub
     }
     fs::remove(file);
     std::string errors;
+    // A run that judged the file names it with its counts; anything else
+    // (the tool did not start, the file vanished) is a finding too.
+    if (output.find(file.string() + ": ") == std::string::npos &&
+        output.find("Error at file") == std::string::npos)
+        return "SAX2Count gave no verdict: " + output + "\n";
     std::size_t at = 0;
     while ((at = output.find("Error at file", at)) != std::string::npos) {
         const auto end = output.find("\n", output.find("Message:", at));
@@ -82,6 +95,10 @@ std::string schema_errors(const fs::path& tool, const std::string& text, bool ub
     }
     return errors;
 }
+
+// A DKK invoice that states its VAT total in EUR as well.
+constexpr std::string_view UBL_ACCOUNTING_SAMPLE =
+    "cen-en16931/ubl/examples/ubl-tc434-example5.xml";
 
 struct Step {
     std::string_view tool, arguments;
@@ -163,7 +180,8 @@ TEST(HeaderConformance, CurrencyAndCreditNoteKeepTheDocumentSchemaValid) {
     const std::pair<std::string, bool> documents[] = {{small("ubl"), true},
                                                       {small("cii"), false},
                                                       {sample(UBL_SAMPLE), true},
-                                                      {sample(CII_SAMPLE), false}};
+                                                      {sample(CII_SAMPLE), false},
+                                                      {sample(UBL_ACCOUNTING_SAMPLE), true}};
     const Step steps[] = {
         {"set_currency", R"({"currency": "USD"})"},
         {"convert_currency", R"({"currency": "CHF", "rate": "0.5"})"},

@@ -1,7 +1,10 @@
 // Header, reference, note, currency and document-kind actions on UBL and CII
 // invoices, through the apply pipeline.
 
+#include <algorithm>
+
 #include <fmt/core.h>
+#include <fmt/ranges.h>
 
 #include "header_support.hpp"
 
@@ -249,6 +252,53 @@ TEST(CurrencyConversion, ConvertsStatedAmountsAndWorksLineNetsOut) {
     }
     EXPECT_EQ(summary("convert_currency", R"({"currency": " USD", "rate": "0.5 "})"),
               (std::vector<std::string>{"currency USD", "rate 0.5"}));
+}
+
+// Every currencyID attribute of the text, in document order.
+std::vector<std::string> currency_ids(const std::string& text) {
+    std::vector<std::string> out;
+    constexpr std::string_view ATTR = "currencyID=\"";
+    for (auto at = text.find(ATTR); at != std::string::npos; at = text.find(ATTR, at)) {
+        at += ATTR.size();
+        out.push_back(text.substr(at, text.find('"', at) - at));
+    }
+    return out;
+}
+
+TEST(CurrencyConversion, EveryUblAmountCarriesTheNewCurrency) {
+    // The third sample states its VAT total in the accounting currency EUR as
+    // well (DKK invoice): that one amount keeps EUR.
+    const std::pair<std::string, std::size_t> documents[] = {
+        {small("ubl"), 0},
+        {sample(UBL_SAMPLE), 0},
+        {sample("cen-en16931/ubl/examples/ubl-tc434-example5.xml"), 1},
+    };
+    const std::string_view steps[][2] = {
+        {"set_currency", R"({"currency": "USD"})"},
+        {"convert_currency", R"({"currency": "USD", "rate": "0.5"})"},
+    };
+    std::size_t i = 0;
+    for (const auto& [base, kept] : documents) {
+        ASSERT_FALSE(base.empty()) << i;
+        for (const auto& [tool, arguments] : steps) {
+            auto result = run(base, tool, arguments);
+            ASSERT_TRUE(result) << i << " " << tool << ": " << result.error().message();
+            const auto ids = currency_ids(result->text);
+            ASSERT_GT(ids.size(), 5u) << i;
+            const auto usd = static_cast<std::size_t>(std::count(ids.begin(), ids.end(), "USD"));
+            EXPECT_EQ(usd, ids.size() - kept)
+                << i << " " << tool << ": " << fmt::format("{}", fmt::join(ids, " "));
+            const auto invoice = read(result->text);
+            EXPECT_EQ(val(invoice.currency), "USD") << i << " " << tool;
+            ASSERT_TRUE(invoice.totals) << i << " " << tool;
+            EXPECT_TRUE(invoice.totals->vat_total) << i << " " << tool;
+            if (kept != 0) {
+                EXPECT_EQ(val(invoice.totals->vat_total_accounting_currency), "628.62") << i;
+                EXPECT_EQ(val(invoice.vat_accounting_currency), "EUR") << i;
+            }
+        }
+        ++i;
+    }
 }
 
 TEST(References, OneTermEachTrimmedAndEmptied) {

@@ -131,6 +131,12 @@ std::expected<void, MetaError> apply(const ConvertCurrency& r, Run& run) {
         TOVIK_TRY_VOID(hu::set_value(run, fmt::format("/BG-25[{}]/BT-131", i), net,
                                      Subject::implied("BT-131")));
     }
+    // Every converted amount now says the new currency (UBL carries it on
+    // every amount; the VAT total in accounting currency keeps its own).
+    auto restated =
+        run.exec(tovik_xml_patch::Command{tovik_xml_patch::Command::RestateCurrencies{}},
+                 Subject::implied("BT-5"));
+    if (!restated) return std::unexpected(std::move(restated).error());
     return hu::restate_tax_total(run);
 }
 std::string headline(const ConvertCurrency& r) {

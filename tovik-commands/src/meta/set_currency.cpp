@@ -26,6 +26,11 @@ std::span<const std::string_view> SetCurrency::fixes() { return {}; }
 std::expected<void, MetaError> apply(const SetCurrency& r, Run& run) {
     TOVIK_TRY_VOID(hu::set_value(run, "/BG-22/BT-110", {}, Subject::implied("BT-110")));
     TOVIK_TRY_VOID(run.set("/BT-5", hu::trimmed(r.currency), Subject::given("BT-5")));
+    // The amounts now say the new currency (UBL carries it on every amount).
+    auto restated =
+        run.exec(tovik_xml_patch::Command{tovik_xml_patch::Command::RestateCurrencies{}},
+                 Subject::implied("BT-5"));
+    if (!restated) return std::unexpected(std::move(restated).error());
     return hu::restate_tax_total(run);
 }
 std::string headline(const SetCurrency&) { return "Change the invoice currency"; }

@@ -80,8 +80,13 @@ struct Change {
     struct Nothing {
         bool operator==(const Nothing&) const = default;
     };
+    // The value-slot keys whose currency attribute was rewritten.
+    struct Restated {
+        std::vector<std::string> keys;
+        bool operator==(const Restated&) const = default;
+    };
 
-    std::variant<Removed, Created, Moved, Written, Nothing> value;
+    std::variant<Removed, Created, Moved, Written, Nothing, Restated> value;
     bool operator==(const Change&) const = default;
 };
 
@@ -131,8 +136,18 @@ struct Command {
         std::string text;  // unescaped
         bool operator==(const SetValue&) const = default;
     };
+    // Give every amount whose currency attribute follows a term of the
+    // document (in UBL: currencyID after the invoice currency) the document's
+    // current text of that term. Amounts whose binding fixes the attribute
+    // (the VAT total in accounting currency) keep theirs. Used after the
+    // invoice currency changed, so that no amount keeps the old one.
+    struct RestateCurrencies {
+        bool operator==(const RestateCurrencies&) const = default;
+    };
 
-    std::variant<DeleteInstance, CreateInstance, MoveInstance, DeleteValue, SetValue> value;
+    std::variant<DeleteInstance, CreateInstance, MoveInstance, DeleteValue, SetValue,
+                 RestateCurrencies>
+        value;
 
     // Applies the command to a text; the text is only read.
     std::expected<Outcome, PatchError> apply(std::string_view text) const;

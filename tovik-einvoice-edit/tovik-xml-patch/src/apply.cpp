@@ -25,6 +25,9 @@ struct Dispatch {
     std::expected<Outcome, PatchError> operator()(const Command::SetValue& c) const {
         return value::set_value(text, c.key, c.text);
     }
+    std::expected<Outcome, PatchError> operator()(const Command::RestateCurrencies&) const {
+        return value::restate_currencies(text);
+    }
 };
 
 }  // namespace

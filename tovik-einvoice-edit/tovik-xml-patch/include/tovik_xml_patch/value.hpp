@@ -26,6 +26,8 @@ std::expected<Outcome, PatchError> set_value(std::string_view text, std::string_
                                              std::string_view new_text);
 // Command::DeleteValue.
 std::expected<Outcome, PatchError> delete_value(std::string_view text, std::string_view key);
+// Command::RestateCurrencies.
+std::expected<Outcome, PatchError> restate_currencies(std::string_view text);
 
 // Creates a value that does not exist yet at the field's bound path; the
 // outcome's ranges are worked out from the old and the new text.
