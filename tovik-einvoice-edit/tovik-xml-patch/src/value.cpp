@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <tovik_xml_patch/format/create.hpp>
 #include <tovik_xml_patch/format/write.hpp>
 #include <tovik_xml_patch/prune.hpp>
@@ -60,6 +62,31 @@ PatchError from_create_error(const CreateError& e) {
     return PatchError::Kind::NotWritable;
 }
 
+std::string_view trim_blank(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Whether the field of the slot key has one value more in the new text than
+// in the old one, and one of them is the written text.
+bool reads_back(std::string_view old_text, std::string_view new_text, std::string_view slot_key,
+                std::string_view value) {
+    const auto hash = slot_key.rfind('#');
+    const std::string_view field_key = slot_key.substr(0, hash);
+    auto before = read::read_model(old_text);
+    auto after = read::read_model(new_text);
+    if (!before || !after) return false;
+    const auto old_field = find_field(before->root, field_key);
+    const auto new_field = find_field(after->root, field_key);
+    if (!old_field || !new_field) return false;
+    const auto& values = new_field->first->values;
+    if (values.size() != old_field->first->values.size() + 1) return false;
+    const std::string_view wanted = trim_blank(value);
+    return std::any_of(values.begin(), values.end(),
+                       [&](const auto& v) { return trim_blank(v.text) == wanted; });
+}
+
 }  // namespace
 
 std::expected<std::pair<std::string_view, std::size_t>, PatchError> split_slot(
@@ -86,6 +113,12 @@ std::expected<Outcome, PatchError> create(std::string_view text, const SyntaxBin
     auto created =
         format::create::create_value(text, binding, field_path, semantic, new_text, known);
     if (!created) return std::unexpected(from_create_error(created.error()));
+    // The new value must read back as one more value of its own field: an
+    // element the path does not select again (a negated predicate the new
+    // element's implied content contradicts) would turn the value into
+    // another term's or lose it.
+    if (!reads_back(text, *created, slot_key, new_text))
+        return std::unexpected(PatchError::Kind::NotWritable);
     const std::string& b = *created;
     const std::string_view a = text;
 

@@ -364,4 +364,55 @@ TEST(DeleteValueTest, LaterSlotsMoveDown) {
     EXPECT_EQ(set(removed->text, "/BG-4/BT-29#3", "D").error(), Kind::NotPresent);
 }
 
+// After the invoice currency changed, every amount follows it except the VAT
+// total in accounting currency, whose binding names its own currency.
+TEST(RestateCurrenciesTest, AmountsFollowTheInvoiceCurrency) {
+    auto replaced = [](std::string text, std::string_view from, std::string_view to) {
+        for (auto at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string before = replaced(fixtures::ubl_invoice(),
+                                        "<cbc:DocumentCurrencyCode>EUR</cbc:DocumentCurrencyCode>",
+                                        "<cbc:DocumentCurrencyCode>USD</cbc:DocumentCurrencyCode>\n"
+                                        "  <cbc:TaxCurrencyCode>EUR</cbc:TaxCurrencyCode>");
+    const Command restate{Command::RestateCurrencies{}};
+    auto o = restate.apply(before);
+    ASSERT_TRUE(o) << o.error().message();
+    expect_replacement(before, *o);
+    const std::string tax = "<cbc:TaxAmount currencyID=\"EUR\">19.00</cbc:TaxAmount>";
+    EXPECT_EQ(o->text, replaced(replaced(before, "currencyID=\"EUR\"", "currencyID=\"USD\""),
+                                "<cbc:TaxAmount currencyID=\"USD\">19.00</cbc:TaxAmount>", tax));
+    ASSERT_TRUE(std::holds_alternative<Change::Restated>(o->change.value));
+    EXPECT_EQ(std::get<Change::Restated>(o->change.value).keys.size(), 3u);
+    const auto read = tovik_formats::read(o->text);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(read->invoice.totals && read->invoice.totals->vat_total_accounting_currency);
+    EXPECT_EQ(read->invoice.totals->vat_total_accounting_currency->text, "19.00");
+
+    // Nothing left to do, and nothing to do in a syntax without the attribute.
+    auto again = restate.apply(o->text);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(std::holds_alternative<Change::Nothing>(again->change.value));
+    EXPECT_EQ(again->text, o->text);
+    auto cii = restate.apply(fixtures::cii_invoice());
+    ASSERT_TRUE(cii);
+    EXPECT_TRUE(std::holds_alternative<Change::Nothing>(cii->change.value));
+    EXPECT_EQ(restate.apply("<not an invoice/>").error(), Kind::Unreadable);
+}
+
+// A value whose new element the path would not select again is refused: the
+// seller's tax registration (any tax scheme but VAT) would be created with the
+// implied scheme "VAT" and read back as the seller's VAT identifier.
+TEST(SetValueTest, AValueThatWouldNotReadBackIsRefused) {
+    const std::string doc = fixtures::ubl_invoice();
+    EXPECT_EQ(set(doc, "/BG-4/BT-32", "201/113/40209").error(), Kind::NotWritable);
+    auto vat = set(doc, "/BG-4/BT-31", "DE123456789");
+    ASSERT_TRUE(vat) << vat.error().message();
+    const auto read = tovik_formats::read(vat->text);
+    ASSERT_TRUE(read && read->invoice.seller && read->invoice.seller->vat_identifier);
+    EXPECT_EQ(read->invoice.seller->vat_identifier->text, "DE123456789");
+}
+
 }  // namespace
