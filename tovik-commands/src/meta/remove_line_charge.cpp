@@ -1,22 +1,58 @@
-// Placeholder body of `remove_line_charge`: the record, its JSON form and its
-// catalogue row are in place; the action itself is not written yet and refuses.
+// `remove_line_charge`: takes one charge off a line by position; the line net
+// amount follows.
 
+#include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/implied.hpp>
 #include <tovik_commands/meta/remove_line_charge.hpp>
+
+#include <fmt/format.h>
+#include <tovik_common/expected.hpp>
+
+#include "../text.hpp"
+#include "document_amounts.hpp"
+#include "lines_figures.hpp"
 
 namespace tovik_commands::meta::remove_line_charge {
 
-std::string_view RemoveLineCharge::label() { return {}; }
-std::string_view RemoveLineCharge::doc() { return {}; }
-std::span<const std::string_view> RemoveLineCharge::aliases() { return {}; }
+namespace {
+constexpr std::string_view ALIASES[] = {"remove line charge", "delete the line fee"};
+}  // namespace
+
+std::string_view RemoveLineCharge::label() { return "Take back a line charge"; }
+std::string_view RemoveLineCharge::doc() { return "Takes one charge off a line."; }
+std::span<const std::string_view> RemoveLineCharge::aliases() { return ALIASES; }
 std::span<const std::string_view> RemoveLineCharge::fixes() { return {}; }
 
-std::expected<void, MetaError> apply(const RemoveLineCharge &, Run &) {
-  return std::unexpected(not_available("remove_line_charge"));
+std::string Refused::message() const {
+    return fmt::format("the line has no charge {}", std::get<NoSuchCharge>(value).at);
 }
 
-std::string headline(const RemoveLineCharge &) { return "Remove line charge"; }
+std::expected<void, MetaError> apply(const RemoveLineCharge& record, Run& run) {
+    auto invoice = run.invoice();
+    if (!invoice) return std::unexpected(invoice.error());
+    const std::size_t p = TOVIK_TRY(record.line.resolve(*invoice));
+    const auto& line = invoice->lines[p];
+    if (record.at >= line.charges.size())
+        return std::unexpected(MetaError::refused(Refused{Refused::NoSuchCharge{record.at}}));
+    const auto quantity = TOVIK_TRY(lines_figures::quantity_of(line));
+    auto figures = TOVIK_TRY(implied::LineNet::of(line, quantity));
+    figures.charges.erase(figures.charges.begin() + static_cast<std::ptrdiff_t>(record.at));
+    const std::string net = TOVIK_TRY(figures.amount());
 
-std::vector<action::Argument> arguments(const RemoveLineCharge &) { return {}; }
+    auto removed = run.exec(tovik_xml_patch::Command{tovik_xml_patch::Command::DeleteInstance{
+                                fmt::format("/BG-25[{}]/BG-28[{}]", p, record.at)}},
+                            Subject::structure());
+    if (!removed) return std::unexpected(removed.error());
+    return run.set(fmt::format("/BG-25[{}]/BT-131", p), net, Subject::implied("BT-131"));
+}
 
-} // namespace tovik_commands::meta::remove_line_charge
+std::string headline(const RemoveLineCharge& record) {
+    return fmt::format("Take the charge off line {}", record.line.id);
+}
+
+std::vector<action::Argument> arguments(const RemoveLineCharge& record) {
+    return {action::Argument::plain(fmt::format("{}. Zuschlag", record.at + 1))};
+}
+
+}  // namespace tovik_commands::meta::remove_line_charge

@@ -14,34 +14,41 @@
 namespace tovik_commands::meta::add_line_allowance {
 
 struct AddLineAllowance {
-  line::LineRef line;
-  std::string amount;
-  std::optional<std::string> base_amount;
-  std::optional<std::string> percentage;
-  std::optional<std::string> reason;
-  std::optional<std::string> reason_code;
+    line::LineRef line;
+    std::string amount;
+    std::optional<std::string> base_amount;
+    std::optional<std::string> percentage;
+    std::optional<std::string> reason;
+    std::optional<std::string> reason_code;
 
-  static constexpr std::string_view NAME = "AddLineAllowance";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("line", self.line, action::FieldInfo{});
-    v("amount", self.amount, action::FieldInfo{});
-    v("base_amount", self.base_amount, action::FieldInfo{});
-    v("percentage", self.percentage, action::FieldInfo{});
-    v("reason", self.reason, action::FieldInfo{});
-    v("reason_code", self.reason_code, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "add_line_allowance";
-  static constexpr action::Family FAMILY = action::Family::Lines;
-  static constexpr std::uint8_t PRIORITY = 1;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "AddLineAllowance";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("line", self.line, action::FieldInfo{});
+        v("amount", self.amount, action::FieldInfo{.term = "BT-136"});
+        v("base_amount", self.base_amount,
+          action::FieldInfo{.description =
+                                "What the percentage is taken of. Needed as soon as a percentage "
+                                "is\ngiven, and the two have to come to the amount.",
+                            .term = "BT-137"});
+        v("percentage", self.percentage, action::FieldInfo{.term = "BT-138"});
+        v("reason", self.reason,
+          action::FieldInfo{
+              .description = "BR-42: an allowance carries this or the reason code, or both.",
+              .term = "BT-139"});
+        v("reason_code", self.reason_code, action::FieldInfo{.term = "BT-140"});
+    }
+    static constexpr std::string_view TOOL = "add_line_allowance";
+    static constexpr action::Family FAMILY = action::Family::Lines;
+    static constexpr std::uint8_t PRIORITY = 1;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const AddLineAllowance &record, Run &run);
-std::string headline(const AddLineAllowance &record);
-std::vector<action::Argument> arguments(const AddLineAllowance &record);
+std::expected<void, MetaError> apply(const AddLineAllowance& record, Run& run);
+std::string headline(const AddLineAllowance& record);
+std::vector<action::Argument> arguments(const AddLineAllowance& record);
 
-} // namespace tovik_commands::meta::add_line_allowance
+}  // namespace tovik_commands::meta::add_line_allowance

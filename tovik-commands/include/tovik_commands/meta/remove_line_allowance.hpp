@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <tovik_commands/meta/action.hpp>
@@ -14,27 +15,35 @@
 namespace tovik_commands::meta::remove_line_allowance {
 
 struct RemoveLineAllowance {
-  line::LineRef line;
-  std::size_t at = 0;
+    line::LineRef line;
+    std::size_t at = 0;
 
-  static constexpr std::string_view NAME = "RemoveLineAllowance";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("line", self.line, action::FieldInfo{});
-    v("at", self.at, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "remove_line_allowance";
-  static constexpr action::Family FAMILY = action::Family::Lines;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "RemoveLineAllowance";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("line", self.line, action::FieldInfo{});
+        v("at", self.at, action::FieldInfo{.index_of = "BG-27"});
+    }
+    static constexpr std::string_view TOOL = "remove_line_allowance";
+    static constexpr action::Family FAMILY = action::Family::Lines;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const RemoveLineAllowance &record,
-                                     Run &run);
-std::string headline(const RemoveLineAllowance &record);
-std::vector<action::Argument> arguments(const RemoveLineAllowance &record);
+// Why the action refuses: the line has no allowance at that position.
+struct Refused {
+    struct NoSuchAllowance {
+        std::size_t at = 0;
+    };
+    std::variant<NoSuchAllowance> value;
+    std::string message() const;
+};
 
-} // namespace tovik_commands::meta::remove_line_allowance
+std::expected<void, MetaError> apply(const RemoveLineAllowance& record, Run& run);
+std::string headline(const RemoveLineAllowance& record);
+std::vector<action::Argument> arguments(const RemoveLineAllowance& record);
+
+}  // namespace tovik_commands::meta::remove_line_allowance

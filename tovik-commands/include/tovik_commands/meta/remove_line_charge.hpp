@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <tovik_commands/meta/action.hpp>
@@ -14,26 +15,35 @@
 namespace tovik_commands::meta::remove_line_charge {
 
 struct RemoveLineCharge {
-  line::LineRef line;
-  std::size_t at = 0;
+    line::LineRef line;
+    std::size_t at = 0;
 
-  static constexpr std::string_view NAME = "RemoveLineCharge";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("line", self.line, action::FieldInfo{});
-    v("at", self.at, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "remove_line_charge";
-  static constexpr action::Family FAMILY = action::Family::Lines;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "RemoveLineCharge";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("line", self.line, action::FieldInfo{});
+        v("at", self.at, action::FieldInfo{.index_of = "BG-28"});
+    }
+    static constexpr std::string_view TOOL = "remove_line_charge";
+    static constexpr action::Family FAMILY = action::Family::Lines;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const RemoveLineCharge &record, Run &run);
-std::string headline(const RemoveLineCharge &record);
-std::vector<action::Argument> arguments(const RemoveLineCharge &record);
+// Why the action refuses: the line has no charge at that position.
+struct Refused {
+    struct NoSuchCharge {
+        std::size_t at = 0;
+    };
+    std::variant<NoSuchCharge> value;
+    std::string message() const;
+};
 
-} // namespace tovik_commands::meta::remove_line_charge
+std::expected<void, MetaError> apply(const RemoveLineCharge& record, Run& run);
+std::string headline(const RemoveLineCharge& record);
+std::vector<action::Argument> arguments(const RemoveLineCharge& record);
+
+}  // namespace tovik_commands::meta::remove_line_charge
