@@ -1,5 +1,9 @@
 // The line allowance and charge actions through the apply pipeline.
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "lines_support.hpp"
 
 namespace {
@@ -224,6 +228,43 @@ TEST(Lines2Allowance, AnUnreadableStatedAmountBlocksTheLine) {
         auto out = apply(text, tool, arguments);
         ASSERT_FALSE(out.ok) << tool;
         EXPECT_EQ(out.error, R"(BT-136 is not a number: "lots")") << tool;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string cii() {
+    std::ifstream in(std::filesystem::path(TOVIK_TEST_DATA_DIR) / "header_small_cii.xml",
+                     std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Line 1 of the CII fixture: 2 × 10.00 with an allowance of 5.00, net 15.00.
+TEST(Lines2Allowance, CiiLineFollowsEachAction) {
+    struct Case {
+        std::string_view tool;
+        Json arguments;
+        std::string_view net;
+        std::size_t allowances, charges;
+    };
+    const Case cases[] = {
+        {"add_line_charge", added("1", "2.5"), "17.50", 1, 1},
+        {"add_line_allowance", added("1", "1"), "14.00", 2, 0},
+        {"set_line_allowance", Json{{"line", "1"}, {"at", 0}, {"amount", "8"}}, "12.00", 1, 0},
+        {"remove_line_allowance", Json{{"line", "1"}, {"at", 0}}, "20.00", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        auto out = apply(cii(), c.tool, c.arguments);
+        ASSERT_TRUE(out.ok) << out.error;
+        const auto line = read(out.text).lines.at(0);
+        EXPECT_EQ(text_of(line.net_amount), c.net);
+        EXPECT_EQ(line.allowances.size(), c.allowances);
+        EXPECT_EQ(line.charges.size(), c.charges);
     }
 }
 
