@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 #include <tovik_common/fatal.hpp>
+#include <tovik_common/utf8.hpp>
 
 #include "tovik_xml/entities.hpp"
 #include "tovik_xml/uri.hpp"
@@ -37,22 +38,8 @@ bool is_content_kind(std::uint32_t kind) {
 
 // Appends the UTF-8 form of a code point; non-scalar values become U+FFFD.
 void append_char(std::string& out, std::uint32_t c) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = tovik_common::utf8::REPLACEMENT;
+    tovik_common::utf8::append(out, c);
 }
 
 bool is_name_byte_start(unsigned char c) {

@@ -2,7 +2,11 @@
 #include <tovik_xml/error.hpp>
 #include <tovik_xml/parser_internals.hpp>
 
+#include <tovik_common/utf8.hpp>
+
 namespace tovik_xml::parser_internals {
+
+namespace utf8 = ::tovik_common::utf8;
 
 ParserInput ParserInput::from_bytes(std::string bytes, std::optional<std::string> name) {
     ParserInput in;
@@ -82,67 +86,35 @@ error::ErrorInput ParserInput::error_snapshot() const {
 
 std::optional<Utf8Char> get_utf8_char(std::string_view bytes) {
     if (bytes.empty()) return std::nullopt;
-    auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    unsigned char c = b(0);
-    if (c < 0x80) return Utf8Char{c, 1};
-    auto cont = [&](std::size_t i) { return i < bytes.size() && (b(i) & 0xC0) == 0x80; };
-    if (c >= 0xC2 && c <= 0xDF) {
-        if (!cont(1)) return std::nullopt;
-        return Utf8Char{static_cast<std::uint32_t>((c & 0x1F) << 6 | (b(1) & 0x3F)), 2};
-    }
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (!cont(1) || !cont(2)) return std::nullopt;
-        std::uint32_t v = (c & 0x0Fu) << 12 | (b(1) & 0x3Fu) << 6 | (b(2) & 0x3Fu);
-        if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)) return std::nullopt;
-        return Utf8Char{v, 3};
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (!cont(1) || !cont(2) || !cont(3)) return std::nullopt;
-        std::uint32_t v =
-            (c & 0x07u) << 18 | (b(1) & 0x3Fu) << 12 | (b(2) & 0x3Fu) << 6 | (b(3) & 0x3Fu);
-        if (v < 0x10000 || v > 0x10FFFF) return std::nullopt;
-        return Utf8Char{v, 4};
-    }
-    return std::nullopt;
+    char32_t cp;
+    const std::size_t len = utf8::decode(bytes.data(), bytes.data() + bytes.size(), cp);
+    if (len == 0) return std::nullopt;
+    return Utf8Char{static_cast<std::uint32_t>(cp), len};
 }
 
 void append_utf8(std::string& out, std::uint32_t c) {
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        return;
     }
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = utf8::REPLACEMENT;
+    utf8::append(out, c);
 }
 
 std::string to_valid_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
-            ++i;
-            continue;
-        }
-        auto ch = get_utf8_char(bytes.substr(i));
-        if (ch) {
-            out.append(bytes.substr(i, ch->length));
-            i += ch->length;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        char32_t cp;
+        const std::size_t len = utf8::decode(p, end, cp);
+        if (len == 0) {
+            utf8::append(out, utf8::REPLACEMENT);
+            ++p;
         } else {
-            out.append("\xEF\xBF\xBD");
-            ++i;
+            out.append(p, len);
+            p += len;
         }
     }
     return out;
