@@ -1,22 +1,71 @@
-// Placeholder body of `set_line_attribute`: the record, its JSON form and its
-// catalogue row are in place; the action itself is not written yet and refuses.
+// `set_line_attribute`: change the value of the item attribute of a name on one line.
+
+#include <cstddef>
+#include <optional>
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_line_attribute.hpp>
 
+#include <fmt/format.h>
+#include <tovik_common/expected.hpp>
+
+#include "../text.hpp"
+#include "header_util.hpp"
+
 namespace tovik_commands::meta::set_line_attribute {
 
-std::string_view SetLineAttribute::label() { return {}; }
-std::string_view SetLineAttribute::doc() { return {}; }
-std::span<const std::string_view> SetLineAttribute::aliases() { return {}; }
+namespace {
+constexpr std::string_view ALIASES[] = {"change attribute", "change the property of the line",
+                                        "change item attribute"};
+
+// The position of the one attribute of the line named `name` (trimmed).
+std::expected<std::size_t, MetaError> find_attribute(
+    const tovik_format_en16931::terms::lines::InvoiceLine& line, const std::string& name) {
+    auto refuse = [&](Refused::Kind kind) {
+        return std::unexpected(MetaError::refused(Refused{kind, name}));
+    };
+    if (!line.item) return refuse(Refused::Kind::NoSuchAttribute);
+    std::optional<std::size_t> found;
+    const auto& attributes = line.item->attributes;
+    for (std::size_t k = 0; k < attributes.size(); ++k) {
+        const auto& given = attributes[k].name;
+        if (!given || text::trim(given->text) != name) continue;
+        if (found) return refuse(Refused::Kind::AmbiguousAttribute);
+        found = k;
+    }
+    if (!found) return refuse(Refused::Kind::NoSuchAttribute);
+    return *found;
+}
+}  // namespace
+
+std::string_view SetLineAttribute::label() { return "Change an item attribute of a line"; }
+std::string_view SetLineAttribute::doc() {
+    return "Changes the value of the item attribute of that name on one line.";
+}
+std::span<const std::string_view> SetLineAttribute::aliases() { return ALIASES; }
 std::span<const std::string_view> SetLineAttribute::fixes() { return {}; }
 
-std::expected<void, MetaError> apply(const SetLineAttribute &, Run &) {
-  return std::unexpected(not_available("set_line_attribute"));
+std::string Refused::message() const {
+    return kind == Kind::NoSuchAttribute
+               ? fmt::format("the line has no attribute {}", header_util::quoted(name))
+               : fmt::format("the line has several attributes {}", header_util::quoted(name));
 }
 
-std::string headline(const SetLineAttribute &) { return "Set line attribute"; }
+std::expected<void, MetaError> apply(const SetLineAttribute& record, Run& run) {
+    auto read = TOVIK_TRY(header_util::read(run));
+    const auto at = TOVIK_TRY(record.line.resolve(read.invoice));
+    const auto k =
+        TOVIK_TRY(find_attribute(read.invoice.lines[at], std::string(text::trim(record.name))));
+    return run.set(fmt::format("/BG-25[{}]/BG-31/BG-32[{}]/BT-161", at, k),
+                   text::trim(record.value), Subject::given("BT-161"));
+}
 
-std::vector<action::Argument> arguments(const SetLineAttribute &) { return {}; }
+std::string headline(const SetLineAttribute& record) {
+    return fmt::format("Change an attribute of line {}", record.line.id);
+}
 
-} // namespace tovik_commands::meta::set_line_attribute
+std::vector<action::Argument> arguments(const SetLineAttribute& record) {
+    return {action::Argument::plain(fmt::format("{}: {}", record.name, record.value))};
+}
+
+}  // namespace tovik_commands::meta::set_line_attribute

@@ -3,6 +3,7 @@
 // The argument record of `add_line_classification` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,31 +15,46 @@
 namespace tovik_commands::meta::add_line_classification {
 
 struct AddLineClassification {
-  line::LineRef line;
-  std::string identifier;
-  std::string scheme;
-  std::optional<std::string> scheme_version;
+    line::LineRef line;
+    std::string identifier;
+    std::string scheme;
+    std::optional<std::string> scheme_version;
 
-  static constexpr std::string_view NAME = "AddLineClassification";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("line", self.line, action::FieldInfo{});
-    v("identifier", self.identifier, action::FieldInfo{});
-    v("scheme", self.scheme, action::FieldInfo{});
-    v("scheme_version", self.scheme_version, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "add_line_classification";
-  static constexpr action::Family FAMILY = action::Family::Lines;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "AddLineClassification";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("line", self.line, action::FieldInfo{});
+        v("identifier", self.identifier, action::FieldInfo{.term = "BT-158"});
+        v("scheme", self.scheme,
+          action::FieldInfo{
+              .description = "Without a scheme an identifier is no classification — BR-65.",
+              .term = "BT-158-1"});
+        v("scheme_version", self.scheme_version,
+          action::FieldInfo{.description = "Most schemes carry no version. Left out, none is "
+                                           "written, and an\nempty text writes none either.",
+                            .term = "BT-158-2"});
+    }
+    static constexpr std::string_view TOOL = "add_line_classification";
+    static constexpr action::Family FAMILY = action::Family::Lines;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const AddLineClassification &record,
-                                     Run &run);
-std::string headline(const AddLineClassification &record);
-std::vector<action::Argument> arguments(const AddLineClassification &record);
+// Why the action refuses: the line's classifications would have to be
+// rewritten, and one of them carries more than its identifier, scheme and
+// version, or they cannot be rewritten with every scheme and version on its
+// own classification.
+struct Refused {
+    enum class Kind : std::uint8_t { CannotRearrange };
+    Kind kind = Kind::CannotRearrange;
+    std::string message() const;
+};
 
-} // namespace tovik_commands::meta::add_line_classification
+std::expected<void, MetaError> apply(const AddLineClassification& record, Run& run);
+std::string headline(const AddLineClassification& record);
+std::vector<action::Argument> arguments(const AddLineClassification& record);
+
+}  // namespace tovik_commands::meta::add_line_classification

@@ -3,6 +3,7 @@
 // The argument record of `remove_line_attribute` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,27 +15,36 @@
 namespace tovik_commands::meta::remove_line_attribute {
 
 struct RemoveLineAttribute {
-  line::LineRef line;
-  std::string name;
+    line::LineRef line;
+    std::string name;
 
-  static constexpr std::string_view NAME = "RemoveLineAttribute";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("line", self.line, action::FieldInfo{});
-    v("name", self.name, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "remove_line_attribute";
-  static constexpr action::Family FAMILY = action::Family::Lines;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "RemoveLineAttribute";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("line", self.line, action::FieldInfo{});
+        v("name", self.name,
+          action::FieldInfo{.description = "The name the attribute stands under.",
+                            .term = "BT-160"});
+    }
+    static constexpr std::string_view TOOL = "remove_line_attribute";
+    static constexpr action::Family FAMILY = action::Family::Lines;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const RemoveLineAttribute &record,
-                                     Run &run);
-std::string headline(const RemoveLineAttribute &record);
-std::vector<action::Argument> arguments(const RemoveLineAttribute &record);
+// Why the action refuses.
+struct Refused {
+    enum class Kind : std::uint8_t { NoSuchAttribute, AmbiguousAttribute };
+    Kind kind = Kind::NoSuchAttribute;
+    std::string name;  // the trimmed name searched for
+    std::string message() const;
+};
 
-} // namespace tovik_commands::meta::remove_line_attribute
+std::expected<void, MetaError> apply(const RemoveLineAttribute& record, Run& run);
+std::string headline(const RemoveLineAttribute& record);
+std::vector<action::Argument> arguments(const RemoveLineAttribute& record);
+
+}  // namespace tovik_commands::meta::remove_line_attribute

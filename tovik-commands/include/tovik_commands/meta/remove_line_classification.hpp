@@ -3,6 +3,7 @@
 // The argument record of `remove_line_classification` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,27 +15,36 @@
 namespace tovik_commands::meta::remove_line_classification {
 
 struct RemoveLineClassification {
-  line::LineRef line;
-  std::string identifier;
+    line::LineRef line;
+    std::string identifier;
 
-  static constexpr std::string_view NAME = "RemoveLineClassification";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("line", self.line, action::FieldInfo{});
-    v("identifier", self.identifier, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "remove_line_classification";
-  static constexpr action::Family FAMILY = action::Family::Lines;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "RemoveLineClassification";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("line", self.line, action::FieldInfo{});
+        v("identifier", self.identifier,
+          action::FieldInfo{.description = "The identifier the classification stands under.",
+                            .term = "BT-158"});
+    }
+    static constexpr std::string_view TOOL = "remove_line_classification";
+    static constexpr action::Family FAMILY = action::Family::Lines;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const RemoveLineClassification &record,
-                                     Run &run);
-std::string headline(const RemoveLineClassification &record);
-std::vector<action::Argument> arguments(const RemoveLineClassification &record);
+// Why the action refuses.
+struct Refused {
+    enum class Kind : std::uint8_t { NoSuchClassification, AmbiguousClassification };
+    Kind kind = Kind::NoSuchClassification;
+    std::string identifier;  // the trimmed identifier searched for
+    std::string message() const;
+};
 
-} // namespace tovik_commands::meta::remove_line_classification
+std::expected<void, MetaError> apply(const RemoveLineClassification& record, Run& run);
+std::string headline(const RemoveLineClassification& record);
+std::vector<action::Argument> arguments(const RemoveLineClassification& record);
+
+}  // namespace tovik_commands::meta::remove_line_classification

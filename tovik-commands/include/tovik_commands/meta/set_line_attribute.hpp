@@ -3,6 +3,7 @@
 // The argument record of `set_line_attribute` and its action.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,28 +15,39 @@
 namespace tovik_commands::meta::set_line_attribute {
 
 struct SetLineAttribute {
-  line::LineRef line;
-  std::string name;
-  std::string value;
+    line::LineRef line;
+    std::string name;
+    std::string value;
 
-  static constexpr std::string_view NAME = "SetLineAttribute";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("line", self.line, action::FieldInfo{});
-    v("name", self.name, action::FieldInfo{});
-    v("value", self.value, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_line_attribute";
-  static constexpr action::Family FAMILY = action::Family::Lines;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetLineAttribute";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("line", self.line, action::FieldInfo{});
+        v("name", self.name,
+          action::FieldInfo{.description = "The name the attribute stands under today.",
+                            .term = "BT-160"});
+        v("value", self.value,
+          action::FieldInfo{.description = "An empty text takes the value out.", .term = "BT-161"});
+    }
+    static constexpr std::string_view TOOL = "set_line_attribute";
+    static constexpr action::Family FAMILY = action::Family::Lines;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetLineAttribute &record, Run &run);
-std::string headline(const SetLineAttribute &record);
-std::vector<action::Argument> arguments(const SetLineAttribute &record);
+// Why the action refuses.
+struct Refused {
+    enum class Kind : std::uint8_t { NoSuchAttribute, AmbiguousAttribute };
+    Kind kind = Kind::NoSuchAttribute;
+    std::string name;  // the trimmed name searched for
+    std::string message() const;
+};
 
-} // namespace tovik_commands::meta::set_line_attribute
+std::expected<void, MetaError> apply(const SetLineAttribute& record, Run& run);
+std::string headline(const SetLineAttribute& record);
+std::vector<action::Argument> arguments(const SetLineAttribute& record);
+
+}  // namespace tovik_commands::meta::set_line_attribute
