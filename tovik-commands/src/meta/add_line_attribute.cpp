@@ -18,7 +18,7 @@ constexpr std::string_view ALIASES[] = {"add attribute", "add property", "item a
 
 std::string_view AddLineAttribute::label() { return "Attach an item attribute to a line"; }
 std::string_view AddLineAttribute::doc() {
-    return "Hangs an item attribute — a name and its value — on one line.";
+    return " Hangs an item attribute — a name and its value — on one line.\n";
 }
 std::span<const std::string_view> AddLineAttribute::aliases() { return ALIASES; }
 std::span<const std::string_view> AddLineAttribute::fixes() { return {}; }

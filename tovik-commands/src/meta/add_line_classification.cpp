@@ -110,7 +110,7 @@ std::string_view AddLineClassification::label() {
     return "Attach an item classification to a line";
 }
 std::string_view AddLineClassification::doc() {
-    return "Hangs an item classification and its scheme on one line.";
+    return " Hangs an item classification and its scheme on one line.\n";
 }
 std::span<const std::string_view> AddLineClassification::aliases() { return ALIASES; }
 std::span<const std::string_view> AddLineClassification::fixes() { return {}; }

@@ -38,7 +38,7 @@ std::expected<std::size_t, MetaError> find_attribute(
 }  // namespace
 
 std::string_view RemoveLineAttribute::label() { return "Take an item attribute off a line"; }
-std::string_view RemoveLineAttribute::doc() { return "Takes one item attribute off a line."; }
+std::string_view RemoveLineAttribute::doc() { return " Takes one item attribute off a line.\n"; }
 std::span<const std::string_view> RemoveLineAttribute::aliases() { return ALIASES; }
 std::span<const std::string_view> RemoveLineAttribute::fixes() { return {}; }
 

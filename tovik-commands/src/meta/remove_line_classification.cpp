@@ -22,7 +22,7 @@ std::string_view RemoveLineClassification::label() {
     return "Take an item classification off a line";
 }
 std::string_view RemoveLineClassification::doc() {
-    return "Takes one item classification off a line.";
+    return " Takes one item classification off a line.\n";
 }
 std::span<const std::string_view> RemoveLineClassification::aliases() { return ALIASES; }
 std::span<const std::string_view> RemoveLineClassification::fixes() { return {}; }

@@ -1,32 +1,51 @@
-// Placeholder body of `set_line_accounting_reference`: the record, its JSON
-// form and its catalogue row are in place; the action itself is not written yet
-// and refuses.
+// `set_line_accounting_reference`: sets or clears the buyer's accounting reference for one line.
+
+#include <optional>
+#include <string>
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_line_accounting_reference.hpp>
 
+#include <fmt/format.h>
+#include <tovik_common/expected.hpp>
+
+#include "../text.hpp"
+#include "header_util.hpp"
+
 namespace tovik_commands::meta::set_line_accounting_reference {
 
-std::string_view SetLineAccountingReference::label() { return {}; }
-std::string_view SetLineAccountingReference::doc() { return {}; }
-std::span<const std::string_view> SetLineAccountingReference::aliases() {
-  return {};
+namespace {
+constexpr std::string_view ALIASES[] = {"cost centre of the line", "account assignment of the line",
+                                        "accounting reference of the line"};
+}  // namespace
+
+std::string_view SetLineAccountingReference::label() {
+    return "Set or empty the accounting reference of a line";
 }
-std::span<const std::string_view> SetLineAccountingReference::fixes() {
-  return {};
+std::string_view SetLineAccountingReference::doc() {
+    return " Sets or clears the buyer's accounting reference for one line.\n";
+}
+std::span<const std::string_view> SetLineAccountingReference::aliases() { return ALIASES; }
+std::span<const std::string_view> SetLineAccountingReference::fixes() { return {}; }
+
+std::expected<void, MetaError> apply(const SetLineAccountingReference& record, Run& run) {
+    auto read = TOVIK_TRY(header_util::read(run));
+    const auto at = TOVIK_TRY(record.line.resolve(read.invoice));
+    if (!record.buyer_accounting_reference) return {};
+    return run.set(fmt::format("/BG-25[{}]/BT-133", at),
+                   text::trim(*record.buyer_accounting_reference), Subject::given("BT-133"));
 }
 
-std::expected<void, MetaError> apply(const SetLineAccountingReference &,
-                                     Run &) {
-  return std::unexpected(not_available("set_line_accounting_reference"));
+std::string headline(const SetLineAccountingReference& record) {
+    return fmt::format("Set the accounting reference of line {}", record.line.id);
 }
 
-std::string headline(const SetLineAccountingReference &) {
-  return "Set line accounting reference";
+std::vector<action::Argument> arguments(const SetLineAccountingReference& record) {
+    const std::string_view given = record.buyer_accounting_reference
+                                       ? text::trim(*record.buyer_accounting_reference)
+                                       : std::string_view();
+    return {action::Argument::plain(given.empty() ? std::string("Buchungsreferenz entfernt")
+                                                  : std::string(given))};
 }
 
-std::vector<action::Argument> arguments(const SetLineAccountingReference &) {
-  return {};
-}
-
-} // namespace tovik_commands::meta::set_line_accounting_reference
+}  // namespace tovik_commands::meta::set_line_accounting_reference

@@ -40,7 +40,7 @@ std::expected<std::size_t, MetaError> find_attribute(
 
 std::string_view SetLineAttribute::label() { return "Change an item attribute of a line"; }
 std::string_view SetLineAttribute::doc() {
-    return "Changes the value of the item attribute of that name on one line.";
+    return " Changes the value of the item attribute of that name on one line.\n";
 }
 std::span<const std::string_view> SetLineAttribute::aliases() { return ALIASES; }
 std::span<const std::string_view> SetLineAttribute::fixes() { return {}; }

@@ -14,27 +14,27 @@
 namespace tovik_commands::meta::set_line_buyer_item_id {
 
 struct SetLineBuyerItemId {
-  line::LineRef line;
-  std::string buyer_identifier;
+    line::LineRef line;
+    std::string buyer_identifier;
 
-  static constexpr std::string_view NAME = "SetLineBuyerItemId";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("line", self.line, action::FieldInfo{});
-    v("buyer_identifier", self.buyer_identifier, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_line_buyer_item_id";
-  static constexpr action::Family FAMILY = action::Family::Lines;
-  static constexpr std::uint8_t PRIORITY = 1;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetLineBuyerItemId";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("line", self.line, action::FieldInfo{});
+        v("buyer_identifier", self.buyer_identifier,
+          action::FieldInfo{.description = "An empty text removes the number.", .term = "BT-156"});
+    }
+    static constexpr std::string_view TOOL = "set_line_buyer_item_id";
+    static constexpr action::Family FAMILY = action::Family::Lines;
+    static constexpr std::uint8_t PRIORITY = 1;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetLineBuyerItemId &record,
-                                     Run &run);
-std::string headline(const SetLineBuyerItemId &record);
-std::vector<action::Argument> arguments(const SetLineBuyerItemId &record);
+std::expected<void, MetaError> apply(const SetLineBuyerItemId& record, Run& run);
+std::string headline(const SetLineBuyerItemId& record);
+std::vector<action::Argument> arguments(const SetLineBuyerItemId& record);
 
-} // namespace tovik_commands::meta::set_line_buyer_item_id
+}  // namespace tovik_commands::meta::set_line_buyer_item_id

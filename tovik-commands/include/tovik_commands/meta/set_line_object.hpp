@@ -14,29 +14,32 @@
 namespace tovik_commands::meta::set_line_object {
 
 struct SetLineObject {
-  line::LineRef line;
-  std::optional<std::string> object_identifier;
-  std::optional<std::string> object_identifier_scheme;
+    line::LineRef line;
+    std::optional<std::string> object_identifier;
+    std::optional<std::string> object_identifier_scheme;
 
-  static constexpr std::string_view NAME = "SetLineObject";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("line", self.line, action::FieldInfo{});
-    v("object_identifier", self.object_identifier, action::FieldInfo{});
-    v("object_identifier_scheme", self.object_identifier_scheme,
-      action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_line_object";
-  static constexpr action::Family FAMILY = action::Family::Lines;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetLineObject";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("line", self.line, action::FieldInfo{});
+        v("object_identifier", self.object_identifier,
+          action::FieldInfo{.description = "Left out, the object identifier stays; an empty text "
+                                           "removes it\ntogether with its scheme.",
+                            .term = "BT-128"});
+        v("object_identifier_scheme", self.object_identifier_scheme,
+          action::FieldInfo{.term = "BT-128-1"});
+    }
+    static constexpr std::string_view TOOL = "set_line_object";
+    static constexpr action::Family FAMILY = action::Family::Lines;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetLineObject &record, Run &run);
-std::string headline(const SetLineObject &record);
-std::vector<action::Argument> arguments(const SetLineObject &record);
+std::expected<void, MetaError> apply(const SetLineObject& record, Run& run);
+std::string headline(const SetLineObject& record);
+std::vector<action::Argument> arguments(const SetLineObject& record);
 
-} // namespace tovik_commands::meta::set_line_object
+}  // namespace tovik_commands::meta::set_line_object

@@ -14,27 +14,29 @@
 namespace tovik_commands::meta::set_line_origin_country {
 
 struct SetLineOriginCountry {
-  line::LineRef line;
-  std::optional<std::string> country_of_origin;
+    line::LineRef line;
+    std::optional<std::string> country_of_origin;
 
-  static constexpr std::string_view NAME = "SetLineOriginCountry";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("line", self.line, action::FieldInfo{});
-    v("country_of_origin", self.country_of_origin, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_line_origin_country";
-  static constexpr action::Family FAMILY = action::Family::Lines;
-  static constexpr std::uint8_t PRIORITY = 3;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetLineOriginCountry";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("line", self.line, action::FieldInfo{});
+        v("country_of_origin", self.country_of_origin,
+          action::FieldInfo{
+              .description = "Left out, the country of origin stays; an empty text removes it.",
+              .term = "BT-159"});
+    }
+    static constexpr std::string_view TOOL = "set_line_origin_country";
+    static constexpr action::Family FAMILY = action::Family::Lines;
+    static constexpr std::uint8_t PRIORITY = 3;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetLineOriginCountry &record,
-                                     Run &run);
-std::string headline(const SetLineOriginCountry &record);
-std::vector<action::Argument> arguments(const SetLineOriginCountry &record);
+std::expected<void, MetaError> apply(const SetLineOriginCountry& record, Run& run);
+std::string headline(const SetLineOriginCountry& record);
+std::vector<action::Argument> arguments(const SetLineOriginCountry& record);
 
-} // namespace tovik_commands::meta::set_line_origin_country
+}  // namespace tovik_commands::meta::set_line_origin_country

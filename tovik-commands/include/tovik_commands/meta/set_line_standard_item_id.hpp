@@ -14,30 +14,32 @@
 namespace tovik_commands::meta::set_line_standard_item_id {
 
 struct SetLineStandardItemId {
-  line::LineRef line;
-  std::optional<std::string> standard_identifier;
-  std::optional<std::string> standard_identifier_scheme;
+    line::LineRef line;
+    std::optional<std::string> standard_identifier;
+    std::optional<std::string> standard_identifier_scheme;
 
-  static constexpr std::string_view NAME = "SetLineStandardItemId";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("line", self.line, action::FieldInfo{});
-    v("standard_identifier", self.standard_identifier, action::FieldInfo{});
-    v("standard_identifier_scheme", self.standard_identifier_scheme,
-      action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_line_standard_item_id";
-  static constexpr action::Family FAMILY = action::Family::Lines;
-  static constexpr std::uint8_t PRIORITY = 2;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetLineStandardItemId";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("line", self.line, action::FieldInfo{});
+        v("standard_identifier", self.standard_identifier,
+          action::FieldInfo{.description = "Left out, the identifier stays; an empty text removes "
+                                           "it together\nwith its scheme.",
+                            .term = "BT-157"});
+        v("standard_identifier_scheme", self.standard_identifier_scheme,
+          action::FieldInfo{.term = "BT-157-1"});
+    }
+    static constexpr std::string_view TOOL = "set_line_standard_item_id";
+    static constexpr action::Family FAMILY = action::Family::Lines;
+    static constexpr std::uint8_t PRIORITY = 2;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetLineStandardItemId &record,
-                                     Run &run);
-std::string headline(const SetLineStandardItemId &record);
-std::vector<action::Argument> arguments(const SetLineStandardItemId &record);
+std::expected<void, MetaError> apply(const SetLineStandardItemId& record, Run& run);
+std::string headline(const SetLineStandardItemId& record);
+std::vector<action::Argument> arguments(const SetLineStandardItemId& record);
 
-} // namespace tovik_commands::meta::set_line_standard_item_id
+}  // namespace tovik_commands::meta::set_line_standard_item_id
