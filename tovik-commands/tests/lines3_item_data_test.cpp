@@ -1,5 +1,5 @@
 // Item attributes and item classifications of a line, applied through the
-// pipeline on the small UBL invoice.
+// pipeline on the small UBL invoice and on a CII invoice.
 
 #include <string>
 #include <vector>
@@ -196,6 +196,42 @@ TEST(LineClassifications, RemoveByIdentifierAndItsRefusals) {
     auto none =
         apply(fixture(), "remove_line_classification", Json{{"line", "2"}, {"identifier", "2222"}});
     EXPECT_EQ(none.error, "the line has no classification \"2222\"");
+}
+
+TEST(LineItemDataCii, AttributesClassificationsAndStandardIdentifier) {
+    std::string text = fixture("../header_small_cii.xml");
+    ASSERT_NE(text.find("CrossIndustryInvoice"), std::string::npos);
+    const std::vector<std::pair<std::string, Json>> calls = {
+        {"add_line_attribute", attribute("Colour", "red")},
+        {"add_line_attribute", attribute("Size", "M")},
+        {"set_line_attribute", attribute("Size", "L")},
+        {"remove_line_attribute", Json{{"line", "1"}, {"name", "Colour"}}},
+        {"add_line_classification", classification("1111", "")},
+        {"add_line_classification", classification("2222", "TST")},
+        {"set_line_standard_item_id", Json{{"line", "1"},
+                                           {"standard_identifier", "4000001000005"},
+                                           {"standard_identifier_scheme", "0160"}}},
+    };
+    for (const auto& [tool, arguments] : calls) {
+        auto out = apply(text, tool, arguments);
+        ASSERT_TRUE(out.ok) << tool << ": " << out.error;
+        text = std::move(out.text);
+    }
+    const auto line = read(text).lines[0];
+    ASSERT_TRUE(line.item);
+    ASSERT_EQ(line.item->attributes.size(), 1u);
+    EXPECT_EQ(text_of(line.item->attributes[0].name), "Size");
+    EXPECT_EQ(text_of(line.item->attributes[0].value), "L");
+    EXPECT_EQ(classifications(text), (std::vector<std::string>{"2222 TST -", "1111 - -"}));
+    EXPECT_EQ(text_of(line.item->standard_identifier_scheme), "0160");
+
+    auto emptied = apply(
+        text, "set_line_standard_item_id",
+        Json{{"line", "1"}, {"standard_identifier", ""}, {"standard_identifier_scheme", "0088"}});
+    ASSERT_TRUE(emptied.ok) << emptied.error;
+    const auto after_emptying = read(emptied.text).lines[0];
+    EXPECT_FALSE(after_emptying.item->standard_identifier);
+    EXPECT_FALSE(after_emptying.item->standard_identifier_scheme);
 }
 
 }  // namespace
