@@ -179,6 +179,27 @@ TEST(LineClassifications, SchemeAndVersionLandOnTheNewClassification) {
     for (const auto& c : cases) EXPECT_EQ(classifications(after(c.calls)), c.expected);
 }
 
+// A classification that would have to be written anew but carries more than
+// the action can write again is not taken apart: the action refuses.
+TEST(LineClassifications, RefusesRatherThanLoseAnUnreadAttribute) {
+    std::string text = fixture();
+    const std::string name = "<cbc:Name>Widget</cbc:Name>";
+    const auto at = text.find(name);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(
+        at + name.size(),
+        "\n      <cac:CommodityClassification><cbc:ItemClassificationCode "
+        "listAgencyID=\"6\">9999</cbc:ItemClassificationCode></cac:CommodityClassification>");
+    ASSERT_EQ(classifications(text), (std::vector<std::string>{"9999 - -"}));
+    auto out = apply(text, "add_line_classification", classification("2222", "CC"));
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.error, "the classifications of the line cannot be rewritten without losing data");
+    // Without a scheme to place, nothing has to move.
+    auto plain = apply(text, "add_line_classification", classification("2222", ""));
+    ASSERT_TRUE(plain.ok) << plain.error;
+    EXPECT_EQ(classifications(plain.text), (std::vector<std::string>{"9999 - -", "2222 - -"}));
+}
+
 TEST(LineClassifications, RemoveByIdentifierAndItsRefusals) {
     const std::string text = after({{"add_line_classification", classification("1111", "CC")},
                                     {"add_line_classification", classification("2222", "CC")},
