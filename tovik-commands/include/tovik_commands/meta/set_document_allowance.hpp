@@ -13,39 +13,45 @@
 namespace tovik_commands::meta::set_document_allowance {
 
 struct SetDocumentAllowance {
-  std::size_t at = 0;
-  std::string amount;
-  std::optional<std::string> base_amount;
-  std::optional<std::string> percentage;
-  std::string vat_category;
-  std::optional<std::string> vat_rate;
-  std::optional<std::string> reason;
-  std::optional<std::string> reason_code;
+    std::size_t at = 0;
+    std::string amount;
+    std::optional<std::string> base_amount;
+    std::optional<std::string> percentage;
+    std::string vat_category;
+    std::optional<std::string> vat_rate;
+    std::optional<std::string> reason;
+    std::optional<std::string> reason_code;
 
-  static constexpr std::string_view NAME = "SetDocumentAllowance";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    v("at", self.at, action::FieldInfo{});
-    v("amount", self.amount, action::FieldInfo{});
-    v("base_amount", self.base_amount, action::FieldInfo{});
-    v("percentage", self.percentage, action::FieldInfo{});
-    v("vat_category", self.vat_category, action::FieldInfo{});
-    v("vat_rate", self.vat_rate, action::FieldInfo{});
-    v("reason", self.reason, action::FieldInfo{});
-    v("reason_code", self.reason_code, action::FieldInfo{});
-  }
-  static constexpr std::string_view TOOL = "set_document_allowance";
-  static constexpr action::Family FAMILY = action::Family::AllowancesCharges;
-  static constexpr std::uint8_t PRIORITY = 2;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "SetDocumentAllowance";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("at", self.at, action::FieldInfo{.index_of = "BG-20"});
+        v("amount", self.amount, action::FieldInfo{.term = "BT-92"});
+        v("base_amount", self.base_amount,
+          action::FieldInfo{.description =
+                                "An empty text removes the base amount; a field that is not "
+                                "named\nstays as it is.",
+                            .term = "BT-93"});
+        v("percentage", self.percentage, action::FieldInfo{.term = "BT-94"});
+        v("vat_category", self.vat_category, action::FieldInfo{.term = "BT-95"});
+        v("vat_rate", self.vat_rate, action::FieldInfo{.term = "BT-96"});
+        v("reason", self.reason,
+          action::FieldInfo{
+              .description = "BR-33: the allowance carries this or the reason code, or both.",
+              .term = "BT-97"});
+        v("reason_code", self.reason_code, action::FieldInfo{.term = "BT-98"});
+    }
+    static constexpr std::string_view TOOL = "set_document_allowance";
+    static constexpr action::Family FAMILY = action::Family::AllowancesCharges;
+    static constexpr std::uint8_t PRIORITY = 2;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const SetDocumentAllowance &record,
-                                     Run &run);
-std::string headline(const SetDocumentAllowance &record);
-std::vector<action::Argument> arguments(const SetDocumentAllowance &record);
+std::expected<void, MetaError> apply(const SetDocumentAllowance& record, Run& run);
+std::string headline(const SetDocumentAllowance& record);
+std::vector<action::Argument> arguments(const SetDocumentAllowance& record);
 
-} // namespace tovik_commands::meta::set_document_allowance
+}  // namespace tovik_commands::meta::set_document_allowance
