@@ -1,0 +1,41 @@
+// Copying a line through the apply pipeline.
+
+#include "lines_support.hpp"
+
+namespace {
+
+using namespace lines_support;
+
+TEST(Lines4Lines, DuplicateCopiesEverythingUnderANewIdentifier) {
+    auto first = apply(fixture(), "add_line_allowance",
+                       {{"line", "1"}, {"amount", "2"}, {"reason", "Early"}});
+    ASSERT_TRUE(first.ok) << first.error;
+    auto second = apply(first.text, "add_line_allowance",
+                        {{"line", "1"}, {"amount", "3"}, {"reason_code", "95"}});
+    ASSERT_TRUE(second.ok) << second.error;
+    auto out = apply(second.text, "duplicate_line", {{"line", "1"}, {"identifier", " 3 "}});
+    ASSERT_TRUE(out.ok) << out.error;
+    auto invoice = read(out.text);
+    ASSERT_EQ(invoice.lines.size(), 3u);
+    const auto& source = invoice.lines[0];
+    const auto& copy = invoice.lines[2];
+    EXPECT_EQ(text_of(copy.identifier), "3");
+    EXPECT_EQ(text_of(copy.quantity), text_of(source.quantity));
+    EXPECT_EQ(text_of(copy.quantity_unit), text_of(source.quantity_unit));
+    EXPECT_EQ(text_of(copy.net_amount), text_of(source.net_amount));
+    ASSERT_EQ(copy.allowances.size(), 2u);
+    EXPECT_EQ(text_of(copy.allowances[0].amount), "2.00");
+    EXPECT_EQ(text_of(copy.allowances[0].reason), "Early");
+    EXPECT_EQ(text_of(copy.allowances[1].reason), "<absent>");
+    EXPECT_EQ(text_of(copy.allowances[1].reason_code), "95");
+    ASSERT_TRUE(copy.item && source.item);
+    EXPECT_EQ(text_of(copy.item->name), text_of(source.item->name));
+}
+
+TEST(Lines4Lines, DuplicateRefusals) {
+    EXPECT_EQ(apply(fixture(), "duplicate_line", {{"line", "1"}, {"identifier", " 2 "}}).error,
+              "line 2 is already there");
+    EXPECT_FALSE(apply(fixture(), "duplicate_line", {{"line", "9"}, {"identifier", "3"}}).ok);
+}
+
+}  // namespace
