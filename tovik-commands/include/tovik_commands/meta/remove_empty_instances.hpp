@@ -13,24 +13,23 @@
 namespace tovik_commands::meta::remove_empty_instances {
 
 struct RemoveEmptyInstances {
-  static constexpr std::string_view NAME = "RemoveEmptyInstances";
-  template <class Self, class Visitor>
-  static void visit(Self &self, Visitor &v) {
-    (void)self;
-    (void)v;
-  }
-  static constexpr std::string_view TOOL = "remove_empty_instances";
-  static constexpr action::Family FAMILY = action::Family::Lines;
-  static constexpr std::uint8_t PRIORITY = 1;
-  static std::string_view label();
-  static std::string_view doc();
-  static std::span<const std::string_view> aliases();
-  static std::span<const std::string_view> fixes();
+    static constexpr std::string_view NAME = "RemoveEmptyInstances";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        (void)self;
+        (void)v;
+    }
+    static constexpr std::string_view TOOL = "remove_empty_instances";
+    static constexpr action::Family FAMILY = action::Family::Lines;
+    static constexpr std::uint8_t PRIORITY = 1;
+    static std::string_view label();
+    static std::string_view doc();
+    static std::span<const std::string_view> aliases();
+    static std::span<const std::string_view> fixes();
 };
 
-std::expected<void, MetaError> apply(const RemoveEmptyInstances &record,
-                                     Run &run);
-std::string headline(const RemoveEmptyInstances &record);
-std::vector<action::Argument> arguments(const RemoveEmptyInstances &record);
+std::expected<void, MetaError> apply(const RemoveEmptyInstances& record, Run& run);
+std::string headline(const RemoveEmptyInstances& record);
+std::vector<action::Argument> arguments(const RemoveEmptyInstances& record);
 
-} // namespace tovik_commands::meta::remove_empty_instances
+}  // namespace tovik_commands::meta::remove_empty_instances
