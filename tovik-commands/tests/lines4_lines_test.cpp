@@ -39,3 +39,27 @@ TEST(Lines4Lines, DuplicateRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace lines_support;
+
+TEST(Lines4Lines, DuplicateAndChangeOnCii) {
+    const std::string cii = fixture("../header_small_cii.xml");
+    ASSERT_FALSE(cii.empty());
+    auto copied = apply(cii, "duplicate_line", {{"line", "2"}, {"identifier", "3"}});
+    ASSERT_TRUE(copied.ok) << copied.error;
+    auto invoice = read(copied.text);
+    ASSERT_EQ(invoice.lines.size(), 3u);
+    EXPECT_EQ(text_of(invoice.lines[2].identifier), "3");
+    EXPECT_EQ(text_of(invoice.lines[2].net_amount), text_of(invoice.lines[1].net_amount));
+    auto changed = apply(copied.text, "set_document_allowance",
+                         {{"at", 0}, {"amount", "7.5"}, {"vat_category", "S"}, {"reason", ""}});
+    ASSERT_TRUE(changed.ok) << changed.error;
+    auto after = read(changed.text);
+    ASSERT_EQ(after.allowances.size(), 1u);
+    EXPECT_EQ(text_of(after.allowances[0].amount), "7.50");
+    EXPECT_EQ(text_of(after.allowances[0].reason), "<absent>");
+}
+
+}  // namespace
