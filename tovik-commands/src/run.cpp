@@ -147,9 +147,6 @@ struct Overloaded : F... {
 
 }  // namespace
 
-std::string NotAvailable::message() const { return fmt::format("`{}` is not available yet", tool); }
-
-MetaError not_available(std::string_view tool) { return MetaError::refused(NotAvailable(tool)); }
 
 std::string MetaError::message() const {
     return std::visit(

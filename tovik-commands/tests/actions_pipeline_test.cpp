@@ -189,7 +189,6 @@ TEST(Pipeline, UnreadableTextAndFailedWrites) {
     auto unreadable = apply("<nope/>", WriteNumber("1"), action::Family::Document, with(v));
     ASSERT_FALSE(unreadable);
     EXPECT_EQ(unreadable.error().message(), "the document is no longer readable after the change");
-    EXPECT_EQ(not_available("set_line_note").message(), "`set_line_note` is not available yet");
 }
 
 TEST(Pipeline, SubjectsAndPatchErrorsPrintTheirCase) {

@@ -79,13 +79,6 @@ class Refusal {
     virtual std::string message() const = 0;
 };
 
-// The refusal of an action whose behaviour is not written yet.
-struct NotAvailable final : Refusal {
-    std::string_view tool;
-    explicit NotAvailable(std::string_view t) : tool(t) {}
-    std::string message() const override;
-};
-
 // Why an action was not applied.
 struct MetaError {
     struct Patch {
@@ -137,9 +130,6 @@ MetaError MetaError::refused(R reason) {
     };
     return MetaError{Refused{std::make_shared<const Boxed>(std::move(reason))}};
 }
-
-// The refusal of an action that is not written yet.
-MetaError not_available(std::string_view tool);
 
 // The editing context of one application: the current text and the steps
 // executed so far.
