@@ -9,9 +9,10 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "chars.hpp"
@@ -29,6 +30,7 @@ using chars::is_xml_char;
 // the expansion of an entity in content is the one place the reader recurses.
 constexpr std::uint32_t HARD_ENTITY_DEPTH = 64;
 constexpr std::size_t MAX_UNIQUE_NAMESPACES = 65536;
+constexpr std::string_view OUT_OF_MEMORY = "not enough memory to read the document";
 
 enum : std::uint8_t { NAME_START = 1, NAME_CHAR = 2 };
 
@@ -97,6 +99,76 @@ bool equals_ascii_ci(std::string_view a, std::string_view b) {
     return true;
 }
 
+// A name from the text as quoted in a message: at most 40 bytes, cut at a
+// character boundary.
+std::string shortened(std::string_view s) {
+    constexpr std::size_t MAX = 40;
+    if (s.size() <= MAX) return std::string(s);
+    std::size_t cut = MAX;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(s.substr(0, cut)) + "...";
+}
+
+// [81] EncName ::= [A-Za-z] ([A-Za-z0-9._] | '-')*
+bool is_enc_name(std::string_view name) {
+    return !name.empty() && std::isalpha(static_cast<unsigned char>(name[0])) &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' ||
+                      c == '-';
+           });
+}
+
+// XML 1.0 Appendix F: a text in UTF-16 or UTF-32 (or EBCDIC) shows itself in
+// its first four bytes, by a byte order mark or by the zero bytes around "<?".
+// Gives the encoding the declaration names when the ASCII characters of its
+// first line name one, else the encoding the bytes show; none for a text in an
+// ASCII-compatible encoding.
+std::optional<std::string> wide_encoding(std::string_view t) {
+    struct Form {
+        std::string_view head;
+        std::string_view name;
+        std::size_t unit;  // bytes per character
+        std::size_t skip;  // bytes of the byte order mark
+    };
+    static constexpr Form FORMS[] = {
+        {{"\x00\x00\xFE\xFF", 4}, "UTF-32BE", 4, 4},
+        {{"\xFF\xFE\x00\x00", 4}, "UTF-32LE", 4, 4},
+        {{"\x00\x00\x00\x3C", 4}, "UTF-32BE", 4, 0},
+        {{"\x3C\x00\x00\x00", 4}, "UTF-32LE", 4, 0},
+        {"\xFE\xFF", "UTF-16BE", 2, 2},
+        {"\xFF\xFE", "UTF-16LE", 2, 2},
+        {{"\x00\x3C\x00\x3F", 4}, "UTF-16BE", 2, 0},
+        {{"\x3C\x00\x3F\x00", 4}, "UTF-16LE", 2, 0},
+        {"\x4C\x6F\xA7\x94", "EBCDIC", 0, 0},
+    };
+    for (const Form& f : FORMS) {
+        if (!t.starts_with(f.head)) continue;
+        if (f.unit == 0) return std::string(f.name);
+        // The ASCII characters of the first 200, up to the end of the
+        // declaration.
+        std::string ascii;
+        for (std::size_t i = f.skip; i + f.unit <= t.size() && ascii.size() < 200; i += f.unit) {
+            char c = 0;
+            for (std::size_t k = 0; k < f.unit; ++k) c = static_cast<char>(c | t[i + k]);
+            if (static_cast<unsigned char>(c) >= 0x80 || c == '>') break;
+            ascii.push_back(c);
+        }
+        const std::size_t key = ascii.find("encoding");
+        if (ascii.starts_with("<?xml") && key != std::string::npos) {
+            std::size_t q = ascii.find_first_of("\"'", key);
+            if (q != std::string::npos) {
+                const std::size_t close = ascii.find(ascii[q], q + 1);
+                if (close != std::string::npos) {
+                    const std::string name = ascii.substr(q + 1, close - q - 1);
+                    if (is_enc_name(name)) return name;
+                }
+            }
+        }
+        return std::string(f.name);
+    }
+    return std::nullopt;
+}
+
 bool starts_with(const char* p, const char* end, std::string_view s) {
     return static_cast<std::size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
 }
@@ -135,6 +207,9 @@ class Parser {
 
     std::vector<OpenElement> stack_;
     std::vector<RawAttr> attrs_;
+    static constexpr std::uint32_t EMPTY_SLOT = UINT32_MAX;
+    std::vector<std::uint32_t> written_slots_;
+    std::vector<std::uint32_t> expanded_slots_;
     std::vector<NamespaceBinding> decls_;
     std::string scratch_;
     // Distinct namespace URIs: Impl::uris[i] has id i; 0 is no namespace, 1
@@ -264,6 +339,17 @@ class Parser {
                 break;
             case ErrorKind::EntityExpansionLimitReached:
                 text = fmt::format("entity expansion limit reached at {}", at);
+                break;
+            case ErrorKind::UnsupportedEncoding:
+                text = fmt::format("the document is encoded as '{}' at {}, but it must be UTF-8",
+                                   shortened(a), at);
+                break;
+            case ErrorKind::AttributesPerElementLimitReached:
+                text = fmt::format("more than {} attributes on one element at {}",
+                                   options_.attributes_limit, at);
+                break;
+            case ErrorKind::OutOfMemory:
+                text = OUT_OF_MEMORY;
                 break;
         }
         error_ = Error{kind, std::move(text), pos};
@@ -862,6 +948,9 @@ class Parser {
                 return fail(ErrorKind::InvalidCharMultiple, at(s, s.p), "'/' or '>'",
                             found(s, s.p));
             }
+            if (attrs_.size() >= options_.attributes_limit) {
+                return fail(ErrorKind::AttributesPerElementLimitReached, at(s, s.p));
+            }
             RawAttr a;
             const char* name_start = s.p;
             if (!read_qname(s, a.qname, a.prefix, a.local)) return false;
@@ -977,35 +1066,9 @@ class Parser {
         }
         // Unique attribute names, as written and as expanded names.
         const std::size_t n = out.size() - attr_begin;
-        if (n > 1) {
-            const Attribute* first = out.data() + attr_begin;
-            const RawAttr* dup = nullptr;
-            if (n <= 32) {
-                for (std::size_t i = 1; i < n && !dup; ++i) {
-                    for (std::size_t j = 0; j < i; ++j) {
-                        if (first[i].local_name == first[j].local_name &&
-                            (first[i].prefix == first[j].prefix ||
-                             first[i].namespace_uri == first[j].namespace_uri)) {
-                            dup = find_raw(first[i]);
-                            break;
-                        }
-                    }
-                }
-            } else {
-                std::unordered_set<std::string> seen_q, seen_x;
-                for (std::size_t i = 0; i < n && !dup; ++i) {
-                    std::string q = fmt::format("{}:{}", first[i].prefix, first[i].local_name);
-                    std::string x =
-                        fmt::format("{}\n{}", first[i].namespace_uri, first[i].local_name);
-                    if (!seen_q.insert(std::move(q)).second ||
-                        !seen_x.insert(std::move(x)).second) {
-                        dup = find_raw(first[i]);
-                    }
-                }
-            }
-            if (dup != nullptr) {
-                return fail(ErrorKind::DuplicatedAttribute, dup->range.start, dup->qname);
-            }
+        if (const Attribute* dup = duplicate_attribute(out.data() + attr_begin, n)) {
+            const RawAttr* raw = find_raw(*dup);
+            return fail(ErrorKind::DuplicatedAttribute, raw->range.start, raw->qname);
         }
 
         const auto elem_index = static_cast<std::uint32_t>(impl_->elements.size());
@@ -1023,6 +1086,54 @@ class Parser {
                                    Range{start, empty ? tag_end : start}, elem_index);
         if (!empty) stack_.push_back(OpenElement{id, qname, ns_begin, ns_count});
         return true;
+    }
+
+    // The first attribute whose name, as written or as expanded name, an
+    // earlier one already has; null when the names are unique. Small tags
+    // compare every pair; larger ones go through two open-addressing tables of
+    // attribute indices, reused from tag to tag.
+    const Attribute* duplicate_attribute(const Attribute* first, std::size_t n) {
+        if (n <= 32) {
+            for (std::size_t i = 1; i < n; ++i) {
+                for (std::size_t j = 0; j < i; ++j) {
+                    if (first[i].local_name == first[j].local_name &&
+                        (first[i].prefix == first[j].prefix ||
+                         first[i].namespace_uri == first[j].namespace_uri)) {
+                        return &first[i];
+                    }
+                }
+            }
+            return nullptr;
+        }
+        std::size_t size = 64;
+        while (size < 2 * n) size *= 2;
+        const std::size_t mask = size - 1;
+        written_slots_.assign(size, EMPTY_SLOT);
+        expanded_slots_.assign(size, EMPTY_SLOT);
+        const std::hash<std::string_view> hash;
+        // Inserts attribute i under its key; whether an earlier one has it.
+        auto seen = [&](std::vector<std::uint32_t>& slots, std::uint32_t i,
+                        std::string_view Attribute::*other) {
+            std::size_t h = (hash(first[i].local_name) * 31 + hash(first[i].*other)) & mask;
+            for (;; h = (h + 1) & mask) {
+                const std::uint32_t j = slots[h];
+                if (j == EMPTY_SLOT) {
+                    slots[h] = i;
+                    return false;
+                }
+                if (first[j].local_name == first[i].local_name &&
+                    first[j].*other == first[i].*other) {
+                    return true;
+                }
+            }
+        };
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (seen(written_slots_, i, &Attribute::prefix) ||
+                seen(expanded_slots_, i, &Attribute::namespace_uri)) {
+                return &first[i];
+            }
+        }
+        return nullptr;
     }
 
     const RawAttr* find_raw(const Attribute& a) const {
@@ -1186,14 +1297,12 @@ class Parser {
                 const char* epos = s.p;
                 std::string_view name;
                 if (!parse_quoted(s, name)) return false;
-                // [81] EncName ::= [A-Za-z] ([A-Za-z0-9._] | '-')*
-                const bool ok = !name.empty() &&
-                                std::isalpha(static_cast<unsigned char>(name[0])) &&
-                                std::all_of(name.begin(), name.end(), [](char c) {
-                                    return std::isalnum(static_cast<unsigned char>(c)) ||
-                                           c == '.' || c == '_' || c == '-';
-                                });
-                if (!ok) return fail(ErrorKind::InvalidName, at(s, epos + 1));
+                if (!is_enc_name(name)) return fail(ErrorKind::InvalidName, at(s, epos + 1));
+                // The reader reads UTF-8 only; a text in another encoding
+                // would be misread.
+                if (!options_.decoded_by_caller && !equals_ascii_ci(name, "utf-8")) {
+                    return fail(ErrorKind::UnsupportedEncoding, at(s, epos + 1), name);
+                }
                 seen_encoding = true;
             } else if (had_space && !seen_standalone && starts_with(s.p, s.end, "standalone")) {
                 s.p += 10;
@@ -1483,6 +1592,11 @@ class Parser {
         impl.uris.push_back(XML_NAMESPACE);
         uri_ids_.emplace(XML_NAMESPACE, 1);
 
+        if (!options_.decoded_by_caller) {
+            if (const auto wide = wide_encoding(text_)) {
+                return fail(ErrorKind::UnsupportedEncoding, 0, *wide);
+            }
+        }
         Source s{text_.data(), text_.data() + text_.size(), true, 0, 0};
         if (starts_with(s.p, s.end, "\xEF\xBB\xBF")) s.p += 3;
         if (starts_with(s.p, s.end, "<?xml") && s.p + 5 < s.end && is_space(s.p[5])) {
@@ -1547,10 +1661,20 @@ class Parser {
 }  // namespace
 
 std::expected<Document, Error> Document::parse(std::string_view text, const Options& options) {
-    Parser parser(text, options);
-    auto impl = parser.run();
-    if (!impl) return std::unexpected(std::move(impl).error());
-    return Document(std::move(*impl));
+    // The tree's arrays grow with the input; running out of memory is an
+    // answer for this text, not a failure of the caller.
+    try {
+        Parser parser(text, options);
+        auto impl = parser.run();
+        if (!impl) return std::unexpected(std::move(impl).error());
+        return Document(std::move(*impl));
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(
+            Error{ErrorKind::OutOfMemory, std::string(OUT_OF_MEMORY), TextPos{}});
+    } catch (const std::length_error&) {
+        return std::unexpected(
+            Error{ErrorKind::OutOfMemory, std::string(OUT_OF_MEMORY), TextPos{}});
+    }
 }
 
 }  // namespace tovik_xmltree

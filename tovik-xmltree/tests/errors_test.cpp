@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <tovik_xmltree/tree.hpp>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -15,6 +19,17 @@ struct Case {
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.text.substr(0, 40); }
+
+// ASCII text as UTF-16 (little or big endian), with or without a byte order mark.
+std::string utf16(std::string_view ascii, bool little, bool bom) {
+    std::string out;
+    if (bom) out = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : ascii) {
+        out.push_back(little ? c : '\0');
+        out.push_back(little ? '\0' : c);
+    }
+    return out;
+}
 
 class Malformed : public ::testing::TestWithParam<Case> {};
 
@@ -94,9 +109,124 @@ const Case CASES[] = {
     {"text<a/>", ErrorKind::UnknownToken, "unknown token at 1:1"},
     {"<a><!FOO></a>", ErrorKind::UnknownToken, "unknown token at 1:4"},
     {"<!DOCTYPE a><a/>", ErrorKind::DtdDetected, "XML with DTD detected"},
+    // Only UTF-8 is read: another declared encoding is named, not misread.
+    {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", ErrorKind::UnsupportedEncoding,
+     "the document is encoded as 'ISO-8859-1' at 1:31, but it must be UTF-8"},
+    {"<?xml version='1.0' encoding='windows-1252'?>\n<a/>", ErrorKind::UnsupportedEncoding,
+     "the document is encoded as 'windows-1252' at 1:31, but it must be UTF-8"},
+    {utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", true, true),
+     ErrorKind::UnsupportedEncoding,
+     "the document is encoded as 'UTF-16' at 1:1, but it must be UTF-8"},
+    {utf16("<a/>", false, true), ErrorKind::UnsupportedEncoding,
+     "the document is encoded as 'UTF-16BE' at 1:1, but it must be UTF-8"},
+    {utf16("<?xml version='1.0'?><a/>", true, false), ErrorKind::UnsupportedEncoding,
+     "the document is encoded as 'UTF-16LE' at 1:1, but it must be UTF-8"},
+    {"<?xml version='1.0' encoding='A" + std::string(100000, 'b') + "'?><a/>",
+     ErrorKind::UnsupportedEncoding,
+     "the document is encoded as 'A" + std::string(39, 'b') + "...' at 1:31, but it must be UTF-8"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Messages, Malformed, ::testing::ValuesIn(CASES));
+
+TEST(Encoding, Utf8InAnyCaseIsRead) {
+    for (const char* text : {"<?xml version='1.0' encoding='UTF-8'?><a>\xC3\xA9</a>",
+                             "<?xml version='1.0' encoding='utf-8'?><a>\xC3\xA9</a>"}) {
+        auto doc = Document::parse(text);
+        ASSERT_TRUE(doc.has_value()) << text << ": " << doc.error().message();
+        EXPECT_EQ(doc->root_element().text_content(), "\xC3\xA9");
+    }
+}
+
+TEST(Encoding, TextDecodedByTheCallerKeepsItsDeclaration) {
+    Options options;
+    options.decoded_by_caller = true;
+    auto doc = Document::parse("<?xml version='1.0' encoding='UTF-16'?><a>\xC3\xA9</a>", options);
+    ASSERT_TRUE(doc.has_value()) << doc.error().message();
+    EXPECT_EQ(doc->root_element().text_content(), "\xC3\xA9");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The reader's address space in this process, in bytes.
+std::size_t address_space() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
+    }
+    return 0;
+}
+
+// Reads the text with the address space capped at `room` bytes above what the
+// process uses; whether the reader answered with OutOfMemory.
+bool refused_for_memory(const std::string& text, std::size_t room) {
+    const rlim_t cap = address_space() + room;
+    const rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+    auto doc = Document::parse(text);
+    return !doc && doc.error().kind == ErrorKind::OutOfMemory &&
+           doc.error().message() == "not enough memory to read the document";
+}
+#endif
+
+TEST(Limits, RunningOutOfMemoryIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an unbounded address space";
+#else
+    // 10 MB of empty elements need far more than the 48 MB the child process
+    // is left with.
+    std::string text = "<r>";
+    for (int i = 0; i < 2'500'000; ++i) text += "<a/>";
+    text += "</r>";
+    EXPECT_EXIT(std::_Exit(refused_for_memory(text, 48 * 1024 * 1024) ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+// A start tag <e> with n attributes a0='' a1='' ... and then `extra`.
+std::string many_attributes(int n, std::string_view extra = {}) {
+    std::string text = "<e xmlns:p='u' xmlns:q='u'";
+    for (int i = 0; i < n; ++i) text += " a" + std::to_string(i) + "=''";
+    text += extra;
+    text += "/>";
+    return text;
+}
+
+TEST(Limits, AttributesOfOneElement) {
+    struct Case {
+        std::string text;
+        std::uint32_t limit;
+        std::string message;  // empty: read
+    } cases[] = {
+        {"<a w='1' x='2' y='3'/>", 3, ""},
+        {"<a w='1' x='2' y='3' z='4'/>", 3, "more than 3 attributes on one element at 1:22"},
+        // Namespace declarations count.
+        {"<a xmlns='u' xmlns:p='v' p:x='1' y='2'/>", 3,
+         "more than 3 attributes on one element at 1:34"},
+        {many_attributes(65534), 65536, ""},
+        {many_attributes(65535), 65536, "more than 65536 attributes on one element at 1:644258"},
+        // Duplicates among many attributes, as written and as expanded names.
+        {many_attributes(1000, " a500='x'"), 65536,
+         "attribute 'a500' at 1:7918 is already defined"},
+        {many_attributes(1000, " p:x='' a1000='' q:x=''"), 65536,
+         "attribute 'q:x' at 1:7934 is already defined"},
+        {many_attributes(1000, " p:x='' q:y=''"), 65536, ""},
+    };
+    for (const Case& c : cases) {
+        Options options;
+        options.attributes_limit = c.limit;
+        auto doc = Document::parse(c.text, options);
+        if (c.message.empty()) {
+            EXPECT_TRUE(doc.has_value()) << c.text.substr(0, 60) << ": " << doc.error().message();
+        } else {
+            ASSERT_FALSE(doc.has_value()) << c.text.substr(0, 60);
+            EXPECT_EQ(doc.error().message(), c.message) << c.text.substr(0, 60);
+        }
+    }
+    // The default limit.
+    auto doc = Document::parse(many_attributes(100'000));
+    ASSERT_FALSE(doc.has_value());
+    EXPECT_EQ(doc.error().kind, ErrorKind::AttributesPerElementLimitReached);
+}
 
 TEST(Limits, NodesLimit) {
     Options options;

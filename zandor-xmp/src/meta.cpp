@@ -68,6 +68,7 @@ std::expected<XmpMeta, XmpError> XmpMeta::parse(ByteView bytes) {
     tovik_xmltree::Options options;
     options.allow_dtd = false;
     options.nodes_limit = UINT32_MAX;
+    options.decoded_by_caller = true;
     {
         auto doc = tovik_xmltree::Document::parse(decoded.text, options);
         if (doc) return from_document(*doc, decoded.encoding);

@@ -159,7 +159,9 @@ TEST(XmpRdf, Errors) {
 }
 
 TEST(XmpRdf, Encodings) {
-    const std::string text = packet("<pdf:Producer>\xC3\xA9t\xC3\xA9</pdf:Producer>");
+    // The declaration names the encoding of the packet's bytes.
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" +
+                             packet("<pdf:Producer>\xC3\xA9t\xC3\xA9</pdf:Producer>");
     // UTF-16LE with a mark.
     std::vector<std::uint8_t> utf16{0xFF, 0xFE};
     for (std::size_t i = 0; i < text.size();) {

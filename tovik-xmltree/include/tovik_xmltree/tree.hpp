@@ -49,6 +49,8 @@ struct Options {
     // Largest number of nodes (document, elements, attributes, text, comments,
     // processing instructions) in one tree.
     std::uint32_t nodes_limit = UINT32_MAX;
+    // Most attributes on one element, namespace declarations included.
+    std::uint32_t attributes_limit = 65536;
     // Deepest element nesting.
     std::uint32_t depth_limit = 1024;
     // Entity references nested inside entity replacement texts (at most 64
@@ -57,6 +59,9 @@ struct Options {
     // Total bytes produced by expanding entity references in one document
     // (each expansion also counts one byte, so that empty ones are bounded).
     std::size_t entity_expansion_limit = 8 * 1024 * 1024;
+    // The text was decoded into UTF-8 by the caller (from the encoding its
+    // bytes had): a declared encoding other than UTF-8 is then not refused.
+    bool decoded_by_caller = false;
 };
 
 enum class ErrorKind {
@@ -92,6 +97,9 @@ enum class ErrorKind {
     DtdDetected,                  // "XML with DTD detected"
     DepthLimitReached,            // "nesting too deep at {}"
     EntityExpansionLimitReached,  // "entity expansion limit reached at {}"
+    UnsupportedEncoding,          // "the document is encoded as '{}' (at {}), but it must be UTF-8"
+    AttributesPerElementLimitReached,  // "more than {} attributes on one element at {}"
+    OutOfMemory,                       // "not enough memory to read the document"
 };
 
 // A document that does not parse: the kind, the finished message text (with
