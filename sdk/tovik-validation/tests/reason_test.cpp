@@ -1,0 +1,84 @@
+#include <tovik_validation/reason.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tovik_validation::Lang;
+using tovik_validation_core::Cause;
+using tovik_validation_core::CauseKind;
+using tovik_validation_core::Finding;
+
+TEST(Reason, WordsEveryCauseInBothLanguages) {
+    struct Case {
+        Cause cause;
+        std::string_view german, english;
+    };
+    const Case cases[] = {
+        {{CauseKind::NotAPdf, ""}, "kein PDF", "not a PDF"},
+        {{CauseKind::UnknownFormat, "Order"},
+         "kein bekanntes Rechnungsformat (Wurzelelement Order)",
+         "not a known invoice format (root element Order)"},
+        {{CauseKind::UnknownProfile, "urn:x"},
+         "unbekanntes Profil: urn:x",
+         "unknown profile: urn:x"},
+        {{CauseKind::NotBuilt, ""},
+         "dieser Build enthält den Prüfer nicht",
+         "this build does not carry the checker"},
+        {{CauseKind::EngineFailed, "{boom}"},
+         "Prüfer nicht einsatzbereit: {boom}",
+         "the checker could not run: {boom}"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tovik_validation::reason::reason(c.cause, Lang::German), c.german);
+        EXPECT_EQ(tovik_validation::reason::reason(c.cause, Lang::English), c.english);
+    }
+}
+
+TEST(Explain, OriginalDropsTheRulePrefix) {
+    struct Case {
+        std::optional<std::string> rule;
+        std::string message, expected;
+    };
+    const Case cases[] = {
+        {"BR-01", "[BR-01]- An Invoice shall have a Specification identifier.",
+         "An Invoice shall have a Specification identifier."},
+        {"BR-01", "[BR-01]An invoice", "An invoice"},
+        {"BR-02", "[BR-01]- An invoice", "[BR-01]- An invoice"},
+        {std::nullopt, "[BR-01]- An invoice", "[BR-01]- An invoice"},
+        {"BR-01", "[BR-01 An invoice", "[BR-01 An invoice"},
+        {"BR-01", "[BR-01]-  ", ""},
+    };
+    for (const Case& c : cases) {
+        Finding f{c.message, c.rule, std::nullopt, tovik_validation_core::Severity::Error};
+        EXPECT_EQ(tovik_validation::explain::original(f), c.expected) << c.message;
+    }
+}
+
+TEST(Explain, WithoutTextsTheFindingKeepsItsWording) {
+    tovik_validation_core::ValidatorReport step;
+    step.validator = tovik_validation_core::ValidatorKind::Xsd;
+    const Finding f{"cvc-complex-type: element not expected", std::nullopt, "line 3",
+                    tovik_validation_core::Severity::Error};
+    const auto e = tovik_validation::explain::explain(step, f, Lang::English);
+    EXPECT_EQ(e.source, tovik_validation::explain::Explanation::Source::Original);
+    EXPECT_FALSE(e.reason.has_value());
+    EXPECT_EQ(e.message, f.message);
+    EXPECT_TRUE(e.terms.empty());
+}
+
+TEST(Place, DropsClarkNamespaces) {
+    const std::pair<std::optional<std::string>, std::optional<std::string>> cases[] = {
+        {std::nullopt, std::nullopt},
+        {"/Invoice[1]/cbc:ID[1]", "/Invoice[1]/cbc:ID[1]"},
+        {"/Q{urn:a}Invoice[1]/Q{urn:b}ID[1]", "/Invoice[1]/ID[1]"},
+        {"{urn:a}", std::nullopt},
+        {"/Q{urn:a}Invoice[1]/Q{urn:b", "/Invoice[1]/Q{urn:b"},
+    };
+    for (const auto& [location, expected] : cases) {
+        Finding f{"m", std::nullopt, location, tovik_validation_core::Severity::Error};
+        EXPECT_EQ(tovik_validation::place::place(f), expected);
+    }
+}
+
+}  // namespace
