@@ -1,5 +1,7 @@
 // Reader speed (MB/s) and peak resident memory (relative to the input size) on
-// the largest sample invoice and on a generated 10 MB invoice.
+// the largest sample invoice and on a generated 10 MB invoice (the anchors),
+// on 10 MB of each of the constructs that cost the tree most per byte, and on
+// an element with ten million attributes.
 
 #include <benchmark/benchmark.h>
 #include <tovik_xmltree/tree.hpp>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -117,11 +120,71 @@ void run(benchmark::State& state, const std::string& text) {
     state.counters["nodes"] = static_cast<double>(nodes);
 }
 
+// About 10 MB of one repeated construct inside a root element: the shapes of
+// input that cost the tree most per byte.
+struct Shape {
+    const char* name;
+    const char* unit;
+};
+constexpr Shape SHAPES[] = {
+    {"empty_elements", "<a/>"},
+    {"elements_with_text", "<a/>x"},
+    {"one_attribute", "<a b=''/>"},
+    {"eight_attributes", "<a b='' c='' d='' e='' f='' g='' h='' i=''/>"},
+    {"comments", "<!---->x"},
+    {"instructions", "<?a?>x"},
+    {"nested_text", "<a>x</a>"},
+};
+
+const std::string& shape_text(std::size_t index) {
+    static std::string texts[std::size(SHAPES)];
+    std::string& text = texts[index];
+    if (text.empty()) {
+        text = "<r>";
+        while (text.size() < 10 * 1024 * 1024) text += SHAPES[index].unit;
+        text += "</r>";
+    }
+    return text;
+}
+
+void BM_Shape(benchmark::State& state) {
+    const auto index = static_cast<std::size_t>(state.range(0));
+    state.SetLabel(SHAPES[index].name);
+    run(state, shape_text(index));
+}
+
+// One element with ten million attributes (109 MB): refused at the limit of
+// attributes on one element.
+void BM_TenMillionAttributes(benchmark::State& state) {
+    static const std::string text = [] {
+        std::string t = "<e";
+        for (int i = 0; i < 10'000'000; ++i) t += " a" + std::to_string(i) + "=''";
+        return t + "/>";
+    }();
+    for (auto _ : state) {
+        auto doc = Document::parse(text);
+        if (doc) {
+            state.SkipWithError("ten million attributes were read");
+            return;
+        }
+        benchmark::DoNotOptimize(doc);
+    }
+    if (reset_peak()) {
+        const std::size_t base = status_bytes("VmRSS:");
+        benchmark::DoNotOptimize(Document::parse(text));
+        const std::size_t peak = status_bytes("VmHWM:");
+        state.counters["peak_MB"] = static_cast<double>(peak > base ? peak - base : 0) / 1e6;
+    }
+    state.counters["input_MB"] = static_cast<double>(text.size()) / 1e6;
+}
+
 void BM_LargestSample(benchmark::State& state) { run(state, largest_sample()); }
 void BM_Generated10MB(benchmark::State& state) { run(state, generated_invoice()); }
 
 BENCHMARK(BM_LargestSample)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Generated10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Shape)->DenseRange(0, std::size(SHAPES) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenMillionAttributes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

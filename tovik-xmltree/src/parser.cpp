@@ -1580,6 +1580,10 @@ class Parser {
         const auto [elements, markup] = count_markup();
         impl.elements.reserve(elements + 1);
         impl.nodes.reserve(elements + 2 * markup + 4);
+        // Every attribute has an equals sign: growing the attribute array by
+        // copying would hold it twice for a moment. Pages reserved and never
+        // written cost no memory.
+        impl.attributes.reserve(count_byte('='));
         // Elements that declare namespaces copy the bindings in scope; this
         // bounds the copies by the size of the text.
         namespace_entries_limit_ = text_.size() / 2 + (1u << 16);
@@ -1643,6 +1647,17 @@ class Parser {
             }
         }
         return {elements, markup};
+    }
+
+    std::size_t count_byte(char c) const {
+        std::size_t count = 0;
+        const char* p = text_.data();
+        const char* end = p + text_.size();
+        while (const void* hit = std::memchr(p, c, static_cast<std::size_t>(end - p))) {
+            ++count;
+            p = static_cast<const char*>(hit) + 1;
+        }
+        return count;
     }
 
     void build_line_table() {
