@@ -1,0 +1,95 @@
+#include <tovik_sdk_validator/report.hpp>
+
+#include <einvoice_catalog/catalog.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace core = tovik_validation_core;
+using tovik_sdk_validator::report::Lang;
+using tovik_sdk_validator::report::to_json;
+
+core::Finding finding(std::string message, std::optional<std::string> rule,
+                      std::optional<std::string> location, core::Severity severity) {
+    return core::Finding{std::move(message), std::move(rule), std::move(location), severity};
+}
+
+core::Report invoice_with_findings() {
+    const auto doc = core::Document::detect("<Invoice/>");
+    std::vector<core::ValidatorReport> steps;
+    steps.push_back(core::ValidatorReport::finish(
+        core::ValidatorKind::Pdfa,
+        core::ValidatorStatus::skipped({core::CauseKind::NotAPdf, ""}), {}));
+    steps.push_back(core::ValidatorReport::finish(core::ValidatorKind::Xsd,
+                                                  core::ValidatorStatus::passed(), {})
+                        .with_label("UBL 2.1 Invoice"));
+    auto rules = core::ValidatorReport::finish(
+        core::ValidatorKind::Schematron, core::ValidatorStatus::failed(),
+        {finding("[BR-CO-10]-Sum of Invoice line net amount = Σ Invoice line net amount.",
+                 "BR-CO-10", "/Q{urn:a}Invoice[1]", core::Severity::Error),
+         finding("[UBL-CR-001]-A UBL invoice should not include extensions", "UBL-CR-001",
+                 "/Q{urn:a}Invoice[1]/Q{urn:b}UBLExtensions[1]", core::Severity::Warning)});
+    rules.ruleset = "en16931-ubl";
+    steps.push_back(std::move(rules).with_label("CEN EN 16931 (UBL)").with_rules(
+        {{"BR-CO-10", std::nullopt, 1, core::RuleResult::Fail}}));
+    return core::Report::from_parts(doc, einvoice_catalog::by_id("en16931-ubl"), std::move(steps));
+}
+
+TEST(JsonReport, ErrorsBeforeWarningsWithKeysInOrder) {
+    const auto shaped = tovik_sdk_validator::shape(invoice_with_findings(), Lang::English);
+    EXPECT_EQ(
+        to_json(shaped),
+        R"j({"document":"xml","embeddedInvoice":false,"profile":"en16931-ubl","outcome":"invalid",)j"
+        R"j("notChecked":[],"lang":"en","counts":{"errors":1,"warnings":1,"infos":0},"issues":[)j"
+        R"j({"severity":"error","validator":"schematron","rule":"BR-CO-10","ruleset":"en16931-ubl",)j"
+        R"j("location":"/Invoice[1]","message":"Sum of Invoice line net amount = Σ Invoice line net amount.",)j"
+        R"j("normative":"Sum of Invoice line net amount = Σ Invoice line net amount.","source":{"kind":"original"}},)j"
+        R"j({"severity":"warning","validator":"schematron","rule":"UBL-CR-001","ruleset":"en16931-ubl",)j"
+        R"j("location":"/Invoice[1]/UBLExtensions[1]","message":"A UBL invoice should not include extensions",)j"
+        R"j("normative":"A UBL invoice should not include extensions","source":{"kind":"original"}}],)j"
+        R"j("steps":[{"validator":"pdfa","status":{"state":"skipped","cause":"notAPdf","reason":"not a PDF"},)j"
+        R"j("durationMs":0,"issues":[]},{"validator":"xsd","label":"UBL 2.1 Invoice","status":{"state":"passed"},)j"
+        R"j("durationMs":0,"issues":[]},{"validator":"schematron","label":"CEN EN 16931 (UBL)","ruleset":"en16931-ubl",)j"
+        R"j("status":{"state":"failed"},"durationMs":0,"issues":[)j"
+        R"j({"severity":"error","validator":"schematron","rule":"BR-CO-10","ruleset":"en16931-ubl",)j"
+        R"j("location":"/Invoice[1]","message":"Sum of Invoice line net amount = Σ Invoice line net amount.",)j"
+        R"j("normative":"Sum of Invoice line net amount = Σ Invoice line net amount.","source":{"kind":"original"}},)j"
+        R"j({"severity":"warning","validator":"schematron","rule":"UBL-CR-001","ruleset":"en16931-ubl",)j"
+        R"j("location":"/Invoice[1]/UBLExtensions[1]","message":"A UBL invoice should not include extensions",)j"
+        R"j("normative":"A UBL invoice should not include extensions","source":{"kind":"original"}}],)j"
+        R"j("rules":[{"id":"BR-CO-10","result":"failed","checks":1}]}]})j");
+}
+
+TEST(JsonReport, UnknownRootIsNotCheckedInGerman) {
+    const auto doc = core::Document::detect("<Order/>");
+    const core::Cause cause{core::CauseKind::UnknownFormat, "Order"};
+    std::vector<core::ValidatorReport> steps;
+    steps.push_back(core::ValidatorReport::finish(core::ValidatorKind::Xsd,
+                                                  core::ValidatorStatus::blocked(cause), {}));
+    steps.push_back(core::ValidatorReport::finish(core::ValidatorKind::Schematron,
+                                                  core::ValidatorStatus::blocked(cause), {}));
+    const auto report = core::Report::from_parts(doc, nullptr, std::move(steps));
+    EXPECT_FALSE(report.valid);
+    EXPECT_EQ(
+        to_json(tovik_sdk_validator::shape(report, Lang::German)),
+        R"j({"document":"xml","embeddedInvoice":false,"outcome":"unknown","notChecked":[)j"
+        R"j({"validator":"xsd","label":"Schema","cause":"unknownFormat","reason":"kein bekanntes Rechnungsformat (Wurzelelement Order)"},)j"
+        R"j({"validator":"schematron","label":"EN 16931","cause":"unknownFormat","reason":"kein bekanntes Rechnungsformat (Wurzelelement Order)"}],)j"
+        R"j("lang":"de","counts":{"errors":0,"warnings":0,"infos":0},"issues":[],"steps":[)j"
+        R"j({"validator":"xsd","status":{"state":"blocked","cause":"unknownFormat","reason":"kein bekanntes Rechnungsformat (Wurzelelement Order)"},"durationMs":0,"issues":[]},)j"
+        R"j({"validator":"schematron","status":{"state":"blocked","cause":"unknownFormat","reason":"kein bekanntes Rechnungsformat (Wurzelelement Order)"},"durationMs":0,"issues":[]}]})j");
+}
+
+TEST(JsonReport, ValidInvoiceIsOk) {
+    const auto doc = core::Document::detect("<Invoice/>");
+    std::vector<core::ValidatorReport> steps;
+    steps.push_back(core::ValidatorReport::finish(core::ValidatorKind::Xsd,
+                                                  core::ValidatorStatus::passed(), {}));
+    const auto shaped = tovik_sdk_validator::shape(
+        core::Report::from_parts(doc, nullptr, std::move(steps)), Lang::English);
+    EXPECT_EQ(shaped.outcome, tovik_sdk_validator::report::Outcome::Ok);
+    EXPECT_TRUE(shaped.not_checked.empty());
+}
+
+}  // namespace
