@@ -3,6 +3,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,15 @@ const std::string& generated_invoice() {
     return text;
 }
 
+// Peak resident memory of the process (VmHWM) in bytes.
+std::size_t peak_resident() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
 void parse_into_tree(benchmark::State& state, const std::string& text) {
     if (text.empty()) {
         state.SkipWithError("sample not found");
@@ -89,8 +99,35 @@ void BM_Generated10MbInvoice(benchmark::State& state) {
     parse_into_tree(state, generated_invoice());
 }
 
+// One element with ten million attributes (109 MB): refused at the limit of attributes in one
+// start tag. Beside the time, the growth of the peak resident memory over the run.
+void BM_TenMillionAttributes(benchmark::State& state) {
+    static const std::string text = [] {
+        std::string t = "<e";
+        for (int i = 0; i < 10'000'000; ++i) t += " a" + std::to_string(i) + "=''";
+        return t + "/>";
+    }();
+    const std::size_t peak_before = peak_resident();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string bytes;
+        bytes.reserve(text.size() + 1);
+        bytes = text;
+        state.ResumeTiming();
+        auto ctxt = ParserCtxt::with_default_sax();
+        auto doc = ctxt->read_memory(std::move(bytes), std::string("bench.xml"), std::nullopt,
+                                     XML_PARSE_NOENT | XML_PARSE_HUGE);
+        if (doc) state.SkipWithError("ten million attributes were read");
+        benchmark::DoNotOptimize(doc);
+    }
+    state.counters["input_MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["peak_growth_MB"] =
+        static_cast<double>(peak_resident() - std::min(peak_before, peak_resident())) / 1e6;
+}
+
 BENCHMARK(BM_LargestSampleInvoice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Generated10MbInvoice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenMillionAttributes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

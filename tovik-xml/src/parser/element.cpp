@@ -218,12 +218,17 @@ std::optional<std::tuple<Name, Name, Name, std::size_t>> ParserCtxt::parse_start
     skip_blanks();
     std::vector<Attr> atts;
     std::size_t ns_count = 0;
+    std::size_t attributes_read = 0;
     Name elem_qname;
     while (true) {
         unsigned char c = cur_byte();
         if (c == '>' || (c == '/' && nxt(1) == '>')) break;
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
         if (disable_sax == 2) break;
+        if (++attributes_read > MAX_ATTRIBUTES) {
+            fatal_err(114, "Maximum number of attributes exceeded");
+            break;
+        }
         auto [aprefix, alocal] = parse_qname();
         if (!alocal) {
             fatal_err_msg(68, "error parsing attribute name\n");
@@ -317,7 +322,7 @@ std::optional<std::tuple<Name, Name, Name, std::size_t>> ParserCtxt::parse_start
                     ns_count += static_cast<std::size_t>(ns_push(alocal, uri, false));
                 }
             } else {
-                if (atts.size() >= 100000000) {
+                if (atts.size() >= MAX_ATTRIBUTES) {
                     fatal_err(114, "Maximum number of attributes exceeded");
                 } else {
                     atts.push_back(
@@ -418,7 +423,7 @@ std::optional<std::tuple<Name, Name, Name, std::size_t>> ParserCtxt::parse_start
             }
         }
         if (parser_entity_check(d->expanded_size)) break;
-        if (atts.size() >= 100000000) {
+        if (atts.size() >= MAX_ATTRIBUTES) {
             fatal_err(114, "Maximum number of attributes exceeded");
             break;
         }

@@ -44,6 +44,10 @@ inline constexpr std::uint32_t XML_PARSE_IGNORE_ENC = 1u << 21;
 inline constexpr std::uint32_t XML_PARSE_NO_XXE = 1u << 23;
 inline constexpr std::uint32_t XML_PARSE_NO_IDS = 1u << 27;
 
+// Most attributes (namespace declarations included) read from one start tag;
+// one more is refused with the attribute-limit error, which stops the parser.
+inline constexpr std::size_t MAX_ATTRIBUTES = 65536;
+
 // Error domains and levels.
 inline constexpr std::uint32_t DOMAIN_PARSER = 1;
 inline constexpr std::uint32_t DOMAIN_NAMESPACE = 3;
