@@ -1,0 +1,252 @@
+#pragma once
+
+// The application context: entities, globals with observers, events and
+// subscriptions, the foreground executor with background tasks and timers on an
+// injectable clock, actions, the platform services and the open windows. All of
+// it is used from the UI thread only; background tasks hand their results back
+// to it.
+
+#include <tovik_ui/clock.hpp>
+#include <tovik_ui/entity.hpp>
+#include <tovik_ui/geometry.hpp>
+#include <tovik_ui/keymap.hpp>
+
+#include <any>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace tovik_ui {
+
+class App;
+class Window;
+class View;
+class TextSystem;
+
+// What the host platform offers beyond drawing: clipboard, file dialogs, window
+// moves. The headless one keeps the clipboard in memory and answers dialogs with
+// nothing.
+class Platform {
+  public:
+    virtual ~Platform() = default;
+    virtual void write_clipboard(std::string text) { clipboard_ = std::move(text); }
+    virtual std::string read_clipboard() { return clipboard_; }
+    virtual std::optional<std::string> pick_file(std::string_view /*title*/) {
+        return std::nullopt;
+    }
+    virtual void start_window_move(Window&) {}
+    virtual void request_frame(Window&) {}
+
+  private:
+    std::string clipboard_;
+};
+
+using TimerId = std::uint64_t;
+using ActionHandler = std::function<void(Window*, App&)>;
+
+class App {
+  public:
+    explicit App(std::shared_ptr<Clock> clock = std::make_shared<SystemClock>(),
+                 std::shared_ptr<Platform> platform = std::make_shared<Platform>(),
+                 std::shared_ptr<TextSystem> text = nullptr);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    Instant now() const { return clock_->now(); }
+    Clock& clock() { return *clock_; }
+    Platform& platform() { return *platform_; }
+    TextSystem& text_system() { return *text_; }
+    void set_text_system(std::shared_ptr<TextSystem> text) { text_ = std::move(text); }
+
+    // --- entities
+    template <class T>
+    Entity<T> insert(T value) {
+        return Entity<T>(
+            std::make_shared<EntityCell<T>>(EntityCell<T>{++next_entity_, std::move(value)}));
+    }
+    // Runs f on the entity's value, then tells its observers.
+    template <class T, class F>
+    auto update(const Entity<T>& e, F&& f) {
+        if constexpr (std::is_void_v<decltype(f(e.get(), *this))>) {
+            f(e.get(), *this);
+            notify(e.id());
+        } else {
+            auto r = f(e.get(), *this);
+            notify(e.id());
+            return r;
+        }
+    }
+    // Tells the observers of an entity that it changed and asks every window for
+    // a frame.
+    void notify(EntityId id);
+    Subscription observe(EntityId id, std::function<void(App&)> f);
+
+    // --- events between entities: a subscription ends when it is dropped, when
+    // the emitter is dropped, or when the subscriber is dropped.
+    template <class E, class T>
+    Subscription subscribe(const Entity<T>& emitter, std::function<void(const E&, App&)> f) {
+        return add_subscription(
+            emitter.id(), std::weak_ptr<void>(emitter.cell()), {}, false, typeid(E),
+            [f = std::move(f)](const std::any& ev, App& app) { f(*std::any_cast<E>(&ev), app); });
+    }
+    template <class E, class T, class S>
+    Subscription subscribe(const Entity<T>& emitter, const Entity<S>& subscriber,
+                           std::function<void(S&, const E&, App&)> f) {
+        std::weak_ptr<EntityCell<S>> weak = subscriber.cell();
+        return add_subscription(emitter.id(), std::weak_ptr<void>(emitter.cell()),
+                                std::weak_ptr<void>(subscriber.cell()), true, typeid(E),
+                                [f = std::move(f), weak](const std::any& ev, App& app) {
+                                    if (auto s = weak.lock())
+                                        f(s->value, *std::any_cast<E>(&ev), app);
+                                });
+    }
+    template <class E, class T>
+    void emit(const Entity<T>& emitter, E event) {
+        emit_any(emitter.id(), typeid(E), std::any(std::move(event)));
+    }
+
+    // --- globals: one value per type; storing replaces it and tells observers.
+    template <class T>
+    void set_global(T value) {
+        globals_[typeid(T)] = std::make_shared<std::any>(std::move(value));
+        global_changed(typeid(T));
+    }
+    template <class T>
+    T* try_global() {
+        auto it = globals_.find(typeid(T));
+        return it == globals_.end() ? nullptr : std::any_cast<T>(it->second.get());
+    }
+    template <class T>
+    bool has_global() const {
+        return globals_.contains(typeid(T));
+    }
+    // The global, made with T{} when absent (without telling observers).
+    template <class T>
+    T& global_or_default() {
+        auto& slot = globals_[typeid(T)];
+        if (!slot) slot = std::make_shared<std::any>(T{});
+        return *std::any_cast<T>(slot.get());
+    }
+    // Changes the global in place (made with T{} when absent) and tells observers.
+    template <class T, class F>
+    void update_global(F&& f) {
+        f(global_or_default<T>(), *this);
+        global_changed(typeid(T));
+    }
+    template <class T>
+    Subscription observe_global(std::function<void(App&)> f) {
+        auto active = std::make_shared<bool>(true);
+        global_observers_.push_back({typeid(T), active, std::move(f)});
+        return Subscription(active);
+    }
+
+    // --- executor. Foreground tasks run on the UI thread in the order they were
+    // spawned; background work runs on its own thread and its continuation comes
+    // back as a foreground task; timers fire in deadline order (then in the order
+    // they were set).
+    void spawn(std::function<void(App&)> task);
+    template <class R>
+    void background(std::function<R()> work, std::function<void(R, App&)> then) {
+        start_background([work = std::move(work), then = std::move(then)]() mutable {
+            auto result = std::make_shared<R>(work());
+            return std::function<void(App&)>([then = std::move(then), result](App& app) mutable {
+                then(std::move(*result), app);
+            });
+        });
+    }
+    TimerId after(Duration d, std::function<void(App&)> f);
+    void cancel(TimerId id);
+    std::optional<Instant> next_deadline() const;
+    // Runs every ready foreground task and every timer due by now, until none is
+    // left.
+    void run_until_idle();
+    // Moves a FakeClock forward by d, firing the timers in between at their own
+    // instants, then runs until idle.
+    void advance(Duration d);
+    // Blocks until every background task has handed its result back.
+    void wait_background();
+    // Called from any thread after a background result arrived (the platform
+    // wakes its event loop with it).
+    void set_waker(std::function<void()> waker);
+
+    // --- actions
+    void on_action(std::string name, ActionHandler handler);
+    bool dispatch_action(std::string_view name, Window* window);
+    Keymap& keymap() { return keymap_; }
+
+    // --- windows
+    Window& open_window(Size size, std::function<std::shared_ptr<View>(Window&, App&)> root);
+    const std::vector<std::unique_ptr<Window>>& windows() const { return windows_; }
+    void close_window(Window& w);
+    void refresh_windows();
+
+  private:
+    using AnyHandler = std::function<void(const std::any&, App&)>;
+    struct SubscriptionRecord {
+        EntityId emitter;
+        std::weak_ptr<void> emitter_alive;
+        std::weak_ptr<void> subscriber_alive;
+        bool has_subscriber;
+        std::type_index type;
+        std::shared_ptr<bool> active;
+        AnyHandler f;
+    };
+    struct Observer {
+        EntityId id;
+        std::shared_ptr<bool> active;
+        std::function<void(App&)> f;
+    };
+    struct GlobalObserver {
+        std::type_index type;
+        std::shared_ptr<bool> active;
+        std::function<void(App&)> f;
+    };
+    struct Timer {
+        Instant deadline;
+        TimerId id;
+        std::function<void(App&)> f;
+    };
+
+    Subscription add_subscription(EntityId emitter, std::weak_ptr<void> emitter_alive,
+                                  std::weak_ptr<void> subscriber_alive, bool has_subscriber,
+                                  std::type_index type, AnyHandler f);
+    void emit_any(EntityId emitter, std::type_index type, const std::any& event);
+    void global_changed(std::type_index type);
+    void start_background(std::function<std::function<void(App&)>()> work);
+    bool run_one_round();
+
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<Platform> platform_;
+    std::shared_ptr<TextSystem> text_;
+    EntityId next_entity_ = 0;
+    std::vector<SubscriptionRecord> subscriptions_;
+    std::vector<Observer> observers_;
+    std::unordered_map<std::type_index, std::shared_ptr<std::any>> globals_;
+    std::vector<GlobalObserver> global_observers_;
+    std::deque<std::function<void(App&)>> tasks_;
+    std::map<std::pair<Instant, TimerId>, std::function<void(App&)>> timers_;
+    TimerId next_timer_ = 0;
+    std::unordered_map<std::string, ActionHandler> actions_;
+    Keymap keymap_;
+    std::vector<std::unique_ptr<Window>> windows_;
+
+    // background hand-back
+    std::mutex inbox_mutex_;
+    std::condition_variable inbox_cv_;
+    std::vector<std::function<void(App&)>> inbox_;
+    std::size_t running_background_ = 0;
+    std::vector<std::thread> threads_;
+    std::function<void()> waker_;
+};
+
+}  // namespace tovik_ui

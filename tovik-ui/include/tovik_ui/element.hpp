@@ -1,0 +1,351 @@
+#pragma once
+
+// The element tree that render functions return: boxes with a flex style, text,
+// SVG pictures, custom elements with a measured layout, canvases, anchored and
+// deferred overlays and components rendered at layout time. Handlers travel with
+// the elements; the window keeps the last tree for hit testing.
+
+#include <tovik_ui/color.hpp>
+#include <tovik_ui/geometry.hpp>
+#include <tovik_ui/keymap.hpp>
+#include <tovik_ui/text.hpp>
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace tovik_ui {
+
+class App;
+class Window;
+class View;
+class Painter;
+class Element;
+
+enum class Direction : unsigned char { Row, Column };
+enum class Align : unsigned char { Start, Center, End, Stretch, Baseline };
+enum class Justify : unsigned char { Start, Center, End, SpaceBetween };
+enum class Position : unsigned char { Relative, Absolute };
+enum class Overflow : unsigned char { Visible, Hidden, Scroll };
+enum class Cursor : unsigned char { Arrow, PointingHand, ResizeColumn, ResizeRow, Text };
+enum class TextOverflow : unsigned char { Wrap, Clip, Ellipsis };
+// The corner of an anchored element that sits at its anchor point.
+enum class Corner : unsigned char { TopLeft = 0, TopRight = 1, BottomLeft = 2, BottomRight = 3 };
+
+struct Shadow {
+    Point offset;
+    float blur = 0;
+    float spread = 0;
+    Hsla colour;
+    friend bool operator==(const Shadow&, const Shadow&) = default;
+};
+
+struct Style {
+    Direction direction = Direction::Row;
+    float grow = 0;
+    float shrink = 1;
+    Length basis;
+    Length width, height, min_width, min_height, max_width, max_height;
+    Edges padding, margin;
+    float gap = 0;
+    Align align_items = Align::Stretch;
+    Justify justify = Justify::Start;
+    Position position = Position::Relative;
+    Length inset_top, inset_right, inset_bottom, inset_left;  // automatic: unset
+    Overflow overflow_x = Overflow::Visible, overflow_y = Overflow::Visible;
+    std::optional<Hsla> background;
+    Edges border;
+    Hsla border_colour;
+    Corners radius;
+    std::vector<Shadow> shadows;
+    // Text style, inherited by the text inside.
+    std::optional<float> font_size;
+    std::optional<Hsla> text_colour;
+    std::optional<std::string> font_family;
+    std::optional<float> line_height;
+    std::optional<TextOverflow> text_overflow;
+    std::optional<Cursor> cursor;
+};
+
+struct ClickEvent {
+    Point position;
+    int click_count = 1;
+    bool from_keyboard = false;
+};
+struct MouseEvent {
+    Point position;
+    int button = 0;  // 0 primary
+};
+struct ScrollEvent {
+    Point position;
+    float dx = 0;
+    float dy = 0;
+};
+struct DragMoveEvent {
+    Point pointer;
+    Rect bounds;  // of the element that listens
+    const std::any* payload = nullptr;
+    template <class T>
+    const T* as() const {
+        return payload ? std::any_cast<T>(payload) : nullptr;
+    }
+};
+
+using TooltipBuilder = std::function<std::shared_ptr<View>(Window&, App&)>;
+using ClickHandler = std::function<void(const ClickEvent&, Window&, App&)>;
+
+// A list's scroll position, shared between the caller and the element that
+// follows it.
+struct ScrollState {
+    float offset = 0;
+    float viewport = 0;
+    float content = 0;
+    std::vector<Rect> children;  // child bounds relative to the content's top
+    std::optional<std::size_t> reveal;
+};
+class ScrollHandle {
+  public:
+    ScrollHandle() : state_(std::make_shared<ScrollState>()) {}
+    void scroll_to_item(std::size_t index) { state_->reveal = index; }
+    float offset() const { return state_->offset; }
+    void set_offset(float y) { state_->offset = y; }
+    const std::shared_ptr<ScrollState>& state() const { return state_; }
+
+  private:
+    std::shared_ptr<ScrollState> state_;
+};
+
+// Keyboard focus: an element tracks a handle; the window focuses one handle.
+class FocusHandle {
+  public:
+    FocusHandle();
+    std::uint64_t id() const { return *id_; }
+    friend bool operator==(const FocusHandle& a, const FocusHandle& b) { return *a.id_ == *b.id_; }
+
+  private:
+    std::shared_ptr<std::uint64_t> id_;
+};
+
+struct Handlers {
+    std::function<void(bool, Window&, App&)> hover;
+    ClickHandler click;
+    std::function<void(const MouseEvent&, Window&, App&)> mouse_down;
+    bool stop_mouse_down = false;
+    std::optional<std::any> drag_payload;
+    std::vector<
+        std::pair<std::type_index, std::function<void(const DragMoveEvent&, Window&, App&)>>>
+        drag_move;
+    std::function<void(const ScrollEvent&, Window&, App&)> scroll;
+    std::function<bool(const KeyEvent&, Window&, App&)> key_down;
+    TooltipBuilder tooltip;
+    bool hoverable_tooltip = false;
+};
+
+// What a custom element's measure and paint steps see.
+struct TextStyle {
+    std::string family = "Inter";
+    float font_size = 14;
+    Hsla colour = black();
+    std::optional<float> line_height;
+    TextOverflow overflow = TextOverflow::Wrap;
+};
+struct LayoutCx {
+    TextSystem& text;
+    const TextStyle& style;
+};
+struct PaintCx {
+    Painter& painter;
+    TextSystem& text;
+    const TextStyle& style;
+    Window* window;
+};
+
+#define TOVIK_UI_SETTER(name, params, body) \
+    Element& name params& {                 \
+        body;                               \
+        return *this;                       \
+    }                                       \
+    Element&& name params&& {               \
+        body;                               \
+        return std::move(*this);            \
+    }
+
+class Element {
+  public:
+    enum class Kind : unsigned char {
+        Box,
+        Text,
+        Svg,
+        Custom,
+        Canvas,
+        Anchored,
+        Deferred,
+        Component
+    };
+
+    Kind kind = Kind::Box;
+    std::string id;
+    Style style;
+    std::vector<Element> children;
+    std::string text;  // Text: the string; Svg: the asset path
+    float turns = 0;   // Svg: rotation about the centre, in whole turns
+    std::optional<Hsla> pressed_background;
+    bool blocks_mouse = false;
+    std::shared_ptr<ScrollState> scroll;
+    std::optional<FocusHandle> focus;
+    std::string key_context;
+    std::unique_ptr<Handlers> handlers;
+    // Anchored
+    Corner anchor_corner = Corner::TopLeft;
+    Point anchor_offset;
+    float window_margin = 0;
+    // Deferred
+    int priority = 0;
+    // Custom and canvas
+    std::function<Size(Size available, const LayoutCx&)> measure;
+    std::function<void(Rect, PaintCx&)> paint;
+    // Component
+    std::function<Element(Window&, App&)> component;
+
+    // Layout results: bounds in window coordinates and the inherited text style.
+    Rect bounds;
+    TextStyle text_style;
+    std::vector<std::string> lines;  // Text: the laid-out lines
+    std::shared_ptr<const ShapedLine> shaped;
+
+    Element() = default;
+    Element(Element&&) noexcept = default;
+    Element& operator=(Element&&) noexcept = default;
+
+    Handlers& on() {
+        if (!handlers) handlers = std::make_unique<Handlers>();
+        return *handlers;
+    }
+    const Element* find(std::string_view element_id) const;
+    Element* find(std::string_view element_id);
+    // Every text of the subtree joined in tree order (for tests and tooltips).
+    std::string all_text() const;
+
+    TOVIK_UI_SETTER(with_id, (std::string v), id = std::move(v))
+    TOVIK_UI_SETTER(flex_row, (), style.direction = Direction::Row)
+    TOVIK_UI_SETTER(flex_col, (), style.direction = Direction::Column)
+    TOVIK_UI_SETTER(grow, (float v), style.grow = v)
+    TOVIK_UI_SETTER(shrink, (float v), style.shrink = v)
+    TOVIK_UI_SETTER(basis, (Length v), style.basis = v)
+    // Neither grows nor shrinks along the parent's main axis.
+    TOVIK_UI_SETTER(fixed, (), style.grow = 0; style.shrink = 0; style.basis = auto_length())
+    // Grows and shrinks from a zero basis.
+    TOVIK_UI_SETTER(flexible, (), style.grow = 1; style.shrink = 1; style.basis = percent(0))
+    TOVIK_UI_SETTER(w, (Length v), style.width = v)
+    TOVIK_UI_SETTER(h, (Length v), style.height = v)
+    TOVIK_UI_SETTER(size, (Length v), style.width = v; style.height = v)
+    TOVIK_UI_SETTER(min_w, (Length v), style.min_width = v)
+    TOVIK_UI_SETTER(min_h, (Length v), style.min_height = v)
+    TOVIK_UI_SETTER(max_w, (Length v), style.max_width = v)
+    TOVIK_UI_SETTER(max_h, (Length v), style.max_height = v)
+    TOVIK_UI_SETTER(padding, (Edges v), style.padding = v)
+    TOVIK_UI_SETTER(margin, (Edges v), style.margin = v)
+    TOVIK_UI_SETTER(gap, (float v), style.gap = v)
+    TOVIK_UI_SETTER(items, (Align v), style.align_items = v)
+    TOVIK_UI_SETTER(justify, (Justify v), style.justify = v)
+    TOVIK_UI_SETTER(centred, (), style.align_items = Align::Center; style.justify = Justify::Center)
+    TOVIK_UI_SETTER(absolute, (), style.position = Position::Absolute)
+    TOVIK_UI_SETTER(relative, (), style.position = Position::Relative)
+    TOVIK_UI_SETTER(top, (Length v), style.inset_top = v)
+    TOVIK_UI_SETTER(right, (Length v), style.inset_right = v)
+    TOVIK_UI_SETTER(bottom, (Length v), style.inset_bottom = v)
+    TOVIK_UI_SETTER(left, (Length v), style.inset_left = v)
+    TOVIK_UI_SETTER(overflow_hidden, (), style.overflow_x = Overflow::Hidden;
+                    style.overflow_y = Overflow::Hidden)
+    TOVIK_UI_SETTER(overflow_y_scroll, (), style.overflow_y = Overflow::Scroll)
+    TOVIK_UI_SETTER(bg, (Hsla v), style.background = v)
+    TOVIK_UI_SETTER(border, (Edges widths, Hsla c), style.border = widths; style.border_colour = c)
+    TOVIK_UI_SETTER(rounded, (Corners v), style.radius = v)
+    TOVIK_UI_SETTER(rounded, (float v), style.radius = Corners::all(v))
+    TOVIK_UI_SETTER(shadow, (std::vector<Shadow> v), style.shadows = std::move(v))
+    TOVIK_UI_SETTER(text_size, (float v), style.font_size = v)
+    TOVIK_UI_SETTER(text_colour, (Hsla v), style.text_colour = v)
+    TOVIK_UI_SETTER(font, (std::string v), style.font_family = std::move(v))
+    TOVIK_UI_SETTER(line_height, (float v), style.line_height = v)
+    // One line, cut with an ellipsis.
+    TOVIK_UI_SETTER(truncate, (), style.text_overflow = TextOverflow::Ellipsis)
+    TOVIK_UI_SETTER(nowrap, (), style.text_overflow = TextOverflow::Clip)
+    TOVIK_UI_SETTER(cursor, (Cursor v), style.cursor = v)
+    TOVIK_UI_SETTER(child, (Element e), children.push_back(std::move(e)))
+    TOVIK_UI_SETTER(child, (std::string_view s), children.push_back(make_text(s)))
+    TOVIK_UI_SETTER(child, (const char* s), children.push_back(make_text(s)))
+    TOVIK_UI_SETTER(child, (std::optional<Element> e), if (e) children.push_back(std::move(*e)))
+    TOVIK_UI_SETTER(on_hover, (std::function<void(bool, Window&, App&)> f),
+                    on().hover = std::move(f))
+    TOVIK_UI_SETTER(on_click, (ClickHandler f), on().click = std::move(f))
+    TOVIK_UI_SETTER(on_mouse_down, (std::function<void(const MouseEvent&, Window&, App&)> f),
+                    on().mouse_down = std::move(f))
+    TOVIK_UI_SETTER(stop_mouse_down, (), on().stop_mouse_down = true)
+    TOVIK_UI_SETTER(pressed_bg, (Hsla c), pressed_background = c)
+    TOVIK_UI_SETTER(drag_source, (std::any payload), on().drag_payload = std::move(payload))
+    TOVIK_UI_SETTER(on_scroll, (std::function<void(const ScrollEvent&, Window&, App&)> f),
+                    on().scroll = std::move(f))
+    TOVIK_UI_SETTER(on_key_down, (std::function<bool(const KeyEvent&, Window&, App&)> f),
+                    on().key_down = std::move(f))
+    TOVIK_UI_SETTER(tooltip, (TooltipBuilder f), on().tooltip = std::move(f);
+                    on().hoverable_tooltip = false)
+    // A tooltip that stays open while the pointer is over it.
+    TOVIK_UI_SETTER(hoverable_tooltip, (TooltipBuilder f), on().tooltip = std::move(f);
+                    on().hoverable_tooltip = true)
+    // Nothing beneath this box receives the mouse.
+    TOVIK_UI_SETTER(block_mouse, (), blocks_mouse = true)
+    TOVIK_UI_SETTER(track_scroll, (const ScrollHandle& h), scroll = h.state();
+                    style.overflow_y = Overflow::Scroll)
+    TOVIK_UI_SETTER(track_focus, (const FocusHandle& h), focus = h)
+    TOVIK_UI_SETTER(with_key_context, (std::string v), key_context = std::move(v))
+
+    template <class T>
+    Element&& on_drag_move(std::function<void(const DragMoveEvent&, Window&, App&)> f) && {
+        on().drag_move.emplace_back(typeid(T), std::move(f));
+        return std::move(*this);
+    }
+    template <class T>
+    Element& on_drag_move(std::function<void(const DragMoveEvent&, Window&, App&)> f) & {
+        on().drag_move.emplace_back(typeid(T), std::move(f));
+        return *this;
+    }
+
+    static Element make_text(std::string_view s) {
+        Element e;
+        e.kind = Kind::Text;
+        e.text = std::string(s);
+        return e;
+    }
+};
+
+#undef TOVIK_UI_SETTER
+
+inline Element div() { return Element{}; }
+inline Element text(std::string_view s) { return Element::make_text(s); }
+// An SVG picture painted in the element's text colour.
+Element svg(std::string_view asset_path);
+// An element placed at its parent's origin with the given corner, moved by the
+// offset and kept `margin` inside the window.
+Element anchored(Corner corner, Point offset, float margin, Element child);
+// Laid out in place, painted (and hit) after the rest of the window, in priority order.
+Element deferred(int priority, Element child);
+Element custom(std::function<Size(Size, const LayoutCx&)> measure,
+               std::function<void(Rect, PaintCx&)> paint);
+Element canvas(std::function<void(Rect, PaintCx&)> paint);
+// Rendered when the tree is laid out.
+Element component(std::function<Element(Window&, App&)> render);
+
+// Render functions of views return their tree; a view lives in an entity or a
+// shared pointer of its owner.
+class View {
+  public:
+    virtual ~View() = default;
+    virtual Element render(Window& window, App& app) = 0;
+};
+using AnyView = std::shared_ptr<View>;
+
+}  // namespace tovik_ui

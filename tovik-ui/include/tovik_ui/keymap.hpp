@@ -1,0 +1,54 @@
+#pragma once
+
+// Keystrokes, key bindings and actions. A binding is written as modifiers and a
+// key joined by "-" ("secondary-k", "ctrl-shift-p"); "secondary" is the
+// platform's primary modifier, Ctrl here.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovik_ui {
+
+struct Keystroke {
+    bool control = false;
+    bool alt = false;
+    bool shift = false;
+    bool meta = false;
+    std::string key;  // lower-case key name: "a", "enter", "up", "backspace", ...
+
+    static std::optional<Keystroke> parse(std::string_view text);
+    std::string to_string() const;
+    friend bool operator==(const Keystroke&, const Keystroke&) = default;
+};
+
+struct KeyEvent {
+    Keystroke keystroke;
+    std::string text;  // the characters the key yields, empty for none
+};
+
+struct KeyBinding {
+    Keystroke keystroke;
+    std::string action;  // "tovik::OpenFile"
+    std::string
+        context;  // empty: everywhere; else only while an element of that key context is focused
+};
+
+class Keymap {
+  public:
+    // False when the keystroke text does not parse.
+    bool bind(std::string_view keystroke, std::string action, std::string context = {});
+    // The action bound to the keystroke in the innermost of the given contexts
+    // (innermost first), falling back to bindings without context; later
+    // bindings win over earlier ones.
+    std::optional<std::string> lookup(const Keystroke& k,
+                                      const std::vector<std::string>& contexts) const;
+    const std::vector<KeyBinding>& bindings() const { return bindings_; }
+
+  private:
+    std::vector<KeyBinding> bindings_;
+};
+
+}  // namespace tovik_ui

@@ -1,0 +1,64 @@
+#pragma once
+
+// The text system: fonts, shaping one line into positioned glyphs, wrapping and
+// cutting with an ellipsis. The painter's platform implements TextSystem; tests
+// use FakeTextSystem, whose metrics are fixed and simple.
+
+#include <tovik_ui/color.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovik_ui {
+
+struct Font {
+    std::string family = "Inter";
+    float size = 14;
+    int weight = 400;
+    friend bool operator==(const Font&, const Font&) = default;
+};
+
+struct Glyph {
+    std::uint32_t id = 0;  // the font's glyph id (the code point in the fake)
+    float x = 0;           // pen position from the line's start
+    float advance = 0;
+    std::size_t byte = 0;  // byte offset of the glyph's first character
+    bool emoji = false;
+};
+
+struct ShapedLine {
+    std::string text;
+    Font font;
+    float width = 0;
+    float ascent = 0;
+    float descent = 0;
+    std::vector<Glyph> glyphs;
+};
+
+class TextSystem {
+  public:
+    virtual ~TextSystem() = default;
+    virtual std::shared_ptr<const ShapedLine> shape_line(std::string_view text,
+                                                         const Font& font) = 0;
+    // Default line height of a font size when the style gives none.
+    virtual float line_height(float font_size) const { return font_size * 1.25f; }
+};
+
+// Every character is half the font size wide (a full size for emoji and
+// characters of U+1F000 and above); ascent 0.8 and descent 0.2 of the size.
+class FakeTextSystem final : public TextSystem {
+  public:
+    std::shared_ptr<const ShapedLine> shape_line(std::string_view text, const Font& font) override;
+};
+
+// Greedy wrapping at spaces (a word wider than the width is cut between
+// characters); every line fits `width` unless a single character does not.
+std::vector<std::string> wrap_text(TextSystem& ts, std::string_view text, const Font& font,
+                                   float width);
+// The longest prefix that fits with "…" appended, or the text itself when it fits.
+std::string ellipsize(TextSystem& ts, std::string_view text, const Font& font, float width);
+
+}  // namespace tovik_ui

@@ -1,0 +1,107 @@
+#pragma once
+
+// A window: renders its root view into an element tree every frame, lays it out,
+// paints it, and routes the platform's mouse and keyboard events to the
+// handlers of the last frame's tree (hover, press, click with its count, drag,
+// scroll, keys to the focused element and then to the key bindings).
+
+#include <tovik_ui/app.hpp>
+#include <tovik_ui/element.hpp>
+#include <tovik_ui/paint.hpp>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace tovik_ui {
+
+class Window {
+  public:
+    Window(App& app, Size size, std::function<AnyView(Window&, App&)> root);
+
+    App& app() { return app_; }
+    Size size() const { return size_; }
+    void resize(Size s);
+    float scale_factor() const { return scale_; }
+    void set_scale_factor(float s) { scale_ = s; }
+    // The text style at the root of the tree.
+    TextStyle& root_text_style() { return root_style_; }
+
+    // Frames: a window draws when asked for a frame.
+    void request_frame();
+    bool needs_frame() const { return needs_frame_; }
+    std::uint64_t frame_count() const { return frames_; }
+    // Renders, lays out and paints one frame (into a recording painter when none
+    // is given) and keeps the tree for the events.
+    void draw(Painter* painter = nullptr);
+    const Element& tree() const { return tree_; }
+    AnyView root_view() const { return root_; }
+
+    // Events, in window coordinates.
+    void mouse_move(Point p);
+    void mouse_down(Point p, int button = 0);
+    void mouse_up(Point p, int button = 0);
+    void click(Point p);  // a press and a release at p
+    void scroll(Point p, float dx, float dy);
+    bool key_down(const KeyEvent& ev);
+    void mouse_leave();
+
+    // State of the last frame.
+    Point mouse_position() const { return mouse_; }
+    bool is_hovered(std::string_view id) const { return hovered_.contains(std::string(id)); }
+    const std::optional<std::string>& pressed_id() const { return pressed_; }
+    Cursor cursor() const;
+    bool dragging() const { return drag_active_; }
+
+    void focus(const FocusHandle& h);
+    void blur() { focused_.reset(); }
+    bool is_focused(const FocusHandle& h) const { return focused_ == h.id(); }
+
+    // The tooltip on screen, if any: its view is rendered with every frame.
+    bool has_tooltip() const { return static_cast<bool>(tooltip_view_); }
+    std::string tooltip_owner() const { return tooltip_owner_; }
+
+    void start_move() { app_.platform().start_window_move(*this); }
+
+  private:
+    std::vector<int> hits_at(Point p) const;  // topmost first, stopping below a blocking box
+    void update_hover();
+    void close_tooltip();
+    std::vector<int> focus_path() const;
+
+    App& app_;
+    Size size_;
+    float scale_ = 1;
+    TextStyle root_style_;
+    AnyView root_;
+    bool needs_frame_ = true;
+    std::uint64_t frames_ = 0;
+    Element tree_;
+    std::vector<Hit> hits_;
+    Point mouse_{-1, -1};
+    bool mouse_inside_ = false;
+    std::set<std::string> hovered_;
+    std::optional<std::string> pressed_;
+    // click counting
+    Instant last_click_{};
+    Point last_click_pos_{};
+    std::string last_click_id_;
+    int click_count_ = 0;
+    // drag
+    std::optional<std::any> drag_payload_;
+    Point drag_start_;
+    bool drag_active_ = false;
+    // focus
+    std::optional<std::uint64_t> focused_;
+    // tooltip
+    std::string tooltip_candidate_;
+    TimerId tooltip_timer_ = 0;
+    std::string tooltip_owner_;
+    bool tooltip_hoverable_ = false;
+    AnyView tooltip_view_;
+    bool tooltip_in_tree_ = false;
+    Point tooltip_at_;
+};
+
+}  // namespace tovik_ui

@@ -1,0 +1,186 @@
+#include <tovik_ui/app.hpp>
+#include <tovik_ui/text.hpp>
+#include <tovik_ui/window.hpp>
+
+#include <tovik_common/fatal.hpp>
+
+#include <algorithm>
+
+namespace tovik_ui {
+
+Instant SystemClock::now() const {
+    return std::chrono::duration_cast<Instant>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+App::App(std::shared_ptr<Clock> clock, std::shared_ptr<Platform> platform,
+         std::shared_ptr<TextSystem> text)
+    : clock_(std::move(clock)),
+      platform_(std::move(platform)),
+      text_(text ? std::move(text) : std::make_shared<FakeTextSystem>()) {}
+
+App::~App() {
+    for (auto& t : threads_)
+        if (t.joinable()) t.join();
+    windows_.clear();
+}
+
+void App::notify(EntityId id) {
+    std::erase_if(observers_, [](const Observer& o) { return !*o.active; });
+    const auto snapshot = observers_;
+    for (const auto& o : snapshot)
+        if (o.id == id && *o.active) o.f(*this);
+    refresh_windows();
+}
+
+Subscription App::observe(EntityId id, std::function<void(App&)> f) {
+    auto active = std::make_shared<bool>(true);
+    observers_.push_back({id, active, std::move(f)});
+    return Subscription(active);
+}
+
+Subscription App::add_subscription(EntityId emitter, std::weak_ptr<void> emitter_alive,
+                                   std::weak_ptr<void> subscriber_alive, bool has_subscriber,
+                                   std::type_index type, AnyHandler f) {
+    auto active = std::make_shared<bool>(true);
+    subscriptions_.push_back({emitter, std::move(emitter_alive), std::move(subscriber_alive),
+                              has_subscriber, type, active, std::move(f)});
+    return Subscription(active);
+}
+
+void App::emit_any(EntityId emitter, std::type_index type, const std::any& event) {
+    std::erase_if(subscriptions_, [](const SubscriptionRecord& r) {
+        return !*r.active || r.emitter_alive.expired() ||
+               (r.has_subscriber && r.subscriber_alive.expired());
+    });
+    // Handlers may subscribe or emit in turn: call a snapshot.
+    const auto snapshot = subscriptions_;
+    for (const auto& r : snapshot)
+        if (r.emitter == emitter && r.type == type && *r.active) r.f(event, *this);
+}
+
+void App::global_changed(std::type_index type) {
+    std::erase_if(global_observers_, [](const GlobalObserver& o) { return !*o.active; });
+    const auto snapshot = global_observers_;
+    for (const auto& o : snapshot)
+        if (o.type == type && *o.active) o.f(*this);
+}
+
+void App::spawn(std::function<void(App&)> task) { tasks_.push_back(std::move(task)); }
+
+TimerId App::after(Duration d, std::function<void(App&)> f) {
+    const TimerId id = ++next_timer_;
+    timers_.emplace(std::pair{now() + d, id}, std::move(f));
+    return id;
+}
+
+void App::cancel(TimerId id) {
+    std::erase_if(timers_, [id](const auto& kv) { return kv.first.second == id; });
+}
+
+std::optional<Instant> App::next_deadline() const {
+    if (timers_.empty()) return std::nullopt;
+    return timers_.begin()->first.first;
+}
+
+void App::start_background(std::function<std::function<void(App&)>()> work) {
+    {
+        std::lock_guard lock(inbox_mutex_);
+        ++running_background_;
+    }
+    threads_.emplace_back([this, work = std::move(work)]() mutable {
+        auto then = work();
+        std::function<void()> waker;
+        {
+            std::lock_guard lock(inbox_mutex_);
+            inbox_.push_back(std::move(then));
+            --running_background_;
+            waker = waker_;
+        }
+        inbox_cv_.notify_all();
+        if (waker) waker();
+    });
+}
+
+void App::set_waker(std::function<void()> waker) {
+    std::lock_guard lock(inbox_mutex_);
+    waker_ = std::move(waker);
+}
+
+void App::wait_background() {
+    std::unique_lock lock(inbox_mutex_);
+    inbox_cv_.wait(lock, [this] { return running_background_ == 0; });
+}
+
+bool App::run_one_round() {
+    bool did = false;
+    {
+        std::vector<std::function<void(App&)>> arrived;
+        {
+            std::lock_guard lock(inbox_mutex_);
+            arrived.swap(inbox_);
+        }
+        for (auto& f : arrived) tasks_.push_back(std::move(f));
+    }
+    while (!tasks_.empty()) {
+        auto task = std::move(tasks_.front());
+        tasks_.pop_front();
+        task(*this);
+        did = true;
+    }
+    while (!timers_.empty() && timers_.begin()->first.first <= now()) {
+        auto node = timers_.extract(timers_.begin());
+        node.mapped()(*this);
+        did = true;
+        while (!tasks_.empty()) {
+            auto task = std::move(tasks_.front());
+            tasks_.pop_front();
+            task(*this);
+        }
+    }
+    return did;
+}
+
+void App::run_until_idle() {
+    for (int guard = 0; guard < 1'000'000 && run_one_round(); ++guard) {
+    }
+}
+
+void App::advance(Duration d) {
+    auto* fake = dynamic_cast<FakeClock*>(clock_.get());
+    if (!fake) tovik_common::fatal("App::advance needs a FakeClock");
+    const Instant target = fake->now() + d;
+    run_until_idle();
+    while (!timers_.empty() && timers_.begin()->first.first <= target) {
+        fake->set(std::max(fake->now(), timers_.begin()->first.first));
+        run_until_idle();
+    }
+    fake->set(target);
+    run_until_idle();
+}
+
+void App::on_action(std::string name, ActionHandler handler) {
+    actions_[std::move(name)] = std::move(handler);
+}
+
+bool App::dispatch_action(std::string_view name, Window* window) {
+    auto it = actions_.find(std::string(name));
+    if (it == actions_.end()) return false;
+    auto handler = it->second;
+    handler(window, *this);
+    return true;
+}
+
+Window& App::open_window(Size size, std::function<std::shared_ptr<View>(Window&, App&)> root) {
+    windows_.push_back(std::make_unique<Window>(*this, size, std::move(root)));
+    return *windows_.back();
+}
+
+void App::close_window(Window& w) {
+    std::erase_if(windows_, [&](const auto& p) { return p.get() == &w; });
+}
+
+void App::refresh_windows() {
+    for (auto& w : windows_) w->request_frame();
+}
+
+}  // namespace tovik_ui

@@ -1,0 +1,91 @@
+#include <tovik_ui/element.hpp>
+
+#include <atomic>
+
+namespace tovik_ui {
+
+namespace {
+std::atomic<std::uint64_t> next_focus_id{0};
+}
+
+FocusHandle::FocusHandle() : id_(std::make_shared<std::uint64_t>(++next_focus_id)) {}
+
+const Element* Element::find(std::string_view element_id) const {
+    std::vector<const Element*> stack{this};
+    while (!stack.empty()) {
+        const Element* e = stack.back();
+        stack.pop_back();
+        if (e->id == element_id) return e;
+        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) stack.push_back(&*it);
+    }
+    return nullptr;
+}
+
+Element* Element::find(std::string_view element_id) {
+    return const_cast<Element*>(static_cast<const Element*>(this)->find(element_id));
+}
+
+std::string Element::all_text() const {
+    std::string out;
+    std::vector<const Element*> stack{this};
+    while (!stack.empty()) {
+        const Element* e = stack.back();
+        stack.pop_back();
+        if (e->kind == Kind::Text) {
+            if (!out.empty()) out += ' ';
+            out += e->text;
+        }
+        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) stack.push_back(&*it);
+    }
+    return out;
+}
+
+Element svg(std::string_view asset_path) {
+    Element e;
+    e.kind = Element::Kind::Svg;
+    e.text = std::string(asset_path);
+    return e;
+}
+
+Element anchored(Corner corner, Point offset, float margin, Element child) {
+    Element e;
+    e.kind = Element::Kind::Anchored;
+    e.anchor_corner = corner;
+    e.anchor_offset = offset;
+    e.window_margin = margin;
+    e.children.push_back(std::move(child));
+    return e;
+}
+
+Element deferred(int priority, Element child) {
+    Element e;
+    e.kind = Element::Kind::Deferred;
+    e.priority = priority;
+    e.children.push_back(std::move(child));
+    return e;
+}
+
+Element custom(std::function<Size(Size, const LayoutCx&)> measure,
+               std::function<void(Rect, PaintCx&)> paint) {
+    Element e;
+    e.kind = Element::Kind::Custom;
+    e.measure = std::move(measure);
+    e.paint = std::move(paint);
+    return e;
+}
+
+Element canvas(std::function<void(Rect, PaintCx&)> paint) {
+    Element e;
+    e.kind = Element::Kind::Canvas;
+    e.paint = std::move(paint);
+    return e;
+}
+
+Element component(std::function<Element(Window&, App&)> render) {
+    Element e;
+    e.kind = Element::Kind::Component;
+    e.component = std::move(render);
+    return e;
+}
+
+}  // namespace tovik_ui

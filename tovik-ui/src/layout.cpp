@@ -1,0 +1,413 @@
+#include <tovik_ui/layout.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovik_ui {
+
+TextStyle inherit(const TextStyle& parent, const Style& s) {
+    TextStyle t = parent;
+    if (s.font_size) t.font_size = *s.font_size;
+    if (s.text_colour) t.colour = *s.text_colour;
+    if (s.font_family) t.family = *s.font_family;
+    if (s.line_height) t.line_height = *s.line_height;
+    if (s.text_overflow) t.overflow = *s.text_overflow;
+    return t;
+}
+
+void expand_components(Element& e, Window& window, App& app) {
+    // Iterative over the tree: a component may render further components.
+    std::vector<Element*> stack{&e};
+    while (!stack.empty()) {
+        Element* cur = stack.back();
+        stack.pop_back();
+        while (cur->kind == Element::Kind::Component && cur->component) {
+            auto render = std::move(cur->component);
+            *cur = render(window, app);
+        }
+        for (auto& c : cur->children) stack.push_back(&c);
+    }
+}
+
+namespace {
+
+Font font_of(const TextStyle& t) { return Font{t.family, t.font_size, 400}; }
+
+struct Engine {
+    TextSystem& ts;
+    Size viewport;
+
+    float line_height(const TextStyle& t) const {
+        return t.line_height ? *t.line_height : ts.line_height(t.font_size);
+    }
+
+    static float edge_main(const Edges& e, bool row) {
+        return row ? e.left + e.right : e.top + e.bottom;
+    }
+    static float edge_cross(const Edges& e, bool row) {
+        return row ? e.top + e.bottom : e.left + e.right;
+    }
+
+    static float clamp_len(float v, const Length& mn, const Length& mx, float parent) {
+        float lo = 0, hi = INF;
+        mn.resolve(parent, lo);
+        mx.resolve(parent, hi);
+        return std::max(lo, std::min(v, hi));
+    }
+
+    static bool in_flow(const Element& c) {
+        return c.style.position != Position::Absolute && c.kind != Element::Kind::Anchored;
+    }
+
+    // The content size of an element when given at most avail_w across.
+    Size measure(Element& e, const TextStyle& parent, float avail_w, float parent_w,
+                 float parent_h) {
+        const TextStyle ts_style = inherit(parent, e.style);
+        switch (e.kind) {
+            case Element::Kind::Text: {
+                const Font f = font_of(ts_style);
+                const auto shaped = ts.shape_line(e.text, f);
+                const float lh = line_height(ts_style);
+                if (ts_style.overflow == TextOverflow::Wrap && shaped->width > avail_w + 0.01f) {
+                    const auto lines = wrap_text(ts, e.text, f, avail_w);
+                    float w = 0;
+                    for (const auto& l : lines)
+                        w = std::max(w, l.empty() ? 0.f : ts.shape_line(l, f)->width);
+                    return {w, lh * static_cast<float>(lines.size())};
+                }
+                return {shaped->width, lh};
+            }
+            case Element::Kind::Custom:
+                if (e.measure) {
+                    Size s = e.measure({avail_w, INF}, LayoutCx{ts, ts_style});
+                    float v;
+                    if (e.style.width.resolve(parent_w, v)) s.width = v;
+                    if (e.style.height.resolve(parent_h, v)) s.height = v;
+                    return s;
+                }
+                break;
+            case Element::Kind::Deferred:
+                return e.children.empty()
+                           ? Size{}
+                           : measure(e.children[0], ts_style, avail_w, parent_w, parent_h);
+            case Element::Kind::Anchored:
+                return {};
+            default:
+                break;
+        }
+        // Boxes, pictures and canvases.
+        const bool row = e.style.direction == Direction::Row;
+        float w = 0, h = 0;
+        const bool has_w = e.style.width.resolve(parent_w, w);
+        const bool has_h = e.style.height.resolve(parent_h, h);
+        if (has_w && has_h) return {w, h};
+        const Edges& pad = e.style.padding;
+        const Edges& bor = e.style.border;
+        const float frame_w = pad.left + pad.right + bor.left + bor.right;
+        const float frame_h = pad.top + pad.bottom + bor.top + bor.bottom;
+        float max_w = INF;
+        e.style.max_width.resolve(parent_w, max_w);
+        const float inner_avail = (has_w ? w : std::min(avail_w, max_w)) - frame_w;
+        const float inner_pw = has_w ? w - frame_w : INF;
+        const float inner_ph = has_h ? h - frame_h : INF;
+        float main = 0, cross = 0;
+        std::size_t n = 0;
+        for (auto& c : e.children) {
+            if (!in_flow(c)) continue;
+            const Edges& m = c.style.margin;
+            const float child_avail = inner_avail - (m.left + m.right);
+            Size cs = measure(c, ts_style, child_avail, inner_pw, inner_ph);
+            cs.width = clamp_len(cs.width, c.style.min_width, c.style.max_width, inner_pw);
+            cs.height = clamp_len(cs.height, c.style.min_height, c.style.max_height, inner_ph);
+            const float cm = (row ? cs.width : cs.height) + edge_main(m, row);
+            const float cc = (row ? cs.height : cs.width) + edge_cross(m, row);
+            main += cm;
+            cross = std::max(cross, cc);
+            ++n;
+        }
+        if (n > 1) main += e.style.gap * static_cast<float>(n - 1);
+        Size content = row ? Size{main, cross} : Size{cross, main};
+        if (!has_w) w = content.width + frame_w;
+        if (!has_h) h = content.height + frame_h;
+        if (e.kind == Element::Kind::Svg || e.kind == Element::Kind::Canvas) {
+            if (!has_w) w = 0;
+            if (!has_h) h = 0;
+        }
+        return {clamp_len(w, e.style.min_width, e.style.max_width, parent_w),
+                clamp_len(h, e.style.min_height, e.style.max_height, parent_h)};
+    }
+
+    struct Item {
+        Element* e;
+        float base = 0, target = 0, min = 0, max = INF, cross = 0;
+        float margin_main = 0;
+        bool frozen = false;
+    };
+
+    void arrange(Element& e, Rect rect, const TextStyle& parent) {
+        e.bounds = rect;
+        e.text_style = inherit(parent, e.style);
+        const TextStyle& ts_style = e.text_style;
+        if (e.kind == Element::Kind::Text) {
+            const Font f = font_of(ts_style);
+            e.shaped = ts.shape_line(e.text, f);
+            if (ts_style.overflow == TextOverflow::Wrap &&
+                e.shaped->width > rect.size.width + 0.01f)
+                e.lines = wrap_text(ts, e.text, f, rect.size.width);
+            else
+                e.lines = {e.text};
+            return;
+        }
+        if (e.kind == Element::Kind::Deferred) {
+            for (auto& c : e.children) arrange(c, rect, ts_style);
+            return;
+        }
+        const Edges& pad = e.style.padding;
+        const Edges& bor = e.style.border;
+        const Rect padding_box{{rect.left() + bor.left, rect.top() + bor.top},
+                               {std::max(0.f, rect.size.width - bor.left - bor.right),
+                                std::max(0.f, rect.size.height - bor.top - bor.bottom)}};
+        const Rect inner{{padding_box.left() + pad.left, padding_box.top() + pad.top},
+                         {std::max(0.f, padding_box.size.width - pad.left - pad.right),
+                          std::max(0.f, padding_box.size.height - pad.top - pad.bottom)}};
+        arrange_flow(e, inner, ts_style);
+        for (auto& c : e.children) {
+            if (c.kind == Element::Kind::Anchored)
+                arrange_anchored(c, rect.origin, ts_style);
+            else if (c.style.position == Position::Absolute)
+                arrange_absolute(c, padding_box, ts_style);
+        }
+    }
+
+    void arrange_flow(Element& e, const Rect& inner, const TextStyle& ts_style) {
+        const bool row = e.style.direction == Direction::Row;
+        const float inner_main = row ? inner.size.width : inner.size.height;
+        const float inner_cross = row ? inner.size.height : inner.size.width;
+        const bool scrolls = !row && e.style.overflow_y == Overflow::Scroll;
+        std::vector<Item> items;
+        for (auto& c : e.children)
+            if (in_flow(c)) items.push_back({&c});
+        if (items.empty()) {
+            if (e.scroll) e.scroll->content = 0, e.scroll->viewport = inner.size.height;
+            return;
+        }
+        const float gaps = e.style.gap * static_cast<float>(items.size() - 1);
+        const Align align = e.style.align_items;
+        // Cross sizes first for columns (the width decides the text's height).
+        auto cross_of = [&](Item& it, float main_size) {
+            Element& c = *it.e;
+            const Edges& m = c.style.margin;
+            const Length& cl = row ? c.style.height : c.style.width;
+            float v;
+            if (cl.resolve(inner_cross, v)) {
+            } else if (align == Align::Stretch) {
+                v = inner_cross - edge_cross(m, row);
+            } else {
+                const float avail = row ? main_size : inner_cross - edge_cross(m, row);
+                const Size s = measure(c, ts_style, avail, row ? main_size : inner.size.width,
+                                       row ? inner.size.height : main_size);
+                v = row ? s.height : s.width;
+            }
+            const Length& mn = row ? c.style.min_height : c.style.min_width;
+            const Length& mx = row ? c.style.max_height : c.style.max_width;
+            it.cross = std::max(0.f, clamp_len(v, mn, mx, inner_cross));
+        };
+        float used = 0;
+        for (auto& it : items) {
+            Element& c = *it.e;
+            const Edges& m = c.style.margin;
+            it.margin_main = edge_main(m, row);
+            if (!row) cross_of(it, 0);
+            const Length& main_len = row ? c.style.width : c.style.height;
+            float b;
+            if (c.style.basis.resolve(inner_main, b)) {
+            } else if (main_len.resolve(inner_main, b)) {
+            } else {
+                const float avail = row ? inner_main - it.margin_main : it.cross;
+                const Size s = measure(c, ts_style, avail, row ? inner_main : inner.size.width,
+                                       row ? inner.size.height : inner_main);
+                b = row ? s.width : s.height;
+            }
+            it.base = std::max(0.f, b);
+            const Length& mn = row ? c.style.min_width : c.style.min_height;
+            const Length& mx = row ? c.style.max_width : c.style.max_height;
+            it.min = 0;
+            mn.resolve(inner_main, it.min);
+            it.max = INF;
+            mx.resolve(inner_main, it.max);
+            it.target = std::max(it.min, std::min(it.base, it.max));
+            used += it.target + it.margin_main;
+        }
+        const float free = inner_main - used - gaps;
+        if (inner_main < INF && !(scrolls && free < 0))
+            resolve_flexible(items, inner_main - gaps, free > 0);
+        for (auto& it : items)
+            if (row) cross_of(it, it.target);
+
+        float total = gaps;
+        for (auto& it : items) total += it.target + it.margin_main;
+        float cursor = 0, extra_gap = 0;
+        const float leftover = inner_main - total;
+        if (leftover > 0) {
+            switch (e.style.justify) {
+                case Justify::Center:
+                    cursor = leftover / 2;
+                    break;
+                case Justify::End:
+                    cursor = leftover;
+                    break;
+                case Justify::SpaceBetween:
+                    if (items.size() > 1)
+                        extra_gap = leftover / static_cast<float>(items.size() - 1);
+                    break;
+                default:
+                    break;
+            }
+        }
+        const float scroll_offset = e.scroll ? e.scroll->offset : 0;
+        std::vector<Rect> child_rects;
+        for (auto& it : items) {
+            Element& c = *it.e;
+            const Edges& m = c.style.margin;
+            const float lead_main = row ? m.left : m.top;
+            const float lead_cross = row ? m.top : m.left;
+            float cross_pos = lead_cross;
+            const float room = inner_cross - it.cross - edge_cross(m, row);
+            if (align == Align::Center)
+                cross_pos = lead_cross + room / 2;
+            else if (align == Align::End)
+                cross_pos = lead_cross + room;
+            const float main_pos = cursor + lead_main;
+            Rect r = row ? Rect{{inner.left() + main_pos, inner.top() + cross_pos},
+                                {it.target, it.cross}}
+                         : Rect{{inner.left() + cross_pos, inner.top() + main_pos},
+                                {it.cross, it.target}};
+            child_rects.push_back(r);
+            cursor += it.target + it.margin_main + e.style.gap + extra_gap;
+        }
+        if (e.scroll) {
+            auto& st = *e.scroll;
+            st.viewport = inner.size.height;
+            st.content = cursor - e.style.gap - extra_gap;
+            st.children.clear();
+            for (const auto& r : child_rects)
+                st.children.push_back({{r.left() - inner.left(), r.top() - inner.top()}, r.size});
+            if (st.reveal && *st.reveal < st.children.size()) {
+                const Rect& c = st.children[*st.reveal];
+                if (c.top() < st.offset)
+                    st.offset = c.top();
+                else if (c.bottom() > st.offset + st.viewport)
+                    st.offset = c.bottom() - st.viewport;
+            }
+            st.reveal.reset();
+            st.offset = std::clamp(st.offset, 0.f, std::max(0.f, st.content - st.viewport));
+        }
+        const float shift = e.scroll ? e.scroll->offset : scroll_offset;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            Rect r = child_rects[i];
+            if (!row) r.origin.y -= shift;
+            arrange(*items[i].e, r, ts_style);
+        }
+    }
+
+    // Shares the free space: frozen items keep their target, the others move by
+    // their factor; items pushed past their minimum or maximum freeze there and
+    // the rest is shared again.
+    static void resolve_flexible(std::vector<Item>& items, float space, bool growing) {
+        for (auto& it : items) {
+            const float factor = growing ? it.e->style.grow : it.e->style.shrink;
+            it.frozen = factor <= 0 || (growing && it.base > it.target) ||
+                        (!growing && it.base < it.target);
+            it.target = std::max(it.min, std::min(it.base, it.max));
+        }
+        for (int round = 0; round < 64; ++round) {
+            float remaining = space, factors = 0;
+            for (auto& it : items) {
+                remaining -= it.margin_main + (it.frozen ? it.target : it.base);
+                if (!it.frozen)
+                    factors += growing ? it.e->style.grow : it.e->style.shrink * it.base;
+            }
+            bool any = false;
+            float violation = 0;
+            for (auto& it : items) {
+                if (it.frozen) continue;
+                any = true;
+                float t = it.base;
+                if (factors > 0) {
+                    const float f = growing ? it.e->style.grow : it.e->style.shrink * it.base;
+                    t = it.base + remaining * f / factors;
+                }
+                const float clamped = std::max(it.min, std::min(t, it.max));
+                violation += clamped - t;
+                it.target = clamped;
+            }
+            if (!any) break;
+            bool all_freeze = std::abs(violation) < 1e-4f;
+            for (auto& it : items) {
+                if (it.frozen) continue;
+                const bool at_min = it.target <= it.min && it.min > -1;
+                const bool at_max = it.target >= it.max;
+                if (all_freeze || (violation > 0 && at_min) || (violation < 0 && at_max))
+                    it.frozen = true;
+            }
+            if (all_freeze) break;
+        }
+    }
+
+    void arrange_absolute(Element& c, const Rect& pb, const TextStyle& ts_style) {
+        const Style& s = c.style;
+        float l = 0, r = 0, t = 0, b = 0, w = 0, h = 0;
+        const bool has_l = s.inset_left.resolve(pb.size.width, l);
+        const bool has_r = s.inset_right.resolve(pb.size.width, r);
+        const bool has_t = s.inset_top.resolve(pb.size.height, t);
+        const bool has_b = s.inset_bottom.resolve(pb.size.height, b);
+        bool has_w = s.width.resolve(pb.size.width, w);
+        bool has_h = s.height.resolve(pb.size.height, h);
+        if (!has_w && has_l && has_r) w = pb.size.width - l - r, has_w = true;
+        if (!has_h && has_t && has_b) h = pb.size.height - t - b, has_h = true;
+        if (!has_w || !has_h) {
+            const Size m =
+                measure(c, ts_style, has_w ? w : pb.size.width, pb.size.width, pb.size.height);
+            if (!has_w) w = m.width;
+            if (!has_h) h = m.height;
+        }
+        w = clamp_len(w, s.min_width, s.max_width, pb.size.width);
+        h = clamp_len(h, s.min_height, s.max_height, pb.size.height);
+        const float x = has_l ? pb.left() + l : has_r ? pb.right() - r - w : pb.left();
+        const float y = has_t ? pb.top() + t : has_b ? pb.bottom() - b - h : pb.top();
+        arrange(c, {{x, y}, {w, h}}, ts_style);
+    }
+
+    void arrange_anchored(Element& a, Point anchor, const TextStyle& ts_style) {
+        a.text_style = ts_style;
+        if (a.children.empty()) {
+            a.bounds = {anchor, {}};
+            return;
+        }
+        Element& c = a.children[0];
+        Element* sized = &c;
+        while (sized->kind == Element::Kind::Deferred && !sized->children.empty())
+            sized = &sized->children[0];
+        const Size s = measure(*sized, ts_style, viewport.width, viewport.width, viewport.height);
+        const bool right =
+            a.anchor_corner == Corner::TopRight || a.anchor_corner == Corner::BottomRight;
+        const bool bottom =
+            a.anchor_corner == Corner::BottomLeft || a.anchor_corner == Corner::BottomRight;
+        float x = anchor.x + a.anchor_offset.x - (right ? s.width : 0);
+        float y = anchor.y + a.anchor_offset.y - (bottom ? s.height : 0);
+        const float m = a.window_margin;
+        x = std::max(m, std::min(x, viewport.width - m - s.width));
+        y = std::max(m, std::min(y, viewport.height - m - s.height));
+        a.bounds = {{x, y}, s};
+        arrange(c, a.bounds, ts_style);
+    }
+};
+
+}  // namespace
+
+void layout_tree(Element& root, Size viewport, TextSystem& text, const TextStyle& root_style) {
+    Engine engine{text, viewport};
+    engine.arrange(root, {{0, 0}, viewport}, root_style);
+}
+
+}  // namespace tovik_ui

@@ -1,0 +1,105 @@
+#include <tovik_ui/paint.hpp>
+#include <tovik_ui/window.hpp>
+
+#include <algorithm>
+
+namespace tovik_ui {
+
+namespace {
+
+struct Deferred {
+    int priority;
+    Element* element;
+    int parent;
+};
+
+struct PaintRun {
+    Painter& painter;
+    TextSystem& ts;
+    Window* window;
+    std::vector<Hit>* hits;
+    std::vector<Deferred> deferred;
+
+    void text(Element& e) {
+        const TextStyle& st = e.text_style;
+        const Font font{st.family, st.font_size, 400};
+        const float lh = st.line_height ? *st.line_height : ts.line_height(st.font_size);
+        float y = e.bounds.top();
+        for (const auto& l : e.lines) {
+            std::shared_ptr<const ShapedLine> line = ts.shape_line(l, font);
+            if (st.overflow == TextOverflow::Ellipsis && line->width > e.bounds.size.width + 0.5f)
+                line = ts.shape_line(ellipsize(ts, l, font, e.bounds.size.width), font);
+            const float top = y + (lh - line->ascent - line->descent) * 0.5f;
+            painter.text(*line, {e.bounds.left(), top + line->ascent}, st.colour);
+            y += lh;
+        }
+    }
+
+    void paint(Element& e, int parent, Rect clip, bool in_deferred) {
+        if (e.kind == Element::Kind::Deferred && !in_deferred) {
+            deferred.push_back({e.priority, &e, parent});
+            return;
+        }
+        int self = parent;
+        if (hits && e.kind != Element::Kind::Deferred && e.kind != Element::Kind::Anchored) {
+            hits->push_back({&e, parent, e.bounds.intersect(clip)});
+            self = static_cast<int>(hits->size()) - 1;
+        }
+        const Style& s = e.style;
+        for (const auto& sh : s.shadows) painter.shadow(e.bounds, s.radius, sh);
+        std::optional<Hsla> bg = s.background;
+        if (e.pressed_background && window && window->pressed_id() &&
+            *window->pressed_id() == e.id && !e.id.empty())
+            bg = e.pressed_background;
+        const bool has_border =
+            s.border.top > 0 || s.border.right > 0 || s.border.bottom > 0 || s.border.left > 0;
+        if (bg || has_border) painter.quad({e.bounds, s.radius, bg, s.border, s.border_colour});
+        switch (e.kind) {
+            case Element::Kind::Text:
+                text(e);
+                break;
+            case Element::Kind::Svg:
+                painter.svg(e.text, e.bounds, e.text_style.colour, e.turns);
+                break;
+            case Element::Kind::Custom:
+            case Element::Kind::Canvas:
+                if (e.paint) {
+                    PaintCx cx{painter, ts, e.text_style, window};
+                    e.paint(e.bounds, cx);
+                }
+                break;
+            default:
+                break;
+        }
+        const bool clips = s.overflow_x != Overflow::Visible || s.overflow_y != Overflow::Visible;
+        Rect inner_clip = clip;
+        if (clips) {
+            painter.push_clip(e.bounds);
+            inner_clip = clip.intersect(e.bounds);
+        }
+        for (auto& c : e.children) paint(c, self, inner_clip, false);
+        if (clips) painter.pop_clip();
+    }
+};
+
+}  // namespace
+
+void paint_tree(Element& root, Painter& painter, TextSystem& text, Window* window,
+                std::vector<Hit>* hits) {
+    PaintRun run{painter, text, window, hits, {}};
+    const Rect everything{{-1e9f, -1e9f}, {2e9f, 2e9f}};
+    run.paint(root, -1, everything, false);
+    // Deferred elements may defer further ones; paint them round by round.
+    std::size_t done = 0;
+    while (done < run.deferred.size()) {
+        std::vector<Deferred> round(run.deferred.begin() + static_cast<std::ptrdiff_t>(done),
+                                    run.deferred.end());
+        done = run.deferred.size();
+        std::stable_sort(round.begin(), round.end(), [](const Deferred& a, const Deferred& b) {
+            return a.priority < b.priority;
+        });
+        for (auto& d : round) run.paint(*d.element, d.parent, everything, true);
+    }
+}
+
+}  // namespace tovik_ui

@@ -1,0 +1,289 @@
+#include <tovik_ui/layout.hpp>
+#include <tovik_ui/window.hpp>
+
+#include <cmath>
+
+namespace tovik_ui {
+
+namespace {
+constexpr Duration DOUBLE_CLICK = 500ms;
+constexpr Duration TOOLTIP_DELAY = 500ms;
+constexpr float DRAG_THRESHOLD = 3;
+}  // namespace
+
+Window::Window(App& app, Size size, std::function<AnyView(Window&, App&)> root)
+    : app_(app), size_(size) {
+    root_ = root(*this, app);
+}
+
+void Window::resize(Size s) {
+    size_ = s;
+    request_frame();
+}
+
+void Window::request_frame() {
+    if (!needs_frame_) {
+        needs_frame_ = true;
+        app_.platform().request_frame(*this);
+    }
+}
+
+void Window::draw(Painter* painter) {
+    needs_frame_ = false;
+    ++frames_;
+    tree_ = root_ ? root_->render(*this, app_) : Element{};
+    if (tooltip_view_) {
+        Element tip = tooltip_view_->render(*this, app_);
+        tree_.children.push_back(anchored(Corner::TopLeft, {tooltip_at_.x, tooltip_at_.y + 18}, 8,
+                                          deferred(10, std::move(tip))));
+        tooltip_in_tree_ = true;
+    } else {
+        tooltip_in_tree_ = false;
+    }
+    expand_components(tree_, *this, app_);
+    layout_tree(tree_, size_, app_.text_system(), root_style_);
+    RecordingPainter recording;
+    hits_.clear();
+    paint_tree(tree_, painter ? *painter : recording, app_.text_system(), this, &hits_);
+    update_hover();
+}
+
+std::vector<int> Window::hits_at(Point p) const {
+    std::vector<int> out;
+    for (int i = static_cast<int>(hits_.size()) - 1; i >= 0; --i) {
+        if (!hits_[static_cast<std::size_t>(i)].rect.contains(p)) continue;
+        out.push_back(i);
+        if (hits_[static_cast<std::size_t>(i)].element->blocks_mouse) break;
+    }
+    return out;
+}
+
+void Window::update_hover() {
+    std::set<std::string> now;
+    std::vector<const Element*> hovered_elements;
+    if (mouse_inside_) {
+        for (int i : hits_at(mouse_)) {
+            const Element* e = hits_[static_cast<std::size_t>(i)].element;
+            if (!e->id.empty()) {
+                now.insert(e->id);
+                hovered_elements.push_back(e);
+            }
+        }
+    }
+    // Tell the handlers of the last tree what changed.
+    std::vector<std::pair<std::function<void(bool, Window&, App&)>, bool>> calls;
+    for (const auto& h : hits_) {
+        const Element* e = h.element;
+        if (e->id.empty() || !e->handlers || !e->handlers->hover) continue;
+        const bool was = hovered_.contains(e->id), is = now.contains(e->id);
+        if (was != is) calls.emplace_back(e->handlers->hover, is);
+    }
+    // Tooltips: the topmost hovered element that has one.
+    std::string candidate;
+    bool hoverable = false;
+    for (const Element* e : hovered_elements) {
+        if (e->handlers && e->handlers->tooltip) {
+            candidate = e->id;
+            hoverable = e->handlers->hoverable_tooltip;
+            break;
+        }
+    }
+    const bool over_tooltip = tooltip_in_tree_ && tooltip_hoverable_ && mouse_inside_ &&
+                              !tree_.children.empty() &&
+                              tree_.children.back().bounds.contains(mouse_);
+    hovered_ = std::move(now);
+    if (tooltip_view_ && candidate != tooltip_owner_ && !over_tooltip) close_tooltip();
+    if (candidate != tooltip_candidate_) {
+        tooltip_candidate_ = candidate;
+        if (tooltip_timer_) app_.cancel(tooltip_timer_);
+        tooltip_timer_ = 0;
+        if (!candidate.empty() && candidate != tooltip_owner_) {
+            tooltip_timer_ = app_.after(TOOLTIP_DELAY, [this, candidate, hoverable](App& app) {
+                tooltip_timer_ = 0;
+                if (tooltip_candidate_ != candidate) return;
+                for (const auto& h : hits_) {
+                    const Element* e = h.element;
+                    if (e->id == candidate && e->handlers && e->handlers->tooltip) {
+                        tooltip_view_ = e->handlers->tooltip(*this, app);
+                        tooltip_owner_ = candidate;
+                        tooltip_hoverable_ = hoverable;
+                        tooltip_at_ = mouse_;
+                        request_frame();
+                        return;
+                    }
+                }
+            });
+        }
+    }
+    for (auto& [f, v] : calls) f(v, *this, app_);
+}
+
+void Window::close_tooltip() {
+    tooltip_view_.reset();
+    tooltip_owner_.clear();
+    request_frame();
+}
+
+void Window::mouse_move(Point p) {
+    mouse_ = p;
+    mouse_inside_ = true;
+    if (drag_payload_ && !drag_active_ &&
+        std::hypot(p.x - drag_start_.x, p.y - drag_start_.y) >= DRAG_THRESHOLD)
+        drag_active_ = true;
+    if (drag_active_) {
+        std::vector<std::pair<std::function<void(const DragMoveEvent&, Window&, App&)>, Rect>>
+            calls;
+        for (const auto& h : hits_) {
+            if (!h.element->handlers) continue;
+            for (const auto& [type, f] : h.element->handlers->drag_move)
+                if (type == drag_payload_->type()) calls.emplace_back(f, h.element->bounds);
+        }
+        for (auto& [f, bounds] : calls) f(DragMoveEvent{p, bounds, &*drag_payload_}, *this, app_);
+    }
+    update_hover();
+}
+
+void Window::mouse_leave() {
+    mouse_inside_ = false;
+    update_hover();
+}
+
+void Window::mouse_down(Point p, int button) {
+    mouse_move(p);
+    const auto chain = hits_at(p);
+    pressed_.reset();
+    for (int i : chain) {
+        const Element* e = hits_[static_cast<std::size_t>(i)].element;
+        if (!e->id.empty() && (e->pressed_background || (e->handlers && e->handlers->click))) {
+            pressed_ = e->id;
+            break;
+        }
+    }
+    for (int i : chain) {
+        const Element* e = hits_[static_cast<std::size_t>(i)].element;
+        if (e->focus) {
+            focused_ = e->focus->id();
+            break;
+        }
+    }
+    if (button == 0) {
+        for (int i : chain) {
+            const Element* e = hits_[static_cast<std::size_t>(i)].element;
+            if (e->handlers && e->handlers->drag_payload) {
+                drag_payload_ = *e->handlers->drag_payload;
+                drag_start_ = p;
+                break;
+            }
+        }
+    }
+    std::vector<std::function<void(const MouseEvent&, Window&, App&)>> calls;
+    for (int i : chain) {
+        const Element* e = hits_[static_cast<std::size_t>(i)].element;
+        if (!e->handlers) continue;
+        if (e->handlers->mouse_down) calls.push_back(e->handlers->mouse_down);
+        if (e->handlers->stop_mouse_down) break;
+    }
+    for (auto& f : calls) f(MouseEvent{p, button}, *this, app_);
+    request_frame();
+}
+
+void Window::mouse_up(Point p, int button) {
+    mouse_ = p;
+    mouse_inside_ = true;
+    update_hover();
+    const bool was_drag = drag_active_;
+    drag_active_ = false;
+    drag_payload_.reset();
+    const auto pressed = pressed_;
+    pressed_.reset();
+    request_frame();
+    if (was_drag || button != 0) return;
+    for (int i : hits_at(p)) {
+        const Element* e = hits_[static_cast<std::size_t>(i)].element;
+        if (!e->handlers || !e->handlers->click) continue;
+        if (!pressed || *pressed != e->id) return;
+        const Instant t = app_.now();
+        if (e->id == last_click_id_ && t - last_click_ <= DOUBLE_CLICK &&
+            std::hypot(p.x - last_click_pos_.x, p.y - last_click_pos_.y) < 4)
+            ++click_count_;
+        else
+            click_count_ = 1;
+        last_click_ = t;
+        last_click_pos_ = p;
+        last_click_id_ = e->id;
+        auto f = e->handlers->click;
+        f(ClickEvent{p, click_count_, false}, *this, app_);
+        return;
+    }
+}
+
+void Window::click(Point p) {
+    mouse_down(p);
+    mouse_up(p);
+}
+
+void Window::scroll(Point p, float dx, float dy) {
+    mouse_move(p);
+    for (int i : hits_at(p)) {
+        Element* e = hits_[static_cast<std::size_t>(i)].element;
+        if (e->handlers && e->handlers->scroll) {
+            auto f = e->handlers->scroll;
+            f(ScrollEvent{p, dx, dy}, *this, app_);
+            return;
+        }
+        if (e->scroll) {
+            auto& st = *e->scroll;
+            st.offset = std::clamp(st.offset + dy, 0.f, std::max(0.f, st.content - st.viewport));
+            request_frame();
+            return;
+        }
+    }
+}
+
+void Window::focus(const FocusHandle& h) {
+    focused_ = h.id();
+    request_frame();
+}
+
+std::vector<int> Window::focus_path() const {
+    std::vector<int> path;
+    if (!focused_) return path;
+    for (std::size_t i = 0; i < hits_.size(); ++i) {
+        if (hits_[i].element->focus && hits_[i].element->focus->id() == *focused_) {
+            for (int j = static_cast<int>(i); j >= 0; j = hits_[static_cast<std::size_t>(j)].parent)
+                path.push_back(j);
+            break;
+        }
+    }
+    return path;
+}
+
+bool Window::key_down(const KeyEvent& ev) {
+    const auto path = focus_path();
+    std::vector<std::string> contexts;
+    for (int i : path) {
+        const Element* e = hits_[static_cast<std::size_t>(i)].element;
+        if (e->handlers && e->handlers->key_down) {
+            auto f = e->handlers->key_down;
+            if (f(ev, *this, app_)) {
+                request_frame();
+                return true;
+            }
+        }
+        if (!e->key_context.empty()) contexts.push_back(e->key_context);
+    }
+    if (auto action = app_.keymap().lookup(ev.keystroke, contexts))
+        return app_.dispatch_action(*action, this);
+    return false;
+}
+
+Cursor Window::cursor() const {
+    if (!mouse_inside_) return Cursor::Arrow;
+    for (int i : hits_at(mouse_)) {
+        const Element* e = hits_[static_cast<std::size_t>(i)].element;
+        if (e->style.cursor) return *e->style.cursor;
+    }
+    return Cursor::Arrow;
+}
+
+}  // namespace tovik_ui

@@ -1,0 +1,215 @@
+#include <tovik_ui/app.hpp>
+#include <tovik_ui/window.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tovik_ui;
+
+namespace {
+
+struct Counter {
+    int value = 0;
+};
+struct Changed {
+    int to;
+};
+
+std::unique_ptr<App> fake_app(std::shared_ptr<FakeClock>& clock) {
+    clock = std::make_shared<FakeClock>();
+    return std::make_unique<App>(clock);
+}
+
+}  // namespace
+
+TEST(Entities, WeakHandleEmptiesWhenLastStrongHandleDrops) {
+    App app;
+    auto e = app.insert(Counter{3});
+    auto copy = e;
+    const auto weak = e.downgrade();
+    EXPECT_EQ(weak.id(), e.id());
+    ASSERT_TRUE(weak.upgrade());
+    EXPECT_EQ(weak.upgrade()->get().value, 3);
+    e.reset();
+    EXPECT_FALSE(weak.expired());  // `copy` still holds it
+    copy.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(weak.upgrade());
+    EXPECT_NE(app.insert(Counter{}).id(), weak.id());  // ids are not reused
+}
+
+TEST(Entities, UpdateTellsObserversUntilTheObservationIsDropped) {
+    App app;
+    auto e = app.insert(Counter{});
+    int seen = 0;
+    {
+        auto obs = app.observe(e.id(), [&](App&) { ++seen; });
+        app.update(e, [](Counter& c, App&) { c.value = 5; });
+        EXPECT_EQ(seen, 1);
+    }
+    app.update(e, [](Counter& c, App&) { c.value = 6; });
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(e->value, 6);
+}
+
+TEST(Globals, ObserversSeeEveryStoreUntilDropped) {
+    App app;
+    EXPECT_FALSE(app.has_global<Counter>());
+    EXPECT_EQ(app.try_global<Counter>(), nullptr);
+    std::vector<int> seen;
+    auto sub = app.observe_global<Counter>(
+        [&](App& a) { seen.push_back(a.try_global<Counter>()->value); });
+    app.set_global(Counter{1});
+    app.update_global<Counter>([](Counter& c, App&) { c.value += 10; });
+    EXPECT_EQ(seen, (std::vector<int>{1, 11}));
+    sub.end();
+    app.set_global(Counter{2});
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(app.try_global<Counter>()->value, 2);
+}
+
+TEST(Events, SubscriptionEndsWhenEitherSideOrTheSubscriptionIsDropped) {
+    App app;
+    auto emitter = app.insert(Counter{});
+    auto subscriber = app.insert(Counter{});
+    std::vector<int> plain;
+    auto s1 = app.subscribe<Changed>(emitter,
+                                     std::function<void(const Changed&, App&)>(
+                                         [&](const Changed& c, App&) { plain.push_back(c.to); }));
+    auto s2 =
+        app.subscribe<Changed>(emitter, subscriber,
+                               std::function<void(Counter&, const Changed&, App&)>(
+                                   [](Counter& me, const Changed& c, App&) { me.value += c.to; }));
+    app.emit(emitter, Changed{1});
+    EXPECT_EQ(plain, (std::vector<int>{1}));
+    EXPECT_EQ(subscriber->value, 1);
+    const auto weak_sub = subscriber.downgrade();
+    subscriber.reset();  // the subscriber side goes
+    EXPECT_TRUE(weak_sub.expired());
+    app.emit(emitter, Changed{2});
+    EXPECT_EQ(plain, (std::vector<int>{1, 2}));
+    s1.end();  // the subscription goes
+    app.emit(emitter, Changed{3});
+    EXPECT_EQ(plain, (std::vector<int>{1, 2}));
+    // The emitter side goes: a detached subscription is dropped with it.
+    auto other = app.insert(Counter{});
+    int calls = 0;
+    app.subscribe<Changed>(
+           other, std::function<void(const Changed&, App&)>([&](const Changed&, App&) { ++calls; }))
+        .detach();
+    app.emit(other, Changed{1});
+    const auto id = other.id();
+    other.reset();
+    EXPECT_EQ(calls, 1);
+    (void)id;
+}
+
+TEST(Executor, TimersAndTasksRunInOrderOnTheFakeClock) {
+    std::shared_ptr<FakeClock> clock;
+    auto app = fake_app(clock);
+    std::vector<std::string> log;
+    app->after(30ms, [&](App& a) {
+        log.push_back("t30@" +
+                      std::to_string((a.now() - Instant{1'000'000'000}).count() / 1'000'000));
+        a.spawn([&](App&) { log.push_back("task-from-t30"); });
+    });
+    app->after(10ms, [&](App&) { log.push_back("t10"); });
+    const auto cancelled = app->after(20ms, [&](App&) { log.push_back("t20"); });
+    app->after(10ms, [&](App&) { log.push_back("t10b"); });  // same deadline: set order
+    app->spawn([&](App&) { log.push_back("task"); });
+    app->cancel(cancelled);
+    app->run_until_idle();
+    EXPECT_EQ(log, (std::vector<std::string>{"task"}));
+    app->advance(15ms);
+    EXPECT_EQ(log, (std::vector<std::string>{"task", "t10", "t10b"}));
+    app->advance(100ms);
+    EXPECT_EQ(log, (std::vector<std::string>{"task", "t10", "t10b", "t30@30", "task-from-t30"}));
+    EXPECT_FALSE(app->next_deadline());
+}
+
+TEST(Executor, RepeatingTimerStopsItself) {
+    std::shared_ptr<FakeClock> clock;
+    auto app = fake_app(clock);
+    int ticks = 0;
+    std::function<void(App&)> tick = [&](App& a) {
+        if (++ticks < 3) a.after(33ms, tick);
+    };
+    app->after(33ms, tick);
+    app->advance(1s);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST(Executor, BackgroundResultComesBackAsForegroundTask) {
+    App app;
+    const auto ui_thread = std::this_thread::get_id();
+    std::thread::id worker;
+    int result = 0;
+    std::thread::id continued_on;
+    app.background<int>(
+        [&] {
+            worker = std::this_thread::get_id();
+            return 6 * 7;
+        },
+        [&](int r, App&) {
+            result = r;
+            continued_on = std::this_thread::get_id();
+        });
+    app.wait_background();
+    EXPECT_EQ(result, 0);  // not yet: it waits for the UI thread
+    app.run_until_idle();
+    EXPECT_EQ(result, 42);
+    EXPECT_NE(worker, ui_thread);
+    EXPECT_EQ(continued_on, ui_thread);
+}
+
+TEST(Keys, KeystrokesParse) {
+    struct Case {
+        const char* text;
+        bool ok, control, alt, shift;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"secondary-k", true, true, false, false, "k"},
+        {"ctrl-shift-p", true, true, false, true, "p"},
+        {"alt-enter", true, false, true, false, "enter"},
+        {"secondary--", true, true, false, false, "-"},
+        {"-", true, false, false, false, "-"},
+        {"escape", true, false, false, false, "escape"},
+        {"hyper-k", false, false, false, false, ""},
+        {"", false, false, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        const auto k = Keystroke::parse(c.text);
+        ASSERT_EQ(k.has_value(), c.ok) << c.text;
+        if (!k) continue;
+        EXPECT_EQ(k->control, c.control) << c.text;
+        EXPECT_EQ(k->alt, c.alt) << c.text;
+        EXPECT_EQ(k->shift, c.shift) << c.text;
+        EXPECT_EQ(k->key, c.key) << c.text;
+    }
+}
+
+TEST(Keys, BindingsDispatchActionsWithSecondaryAsControl) {
+    App app;
+    std::vector<std::string> ran;
+    app.on_action("tovik::Open", [&](Window*, App&) { ran.push_back("open"); });
+    app.on_action("tovik::Find", [&](Window*, App&) { ran.push_back("find"); });
+    app.on_action("tovik_page::Find", [&](Window*, App&) { ran.push_back("page-find"); });
+    ASSERT_TRUE(app.keymap().bind("secondary-o", "tovik::Open"));
+    ASSERT_TRUE(app.keymap().bind("secondary-f", "tovik::Find"));
+    ASSERT_TRUE(app.keymap().bind("secondary-f", "tovik_page::Find", "page"));
+    EXPECT_FALSE(app.keymap().bind("super-x", "tovik::Nothing"));
+    Window& w = app.open_window({100, 100}, [](Window&, App&) { return AnyView{}; });
+    Keystroke ctrl_o;
+    ctrl_o.control = true;
+    ctrl_o.key = "o";
+    EXPECT_TRUE(w.key_down({ctrl_o, ""}));
+    Keystroke plain_o;
+    plain_o.key = "o";
+    EXPECT_FALSE(w.key_down({plain_o, "o"}));
+    EXPECT_EQ(app.keymap().lookup(*Keystroke::parse("ctrl-f"), {"page"}), "tovik_page::Find");
+    EXPECT_EQ(app.keymap().lookup(*Keystroke::parse("ctrl-f"), {}), "tovik::Find");
+    EXPECT_EQ(ran, (std::vector<std::string>{"open"}));
+}

@@ -1,0 +1,291 @@
+#include <tovik_ui/layout.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace tovik_ui;
+
+namespace {
+
+FakeTextSystem text_system;
+
+void lay(Element& root, Size viewport = {400, 300}) {
+    layout_tree(root, viewport, text_system, TextStyle{});
+}
+
+struct Child {
+    float grow = 0, shrink = 1;
+    Length basis{}, width{}, min{}, max{};
+    Edges margin{};
+};
+
+struct RowCase {
+    const char* name;
+    float width, padding, gap;
+    std::vector<Child> children;
+    std::vector<float> widths, xs;
+    Justify justify = Justify::Start;
+};
+
+Child fixed(float w) { return {0, 0, {}, px(w)}; }
+Child flexible(float grow = 1) { return {grow, 1, percent(0)}; }
+
+}  // namespace
+
+TEST(FlexLayout, RowsShareAndTakeBackSpace) {
+    const std::vector<RowCase> cases = {
+        {"fixed boxes with a gap", 200, 0, 10, {fixed(50), fixed(30)}, {50, 30}, {0, 60}},
+        {"equal grow from a zero basis", 200, 0, 10, {flexible(), flexible()}, {95, 95}, {0, 105}},
+        {"grow 1 to 3", 200, 0, 0, {flexible(1), flexible(3)}, {50, 150}, {0, 50}},
+        {"grow on top of a width",
+         200,
+         0,
+         0,
+         {{1, 1, {}, px(50)}, {1, 1, {}, px(30)}},
+         {110, 90},
+         {0, 110}},
+        {"shrink weighted by the basis",
+         150,
+         0,
+         0,
+         {{0, 1, {}, px(200)}, {0, 1, {}, px(100)}},
+         {100, 50},
+         {0, 100}},
+        {"a fixed box does not shrink",
+         150,
+         0,
+         0,
+         {fixed(200), {0, 1, {}, px(100)}},
+         {200, 0},
+         {0, 200}},
+        {"minimum holds against grow",
+         200,
+         0,
+         0,
+         {{1, 1, percent(0), {}, px(120)}, flexible()},
+         {120, 80},
+         {0, 120}},
+        {"maximum holds against grow",
+         200,
+         0,
+         0,
+         {{1, 1, percent(0), {}, {}, px(50)}, flexible()},
+         {50, 150},
+         {0, 50}},
+        {"minimum holds against shrink",
+         100,
+         0,
+         0,
+         {{0, 1, {}, px(100), px(80)}, {0, 1, {}, px(100)}},
+         {80, 20},
+         {0, 80}},
+        {"padding is kept", 200, 10, 0, {flexible()}, {180}, {10}},
+        {"percent of the parent",
+         200,
+         0,
+         0,
+         {{0, 0, {}, percent(50)}, {0, 0, {}, percent(25)}},
+         {100, 50},
+         {0, 100}},
+        {"margins count as space",
+         200,
+         0,
+         0,
+         {{1, 1, percent(0), {}, {}, {}, Edges{0, 5, 0, 5}}, flexible()},
+         {95, 95},
+         {5, 105}},
+        {"centred content",
+         200,
+         0,
+         0,
+         {fixed(50), fixed(50)},
+         {50, 50},
+         {50, 100},
+         Justify::Center},
+        {"content at the end", 200, 0, 0, {fixed(50)}, {50}, {150}, Justify::End},
+        {"space between",
+         200,
+         0,
+         0,
+         {fixed(20), fixed(20), fixed(20)},
+         {20, 20, 20},
+         {0, 90, 180},
+         Justify::SpaceBetween},
+    };
+    for (const auto& c : cases) {
+        Element root = div()
+                           .flex_row()
+                           .w(px(c.width))
+                           .h(px(40))
+                           .padding(Edges::all(c.padding))
+                           .gap(c.gap)
+                           .justify(c.justify);
+        for (const auto& ch : c.children) {
+            Element e = div()
+                            .grow(ch.grow)
+                            .shrink(ch.shrink)
+                            .basis(ch.basis)
+                            .w(ch.width)
+                            .min_w(ch.min)
+                            .max_w(ch.max)
+                            .margin(ch.margin);
+            root.child(std::move(e));
+        }
+        Element holder = div().flex_row().items(Align::Start).child(std::move(root));
+        lay(holder);
+        const Element& r = holder.children[0];
+        ASSERT_EQ(r.bounds.size.width, c.width) << c.name;
+        for (std::size_t i = 0; i < c.widths.size(); ++i) {
+            EXPECT_FLOAT_EQ(r.children[i].bounds.size.width, c.widths[i])
+                << c.name << " child " << i;
+            EXPECT_FLOAT_EQ(r.children[i].bounds.left(), c.xs[i]) << c.name << " child " << i;
+        }
+    }
+}
+
+TEST(FlexLayout, CrossAxisStretchesOrAligns) {
+    struct Case {
+        Align align;
+        float y, h;
+    };
+    for (const auto& c : {Case{Align::Stretch, 0, 40}, Case{Align::Start, 0, 10},
+                          Case{Align::Center, 15, 10}, Case{Align::End, 30, 10}}) {
+        Element row =
+            div().flex_row().h(px(40)).items(c.align).child(div().w(px(10)).child(div().h(px(10))));
+        Element root = div().flex_col().items(Align::Start).child(std::move(row));
+        lay(root);
+        const auto& box = root.children[0].children[0];
+        EXPECT_FLOAT_EQ(box.bounds.top(), c.y) << static_cast<int>(c.align);
+        EXPECT_FLOAT_EQ(box.bounds.size.height, c.h) << static_cast<int>(c.align);
+    }
+}
+
+TEST(FlexLayout, NestedColumnsAndContentSizes) {
+    // A column of a fixed header, a flexible body holding a row, and a footer
+    // sized by its text (fake text: 7 px per character at 14 px, line 17.5).
+    Element root = div()
+                       .flex_col()
+                       .size(percent(100))
+                       .child(div().fixed().h(px(30)))
+                       .child(div()
+                                  .flexible()
+                                  .flex_row()
+                                  .padding(Edges::all(4))
+                                  .gap(8)
+                                  .child(div().w(px(100)))
+                                  .child(div().flexible()))
+                       .child(div().fixed().padding(Edges::xy(8, 2)).child("status"));
+    lay(root, {400, 300});
+    const auto& header = root.children[0];
+    const auto& body = root.children[1];
+    const auto& footer = root.children[2];
+    EXPECT_FLOAT_EQ(header.bounds.size.height, 30);
+    EXPECT_FLOAT_EQ(footer.bounds.size.height, 17.5f + 4);
+    EXPECT_FLOAT_EQ(body.bounds.top(), 30);
+    EXPECT_FLOAT_EQ(body.bounds.size.height, 300 - 30 - 21.5f);
+    EXPECT_FLOAT_EQ(body.children[1].bounds.left(), 4 + 100 + 8);
+    EXPECT_FLOAT_EQ(body.children[1].bounds.size.width, 400 - 8 - 100 - 8);
+    EXPECT_FLOAT_EQ(body.children[1].bounds.size.height, body.bounds.size.height - 8);
+    EXPECT_FLOAT_EQ(footer.children[0].bounds.size.width, 6 * 7);
+    EXPECT_FLOAT_EQ(footer.bounds.size.width, 400);  // stretched across
+}
+
+TEST(FlexLayout, FixedRowIsAsWideAsItsContentAndFlexibleChildrenShareIt) {
+    // A tray of equally wide options: the tray takes its content's width, the
+    // options share it from a zero basis.
+    Element tray = div().flex_row().fixed().gap(2).padding(Edges::all(2));
+    for (const char* label : {"Form", "XML source"})
+        tray.child(div().flexible().padding(Edges::xy(8, 0)).child(label));
+    Element root = div().flex_row().items(Align::Start).child(std::move(tray));
+    lay(root);
+    const auto& t = root.children[0];
+    EXPECT_FLOAT_EQ(t.bounds.size.width, 2 + (16 + 28) + 2 + (16 + 70) + 2);
+    EXPECT_FLOAT_EQ(t.children[0].bounds.size.width, t.children[1].bounds.size.width);
+}
+
+TEST(FlexLayout, TextWrapsInsideANarrowBox) {
+    Element root =
+        div().flex_col().items(Align::Start).child(div().w(px(60)).child("aaaa bbbb cccc"));
+    lay(root);
+    const auto& t = root.children[0].children[0];
+    EXPECT_EQ(t.lines, (std::vector<std::string>{"aaaa", "bbbb", "cccc"}));
+    EXPECT_FLOAT_EQ(root.children[0].bounds.size.height, 3 * 17.5f);
+}
+
+TEST(FlexLayout, AbsoluteChildrenFollowTheirInsets) {
+    Element box = div()
+                      .relative()
+                      .w(px(100))
+                      .h(px(50))
+                      .padding(Edges::all(5))
+                      .child(div().absolute().top(px(0)).right(px(-4)).w(px(8)).h(percent(100)))
+                      .child(div().absolute().left(px(-6)).top(percent(100)).w(px(2)).h(px(18)))
+                      .child(div().absolute().top(px(0)).left(px(0)).right(px(0)).bottom(px(0)));
+    Element root = div().flex_row().items(Align::Start).child(std::move(box));
+    lay(root);
+    const auto& b = root.children[0];
+    EXPECT_EQ(b.children[0].bounds, (Rect{{96, 0}, {8, 50}}));
+    EXPECT_EQ(b.children[1].bounds, (Rect{{-6, 50}, {2, 18}}));
+    EXPECT_EQ(b.children[2].bounds, (Rect{{0, 0}, {100, 50}}));
+}
+
+TEST(FlexLayout, AnchoredOverlaysStayInsideTheWindow) {
+    struct Case {
+        Corner corner;
+        float trigger_x;
+        Point expected;
+    };
+    // A 200 x 100 menu anchored at a 40 x 20 trigger's bottom edge (top corners)
+    // or top edge (bottom corners), 4 away, kept 8 inside a 400 x 300 window.
+    const Case cases[] = {
+        {Corner::TopLeft, 10, {10, 144}},
+        {Corner::TopLeft, 300, {192, 144}},    // would cross the right edge
+        {Corner::TopRight, 30, {8, 144}},      // would cross the left edge
+        {Corner::BottomLeft, 100, {100, 16}},  // opens upward
+        {Corner::BottomRight, 350, {190, 16}},
+    };
+    for (const auto& c : cases) {
+        const bool top = c.corner == Corner::TopLeft || c.corner == Corner::TopRight;
+        const bool left = c.corner == Corner::TopLeft || c.corner == Corner::BottomLeft;
+        Element anchor = div().absolute().w(px(0)).h(px(0)).top(top ? percent(100) : px(0));
+        if (left)
+            anchor.left(px(0));
+        else
+            anchor.right(px(0));
+        anchor.child(
+            anchored(c.corner, {0, top ? 4.f : -4.f}, 8, deferred(1, div().w(px(200)).h(px(100)))));
+        Element root = div()
+                           .size(percent(100))
+                           .child(div()
+                                      .absolute()
+                                      .left(px(c.trigger_x))
+                                      .top(px(120))
+                                      .w(px(40))
+                                      .h(px(20))
+                                      .child(std::move(anchor)));
+        lay(root);
+        const auto& menu = root.children[0].children[0].children[0].children[0].children[0];
+        EXPECT_EQ(menu.bounds.origin, c.expected)
+            << static_cast<int>(c.corner) << " at " << c.trigger_x;
+        EXPECT_EQ(menu.bounds.size, (Size{200, 100}));
+    }
+}
+
+TEST(FlexLayout, ScrollListRevealsTheRequestedChild) {
+    ScrollHandle handle;
+    auto list = [&] {
+        Element l = div().flex_col().max_h(px(100)).track_scroll(handle);
+        for (int i = 0; i < 10; ++i) l.child(div().fixed().h(px(30)));
+        return div().flex_col().items(Align::Stretch).child(std::move(l));
+    };
+    handle.scroll_to_item(5);
+    Element root = list();
+    lay(root);
+    EXPECT_FLOAT_EQ(root.children[0].bounds.size.height, 100);
+    EXPECT_FLOAT_EQ(handle.state()->content, 300);
+    EXPECT_FLOAT_EQ(handle.offset(), 180 - 100);  // row 5 ends at 180
+    EXPECT_FLOAT_EQ(root.children[0].children[5].bounds.bottom(), 100);
+    handle.scroll_to_item(0);
+    root = list();
+    lay(root);
+    EXPECT_FLOAT_EQ(handle.offset(), 0);
+}

@@ -1,0 +1,189 @@
+#include <tovik_ui/window.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace tovik_ui;
+
+namespace {
+
+struct Drag {
+    int handle;
+};
+struct OtherDrag {};
+
+// A view whose tree the test sets.
+struct Scene final : View {
+    std::function<Element(Window&, App&)> build;
+    Element render(Window& w, App& a) override { return build(w, a); }
+};
+
+struct Fixture {
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    App app{clock};
+    std::shared_ptr<Scene> scene = std::make_shared<Scene>();
+    Window& window = app.open_window({400, 300}, [this](Window&, App&) { return scene; });
+};
+
+}  // namespace
+
+TEST(WindowEvents, HoverClickCountAndPressedState) {
+    Fixture f;
+    std::vector<std::string> log;
+    f.scene->build = [&](Window&, App&) {
+        return div()
+            .size(percent(100))
+            .child(
+                div()
+                    .with_id("button")
+                    .w(px(100))
+                    .h(px(30))
+                    .pressed_bg(black())
+                    .on_hover([&](bool h, Window&, App&) { log.push_back(h ? "enter" : "leave"); })
+                    .on_click([&](const ClickEvent& e, Window&, App&) {
+                        log.push_back("click" + std::to_string(e.click_count));
+                    }));
+    };
+    f.window.draw();
+    f.window.mouse_move({50, 15});
+    EXPECT_TRUE(f.window.is_hovered("button"));
+    f.window.mouse_down({50, 15});
+    EXPECT_EQ(f.window.pressed_id(), "button");
+    f.window.mouse_up({50, 15});
+    EXPECT_FALSE(f.window.pressed_id());
+    f.app.advance(100ms);
+    f.window.click({50, 15});  // within the double-click time: count 2
+    f.app.advance(2s);
+    f.window.click({50, 15});
+    // A press that ends outside is no click.
+    f.window.mouse_down({50, 15});
+    f.window.mouse_up({200, 200});
+    EXPECT_EQ(log, (std::vector<std::string>{"enter", "click1", "click2", "click1", "leave"}));
+}
+
+TEST(WindowEvents, BlockingBoxKeepsThePointerFromWhatLiesBeneath) {
+    Fixture f;
+    int clicks = 0;
+    f.scene->build = [&](Window&, App&) {
+        return div()
+            .size(percent(100))
+            .relative()
+            .child(div()
+                       .with_id("under")
+                       .size(percent(100))
+                       .on_click([&](const ClickEvent&, Window&, App&) { ++clicks; }))
+            .child(div()
+                       .with_id("scrim")
+                       .absolute()
+                       .top(px(0))
+                       .left(px(0))
+                       .w(px(200))
+                       .h(px(300))
+                       .block_mouse());
+    };
+    f.window.draw();
+    f.window.click({100, 100});
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(f.window.is_hovered("under"));
+    f.window.click({300, 100});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(WindowEvents, DragMovesReachListenersOfThePayloadsType) {
+    Fixture f;
+    std::vector<float> seen;
+    int other = 0;
+    f.scene->build = [&](Window&, App&) {
+        return div()
+            .size(percent(100))
+            .flex_row()
+            .on_drag_move<Drag>([&](const DragMoveEvent& e, Window&, App&) {
+                ASSERT_NE(e.as<Drag>(), nullptr);
+                seen.push_back(e.pointer.x - e.bounds.left() +
+                               static_cast<float>(e.as<Drag>()->handle) * 1000);
+            })
+            .on_drag_move<OtherDrag>([&](const DragMoveEvent&, Window&, App&) { ++other; })
+            .child(div().with_id("gap").w(px(8)).h(px(300)).drag_source(Drag{2}).cursor(
+                Cursor::ResizeColumn));
+    };
+    f.window.draw();
+    f.window.mouse_move({4, 10});
+    EXPECT_EQ(f.window.cursor(), Cursor::ResizeColumn);
+    f.window.mouse_down({4, 10});
+    f.window.mouse_move({5, 10});  // below the threshold
+    f.window.mouse_move({40, 10});
+    f.window.mouse_move({60, 10});
+    EXPECT_TRUE(f.window.dragging());
+    f.window.mouse_up({60, 10});
+    f.window.mouse_move({90, 10});
+    EXPECT_EQ(seen, (std::vector<float>{2040, 2060}));
+    EXPECT_EQ(other, 0);
+}
+
+TEST(WindowEvents, KeysGoToTheFocusedElementThenToBindings) {
+    Fixture f;
+    FocusHandle input, other;
+    std::string typed;
+    int saved = 0;
+    f.app.on_action("tovik::Save", [&](Window*, App&) { ++saved; });
+    f.app.keymap().bind("secondary-s", "tovik::Save");
+    f.scene->build = [&](Window&, App&) {
+        return div()
+            .size(percent(100))
+            .flex_col()
+            .child(div().with_id("input").h(px(20)).track_focus(input).on_key_down(
+                [&](const KeyEvent& e, Window&, App&) {
+                    if (e.text.empty()) return false;
+                    typed += e.text;
+                    return true;
+                }))
+            .child(div().with_id("other").h(px(20)).track_focus(other));
+    };
+    f.window.draw();
+    f.window.click({10, 10});  // a click focuses the element that tracks focus
+    EXPECT_TRUE(f.window.is_focused(input));
+    f.window.key_down({*Keystroke::parse("a"), "a"});
+    f.window.key_down({*Keystroke::parse("secondary-s"), ""});
+    f.window.focus(other);
+    f.window.key_down({*Keystroke::parse("b"), "b"});
+    EXPECT_EQ(typed, "a");
+    EXPECT_EQ(saved, 1);
+}
+
+TEST(WindowEvents, TooltipShowsAfterTheDelayAndGoesWithThePointer) {
+    Fixture f;
+    struct Tip final : View {
+        Element render(Window&, App&) override { return div().child("Open file"); }
+    };
+    f.scene->build = [&](Window&, App&) {
+        return div()
+            .size(percent(100))
+            .child(div().with_id("open").w(px(50)).h(px(20)).tooltip(
+                [](Window&, App&) -> AnyView { return std::make_shared<Tip>(); }));
+    };
+    f.window.draw();
+    f.window.mouse_move({10, 10});
+    f.app.advance(400ms);
+    EXPECT_FALSE(f.window.has_tooltip());
+    f.app.advance(200ms);
+    ASSERT_TRUE(f.window.has_tooltip());
+    f.window.draw();
+    EXPECT_NE(f.window.tree().all_text().find("Open file"), std::string::npos);
+    f.window.mouse_move({300, 200});
+    EXPECT_FALSE(f.window.has_tooltip());
+}
+
+TEST(WindowEvents, WheelScrollsTheListUnderThePointer) {
+    Fixture f;
+    ScrollHandle h;
+    f.scene->build = [&](Window&, App&) {
+        Element list = div().flex_col().h(px(100)).track_scroll(h);
+        for (int i = 0; i < 10; ++i) list.child(div().fixed().h(px(30)));
+        return div().flex_col().size(percent(100)).child(std::move(list));
+    };
+    f.window.draw();
+    f.window.scroll({10, 10}, 0, 50);
+    EXPECT_FLOAT_EQ(h.offset(), 50);
+    f.window.scroll({10, 10}, 0, 1000);
+    EXPECT_FLOAT_EQ(h.offset(), 200);
+    EXPECT_TRUE(f.window.needs_frame());
+}
