@@ -12,6 +12,8 @@
 #include <zandor_parser/document.hpp>
 #include <zandor_parser/filters.hpp>
 
+#include "../tests/test_util.hpp"
+
 using namespace zandor_parser;
 
 namespace {
@@ -78,6 +80,32 @@ void BM_ContentTokens(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ContentTokens);
+
+// Streams of about 2 KB, Flate-compressed twice, that inflate to 300 MB each:
+// one of them alone is refused at the limit of one stream (the anchor); a file
+// of 32 ends with the document's budget spent after four.
+const std::string& inflating_file() {
+    static const std::string pdf = testing::inflating_streams(32);
+    return pdf;
+}
+
+void decode_streams(benchmark::State& state, std::uint32_t count) {
+    const std::string& pdf = inflating_file();
+    for (auto _ : state) {
+        auto doc = document::PdfDocument::from_bytes(Bytes(pdf.begin(), pdf.end()));
+        std::size_t refused = 0;
+        for (std::uint32_t num = 3; num < 3 + count; ++num) {
+            auto obj = doc->get_object(num, 0);
+            refused += !doc->decode_stream(*obj->value.as_stream());
+        }
+        if (refused != count) state.SkipWithError("a stream decoded");
+    }
+    state.counters["file_KB"] = static_cast<double>(pdf.size()) / 1e3;
+}
+void BM_OneInflatingStream(benchmark::State& state) { decode_streams(state, 1); }
+void BM_ThirtyTwoInflatingStreams(benchmark::State& state) { decode_streams(state, 32); }
+BENCHMARK(BM_OneInflatingStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThirtyTwoInflatingStreams)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -235,10 +235,22 @@ std::expected<Bytes, ParseError> PdfDocument::decode_budgeted(
     State& st = *state_;
     const std::size_t remaining =
         MAX_DECODED_DOCUMENT - std::min(MAX_DECODED_DOCUMENT, st.decoded_total);
-    auto result =
-        filters::decode_stream(stream, resolver, std::min(filters::MAX_DECODED_STREAM, remaining));
-    // A failed decode still cost its input; a successful one its output.
-    st.decoded_total += result ? result->size() : stream.raw.size();
+    const auto budget_spent = [] {
+        return ParseError::filter(fmt::format("dekodierte Daten des Dokuments größer als {} Bytes",
+                                              MAX_DECODED_DOCUMENT));
+    };
+    if (remaining == 0) return std::unexpected(budget_spent());
+    const std::size_t limit = std::min(filters::MAX_DECODED_STREAM, remaining);
+    std::size_t produced = 0;
+    auto result = filters::decode_stream(stream, resolver, limit, &produced);
+    // A successful decode costs its output; a failed one what its steps wrote
+    // (a step refused for size the whole limit), at least its input, so that
+    // streams that each inflate to the limit use the budget up.
+    st.decoded_total += result ? result->size() : std::max(produced, stream.raw.size());
+    if (!result && limit < filters::MAX_DECODED_STREAM &&
+        result.error() == filters::too_large(limit)) {
+        return std::unexpected(budget_spent());
+    }
     return result;
 }
 

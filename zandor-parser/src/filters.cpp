@@ -16,11 +16,11 @@ namespace zandor_parser::filters {
 
 using namespace zandor_parser::object;
 
-namespace {
-
 ParseError too_large(std::size_t limit) {
     return ParseError::filter(fmt::format("dekodierte Daten größer als {} Bytes", limit));
 }
+
+namespace {
 
 CosValue resolve_once(const CosValue& v, const StreamResolver& resolver) {
     if (auto r = v.as_ref()) {
@@ -357,9 +357,12 @@ std::expected<Bytes, ParseError> apply_predictor(Bytes data, const CosDict* para
     return out;
 }
 
-std::expected<Bytes, ParseError> decode_stream(const CosStream& stream,
-                                               const StreamResolver& resolver,
-                                               std::size_t max_output) {
+namespace {
+
+// The chain of decode_stream; `written` grows by the output of each step.
+std::expected<Bytes, ParseError> decode_chain(const CosStream& stream,
+                                              const StreamResolver& resolver,
+                                              std::size_t max_output, std::size_t& written) {
     // 1. The filter list.
     std::vector<std::string> names;
     if (const CosValue* f = stream.dict.get("Filter")) {
@@ -391,6 +394,16 @@ std::expected<Bytes, ParseError> decode_stream(const CosStream& stream,
     // 3. The chain.
     if (stream.raw.size() > max_output) return std::unexpected(too_large(max_output));
     Bytes current = stream.raw;
+    // Each step's output counts; a step refused for size counts the limit.
+    auto step = [&](std::expected<Bytes, ParseError> out) -> std::expected<void, ParseError> {
+        if (!out) {
+            if (out.error() == too_large(max_output)) written += max_output;
+            return std::unexpected(std::move(out).error());
+        }
+        written += out->size();
+        current = std::move(*out);
+        return {};
+    };
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto filter = filter_by_name(names[i]);
         if (!filter)
@@ -398,29 +411,40 @@ std::expected<Bytes, ParseError> decode_stream(const CosStream& stream,
                 ParseError::filter(fmt::format("unbekannter Filter '{}'", names[i])));
         switch (*filter) {
             case Filter::Flate:
-                current = TOVIK_TRY(flate_decode(current, max_output));
+                TOVIK_TRY_VOID(step(flate_decode(current, max_output)));
                 current = TOVIK_TRY(apply_predictor(std::move(current), params[i].get()));
                 break;
             case Filter::Lzw: {
                 const bool early = int_param(params[i].get(), "EarlyChange").value_or(1) == 1;
-                current = TOVIK_TRY(lzw_decode(current, early, max_output));
+                TOVIK_TRY_VOID(step(lzw_decode(current, early, max_output)));
                 current = TOVIK_TRY(apply_predictor(std::move(current), params[i].get()));
                 break;
             }
             case Filter::Ascii85:
-                current = TOVIK_TRY(ascii85_decode(current));
+                TOVIK_TRY_VOID(step(ascii85_decode(current)));
                 break;
             case Filter::AsciiHex:
-                current = TOVIK_TRY(ascii_hex_decode(current));
+                TOVIK_TRY_VOID(step(ascii_hex_decode(current)));
                 break;
             case Filter::RunLength:
-                current = TOVIK_TRY(run_length_decode(current, max_output));
+                TOVIK_TRY_VOID(step(run_length_decode(current, max_output)));
                 break;
             case Filter::PassThrough:
                 break;
         }
     }
     return current;
+}
+
+}  // namespace
+
+std::expected<Bytes, ParseError> decode_stream(const CosStream& stream,
+                                               const StreamResolver& resolver,
+                                               std::size_t max_output, std::size_t* produced) {
+    std::size_t written = 0;
+    auto result = decode_chain(stream, resolver, max_output, written);
+    if (produced) *produced = written;
+    return result;
 }
 
 }  // namespace zandor_parser::filters

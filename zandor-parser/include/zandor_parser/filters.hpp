@@ -23,10 +23,16 @@ using StreamResolver = std::function<std::optional<object::CosValue>(std::uint32
 inline constexpr std::size_t MAX_DECODED_STREAM = std::size_t{256} << 20;
 
 // Decodes the stream's raw bytes through its /Filter chain with /DecodeParms.
-// Image filters and Crypt pass the bytes on unchanged.
+// Image filters and Crypt pass the bytes on unchanged. When `produced` is
+// given it receives the bytes the steps of the chain wrote, also when a step
+// failed: a step refused for growing past max_output counts max_output.
 std::expected<Bytes, ParseError> decode_stream(const object::CosStream& stream,
                                                const StreamResolver& resolver,
-                                               std::size_t max_output = MAX_DECODED_STREAM);
+                                               std::size_t max_output = MAX_DECODED_STREAM,
+                                               std::size_t* produced = nullptr);
+
+// The error of a decode that grew past `limit` bytes.
+ParseError too_large(std::size_t limit);
 
 // Undoes a TIFF or PNG predictor as the parameter dictionary says.
 std::expected<Bytes, ParseError> apply_predictor(Bytes data, const object::CosDict* params);
