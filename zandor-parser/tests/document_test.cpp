@@ -99,6 +99,15 @@ TEST(Document, ChainErrors) {
     no_xref.replace(no_xref.rfind(std::to_string(xref_at)), std::to_string(xref_at).size(), "3");
     EXPECT_EQ(load_error(no_xref), "XRef-Fehler: kein XRef bei Offset 3");
 
+    // An object that is not a cross-reference stream where the table should be.
+    std::string at_object = good;
+    const auto object_at = good.find("1 0 obj");
+    at_object.replace(at_object.rfind(std::to_string(xref_at)), std::to_string(xref_at).size(),
+                      std::to_string(object_at));
+    EXPECT_EQ(load_error(at_object),
+              fmt::format("XRef-Fehler: bei Offset {} liegt weder 'xref' noch ein XRef-Stream",
+                          object_at));
+
     // A stated offset one byte too large still finds the table.
     std::string plus_one = good;
     plus_one.replace(plus_one.rfind(std::to_string(xref_at)), std::to_string(xref_at).size(),
