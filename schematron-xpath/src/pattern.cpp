@@ -1,5 +1,9 @@
+#include <schematron_xpath/context.hpp>
+#include <schematron_xpath/eval.hpp>
 #include <schematron_xpath/parser.hpp>
 #include <schematron_xpath/pattern.hpp>
+
+#include <tovik_common/expected.hpp>
 
 #include <algorithm>
 #include <array>
@@ -141,6 +145,175 @@ bool nodeish(const ast::Expr& expr, bool node_context) {
                 call->name.local == "root");
     }
     return false;
+}
+
+}  // namespace schematron_xpath::pattern
+
+// ---------------------------------------------------------------------------
+// Anchored patterns
+
+namespace schematron_xpath::pattern {
+namespace {
+
+bool translate_steps(const std::vector<ast::Step>& steps, std::vector<StepC>& out) {
+    for (const ast::Step& step : steps) {
+        const auto* axis = std::get_if<ast::Step::Axis>(&step.step);
+        if (!axis) return false;
+        for (const Expr& p : axis->predicates) {
+            if (uses_focus(p) || !boolish(p, true)) return false;
+        }
+        switch (axis->axis) {
+            case ast::Axis::Child:
+                out.push_back({StepLink::Child, axis->test, axis->predicates});
+                break;
+            case ast::Axis::Descendant:
+                out.push_back({StepLink::Gap, ast::NodeTest{ast::NodeTest::Any{}}, {}});
+                out.push_back({StepLink::Child, axis->test, axis->predicates});
+                break;
+            case ast::Axis::Attribute:
+                out.push_back({StepLink::Attribute, axis->test, axis->predicates});
+                break;
+            case ast::Axis::DescendantOrSelf: {
+                const auto* kind = std::get_if<ast::NodeTest::Kind>(&axis->test.test);
+                if (!kind || !std::holds_alternative<ast::KindTest::AnyNode>(kind->test.kind) ||
+                    !axis->predicates.empty()) {
+                    return false;
+                }
+                out.push_back({StepLink::Gap, ast::NodeTest{ast::NodeTest::Any{}}, {}});
+                break;
+            }
+            default:
+                return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::uint32_t> named_id(const ast::NodeTest& test, bool attribute) {
+    if (const auto* exact = std::get_if<ast::NodeTest::Name>(&test.test)) return exact->name_id;
+    if (const auto* kind = std::get_if<ast::NodeTest::Kind>(&test.test)) {
+        if (attribute) {
+            if (const auto* a = std::get_if<ast::KindTest::Attribute>(&kind->test.kind);
+                a && a->name && a->name->local != "*") {
+                return a->name->name_id;
+            }
+        } else if (const auto* e = std::get_if<ast::KindTest::Element>(&kind->test.kind);
+                   e && e->name && e->name->local != "*") {
+            return e->name->name_id;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool collect_branches(const ast::Expr& expr, std::vector<Branch>& branches) {
+    if (const auto* u = std::get_if<Expr::Union>(&expr.node)) {
+        for (const Expr& member : u->operands) {
+            if (!collect_branches(member, branches)) return false;
+        }
+        return true;
+    }
+    if (std::holds_alternative<Expr::Root>(expr.node)) {
+        branches.push_back(Branch{{}, true});
+        return true;
+    }
+    const auto* path = std::get_if<Expr::Path>(&expr.node);
+    if (!path) return false;
+    bool absolute = false;
+    if (path->start) {
+        if (!std::holds_alternative<Expr::Root>((*path->start)->node)) return false;
+        absolute = true;
+    }
+    if (path->steps.empty()) return false;
+    Branch branch{{}, absolute};
+    if (!translate_steps(path->steps, branch.steps)) return false;
+    if (branch.steps.back().link == StepLink::Gap) return false;
+    branches.push_back(std::move(branch));
+    return true;
+}
+
+std::optional<AnchoredPattern> invert(const ast::Expr& expr,
+                                      const value::NamespaceBindings& namespaces) {
+    std::vector<Branch> branches;
+    if (!collect_branches(expr, branches)) return std::nullopt;
+    return AnchoredPattern{std::move(branches), namespaces};
+}
+
+value::Result<bool> AnchoredPattern::matches(const EvalContext& context, value::NodeId node) const {
+    for (const Branch& branch : branches) {
+        bool hit = TOVIK_TRY(
+            chain_matches(branch.absolute, branch.steps, branch.steps.size(), context, node));
+        if (hit) return true;
+    }
+    return false;
+}
+
+value::Result<bool> AnchoredPattern::chain_matches(bool absolute, const std::vector<StepC>& steps,
+                                                   std::size_t count, const EvalContext& context,
+                                                   value::NodeId node) const {
+    const schematron_xml::Document& doc = context.document.get();
+    value::NodeId e = node;
+    for (std::size_t k = count; k-- > 0;) {
+        const StepC& step = steps[k];
+        const schematron_xml::NodeData& data = doc.node(e);
+        switch (step.link) {
+            case StepLink::Child:
+                if (e == 0 || data.kind == schematron_xml::NodeKind::Attribute ||
+                    !eval::node_test_matches(doc, e, step.node_test, ast::Axis::Child)) {
+                    return false;
+                }
+                if (!TOVIK_TRY(preds_hold(context, e, step.predicates))) return false;
+                if (!data.parent) return false;
+                e = *data.parent;
+                break;
+            case StepLink::Attribute:
+                if (data.kind != schematron_xml::NodeKind::Attribute ||
+                    !eval::node_test_matches(doc, e, step.node_test, ast::Axis::Attribute)) {
+                    return false;
+                }
+                if (!TOVIK_TRY(preds_hold(context, e, step.predicates))) return false;
+                e = *data.parent;
+                break;
+            case StepLink::Gap:
+                for (std::optional<value::NodeId> at = e; at; at = doc.node(*at).parent) {
+                    if (TOVIK_TRY(chain_matches(absolute, steps, k, context, *at))) return true;
+                }
+                return false;
+        }
+    }
+    return !absolute || e == 0;
+}
+
+value::Result<bool> AnchoredPattern::preds_hold(const EvalContext& context, value::NodeId node,
+                                                const std::vector<ast::Expr>& predicates) const {
+    if (predicates.empty()) return true;
+    eval::Ev ev(context, namespaces);
+    eval::Focus focus{value::XItem::node(node), 1, 1};
+    for (const Expr& p : predicates) {
+        if (!TOVIK_TRY(ev.eval_ebv(p, focus))) return false;
+    }
+    return true;
+}
+
+std::vector<AnchorKey> AnchoredPattern::anchor_keys() const {
+    std::vector<AnchorKey> keys;
+    keys.reserve(branches.size());
+    for (const Branch& branch : branches) {
+        if (branch.steps.empty()) {
+            keys.push_back({AnchorKey::Kind::Root, 0});
+            continue;
+        }
+        const StepC& last = branch.steps.back();
+        const bool attribute = last.link == StepLink::Attribute;
+        if (auto id = named_id(last.node_test, attribute)) {
+            keys.push_back(
+                {attribute ? AnchorKey::Kind::Attribute : AnchorKey::Kind::Element, *id});
+        } else {
+            keys.push_back({AnchorKey::Kind::Any, 0});
+        }
+    }
+    return keys;
 }
 
 }  // namespace schematron_xpath::pattern

@@ -1,4 +1,9 @@
+#include <schematron_xpath/context.hpp>
+#include <schematron_xpath/eval.hpp>
+#include <schematron_xpath/pattern.hpp>
 #include <schematron_xpath/xpath.hpp>
+
+#include <tovik_common/expected.hpp>
 
 namespace schematron_xpath {
 
@@ -46,6 +51,83 @@ std::optional<value::AtomicType> as_atomic_type(std::string_view as_text) {
     value::AtomicType type = value::AtomicType::from_name(local);
     if (type.is_none()) return std::nullopt;
     return type;
+}
+
+}  // namespace schematron_xpath
+
+// ---------------------------------------------------------------------------
+// Entry points
+
+namespace schematron_xpath {
+
+eval::Ev XPath::make_ev(const EvalContext& context) const { return eval::Ev(context, namespaces_); }
+
+value::Result<Sequence> XPath::eval(const EvalContext& context) const {
+    eval::Ev ev = make_ev(context);
+    eval::Focus focus{context.item, context.position, context.size};
+    return ev.eval(expr_, focus);
+}
+
+value::Result<bool> XPath::eval_boolean(const EvalContext& context) const {
+    eval::Ev ev = make_ev(context);
+    eval::Focus focus{context.item, context.position, context.size};
+    return ev.eval_ebv(expr_, focus);
+}
+
+value::Result<std::string> XPath::eval_string(const EvalContext& context) const {
+    Sequence items = TOVIK_TRY(eval(context));
+    if (items.empty()) return std::string();
+    return value::string_of_item(context.document.get(), items[0]);
+}
+
+std::optional<pattern::AnchoredPattern> XPath::to_anchored_pattern() const {
+    return pattern::invert(expr_, namespaces_);
+}
+
+// ---------------------------------------------------------------------------
+// Contexts
+
+std::size_t FunctionKeyHash::operator()(const FunctionKey& key) const {
+    std::size_t h = std::hash<std::string>{}(key.ns);
+    h = h * 31 + std::hash<std::string>{}(key.local);
+    return h * 31 + key.arity;
+}
+
+const std::shared_ptr<const VarMap>& empty_vars() {
+    static const auto value = std::make_shared<const VarMap>();
+    return value;
+}
+const std::shared_ptr<const VarErrorMap>& empty_var_errors() {
+    static const auto value = std::make_shared<const VarErrorMap>();
+    return value;
+}
+const FunctionTable& empty_functions() {
+    static const FunctionTable value;
+    return value;
+}
+const KeyIndex& empty_keys() {
+    static const KeyIndex value;
+    return value;
+}
+
+EvalContext EvalContext::with_item(const schematron_xml::Document& document,
+                                   std::optional<value::XItem> item) {
+    EvalContext context{
+        .item = item,
+        .current = item,
+        .position = 1,
+        .size = 1,
+        .document = document,
+        .variables = empty_vars(),
+        .variable_errors = empty_var_errors(),
+        .functions = empty_functions(),
+        .keys = empty_keys(),
+        .documents = {},
+        .document_uris = {},
+        .base_uri = std::nullopt,
+    };
+    for (const auto& [path, node] : document.documents()) context.documents[path] = node;
+    return context;
 }
 
 }  // namespace schematron_xpath

@@ -73,6 +73,7 @@ struct ExpandedName {
     std::optional<std::string> ns;
     std::string local;
     bool operator==(const ExpandedName&) const = default;
+    auto operator<=>(const ExpandedName&) const = default;
 };
 
 // The name argument of element() and attribute().

@@ -5,7 +5,16 @@
 // conservative: "true" from boolish and nodeish, and "false" from uses_focus,
 // are guaranteed; the other answers only mean "not known".
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include <schematron_xpath/ast.hpp>
+#include <schematron_xpath/value.hpp>
+
+namespace schematron_xpath {
+struct EvalContext;
+}
 
 namespace schematron_xpath::pattern {
 
@@ -20,5 +29,57 @@ bool boolish(const ast::Expr& expr, bool node_context);
 
 // Whether the expression yields only nodes.
 bool nodeish(const ast::Expr& expr, bool node_context);
+
+// ---------------------------------------------------------------------------
+// Rule-context match patterns: a context such as `cac:InvoiceLine[cbc:ID]` or
+// `/a//b | @c`, tested from a node upward through its parents.
+
+enum class StepLink : std::uint8_t {
+    Child,      // a non-attribute node passing the test; continue at its parent
+    Attribute,  // an attribute passing the test; continue at its owner element
+    Gap,        // any number of ancestor levels (from // or a descendant step)
+};
+
+struct StepC {
+    StepLink link = StepLink::Child;
+    ast::NodeTest node_test{ast::NodeTest::Any{}};  // unused for Gap
+    std::vector<ast::Expr> predicates;
+};
+
+struct Branch {
+    std::vector<StepC> steps;  // outermost first, as written
+    bool absolute = false;     // must end at the main document node
+};
+
+// What a node must be to possibly match a branch: an element or an attribute
+// with the name id, the main document node, or anything.
+struct AnchorKey {
+    enum class Kind : std::uint8_t { Element, Attribute, Root, Any };
+    Kind kind = Kind::Any;
+    std::uint32_t name_id = 0;
+    friend bool operator==(const AnchorKey&, const AnchorKey&) = default;
+};
+
+struct AnchoredPattern {
+    std::vector<Branch> branches;
+    value::NamespaceBindings namespaces;
+
+    // Whether the node (of the context's document) matches some branch; a
+    // predicate's error ends the match with it.
+    value::Result<bool> matches(const EvalContext& context, value::NodeId node) const;
+    value::Result<bool> chain_matches(bool absolute, const std::vector<StepC>& steps,
+                                      std::size_t count, const EvalContext& context,
+                                      value::NodeId node) const;
+    value::Result<bool> preds_hold(const EvalContext& context, value::NodeId node,
+                                   const std::vector<ast::Expr>& predicates) const;
+    // One key per branch, in branch order.
+    std::vector<AnchorKey> anchor_keys() const;
+};
+
+// The branches of an expression; none when it cannot be anchored.
+std::optional<AnchoredPattern> invert(const ast::Expr& expr,
+                                      const value::NamespaceBindings& namespaces);
+// Appends the expression's branches; false when it cannot be anchored.
+bool collect_branches(const ast::Expr& expr, std::vector<Branch>& branches);
 
 }  // namespace schematron_xpath::pattern

@@ -12,12 +12,24 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <schematron_xpath/ast.hpp>
 #include <schematron_xpath/parser.hpp>
 #include <schematron_xpath/value.hpp>
 
 namespace schematron_xpath {
+
+struct EvalContext;
+namespace eval {
+class Ev;
+}
+namespace pattern {
+struct AnchoredPattern;
+}
+
+// A sequence of items: results, variable values and intermediate values.
+using Sequence = std::vector<value::XItem>;
 
 class XPath {
   public:
@@ -30,6 +42,18 @@ class XPath {
     const ast::Expr& expr() const { return expr_; }
     const value::NamespaceBindings& namespaces() const { return namespaces_; }
     const std::string& source() const { return source_; }
+
+    // The value of the expression in the context (context.hpp).
+    value::Result<Sequence> eval(const EvalContext& context) const;
+    // Its effective boolean value, searching paths only up to a first witness.
+    value::Result<bool> eval_boolean(const EvalContext& context) const;
+    // The string value of the first item; "" for the empty sequence.
+    value::Result<std::string> eval_string(const EvalContext& context) const;
+    // The expression as a pattern matched upward from a node; none when it
+    // cannot be matched that way.
+    std::optional<pattern::AnchoredPattern> to_anchored_pattern() const;
+    // A fresh evaluator state for one evaluation in the context.
+    eval::Ev make_ev(const EvalContext& context) const;
 
   private:
     XPath(ast::Expr expr, value::NamespaceBindings namespaces, std::string source)

@@ -1,0 +1,118 @@
+#pragma once
+
+// The dynamic context of one evaluation: the document, the context item, the
+// variables, the functions declared in a rule set and the key index. A caller
+// builds one (EvalContext::with_item fills every default) and hands it to the
+// entry points of XPath; an evaluation only reads it.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include <schematron_xml/document.hpp>
+#include <schematron_xpath/ast.hpp>
+#include <schematron_xpath/node_filter.hpp>
+#include <schematron_xpath/value.hpp>
+#include <schematron_xpath/xpath.hpp>
+
+namespace schematron_xpath {
+
+// A variable name: optional namespace URI and local name.
+using VarName = ast::ExpandedName;
+
+using VarMap = std::map<VarName, Sequence, std::less<>>;
+using VarErrorMap = std::map<VarName, value::Error, std::less<>>;
+
+// The key index of a validation run: key name to its entries.
+using KeyIndex = std::unordered_map<std::string, std::vector<node_filter::KeyEntry>>;
+
+// ---------------------------------------------------------------------------
+// Functions declared in a rule set (xsl:function)
+
+struct FnInstr;
+using FnBody = std::vector<FnInstr>;
+
+struct FnInstr {
+    struct Variable {
+        VarName name;
+        std::variant<XPath, std::string> value;  // select, or literal text content
+    };
+    struct VariableBody {
+        VarName name;
+        FnBody body;
+    };
+    struct Choose {
+        struct Branch {
+            std::optional<XPath> test;  // none: otherwise
+            FnBody body;
+        };
+        std::vector<Branch> branches;
+    };
+    struct ForEach {
+        FnBody body;
+        XPath select;
+    };
+    struct Sequence {
+        XPath select;
+    };
+    std::variant<Variable, VariableBody, Choose, ForEach, Sequence> instr;
+};
+
+struct UserFunction {
+    std::vector<VarName> params;
+    std::vector<std::optional<value::AtomicType>> param_types;
+    std::vector<Occurrence> param_occurrences;
+    FnBody body;
+    std::optional<value::AtomicType> result_type;
+};
+
+// Key of the function table: namespace URI, local name, arity.
+struct FunctionKey {
+    std::string ns;
+    std::string local;
+    std::size_t arity = 0;
+    friend bool operator==(const FunctionKey&, const FunctionKey&) = default;
+};
+struct FunctionKeyHash {
+    std::size_t operator()(const FunctionKey& key) const;
+};
+using FunctionTable = std::unordered_map<FunctionKey, UserFunction, FunctionKeyHash>;
+
+// ---------------------------------------------------------------------------
+// The dynamic context
+
+struct EvalContext {
+    std::optional<value::XItem> item;
+    std::optional<value::XItem> current;
+    std::uint64_t position = 1;
+    std::uint64_t size = 1;
+    std::reference_wrapper<const schematron_xml::Document> document;
+    std::shared_ptr<const VarMap> variables;
+    std::shared_ptr<const VarErrorMap> variable_errors;
+    std::reference_wrapper<const FunctionTable> functions;
+    std::reference_wrapper<const KeyIndex> keys;
+    // Path to document node of the documents the document functions see.
+    std::unordered_map<std::string, schematron_xml::NodeId> documents;
+    std::unordered_map<schematron_xml::NodeId, std::string> document_uris;
+    std::optional<std::string> base_uri;
+
+    // Every field at its default: the item as context and current item,
+    // position and size 1, no variables, functions or keys, and the documents
+    // appended to the document (a later path replaces an earlier one).
+    static EvalContext with_item(const schematron_xml::Document& document,
+                                 std::optional<value::XItem> item);
+};
+
+// The shared empty defaults, made once per process.
+const std::shared_ptr<const VarMap>& empty_vars();
+const std::shared_ptr<const VarErrorMap>& empty_var_errors();
+const FunctionTable& empty_functions();
+const KeyIndex& empty_keys();
+
+}  // namespace schematron_xpath

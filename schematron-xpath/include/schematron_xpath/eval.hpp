@@ -1,0 +1,125 @@
+#pragma once
+
+// The evaluator: the state of one evaluation (Ev), the focus handed from step
+// to step, and the operations of expressions, paths and boolean short-cuts.
+// Made by XPath::make_ev and used by the function library; callers outside
+// the engine go through the entry points of XPath.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <schematron_xml/document.hpp>
+#include <schematron_xpath/ast.hpp>
+#include <schematron_xpath/context.hpp>
+#include <schematron_xpath/value.hpp>
+
+namespace schematron_xpath::eval {
+
+using schematron_xml::Document;
+using schematron_xml::NodeId;
+using value::Result;
+
+// More nested evaluations than this fail with XPDY0130.
+inline constexpr std::uint64_t MAX_DEPTH = 512;
+// The largest number of integers a range may build.
+inline constexpr value::Int128 MAX_RANGE = 10'000'000;
+
+struct Focus {
+    std::optional<value::XItem> item;  // absent: the context item is undefined
+    std::uint64_t position = 1;
+    std::uint64_t size = 1;
+};
+
+value::Error depth_error();
+
+class Ev {
+  public:
+    std::optional<value::XItem> current;
+    std::uint64_t depth = 0;
+    const Document& document;
+    const VarMap& variables;
+    const VarErrorMap& variable_errors;
+    const FunctionTable& functions;
+    const KeyIndex& keys;
+    const std::unordered_map<std::string, NodeId>& documents;
+    const std::unordered_map<NodeId, std::string>& document_uris;
+    const std::optional<std::string>& base_uri;
+    const value::NamespaceBindings& namespaces;
+    std::vector<std::pair<VarName, Sequence>> locals;
+
+    Ev(const EvalContext& context, const value::NamespaceBindings& namespaces);
+
+    // Runs `body` one nesting level deeper.
+    template <class F>
+    auto nested(F&& body) -> decltype(body()) {
+        if (depth + 1 > MAX_DEPTH) return std::unexpected(depth_error());
+        ++depth;
+        auto result = body();
+        --depth;
+        return result;
+    }
+
+    // ---- expressions ----
+    Result<Sequence> eval_inner(const ast::Expr& expr, const Focus& focus);
+    Result<Sequence> eval(const ast::Expr& expr, const Focus& focus);
+    Result<void> eval_for(const std::vector<ast::Binding>& bindings, std::size_t index,
+                          const ast::Expr& ret, const Focus& focus, Sequence& out);
+
+    // ---- paths ----
+    Result<Sequence> eval_path(const ast::Expr::Path& path, const Focus& focus);
+    Result<Sequence> eval_step(const ast::Step& step, const Focus& focus);
+    Result<Sequence> apply_predicates(Sequence items, const std::vector<ast::Expr>& predicates);
+
+    // ---- boolean short-cuts ----
+    Result<bool> eval_ebv(const ast::Expr& expr, const Focus& focus);
+    Result<bool> eval_ebv_inner(const ast::Expr& expr, const Focus& focus);
+    Result<bool> eval_exists(const ast::Expr& expr, const Focus& focus);
+    Result<bool> path_exists(const ast::Expr::Path& path, const Focus& focus);
+    Result<bool> item_path_exists(const value::XItem& item, std::span<const ast::Step> steps);
+    Result<bool> eval_quantified(const std::vector<ast::Binding>& bindings, std::size_t index,
+                                 const ast::Expr& satisfies, const Focus& focus, bool every);
+
+    // A variable's value: locals innermost first, then the context's
+    // variables, then its stored errors.
+    Result<Sequence> lookup_var(const VarName& name) const;
+
+  private:
+    Result<Sequence> general_compare(const ast::Expr::GeneralComp& e, const Focus& focus);
+    Result<std::optional<bool>> range_fast_path(value::CompOp op, const ast::Expr& range,
+                                                const ast::Expr& other, const Focus& focus);
+    Result<Sequence> range(const ast::Expr::Range& e, const Focus& focus);
+    Result<Sequence> set_op(const ast::Expr& left, const ast::Expr& right, bool intersect,
+                            const Focus& focus);
+    Result<Sequence> instance_of(const ast::Expr::InstanceOf& e, const Focus& focus);
+    Result<Sequence> castable(const ast::Expr::Castable& e, const Focus& focus);
+    Result<Sequence> cast(const ast::Expr::Cast& e, const Focus& focus);
+    Result<std::vector<value::Atomic>> eval_atomized(const ast::Expr& expr, const Focus& focus,
+                                                     bool nested_level);
+};
+
+// ---- helpers shared with the function library and the patterns ----
+
+bool matches_seq_type(const Document& doc, std::span<const value::XItem> items,
+                      const ast::SeqType& type);
+std::optional<value::AtomicType> static_atomic_type(const ast::Expr& expr);
+Result<value::Int128> int_of(const value::Atomic& value);
+Result<NodeId> single_node(std::span<const value::XItem> items);
+Result<Sequence> step_postprocess(Sequence items);
+bool node_test_matches(const Document& doc, NodeId node, const ast::NodeTest& test, ast::Axis axis);
+bool kind_matches(const Document& doc, NodeId node, const ast::KindTest& test);
+NodeId subtree_end(const Document& doc, NodeId node);
+// Whether the name id occurs anywhere in the document.
+bool document_has_name(const Document& doc, std::uint32_t name_id);
+// Descendants of the node passing the test, in document order.
+void visit_descendants(const Document& doc, NodeId node, const ast::NodeTest& test, ast::Axis axis,
+                       std::vector<NodeId>& out);
+
+value::Error err(std::string_view code, std::string message);
+
+}  // namespace schematron_xpath::eval

@@ -1,0 +1,182 @@
+// Effective boolean values and existence tests that stop at the first witness.
+
+#include <schematron_xpath/eval.hpp>
+
+#include <schematron_xpath/pattern.hpp>
+#include <tovik_common/expected.hpp>
+
+#include <tovik_common/fatal.hpp>
+
+#include "axes.hpp"
+
+namespace schematron_xpath::eval {
+
+using ast::Expr;
+using value::XItem;
+
+namespace {
+
+bool plain_predicates(const std::vector<Expr>& predicates, bool node_context) {
+    for (const Expr& p : predicates) {
+        if (pattern::uses_focus(p) || !pattern::boolish(p, node_context)) return false;
+    }
+    return true;
+}
+
+bool leading_expr_step(const Expr::Path& path) {
+    return !path.start && !path.steps.empty() &&
+           std::holds_alternative<ast::Step::Filter>(path.steps[0].step);
+}
+
+// A path searched depth first: axis steps only, every step after the first on
+// the child, attribute or self axis, predicates plain booleans.
+// A relative path may begin with an expression step ("1/a", "$v/x"), which
+// then serves as the start.
+bool streamable(const Expr::Path& path) {
+    if (path.steps.empty()) return false;
+    const std::size_t first = leading_expr_step(path) ? 1 : 0;
+    if (first == path.steps.size()) return false;
+    for (std::size_t i = first; i < path.steps.size(); ++i) {
+        const auto* step = std::get_if<ast::Step::Axis>(&path.steps[i].step);
+        if (!step) return false;
+        if (i > first && step->axis != ast::Axis::Child && step->axis != ast::Axis::Attribute &&
+            step->axis != ast::Axis::Self) {
+            return false;
+        }
+        if (!plain_predicates(step->predicates, true)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<bool> Ev::eval_ebv(const Expr& expr, const Focus& focus) {
+    return nested([&] { return eval_ebv_inner(expr, focus); });
+}
+
+Result<bool> Ev::eval_ebv_inner(const Expr& expr, const Focus& focus) {
+    if (const auto* q = std::get_if<Expr::Quantified>(&expr.node)) {
+        return eval_quantified(q->bindings, 0, *q->satisfies, focus, q->every);
+    }
+    if (const auto* e = std::get_if<Expr::If>(&expr.node)) {
+        bool c = TOVIK_TRY(eval_ebv(*e->cond, focus));
+        return eval_ebv(c ? *e->then_branch : *e->else_branch, focus);
+    }
+    if (const auto* e = std::get_if<Expr::Or>(&expr.node)) {
+        for (const Expr& op : e->operands) {
+            if (TOVIK_TRY(eval_ebv(op, focus))) return true;
+        }
+        return false;
+    }
+    if (const auto* e = std::get_if<Expr::And>(&expr.node)) {
+        for (const Expr& op : e->operands) {
+            if (!TOVIK_TRY(eval_ebv(op, focus))) return false;
+        }
+        return true;
+    }
+    if (const auto* p = std::get_if<Expr::Path>(&expr.node); p && streamable(*p)) {
+        return path_exists(*p, focus);
+    }
+    Sequence v = TOVIK_TRY(eval_inner(expr, focus));
+    return value::effective_boolean_value(v);
+}
+
+Result<bool> Ev::eval_exists(const Expr& expr, const Focus& focus) {
+    if (const auto* p = std::get_if<Expr::Path>(&expr.node); p && streamable(*p)) {
+        return path_exists(*p, focus);
+    }
+    if (const auto* f = std::get_if<Expr::Filter>(&expr.node);
+        f && plain_predicates(f->predicates, false)) {
+        Sequence base = TOVIK_TRY(eval(*f->base, focus));
+        for (const XItem& item : base) {
+            Focus inner{item, 1, 1};
+            bool all = true;
+            for (const Expr& pred : f->predicates) {
+                if (!TOVIK_TRY(eval_ebv(pred, inner))) {
+                    all = false;
+                    break;
+                }
+            }
+            if (all) return true;
+        }
+        return false;
+    }
+    Sequence v = TOVIK_TRY(eval_inner(expr, focus));
+    return !v.empty();
+}
+
+Result<bool> Ev::path_exists(const Expr::Path& path, const Focus& focus) {
+    if (path.start || leading_expr_step(path)) {
+        const bool step_start = !path.start;
+        Sequence start = step_start ? TOVIK_TRY(eval_step(path.steps[0], focus))
+                                    : TOVIK_TRY(eval(**path.start, focus));
+        std::span<const ast::Step> steps(path.steps);
+        if (step_start) steps = steps.subspan(1);
+        for (const XItem& item : start) {
+            if (TOVIK_TRY(item_path_exists(item, steps))) return true;
+        }
+        return false;
+    }
+    if (!focus.item) return std::unexpected(err("XPDY0002", "context item is undefined"));
+    return item_path_exists(*focus.item, path.steps);
+}
+
+Result<bool> Ev::item_path_exists(const XItem& item, std::span<const ast::Step> steps) {
+    if (steps.empty()) return true;
+    const auto* step = std::get_if<ast::Step::Axis>(&steps[0].step);
+    if (!step) {
+        tovik_common::fatal(
+            "internal error: entered unreachable code: path_streamable admits axis steps only");
+    }
+    if (!item.is_node()) {
+        return std::unexpected(err("XPTY0019", "path step applied to an atomic value"));
+    }
+    if (const auto* exact = std::get_if<ast::NodeTest::Name>(&step->test.test)) {
+        if (!document_has_name(document, exact->name_id)) return false;
+    }
+    std::optional<value::Error> error;
+    bool found = false;
+    auto rest = steps.subspan(1);
+    walk_axis(document, item.node_id(), step->axis, step->test, [&](NodeId id) {
+        Focus f{XItem::node(id), 1, 1};
+        for (const Expr& pred : step->predicates) {
+            auto r = eval_ebv(pred, f);
+            if (!r) {
+                error = std::move(r).error();
+                return false;
+            }
+            if (!*r) return true;
+        }
+        auto r = rest.empty() ? Result<bool>(true) : item_path_exists(XItem::node(id), rest);
+        if (!r) {
+            error = std::move(r).error();
+            return false;
+        }
+        if (*r) {
+            found = true;
+            return false;
+        }
+        return true;
+    });
+    if (error) return std::unexpected(std::move(*error));
+    return found;
+}
+
+Result<bool> Ev::eval_quantified(const std::vector<ast::Binding>& bindings, std::size_t index,
+                                 const Expr& satisfies, const Focus& focus, bool every) {
+    if (index == bindings.size()) return eval_ebv(satisfies, focus);
+    const ast::Binding& binding = bindings[index];
+    Sequence items = TOVIK_TRY(eval(*binding.expr, focus));
+    for (XItem& item : items) {
+        locals.emplace_back(binding.name, Sequence{std::move(item)});
+        auto r =
+            nested([&] { return eval_quantified(bindings, index + 1, satisfies, focus, every); });
+        locals.pop_back();
+        if (!r) return r;
+        if (every && !*r) return false;
+        if (!every && *r) return true;
+    }
+    return every;
+}
+
+}  // namespace schematron_xpath::eval

@@ -1,0 +1,251 @@
+// Paths, steps, node tests and predicates.
+
+#include <schematron_xpath/eval.hpp>
+
+#include <schematron_xpath/pattern.hpp>
+#include <tovik_common/expected.hpp>
+
+#include <algorithm>
+
+#include "axes.hpp"
+
+namespace schematron_xpath::eval {
+
+using ast::Expr;
+using value::Atomic;
+using value::AtomicKind;
+using value::XItem;
+
+NodeId subtree_end(const Document& doc, NodeId node) { return doc.subtree_end(node); }
+
+bool document_has_name(const Document& doc, std::uint32_t name_id) {
+    const auto& ids = doc.name_ids();
+    return std::binary_search(ids.begin(), ids.end(), name_id);
+}
+
+namespace {
+
+bool kind_name_matches(const Document& doc, NodeId node, const std::optional<ast::KindName>& name) {
+    if (!name) return true;
+    if (name->local != "*") return doc.node(node).name == name->name_id;
+    if (!name->ns) return true;
+    auto parts = schematron_xml::intern::name_parts(doc.node(node).name);
+    return parts.ns && *parts.ns == *name->ns;
+}
+
+}  // namespace
+
+bool kind_matches(const Document& doc, NodeId node, const ast::KindTest& test) {
+    const schematron_xml::NodeData& n = doc.node(node);
+    return std::visit(
+        [&](const auto& k) {
+            using T = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<T, ast::KindTest::AnyNode>) {
+                return true;
+            } else if constexpr (std::is_same_v<T, ast::KindTest::Text>) {
+                return n.kind == NodeKind::Text;
+            } else if constexpr (std::is_same_v<T, ast::KindTest::Comment>) {
+                return n.kind == NodeKind::Comment;
+            } else if constexpr (std::is_same_v<T, ast::KindTest::ProcessingInstruction>) {
+                return n.kind == NodeKind::ProcessingInstruction &&
+                       (!k.target || n.target == *k.target);
+            } else if constexpr (std::is_same_v<T, ast::KindTest::Element>) {
+                return n.kind == NodeKind::Element && kind_name_matches(doc, node, k.name);
+            } else if constexpr (std::is_same_v<T, ast::KindTest::Attribute>) {
+                return n.kind == NodeKind::Attribute && kind_name_matches(doc, node, k.name);
+            } else {
+                return n.kind == NodeKind::Document;
+            }
+        },
+        test.kind);
+}
+
+bool node_test_matches(const Document& doc, NodeId node, const ast::NodeTest& test,
+                       ast::Axis axis) {
+    if (const auto* kind = std::get_if<ast::NodeTest::Kind>(&test.test)) {
+        return kind_matches(doc, node, kind->test);
+    }
+    const schematron_xml::NodeData& n = doc.node(node);
+    const NodeKind principal =
+        axis == ast::Axis::Attribute ? NodeKind::Attribute : NodeKind::Element;
+    if (n.kind != principal) return false;
+    return std::visit(
+        [&](const auto& t) {
+            using T = std::decay_t<decltype(t)>;
+            if constexpr (std::is_same_v<T, ast::NodeTest::Name>) {
+                return n.name == t.name_id;
+            } else if constexpr (std::is_same_v<T, ast::NodeTest::NsWildcard>) {
+                auto parts = schematron_xml::intern::name_parts(n.name);
+                return parts.ns && *parts.ns == t.ns;
+            } else if constexpr (std::is_same_v<T, ast::NodeTest::LocalWildcard>) {
+                return schematron_xml::intern::name_parts(n.name).local == t.local;
+            } else {
+                return true;
+            }
+        },
+        test.test);
+}
+
+void visit_descendants(const Document& doc, NodeId node, const ast::NodeTest& test, ast::Axis axis,
+                       std::vector<NodeId>& out) {
+    walk_axis(doc, node, axis == ast::Axis::DescendantOrSelf ? ast::Axis::Descendant : axis, test,
+              [&](NodeId id) {
+                  out.push_back(id);
+                  return true;
+              });
+}
+
+Result<Sequence> step_postprocess(Sequence items) {
+    bool nodes = false;
+    bool atomics = false;
+    bool ascending = true;
+    NodeId last = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].is_node()) {
+            nodes = true;
+            NodeId id = items[i].node_id();
+            if (i > 0 && items[i - 1].is_node() && id <= last) ascending = false;
+            last = id;
+        } else {
+            atomics = true;
+        }
+    }
+    if (nodes && atomics) {
+        return std::unexpected(err("XPTY0018", "path step returned both nodes and atomic values"));
+    }
+    if (!nodes || ascending) return items;
+    auto by_id = [](const XItem& a, const XItem& b) { return a.node_id() < b.node_id(); };
+    if (items.size() <= 20) {
+        for (std::size_t i = 1; i < items.size(); ++i) {
+            for (std::size_t j = i; j > 0 && by_id(items[j], items[j - 1]); --j) {
+                std::swap(items[j], items[j - 1]);
+            }
+        }
+    } else {
+        std::sort(items.begin(), items.end(), by_id);
+    }
+    items.erase(
+        std::unique(items.begin(), items.end(),
+                    [](const XItem& a, const XItem& b) { return a.node_id() == b.node_id(); }),
+        items.end());
+    return items;
+}
+
+Result<Sequence> Ev::eval_path(const Expr::Path& path, const Focus& focus) {
+    Sequence current;
+    std::size_t first = 0;
+    if (path.start) {
+        current = TOVIK_TRY(eval(**path.start, focus));
+    } else if (focus.item) {
+        current.push_back(*focus.item);
+    } else {
+        if (path.steps.empty() || !std::holds_alternative<ast::Step::Filter>(path.steps[0].step)) {
+            return std::unexpected(err("XPDY0002", "context item is undefined"));
+        }
+        current = TOVIK_TRY(step_postprocess(TOVIK_TRY(eval_step(path.steps[0], focus))));
+        first = 1;
+    }
+    for (std::size_t s = first; s < path.steps.size(); ++s) {
+        if (current.empty()) break;
+        const ast::Step& step = path.steps[s];
+        if (current.size() == 1) {
+            Focus f{current[0], 1, 1};
+            current = TOVIK_TRY(step_postprocess(TOVIK_TRY(eval_step(step, f))));
+            continue;
+        }
+        Sequence next;
+        const std::uint64_t size = current.size();
+        for (std::uint64_t i = 0; i < size; ++i) {
+            Focus f{std::move(current[i]), i + 1, size};
+            Sequence part = TOVIK_TRY(eval_step(step, f));
+            if (next.empty()) {
+                next = std::move(part);
+            } else {
+                next.insert(next.end(), std::make_move_iterator(part.begin()),
+                            std::make_move_iterator(part.end()));
+            }
+        }
+        current = TOVIK_TRY(step_postprocess(std::move(next)));
+    }
+    return current;
+}
+
+Result<Sequence> Ev::eval_step(const ast::Step& step, const Focus& focus) {
+    if (const auto* filter = std::get_if<ast::Step::Filter>(&step.step)) {
+        Sequence v = TOVIK_TRY(eval(*filter->primary, focus));
+        if (filter->predicates.empty()) return v;
+        return apply_predicates(std::move(v), filter->predicates);
+    }
+    const auto& axis_step = std::get<ast::Step::Axis>(step.step);
+    if (!focus.item) return std::unexpected(err("XPDY0002", "context item is undefined"));
+    if (!focus.item->is_node()) {
+        return std::unexpected(err("XPTY0020", "axis step on non-node context item"));
+    }
+    if (const auto* exact = std::get_if<ast::NodeTest::Name>(&axis_step.test.test)) {
+        if (!document_has_name(document, exact->name_id)) return Sequence{};
+    }
+    Sequence out;
+    walk_axis(document, focus.item->node_id(), axis_step.axis, axis_step.test, [&](NodeId id) {
+        out.push_back(XItem::node(id));
+        return true;
+    });
+    if (axis_step.predicates.empty()) return out;
+    return apply_predicates(std::move(out), axis_step.predicates);
+}
+
+namespace {
+
+bool number_is_position(const Atomic& a, std::uint64_t position) {
+    switch (a.kind()) {
+        case AtomicKind::Integer:
+            return a.as_integer() == static_cast<value::Int128>(position);
+        case AtomicKind::Decimal: {
+            auto p = value::Decimal::from_i128(static_cast<value::Int128>(position));
+            return p && a.as_decimal().compare(*p) == 0;
+        }
+        case AtomicKind::Float:
+            return a.as_float() == static_cast<float>(position);
+        case AtomicKind::Double:
+            return a.as_double() == static_cast<double>(position);
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+Result<Sequence> Ev::apply_predicates(Sequence items, const std::vector<Expr>& predicates) {
+    for (const Expr& p : predicates) {
+        if (items.empty()) break;
+        const bool no_focus = !pattern::uses_focus(p);
+        const bool plain_node = no_focus && pattern::boolish(p, true);
+        std::optional<bool> plain_atomic;
+        Sequence kept;
+        const std::uint64_t size = items.size();
+        for (std::uint64_t i = 0; i < size; ++i) {
+            const XItem& item = items[i];
+            bool plain = plain_node;
+            if (!item.is_node()) {
+                if (!plain_atomic) plain_atomic = plain_node && pattern::boolish(p, false);
+                plain = *plain_atomic;
+            }
+            Focus f{item, i + 1, size};
+            bool keep = false;
+            if (plain) {
+                keep = TOVIK_TRY(eval_ebv(p, f));
+            } else {
+                Sequence v = TOVIK_TRY(eval(p, f));
+                if (v.size() == 1 && v[0].is_atomic() && v[0].atomic_value().is_numeric()) {
+                    keep = number_is_position(v[0].atomic_value(), i + 1);
+                } else {
+                    keep = TOVIK_TRY(value::effective_boolean_value(v));
+                }
+            }
+            if (keep) kept.push_back(std::move(items[i]));
+        }
+        items = std::move(kept);
+    }
+    return items;
+}
+
+}  // namespace schematron_xpath::eval

@@ -1,0 +1,302 @@
+// Resolution of function calls and the helpers shared by every family.
+
+#include "dispatch.hpp"
+
+#include <schematron_xpath/parser.hpp>
+
+#include <fmt/format.h>
+#include <tovik_common/expected.hpp>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace schematron_xpath::functions {
+
+using value::AtomicKind;
+using value::AtomicType;
+
+namespace {
+
+Error xpst17(std::string message) { return Error("XPST0017", std::move(message)); }
+
+// The registration table: every family's entries, looked up by local name.
+const std::unordered_map<std::string_view, std::vector<const Entry*>>& registry() {
+    static const auto table = [] {
+        std::unordered_map<std::string_view, std::vector<const Entry*>> map;
+        for (auto family : {string_entries(), regex_entries(), uri_entries(), qname_entries(),
+                            numeric_entries(), datetime_entries(), format_entries(), node_entries(),
+                            document_entries(), sequence_entries()}) {
+            for (const Entry& e : family) map[e.name].push_back(&e);
+        }
+        return map;
+    }();
+    return table;
+}
+
+bool unsupported_any_arity(std::string_view name) {
+    return name == "format-dateTime" || name == "unparsed-text";
+}
+bool unsupported_other_arity(std::string_view name) {
+    return name == "document" || name == "key" || name == "format-date" || name == "format-number";
+}
+
+Result<Sequence> system_property(Call& c) {
+    SharedText text = TOVIK_TRY(one_string(c.doc(), c.arg(0)));
+    Atomic q = TOVIK_TRY(value::resolve_qname_literal(c.ev.namespaces, *text));
+    const value::QNameVal& name = q.as_qname();
+    if (!name.ns || *name.ns != XSLT_NAMESPACE) return one_str("");
+    static const std::pair<std::string_view, std::string_view> PROPERTIES[] = {
+        {"version", "2.0"},
+        {"vendor", PRODUCT_NAME},
+        {"product-name", PRODUCT_NAME},
+        {"product-version", "0.1.0"},
+        {"is-schema-aware", "no"},
+        {"supports-serialization", "no"},
+        {"supports-backwards-compatibility", "no"},
+    };
+    for (const auto& [key, val] : PROPERTIES) {
+        if (name.local == key) return one_str(val);
+    }
+    return one_str("");
+}
+
+Result<Sequence> constructor(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
+    if (call.args.size() != 1) {
+        return std::unexpected(xpst17(fmt::format("xs:{} expects 1 argument", call.name.local)));
+    }
+    AtomicType type = AtomicType::from_name(call.name.local);
+    if (type.is_none()) {
+        return std::unexpected(xpst17(fmt::format("unknown type xs:{}", call.name.local)));
+    }
+    Sequence arg = TOVIK_TRY(ev.eval(call.args[0], focus));
+    std::vector<Atomic> values = value::atomize(ev.document, arg);
+    if (values.empty()) return Sequence{};
+    if (values.size() > 1) {
+        return std::unexpected(type_error("constructor argument must be a singleton"));
+    }
+    if (type.code() == AtomicType::QName) {
+        if (values[0].kind() == AtomicKind::QName) return one(std::move(values[0]));
+        return one(
+            TOVIK_TRY(value::resolve_qname_literal(ev.namespaces, values[0].to_xpath_string())));
+    }
+    return one(TOVIK_TRY(value::cast_atomic(values[0], type)));
+}
+
+Result<Sequence> pre_dispatch(Ev& ev, const ast::Expr::Call& call, const Focus& focus,
+                              bool& handled) {
+    handled = true;
+    const std::string_view name = call.name.local;
+    const std::size_t n = call.args.size();
+    if (n == 1) {
+        if (name == "not") return one_bool(!TOVIK_TRY(ev.eval_ebv(call.args[0], focus)));
+        if (name == "boolean") return one_bool(TOVIK_TRY(ev.eval_ebv(call.args[0], focus)));
+        if (name == "exists") {
+            return one_bool(
+                TOVIK_TRY(ev.nested([&] { return ev.eval_exists(call.args[0], focus); })));
+        }
+        if (name == "empty") {
+            return one_bool(
+                !TOVIK_TRY(ev.nested([&] { return ev.eval_exists(call.args[0], focus); })));
+        }
+    } else if (n == 0) {
+        if (name == "true") return one_bool(true);
+        if (name == "false") return one_bool(false);
+        if (name == "position" || name == "last") {
+            if (!focus.item) {
+                return std::unexpected(
+                    Error("XPDY0002", fmt::format("{}() with absent context item", name)));
+            }
+            return one_int(name == "position" ? focus.position : focus.size);
+        }
+        if (name == "current") {
+            if (!ev.current)
+                return std::unexpected(Error("XPDY0002", "current() is undefined here"));
+            return one(*ev.current);
+        }
+    }
+    handled = false;
+    return Sequence{};
+}
+
+}  // namespace
+
+Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
+    const std::string_view ns =
+        call.name.ns ? std::string_view(*call.name.ns) : parser::FN_NAMESPACE;
+    if (ns == parser::XS_NAMESPACE) return constructor(ev, call, focus);
+    if (ns != parser::FN_NAMESPACE) {
+        auto it =
+            ev.functions.find(FunctionKey{std::string(ns), call.name.local, call.args.size()});
+        if (it == ev.functions.end()) {
+            return std::unexpected(
+                xpst17(fmt::format("unknown function {{{}}}{}", ns, call.name.local)));
+        }
+        return call_user(ev, it->second, call.args, focus);
+    }
+    bool handled = false;
+    Result<Sequence> pre = pre_dispatch(ev, call, focus, handled);
+    if (handled) return pre;
+
+    const std::string_view name = call.name.local;
+    const std::size_t arity = call.args.size();
+    const Entry* entry = nullptr;
+    if (auto it = registry().find(name); it != registry().end()) {
+        for (const Entry* e : it->second) {
+            if (arity >= e->min_arity && (e->max_arity == VARIADIC || arity <= e->max_arity)) {
+                entry = e;
+                break;
+            }
+        }
+    }
+    if (!entry && name == "system-property" && arity == 1) {
+        static constexpr Entry SYSTEM_PROPERTY{"system-property", 1, 1, system_property};
+        entry = &SYSTEM_PROPERTY;
+    }
+    if (!entry) {
+        if (unsupported_any_arity(name) || unsupported_other_arity(name)) {
+            return std::unexpected(xpst17(fmt::format("function fn:{} is not supported", name)));
+        }
+        return std::unexpected(xpst17(fmt::format("unknown function fn:{}#{}", name, arity)));
+    }
+    Call c{ev, focus, name, {}};
+    c.args.reserve(arity);
+    for (const ast::Expr& arg : call.args) c.args.push_back(TOVIK_TRY(ev.eval(arg, focus)));
+    return entry->fn(c);
+}
+
+// ---------------------------------------------------------------------------
+// Results and errors
+
+Sequence nodes_in_order(std::vector<NodeId> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    Sequence out;
+    out.reserve(ids.size());
+    for (NodeId id : ids) out.push_back(XItem::node(id));
+    return out;
+}
+
+Error type_error(std::string message) { return Error("XPTY0004", std::move(message)); }
+
+// ---------------------------------------------------------------------------
+// String readers
+
+Result<SharedText> one_string(const Document& doc, const Sequence& seq) {
+    if (seq.size() != 1) return std::unexpected(type_error("expected exactly one item"));
+    return value::string_of_item_shared(doc, seq[0]);
+}
+
+Result<SharedText> zero_or_one_string(const Document& doc, const Sequence& seq) {
+    if (seq.empty()) return value::make_shared_text("");
+    if (seq.size() > 1) return std::unexpected(type_error("expected at most one item"));
+    return value::string_of_item_shared(doc, seq[0]);
+}
+
+namespace {
+
+Result<SharedText> string_like(const Atomic& a, std::string_view label) {
+    if (!a.is_string_like()) {
+        return std::unexpected(
+            type_error(fmt::format("{}: expected xs:string, got {}", label, a.type_name())));
+    }
+    return a.shared_text();
+}
+
+}  // namespace
+
+Result<std::optional<SharedText>> conv_str_opt(const Document& doc, const Sequence& seq,
+                                               std::string_view label) {
+    if (seq.empty()) return std::optional<SharedText>();
+    if (seq.size() > 1) {
+        return std::unexpected(type_error(fmt::format("{}: expected at most one item", label)));
+    }
+    if (seq[0].is_node())
+        return std::optional<SharedText>(doc.string_value_shared(seq[0].node_id()));
+    return std::optional<SharedText>(TOVIK_TRY(string_like(seq[0].atomic_value(), label)));
+}
+
+Result<SharedText> conv_str(const Document& doc, const Sequence& seq, std::string_view label) {
+    auto text = TOVIK_TRY(conv_str_opt(doc, seq, label));
+    if (!text) {
+        return std::unexpected(type_error(fmt::format("{}: expected exactly one string", label)));
+    }
+    return std::move(*text);
+}
+
+Result<std::vector<SharedText>> conv_str_list(const Document& doc, const Sequence& seq,
+                                              std::string_view label) {
+    std::vector<SharedText> out;
+    out.reserve(seq.size());
+    for (const XItem& item : seq) {
+        if (item.is_node()) {
+            out.push_back(doc.string_value_shared(item.node_id()));
+        } else {
+            out.push_back(TOVIK_TRY(string_like(item.atomic_value(), label)));
+        }
+    }
+    return out;
+}
+
+Result<void> check_collation(const Document& doc, const Sequence& seq) {
+    if (seq.size() != 1) return std::unexpected(type_error("expected exactly one item"));
+    std::string text = value::string_of_item(doc, seq[0]);
+    if (text == CODEPOINT_COLLATION) return {};
+    if (!text.empty() && text.find(':') == std::string::npos &&
+        CODEPOINT_COLLATION.ends_with("/" + text)) {
+        return {};
+    }
+    return std::unexpected(Error("FOCH0002", fmt::format("unsupported collation '{}'", text)));
+}
+
+// ---------------------------------------------------------------------------
+// Argument and context helpers
+
+Result<NodeId> context_node(const Focus& focus) {
+    if (!focus.item) return std::unexpected(Error("XPDY0002", "context item is undefined"));
+    if (!focus.item->is_node()) return std::unexpected(type_error("context item is not a node"));
+    return focus.item->node_id();
+}
+
+Result<XItem> require_context(const Focus& focus) {
+    if (!focus.item) return std::unexpected(Error("XPDY0002", "context item is undefined"));
+    return *focus.item;
+}
+
+Result<std::optional<NodeId>> node_arg_or_context(const Focus& focus, const Sequence* arg) {
+    if (!arg) return std::optional<NodeId>(TOVIK_TRY(context_node(focus)));
+    return one_opt_node(*arg);
+}
+
+Result<NodeId> one_node(const Sequence& seq) {
+    if (seq.size() != 1 || !seq[0].is_node()) {
+        return std::unexpected(type_error("expected a single node"));
+    }
+    return seq[0].node_id();
+}
+
+Result<std::optional<NodeId>> one_opt_node(const Sequence& seq) {
+    if (seq.empty()) return std::optional<NodeId>();
+    if (seq.size() != 1 || !seq[0].is_node()) {
+        return std::unexpected(type_error("expected an optional node"));
+    }
+    return std::optional<NodeId>(seq[0].node_id());
+}
+
+Result<Atomic> one_atomic(const Document& doc, const Sequence& seq) {
+    if (seq.size() != 1) return std::unexpected(type_error("expected exactly one atomic value"));
+    if (seq[0].is_node()) return Atomic::untyped(doc.string_value_shared(seq[0].node_id()));
+    return seq[0].atomic_value();
+}
+
+Result<std::optional<Atomic>> one_opt_atomic(const Document& doc, const Sequence& seq) {
+    if (seq.empty()) return std::optional<Atomic>();
+    if (seq.size() > 1) return std::unexpected(type_error("expected at most one atomic value"));
+    return std::optional<Atomic>(TOVIK_TRY(one_atomic(doc, seq)));
+}
+
+Result<SharedText> context_string(const Document& doc, const Focus& focus) {
+    XItem item = TOVIK_TRY(require_context(focus));
+    return value::string_of_item_shared(doc, item);
+}
+
+}  // namespace schematron_xpath::functions

@@ -1,0 +1,143 @@
+#pragma once
+
+// The function library's frame: the dispatcher, the one registration table
+// of built-in functions (each family contributes its entries), the readers of
+// string arguments and the argument and context helpers every family uses.
+
+#include <schematron_xpath/eval.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace schematron_xpath::functions {
+
+using eval::Ev;
+using eval::Focus;
+using schematron_xml::Document;
+using schematron_xml::NodeId;
+using value::Atomic;
+using value::Error;
+using value::Result;
+using value::SharedText;
+using value::XItem;
+
+inline constexpr std::string_view CODEPOINT_COLLATION =
+    "http://www.w3.org/2005/xpath-functions/collation/codepoint";
+inline constexpr std::string_view XSLT_NAMESPACE = "http://www.w3.org/1999/XSL/Transform";
+inline constexpr std::string_view PRODUCT_NAME = "Tovik";
+
+// One call of a built-in function with its evaluated arguments.
+struct Call {
+    Ev& ev;
+    const Focus& focus;
+    std::string_view name;
+    std::vector<Sequence> args;
+
+    const Document& doc() const { return ev.document; }
+    std::size_t arity() const { return args.size(); }
+    const Sequence& arg(std::size_t i) const { return args[i]; }
+};
+
+using Builtin = Result<Sequence> (*)(Call& call);
+
+// One row of the registration table: a local name, the accepted argument
+// counts (max VARIADIC: any count from min up) and the function.
+struct Entry {
+    std::string_view name;
+    std::uint8_t min_arity;
+    std::uint8_t max_arity;
+    Builtin fn;
+};
+inline constexpr std::uint8_t VARIADIC = 255;
+
+// The entries of each family.
+std::span<const Entry> string_entries();
+std::span<const Entry> regex_entries();
+std::span<const Entry> uri_entries();
+std::span<const Entry> qname_entries();
+std::span<const Entry> numeric_entries();
+std::span<const Entry> datetime_entries();
+std::span<const Entry> format_entries();
+std::span<const Entry> node_entries();
+std::span<const Entry> document_entries();
+std::span<const Entry> sequence_entries();
+
+// The dispatcher: a call of the standard library, a constructor function or a
+// function declared in the rule set.
+Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus);
+// A call of a user function with its argument expressions.
+Result<Sequence> call_user(Ev& ev, const UserFunction& function, const std::vector<ast::Expr>& args,
+                           const Focus& focus);
+
+// ---- results ----
+inline Sequence one(XItem item) {
+    Sequence s;
+    s.push_back(std::move(item));
+    return s;
+}
+inline Sequence one(Atomic value) { return one(XItem::atomic(std::move(value))); }
+inline Sequence one_bool(bool b) { return one(Atomic::boolean(b)); }
+inline Sequence one_str(std::string_view text) { return one(Atomic::string(text)); }
+inline Sequence one_str(SharedText text) { return one(Atomic::string(std::move(text))); }
+inline Sequence one_int(value::Int128 v) { return one(Atomic::integer(v)); }
+Sequence nodes_in_order(std::vector<NodeId> ids);
+
+Error type_error(std::string message);
+
+// ---- string readers ----
+Result<SharedText> one_string(const Document& doc, const Sequence& seq);
+Result<SharedText> zero_or_one_string(const Document& doc, const Sequence& seq);
+Result<std::optional<SharedText>> conv_str_opt(const Document& doc, const Sequence& seq,
+                                               std::string_view label);
+Result<SharedText> conv_str(const Document& doc, const Sequence& seq, std::string_view label);
+Result<std::vector<SharedText>> conv_str_list(const Document& doc, const Sequence& seq,
+                                              std::string_view label);
+Result<void> check_collation(const Document& doc, const Sequence& seq);
+
+// ---- argument and context helpers ----
+Result<NodeId> context_node(const Focus& focus);
+Result<XItem> require_context(const Focus& focus);
+Result<std::optional<NodeId>> node_arg_or_context(const Focus& focus, const Sequence* arg);
+Result<NodeId> one_node(const Sequence& seq);
+Result<std::optional<NodeId>> one_opt_node(const Sequence& seq);
+Result<Atomic> one_atomic(const Document& doc, const Sequence& seq);
+Result<std::optional<Atomic>> one_opt_atomic(const Document& doc, const Sequence& seq);
+// The string value of the focus item (string(), string-length(), normalize-space()).
+Result<SharedText> context_string(const Document& doc, const Focus& focus);
+
+// ---- numeric helpers ----
+// The only atomized value as a double (NaN for text that is no number).
+Result<double> one_double(const Document& doc, const Sequence& seq);
+double half_up_f64(std::int32_t precision, double x);
+double half_even_f64(std::int32_t precision, double x);
+// Trimmed text read as a double ("INF", "-INF", numbers, inf/infinity/nan in
+// any case); NaN for anything else.
+double str_to_double(std::string_view text);
+// A position argument: an xs:integer or an untyped integer text.
+Result<value::Int128> int_position(const Document& doc, const Sequence& seq);
+
+// ---- shared by families ----
+// The location text of a node: /Q{}a[1]/Q{}b[2]/@id
+std::string node_path(const Document& doc, NodeId node);
+// "local-name", "name" or "namespace-uri" of a node.
+std::string node_name_part(const Document& doc, NodeId node, std::string_view function);
+// RFC 3986 resolution of a reference against a base; FORG0002 for bad input.
+Result<std::string> resolve_uri_checked(std::string_view base, std::string_view reference);
+std::optional<std::string> resolve_uri(std::string_view relative, std::string_view base);
+std::string remove_dot_segments(std::string_view path);
+std::optional<NodeId> lookup_doc(const std::unordered_map<std::string, NodeId>& documents,
+                                 const std::optional<std::string>& base_uri, std::string_view uri);
+void collect_xml_ids(const Document& doc, NodeId start, const std::vector<std::string>& wanted,
+                     std::vector<NodeId>& out);
+// Runs a function body's instructions with the focus, appending to `out`.
+Result<void> exec_fn_instrs(Ev& ev, const FnBody& body, const Focus& focus, Sequence& out);
+Result<Sequence> convert_to_type(const Document& doc, Sequence items, value::AtomicType type);
+// Deep equality of two sequences (codepoint collation).
+Result<bool> deep_equal(const Document& doc, const Sequence& a, const Sequence& b);
+// Whether two atomic values are equal for distinct-values, index-of and deep-equal.
+bool atomic_equal(const Atomic& a, const Atomic& b);
+
+}  // namespace schematron_xpath::functions

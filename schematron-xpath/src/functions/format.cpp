@@ -1,0 +1,7 @@
+#include "dispatch.hpp"
+
+namespace schematron_xpath::functions {
+
+std::span<const Entry> format_entries() { return {}; }
+
+}  // namespace schematron_xpath::functions

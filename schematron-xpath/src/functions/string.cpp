@@ -1,0 +1,278 @@
+// String functions. The only collation is the Unicode codepoint collation:
+// texts compare byte for byte in UTF-8, which is codepoint order.
+
+#include "dispatch.hpp"
+
+#include <fmt/format.h>
+#include <tovik_common/expected.hpp>
+
+#include <cmath>
+#include <limits>
+
+#include "text_util.hpp"
+
+namespace schematron_xpath::functions {
+
+namespace {
+
+Result<Sequence> fn_concat(Call& c) {
+    std::string out;
+    for (const Sequence& arg : c.args) out += *TOVIK_TRY(zero_or_one_string(c.doc(), arg));
+    return one_str(out);
+}
+
+Result<Sequence> fn_string_join(Call& c) {
+    std::string sep;
+    if (c.arity() == 2) sep = *TOVIK_TRY(conv_str(c.doc(), c.arg(1), "fn:string-join"));
+    std::string out;
+    bool first = true;
+    for (const Atomic& a : value::atomize(c.doc(), c.arg(0))) {
+        if (!first) out += sep;
+        first = false;
+        out += a.to_xpath_string();
+    }
+    return one_str(out);
+}
+
+// XPath round() on a double: NaN, zero and infinities unchanged.
+double xpath_round(double x) {
+    if (std::isnan(x) || x == 0 || std::isinf(x)) return x;
+    if (x >= 0 || x < -0.5) return std::floor(x + 0.5);
+    return -0.0;
+}
+
+Result<Sequence> fn_substring(Call& c) {
+    SharedText text = TOVIK_TRY(zero_or_one_string(c.doc(), c.arg(0)));
+    double start = xpath_round(TOVIK_TRY(one_double(c.doc(), c.arg(1))));
+    double length = std::numeric_limits<double>::infinity();
+    if (c.arity() == 3) length = xpath_round(TOVIK_TRY(one_double(c.doc(), c.arg(2))));
+    const double end = start + length;
+    std::string out;
+    double p = 1;
+    const std::string& s = *text;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t len = 1;
+        auto b = static_cast<unsigned char>(s[i]);
+        if (b >= 0xF0) {
+            len = 4;
+        } else if (b >= 0xE0) {
+            len = 3;
+        } else if (b >= 0xC0) {
+            len = 2;
+        }
+        len = std::min(len, s.size() - i);
+        if (start <= p && p < end) out.append(s, i, len);
+        i += len;
+        p += 1;
+    }
+    return one_str(out);
+}
+
+Result<void> collation_arg(const Call& c, std::size_t index) {
+    if (c.arity() > index) return check_collation(c.doc(), c.arg(index));
+    return {};
+}
+
+template <class Test>
+Result<Sequence> two_texts(Call& c, Test test) {
+    TOVIK_TRY_VOID(collation_arg(c, 2));
+    SharedText a = TOVIK_TRY(zero_or_one_string(c.doc(), c.arg(0)));
+    SharedText b = TOVIK_TRY(zero_or_one_string(c.doc(), c.arg(1)));
+    return test(*a, *b);
+}
+
+Result<Sequence> fn_contains(Call& c) {
+    return two_texts(c, [](std::string_view a, std::string_view b) -> Result<Sequence> {
+        return one_bool(a.find(b) != std::string_view::npos);
+    });
+}
+Result<Sequence> fn_starts_with(Call& c) {
+    return two_texts(c, [](std::string_view a, std::string_view b) -> Result<Sequence> {
+        return one_bool(a.starts_with(b));
+    });
+}
+Result<Sequence> fn_ends_with(Call& c) {
+    return two_texts(c, [](std::string_view a, std::string_view b) -> Result<Sequence> {
+        return one_bool(a.ends_with(b));
+    });
+}
+Result<Sequence> fn_substring_before(Call& c) {
+    return two_texts(c, [](std::string_view a, std::string_view b) -> Result<Sequence> {
+        if (b.empty()) return one_str("");
+        std::size_t i = a.find(b);
+        return one_str(i == std::string_view::npos ? std::string_view() : a.substr(0, i));
+    });
+}
+Result<Sequence> fn_substring_after(Call& c) {
+    TOVIK_TRY_VOID(collation_arg(c, 2));
+    SharedText a = TOVIK_TRY(zero_or_one_string(c.doc(), c.arg(0)));
+    SharedText b = TOVIK_TRY(zero_or_one_string(c.doc(), c.arg(1)));
+    if (b->empty()) return one_str(a);
+    std::size_t i = a->find(*b);
+    if (i == std::string::npos) return one_str("");
+    return one_str(std::string_view(*a).substr(i + b->size()));
+}
+
+Result<Sequence> fn_translate(Call& c) {
+    auto text = TOVIK_TRY(conv_str_opt(c.doc(), c.arg(0), "fn:translate"));
+    SharedText map = TOVIK_TRY(conv_str(c.doc(), c.arg(1), "fn:translate"));
+    SharedText repl = TOVIK_TRY(conv_str(c.doc(), c.arg(2), "fn:translate"));
+    std::u32string m = text::decode(*map);
+    std::u32string r = text::decode(*repl);
+    std::string out;
+    for (char32_t ch : text::decode(text ? std::string_view(**text) : "")) {
+        std::size_t i = m.find(ch);
+        if (i == std::u32string::npos) {
+            text::append_utf8(out, ch);
+        } else if (i < r.size()) {
+            text::append_utf8(out, r[i]);
+        }
+    }
+    return one_str(out);
+}
+
+Result<Sequence> fn_upper_case(Call& c) {
+    return one_str(text::upper_case(*TOVIK_TRY(zero_or_one_string(c.doc(), c.arg(0)))));
+}
+Result<Sequence> fn_lower_case(Call& c) {
+    return one_str(text::lower_case(*TOVIK_TRY(zero_or_one_string(c.doc(), c.arg(0)))));
+}
+
+Result<SharedText> text_or_context(Call& c) {
+    if (c.arity() == 0) return context_string(c.doc(), c.focus);
+    return zero_or_one_string(c.doc(), c.arg(0));
+}
+
+Result<Sequence> fn_normalize_space(Call& c) {
+    return one_str(value::collapse_ws(*TOVIK_TRY(text_or_context(c))));
+}
+Result<Sequence> fn_string_length(Call& c) {
+    return one_int(static_cast<value::Int128>(text::length(*TOVIK_TRY(text_or_context(c)))));
+}
+Result<Sequence> fn_string(Call& c) { return one_str(TOVIK_TRY(text_or_context(c))); }
+
+Result<Sequence> fn_normalize_unicode(Call& c) {
+    auto text = TOVIK_TRY(conv_str_opt(c.doc(), c.arg(0), "fn:normalize-unicode"));
+    std::string form = "NFC";
+    if (c.arity() == 2) {
+        SharedText f = TOVIK_TRY(conv_str(c.doc(), c.arg(1), "fn:normalize-unicode"));
+        form = text::upper_case(value::trim_ws(*f));
+    }
+    SharedText input = text ? *text : value::make_shared_text("");
+    if (form.empty()) return one_str(input);
+    auto r = text::normalize(*input, form);
+    if (!r) {
+        return std::unexpected(
+            Error("FOCH0003", fmt::format("unsupported normalization form '{}'", form)));
+    }
+    return one_str(*r);
+}
+
+Result<Sequence> fn_string_to_codepoints(Call& c) {
+    auto text = TOVIK_TRY(conv_str_opt(c.doc(), c.arg(0), "fn:string-to-codepoints"));
+    Sequence out;
+    if (!text) return out;
+    for (char32_t ch : text::decode(**text)) out.push_back(XItem::atomic(Atomic::integer(ch)));
+    return out;
+}
+
+bool xml_char(value::Int128 v) {
+    return v == 9 || v == 10 || v == 13 || (v >= 0x20 && v <= 0xD7FF) ||
+           (v >= 0xE000 && v <= 0xFFFD) || (v >= 0x10000 && v <= 0x10FFFF);
+}
+
+Result<Sequence> fn_codepoints_to_string(Call& c) {
+    std::string out;
+    for (const Atomic& a : value::atomize(c.doc(), c.arg(0))) {
+        value::Num n = TOVIK_TRY(value::to_num(a));
+        value::Int128 v = 0;
+        if (n.kind() == value::Num::Kind::Integer) {
+            v = n.as_integer();
+        } else {
+            double d = n.as_f64();
+            if (std::isnan(d)) {
+                v = 0;
+            } else if (d >= 1.7e38) {
+                v = std::numeric_limits<value::Int128>::max();
+            } else if (d <= -1.7e38) {
+                v = std::numeric_limits<value::Int128>::min();
+            } else {
+                v = static_cast<value::Int128>(std::trunc(d));
+            }
+        }
+        if (!xml_char(v)) {
+            return std::unexpected(
+                Error("FOCH0001", fmt::format("invalid codepoint {}", value::format_integer(v))));
+        }
+        text::append_utf8(out, static_cast<char32_t>(v));
+    }
+    return one_str(out);
+}
+
+Result<Sequence> fn_compare(Call& c) {
+    TOVIK_TRY_VOID(collation_arg(c, 2));
+    auto a = TOVIK_TRY(conv_str_opt(c.doc(), c.arg(0), "fn:compare"));
+    auto b = TOVIK_TRY(conv_str_opt(c.doc(), c.arg(1), "fn:compare"));
+    if (!a || !b) return Sequence{};
+    int r = (*a)->compare(**b);
+    return one_int(r < 0 ? -1 : (r > 0 ? 1 : 0));
+}
+
+Result<Sequence> fn_codepoint_equal(Call& c) {
+    auto a = TOVIK_TRY(conv_str_opt(c.doc(), c.arg(0), "fn:codepoint-equal"));
+    auto b = TOVIK_TRY(conv_str_opt(c.doc(), c.arg(1), "fn:codepoint-equal"));
+    if (!a || !b) return Sequence{};
+    return one_bool(**a == **b);
+}
+
+Result<Sequence> fn_contains_token(Call& c) {
+    TOVIK_TRY_VOID(collation_arg(c, 2));
+    auto inputs = TOVIK_TRY(conv_str_list(c.doc(), c.arg(0), "fn:contains-token"));
+    SharedText token_text = TOVIK_TRY(conv_str(c.doc(), c.arg(1), "fn:contains-token"));
+    std::string_view token = value::trim_ws(*token_text);
+    if (token.empty()) return one_bool(false);
+    auto is_sep = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
+    for (const SharedText& in : inputs) {
+        std::string_view s = *in;
+        std::size_t i = 0;
+        while (i < s.size()) {
+            while (i < s.size() && is_sep(s[i])) ++i;
+            std::size_t start = i;
+            while (i < s.size() && !is_sep(s[i])) ++i;
+            if (i > start && s.substr(start, i - start) == token) return one_bool(true);
+        }
+    }
+    return one_bool(false);
+}
+
+Result<Sequence> fn_default_collation(Call&) { return one_str(CODEPOINT_COLLATION); }
+
+constexpr Entry ENTRIES[] = {
+    {"codepoint-equal", 2, 2, fn_codepoint_equal},
+    {"codepoints-to-string", 1, 1, fn_codepoints_to_string},
+    {"compare", 2, 3, fn_compare},
+    {"concat", 2, VARIADIC, fn_concat},
+    {"contains", 2, 3, fn_contains},
+    {"contains-token", 2, 3, fn_contains_token},
+    {"default-collation", 0, 0, fn_default_collation},
+    {"ends-with", 2, 3, fn_ends_with},
+    {"lower-case", 1, 1, fn_lower_case},
+    {"normalize-space", 0, 1, fn_normalize_space},
+    {"normalize-unicode", 1, 2, fn_normalize_unicode},
+    {"starts-with", 2, 3, fn_starts_with},
+    {"string", 0, 1, fn_string},
+    {"string-join", 1, 2, fn_string_join},
+    {"string-length", 0, 1, fn_string_length},
+    {"string-to-codepoints", 1, 1, fn_string_to_codepoints},
+    {"substring", 2, 3, fn_substring},
+    {"substring-after", 2, 3, fn_substring_after},
+    {"substring-before", 2, 3, fn_substring_before},
+    {"translate", 3, 3, fn_translate},
+    {"upper-case", 1, 1, fn_upper_case},
+};
+
+}  // namespace
+
+std::span<const Entry> string_entries() { return ENTRIES; }
+
+}  // namespace schematron_xpath::functions

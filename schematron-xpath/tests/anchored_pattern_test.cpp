@@ -1,0 +1,74 @@
+// Rule-context match patterns: anchoring, keys, and matching from a node upward.
+
+#include "eval_util.hpp"
+
+#include <schematron_xml/intern.hpp>
+
+#include <set>
+
+namespace {
+
+using namespace eval_test;
+using sx::pattern::AnchorKey;
+
+std::optional<sx::pattern::AnchoredPattern> anchored(std::string_view text) {
+    auto xpath = sx::XPath::compile(text, static_context());
+    EXPECT_TRUE(xpath.has_value()) << text;
+    return xpath->to_anchored_pattern();
+}
+
+TEST(AnchoredPattern, WhatAnchors) {
+    for (const char* text : {"a", "a | b", "/", "@x", "*", "text()", "x[@y]", "x[not(z)]", "a//b",
+                             "//x", "/a/b", "p:d[@p:q = 'v']", "a/b/@c", "element(e)"}) {
+        EXPECT_TRUE(anchored(text).has_value()) << text;
+    }
+    for (const char* text :
+         {"x[1]", "x[last()]", "x[$n]", "self::x", "parent::x", "..", "ancestor::x", "$v/x",
+          "key('k', 'v')", "doc('f')//x", "a/descendant-or-self::node()", "a | x[1]", "1"}) {
+        EXPECT_FALSE(anchored(text).has_value()) << text;
+    }
+}
+
+TEST(AnchoredPattern, AnchorKeys) {
+    namespace in = schematron_xml::intern;
+    const auto a = in::intern_name(std::nullopt, "a");
+    const auto b = in::intern_name(std::nullopt, "b");
+    const auto x = in::intern_name(std::nullopt, "x");
+    EXPECT_EQ(
+        anchored("a | b")->anchor_keys(),
+        (std::vector<AnchorKey>{{AnchorKey::Kind::Element, a}, {AnchorKey::Kind::Element, b}}));
+    EXPECT_EQ(anchored("*")->anchor_keys(), (std::vector<AnchorKey>{{AnchorKey::Kind::Any, 0}}));
+    EXPECT_EQ(anchored("text()")->anchor_keys(),
+              (std::vector<AnchorKey>{{AnchorKey::Kind::Any, 0}}));
+    EXPECT_EQ(anchored("/")->anchor_keys(), (std::vector<AnchorKey>{{AnchorKey::Kind::Root, 0}}));
+    EXPECT_EQ(anchored("@x")->anchor_keys(),
+              (std::vector<AnchorKey>{{AnchorKey::Kind::Attribute, x}}));
+    EXPECT_EQ(anchored("element(a)")->anchor_keys(),
+              (std::vector<AnchorKey>{{AnchorKey::Kind::Element, a}}));
+}
+
+// For every node of the fixture, the pattern matches exactly the nodes that
+// the context selects when evaluated from the document node.
+TEST(AnchoredPattern, MatchesEqualSelection) {
+    const char* const xml = "<r><a><b i='1'/><x><b i='2'/></x></a><b i='3'><a><b/></a></b></r>";
+    const schematron_xml::Document doc = parse_doc(xml);
+    for (const char* text :
+         {"b", "a/b", "a//b", "/r/a/b", "//b[@i]", "b[not(@i)]", "@i", "b/@i", "/", "*", "node()",
+          "r/a | b[@i = '3']", "text()", "x/b/@i", "/r//a"}) {
+        auto pattern = anchored(text);
+        ASSERT_TRUE(pattern) << text;
+        auto context = sx::EvalContext::with_item(doc, sv::XItem::node(0));
+        auto selector = sx::XPath::compile(std::string("//(") + text + ")", static_context());
+        std::set<sv::NodeId> selected;
+        auto selection = selector->eval(context);
+        ASSERT_TRUE(selection) << selection.error().display();
+        for (const auto& item : *selection) selected.insert(item.node_id());
+        if (std::string_view(text) == "/") selected = {0};
+        for (sv::NodeId id = 0; id < doc.size(); ++id) {
+            EXPECT_EQ(*pattern->matches(context, id), selected.contains(id))
+                << text << " at " << node_text(doc, id);
+        }
+    }
+}
+
+}  // namespace
