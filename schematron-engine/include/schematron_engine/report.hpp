@@ -1,0 +1,175 @@
+#pragma once
+
+// The result of one validation run: the events in the order the run produced
+// them, coverage counters per pattern, rule and check, eight totals, and the
+// compiled schema's inventory, shared so that a report can outlive the
+// validator, the document and the thread that made it.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace schematron_engine {
+
+// Immutable text shared through an atomic reference count.
+using SharedText = std::shared_ptr<const std::string>;
+using OptShared = std::optional<SharedText>;
+
+struct PatternInfo {
+    OptShared id;
+    OptShared title;
+    unsigned first_rule = 0;
+    unsigned end_rule = 0;
+    bool is_group = false;
+};
+
+struct RuleInfo {
+    SharedText context;
+    OptShared id;
+    unsigned pattern = 0;
+    unsigned first_check = 0;
+    unsigned end_check = 0;
+};
+
+struct CheckInfo {
+    SharedText test;     // the test as written
+    SharedText message;  // the message with its dynamic parts blanked
+    OptShared id;
+    unsigned rule = 0;
+    bool is_report = false;
+};
+
+// Every pattern, rule and check of a compiled schema, in schema order.
+struct Inventory {
+    std::vector<PatternInfo> patterns;
+    std::vector<RuleInfo> rules;
+    std::vector<CheckInfo> checks;
+};
+
+struct RuleCoverage {
+    std::uint32_t fired = 0;
+    std::uint32_t suppressed = 0;
+};
+
+struct CheckCoverage {
+    std::uint32_t evaluated = 0;
+    std::uint32_t passed = 0;
+    std::uint32_t fired = 0;
+    std::uint32_t errors = 0;
+};
+
+// One entry per inventory item.
+struct Coverage {
+    std::vector<bool> patterns;
+    std::vector<RuleCoverage> rules;
+    std::vector<CheckCoverage> checks;
+};
+
+// The pattern, rule and check that produced a check event.
+struct Origin {
+    SharedText context;
+    OptShared pattern_id;
+    OptShared pattern_title;
+    OptShared rule_id;
+    std::size_t check = 0;
+};
+
+// A diagnostic or property referenced by a fired check.
+struct MessageRef {
+    std::string id;  // as written in the schema
+    std::string text;
+    std::optional<std::string> lang;
+    std::optional<std::string> markup;
+};
+using DiagnosticRef = MessageRef;
+using PropertyRef = MessageRef;
+
+namespace event {
+
+struct ActivePattern {
+    std::optional<std::string> id;
+    std::optional<std::string> name;  // title, else id
+    std::optional<std::string> role;
+    std::optional<std::string> documents;
+    bool is_group = false;
+};
+
+// A rule fired on a node (FiredRule), or matched a node that an earlier rule
+// of its pattern had already claimed (SuppressedRule).
+struct RuleEvent {
+    std::string context;
+    std::optional<std::string> id;
+    std::optional<std::string> role;
+    std::optional<std::string> flag;
+};
+struct FiredRule : RuleEvent {};
+struct SuppressedRule : RuleEvent {};
+
+// An assert whose test was false or a report whose test was true.
+struct CheckFired {
+    std::string test;
+    std::string location;
+    std::string text;
+    std::vector<DiagnosticRef> diagnostics;
+    std::vector<PropertyRef> properties;
+    std::optional<std::string> id;
+    std::optional<std::string> role;
+    std::optional<std::string> flag;
+    std::optional<std::string> severity;
+    std::optional<std::string> lang;
+    std::optional<std::string> markup;
+    Origin origin;
+    bool is_report = false;
+};
+
+// A check that passed (only with RunOptions::include_passed).
+struct CheckPassed {
+    std::optional<std::string> role;
+    std::optional<std::string> flag;
+    std::optional<std::string> severity;
+    SharedText test;
+    SharedText message;
+    SharedText location;
+    Origin origin;
+    OptShared id;
+    bool is_report = false;
+};
+
+// Something failed during the run and was recorded instead of stopping it.
+struct Error {
+    std::string place;
+    std::string message;
+};
+
+}  // namespace event
+
+using Event = std::variant<event::ActivePattern, event::FiredRule, event::SuppressedRule,
+                           event::CheckFired, event::CheckPassed, event::Error>;
+
+struct ValidationReport {
+    std::vector<std::pair<std::string, std::string>> namespaces;
+    std::vector<Event> events;
+    Coverage coverage;
+    std::optional<std::string> title;
+    std::optional<std::string> phase;
+    std::shared_ptr<const Inventory> inventory;
+    std::uint64_t patterns_run = 0;
+    std::uint64_t rules_fired = 0;
+    std::uint64_t rules_suppressed = 0;
+    std::uint64_t checks_evaluated = 0;
+    std::uint64_t checks_passed = 0;
+    std::uint64_t asserts_failed = 0;
+    std::uint64_t reports_fired = 0;
+    std::uint64_t check_errors = 0;
+};
+
+struct RunOptions {
+    // Add a CheckPassed event for every passing check.
+    bool include_passed = false;
+};
+
+}  // namespace schematron_engine

@@ -1,0 +1,242 @@
+#pragma once
+
+// A Schematron schema compiled once into an immutable Validator: every XPath
+// expression compiled, rule contexts turned into matchers and filed in a rule
+// index per pattern, messages prepared, functions and keys compiled, and an
+// inventory of patterns, rules and checks shared with every report. A
+// Validator serves any number of validations, also on several threads at once.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include <schematron_engine/report.hpp>
+#include <schematron_engine/scope.hpp>
+#include <schematron_model/model.hpp>
+#include <schematron_xml/document.hpp>
+#include <schematron_xpath/context.hpp>
+#include <schematron_xpath/pattern.hpp>
+#include <schematron_xpath/xpath.hpp>
+
+namespace schematron_engine {
+
+using schematron_xml::Document;
+using schematron_xml::NodeId;
+using schematron_xpath::XPath;
+
+// Where in the schema compiling failed, or why a run stopped.
+struct CompileError {
+    std::string place;
+    std::string message;
+    // "compile error at {place}: {message}"
+    std::string display() const;
+};
+
+template <typename T>
+using CompileResult = std::expected<T, CompileError>;
+
+// ---- messages ----
+
+struct CompiledPart;
+using CompiledParts = std::vector<CompiledPart>;
+struct CompiledPart {
+    struct Text {
+        std::string text;
+    };
+    struct ContextName {};
+    struct NamePath {
+        XPath path;
+    };
+    struct ValueOf {
+        XPath select;
+    };
+    struct CopyOf {
+        XPath select;
+    };
+    struct Group {
+        CompiledParts parts;
+    };
+    std::variant<Text, ContextName, NamePath, ValueOf, CopyOf, Group> part;
+};
+
+// A built message: white space collapsed; the XML form only when a node was copied.
+struct BuiltMessage {
+    std::string text;
+    std::optional<std::string> markup;
+};
+
+// ---- lets ----
+
+struct LetValue {
+    struct Expr {
+        XPath expr;
+    };
+    struct Typed {
+        XPath expr;
+        std::string as_text;
+        schematron_xpath::value::AtomicType atomic_type;
+        schematron_xpath::Occurrence occurrence;
+    };
+    struct Content {
+        std::vector<std::string> texts;
+    };
+    std::variant<Expr, Typed, Content> value;
+};
+
+struct CompiledLet {
+    std::optional<std::string> namespace_;
+    std::string local;
+    LetValue value;
+};
+
+// ---- rules and patterns ----
+
+// Rules of one pattern filed under the anchor keys of their contexts. Rule
+// numbers are positions in the pattern's rules; every list ascends.
+struct RuleIndex {
+    std::vector<unsigned> root;
+    std::vector<unsigned> scan;
+    std::unordered_map<std::uint32_t, std::vector<unsigned>> by_element;
+    std::unordered_map<std::uint32_t, std::vector<unsigned>> by_attribute;
+
+    static RuleIndex build(const std::vector<struct CompiledRule>& rules);
+};
+
+struct RuleMatcher {
+    struct Anchored {
+        schematron_xpath::pattern::AnchoredPattern pattern;
+        XPath selector;
+    };
+    struct Scan {
+        XPath selector;
+    };
+    std::variant<Anchored, Scan> matcher;
+    const XPath& selector() const;
+};
+
+struct CompiledAssertion {
+    OptShared id;
+    SharedText test_text;
+    SharedText static_text;
+    XPath test;
+    std::optional<XPath> subject;
+    std::optional<std::string> role, flag, severity;
+    std::optional<std::string> lang;
+    std::vector<std::string> diagnostics;
+    std::vector<std::string> properties;
+    CompiledParts message;
+    bool is_report = false;
+};
+
+struct CompiledRule {
+    RuleMatcher matcher;
+    SharedText context;
+    OptShared id;
+    std::optional<std::string> role, flag, severity;
+    std::optional<XPath> subject;
+    std::vector<CompiledLet> lets;
+    std::vector<CompiledAssertion> assertions;
+    unsigned index = 0;
+    unsigned first_check = 0;
+};
+
+struct CompiledPattern {
+    unsigned index = 0;
+    OptShared id;
+    OptShared title;
+    std::optional<std::string> role;
+    bool is_group = false;
+    std::optional<XPath> documents;
+    std::optional<std::string> documents_text;
+    std::vector<CompiledLet> lets;
+    std::vector<CompiledRule> rules;
+    RuleIndex rule_index;
+};
+
+// A diagnostic or a property.
+struct CompiledMessageDef {
+    std::string id;
+    CompiledParts message;
+    std::optional<std::string> lang;
+};
+using CompiledDiagnostic = CompiledMessageDef;
+using CompiledProperty = CompiledMessageDef;
+
+struct CompiledKey {
+    std::string name;
+    XPath match_selector;
+    std::optional<XPath> use_expr;
+    std::optional<std::string> text;
+};
+
+// Where subordinate documents (a pattern's documents attribute) come from: the
+// in-memory file set of the rule set, looked up by normalised path relative to
+// `base_dir`. Nothing is ever read from the file system or the network.
+struct DocumentSource {
+    std::string base_dir;
+    // The text of a file of the set, or none.
+    std::function<std::optional<std::string>(std::string_view path)> read;
+};
+
+// ---- the compiled schema ----
+
+struct Validator {
+    std::vector<schematron_model::Ns> namespaces;
+    std::vector<schematron_model::Phase> phases;
+    std::vector<CompiledLet> lets;
+    std::vector<CompiledPattern> patterns;
+    std::vector<CompiledDiagnostic> diagnostics;
+    std::vector<CompiledProperty> properties;
+    std::vector<CompiledKey> keys;
+    std::vector<std::string> document_paths;
+    std::optional<std::string> title;
+    std::optional<std::string> query_binding;
+    std::optional<std::string> default_phase;
+    schematron_xpath::FunctionTable functions;
+    std::shared_ptr<const Inventory> inventory;
+
+    // Compiles a resolved schema; the first failure ends it.
+    static CompileResult<Validator> compile(const schematron_model::Schema& schema);
+
+    // Runs the schema over a parsed document. Fails only for an unknown phase
+    // or a phase with dynamic selection; everything else becomes an Error event.
+    CompileResult<ValidationReport> validate_with(const Document& document,
+                                                  const std::optional<std::string>& phase,
+                                                  const DocumentSource* documents,
+                                                  const RunOptions& options) const;
+
+    // ---- steps of a run, open for tests ----
+    schematron_xpath::KeyIndex build_key_index(const Document& document,
+                                               ValidationReport& report) const;
+    void run_pattern_rules(const CompiledPattern& pattern, const Document& document,
+                           const VarEnv& env, const schematron_xpath::KeyIndex& keys,
+                           const RunOptions& options, ValidationReport& report) const;
+    BuiltMessage build_message(const CompiledParts& parts, const Document& document, NodeId node,
+                               const VarEnv& env, const schematron_xpath::KeyIndex& keys,
+                               ValidationReport& report) const;
+    schematron_xpath::EvalContext mk_ctx(const Document& document, NodeId item, const VarEnv& env,
+                                         const schematron_xpath::KeyIndex& keys) const;
+    schematron_xpath::value::Result<schematron_xpath::Sequence> eval_let_value(
+        const CompiledLet& let, const Document& document, NodeId item, const VarEnv& env,
+        const schematron_xpath::KeyIndex& keys) const;
+    void eval_lets(const std::vector<CompiledLet>& lets, const Document& document, NodeId item,
+                   VarEnv& env, const schematron_xpath::KeyIndex& keys) const;
+};
+
+// A let name resolved against the static context: (namespace, local) or the
+// display text of the prefix error.
+std::expected<schematron_xpath::VarName, std::string> resolve_var_name(
+    std::string_view name, const schematron_xpath::parser::StaticContext& context);
+
+// Whether SCHEMATRON_MATCH_DIFF asks every run to cross-check the indexed
+// matching against each rule's full selector (read once per process).
+bool matcher_diff_enabled();
+
+}  // namespace schematron_engine

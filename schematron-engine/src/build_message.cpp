@@ -1,0 +1,96 @@
+// Messages of fired checks, evaluated on the rule's context node.
+
+#include <fmt/format.h>
+
+#include "internal.hpp"
+
+namespace schematron_engine {
+
+namespace xp = schematron_xpath;
+namespace value = schematron_xpath::value;
+
+namespace {
+
+struct MessageBuffers {
+    std::string text;
+    std::string markup;
+    bool copied = false;
+
+    void append(std::string_view s) {
+        text += s;
+        markup += schematron_xml::escape_text(s);
+    }
+};
+
+void add_error(ValidationReport& report, std::string place, const value::Error& error) {
+    report.events.push_back(event::Error{std::move(place), error.display()});
+}
+
+}  // namespace
+
+namespace detail {
+
+// Appends the parts to the buffers, recursively for groups.
+void build_message_into(const Validator& v, const CompiledParts& parts, const Document& document,
+                        NodeId node, const VarEnv& env, const xp::KeyIndex& keys,
+                        ValidationReport& report, MessageBuffers& out) {
+    for (const CompiledPart& part : parts) {
+        if (const auto* t = std::get_if<CompiledPart::Text>(&part.part)) {
+            out.append(t->text);
+        } else if (std::holds_alternative<CompiledPart::ContextName>(part.part)) {
+            if (auto name = document.name(node)) out.append(name->lexical());
+        } else if (const auto* n = std::get_if<CompiledPart::NamePath>(&part.part)) {
+            auto s = n->path.eval_string(v.mk_ctx(document, node, env, keys));
+            if (s) {
+                out.append(*s);
+            } else {
+                add_error(report, fmt::format("name/@path '{}'", n->path.source()), s.error());
+            }
+        } else if (const auto* val = std::get_if<CompiledPart::ValueOf>(&part.part)) {
+            auto items = val->select.eval(v.mk_ctx(document, node, env, keys));
+            if (!items) {
+                add_error(report, fmt::format("value-of '{}'", val->select.source()),
+                          items.error());
+                continue;
+            }
+            std::string joined;
+            for (std::size_t i = 0; i < items->size(); ++i) {
+                if (i > 0) joined += ' ';
+                joined += value::string_of_item(document, (*items)[i]);
+            }
+            out.append(joined);
+        } else if (const auto* c = std::get_if<CompiledPart::CopyOf>(&part.part)) {
+            auto items = c->select.eval(v.mk_ctx(document, node, env, keys));
+            if (!items) {
+                add_error(report, fmt::format("copy-of '{}'", c->select.source()), items.error());
+                continue;
+            }
+            for (const value::XItem& item : *items) {
+                if (item.is_node()) {
+                    out.copied = true;
+                    out.markup += document.serialize_node(item.node_id());
+                    out.text += document.string_value(item.node_id());
+                } else {
+                    out.append(value::string_of_item(document, item));
+                }
+            }
+        } else {
+            build_message_into(v, std::get<CompiledPart::Group>(part.part).parts, document, node,
+                               env, keys, report, out);
+        }
+    }
+}
+
+}  // namespace detail
+
+BuiltMessage Validator::build_message(const CompiledParts& parts, const Document& document,
+                                      NodeId node, const VarEnv& env, const xp::KeyIndex& keys,
+                                      ValidationReport& report) const {
+    MessageBuffers out;
+    detail::build_message_into(*this, parts, document, node, env, keys, report, out);
+    BuiltMessage built{detail::collapse_unicode_ws(out.text), std::nullopt};
+    if (out.copied) built.markup = std::move(out.markup);
+    return built;
+}
+
+}  // namespace schematron_engine

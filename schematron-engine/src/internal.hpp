@@ -1,0 +1,47 @@
+#pragma once
+
+// Machinery shared by the compiler and the run.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <schematron_engine/validator.hpp>
+
+namespace schematron_engine::detail {
+
+// The state of one compilation: the static context and the document
+// references found in the expressions compiled so far.
+struct CompileContext {
+    schematron_xpath::parser::StaticContext statics;
+    std::vector<std::string> literal_refs;
+    std::vector<std::string> variable_refs;
+};
+
+// Compiles an expression of the schema, recording the documents it opens
+// with document() or doc() first.
+CompileResult<XPath> compile_expr(CompileContext& context, std::string_view text,
+                                  std::string_view place);
+// The literal and variable references of document()/doc() calls in a text.
+void scan_document_refs(std::string_view text, std::vector<std::string>& literals,
+                        std::vector<std::string>& variables);
+// The external document paths: literal references, then the quoted values of
+// the lets that variable references name.
+std::vector<std::string> resolve_document_paths(const CompileContext& context,
+                                                const schematron_model::Schema& schema);
+
+CompileResult<CompiledParts> compile_parts(const schematron_model::Message& parts,
+                                           std::string_view place,
+                                           const schematron_xpath::parser::StaticContext& statics);
+SharedText static_message_text(const schematron_model::Message& parts);
+CompileResult<schematron_xpath::FnBody> compile_body(const schematron_model::FnBody& body,
+                                                     std::string_view place,
+                                                     CompileContext& context);
+
+// Pieces between runs of Unicode white space joined with single blanks.
+std::string collapse_unicode_ws(std::string_view text);
+
+SharedText share(std::string text);
+OptShared share(const std::optional<std::string>& text);
+
+}  // namespace schematron_engine::detail
