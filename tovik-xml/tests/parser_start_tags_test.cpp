@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <span>
 #include <string>
 #include <tovik_xml/parser/ctxt.hpp>
 #include <vector>
@@ -53,6 +54,120 @@ TEST(StartTagLimits, AttributesOfOneStartTag) {
                                         "exceeded\n"}}));
         EXPECT_EQ(ctxt->disable_sax, 2u);
     }
+}
+
+// Records the element events and the text a parse sends.
+class Recorder : public tovik_xml::parser::sax::SaxHandler {
+  public:
+    void start_element_ns(ParserCtxt&, Name local, Name, Name,
+                          std::span<const tovik_xml::parser::sax::SaxNamespace>,
+                          std::span<const tovik_xml::parser::sax::SaxAttribute>,
+                          std::size_t) override {
+        events.push_back("start " + local.str());
+    }
+    void end_element_ns(ParserCtxt&, Name local, Name, Name) override {
+        events.push_back("end " + local.str());
+    }
+    void characters(ParserCtxt&, std::string_view text) override {
+        events.push_back("text " + std::string(text));
+    }
+    std::vector<std::string> events;
+};
+
+// A context in plain mode (namespace-mode flag clear) over the text.
+std::unique_ptr<ParserCtxt> plain_context(std::string text, std::shared_ptr<Recorder> recorder,
+                                          std::uint32_t options = 0) {
+    auto ctxt = std::make_unique<ParserCtxt>();
+    ctxt->sax = std::move(recorder);
+    ctxt->sax2 = false;
+    ctxt->pedantic = (options & XML_PARSE_PEDANTIC) != 0;
+    ctxt->inputs.push_back(tovik_xml::parser_internals::ParserInput::from_bytes(std::move(text)));
+    return ctxt;
+}
+
+TEST(PlainTags, ElementsAreCheckedWithoutEvents) {
+    struct Case {
+        std::string text;
+        std::vector<Report> reports;
+        std::vector<std::string> events;  // only text: start and end tags send none
+    };
+    const auto fatal = [](std::uint32_t code, std::string message) {
+        return Report{DOMAIN_PARSER, code, LEVEL_FATAL, std::move(message)};
+    };
+    const std::vector<Case> cases = {
+        {"<a x='1' y=\"2\">t<b/></a>", {}, {"text t"}},
+        // Names are whole names: prefixes are neither split nor resolved.
+        {"<p:a q:x='1'></p:a>", {}, {}},
+        {"<a x='1' x='2'/>", {fatal(42, "Attribute x redefined\n")}, {}},
+        {"<a p:x='1' p:x='2'/>", {fatal(42, "Attribute p:x redefined\n")}, {}},
+        // A name without value is reported and not counted for duplicates; the
+        // blanks after it were taken by the look for '='.
+        {"<a x x='1'/>",
+         {fatal(41, "Specification mandates value for attribute x\n"),
+          fatal(65, "attributes construct error\n")},
+         {}},
+        {"<a x/>", {fatal(41, "Specification mandates value for attribute x\n")}, {}},
+        // A missing blank is reported and the attributes are read on.
+        {"<a x='1'y='2' y='3'/>",
+         {fatal(65, "attributes construct error\n"), fatal(42, "Attribute y redefined\n")},
+         {}},
+        {"<1a/>", {fatal(68, "xmlParseStartTag: invalid element name\n")}, {}},
+        {"<a ='1'/>",
+         {fatal(68, "error parsing attribute name\n"),
+          fatal(73, "Couldn't find end of Start Tag a line 1\n")},
+         {}},
+        {"<a xml:space='Preserve'/>",
+         {{DOMAIN_PARSER, 102, LEVEL_WARNING,
+           "Invalid value \"Preserve\" for xml:space : \"default\" or \"preserve\" expected\n"}},
+         {}},
+        {"<a>t</b>", {fatal(76, "Opening and ending tag mismatch: a line 0 and b\n")}, {"text t"}},
+        {"<a></1>",
+         {fatal(73, "expected '>'\n"),
+          fatal(76, "Opening and ending tag mismatch: a line 0 and unparsable\n")},
+         {}},
+        {"<a></a ", {fatal(73, "expected '>'\n")}, {}},
+        {"<a><b></a>", {fatal(76, "Opening and ending tag mismatch: b line 0 and a\n")}, {}},
+        {"<a>\n<b>", {fatal(77, "Premature end of data in tag b line 2\n")}, {"text \n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto recorder = std::make_shared<Recorder>();
+        auto ctxt = plain_context(c.text, recorder);
+        ctxt->parse_element();
+        EXPECT_EQ(reports(*ctxt), c.reports);
+        EXPECT_EQ(recorder->events, c.events);
+        EXPECT_TRUE(ctxt->name_stack.empty() || !ctxt->well_formed);
+    }
+}
+
+TEST(PlainTags, StartTagGivesTheWholeNameAndKeepsXmlSpace) {
+    auto recorder = std::make_shared<Recorder>();
+    auto ctxt = plain_context("<p:a xml:space='preserve' xml:lang='english-US'>", recorder,
+                              XML_PARSE_PEDANTIC);
+    auto name = ctxt->parse_start_tag();
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->view(), "p:a");
+    EXPECT_EQ(ctxt->cur_byte(), '>');
+    EXPECT_EQ(ctxt->space_stack.back(), 1);
+    EXPECT_EQ(reports(*ctxt),
+              (std::vector<Report>{{DOMAIN_PARSER, 98, LEVEL_WARNING,
+                                    "Malformed value for xml:lang : english-US\n"}}));
+    EXPECT_TRUE(recorder->events.empty());
+
+    auto attribute = plain_context("x = 'v'", recorder)->parse_attribute();
+    ASSERT_TRUE(attribute && attribute->second);
+    EXPECT_EQ(attribute->first.view(), "x");
+    EXPECT_EQ(*attribute->second, "v");
+}
+
+TEST(PlainTags, EndTagWithoutItsOpeningBracket) {
+    auto recorder = std::make_shared<Recorder>();
+    auto ctxt = plain_context("x", recorder);
+    ctxt->name_ns_push(ctxt->dict->intern("a"), Name{}, Name{}, 1, 0);
+    ctxt->parse_end_tag1();
+    EXPECT_EQ(reports(*ctxt), (std::vector<Report>{{DOMAIN_PARSER, 74, LEVEL_FATAL,
+                                                    "xmlParseEndTag: '</' not found\n"}}));
+    EXPECT_EQ(ctxt->name_stack.size(), 1u);  // nothing is popped
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <tovik_xml/parser/error_messages.hpp>
 #include <tovik_xml/uri.hpp>
 
+#include <unordered_set>
+
 namespace tovik_xml::parser::element {
 
 namespace {
@@ -159,7 +161,12 @@ int ParserCtxt::parse_element_start() {
     space_stack.push_back(space_stack.empty() || space_stack.back() == -2 ? -1
                                                                           : space_stack.back());
     auto line = static_cast<std::int32_t>(input().line);
-    auto tag = parse_start_tag2();
+    std::optional<std::tuple<Name, Name, Name, std::size_t>> tag;
+    if (sax2) {
+        tag = parse_start_tag2();
+    } else if (auto name = parse_start_tag()) {
+        tag = std::tuple{*name, Name{}, Name{}, std::size_t{0}};
+    }
     if (!tag) {
         space_stack.pop_back();
         return 2;
@@ -172,7 +179,8 @@ int ParserCtxt::parse_element_start() {
     }
     if (cur_byte() == '/' && nxt(1) == '>') {
         skip(2);
-        with_sax([&](sax::SaxHandler& h) { h.end_element_ns(*this, local, prefix, uri); });
+        if (sax2)
+            with_sax([&](sax::SaxHandler& h) { h.end_element_ns(*this, local, prefix, uri); });
         name_pop();
         if (!space_stack.empty()) space_stack.pop_back();
         if (ns_count != 0) ns_pop(ns_count);
@@ -481,7 +489,85 @@ std::optional<std::tuple<Name, Name, Name, std::size_t>> ParserCtxt::parse_start
     return std::tuple{local, prefix, uri, ns_count};
 }
 
+std::optional<Name> ParserCtxt::parse_start_tag() {
+    if (cur_byte() != '<') return std::nullopt;
+    skip(1);
+    Name name = parse_name();
+    if (!name) {
+        fatal_err_msg(68, "xmlParseStartTag: invalid element name\n");
+        return std::nullopt;
+    }
+    skip_blanks();
+    std::unordered_set<Name> seen;
+    std::size_t attributes_read = 0;
+    while (true) {
+        unsigned char c = cur_byte();
+        if (c == '>' || (c == '/' && nxt(1) == '>')) break;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
+        if (disable_sax == 2) break;
+        if (++attributes_read > MAX_ATTRIBUTES) {
+            fatal_err(114, "Maximum number of attributes exceeded");
+            break;
+        }
+        auto attribute = parse_attribute();
+        if (!attribute) break;
+        // Values are not kept in this mode; only the names are checked.
+        if (attribute->second && !seen.insert(attribute->first).second)
+            err_attribute_dup(Name{}, attribute->first);
+        c = cur_byte();
+        if (c == '>' || (c == '/' && nxt(1) == '>')) continue;
+        if (skip_blanks() == 0) fatal_err_msg(65, "attributes construct error\n");
+    }
+    return name;
+}
+
+std::optional<std::pair<Name, std::optional<std::string>>> ParserCtxt::parse_attribute() {
+    Name name = parse_name();
+    if (!name) {
+        fatal_err_msg(68, "error parsing attribute name\n");
+        return std::nullopt;
+    }
+    skip_blanks();
+    if (cur_byte() != '=') {
+        fatal_err_str(41, name.view(),
+                      fmt::format("Specification mandates value for attribute {}\n", name.view()));
+        return std::pair{name, std::optional<std::string>{}};
+    }
+    next_char();
+    skip_blanks();
+    auto value = parse_att_value_internal(0, false);
+    if (!value) return std::pair{name, std::optional<std::string>{}};
+    if (name.is("xml:lang") && pedantic && !element::check_language_id(value->value))
+        warning(98, value->value, std::nullopt,
+                fmt::format("Malformed value for xml:lang : {}\n", value->value));
+    if (name.is("xml:space")) check_xml_space(value->value);
+    return std::pair{name, std::optional<std::string>{std::move(value->value)}};
+}
+
+void ParserCtxt::parse_end_tag1() {
+    if (name_stack.empty()) return;
+    if (!cmp("</")) {
+        fatal_err_msg(74, "xmlParseEndTag: '</' not found\n");
+        return;
+    }
+    skip(2);
+    Name name = name_stack.back();
+    NameMatch m = parse_name_and_compare(name);
+    skip_blanks();
+    if (cur_byte() == '>')
+        skip(1);
+    else
+        fatal_err_msg(73, fmt::format("{}\n", err_string(73)));
+    report_tag_mismatch(name, 0, m);
+    name_pop();
+    if (!space_stack.empty()) space_stack.pop_back();
+}
+
 void ParserCtxt::parse_element_end() {
+    if (!sax2) {
+        parse_end_tag1();
+        return;
+    }
     if (name_stack.empty()) {
         if (cmp("</")) skip(2);
         return;

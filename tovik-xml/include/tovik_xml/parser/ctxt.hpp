@@ -261,6 +261,12 @@ class ParserCtxt {
     void parse_content_internal();
     int parse_element_start();
     void parse_element_end();
+    // Plain mode (namespace-mode flag `sax2` clear): well-formedness only, no events.
+    std::optional<Name> parse_start_tag();
+    // The attribute's whole name, with its value when one could be read; none when no name
+    // could be read.
+    std::optional<std::pair<Name, std::optional<std::string>>> parse_attribute();
+    void parse_end_tag1();
     void report_tag_mismatch(Name expected, std::int32_t line, const NameMatch& m);
     void parse_char_data_internal();
     void characters(std::string_view text, bool blank);
