@@ -1,0 +1,25 @@
+#pragma once
+
+// Colour interpolation and the global animation speed factor.
+
+#include <tovik_ui/color.hpp>
+
+#include <optional>
+#include <string_view>
+
+namespace tovik_gui_next::motion {
+
+using tovik_ui::Hsla;
+
+// Premultiplied-alpha blend from a (t = 0) to b (t = 1); t is clamped.
+Hsla mix(Hsla a, Hsla b, float t);
+// Interpolation with the hue taking the shorter way round the circle.
+Hsla spin(Hsla a, Hsla b, float t);
+
+// The speed factor, read from TOVIK_MOTION_SCALE on first use: a decimal number
+// clamped to 0.05..50, 1 when unset or unreadable.
+float speed_scale();
+// The factor a value of the variable gives (nullopt: unset).
+float speed_from(std::optional<std::string_view> value);
+
+}  // namespace tovik_gui_next::motion
