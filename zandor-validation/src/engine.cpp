@@ -1,0 +1,323 @@
+#include <zandor_validation/engine.hpp>
+
+#include <optional>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include <zandor_expr/eval.hpp>
+#include <zandor_expr/parser.hpp>
+#include <zandor_validation/bridge/structure.hpp>
+
+namespace zandor_validation::engine {
+
+using zandor_expr::Value;
+
+namespace {
+
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+using VariableTable = std::unordered_map<std::string, Value, StringHash, std::equal_to<>>;
+
+struct CompiledRule {
+    std::vector<std::optional<zandor_expr::Expr>> arguments;
+    zandor_expr::Expr test;
+    const zandor_profile::Rule* rule;
+    std::size_t index;
+};
+
+struct CompiledVariable {
+    zandor_expr::Expr default_value;
+    zandor_expr::Expr update;
+    std::string_view name;
+    std::string_view object;
+};
+
+// Object properties first, then the profile's variables.
+class ObjectScope final : public zandor_expr::Scope {
+  public:
+    ObjectScope(const ModelObject& object, const VariableTable& variables)
+        : object_(object), variables_(variables) {}
+    std::optional<Value> lookup(std::string_view name) const override {
+        if (auto v = object_.property(name)) return v;
+        auto it = variables_.find(name);
+        if (it == variables_.end()) return std::nullopt;
+        return it->second;
+    }
+
+  private:
+    const ModelObject& object_;
+    const VariableTable& variables_;
+};
+
+class VarOnlyScope final : public zandor_expr::Scope {
+  public:
+    explicit VarOnlyScope(const VariableTable& variables) : variables_(variables) {}
+    std::optional<Value> lookup(std::string_view name) const override {
+        auto it = variables_.find(name);
+        if (it == variables_.end()) return std::nullopt;
+        return it->second;
+    }
+
+  private:
+    const VariableTable& variables_;
+};
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+struct Engine::Impl {
+    const zandor_profile::Profile& profile;
+    const zandor_model::TypeRegistry& registry;
+    std::vector<CompiledVariable> variables;
+    std::unordered_map<std::string_view, std::vector<CompiledRule>> rules_by_type;
+    std::vector<bool> not_checked;  // per profile rule
+
+    Impl(const zandor_profile::Profile& p, const zandor_model::TypeRegistry& r)
+        : profile(p), registry(r) {}
+};
+
+namespace {
+
+// What one model type needs during a run: its rules along the type chain (own
+// type first) and the variables it updates.
+struct TypeInfo {
+    std::vector<const CompiledRule*> immediate;
+    std::vector<const CompiledRule*> deferred;
+    std::vector<const CompiledVariable*> variables;
+};
+
+// One segment of a context path; paths are materialised only when shown, so a
+// deep graph does not copy ever longer texts.
+struct PathSegment {
+    std::size_t parent;
+    std::string_view link;
+    std::size_t position;
+    std::string fragment;
+};
+
+struct VisitKey {
+    std::string_view type;
+    std::uint64_t id;
+    bool operator==(const VisitKey&) const = default;
+};
+
+struct VisitKeyHash {
+    std::size_t operator()(const VisitKey& k) const {
+        return std::hash<std::string_view>()(k.type) ^ (k.id * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+class Run {
+  public:
+    Run(const Engine::Impl& engine, std::uint8_t detail) : engine_(engine) {
+        result_.flavour = engine.profile.flavour;
+        result_.detail = detail;
+        counters_.assign(engine.profile.rules.size(), {0, 0});
+    }
+
+    ValidationResult run(ModelHandle root) {
+        defaults();
+        walk(std::move(root));
+        for (const auto& [object, segment] : deferred_) {
+            const TypeInfo& info = type_info(object->type_name());
+            for (const CompiledRule* rule : info.deferred) check_rule(*rule, *object, segment);
+        }
+        finish();
+        return std::move(result_);
+    }
+
+  private:
+    void defaults() {
+        for (const CompiledVariable& v : engine_.variables) {
+            auto value = zandor_expr::eval::eval(v.default_value, VarOnlyScope(variables_));
+            if (!value) {
+                result_.errors.push_back(
+                    fmt::format("Variable {}: defaultValue: {}", v.name, value.error().display()));
+                continue;
+            }
+            variables_.insert_or_assign(std::string(v.name), std::move(*value));
+        }
+    }
+
+    void walk(ModelHandle root) {
+        struct Pending {
+            ModelObject* object;
+            std::size_t segment;
+        };
+        std::vector<Pending> stack;
+        std::vector<Pending> children;
+        segments_.push_back({0, {}, 0, "root"});
+        ModelObject* root_object = root.get();
+        visited_.emplace(VisitKey{root_object->type_name(), root_object->id()}, std::move(root));
+        stack.push_back({root_object, 0});
+        while (!stack.empty()) {
+            const Pending current = stack.back();
+            stack.pop_back();
+            ModelObject& object = *current.object;
+            const TypeInfo& info = type_info(object.type_name());
+            update_variables(info, object, current.segment);
+            for (const CompiledRule* rule : info.immediate)
+                check_rule(*rule, object, current.segment);
+            if (!info.deferred.empty()) deferred_.emplace_back(&object, current.segment);
+
+            children.clear();
+            for (std::string_view link : object.link_names()) {
+                std::vector<ModelHandle> list = object.linked(link);
+                for (std::size_t n = 0; n < list.size(); ++n) {
+                    ModelObject* child = list[n].get();
+                    if (child == nullptr) continue;
+                    auto [it, fresh] =
+                        visited_.try_emplace(VisitKey{child->type_name(), child->id()});
+                    if (!fresh) continue;
+                    it->second = std::move(list[n]);
+                    segments_.push_back({current.segment, link, n, child->context_fragment()});
+                    children.push_back({child, segments_.size() - 1});
+                }
+            }
+            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+        }
+    }
+
+    const TypeInfo& type_info(std::string_view type) {
+        auto found = types_.find(type);
+        if (found != types_.end()) return found->second;
+        result_.object_types.emplace(type);
+        TypeInfo info;
+        std::optional<std::string_view> t = type;
+        while (t) {
+            if (auto rules = engine_.rules_by_type.find(*t); rules != engine_.rules_by_type.end()) {
+                for (const CompiledRule& rule : rules->second)
+                    (rule.rule->deferred ? info.deferred : info.immediate).push_back(&rule);
+            }
+            t = engine_.registry.parent(*t);
+        }
+        for (const CompiledVariable& v : engine_.variables)
+            if (engine_.registry.is_a(type, v.object)) info.variables.push_back(&v);
+        return types_.emplace(type, std::move(info)).first->second;
+    }
+
+    void update_variables(const TypeInfo& info, const ModelObject& object, std::size_t segment) {
+        for (const CompiledVariable* v : info.variables) {
+            auto value = zandor_expr::eval::eval(v->update, ObjectScope(object, variables_));
+            if (!value) {
+                result_.errors.push_back(fmt::format("Variable {} @ {}: {}", v->name, path(segment),
+                                                     value.error().display()));
+                continue;
+            }
+            variables_.insert_or_assign(std::string(v->name), std::move(*value));
+        }
+    }
+
+    void check_rule(const CompiledRule& rule, const ModelObject& object, std::size_t segment) {
+        ++result_.checks_run;
+        const ObjectScope scope(object, variables_);
+        auto value = zandor_expr::eval::eval(rule.test, scope);
+        if (!value) {
+            result_.errors.push_back(fmt::format("Regel {} @ {}: {}", rule.rule->id.display(),
+                                                 path(segment), value.error().display()));
+            return;
+        }
+        auto& [passed, failed] = counters_[rule.index];
+        if (value->truthy()) {
+            ++passed;
+            if (result_.detail == 2)
+                result_.passed_checks.push_back(
+                    {rule.rule->id, std::string(object.type_name()), path(segment), {}});
+            return;
+        }
+        ++failed;
+        std::string message = rule.rule->error.message;
+        for (std::size_t k = 1; k <= rule.arguments.size(); ++k) {
+            const std::string placeholder = fmt::format("%{}", k);
+            if (message.find(placeholder) == std::string::npos) continue;
+            std::string replacement = "?";
+            if (const auto& argument = rule.arguments[k - 1]) {
+                if (auto v = zandor_expr::eval::eval(*argument, scope))
+                    replacement = v->to_js_string();
+            }
+            replace_all(message, placeholder, replacement);
+        }
+        result_.failed_checks.push_back(
+            {rule.rule->id, std::string(object.type_name()), path(segment), std::move(message)});
+    }
+
+    std::string path(std::size_t segment) const {
+        std::vector<std::size_t> chain;
+        for (std::size_t s = segment; s != 0; s = segments_[s].parent) chain.push_back(s);
+        std::string out = segments_[0].fragment;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const PathSegment& seg = segments_[*it];
+            out += fmt::format("/{}[{}]({})", seg.link, seg.position, seg.fragment);
+        }
+        return out;
+    }
+
+    void finish() {
+        result_.compliant = result_.failed_checks.empty() && result_.errors.empty();
+        const auto& rules = engine_.profile.rules;
+        for (std::size_t i = 0; i < rules.size(); ++i)
+            if (engine_.not_checked[i]) result_.not_checked.push_back(rules[i].id);
+        result_.incomplete = !result_.not_checked.empty();
+        if (result_.detail == 0) return;
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            const auto [passed, failed] = counters_[i];
+            result_.outcomes.push_back({rules[i].id, rules[i].object, rules[i].description,
+                                        rules[i].tags, passed, failed, failed != 0,
+                                        engine_.not_checked[i]});
+        }
+    }
+
+    const Engine::Impl& engine_;
+    ValidationResult result_;
+    VariableTable variables_;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> counters_;
+    // Every object found stays alive until the run ends: identity ids derived
+    // from addresses are unique only while their records live.
+    std::unordered_map<VisitKey, ModelHandle, VisitKeyHash> visited_;
+    std::vector<PathSegment> segments_;
+    std::vector<std::pair<const ModelObject*, std::size_t>> deferred_;
+    std::unordered_map<std::string_view, TypeInfo> types_;
+};
+
+}  // namespace
+
+Engine::Engine(const zandor_profile::Profile& profile, const zandor_model::TypeRegistry& registry)
+    : impl_(std::make_unique<Impl>(profile, registry)) {
+    for (std::size_t i = 0; i < profile.rules.size(); ++i) {
+        const zandor_profile::Rule& rule = profile.rules[i];
+        impl_->not_checked.push_back(bridge::is_unbuilt_type(registry, rule.object));
+        auto test = zandor_expr::parse(rule.test);
+        if (!test) continue;
+        CompiledRule compiled{{}, std::move(*test), &rule, i};
+        for (const std::string& argument : rule.error.arguments) {
+            auto tree = zandor_expr::parse(argument);
+            compiled.arguments.push_back(tree ? std::optional(std::move(*tree)) : std::nullopt);
+        }
+        impl_->rules_by_type[rule.object].push_back(std::move(compiled));
+    }
+    for (const zandor_profile::Variable& v : profile.variables) {
+        auto default_value = zandor_expr::parse(v.default_value);
+        auto update = zandor_expr::parse(v.value);
+        if (!default_value || !update) continue;
+        impl_->variables.push_back(
+            {std::move(*default_value), std::move(*update), v.name, v.object});
+    }
+}
+
+Engine::Engine(Engine&&) noexcept = default;
+Engine::~Engine() = default;
+
+ValidationResult Engine::run_with(ModelHandle root, std::uint8_t detail) const {
+    return Run(*impl_, detail).run(std::move(root));
+}
+
+}  // namespace zandor_validation::engine

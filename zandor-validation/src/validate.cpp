@@ -1,0 +1,48 @@
+#include <zandor_validation/validate.hpp>
+
+#include <array>
+#include <memory>
+
+#include <zandor_parser/document.hpp>
+#include <zandor_validation/bridge/font.hpp>
+#include <zandor_validation/bridge/op.hpp>
+#include <zandor_validation/bridge/state.hpp>
+
+#include "bridge/root.hpp"
+
+namespace zandor_validation {
+
+std::string ValidationError::display() const {
+    return std::visit(
+        [](const auto& e) -> std::string {
+            if constexpr (std::is_same_v<std::decay_t<decltype(e)>, zandor_parser::ParseError>)
+                return e.message();
+            else
+                return e.display();
+        },
+        error);
+}
+
+std::uint8_t flavour_part(std::string_view flavour) {
+    if (flavour.size() < 6 || !flavour.starts_with("PDFA_")) return 0;
+    const char digit = flavour[5];
+    return digit >= '0' && digit <= '9' ? static_cast<std::uint8_t>(digit - '0') : 0;
+}
+
+std::expected<ValidationResult, ValidationError> validate_bytes_with(
+    std::span<const std::uint8_t> bytes, const zandor_profile::Profile& profile,
+    const zandor_model::TypeRegistry& registry, std::uint8_t detail) {
+    auto loaded = zandor_parser::document::PdfDocument::from_bytes(
+        zandor_parser::Bytes(bytes.begin(), bytes.end()));
+    if (!loaded) return std::unexpected(ValidationError{std::move(loaded).error()});
+    bridge::FLAVOUR_PART = flavour_part(profile.flavour);
+    bridge::font::reset_state();
+    bridge::op::reset_state();
+    auto document =
+        std::make_shared<const zandor_parser::document::PdfDocument>(std::move(*loaded));
+    ModelHandle root = bridge::document_root(std::move(document));
+    const engine::Engine engine(profile, registry);
+    return engine.run_with(std::move(root), detail);
+}
+
+}  // namespace zandor_validation

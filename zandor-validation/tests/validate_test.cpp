@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <zandor_parser/document.hpp>
+#include <zandor_validation/bridge/state.hpp>
+#include <zandor_validation/validate.hpp>
+
+namespace {
+
+using namespace zandor_validation;
+
+// A small well-formed PDF with a correct cross-reference table.
+std::vector<std::uint8_t> minimal_pdf() {
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    const char* objects[] = {"<< /Type /Catalog /Pages 2 0 R >>",
+                             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"};
+    for (std::size_t i = 0; i < std::size(objects); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += fmt::format("{} 0 obj\n{}\nendobj\n", i + 1, objects[i]);
+    }
+    const std::size_t xref = pdf.size();
+    pdf += fmt::format("xref\n0 {}\n0000000000 65535 f \n", offsets.size() + 1);
+    for (std::size_t o : offsets) pdf += fmt::format("{:010} 00000 n \n", o);
+    pdf += fmt::format("trailer\n<< /Size {} /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n",
+                       offsets.size() + 1, xref);
+    return {pdf.begin(), pdf.end()};
+}
+
+const zandor_model::TypeRegistry& registry() {
+    static const zandor_model::TypeRegistry r = [] {
+        const std::string_view texts[] = {"type Object { } type CosDocument extends Object { }"};
+        return *zandor_model::TypeRegistry::from_sources(texts);
+    }();
+    return r;
+}
+
+zandor_profile::Profile profile(std::string flavour) {
+    zandor_profile::Profile p;
+    p.flavour = std::move(flavour);
+    zandor_profile::Rule rule;
+    rule.object = "Object";
+    rule.test = "false";
+    rule.id = {"ISO_19005_2", "6.1.2", 1};
+    rule.error.message = "always";
+    p.rules.push_back(rule);
+    return p;
+}
+
+TEST(Validate, FlavourPart) {
+    const std::pair<std::string_view, int> cases[] = {
+        {"PDFA_1_B", 1}, {"PDFA_4", 4}, {"PDFA_3_U", 3}, {"PDFUA_1", 0},
+        {"PDFA_", 0},    {"", 0},       {"PDFA_X", 0},
+    };
+    for (const auto& [key, part] : cases) EXPECT_EQ(flavour_part(key), part) << key;
+}
+
+TEST(Validate, NotAPdfGivesTheReadersMessageAndKeepsThePart) {
+    const std::string text = "this is no PDF";
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    bridge::FLAVOUR_PART = 7;
+    auto r = validate_bytes_with(bytes, profile("PDFA_2_B"), registry(), 0);
+    ASSERT_FALSE(r);
+    auto reader = zandor_parser::document::PdfDocument::from_bytes(bytes);
+    ASSERT_FALSE(reader);
+    EXPECT_EQ(r.error().display(), reader.error().message());
+    EXPECT_FALSE(r.error().display().empty());
+    EXPECT_EQ(bridge::FLAVOUR_PART, 7);
+}
+
+TEST(Validate, RunsTheProfileOverTheDocumentRoot) {
+    const auto bytes = minimal_pdf();
+    auto first = validate_bytes_with(bytes, profile("PDFA_2_B"), registry(), 1);
+    ASSERT_TRUE(first) << first.error().display();
+    EXPECT_EQ(bridge::FLAVOUR_PART, 2);
+    EXPECT_EQ(first->flavour, "PDFA_2_B");
+    ASSERT_EQ(first->failed_checks.size(), 1u);
+    EXPECT_EQ(first->failed_checks[0].object_type, "CosDocument");
+    EXPECT_EQ(first->failed_checks[0].context, "root");
+    EXPECT_EQ(first->outcomes.size(), 1u);
+    auto second = validate_bytes_with(bytes, profile("PDFA_2_B"), registry(), 1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*first, *second);
+
+    auto ua = validate_bytes_with(bytes, profile("PDFUA_2"), registry(), 0);
+    ASSERT_TRUE(ua);
+    EXPECT_EQ(bridge::FLAVOUR_PART, 0);
+    EXPECT_TRUE(ua->outcomes.empty());
+}
+
+TEST(Validate, ErrorDisplaysTheCarriedError) {
+    const ValidationError model{zandor_model::ModelError::parse("Typ 'A' doppelt definiert")};
+    EXPECT_EQ(model.display(), "Modell-Parse-Fehler: Typ 'A' doppelt definiert");
+    const ValidationError prof{zandor_profile::ProfileError{
+        zandor_profile::ProfileError::Kind::Invalid, "Regel ohne <id>", {}}};
+    EXPECT_EQ(prof.display(), "ungültiges Profil: Regel ohne <id>");
+}
+
+}  // namespace
