@@ -119,6 +119,21 @@ double str_to_double(std::string_view text);
 // A position argument: an xs:integer or an untyped integer text.
 Result<value::Int128> int_position(const Document& doc, const Sequence& seq);
 
+// ---- dates, times and durations ----
+Result<value::DateTimeParts> datetime_arg(const Atomic& a);
+Result<value::DateParts> date_arg(const Atomic& a);
+Result<value::TimeParts> time_arg(const Atomic& a);
+Result<value::DurationVal> dur_arg(const Atomic& a);
+// A double as xs:decimal by its shortest form; xs:double when it has none.
+Atomic decimal_of(double d);
+Result<std::string> adjust_datetime(std::int64_t year, int month, int day, int hour, int minute,
+                                    double seconds, value::TimeZone tz, value::TimeZone target);
+
+// ---- formatting ----
+Result<std::string> format_number(std::string_view picture, double x);
+Result<std::string> format_date_picture(std::int64_t year, int month, int day,
+                                        std::string_view picture);
+
 // ---- shared by families ----
 // The location text of a node: /Q{}a[1]/Q{}b[2]/@id
 std::string node_path(const Document& doc, NodeId node);
