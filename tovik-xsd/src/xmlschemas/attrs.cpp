@@ -1,0 +1,292 @@
+#include "xmlschemas/attrs.hpp"
+
+#include <tovik_xml/parser/names.hpp>
+#include <tovik_xml/valid.hpp>
+
+#include "tovik_xsd/xmlschemastypes.hpp"
+#include "tovik_xsd/xmlschemastypes/atomic.hpp"
+#include "xmlschemas/perror.hpp"
+
+namespace tovik_xsd::xmlschemas::attrs {
+
+using namespace schemas_internals;
+using namespace xmlschemastypes;
+namespace tree = tovik_xml::tree;
+namespace names = tovik_xml::parser::names;
+
+namespace {
+
+bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string attr_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr) {
+    return ctxt.doc(doc).node_content(attr);
+}
+
+// Digits with blanks around, saturating at 2147483647; none when malformed.
+std::optional<std::int32_t> parse_occurs(std::string_view v) {
+    std::size_t i = 0;
+    while (i < v.size() && is_blank_char(v[i])) ++i;
+    if (i == v.size()) return std::nullopt;
+    std::int64_t n = 0;
+    std::size_t start = i;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9') {
+        n = n * 10 + (v[i] - '0');
+        if (n > 2147483647) n = 2147483647;
+        ++i;
+    }
+    if (i == start) return std::nullopt;
+    while (i < v.size() && is_blank_char(v[i])) ++i;
+    if (i != v.size()) return std::nullopt;
+    return static_cast<std::int32_t>(n);
+}
+
+std::int32_t get_occurs(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node,
+                        std::string_view name, std::int32_t min, std::int32_t max, std::int32_t def,
+                        std::string_view expected) {
+    NodeId attr = find_attr(ctxt.doc(doc), node, name);
+    if (attr == 0) return def;
+    std::string v = attr_value(ctxt, doc, attr);
+    std::optional<std::int32_t> n;
+    if (name == "maxOccurs" && v == "unbounded") {
+        if (max == UNBOUNDED) return UNBOUNDED;
+    } else {
+        n = parse_occurs(v);
+        if (n && (*n < min || (max != -1 && *n > max))) n.reset();
+    }
+    if (n) return *n;
+    perror::p_simple_type_err(ctxt, 3037, doc, attr, 0, expected, v, std::nullopt);
+    return def;
+}
+
+std::optional<bool> bool_of(std::string_view v) {
+    if (v == "true" || v == "1") return true;
+    if (v == "false" || v == "0") return false;
+    return std::nullopt;
+}
+
+}  // namespace
+
+NodeId find_attr(const tree::Document& doc, NodeId element, std::string_view name) {
+    for (NodeId a = doc.node(element).first_attr; a != 0; a = doc.node(a).next) {
+        const auto& n = doc.node(a);
+        if ((n.ns == 0 || !doc.ns(n.ns).uri) && n.name.view() == name) return a;
+    }
+    return 0;
+}
+
+std::int32_t get_min_occurs(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node,
+                            std::int32_t min, std::int32_t max, std::int32_t def,
+                            std::string_view expected) {
+    return get_occurs(ctxt, doc, node, "minOccurs", min, max, def, expected);
+}
+
+std::int32_t get_max_occurs(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node,
+                            std::int32_t min, std::int32_t max, std::int32_t def,
+                            std::string_view expected) {
+    return get_occurs(ctxt, doc, node, "maxOccurs", min, max, def, expected);
+}
+
+bool get_boolean_prop(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node, std::string_view name,
+                      bool def) {
+    auto v = ctxt.doc(doc).get_no_ns_prop(node, name);
+    if (!v) return def;
+    if (auto b = bool_of(*v)) return *b;
+    NodeId attr = find_attr(ctxt.doc(doc), node, name);
+    perror::p_simple_type_err(ctxt, 1714, attr != 0 ? doc : 0, attr,
+                              ctxt.schema().builtin(XS_BOOLEAN), std::nullopt, *v, std::nullopt);
+    return def;
+}
+
+bool p_get_bool_node_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr) {
+    std::string v = attr_value(ctxt, doc, attr);
+    if (auto b = bool_of(v)) return *b;
+    perror::p_simple_type_err(ctxt, 1714, doc, attr, ctxt.schema().builtin(XS_BOOLEAN),
+                              std::nullopt, v, std::nullopt);
+    return false;
+}
+
+bool p_val_attr_node_id(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr) {
+    std::string v = attr_value(ctxt, doc, attr);
+    std::uint32_t id_type = ctxt.schema().builtin(XS_ID);
+    if (!names::validate_ncname(v, true)) {
+        perror::p_simple_type_err(
+            ctxt, 3037, doc, attr, id_type, std::nullopt, std::nullopt,
+            error::fill("The value '{}' of simple type 'xs:ID' is not a valid 'xs:NCName'", v));
+        return true;
+    }
+    tree::Document& d = ctxt.doc(doc);
+    if (d.node(attr).attr_type == tree::ATTR_ID) return false;
+    std::string collapsed = collapse_string(v);
+    if (!tovik_xml::valid::add_id_safe(d, collapsed, attr)) {
+        perror::p_simple_type_err(
+            ctxt, 3037, doc, attr, id_type, std::nullopt, std::nullopt,
+            error::fill("Duplicate value '{}' of simple type 'xs:ID'", collapsed));
+        return true;
+    }
+    return false;
+}
+
+bool p_val_attr_id(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node, std::string_view name) {
+    NodeId attr = find_attr(ctxt.doc(doc), node, name);
+    if (attr == 0) return false;
+    return p_val_attr_node_id(ctxt, doc, attr);
+}
+
+bool p_val_attr_node_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr,
+                           std::string_view value, std::uint32_t type) {
+    const SchemaType& t = ctxt.schema().type(type);
+    if (t.kind != TYPE_BASIC) {
+        error::internal_err(ctxt, "xmlSchemaPValAttrNodeValue",
+                            "the given type is not a built-in type");
+        return true;
+    }
+    switch (t.builtin) {
+        case XS_TOKEN:
+        case XS_LANGUAGE:
+        case XS_QNAME:
+        case XS_NCNAME:
+        case XS_ANYURI:
+            break;
+        default:
+            error::internal_err(
+                ctxt, "xmlSchemaPValAttrNodeValue",
+                "validation using the given type is not supported while parsing a schema");
+            return true;
+    }
+    bool ok = ctxt.schema().with_doc(doc, [&](Schema& s, tree::Document& d) {
+        return atomic::val_atomic_type(s, type, value, &d, attr, 0, true, false).has_value();
+    });
+    if (ok) return false;
+    std::uint32_t code = (t.flags & TYPE_FLAG_VARIETY_LIST) ? 1825 : 1824;
+    perror::p_simple_type_err(ctxt, code, doc, attr, type, std::nullopt, value, std::nullopt);
+    return true;
+}
+
+ValResult p_val_attr_node(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr,
+                          std::uint32_t type) {
+    std::string v = attr_value(ctxt, doc, attr);
+    ValResult r;
+    r.value = ctxt.dict->intern(v);
+    r.invalid = p_val_attr_node_value(ctxt, doc, attr, v, type);
+    return r;
+}
+
+ValResult p_val_attr(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node, std::string_view name,
+                     std::uint32_t type) {
+    const SchemaType& t = ctxt.schema().type(type);
+    if (t.kind != TYPE_BASIC) {
+        ctxt::p_err_full(ctxt, NodeRef{doc, node}, ctxt::ERR_INTERNAL, 2, std::nullopt, 0, 0,
+                         error::fill("Internal error: xmlSchemaPValAttr, the given type '{}' is "
+                                     "not a built-in type.\n",
+                                     t.name.view()));
+        return {true, {}};
+    }
+    NodeId attr = find_attr(ctxt.doc(doc), node, name);
+    if (attr == 0) return {};
+    return p_val_attr_node(ctxt, doc, attr, type);
+}
+
+QNameResult p_val_attr_node_qname_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr,
+                                        std::string_view value) {
+    auto& dict = *ctxt.dict;
+    std::uint32_t qtype = ctxt.schema().builtin(XS_QNAME);
+    if (!names::validate_qname(value, true)) {
+        perror::p_simple_type_err(ctxt, 3037, doc, attr, qtype, std::nullopt, value, std::nullopt);
+        return {QNameResult::Kind::Invalid, {}, dict.intern(value)};
+    }
+    tree::Document& d = ctxt.doc(doc);
+    NodeId element = d.node(attr).parent;
+    if (value.find(':') != std::string_view::npos) {
+        auto split = names::split_qname3(value);
+        std::string_view prefix = split ? split->first : std::string_view();
+        std::string_view local = split ? split->second : value;
+        tree::NsId ns = d.search_ns(element, prefix);
+        if (ns != 0 && d.ns(ns).uri)
+            return {QNameResult::Kind::Valid, d.ns(ns).uri, dict.intern(local)};
+        perror::p_simple_type_err(
+            ctxt, 3037, doc, attr, qtype, std::nullopt, value,
+            error::fill("The value '{}' of simple type 'xs:QName' has no corresponding namespace "
+                        "declaration in scope",
+                        value));
+        return {QNameResult::Kind::Invalid, {}, dict.intern(local)};
+    }
+    tree::NsId ns = d.search_ns(element, std::nullopt);
+    if (ns != 0 && d.ns(ns).uri && d.ns(ns).uri.size() > 0)
+        return {QNameResult::Kind::Valid, d.ns(ns).uri, dict.intern(value)};
+    Name tns;
+    if (ctxt.schema().flags & SCHEMA_INCLUDING_CONVERT_NS) tns = ctxt.target_ns;
+    return {QNameResult::Kind::Valid, tns, dict.intern(value)};
+}
+
+QNameResult p_val_attr_node_qname(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr) {
+    std::string v = attr_value(ctxt, doc, attr);
+    return p_val_attr_node_qname_value(ctxt, doc, attr, v);
+}
+
+QNameResult p_val_attr_qname(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node,
+                             std::string_view name) {
+    NodeId attr = find_attr(ctxt.doc(doc), node, name);
+    if (attr == 0) return {};
+    return p_val_attr_node_qname(ctxt, doc, attr);
+}
+
+int p_val_attr_block_final(std::string_view value, std::uint32_t& flags, std::uint32_t all,
+                           std::uint32_t extension, std::uint32_t restriction,
+                           std::uint32_t substitution, std::uint32_t list, std::uint32_t union_) {
+    if (value.empty()) return 0;
+    if (value == "#all") {
+        if (all != 0) {
+            flags |= all;
+        } else {
+            for (std::uint32_t f : {extension, restriction, substitution, list, union_}) flags |= f;
+        }
+        return 0;
+    }
+    std::size_t i = 0;
+    while (i < value.size()) {
+        while (i < value.size() && is_blank_char(value[i])) ++i;
+        std::size_t s = i;
+        while (i < value.size() && !is_blank_char(value[i])) ++i;
+        if (i == s) break;
+        std::string_view tok = value.substr(s, i - s);
+        std::uint32_t f = 0;
+        if (tok == "extension")
+            f = extension;
+        else if (tok == "restriction")
+            f = restriction;
+        else if (tok == "substitution")
+            f = substitution;
+        else if (tok == "list")
+            f = list;
+        else if (tok == "union")
+            f = union_;
+        if (f == 0) return 1;
+        flags |= f;
+    }
+    return 0;
+}
+
+bool check_reference(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node, NodeId attr,
+                     const Name& ns) {
+    if (ns == ctxt.target_ns) return false;
+    if (ns && ns.view() == XSD_NS) return false;
+    std::uint32_t b = ctxt.constructor.bucket;
+    if (b != 0) {
+        for (const auto& rel : ctxt.schema().bucket(b).relations)
+            if ((rel.kind == BUCKET_MAIN || rel.kind == BUCKET_IMPORT) && rel.import_ns == ns)
+                return false;
+    }
+    NodeRef at{doc, attr != 0 ? attr : node};
+    if (ns)
+        error::custom_err(ctxt, 3004, at, {},
+                          "References from this schema to components in the namespace '{}' are "
+                          "not allowed, since not indicated by an import statement",
+                          ns.view());
+    else
+        error::custom_err(ctxt, 3004, at, {},
+                          "References from this schema to components in no namespace are not "
+                          "allowed, since not indicated by an import statement");
+    return true;
+}
+
+}  // namespace tovik_xsd::xmlschemas::attrs

@@ -1,0 +1,474 @@
+// Lexical spaces of the built-in atomic types (XML Schema Part 2, section 3).
+#include "tovik_xsd/xmlschemastypes/atomic.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include <tovik_xml/parser/names.hpp>
+#include <tovik_xml/uri.hpp>
+#include <tovik_xml/valid.hpp>
+
+#include "tovik_xsd/xmlschemastypes/datetime.hpp"
+
+namespace tovik_xsd::xmlschemastypes::atomic {
+
+namespace names = tovik_xml::parser::names;
+namespace tree = tovik_xml::tree;
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && is_blank(s[b])) ++b;
+    while (e > b && is_blank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+ValueList one(SchemaVal v) {
+    ValueList l;
+    l.push_back(std::move(v));
+    return l;
+}
+
+// decimal: [sign] digits [. digits], at least one digit.
+std::optional<SchemaValDecimal> parse_decimal(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && is_blank(s[i])) ++i;
+    char sign = '+';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) sign = s[i++];
+    std::size_t is = i;
+    while (i < s.size() && is_digit(s[i])) ++i;
+    std::string_view ip = s.substr(is, i - is);
+    std::string_view fp;
+    if (i < s.size() && s[i] == '.') {
+        std::size_t fs = ++i;
+        while (i < s.size() && is_digit(s[i])) ++i;
+        fp = s.substr(fs, i - fs);
+    }
+    if (ip.empty() && fp.empty()) return std::nullopt;
+    while (i < s.size() && is_blank(s[i])) ++i;
+    if (i != s.size()) return std::nullopt;
+    while (!ip.empty() && ip.front() == '0') ip.remove_prefix(1);
+    while (!fp.empty() && fp.back() == '0') fp.remove_suffix(1);
+    if (ip.empty()) ip = "0";
+    if (fp.empty()) fp = "0";
+    SchemaValDecimal d;
+    d.digits.reserve(ip.size() + fp.size() + 2);
+    d.digits.push_back(sign);
+    d.digits.append(ip);
+    d.digits.push_back('.');
+    d.digits.append(fp);
+    d.integral_places = static_cast<std::uint32_t>(ip.size());
+    d.fractional_places = static_cast<std::uint32_t>(fp.size());
+    return d;
+}
+
+std::optional<SchemaValDecimal> parse_integer(std::string_view s, bool& had_minus) {
+    std::size_t i = 0;
+    while (i < s.size() && is_blank(s[i])) ++i;
+    char sign = '+';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) sign = s[i++];
+    std::size_t ds = i;
+    while (i < s.size() && is_digit(s[i])) ++i;
+    std::string_view digits = s.substr(ds, i - ds);
+    if (digits.empty()) return std::nullopt;
+    while (i < s.size() && is_blank(s[i])) ++i;
+    if (i != s.size()) return std::nullopt;
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    had_minus = sign == '-';
+    SchemaValDecimal d;
+    d.digits = std::string(1, sign) + std::string(digits) + ".0";
+    d.integral_places = static_cast<std::uint32_t>(digits.size());
+    d.fractional_places = 1;
+    return d;
+}
+
+bool integer_in_range(std::uint32_t n, const SchemaValDecimal& d, bool had_minus) {
+    auto above = [&](std::int64_t v) { return d.compare_with_integer(v) > 0; };
+    auto below = [&](std::int64_t v) { return d.compare_with_integer(v) < 0; };
+    switch (n) {
+        case XS_INTEGER:
+            return true;
+        case XS_NON_POSITIVE_INTEGER:
+            return !above(0);
+        case XS_NEGATIVE_INTEGER:
+            return below(0);
+        case XS_NON_NEGATIVE_INTEGER:
+            return !below(0);
+        case XS_POSITIVE_INTEGER:
+            return !had_minus && above(0);
+        case XS_INT:
+            return !above(2147483647LL) && !below(-2147483648LL);
+        case XS_UNSIGNED_INT:
+            return !above(4294967295LL) && !below(0);
+        case XS_LONG:
+            return !above(std::numeric_limits<std::int64_t>::max()) &&
+                   !below(std::numeric_limits<std::int64_t>::min());
+        case XS_UNSIGNED_LONG: {
+            SchemaValDecimal max{"+18446744073709551615.0", 20, 1};
+            return SchemaValDecimal::compare(d, max) <= 0 && !below(0);
+        }
+        case XS_SHORT:
+            return !above(32767) && !below(-32768);
+        case XS_UNSIGNED_SHORT:
+            return !above(65535) && !below(0);
+        case XS_BYTE:
+            return !above(127) && !below(-128);
+        case XS_UNSIGNED_BYTE:
+            return !above(255) && !below(0);
+        default:
+            return false;
+    }
+}
+
+std::optional<ValueList> parse_float_value(std::string_view s, bool is_float) {
+    std::size_t i = 0;
+    while (i < s.size() && is_blank(s[i])) ++i;
+    auto make = [&](double d) -> ValueList {
+        if (is_float) return one(SchemaVal{ValFloat{static_cast<float>(d)}});
+        return one(SchemaVal{ValDouble{d}});
+    };
+    if (s.substr(i) == "NaN") return make(std::numeric_limits<double>::quiet_NaN());
+    bool neg = false;
+    std::size_t num_start = i;
+    if (i < s.size() && s[i] == '-') {
+        neg = true;
+        ++i;
+        if (s.substr(i) == "INF") return make(-std::numeric_limits<double>::infinity());
+    } else if (s.substr(i) == "INF") {
+        return make(std::numeric_limits<double>::infinity());
+    }
+    if (!neg && i < s.size() && s[i] == '+') ++i;
+    std::size_t mant = i;
+    std::size_t ndig = 0;
+    while (i < s.size() && is_digit(s[i])) ++i, ++ndig;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && is_digit(s[i])) ++i, ++ndig;
+    }
+    if (ndig == 0) return std::nullopt;
+    (void)mant;
+    std::size_t num_end = i;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t ds = i;
+        while (i < s.size() && is_digit(s[i])) ++i;
+        if (i > ds) num_end = i;
+    }
+    while (i < s.size() && is_blank(s[i])) ++i;
+    if (i != s.size()) return std::nullopt;
+    std::string num(s.substr(num_start, num_end - num_start));
+    char* end = nullptr;
+    if (is_float) {
+        float f = std::strtof(num.c_str(), &end);
+        if (end != num.c_str() + num.size()) return std::nullopt;
+        return one(SchemaVal{ValFloat{f}});
+    }
+    double d = std::strtod(num.c_str(), &end);
+    if (end != num.c_str() + num.size()) return std::nullopt;
+    return one(SchemaVal{ValDouble{d}});
+}
+
+bool parse_boolean(std::string_view s, bool& out) {
+    std::string_view t = trim(s);
+    if (t.empty()) return false;
+    if (t == "true" || t == "1") return out = true, true;
+    if (t == "false" || t == "0") return out = false, true;
+    return false;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<ValueList> parse_hex(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && is_blank(s[i])) ++i;
+    std::string digits;
+    while (i < s.size() && hex_value(s[i]) >= 0) {
+        char c = s[i++];
+        digits.push_back(c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+    while (i < s.size() && is_blank(s[i])) ++i;
+    if (i != s.size() || digits.size() % 2 != 0) return std::nullopt;
+    auto octets = static_cast<std::uint32_t>(digits.size() / 2);
+    return one(SchemaVal{ValHexBinary{std::move(digits), octets}});
+}
+
+int b64_value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+std::optional<ValueList> parse_base64(std::string_view s) {
+    std::string kept;
+    std::uint64_t count = 0, pad = 0;
+    int last = 0;
+    for (char c : s) {
+        int v = b64_value(c);
+        if (v >= 0) {
+            if (pad > 0) return std::nullopt;
+            ++count;
+            last = v;
+            kept.push_back(c);
+        } else if (c == '=') {
+            ++pad;
+            kept.push_back(c);
+        }
+    }
+    if (pad == 0 && count % 4 != 0) return std::nullopt;
+    if (pad == 1 && (count % 4 != 3 || (last & 3) != 0)) return std::nullopt;
+    if (pad == 2 && (count % 4 != 2 || (last & 15) != 0)) return std::nullopt;
+    if (pad > 2) return std::nullopt;
+    std::uint64_t octets = count / 4 * 3 + (pad == 1 ? 2 : pad == 2 ? 1 : 0);
+    return one(SchemaVal{ValBase64Binary{std::move(kept), static_cast<std::uint32_t>(octets)}});
+}
+
+bool uri_byte_allowed(unsigned char c) {
+    return c == '!' || (c >= '#' && c <= '&') || (c >= '(' && c <= ';') || c == '=' ||
+           (c >= '?' && c <= '[') || c == ']' || c == '_' || (c >= 'a' && c <= 'z') || c == '~';
+}
+
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// language: 1 to 8 letters, then groups of "-" and 1 to 8 letters or digits.
+bool valid_language(std::string_view s) {
+    std::size_t i = 0, n = 0;
+    while (i < s.size() && is_alpha(s[i])) ++i, ++n;
+    if (n < 1 || n > 8) return false;
+    while (i < s.size()) {
+        if (s[i] != '-') return false;
+        ++i;
+        n = 0;
+        while (i < s.size() && (is_alpha(s[i]) || is_digit(s[i]))) ++i, ++n;
+        if (n < 1 || n > 8) return false;
+    }
+    return true;
+}
+
+bool is_attribute(Document* doc, NodeId node) {
+    return doc && node != 0 && doc->has_node(node) && doc->node(node).kind == tree::ATTRIBUTE_NODE;
+}
+
+ValueList string_val(std::string_view text, std::uint32_t type) {
+    return one(SchemaVal{ValString{std::string(text), type}});
+}
+
+}  // namespace
+
+std::optional<ValueList> val_atomic_type(Schema& schema, std::uint32_t type_id,
+                                         std::string_view value, Document* doc, NodeId node,
+                                         std::uint32_t no_whitespace_step,
+                                         bool normalize_on_the_fly, bool create_string_value) {
+    const auto& t = schema.type(type_id);
+    std::uint32_t n = t.kind == schemas_internals::TYPE_BASIC ? t.builtin : 0;
+    std::string buffer;
+    std::string_view v = value;
+    bool stepped = false;
+    if (no_whitespace_step == 0) {
+        std::uint32_t ws = builtin_whitespace(n);
+        if (ws == WS_REPLACE) v = whitespace_replace(v, buffer), stepped = true;
+        if (ws == WS_COLLAPSE) v = collapse_string(v, buffer), stepped = true;
+    }
+    switch (n) {
+        case 0:
+            return std::nullopt;
+        case XS_STRING:
+        case XS_ANYTYPE:
+        case XS_ANYSIMPLETYPE:
+            if (!create_string_value) return ValueList{};
+            return string_val(v, n == XS_STRING ? XS_STRING : XS_ANYSIMPLETYPE);
+        case XS_NORMALIZED_STRING: {
+            std::string buf2;
+            std::string_view w =
+                (stepped || normalize_on_the_fly) ? whitespace_replace(v, buf2) : v;
+            return string_val(w, XS_NORMALIZED_STRING);
+        }
+        case XS_TOKEN:
+            return string_val(v, XS_TOKEN);
+        case XS_DECIMAL: {
+            auto d = parse_decimal(v);
+            if (!d) return std::nullopt;
+            return one(SchemaVal{ValDecimal{std::move(*d), XS_DECIMAL}});
+        }
+        case XS_INTEGER:
+        case XS_NON_POSITIVE_INTEGER:
+        case XS_NEGATIVE_INTEGER:
+        case XS_NON_NEGATIVE_INTEGER:
+        case XS_POSITIVE_INTEGER:
+        case XS_INT:
+        case XS_UNSIGNED_INT:
+        case XS_LONG:
+        case XS_UNSIGNED_LONG:
+        case XS_SHORT:
+        case XS_UNSIGNED_SHORT:
+        case XS_BYTE:
+        case XS_UNSIGNED_BYTE: {
+            bool minus = false;
+            auto d = parse_integer(v, minus);
+            if (!d || !integer_in_range(n, *d, minus)) return std::nullopt;
+            return one(SchemaVal{ValDecimal{std::move(*d), n}});
+        }
+        case XS_FLOAT:
+        case XS_DOUBLE:
+            return parse_float_value(v, n == XS_FLOAT);
+        case XS_BOOLEAN: {
+            bool b;
+            if (!parse_boolean(v, b)) return std::nullopt;
+            return one(SchemaVal{ValBoolean{b}});
+        }
+        case XS_TIME:
+        case XS_GDAY:
+        case XS_GMONTH:
+        case XS_GMONTHDAY:
+        case XS_GYEAR:
+        case XS_GYEARMONTH:
+        case XS_DATE:
+        case XS_DATETIME: {
+            auto d = datetime::parse_date_value(v, n);
+            if (!d) return std::nullopt;
+            return one(SchemaVal{ValDateTime{*d, n}});
+        }
+        case XS_DURATION: {
+            auto d = datetime::parse_duration(v);
+            if (!d) return std::nullopt;
+            return one(SchemaVal{*d});
+        }
+        case XS_HEXBINARY:
+            return parse_hex(v);
+        case XS_BASE64BINARY:
+            return parse_base64(v);
+        case XS_ANYURI: {
+            std::string cbuf;
+            std::string_view c = collapse_string(v, cbuf);
+            if (!c.empty()) {
+                std::string copy(c);
+                for (char& ch : copy)
+                    if (!uri_byte_allowed(static_cast<unsigned char>(ch))) ch = '_';
+                if (!tovik_xml::uri::XmlUri::parse(copy)) return std::nullopt;
+            }
+            return string_val(c, XS_ANYURI);
+        }
+        case XS_LANGUAGE: {
+            std::string cbuf;
+            std::string_view c = collapse_string(v, cbuf);
+            if (!valid_language(c)) return std::nullopt;
+            return string_val(c, XS_LANGUAGE);
+        }
+        case XS_NMTOKEN:
+            if (!names::validate_nmtoken(v, true)) return std::nullopt;
+            return string_val(v, XS_NMTOKEN);
+        case XS_NAME: {
+            if (!names::validate_name(v, true)) return std::nullopt;
+            std::size_t b = 0;
+            while (b < v.size() && is_blank(v[b])) ++b;
+            std::size_t e = b;
+            while (e < v.size() && !is_blank(v[e])) ++e;
+            return string_val(v.substr(b, e - b), XS_NAME);
+        }
+        case XS_NCNAME:
+            if (!names::validate_ncname(v, true)) return std::nullopt;
+            return string_val(v, XS_NCNAME);
+        case XS_ID:
+            if (!names::validate_ncname(v, true)) return std::nullopt;
+            if (is_attribute(doc, node) && doc->node(node).attr_type != tree::ATTR_ID) {
+                if (!tovik_xml::valid::add_id_safe(*doc, trim(v), node)) return std::nullopt;
+            }
+            return string_val(v, XS_ID);
+        case XS_IDREF:
+            if (!names::validate_ncname(v, true)) return std::nullopt;
+            if (is_attribute(doc, node)) {
+                tovik_xml::valid::add_ref(*doc, trim(v), node);
+                doc->node(node).attr_type = tree::ATTR_IDREF;
+            }
+            return string_val(v, XS_IDREF);
+        case XS_IDREFS: {
+            auto r = val_atomic_list_node(schema, schema.builtin(XS_IDREF), v, doc, node);
+            if (r.failed) return std::nullopt;
+            if (is_attribute(doc, node)) doc->node(node).attr_type = tree::ATTR_IDREFS;
+            return ValueList{};
+        }
+        case XS_NMTOKENS: {
+            auto r = val_atomic_list_node(schema, schema.builtin(XS_NMTOKEN), v, doc, node);
+            if (r.failed || r.count == 0) return std::nullopt;
+            return ValueList{};
+        }
+        case XS_ENTITY: {
+            if (!doc || !names::validate_ncname(v, true)) return std::nullopt;
+            auto id = doc->get_doc_entity(trim(v));
+            if (id == 0 || doc->entity(id).kind != tree::EXTERNAL_GENERAL_UNPARSED_ENTITY)
+                return std::nullopt;
+            if (is_attribute(doc, node)) doc->node(node).attr_type = tree::ATTR_ENTITY;
+            return ValueList{};
+        }
+        case XS_ENTITIES: {
+            if (!doc) return std::nullopt;
+            auto r = val_atomic_list_node(schema, schema.builtin(XS_ENTITY), v, doc, node);
+            if (r.failed || r.count == 0) return std::nullopt;
+            if (is_attribute(doc, node)) doc->node(node).attr_type = tree::ATTR_ENTITIES;
+            return ValueList{};
+        }
+        case XS_QNAME:
+        case XS_NOTATION: {
+            if (n == XS_NOTATION && !doc) return std::nullopt;
+            if (!names::validate_qname(v, true)) return std::nullopt;
+            std::string_view text = trim(v);
+            if (!doc) return one(SchemaVal{ValQName{std::string(text), std::nullopt, XS_QNAME}});
+            auto split = names::split_qname3(text);
+            std::string_view local = split ? split->second : text;
+            std::optional<std::string> ns;
+            if (split) {
+                tree::NsId id = doc->search_ns(node, split->first);
+                if (id == 0 || !doc->ns(id).uri) return std::nullopt;
+                ns = doc->ns(id).uri.str();
+            } else if (n == XS_QNAME) {
+                tree::NsId id = doc->search_ns(node, std::nullopt);
+                if (id != 0 && doc->ns(id).uri && doc->ns(id).uri.size() > 0)
+                    ns = doc->ns(id).uri.str();
+            }
+            if (n == XS_NOTATION) {
+                const auto* found =
+                    tovik_xml::valid::get_dtd_notation_desc(doc->int_subset.get(), text);
+                if (!found)
+                    found = tovik_xml::valid::get_dtd_notation_desc(doc->ext_subset.get(), text);
+                if (!found) return std::nullopt;
+            }
+            return one(SchemaVal{ValQName{std::string(local), std::move(ns), n}});
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+ListResult val_atomic_list_node(Schema& schema, std::uint32_t item_type_id, std::string_view value,
+                                Document* doc, NodeId node) {
+    ListResult r;
+    std::size_t i = 0;
+    while (i < value.size()) {
+        while (i < value.size() && is_blank(value[i])) ++i;
+        std::size_t s = i;
+        while (i < value.size() && !is_blank(value[i])) ++i;
+        if (i == s) break;
+        if (!val_atomic_type(schema, item_type_id, value.substr(s, i - s), doc, node, 0, true,
+                             false)) {
+            r.failed = true;
+            return r;
+        }
+        ++r.count;
+    }
+    return r;
+}
+
+}  // namespace tovik_xsd::xmlschemastypes::atomic
