@@ -90,6 +90,7 @@ namespace {
 // What one model type needs during a run: its rules along the type chain (own
 // type first) and the variables it updates.
 struct TypeInfo {
+    std::uint32_t index = 0;  // from 1, in the order the types are met
     std::vector<const CompiledRule*> immediate;
     std::vector<const CompiledRule*> deferred;
     std::vector<const CompiledVariable*> variables;
@@ -104,16 +105,53 @@ struct PathSegment {
     std::string fragment;
 };
 
-struct VisitKey {
-    std::string_view type;
-    std::uint64_t id;
-    bool operator==(const VisitKey&) const = default;
-};
+// The objects found in one run, keyed by (type, id), with open addressing: a
+// run may find millions, and each is looked up once per place it is offered.
+class VisitedTable {
+  public:
+    VisitedTable() : slots_(1024) {}
 
-struct VisitKeyHash {
-    std::size_t operator()(const VisitKey& k) const {
-        return std::hash<std::string_view>()(k.type) ^ (k.id * 0x9E3779B97F4A7C15ull);
+    // Registers the object; false when (type, id) is already there.
+    bool insert(std::uint32_t type, std::uint64_t id, ModelHandle& handle) {
+        if ((count_ + 1) * 10 > slots_.size() * 7) grow();
+        Slot& slot = find(slots_, type, id);
+        if (slot.type != 0) return false;
+        slot = {id, type, std::move(handle)};
+        ++count_;
+        return true;
     }
+
+  private:
+    struct Slot {
+        std::uint64_t id = 0;
+        std::uint32_t type = 0;  // type index + 1; 0 for an empty slot
+        ModelHandle handle;
+    };
+
+    static std::size_t mix(std::uint32_t type, std::uint64_t id) {
+        std::uint64_t x = id ^ (static_cast<std::uint64_t>(type) << 44);
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        return static_cast<std::size_t>(x ^ (x >> 31));
+    }
+
+    static Slot& find(std::vector<Slot>& slots, std::uint32_t type, std::uint64_t id) {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = mix(type, id) & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots[i];
+            if (slot.type == 0 || (slot.type == type && slot.id == id)) return slot;
+        }
+    }
+
+    void grow() {
+        std::vector<Slot> bigger(slots_.size() * 2);
+        for (Slot& slot : slots_)
+            if (slot.type != 0) find(bigger, slot.type, slot.id) = std::move(slot);
+        slots_ = std::move(bigger);
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
 };
 
 class Run {
@@ -157,7 +195,7 @@ class Run {
         std::vector<Pending> children;
         segments_.push_back({0, {}, 0, "root"});
         ModelObject* root_object = root.get();
-        visited_.emplace(VisitKey{root_object->type_name(), root_object->id()}, std::move(root));
+        visited_.insert(type_info(root_object->type_name()).index, root_object->id(), root);
         stack.push_back({root_object, 0});
         while (!stack.empty()) {
             const Pending current = stack.back();
@@ -175,10 +213,8 @@ class Run {
                 for (std::size_t n = 0; n < list.size(); ++n) {
                     ModelObject* child = list[n].get();
                     if (child == nullptr) continue;
-                    auto [it, fresh] =
-                        visited_.try_emplace(VisitKey{child->type_name(), child->id()});
-                    if (!fresh) continue;
-                    it->second = std::move(list[n]);
+                    if (!visited_.insert(type_info(child->type_name()).index, child->id(), list[n]))
+                        continue;
                     segments_.push_back({current.segment, link, n, child->context_fragment()});
                     children.push_back({child, segments_.size() - 1});
                 }
@@ -192,6 +228,7 @@ class Run {
         if (found != types_.end()) return found->second;
         result_.object_types.emplace(type);
         TypeInfo info;
+        info.index = static_cast<std::uint32_t>(types_.size() + 1);
         std::optional<std::string_view> t = type;
         while (t) {
             if (auto rules = engine_.rules_by_type.find(*t); rules != engine_.rules_by_type.end()) {
@@ -282,7 +319,7 @@ class Run {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> counters_;
     // Every object found stays alive until the run ends: identity ids derived
     // from addresses are unique only while their records live.
-    std::unordered_map<VisitKey, ModelHandle, VisitKeyHash> visited_;
+    VisitedTable visited_;
     std::vector<PathSegment> segments_;
     std::vector<std::pair<const ModelObject*, std::size_t>> deferred_;
     std::unordered_map<std::string_view, TypeInfo> types_;
