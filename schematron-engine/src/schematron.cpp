@@ -4,6 +4,7 @@
 #include <schematron_parse/load.hpp>
 #include <tovik_common/expected.hpp>
 
+#include "decode.hpp"
 #include "paths.hpp"
 
 namespace schematron {
@@ -41,7 +42,14 @@ std::string join(std::string_view base, std::string_view path) {
 
 }  // namespace
 
-SchematronResult<Schematron> Schematron::from_files(std::string_view main_path, Reader reader) {
+SchematronResult<Schematron> Schematron::from_files(std::string_view main_path, Reader files) {
+    // Every file of the set is read as UTF-8, whatever encoding it declares.
+    Reader reader = [files =
+                         std::move(files)](std::string_view path) -> std::optional<std::string> {
+        auto text = files(path);
+        if (!text) return std::nullopt;
+        return schematron_engine::detail::decode_declared(std::move(*text));
+    };
     auto main = reader(main_path);
     if (!main) {
         return std::unexpected(SchematronError{SchematronError::Kind::Parse,
