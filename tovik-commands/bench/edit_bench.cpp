@@ -1,0 +1,195 @@
+// The time and memory of one editing action, each beside one model read of
+// the same text in the same run: changing a line's quantity and adding a
+// line on a generated 100-line invoice, and a raw field write on a generated
+// invoice of about 10 MB. `peak_x_input` is the largest resident memory the action
+// added at once, in multiples of the text's size.
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <tovik_commands/meta.hpp>
+#include <tovik_format_en16931/extract.hpp>
+#include <tovik_format_en16931/form.hpp>
+#include <tovik_formats.hpp>
+#include <tovik_xmltree/tree.hpp>
+
+// ---- memory: the resident set's high-water mark, reset before each run ----
+// (Linux: writing "5" to /proc/self/clear_refs resets VmHWM to the current
+// resident size; the tree's large arrays are mapped, not allocated, so a
+// count of allocations alone would miss them.)
+namespace {
+
+std::size_t status_kb(std::string_view field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with(field)) return std::strtoull(line.c_str() + field.size(), nullptr, 10);
+    }
+    return 0;
+}
+
+// Starts a measurement; gives the resident size it starts from, in bytes.
+std::size_t peak_reset() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return status_kb("VmRSS:") * 1024;
+}
+// The high-water mark since the reset, above `base`, in bytes.
+std::size_t peak_since(std::size_t base) {
+    const std::size_t hwm = status_kb("VmHWM:") * 1024;
+    return hwm > base ? hwm - base : 0;
+}
+
+}  // namespace
+
+namespace {
+
+using tovik_commands::meta::Meta;
+
+std::string load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The published example's header, then `lines` copies of its first line
+// numbered 1, 2, ..., then the closing tag; the totals are then worked out
+// again so that an action changes only what it means to.
+std::string generated(std::size_t lines) {
+    const std::string example = load(std::string(TOVIK_ARTEFACTS_DIR) +
+                                     "/samples/cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    const std::size_t first = example.find("<cac:InvoiceLine>");
+    const std::size_t end =
+        example.find("</cac:InvoiceLine>", first) + std::string_view("</cac:InvoiceLine>").size();
+    const std::string line = example.substr(first, end - first);
+    const std::string id = "<cbc:ID>1</cbc:ID>";
+    const std::size_t id_at = line.find(id);
+    std::string text = example.substr(0, first);
+    text.reserve(text.size() + lines * (line.size() + 16));
+    for (std::size_t i = 0; i < lines; ++i) {
+        text.append(line, 0, id_at);
+        text += "<cbc:ID>" + std::to_string(i + 1) + "</cbc:ID>";
+        text.append(line, id_at + id.size());
+        text += "\n    ";
+    }
+    text += "</Invoice>\n";
+    auto meta = Meta::from_tool("recalculate_totals", nlohmann::ordered_json::object());
+    if (!meta) return text;
+    auto done = tovik_commands::meta::apply(text, *meta);
+    return done ? done->text : text;
+}
+
+// Lines in an invoice of about 10 MB.
+constexpr std::size_t LINES_10MB = 12000;
+
+const std::string& invoice(std::size_t lines) {
+    static std::string small = generated(100);
+    static std::string large;
+    if (lines == 100) return small;
+    if (large.empty()) large = generated(LINES_10MB);
+    return large;
+}
+
+Meta action(std::string_view tool, nlohmann::ordered_json arguments) {
+    auto m = Meta::from_tool(tool, std::move(arguments));
+    if (!m) std::abort();
+    return std::move(*m);
+}
+
+void report(benchmark::State& state, const std::string& text, std::size_t peak) {
+    state.counters["input_MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["peak_x_input"] = static_cast<double>(peak) / static_cast<double>(text.size());
+}
+
+void run_action(benchmark::State& state, const std::string& text, const Meta& meta) {
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        const std::size_t base = peak_reset();
+        auto applied = tovik_commands::meta::apply(text, meta);
+        if (!applied) state.SkipWithError(applied.error().message().c_str());
+        benchmark::DoNotOptimize(applied);
+        peak = std::max(peak, peak_since(base));
+    }
+    report(state, text, peak);
+}
+
+// The anchor: one model read of the text (parse, invoice, form).
+void BM_ModelRead(benchmark::State& state) {
+    const std::string& text = invoice(static_cast<std::size_t>(state.range(0)));
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        const std::size_t base = peak_reset();
+        auto read = tovik_formats::read(text);
+        if (!read) state.SkipWithError("read failed");
+        auto form = tovik_format_en16931::form::FormGroup::build(read->invoice, read->binding);
+        benchmark::DoNotOptimize(form);
+        peak = std::max(peak, peak_since(base));
+    }
+    report(state, text, peak);
+}
+BENCHMARK(BM_ModelRead)->Arg(100)->Arg(LINES_10MB)->Unit(benchmark::kMillisecond);
+
+// Where a read's time and memory go: the tree alone, then tree and invoice.
+void BM_TreeOnly(benchmark::State& state) {
+    const std::string& text = invoice(static_cast<std::size_t>(state.range(0)));
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        const std::size_t base = peak_reset();
+        auto doc = tovik_xmltree::Document::parse(text, tovik_format_en16931::reader_options());
+        if (!doc) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(doc);
+        peak = std::max(peak, peak_since(base));
+    }
+    report(state, text, peak);
+}
+BENCHMARK(BM_TreeOnly)->Arg(100)->Arg(LINES_10MB)->Unit(benchmark::kMillisecond);
+
+void BM_InvoiceOnly(benchmark::State& state) {
+    const std::string& text = invoice(static_cast<std::size_t>(state.range(0)));
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        const std::size_t base = peak_reset();
+        auto read = tovik_formats::read(text);
+        if (!read) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(read);
+        peak = std::max(peak, peak_since(base));
+    }
+    report(state, text, peak);
+}
+BENCHMARK(BM_InvoiceOnly)->Arg(100)->Arg(LINES_10MB)->Unit(benchmark::kMillisecond);
+
+void BM_SetLineQuantity(benchmark::State& state) {
+    run_action(state, invoice(100),
+               action("set_line_quantity", {{"line", "50"}, {"quantity", "7"}}));
+}
+BENCHMARK(BM_SetLineQuantity)->Unit(benchmark::kMillisecond);
+
+void BM_AddLine(benchmark::State& state) {
+    run_action(state, invoice(100),
+               action("add_line", {{"identifier", "101"},
+                                   {"name", "Extra"},
+                                   {"quantity", "3"},
+                                   {"unit", "EA"},
+                                   {"net_price", "4.50"},
+                                   {"vat_category", "S"},
+                                   {"vat_rate", "6"}}));
+}
+BENCHMARK(BM_AddLine)->Unit(benchmark::kMillisecond);
+
+void BM_RawSetField(benchmark::State& state) {
+    run_action(state, invoice(LINES_10MB),
+               action("set_field", {{"key", "/BT-10"}, {"text", "REF-2"}}));
+}
+BENCHMARK(BM_RawSetField)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
