@@ -40,21 +40,61 @@ std::size_t FormGroup::filled_count() const {
     return n;
 }
 
+Towards towards(std::string_view group_key, std::string_view key) {
+    if (key.starts_with(group_key) &&
+        (key.size() == group_key.size() || key[group_key.size()] == '/'))
+        return Towards::OnTheWay;
+    if (group_key.starts_with(key) && group_key.size() > key.size() && group_key[key.size()] == '[')
+        return Towards::Instance;
+    return Towards::Apart;
+}
+
 Collector::Collector() { stack_.push_back(Raw{}); }
 
+Collector::Collector(std::string_view towards) : towards_(towards) {
+    stack_.push_back(Raw{});
+    keys_.emplace_back();
+    open_.push_back(true);
+}
+
 void Collector::term(const term_meta::TermMeta& term, std::span<const value::Value> values) {
+    if (skipped_ > 0 || (towards_ && !open_.back())) return;
     stack_.back().terms.emplace_back(term.id,
                                      std::vector<value::Value>(values.begin(), values.end()));
 }
 
-void Collector::group_start(const GroupMeta& group, std::optional<std::size_t>) {
+void Collector::group_start(const GroupMeta& group, std::optional<std::size_t> index) {
+    if (skipped_ > 0) {
+        ++skipped_;
+        return;
+    }
+    if (towards_ && !open_.back()) {
+        // Below a frame whose content is not gathered.
+        skipped_ = 1;
+        return;
+    }
     Raw frame;
     frame.id = group.id;
     stack_.push_back(std::move(frame));
+    if (towards_) {
+        std::string key = keys_.back();
+        key.append("/").append(group.id);
+        if (index) key.append("[").append(std::to_string(*index)).append("]");
+        open_.push_back(towards(key, *towards_) == Towards::OnTheWay);
+        keys_.push_back(std::move(key));
+    }
 }
 
 void Collector::group_end(const GroupMeta&) {
+    if (skipped_ > 0) {
+        --skipped_;
+        return;
+    }
     if (stack_.size() <= 1) return;
+    if (towards_) {
+        keys_.pop_back();
+        open_.pop_back();
+    }
     Raw top = std::move(stack_.back());
     stack_.pop_back();
     stack_.back().groups.push_back(std::move(top));
@@ -226,7 +266,7 @@ namespace {
 FormGroup build_group_in(const GroupMeta& meta, const Raw* frame, std::optional<std::size_t> index,
                          const ChildMeta* entry, std::string key,
                          const binding::SyntaxBinding& binding, std::optional<std::string> path,
-                         bool path_writable) {
+                         bool path_writable, std::optional<std::string_view> towards_key = {}) {
     FormGroup group;
     group.index = index;
     group.meta = &meta;
@@ -234,7 +274,17 @@ FormGroup build_group_in(const GroupMeta& meta, const Raw* frame, std::optional<
     group.repeatable = entry ? entry->repeatable : false;
     group.kind = entry ? entry->kind : ChildKind::Group;
     group.present = frame != nullptr;
+    // Towards a key: an instance of the key's bundle is built without content.
+    if (towards_key && towards(key, *towards_key) != Towards::OnTheWay) {
+        group.key = std::move(key);
+        group.path = std::move(path);
+        return group;
+    }
     group.fields.reserve(meta.children.size());
+    // Towards a key: whether a subgroup with that key is built at all.
+    auto wanted = [&](std::string_view sub_key) {
+        return !towards_key || towards(sub_key, *towards_key) != Towards::Apart;
+    };
     for (const ChildMeta& child : meta.children) {
         if (child.kind == ChildKind::Term) {
             FormField field;
@@ -270,20 +320,50 @@ FormGroup build_group_in(const GroupMeta& meta, const Raw* frame, std::optional<
                    group_path_writable(path, path_writable, *group_path, indexed, binding);
         };
         if (instances.empty()) {
+            std::string sub_key = slash(key, sub.id);
+            if (!wanted(sub_key)) continue;
             group.groups.push_back(build_group_in(sub, nullptr, std::nullopt, &child,
-                                                  slash(key, sub.id), binding, sub_path(false, 0),
-                                                  sub_writable(false)));
+                                                  std::move(sub_key), binding, sub_path(false, 0),
+                                                  sub_writable(false), towards_key));
         } else if (child.repeatable) {
+            const std::string bundle_key = slash(key, sub.id);
+            // Towards a key: all instances of the key's own bundle, or the one
+            // instance on the way to it.
+            std::optional<std::size_t> only;
+            if (towards_key) {
+                const std::string_view k = *towards_key;
+                if (!k.starts_with(bundle_key)) continue;
+                if (k.size() > bundle_key.size()) {
+                    if (k[bundle_key.size()] != '[') continue;
+                    const std::size_t close = k.find(']', bundle_key.size());
+                    if (close == std::string_view::npos) continue;
+                    only = 0;
+                    for (char c : k.substr(bundle_key.size() + 1, close - bundle_key.size() - 1)) {
+                        if (c < '0' || c > '9' || *only > instances.size()) {
+                            only = instances.size();
+                            break;
+                        }
+                        *only = *only * 10 + static_cast<std::size_t>(c - '0');
+                    }
+                }
+            }
             const bool writable_instances = sub_writable(true);
-            for (std::size_t i = 0; i < instances.size(); ++i)
+            group.groups.reserve(group.groups.size() + (only ? 1 : instances.size()));
+            for (std::size_t i = only.value_or(0); i < instances.size(); ++i) {
+                if (only && i != *only) break;
+                std::string sub_key = bundle_key;
+                sub_key.append("[").append(std::to_string(i)).append("]");
+                if (!wanted(sub_key)) continue;
                 group.groups.push_back(
-                    build_group_in(sub, instances[i], i, &child,
-                                   slash(key, sub.id) + "[" + std::to_string(i) + "]", binding,
-                                   sub_path(true, i), writable_instances));
+                    build_group_in(sub, instances[i], i, &child, std::move(sub_key), binding,
+                                   sub_path(true, i), writable_instances, towards_key));
+            }
         } else {
+            std::string sub_key = slash(key, sub.id);
+            if (!wanted(sub_key)) continue;
             group.groups.push_back(build_group_in(sub, instances.front(), std::nullopt, &child,
-                                                  slash(key, sub.id), binding, sub_path(false, 0),
-                                                  sub_writable(false)));
+                                                  std::move(sub_key), binding, sub_path(false, 0),
+                                                  sub_writable(false), towards_key));
         }
     }
     group.key = std::move(key);
@@ -308,6 +388,16 @@ FormGroup FormGroup::build(const terms::invoice::Invoice& invoice,
     const Raw root = collector.finish();
     return build_group(terms::invoice::Invoice::meta(), &root, std::nullopt, nullptr, "", binding,
                        std::string());
+}
+
+FormGroup FormGroup::build_towards(const terms::invoice::Invoice& invoice,
+                                   const binding::SyntaxBinding& binding, std::string_view key) {
+    Collector collector(key);
+    invoice.visit(collector);
+    const Raw root = collector.finish();
+    // The root's path is empty, which is never writable as a path of its own.
+    return build_group_in(terms::invoice::Invoice::meta(), &root, std::nullopt, nullptr, "",
+                          binding, std::string(), false, key);
 }
 
 }  // namespace tovik_format_en16931::form

@@ -218,12 +218,10 @@ std::optional<std::pair<std::vector<Node>, std::size_t>> PathSet::longest_match_
 }
 
 std::vector<std::vector<value::ByteRange>> element_ranges_many(
-    std::string_view xml, const binding::SyntaxBinding& binding,
+    const tovik_xmltree::Document& doc, const binding::SyntaxBinding& binding,
     std::span<const std::string_view> path_texts, const KnownValues& known) {
     std::vector<std::vector<value::ByteRange>> result(path_texts.size());
-    auto doc = tovik_xmltree::Document::parse(xml, reader_options());
-    if (!doc) return result;
-    const Node root = doc->root_element();
+    const Node root = doc.root_element();
     if (root.is_null()) return result;
     for (std::size_t i = 0; i < path_texts.size(); ++i) {
         auto parsed = parse::parse(path_texts[i], binding);
@@ -232,6 +230,21 @@ std::vector<std::vector<value::ByteRange>> element_ranges_many(
             if (!hit.attribute) result[i].push_back(to_range(hit.element.range()));
     }
     return result;
+}
+
+std::vector<std::vector<value::ByteRange>> element_ranges_many(
+    std::string_view xml, const binding::SyntaxBinding& binding,
+    std::span<const std::string_view> path_texts, const KnownValues& known) {
+    auto doc = tovik_xmltree::Document::parse(xml, reader_options());
+    if (!doc) return std::vector<std::vector<value::ByteRange>>(path_texts.size());
+    return element_ranges_many(*doc, binding, path_texts, known);
+}
+
+std::vector<value::ByteRange> element_ranges(const tovik_xmltree::Document& doc,
+                                             const binding::SyntaxBinding& binding,
+                                             std::string_view path_text, const KnownValues& known) {
+    const std::string_view texts[] = {path_text};
+    return std::move(element_ranges_many(doc, binding, texts, known).front());
 }
 
 std::vector<value::ByteRange> element_ranges(std::string_view xml,
@@ -246,7 +259,13 @@ std::vector<Enclosing> enclosing_elements(std::string_view xml,
                                           value::ByteRange range) {
     auto doc = tovik_xmltree::Document::parse(xml, reader_options());
     if (!doc) return {};
-    const Node root = doc->root_element();
+    return enclosing_elements(*doc, binding, range);
+}
+
+std::vector<Enclosing> enclosing_elements(const tovik_xmltree::Document& doc,
+                                          const binding::SyntaxBinding& binding,
+                                          value::ByteRange range) {
+    const Node root = doc.root_element();
     if (root.is_null()) return {};
     // Descend along the elements whose range contains the target; element
     // ranges nest, so this finds the first element with exactly that range.

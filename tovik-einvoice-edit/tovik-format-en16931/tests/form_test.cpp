@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <tovik_format_en16931/path/parse.hpp>
@@ -333,6 +335,67 @@ TEST(Form, EveryBoundPathRoundTrips) {
         EXPECT_EQ(line.item->classification_scheme_versions.at(0).text, "BT-158-2");
         EXPECT_EQ(line.item->attributes.at(0).value->text, "BT-161");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every group and field as the whole form has it, by key.
+void all_keys(const FormGroup& g, std::vector<std::string>& groups,
+              std::vector<std::string>& fields) {
+    if (!g.key.empty()) groups.push_back(g.key);
+    for (const FormField& f : g.fields) fields.push_back(f.key);
+    for (const FormGroup& sub : g.groups) all_keys(sub, groups, fields);
+}
+
+bool same_field(const FormField& a, const FormField& b) {
+    return a.key == b.key && a.path == b.path && a.meta == b.meta && a.values == b.values;
+}
+
+bool same_group_head(const FormGroup& a, const FormGroup& b) {
+    return a.key == b.key && a.path == b.path && a.index == b.index && a.meta == b.meta &&
+           a.present == b.present && a.required == b.required && a.repeatable == b.repeatable &&
+           a.kind == b.kind;
+}
+
+// The part of the form built towards a key finds what the whole form finds:
+// for every field its values and path, for every group its head and the
+// heads of its sibling instances, on every published sample.
+TEST(FormTowards, FindsWhatTheWholeFormFinds) {
+    namespace fs = std::filesystem;
+    std::size_t checked = 0;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(TOVIK_ARTEFACTS_DIR) / "samples")) {
+        if (entry.path().extension() != ".xml") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string xml((std::istreambuf_iterator<char>(in)), {});
+        auto r = tovik_formats::read(xml);
+        if (!r) continue;
+        const FormGroup whole = FormGroup::build(r->invoice, r->binding);
+        std::vector<std::string> groups, fields;
+        all_keys(whole, groups, fields);
+        for (const std::string& key : fields) {
+            const FormGroup part = FormGroup::build_towards(r->invoice, r->binding, key);
+            const FormField* want = field_at(whole, key);
+            const FormField* got = field_at(part, key);
+            ASSERT_NE(got, nullptr) << entry.path() << " " << key;
+            EXPECT_TRUE(same_field(*want, *got)) << entry.path() << " " << key;
+        }
+        for (const std::string& key : groups) {
+            // The bundle of the group: its key without an instance position.
+            const std::string bundle = key.back() == ']' ? key.substr(0, key.rfind('[')) : key;
+            for (const std::string& asked : {key, bundle}) {
+                const FormGroup part = FormGroup::build_towards(r->invoice, r->binding, asked);
+                const FormGroup* want = group_at(whole, key);
+                const FormGroup* got = group_at(part, key);
+                ASSERT_NE(got, nullptr) << entry.path() << " " << key << " via " << asked;
+                EXPECT_TRUE(same_group_head(*want, *got)) << entry.path() << " " << key;
+            }
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 50u);
 }
 
 }  // namespace

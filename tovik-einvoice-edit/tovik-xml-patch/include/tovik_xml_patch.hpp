@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,6 +23,8 @@
 #include <tovik_xmltree/tree.hpp>
 
 namespace tovik_xml_patch {
+
+class Snapshot;
 
 // A byte range start..end of a text, the end excluded.
 using ByteRange = tovik_xmltree::Range;
@@ -151,6 +154,10 @@ struct Command {
 
     // Applies the command to a text; the text is only read.
     std::expected<Outcome, PatchError> apply(std::string_view text) const;
+    // The same on a reading of the text; where the command reads its new text,
+    // that reading is handed out through `after` (when given).
+    std::expected<Outcome, PatchError> apply(
+        const Snapshot& snapshot, std::shared_ptr<const Snapshot>* after = nullptr) const;
     bool operator==(const Command&) const = default;
 };
 

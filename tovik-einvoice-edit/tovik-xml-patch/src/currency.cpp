@@ -11,7 +11,7 @@
 #include <tovik_xml_patch/value.hpp>
 #include <tovik_xmltree/tree.hpp>
 
-#include "read.hpp"
+#include <tovik_xml_patch/snapshot.hpp>
 
 namespace tovik_xml_patch::value {
 
@@ -34,19 +34,18 @@ bool path_fixes(const std::optional<std::string>& path, std::string_view attribu
     return path->find(fmt::format("@{}", attribute)) != std::string::npos;
 }
 
-void collect(const FormGroup& root, const read::Model& model,
-             std::map<std::size_t, Wanted>& wanted) {
+void collect(const FormGroup& root, const Snapshot& model, std::map<std::size_t, Wanted>& wanted) {
     std::vector<const FormGroup*> pending{&root};
     while (!pending.empty()) {
         const FormGroup* group = pending.back();
         pending.pop_back();
         for (const auto& field : group->fields) {
             if (field.meta == nullptr) continue;
-            for (const auto& va : model.binding->value_attrs(field.meta->semantic)) {
+            for (const auto& va : model.binding().value_attrs(field.meta->semantic)) {
                 if (va.value.kind != AttrValue::Kind::Term) continue;
                 if (path_fixes(field.path, va.name)) continue;
-                const auto known = model.known.find(va.value.text);
-                if (known == model.known.end() || known->second.empty()) continue;
+                const auto known = model.known().find(va.value.text);
+                if (known == model.known().end() || known->second.empty()) continue;
                 for (std::size_t j = 0; j < field.values.size(); ++j) {
                     const auto& v = field.values[j];
                     if (v.kind != ValueKind::Element) continue;
@@ -67,15 +66,13 @@ struct Splice {
 
 }  // namespace
 
-std::expected<Outcome, PatchError> restate_currencies(std::string_view text) {
-    auto model = read::read_model(text);
-    if (!model) return std::unexpected(PatchError::Kind::Unreadable);
+std::expected<Outcome, PatchError> restate_currencies(const Snapshot& snapshot) {
+    const std::string_view text = snapshot.text();
     std::map<std::size_t, Wanted> wanted;
-    collect(model->root, *model, wanted);
+    collect(snapshot.form(), snapshot, wanted);
     if (wanted.empty()) return Outcome::nothing(text);
 
-    auto doc = tovik_xmltree::Document::parse(text);
-    if (!doc) return std::unexpected(PatchError::Kind::Unreadable);
+    const auto* doc = &snapshot.tree();
     std::vector<Splice> splices;
     std::vector<std::string> keys;
     // Every element in document order, without recursion.

@@ -49,17 +49,17 @@ std::optional<Bundle> find_bundle(const FormGroup& group, std::string_view key) 
     return std::nullopt;
 }
 
-std::expected<Outcome, PatchError> create_instance(std::string_view text, std::string_view key) {
-    auto model = read::read_model(text);
-    if (!model) return std::unexpected(PatchError::Kind::Unreadable);
+std::expected<Outcome, PatchError> create_instance(const Snapshot& snapshot, std::string_view key) {
+    const auto towards = read::towards(snapshot, key);
+    const auto* model = &towards;
     auto bundle = find_bundle(model->root, key);
     if (!bundle) return std::unexpected(PatchError::Kind::UnknownKey);
     if (bundle->no_own_element) return std::unexpected(PatchError::Kind::NoElement);
     if (bundle->present != 0 && !bundle->repeatable)
         return std::unexpected(PatchError::Kind::Exists);
     if (!bundle->path) return std::unexpected(PatchError::Kind::NoElement);
-    auto inserted = format::instance::create_instance(text, *model->binding, *bundle->path,
-                                                      *bundle->meta, model->known);
+    auto inserted = format::instance::create_instance(snapshot.tree(), *model->binding,
+                                                      *bundle->path, *bundle->meta, model->known);
     if (!inserted) {
         return std::unexpected(inserted.error().kind == format::CreateError::Kind::Mismatch
                                    ? PatchError::Kind::Stale
@@ -84,16 +84,18 @@ const FormGroup* find_group(const FormGroup& root, std::string_view key) {
     return nullptr;
 }
 
-std::expected<Outcome, PatchError> delete_instance(std::string_view text, std::string_view key) {
-    auto model = read::read_model(text);
-    if (!model) return std::unexpected(PatchError::Kind::Unreadable);
+std::expected<Outcome, PatchError> delete_instance(const Snapshot& snapshot, std::string_view key,
+                                                   SnapshotPtr* after) {
+    const std::string_view text = snapshot.text();
+    const auto whole = read::whole(snapshot);
+    const auto* model = &whole;
     const FormGroup* group = find_group(model->root, key);
     if (!group) return std::unexpected(PatchError::Kind::UnknownKey);
     if (!group->present) return std::unexpected(PatchError::Kind::NotPresent);
     if (group->kind != ChildKind::Group || !group->path)
         return std::unexpected(PatchError::Kind::NoElement);
-    const auto ranges = TOVIK_TRY(
-        prune::sibling_ranges(text, *model->binding, *group->path, group->index, model->known));
+    const auto ranges = TOVIK_TRY(prune::sibling_ranges(snapshot.tree(), *model->binding,
+                                                        *group->path, group->index, model->known));
     if (group->required && ranges.size() <= 1) return std::unexpected(PatchError::Kind::Required);
     const std::size_t position = group->index.value_or(0);
     if (position >= ranges.size()) return std::unexpected(PatchError::Kind::Stale);
@@ -101,16 +103,19 @@ std::expected<Outcome, PatchError> delete_instance(std::string_view text, std::s
 
     std::vector<prune::ValueSpan> spans;
     prune::value_spans(model->root, spans);
-    const auto enclosing = tovik_format_en16931::path::enclosing_elements(text, *model->binding,
-                                                                          {range.start, range.end});
-    prune::Widening widening{std::nullopt, text, *model->binding, model->root, model->known};
+    const auto enclosing = tovik_format_en16931::path::enclosing_elements(
+        snapshot.tree(), *model->binding, {range.start, range.end});
+    prune::Widening widening{std::nullopt, snapshot.tree(), *model->binding, model->root,
+                             model->known};
     const ByteRange cut =
         prune::widen_valueless(text, enclosing, range.start, range.end, spans, {}, widening);
     const std::size_t anchor = prune::line_anchor(text, cut.start);
     auto cut_text = prune::cut_out(text, {anchor, cut.end});
     if (!cut_text) return std::unexpected(PatchError::Kind::Stale);
     remap::Remap remap = remap::Remap::after_removal(key);
-    auto lost = prune::lost_keys(*cut_text, spans, remap, key);
+    SnapshotPtr next = Snapshot::read(std::make_shared<const std::string>(*cut_text));
+    auto lost = prune::lost_keys(next.get(), spans, remap, key);
+    if (after != nullptr) *after = std::move(next);
     return Outcome{Change{Change::Removed{std::move(lost)}}, std::move(*cut_text), std::move(remap),
                    ByteRange{anchor, cut.end}, ByteRange{anchor, anchor}};
 }
@@ -144,10 +149,11 @@ std::optional<std::pair<std::size_t, std::string>> splice(std::string_view text,
     return std::pair{target - block.size(), std::move(out)};
 }
 
-std::expected<Outcome, PatchError> move_instance(std::string_view text, std::string_view key,
+std::expected<Outcome, PatchError> move_instance(const Snapshot& snapshot, std::string_view key,
                                                  std::size_t to) {
-    auto model = read::read_model(text);
-    if (!model) return std::unexpected(PatchError::Kind::Unreadable);
+    const std::string_view text = snapshot.text();
+    const auto towards = read::towards(snapshot, key);
+    const auto* model = &towards;
     const FormGroup* group = deletion::find_group(model->root, key);
     if (!group) return std::unexpected(PatchError::Kind::UnknownKey);
     if (!group->present) return std::unexpected(PatchError::Kind::NotPresent);
@@ -155,8 +161,8 @@ std::expected<Outcome, PatchError> move_instance(std::string_view text, std::str
     if (!group->path) return std::unexpected(PatchError::Kind::NoElement);
     const std::size_t open = key.rfind('[');
     if (open == std::string_view::npos) return std::unexpected(PatchError::Kind::NotMovable);
-    const auto ranges = TOVIK_TRY(
-        prune::sibling_ranges(text, *model->binding, *group->path, group->index, model->known));
+    const auto ranges = TOVIK_TRY(prune::sibling_ranges(snapshot.tree(), *model->binding,
+                                                        *group->path, group->index, model->known));
     const std::size_t from = *group->index;
     if (from >= ranges.size() || to >= ranges.size())
         return std::unexpected(PatchError::Kind::Stale);
@@ -164,8 +170,8 @@ std::expected<Outcome, PatchError> move_instance(std::string_view text, std::str
     const ByteRange target = ranges[to];
 
     auto parent_of = [&](const ByteRange& r) -> std::optional<ByteRange> {
-        const auto enclosing =
-            tovik_format_en16931::path::enclosing_elements(text, *model->binding, {r.start, r.end});
+        const auto enclosing = tovik_format_en16931::path::enclosing_elements(
+            snapshot.tree(), *model->binding, {r.start, r.end});
         if (enclosing.empty()) return std::nullopt;
         return ByteRange{enclosing.front().range.start, enclosing.front().range.end};
     };

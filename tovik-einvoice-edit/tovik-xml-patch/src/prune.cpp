@@ -3,9 +3,7 @@
 #include <map>
 
 #include <fmt/format.h>
-#include <tovik_formats.hpp>
 
-#include "read.hpp"
 #include "text.hpp"
 
 namespace tovik_xml_patch::prune {
@@ -32,28 +30,27 @@ std::optional<std::pair<std::string, std::size_t>> bundle_path(const FormGroup& 
     return std::pair{group.path->substr(0, group.path->size() - suffix.size()), *group.index};
 }
 
-std::optional<ByteRange> instance_range(std::string_view text, const SyntaxBinding& binding,
-                                        const FormGroup& group, const KnownValues& known) {
+std::optional<ByteRange> instance_range(const tovik_xmltree::Document& tree,
+                                        const SyntaxBinding& binding, const FormGroup& group,
+                                        const KnownValues& known) {
     auto bundle = bundle_path(group);
     if (!bundle) return std::nullopt;
     const auto ranges =
-        tovik_format_en16931::path::element_ranges(text, binding, bundle->first, known);
+        tovik_format_en16931::path::element_ranges(tree, binding, bundle->first, known);
     if (bundle->second >= ranges.size()) return std::nullopt;
     return of(ranges[bundle->second]);
 }
 
-std::expected<std::vector<ByteRange>, PatchError> sibling_ranges(std::string_view text,
-                                                                 const SyntaxBinding& binding,
-                                                                 std::string_view path,
-                                                                 std::optional<std::size_t> index,
-                                                                 const KnownValues& known) {
+std::expected<std::vector<ByteRange>, PatchError> sibling_ranges(
+    const tovik_xmltree::Document& tree, const SyntaxBinding& binding, std::string_view path,
+    std::optional<std::size_t> index, const KnownValues& known) {
     if (index) {
         const std::string suffix = fmt::format("[{}]", *index + 1);
         if (!path.ends_with(suffix)) return std::unexpected(PatchError::Kind::Stale);
         path.remove_suffix(suffix.size());
     }
     std::vector<ByteRange> out;
-    for (const auto& r : tovik_format_en16931::path::element_ranges(text, binding, path, known))
+    for (const auto& r : tovik_format_en16931::path::element_ranges(tree, binding, path, known))
         out.push_back(of(r));
     return out;
 }
@@ -75,7 +72,7 @@ std::vector<ByteRange> all_instance_ranges(const Widening& w) {
     for (const auto& [path, position] : list)
         if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
     const auto ranges =
-        tovik_format_en16931::path::element_ranges_many(w.text, w.binding, paths, w.known);
+        tovik_format_en16931::path::element_ranges_many(w.tree, w.binding, paths, w.known);
     std::vector<ByteRange> out;
     for (const auto& [path, position] : list) {
         const std::size_t k =
@@ -142,13 +139,12 @@ std::optional<std::string> cut_out(std::string_view text, ByteRange range) {
     return out;
 }
 
-std::vector<std::string> lost_keys(std::string_view new_text, std::span<const ValueSpan> old_values,
+std::vector<std::string> lost_keys(const Snapshot* after, std::span<const ValueSpan> old_values,
                                    const remap::Remap& remap, std::string_view removed_key) {
     std::vector<std::string> out;
-    auto model = read::read_model(new_text);
-    if (!model) return out;
+    if (after == nullptr) return out;
     std::vector<ValueSpan> now;
-    value_spans(model->root, now);
+    value_spans(after->form(), now);
     std::map<std::string, std::vector<std::string>, std::less<>> index;
     for (ValueSpan& v : now) index[v.key].push_back(std::move(v.text));
 

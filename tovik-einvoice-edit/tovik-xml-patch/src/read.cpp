@@ -1,16 +1,16 @@
 #include "read.hpp"
 
-#include <tovik_formats.hpp>
-
 namespace tovik_xml_patch::read {
 
-std::optional<Model> read_model(std::string_view text) {
-    auto read = tovik_formats::read(text);
-    if (!read) return std::nullopt;
-    Model model{&read->binding, std::move(read->invoice), {}, {}};
-    model.known = currencies(model.invoice);
-    model.root = tovik_format_en16931::form::FormGroup::build(model.invoice, *model.binding);
-    return model;
+Model whole(const Snapshot& snapshot) {
+    return Model{&snapshot.binding(), snapshot.invoice(), snapshot.known(), nullptr,
+                 snapshot.form()};
+}
+
+Model towards(const Snapshot& snapshot, std::string_view key) {
+    auto form = snapshot.form_towards(key);
+    const auto& root = *form;
+    return Model{&snapshot.binding(), snapshot.invoice(), snapshot.known(), std::move(form), root};
 }
 
 }  // namespace tovik_xml_patch::read

@@ -1,24 +1,30 @@
 #pragma once
 
-// Reading an invoice text for a command: the semantic invoice, its binding,
-// the known values and the form model, built afresh for every command.
+// What a command reads of a snapshot: the binding, the semantic invoice, the
+// known values and the form model (the whole form, or the part a lookup by
+// one key needs).
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include <tovik_format_en16931/form.hpp>
 #include <tovik_xml_patch.hpp>
+#include <tovik_xml_patch/snapshot.hpp>
 
 namespace tovik_xml_patch::read {
 
 struct Model {
     const tovik_format_en16931::binding::SyntaxBinding* binding;
-    tovik_format_en16931::terms::invoice::Invoice invoice;
-    KnownValues known;
-    tovik_format_en16931::form::FormGroup root;
+    const tovik_format_en16931::terms::invoice::Invoice& invoice;
+    const KnownValues& known;
+    std::shared_ptr<const tovik_format_en16931::form::FormGroup> form;
+    const tovik_format_en16931::form::FormGroup& root;
 };
 
-// Nothing when the text is no XML or no binding recognises it.
-std::optional<Model> read_model(std::string_view text);
+// The whole form of the snapshot.
+Model whole(const Snapshot& snapshot);
+// The form towards the key (the whole form when the snapshot has built it).
+Model towards(const Snapshot& snapshot, std::string_view key);
 
 }  // namespace tovik_xml_patch::read

@@ -69,16 +69,17 @@ std::string_view trim_blank(std::string_view s) {
 }
 
 // Whether the field of the slot key has one value more in the new text than
-// in the old one, and one of them is the written text.
-bool reads_back(std::string_view old_text, std::string_view new_text, std::string_view slot_key,
+// in the old one, and one of them is the written text. The new text's
+// snapshot is handed on.
+bool reads_back(const Snapshot& before, const SnapshotPtr& after, std::string_view slot_key,
                 std::string_view value) {
     const auto hash = slot_key.rfind('#');
     const std::string_view field_key = slot_key.substr(0, hash);
-    auto before = read::read_model(old_text);
-    auto after = read::read_model(new_text);
-    if (!before || !after) return false;
-    const auto old_field = find_field(before->root, field_key);
-    const auto new_field = find_field(after->root, field_key);
+    if (!after) return false;
+    const auto old_model = read::towards(before, field_key);
+    const auto new_model = read::towards(*after, field_key);
+    const auto old_field = find_field(old_model.root, field_key);
+    const auto new_field = find_field(new_model.root, field_key);
     if (!old_field || !new_field) return false;
     const auto& values = new_field->first->values;
     if (values.size() != old_field->first->values.size() + 1) return false;
@@ -105,20 +106,22 @@ std::optional<std::pair<const FormField*, const FormGroup*>> find_field(const Fo
     return std::nullopt;
 }
 
-std::expected<Outcome, PatchError> create(std::string_view text, const SyntaxBinding& binding,
-                                          std::string_view field_path,
+std::expected<Outcome, PatchError> create(const Snapshot& before, std::string_view field_path,
                                           tovik_format_en16931::term_meta::SemanticType semantic,
-                                          std::string_view new_text, const KnownValues& known,
-                                          std::string slot_key) {
-    auto created =
-        format::create::create_value(text, binding, field_path, semantic, new_text, known);
+                                          std::string_view new_text, std::string slot_key,
+                                          SnapshotPtr* after) {
+    const std::string_view text = before.text();
+    auto created = format::create::create_value(before.tree(), before.binding(), field_path,
+                                                semantic, new_text, before.known());
     if (!created) return std::unexpected(from_create_error(created.error()));
     // The new value must read back as one more value of its own field: an
     // element the path does not select again (a negated predicate the new
     // element's implied content contradicts) would turn the value into
     // another term's or lose it.
-    if (!reads_back(text, *created, slot_key, new_text))
+    SnapshotPtr next = Snapshot::read(std::make_shared<const std::string>(*created));
+    if (!reads_back(before, next, slot_key, new_text))
         return std::unexpected(PatchError::Kind::NotWritable);
+    if (after != nullptr) *after = std::move(next);
     const std::string& b = *created;
     const std::string_view a = text;
 
@@ -137,14 +140,20 @@ std::expected<Outcome, PatchError> create(std::string_view text, const SyntaxBin
                    remap::Remap{}, ByteRange{p, a.size() - s}, ByteRange{p, q}};
 }
 
-std::expected<Outcome, PatchError> set_value(std::string_view text, std::string_view key,
-                                             std::string_view new_text) {
+std::expected<void, PatchError> check_set_value(std::string_view key, std::string_view new_text) {
     if (!new_text.empty() && !representable(new_text))
         return std::unexpected(PatchError::Kind::NotRepresentable);
+    TOVIK_TRY(split_slot(key));
+    return {};
+}
+
+std::expected<Outcome, PatchError> set_value(const Snapshot& snapshot, std::string_view key,
+                                             std::string_view new_text, SnapshotPtr* after) {
+    const std::string_view text = snapshot.text();
+    TOVIK_TRY_VOID(check_set_value(key, new_text));
     const auto [field_key, slot] = TOVIK_TRY(split_slot(key));
-    auto model = read::read_model(text);
-    if (!model) return std::unexpected(PatchError::Kind::Unreadable);
-    auto found = find_field(model->root, field_key);
+    const auto model = read::towards(snapshot, field_key);
+    auto found = find_field(model.root, field_key);
     if (!found) return std::unexpected(PatchError::Kind::UnknownKey);
     const FormField& field = *found->first;
     std::string slot_key = fmt::format("{}#{}", field_key, slot);
@@ -152,7 +161,7 @@ std::expected<Outcome, PatchError> set_value(std::string_view text, std::string_
     if (slot < field.values.size()) {
         const auto& v = field.values[slot];
         if (v.text == new_text) return Outcome::nothing(text);
-        if (new_text.empty()) return delete_value(text, key);
+        if (new_text.empty()) return delete_value(snapshot, key, after);
         if (!v.content) return std::unexpected(PatchError::Kind::NotWritable);
         auto written = format::write::write_value(text, v, new_text);
         if (!written) {
@@ -168,14 +177,16 @@ std::expected<Outcome, PatchError> set_value(std::string_view text, std::string_
     if (new_text.empty()) return Outcome::nothing(text);
     if (slot != field.values.size()) return std::unexpected(PatchError::Kind::NotPresent);
     if (!field.path) return std::unexpected(PatchError::Kind::NotCreatable);
-    return create(text, *model->binding, *field.path, field.meta->semantic, new_text, model->known,
-                  std::move(slot_key));
+    return create(snapshot, *field.path, field.meta->semantic, new_text, std::move(slot_key),
+                  after);
 }
 
-std::expected<Outcome, PatchError> delete_value(std::string_view text, std::string_view key) {
+std::expected<Outcome, PatchError> delete_value(const Snapshot& snapshot, std::string_view key,
+                                                SnapshotPtr* after) {
+    const std::string_view text = snapshot.text();
     const auto [field_key, slot] = TOVIK_TRY(split_slot(key));
-    auto model = read::read_model(text);
-    if (!model) return std::unexpected(PatchError::Kind::Unreadable);
+    const auto whole = read::whole(snapshot);
+    const auto* model = &whole;
     auto found = find_field(model->root, field_key);
     if (!found) return std::unexpected(PatchError::Kind::UnknownKey);
     const FormField& field = *found->first;
@@ -195,12 +206,14 @@ std::expected<Outcome, PatchError> delete_value(std::string_view text, std::stri
     if (field.path)
         ignorable = tovik_format_en16931::path::path_literals(*field.path, *model->binding);
     const auto enclosing =
-        tovik_format_en16931::path::enclosing_elements(text, *model->binding, {a, b});
-    prune::Widening widening{std::nullopt, text, *model->binding, model->root, model->known};
+        tovik_format_en16931::path::enclosing_elements(snapshot.tree(), *model->binding, {a, b});
+    prune::Widening widening{std::nullopt, snapshot.tree(), *model->binding, model->root,
+                             model->known};
     const ByteRange cut = prune::widen_valueless(text, enclosing, a, b, spans, ignorable, widening);
 
     if (group.kind == tovik_format_en16931::term_meta::ChildKind::Group) {
-        if (auto instance = prune::instance_range(text, *model->binding, group, model->known)) {
+        if (auto instance =
+                prune::instance_range(snapshot.tree(), *model->binding, group, model->known)) {
             const ByteRange ij = *instance;
             if (cut.start <= ij.start && ij.end <= cut.end)
                 return std::unexpected(PatchError::Kind::LastValue);
@@ -227,7 +240,9 @@ std::expected<Outcome, PatchError> delete_value(std::string_view text, std::stri
     auto cut_text = prune::cut_out(text, {anchor, cut.end});
     if (!cut_text) return std::unexpected(PatchError::Kind::Stale);
     remap::Remap remap = remap::Remap::after_value_removal(field_key, slot);
-    auto lost = prune::lost_keys(*cut_text, spans, remap, field_key);
+    SnapshotPtr next = Snapshot::read(std::make_shared<const std::string>(*cut_text));
+    auto lost = prune::lost_keys(next.get(), spans, remap, field_key);
+    if (after != nullptr) *after = std::move(next);
     return Outcome{Change{Change::Removed{std::move(lost)}}, std::move(*cut_text), std::move(remap),
                    ByteRange{anchor, cut.end}, ByteRange{anchor, anchor}};
 }

@@ -10,6 +10,7 @@
 #include <tovik_format_en16931/binding.hpp>
 #include <tovik_format_en16931/error.hpp>
 #include <tovik_format_en16931/terms/invoice.hpp>
+#include <tovik_xmltree/tree.hpp>
 
 namespace tovik_formats {
 
@@ -19,5 +20,15 @@ struct Read {
 };
 
 std::expected<Read, tovik_format_en16931::ExtractError> read(std::string_view xml);
+
+// A reading that keeps the tree it was made from; the tree views `xml`, which
+// must outlive it.
+struct Parsed {
+    tovik_xmltree::Document tree;
+    const tovik_format_en16931::binding::SyntaxBinding& binding;
+    tovik_format_en16931::terms::invoice::Invoice invoice;
+};
+
+std::expected<Parsed, tovik_format_en16931::ExtractError> read_parsed(std::string_view xml);
 
 }  // namespace tovik_formats

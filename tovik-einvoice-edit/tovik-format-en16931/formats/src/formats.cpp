@@ -18,15 +18,21 @@ const tovik_format_en16931::binding::SyntaxBinding* detect_in(const tovik_xmltre
 
 }  // namespace
 
-std::expected<Read, ExtractError> read(std::string_view xml) {
+std::expected<Parsed, ExtractError> read_parsed(std::string_view xml) {
     auto doc = tovik_xmltree::Document::parse(xml, tovik_format_en16931::reader_options());
     if (!doc) return std::unexpected(ExtractError::xml(doc.error().message()));
     const auto* binding = detect_in(*doc);
     if (!binding) return std::unexpected(ExtractError::unknown_format());
     // The tree of the detection step serves the extraction as well.
     tovik_format_en16931::extract::ExtractCx cx(*doc, *binding);
-    return Read{*binding,
-                tovik_format_en16931::terms::invoice::Invoice::extract(cx, doc->root_element())};
+    auto invoice = tovik_format_en16931::terms::invoice::Invoice::extract(cx, doc->root_element());
+    return Parsed{std::move(*doc), *binding, std::move(invoice)};
+}
+
+std::expected<Read, ExtractError> read(std::string_view xml) {
+    auto parsed = read_parsed(xml);
+    if (!parsed) return std::unexpected(std::move(parsed).error());
+    return Read{parsed->binding, std::move(parsed->invoice)};
 }
 
 }  // namespace tovik_formats

@@ -6,6 +6,7 @@
 // relative to the document element with instance positions counted from one.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,6 +48,12 @@ struct FormGroup {
 
     static FormGroup build(const terms::invoice::Invoice& invoice,
                            const binding::SyntaxBinding& binding);
+    // The part of the form a lookup by `key` needs: every group on the way to
+    // the key with its fields, the sibling instances of each such group
+    // without their content, and nothing else. Finding the field, group or
+    // instances of `key` in it gives what the whole form gives.
+    static FormGroup build_towards(const terms::invoice::Invoice& invoice,
+                                   const binding::SyntaxBinding& binding, std::string_view key);
     // "Invoice line 3" for the instance with index 2; the name alone otherwise.
     std::string title() const;
     std::size_t term_count() const;
@@ -64,6 +71,9 @@ struct Raw {
 class Collector : public term_meta::Visitor {
   public:
     Collector();
+    // Gathers only what a lookup by `key` needs: the terms of the groups on the
+    // way to the key, the frames of their subgroups without content.
+    explicit Collector(std::string_view towards);
     void term(const term_meta::TermMeta& term, std::span<const value::Value> values) override;
     void group_start(const term_meta::GroupMeta& group, std::optional<std::size_t> index) override;
     void group_end(const term_meta::GroupMeta& group) override;
@@ -72,6 +82,13 @@ class Collector : public term_meta::Visitor {
 
   private:
     std::vector<Raw> stack_;
+    // With a key to gather towards: the form key of each frame on the stack,
+    // whether its content is gathered, and how deep the walk is below a frame
+    // whose content is passed over.
+    std::optional<std::string_view> towards_;
+    std::vector<std::string> keys_;
+    std::vector<bool> open_;
+    std::size_t skipped_ = 0;
 };
 
 // Builds one group from its meta, its collected frame (or none), its index,
@@ -80,6 +97,12 @@ FormGroup build_group(const term_meta::GroupMeta& meta, const Raw* frame,
                       std::optional<std::size_t> index, const term_meta::ChildMeta* entry,
                       std::string key, const binding::SyntaxBinding& binding,
                       std::optional<std::string> path);
+
+// How a group stands to a key gathered towards: on the way to it (the key is
+// the group's or lies below it), an instance of the key's group bundle, or
+// neither.
+enum class Towards : std::uint8_t { OnTheWay, Instance, Apart };
+Towards towards(std::string_view group_key, std::string_view key);
 
 // Joins an optional parent bound path with a binding path, optionally with a
 // position (index + 1). A binding path starting with "/" ignores the parent.

@@ -123,10 +123,20 @@ std::vector<value::ByteRange> element_ranges(std::string_view xml,
 std::vector<std::vector<value::ByteRange>> element_ranges_many(
     std::string_view xml, const binding::SyntaxBinding& binding,
     std::span<const std::string_view> path_texts, const KnownValues& known);
+// The same two over a tree already read.
+std::vector<value::ByteRange> element_ranges(const tovik_xmltree::Document& doc,
+                                             const binding::SyntaxBinding& binding,
+                                             std::string_view path_text, const KnownValues& known);
+std::vector<std::vector<value::ByteRange>> element_ranges_many(
+    const tovik_xmltree::Document& doc, const binding::SyntaxBinding& binding,
+    std::span<const std::string_view> path_texts, const KnownValues& known);
 
 // The elements enclosing the element with exactly this range, innermost first,
 // up to a child of the document element.
 std::vector<Enclosing> enclosing_elements(std::string_view xml,
+                                          const binding::SyntaxBinding& binding,
+                                          value::ByteRange range);
+std::vector<Enclosing> enclosing_elements(const tovik_xmltree::Document& doc,
                                           const binding::SyntaxBinding& binding,
                                           value::ByteRange range);
 

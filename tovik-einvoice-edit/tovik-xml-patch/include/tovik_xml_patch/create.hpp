@@ -11,6 +11,7 @@
 
 #include <tovik_format_en16931/form.hpp>
 #include <tovik_xml_patch.hpp>
+#include <tovik_xml_patch/snapshot.hpp>
 
 namespace tovik_xml_patch::create {
 
@@ -25,7 +26,7 @@ struct Bundle {
 };
 
 // Command::CreateInstance; the key names the group without instance index.
-std::expected<Outcome, PatchError> create_instance(std::string_view text, std::string_view key);
+std::expected<Outcome, PatchError> create_instance(const Snapshot& snapshot, std::string_view key);
 
 // The bundle of the group that the key names, searched below the group.
 std::optional<Bundle> find_bundle(const tovik_format_en16931::form::FormGroup& group,

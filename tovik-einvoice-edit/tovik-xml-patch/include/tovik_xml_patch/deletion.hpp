@@ -8,11 +8,14 @@
 
 #include <tovik_format_en16931/form.hpp>
 #include <tovik_xml_patch.hpp>
+#include <tovik_xml_patch/snapshot.hpp>
 
 namespace tovik_xml_patch::deletion {
 
 // Command::DeleteInstance; the key names one instance ("/BG-25[2]", "/BG-4/BG-6").
-std::expected<Outcome, PatchError> delete_instance(std::string_view text, std::string_view key);
+// The new text's snapshot is handed out through `after` (when given).
+std::expected<Outcome, PatchError> delete_instance(const Snapshot& snapshot, std::string_view key,
+                                                   SnapshotPtr* after = nullptr);
 
 // The group below the root (never the root itself) whose key equals the key.
 const tovik_format_en16931::form::FormGroup* find_group(

@@ -18,6 +18,7 @@
 #include <tovik_format_en16931/form.hpp>
 #include <tovik_format_en16931/path.hpp>
 #include <tovik_xml_patch.hpp>
+#include <tovik_xml_patch/snapshot.hpp>
 
 namespace tovik_xml_patch::prune {
 
@@ -37,7 +38,7 @@ struct ValueSpan {
 // instance ranges are worked out on first need, once.
 struct Widening {
     std::optional<std::vector<ByteRange>> instance_ranges;
-    std::string_view text;
+    const tovik_xmltree::Document& tree;
     const SyntaxBinding& binding;
     const FormGroup& root;
     const KnownValues& known;
@@ -51,16 +52,15 @@ void value_spans(const FormGroup& group, std::vector<ValueSpan>& out);
 std::optional<std::pair<std::string, std::size_t>> bundle_path(const FormGroup& group);
 
 // The byte range of the group instance's element.
-std::optional<ByteRange> instance_range(std::string_view text, const SyntaxBinding& binding,
-                                        const FormGroup& group, const KnownValues& known);
+std::optional<ByteRange> instance_range(const tovik_xmltree::Document& tree,
+                                        const SyntaxBinding& binding, const FormGroup& group,
+                                        const KnownValues& known);
 
 // The ranges of an instance and all its siblings, in document order; Stale when
 // an indexed path does not end with its position suffix.
-std::expected<std::vector<ByteRange>, PatchError> sibling_ranges(std::string_view text,
-                                                                 const SyntaxBinding& binding,
-                                                                 std::string_view path,
-                                                                 std::optional<std::size_t> index,
-                                                                 const KnownValues& known);
+std::expected<std::vector<ByteRange>, PatchError> sibling_ranges(
+    const tovik_xmltree::Document& tree, const SyntaxBinding& binding, std::string_view path,
+    std::optional<std::size_t> index, const KnownValues& known);
 
 // Appends the bundle path and position of every present instance below the
 // group that has an element of its own.
@@ -82,8 +82,9 @@ std::size_t line_anchor(std::string_view text, std::size_t position);
 std::optional<std::string> cut_out(std::string_view text, ByteRange range);
 
 // The keys (before the edit) of non-empty values that did not survive in the
-// new text, beyond those under the removed key.
-std::vector<std::string> lost_keys(std::string_view new_text, std::span<const ValueSpan> old_values,
+// new text (its snapshot; none when it could not be read), beyond those under
+// the removed key.
+std::vector<std::string> lost_keys(const Snapshot* after, std::span<const ValueSpan> old_values,
                                    const remap::Remap& remap, std::string_view removed_key);
 
 }  // namespace tovik_xml_patch::prune

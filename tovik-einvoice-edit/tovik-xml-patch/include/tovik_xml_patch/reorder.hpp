@@ -11,11 +11,12 @@
 #include <utility>
 
 #include <tovik_xml_patch.hpp>
+#include <tovik_xml_patch/snapshot.hpp>
 
 namespace tovik_xml_patch::reorder {
 
 // Command::MoveInstance; `to` counts from zero.
-std::expected<Outcome, PatchError> move_instance(std::string_view text, std::string_view key,
+std::expected<Outcome, PatchError> move_instance(const Snapshot& snapshot, std::string_view key,
                                                  std::size_t to);
 
 // The text with the block start..end moved to `target` (at or before the

@@ -14,6 +14,7 @@
 #include <tovik_format_en16931/form.hpp>
 #include <tovik_format_en16931/term_meta.hpp>
 #include <tovik_xml_patch.hpp>
+#include <tovik_xml_patch/snapshot.hpp>
 
 namespace tovik_xml_patch::value {
 
@@ -21,21 +22,26 @@ using tovik_format_en16931::binding::SyntaxBinding;
 using tovik_format_en16931::form::FormField;
 using tovik_format_en16931::form::FormGroup;
 
-// Command::SetValue.
-std::expected<Outcome, PatchError> set_value(std::string_view text, std::string_view key,
-                                             std::string_view new_text);
+// Command::SetValue. Where the command reads the new text, its snapshot is
+// handed out through `after` (when given).
+std::expected<Outcome, PatchError> set_value(const Snapshot& snapshot, std::string_view key,
+                                             std::string_view new_text,
+                                             SnapshotPtr* after = nullptr);
+// The refusals of Command::SetValue that need no reading of the text: a text
+// XML cannot represent, a slot that is no number.
+std::expected<void, PatchError> check_set_value(std::string_view key, std::string_view new_text);
 // Command::DeleteValue.
-std::expected<Outcome, PatchError> delete_value(std::string_view text, std::string_view key);
+std::expected<Outcome, PatchError> delete_value(const Snapshot& snapshot, std::string_view key,
+                                                SnapshotPtr* after = nullptr);
 // Command::RestateCurrencies.
-std::expected<Outcome, PatchError> restate_currencies(std::string_view text);
+std::expected<Outcome, PatchError> restate_currencies(const Snapshot& snapshot);
 
 // Creates a value that does not exist yet at the field's bound path; the
 // outcome's ranges are worked out from the old and the new text.
-std::expected<Outcome, PatchError> create(std::string_view text, const SyntaxBinding& binding,
-                                          std::string_view field_path,
+std::expected<Outcome, PatchError> create(const Snapshot& before, std::string_view field_path,
                                           tovik_format_en16931::term_meta::SemanticType semantic,
-                                          std::string_view new_text, const KnownValues& known,
-                                          std::string slot_key);
+                                          std::string_view new_text, std::string slot_key,
+                                          SnapshotPtr* after = nullptr);
 
 // "key#n" gives (key, n), a key without "#" slot 0; UnknownKey for a slot that
 // is no number.

@@ -205,6 +205,17 @@ std::expected<std::string, CreateError> create_value(
     std::string_view text, const SyntaxBinding& binding, std::string_view path,
     tovik_format_en16931::term_meta::SemanticType semantic, std::string_view value,
     const KnownValues& known) {
+    auto doc = tovik_xmltree::Document::parse(text);
+    if (!doc) return std::unexpected(CreateError::Kind::Mismatch);
+    return create_value(*doc, binding, path, semantic, value, known);
+}
+
+std::expected<std::string, CreateError> create_value(
+    const tovik_xmltree::Document& tree, const SyntaxBinding& binding, std::string_view path,
+    tovik_format_en16931::term_meta::SemanticType semantic, std::string_view value,
+    const KnownValues& known) {
+    const std::string_view text = tree.text();
+    const auto* doc = &tree;
     auto parsed = tovik_format_en16931::path::parse::parse(path, binding);
     if (!parsed) return std::unexpected(CreateError::Kind::Unsupported);
     const auto& set = **parsed;
@@ -228,8 +239,6 @@ std::expected<std::string, CreateError> create_value(
         last_step.attrs.emplace_back(std::string(va.name), std::move(attr_value));
     }
 
-    auto doc = tovik_xmltree::Document::parse(text);
-    if (!doc) return std::unexpected(CreateError::Kind::Mismatch);
     const Node root = doc->root_element();
     if (root.is_null()) return std::unexpected(CreateError::Kind::Mismatch);
 

@@ -17,6 +17,18 @@ std::expected<Inserted, CreateError> create_instance(
     std::string_view text, const tovik_format_en16931::binding::SyntaxBinding& binding,
     std::string_view group_path, const tovik_format_en16931::term_meta::GroupMeta& group,
     const tovik_format_en16931::path::KnownValues& known) {
+    auto doc = tovik_xmltree::Document::parse(text);
+    if (!doc) return std::unexpected(CreateError::Kind::Mismatch);
+    return create_instance(*doc, binding, group_path, group, known);
+}
+
+std::expected<Inserted, CreateError> create_instance(
+    const tovik_xmltree::Document& tree,
+    const tovik_format_en16931::binding::SyntaxBinding& binding, std::string_view group_path,
+    const tovik_format_en16931::term_meta::GroupMeta& group,
+    const tovik_format_en16931::path::KnownValues& known) {
+    const std::string_view text = tree.text();
+    const auto* doc = &tree;
     auto parsed = tovik_format_en16931::path::parse::parse(group_path, binding);
     if (!parsed) return std::unexpected(CreateError::Kind::Unsupported);
     const auto& set = **parsed;
@@ -25,8 +37,6 @@ std::expected<Inserted, CreateError> create_instance(
         return std::unexpected(CreateError::Kind::Unsupported);
     const auto& steps = plan->steps;
 
-    auto doc = tovik_xmltree::Document::parse(text);
-    if (!doc) return std::unexpected(CreateError::Kind::Mismatch);
     const Node root = doc->root_element();
     if (root.is_null()) return std::unexpected(CreateError::Kind::Mismatch);
     auto matched = set.longest_match_all(root, known);

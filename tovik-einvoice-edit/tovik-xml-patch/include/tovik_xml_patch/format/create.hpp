@@ -37,6 +37,11 @@ std::expected<std::string, CreateError> create_value(
     std::string_view text, const SyntaxBinding& binding, std::string_view path,
     tovik_format_en16931::term_meta::SemanticType semantic, std::string_view value,
     const KnownValues& known);
+// The same on the tree of the text.
+std::expected<std::string, CreateError> create_value(
+    const tovik_xmltree::Document& tree, const SyntaxBinding& binding, std::string_view path,
+    tovik_format_en16931::term_meta::SemanticType semantic, std::string_view value,
+    const KnownValues& known);
 
 // The element under which the first missing step is created, and that step's
 // index. `chain` holds the type of the document element and of each matched

@@ -31,5 +31,11 @@ std::expected<Inserted, CreateError> create_instance(
     std::string_view text, const tovik_format_en16931::binding::SyntaxBinding& binding,
     std::string_view group_path, const tovik_format_en16931::term_meta::GroupMeta& group,
     const tovik_format_en16931::path::KnownValues& known);
+// The same on the tree of the text.
+std::expected<Inserted, CreateError> create_instance(
+    const tovik_xmltree::Document& tree,
+    const tovik_format_en16931::binding::SyntaxBinding& binding, std::string_view group_path,
+    const tovik_format_en16931::term_meta::GroupMeta& group,
+    const tovik_format_en16931::path::KnownValues& known);
 
 }  // namespace tovik_xml_patch::format::instance
