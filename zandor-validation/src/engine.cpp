@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <tovik_common/fatal.hpp>
+
 #include <zandor_expr/eval.hpp>
 #include <zandor_expr/parser.hpp>
 #include <zandor_validation/bridge/structure.hpp>
@@ -354,6 +356,7 @@ Engine::Engine(Engine&&) noexcept = default;
 Engine::~Engine() = default;
 
 ValidationResult Engine::run_with(ModelHandle root, std::uint8_t detail) const {
+    if (!root) tovik_common::fatal("Engine::run_with: no root object");
     return Run(*impl_, detail).run(std::move(root));
 }
 
