@@ -224,3 +224,24 @@ TEST(DocumentDeathTest, IdOutOfRangeStops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Document, TextDeclaredIso88591IsDecoded) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>", "caf\xC3\xA9"},
+        {"<?xml version='1.0' encoding='us-ascii'?><a>plain</a>", "plain"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>caf\xC3\xA9</a>", "caf\xC3\xA9"},
+    };
+    for (const auto& [xml, text] : cases) {
+        auto doc = schematron_xml::Document::parse(xml);
+        ASSERT_TRUE(doc.has_value()) << xml;
+        EXPECT_EQ(doc->string_value(0), text);
+    }
+    // Other encodings stay refused, with their name.
+    auto wide = schematron_xml::Document::parse("<?xml version=\"1.0\" encoding=\"KOI8-R\"?><a/>");
+    ASSERT_FALSE(wide.has_value());
+    EXPECT_NE(wide.error().message.find("KOI8-R"), std::string::npos);
+}
+
+}  // namespace

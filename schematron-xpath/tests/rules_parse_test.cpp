@@ -106,6 +106,9 @@ TEST(RuleSets, EveryExpressionParses) {
             std::string text = read_file(entry.path());
             tovik_xmltree::Options options;
             options.allow_dtd = true;
+            // The rule files declared ISO-8859-1 hold ASCII only, so their
+            // bytes read the same as UTF-8.
+            options.decoded_by_caller = true;
             auto doc = tovik_xmltree::Document::parse(text, options);
             ASSERT_TRUE(doc.has_value()) << entry.path() << ": " << doc.error().message();
             ++files;
