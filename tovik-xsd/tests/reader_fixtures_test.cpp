@@ -89,7 +89,7 @@ std::vector<Fixture> fixtures() {
            HEAD "<xs:simpleType name='s'><xs:restriction base='xs:string'/></xs:simpleType>" TAIL}},
          {{3081, 2,
            "Element '" XS "simpleType': This is a redefinition, thus the <simpleType> must have a "
-                          "<restriction> child.\n"}}},
+           "<restriction> child.\n"}}},
         {"SelfImport",
          {{"main.xsd", HEAD "<xs:import namespace='urn:x' schemaLocation='main.xsd'/>" TAIL}},
          {{3082, 2,
@@ -109,7 +109,7 @@ std::vector<Fixture> fixtures() {
          {{"main.xsd", HEAD "<xs:import namespace='urn:a' schemaLocation='missing.xsd'/>" TAIL}},
          {{3084, 1,
            "Element '" XS "import': Failed to locate a schema at location 'missing.xsd'. Skipping "
-                          "the import.\n"}}},
+           "the import.\n"}}},
         {"ImportOwnNamespace",
          {{"main.xsd", HEAD "<xs:import namespace='urn:t'/>" TAIL}},
          {{3064, 2,
@@ -131,7 +131,7 @@ std::vector<Fixture> fixtures() {
          {{"main.xsd", HEAD "<xs:complexType name='c'><xs:complexContent/></xs:complexType>" TAIL}},
          {{3034, 2,
            "Element '" XS "complexContent': The content is not valid. Expected is (annotation?, "
-                          "(restriction | extension)).\n"}}},
+           "(restriction | extension)).\n"}}},
         {"AttributeNotAllowed",
          {{"main.xsd", HEAD "<xs:element name='e' foo='1'/>" TAIL}},
          {{3035, 2, "Element '" XS "element': The attribute 'foo' is not allowed.\n"}}},
@@ -168,13 +168,13 @@ std::vector<Fixture> fixtures() {
            HEAD "<xs:element name='e' type='xs:string'><xs:complexType/></xs:element>" TAIL}},
          {{3041, 2,
            "Element '" XS "complexType': The attribute 'type' and the <complexType> child are "
-                          "mutually exclusive.\n"}}},
+           "mutually exclusive.\n"}}},
         {"MinAboveMax",
          {{"main.xsd", HEAD "<xs:group name='g'><xs:sequence><xs:element name='a' minOccurs='3' "
                             "maxOccurs='2'/></xs:sequence></xs:group>" TAIL}},
          {{3043, 2,
            "Element '" XS "element', attribute 'minOccurs': The value must not be greater than the "
-                          "value of 'maxOccurs'.\n"}}},
+           "value of 'maxOccurs'.\n"}}},
         {"MaxZero",
          {{"main.xsd", HEAD "<xs:group name='g'><xs:sequence><xs:element name='a' maxOccurs='0'/>"
                             "</xs:sequence></xs:group>" TAIL}},
@@ -191,7 +191,7 @@ std::vector<Fixture> fixtures() {
                             "use='required'/></xs:attributeGroup>" TAIL}},
          {{3052, 2,
            "Element '" XS "attribute': The value of the attribute 'use' must be 'optional' if the "
-                          "attribute 'default' is present.\n"}}},
+           "attribute 'default' is present.\n"}}},
         {"SimpleTypeOnReference",
          {{"main.xsd",
            HEAD "<xs:attribute name='a'/><xs:attributeGroup name='g'><xs:attribute "
@@ -205,7 +205,7 @@ std::vector<Fixture> fixtures() {
                 "base='xs:string'/></xs:simpleType></xs:attribute>" TAIL}},
          {{3055, 2,
            "Element '" XS "attribute': The attribute 'type' and the <simpleType> child are "
-                          "mutually exclusive.\n"}}},
+           "mutually exclusive.\n"}}},
         {"AttributeNamedXmlns",
          {{"main.xsd", HEAD "<xs:attribute name='xmlns'/>" TAIL}},
          {{3056, 2,
@@ -218,13 +218,13 @@ std::vector<Fixture> fixtures() {
            "name='a'/>" TAIL}},
          {{3057, 2,
            "Element '" XS "attribute': The target namespace must not match "
-                          "'http://www.w3.org/2001/XMLSchema-instance'.\n"}}},
+           "'http://www.w3.org/2001/XMLSchema-instance'.\n"}}},
         {"PointlessProhibition",
          {{"main.xsd", HEAD "<xs:attributeGroup name='g'><xs:attribute name='a' use='prohibited'/>"
                             "</xs:attributeGroup>" TAIL}},
          {{3086, 1,
            "Element '" XS "attribute': Skipping attribute use prohibition, since it is pointless "
-                          "inside an <attributeGroup>.\n"}}},
+           "inside an <attributeGroup>.\n"}}},
         {"AllWithUnboundedElement",
          {{"main.xsd", HEAD "<xs:complexType name='c'><xs:all><xs:element name='a' maxOccurs='2'/>"
                             "</xs:all></xs:complexType>" TAIL}},
@@ -252,7 +252,7 @@ std::vector<Fixture> fixtures() {
          {{"main.xsd", HEAD "<xs:element name='e' nillable='yes'/>" TAIL}},
          {{1714, 2,
            "Element '" XS "element', attribute 'nillable': 'yes' is not a valid value of the "
-                          "atomic type 'xs:boolean'.\n"}}},
+           "atomic type 'xs:boolean'.\n"}}},
         {"NotationWithoutName",
          {{"main.xsd", HEAD "<xs:notation public='p'/>" TAIL}},
          {{1723, 2, "Notation has no name\n"}}},
@@ -295,12 +295,12 @@ std::vector<Fixture> fixtures() {
          {{"main.xsd", HEAD "<xs:simpleType name='s'><xs:restriction/></xs:simpleType>" TAIL}},
          {{3005, 2,
            "Element '" XS "restriction': Either the attribute 'base' or a <simpleType> child must "
-                          "be present.\n"}}},
+           "be present.\n"}}},
         {"EmptyUnion",
          {{"main.xsd", HEAD "<xs:simpleType name='u'><xs:union/></xs:simpleType>" TAIL}},
          {{3007, 2,
            "Element '" XS "union': Either the attribute 'memberTypes' or at least one <simpleType> "
-                          "child must be present.\n"}}},
+           "child must be present.\n"}}},
     };
 }
 

@@ -84,8 +84,13 @@ std::string format_general(double value, std::size_t width) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14g", value);
     std::string s = buf;
+    // The integral digits are padded to the width (seconds read "05.5"); the exponential form
+    // is left as it is.
+    if (s.find('e') != std::string::npos) return s;
     std::size_t at = (!s.empty() && s[0] == '-') ? 1 : 0;
-    while (s.size() < width) s.insert(at, "0");
+    std::size_t dot = s.find('.');
+    std::size_t digits = (dot == std::string::npos ? s.size() : dot) - at;
+    if (digits < width) s.insert(at, width - digits, '0');
     return s;
 }
 
