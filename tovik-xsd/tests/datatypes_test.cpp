@@ -320,3 +320,24 @@ TEST(FacetPrimitives, DigitsLengthsAndBounds) {
 }
 
 }  // namespace
+
+#include "support/datatype_cases.hpp"
+
+namespace {
+
+// The verdicts of the table written from XML Schema Part 2 (Xerces-C agrees with every row:
+// see the conformance test).
+TEST(DatatypeCases, VerdictsOfTheTable) {
+    int checked = 0;
+    for (const auto& c : tovik_xsd::testing::DATATYPE_CASES) {
+        std::uint32_t id =
+            get_predefined_type(builtins(), c.type, tovik_xsd::schemas_internals::XSD_NS);
+        ASSERT_NE(id, 0u) << c.type;
+        std::uint32_t number = builtins().type(id).builtin;
+        EXPECT_EQ(val(number, c.value).has_value(), c.valid) << c.type << " '" << c.value << "'";
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
+}  // namespace
