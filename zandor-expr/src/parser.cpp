@@ -176,8 +176,11 @@ class Parser {
                 e.real = token->real;
                 return e;
             }
-            case TokenKind::Str:
-                return with_text(ExprKind::Str, std::move(token->text));
+            case TokenKind::Str: {
+                Expr e = with_text(ExprKind::Str, token->text);
+                e.literal = Value::string(std::move(token->text));
+                return e;
+            }
             case TokenKind::Regex: {
                 Expr e = with_text(ExprKind::Regex, std::move(token->text));
                 e.flags = std::move(token->flags);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <zandor_expr/value.hpp>
+
 namespace zandor_expr::ast {
 
 enum class UnaryOp : std::uint8_t { Not, Neg };
@@ -66,6 +68,10 @@ struct Expr {
     // second). Arrow: the body in first.
     std::unique_ptr<Expr> first, second, third;
     std::vector<Expr> args;  // Call
+    // Str: the text as a value, made once when parsed (texts are immutable, so
+    // every evaluation may share it). Like the whole tree, it stays on the
+    // thread that parsed it.
+    Value literal;
 };
 
 }  // namespace zandor_expr::ast
