@@ -1,0 +1,548 @@
+// Running compiled automata: the backtracking match of a whole text and the
+// push mode of content models.
+
+#include <tovik_common/utf8.hpp>
+
+#include "model.hpp"
+
+namespace tovik_xml::xmlregexp {
+
+namespace detail {
+
+namespace {
+
+thread_local std::size_t last_rollback_bytes = 0;
+
+// The rollback records of one run: fixed-width frames of 32-bit words (state,
+// next transition, position low and high, counter values) in chunks, so that
+// the bytes held are known exactly and never copied while the stack grows.
+class Rollbacks {
+  public:
+    explicit Rollbacks(std::size_t counters)
+        : width_(4 + counters), per_chunk_(std::max<std::size_t>(1, CHUNK_WORDS / width_)) {}
+
+    // False when a limit refuses the save.
+    bool save(std::uint32_t state, std::int32_t next, std::uint64_t pos,
+              const std::vector<std::int32_t>& counters) {
+        if (saves_ > MAX_ROLLBACK_SAVES) return false;
+        ++saves_;
+        std::size_t chunk = count_ / per_chunk_;
+        if (chunk == chunks_.size()) {
+            std::size_t bytes = per_chunk_ * width_ * sizeof(std::uint32_t);
+            if ((chunks_.size() + 1) * bytes > MAX_ROLLBACK_BYTES) return false;
+            chunks_.push_back(std::make_unique<std::uint32_t[]>(per_chunk_ * width_));
+            held_ = chunks_.size() * bytes;
+        }
+        std::uint32_t* f = chunks_[chunk].get() + (count_ % per_chunk_) * width_;
+        f[0] = state;
+        f[1] = static_cast<std::uint32_t>(next);
+        f[2] = static_cast<std::uint32_t>(pos);
+        f[3] = static_cast<std::uint32_t>(pos >> 32);
+        for (std::size_t i = 0; i < counters.size(); ++i) {
+            f[4 + i] = static_cast<std::uint32_t>(counters[i]);
+        }
+        ++count_;
+        return true;
+    }
+
+    bool pop(std::uint32_t& state, std::int32_t& next, std::uint64_t& pos,
+             std::vector<std::int32_t>& counters) {
+        if (count_ == 0) return false;
+        --count_;
+        const std::uint32_t* f =
+            chunks_[count_ / per_chunk_].get() + (count_ % per_chunk_) * width_;
+        state = f[0];
+        next = static_cast<std::int32_t>(f[1]);
+        pos = f[2] | (static_cast<std::uint64_t>(f[3]) << 32);
+        for (std::size_t i = 0; i < counters.size(); ++i) {
+            counters[i] = static_cast<std::int32_t>(f[4 + i]);
+        }
+        return true;
+    }
+
+    bool empty() const { return count_ == 0; }
+    std::size_t held_bytes() const { return held_; }
+
+  private:
+    static constexpr std::size_t CHUNK_WORDS = 16384;
+    std::size_t width_;
+    std::size_t per_chunk_;
+    std::vector<std::unique_ptr<std::uint32_t[]>> chunks_;
+    std::size_t count_ = 0;
+    std::int64_t saves_ = 0;
+    std::size_t held_ = 0;
+};
+
+struct Decoded {
+    std::uint32_t c;
+    std::size_t len;  // 0 when the bytes are no UTF-8
+};
+
+inline Decoded decode_at(std::string_view text, std::size_t pos) {
+    char32_t cp = 0;
+    std::size_t len = tovik_common::utf8::decode(text.data() + pos, text.data() + text.size(), cp);
+    return {static_cast<std::uint32_t>(cp), len};
+}
+
+}  // namespace
+
+std::size_t last_exec_rollback_bytes() { return last_rollback_bytes; }
+
+}  // namespace detail
+
+using namespace detail;
+
+std::expected<bool, ExecError> Regexp::exec(std::string_view text) const {
+    const RegexpData& r = *d_;
+    if (!r.live(1)) return std::unexpected(ExecError::NoStates);
+    std::vector<std::int32_t> counters(r.counters.size(), 0);
+    Rollbacks rb(r.counters.size());
+    struct Finish {
+        Rollbacks& rb;
+        ~Finish() { last_rollback_bytes = rb.held_bytes(); }
+    } finish{rb};
+
+    std::uint32_t state = 1;
+    std::size_t pos = 0;
+    std::int32_t tidx = 0;
+    const std::size_t n = text.size();
+
+    auto rollback = [&]() {
+        std::uint64_t p = 0;
+        if (!rb.pop(state, tidx, p, counters)) return false;
+        pos = static_cast<std::size_t>(p);
+        return true;
+    };
+
+    while (true) {
+        const State& st = r.state(state);
+        const auto& trans = st.trans;
+        bool taken = false;
+        if (pos == n) {
+            if (st.kind == STATE_FINAL) return true;
+            if (counters.empty()) {
+                bool go_on = false;
+                if (static_cast<std::size_t>(tidx) < trans.size()) {
+                    const Transition& t = trans[tidx];
+                    if (t.to == 0) {
+                        go_on = true;
+                    } else if (t.atom != 0) {
+                        const Atom& a = r.atom(t.atom);
+                        go_on = a.min == 0 && a.max > 0;
+                    }
+                }
+                if (!go_on) {
+                    if (!rollback()) return false;
+                    continue;
+                }
+            }
+        }
+        for (; static_cast<std::size_t>(tidx) < trans.size(); ++tidx) {
+            const Transition& t = trans[tidx];
+            if (t.to == 0) continue;
+            bool remaining = static_cast<std::size_t>(tidx) + 1 < trans.size();
+            if (t.count >= 0) {
+                if (static_cast<std::size_t>(t.count) >= counters.size()) continue;
+                const Counter& b = r.counters[t.count];
+                std::int32_t v = counters[t.count];
+                if (v < b.min || v > b.max) continue;
+                if ((b.min != b.max && remaining) || t.nd == 1) {
+                    if (!rb.save(state, tidx + 1, pos, counters)) {
+                        return std::unexpected(ExecError::Limit);
+                    }
+                }
+                if (t.counter >= 0) counters[t.counter]++;
+                counters[t.count] = 0;
+                state = t.to;
+                tidx = 0;
+                taken = true;
+                break;
+            }
+            if (t.atom == 0) return std::unexpected(ExecError::Internal);
+            const Atom& a = r.atom(t.atom);
+            bool consume = false;
+            if (pos < n) {
+                Decoded d = decode_at(text, pos);
+                if (d.len == 0) return std::unexpected(ExecError::Internal);
+                int m = check_character(a, d.c);
+                if (m < 0) return std::unexpected(ExecError::Internal);
+                if (m == 1 && a.min >= 0 && a.max > 0) {
+                    if (t.counter >= 0 && counters[t.counter] >= r.counters[t.counter].max)
+                        continue;
+                    if (remaining && !rb.save(state, tidx + 1, pos, counters)) {
+                        return std::unexpected(ExecError::Limit);
+                    }
+                    if (t.counter >= 0) counters[t.counter]++;
+                    // Greedy: as many as allowed, a way back for each count from min on.
+                    std::int32_t count = 1;
+                    std::size_t cur = pos;
+                    std::size_t cur_len = d.len;
+                    bool failed = false;
+                    while (count < a.max) {
+                        std::size_t nxt = cur + cur_len;
+                        if (nxt >= n) break;
+                        if (count >= a.min && !rb.save(t.to, 0, nxt, counters)) {
+                            return std::unexpected(ExecError::Limit);
+                        }
+                        Decoded d2 = decode_at(text, nxt);
+                        if (d2.len == 0) return std::unexpected(ExecError::Internal);
+                        int m2 = check_character(a, d2.c);
+                        if (m2 < 0) return std::unexpected(ExecError::Internal);
+                        if (m2 != 1) {
+                            failed = true;
+                            break;
+                        }
+                        cur = nxt;
+                        cur_len = d2.len;
+                        ++count;
+                    }
+                    if (count < a.min || failed) break;  // roll back
+                    if (t.counter >= 0) counters[t.counter]--;
+                    pos = cur;
+                    d.len = cur_len;
+                    consume = true;
+                } else if (m == 1) {
+                    consume = true;
+                } else if (!(a.min == 0 && a.max > 0)) {
+                    continue;
+                }
+                // Take the transition.
+                if (t.counter >= 0 && counters[t.counter] >= r.counters[t.counter].max) continue;
+                if (t.nd == 1 && !rb.save(state, tidx + 1, pos, counters)) {
+                    return std::unexpected(ExecError::Limit);
+                }
+                if (t.counter >= 0) counters[t.counter]++;
+                if (consume) pos += d.len;
+            } else {
+                if (!(a.min == 0 && a.max > 0)) continue;
+                if (t.counter >= 0 && counters[t.counter] >= r.counters[t.counter].max) continue;
+                if (t.nd == 1 && !rb.save(state, tidx + 1, pos, counters)) {
+                    return std::unexpected(ExecError::Limit);
+                }
+                if (t.counter >= 0) counters[t.counter]++;
+            }
+            state = t.to;
+            tidx = 0;
+            taken = true;
+            break;
+        }
+        if (!taken && !rollback()) return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Push mode
+
+namespace detail {
+
+struct Token {
+    SharedText text;
+    Payload payload;
+    bool compound = false;
+};
+
+struct ExecState {
+    std::optional<std::uint32_t> compact_err_state;
+    std::unique_ptr<Rollbacks> rollbacks;
+    std::vector<std::int32_t> counters;
+    std::vector<Token> inputs;
+    std::vector<std::int32_t> err_counters;
+    RegexpRef regexp;
+    ExecCallback callback;
+    Payload user_data;
+    std::uint64_t input_index = 0;
+    std::optional<std::string> err_text;
+    std::uint32_t state = 1;
+    std::int32_t tidx = 0;
+    std::uint32_t err_state = 0;
+    ExecStatus status = ExecStatus::Running;
+
+    std::expected<bool, ExecStatus> push_compact(std::optional<std::string_view> input,
+                                                 const Payload& payload);
+    std::expected<bool, ExecStatus> push_internal(std::optional<std::string_view> input,
+                                                  Payload payload, bool compound);
+    std::optional<ExecValues> get_values(bool err) const;
+};
+
+std::expected<bool, ExecStatus> ExecState::push_compact(std::optional<std::string_view> input,
+                                                        const Payload& payload) {
+    const Compact& c = *regexp->data().compact;
+    std::uint32_t s = static_cast<std::uint32_t>(input_index);
+    if (!input) return c.at(s, 0) == static_cast<std::int32_t>(STATE_FINAL);
+    for (std::size_t k = 0; k < c.strings.size(); ++k) {
+        std::int32_t target = c.at(s, static_cast<std::uint32_t>(k + 1));
+        if (target == 0 || !reg_str_equal_wildcard(*c.strings[k], *input)) continue;
+        std::uint32_t to = static_cast<std::uint32_t>(target - 1);
+        if (callback && !c.payloads.empty()) {
+            callback(user_data, *input, c.payloads[s * c.strings.size() + k], payload);
+        }
+        if (c.at(to, 0) == static_cast<std::int32_t>(STATE_SINK)) break;
+        input_index = to;
+        return c.at(to, 0) == static_cast<std::int32_t>(STATE_FINAL);
+    }
+    compact_err_state = s;
+    err_text = std::string(*input);
+    status = ExecStatus::Rejected;
+    return std::unexpected(status);
+}
+
+std::expected<bool, ExecStatus> ExecState::push_internal(std::optional<std::string_view> input,
+                                                         Payload payload, bool compound) {
+    if (status != ExecStatus::Running) return std::unexpected(status);
+    const RegexpData& r = regexp->data();
+    if (r.compact) return push_compact(input, payload);
+
+    bool end_mode = !input;
+    if (end_mode && r.state(state).kind == STATE_FINAL) return true;
+
+    // The input at hand.
+    std::optional<std::string_view> value = input;
+    Payload in_payload = std::move(payload);
+    bool in_compound = compound;
+    if (!end_mode && !inputs.empty()) {
+        inputs.push_back(Token{std::make_shared<const std::string>(*input), in_payload, compound});
+        if (input_index < inputs.size()) {
+            const Token& tok = inputs[input_index];
+            value = *tok.text;
+            in_payload = tok.payload;
+            in_compound = tok.compound;
+        } else {
+            value.reset();
+        }
+    }
+    auto save_input = [&]() {
+        if (inputs.empty() && value) {
+            inputs.push_back(
+                Token{std::make_shared<const std::string>(*value), in_payload, in_compound});
+            input_index = 0;
+            value = *inputs.back().text;
+        }
+    };
+    auto reload = [&]() {
+        if (input_index < inputs.size()) {
+            const Token& tok = inputs[input_index];
+            value = *tok.text;
+            in_payload = tok.payload;
+            in_compound = tok.compound;
+        } else {
+            value.reset();
+        }
+    };
+    auto record_error = [&]() {
+        err_text = value ? std::optional<std::string>(std::string(*value)) : std::nullopt;
+        err_state = state;
+        err_counters = counters;
+    };
+
+    bool progress = false;
+    while (status == ExecStatus::Running &&
+           (value || (end_mode && r.state(state).kind != STATE_FINAL))) {
+        const State& st = r.state(state);
+        bool taken = false;
+        if (value || !counters.empty()) {
+            for (; static_cast<std::size_t>(tidx) < st.trans.size(); ++tidx) {
+                const Transition& t = st.trans[tidx];
+                if (t.to == 0) continue;
+                bool ok = false;
+                const Atom* a = t.atom != 0 ? &r.atom(t.atom) : nullptr;
+                if (t.count == COUNT_ALL_STRICT) {
+                    ok = true;
+                    for (std::int32_t i = 0; i < tidx; ++i) {
+                        const Transition& e = st.trans[i];
+                        if (e.counter < 0) continue;
+                        const Counter& b = r.counters[e.counter];
+                        if (counters[e.counter] < b.min || counters[e.counter] > b.max) ok = false;
+                    }
+                } else if (t.count == COUNT_ALL_LAX) {
+                    ok = end_mode;
+                } else if (t.count >= 0) {
+                    const Counter& b = r.counters[t.count];
+                    ok = counters[t.count] >= b.min && counters[t.count] <= b.max;
+                } else if (!a) {
+                    status = ExecStatus::Internal;
+                    break;
+                } else if (value) {
+                    bool match = a->value && reg_str_equal_wildcard(*a->value, *value);
+                    if (a->negated) match = in_compound && !match;
+                    if (match && t.counter >= 0 &&
+                        counters[t.counter] >= r.counters[t.counter].max) {
+                        match = false;
+                    }
+                    if (match && a->min > 0 && a->max > 0) {
+                        if (static_cast<std::size_t>(tidx) + 1 < st.trans.size()) {
+                            save_input();
+                            if (!rollbacks->save(state, tidx + 1, input_index, counters)) {
+                                status = ExecStatus::Limit;
+                                break;
+                            }
+                        }
+                        if (a->max > 1) {
+                            std::int32_t count = 1;
+                            while (count < a->max && input_index + 1 < inputs.size() &&
+                                   *inputs[input_index + 1].text == *a->value) {
+                                if (count >= a->min &&
+                                    !rollbacks->save(t.to, 0, input_index + 1, counters)) {
+                                    status = ExecStatus::Limit;
+                                    break;
+                                }
+                                ++input_index;
+                                ++count;
+                            }
+                            if (status != ExecStatus::Running) break;
+                            if (count < a->min) break;  // roll back
+                            reload();
+                        }
+                    }
+                    ok = match;
+                }
+                if (!ok) continue;
+
+                // Take the transition.
+                if (callback && a)
+                    callback(user_data, a->value ? *a->value : "", a->payload, in_payload);
+                if (static_cast<std::size_t>(tidx) + 1 < st.trans.size()) {
+                    save_input();
+                    if (!rollbacks->save(state, tidx + 1, input_index, counters)) {
+                        status = ExecStatus::Limit;
+                        break;
+                    }
+                }
+                if (t.counter >= 0) counters[t.counter]++;
+                if (t.count >= 0 && t.count < COUNT_ALL_STRICT) counters[t.count] = 0;
+                if (r.state(t.to).kind == STATE_SINK) record_error();
+                state = t.to;
+                tidx = 0;
+                if (a) {
+                    progress = true;
+                    if (!inputs.empty()) {
+                        ++input_index;
+                        reload();
+                    } else {
+                        value.reset();
+                    }
+                }
+                taken = true;
+                break;
+            }
+        }
+        if (status != ExecStatus::Running) break;
+        if (taken) continue;
+        // Roll back.
+        if ((progress || err_state == 0) && r.state(state).kind != STATE_SINK) record_error();
+        progress = false;
+        std::uint64_t idx = 0;
+        if (!rollbacks->pop(state, tidx, idx, counters)) {
+            status = ExecStatus::Rejected;
+            break;
+        }
+        input_index = idx;
+        reload();
+    }
+    if (status == ExecStatus::Running) return r.state(state).kind == STATE_FINAL;
+    return std::unexpected(status);
+}
+
+std::optional<ExecValues> ExecState::get_values(bool err) const {
+    const RegexpData& r = regexp->data();
+    ExecValues out;
+    if (r.compact) {
+        const Compact& c = *r.compact;
+        std::uint32_t s;
+        if (err) {
+            if (!compact_err_state) return std::nullopt;
+            s = *compact_err_state;
+        } else {
+            s = static_cast<std::uint32_t>(input_index);
+        }
+        out.final = c.at(s, 0) == static_cast<std::int32_t>(STATE_FINAL);
+        for (std::size_t k = 0; k < c.strings.size(); ++k) {
+            std::int32_t target = c.at(s, static_cast<std::uint32_t>(k + 1));
+            if (target == 0) continue;
+            if (c.at(static_cast<std::uint32_t>(target - 1), 0) ==
+                static_cast<std::int32_t>(STATE_SINK)) {
+                out.negated.push_back(c.strings[k]);
+            } else {
+                out.values.push_back(c.strings[k]);
+            }
+        }
+        return out;
+    }
+    std::uint32_t s = err ? err_state : state;
+    if (s == 0 || !r.live(s)) return std::nullopt;
+    out.final = r.state(s).kind == STATE_FINAL;
+    const std::vector<std::int32_t>& cnt = err ? err_counters : counters;
+    for (const Transition& t : r.state(s).trans) {
+        if (t.to == 0 || t.atom == 0) continue;
+        const Atom& a = r.atom(t.atom);
+        if (!a.value) continue;
+        if (t.count == COUNT_ALL_STRICT || t.count == COUNT_ALL_LAX) continue;
+        SharedText text = a.value;
+        if (a.negated) {
+            if (!a.value2) continue;
+            text = a.value2;
+        }
+        if (t.counter >= 0) {
+            std::int32_t v = static_cast<std::size_t>(t.counter) < cnt.size() ? cnt[t.counter] : 0;
+            if (v < r.counters[t.counter].max) out.values.push_back(text);
+        } else if (r.live(t.to) && r.state(t.to).kind == STATE_SINK) {
+            out.negated.push_back(text);
+        } else if (r.live(t.to)) {
+            out.values.push_back(text);
+        }
+    }
+    return out;
+}
+
+}  // namespace detail
+
+std::unique_ptr<ExecCtxt> ExecCtxt::create(RegexpRef regexp, ExecCallback callback,
+                                           Payload user_data) {
+    if (!regexp) return nullptr;
+    const RegexpData& r = regexp->data();
+    if (!r.compact && !r.live(1)) return nullptr;
+    std::unique_ptr<ExecCtxt> ctxt(new ExecCtxt());
+    auto s = std::make_unique<ExecState>();
+    s->rollbacks = std::make_unique<Rollbacks>(r.counters.size());
+    s->counters.assign(r.counters.size(), 0);
+    s->state = r.compact ? 0 : 1;
+    s->input_index = 0;
+    s->regexp = std::move(regexp);
+    s->callback = std::move(callback);
+    s->user_data = std::move(user_data);
+    ctxt->s_ = std::move(s);
+    return ctxt;
+}
+
+ExecCtxt::~ExecCtxt() = default;
+
+std::expected<bool, ExecStatus> ExecCtxt::push_string(std::optional<std::string_view> input,
+                                                      Payload input_payload) {
+    return s_->push_internal(input, std::move(input_payload), false);
+}
+
+std::expected<bool, ExecStatus> ExecCtxt::push_string2(std::string_view name,
+                                                       std::optional<std::string_view> ns,
+                                                       Payload input_payload) {
+    if (s_->status != ExecStatus::Running) return std::unexpected(s_->status);
+    if (!ns) return s_->push_internal(name, std::move(input_payload), false);
+    std::string compound;
+    compound.reserve(name.size() + 1 + ns->size());
+    compound.append(name).push_back('|');
+    compound.append(*ns);
+    return s_->push_internal(compound, std::move(input_payload), true);
+}
+
+std::optional<ExecValues> ExecCtxt::next_values() const { return s_->get_values(false); }
+
+std::optional<ErrInfo> ExecCtxt::err_info() const {
+    auto v = s_->get_values(true);
+    if (!v) return std::nullopt;
+    ErrInfo info;
+    info.values = std::move(*v);
+    if (s_->status != ExecStatus::Running) info.input = s_->err_text;
+    return info;
+}
+
+ExecStatus ExecCtxt::status() const { return s_->status; }
+
+}  // namespace tovik_xml::xmlregexp

@@ -1,0 +1,205 @@
+#pragma once
+
+// The records of automata and compiled regexps, shared by the builder, the
+// compiler, the matchers and the tests.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tovik_xml/xmlregexp.hpp"
+
+namespace tovik_xml::xmlregexp::detail {
+
+// Atom kinds.
+inline constexpr std::uint32_t ATOM_EPSILON = 1;
+inline constexpr std::uint32_t ATOM_CHARVAL = 2;
+inline constexpr std::uint32_t ATOM_RANGES = 3;
+inline constexpr std::uint32_t ATOM_SUBREG = 4;
+inline constexpr std::uint32_t ATOM_STRING = 5;
+inline constexpr std::uint32_t ATOM_ANYCHAR = 6;
+inline constexpr std::uint32_t ATOM_ANYSPACE = 7;
+inline constexpr std::uint32_t ATOM_NOTSPACE = 8;
+inline constexpr std::uint32_t ATOM_INITNAME = 9;
+inline constexpr std::uint32_t ATOM_NOTINITNAME = 10;
+inline constexpr std::uint32_t ATOM_NAMECHAR = 11;
+inline constexpr std::uint32_t ATOM_NOTNAMECHAR = 12;
+inline constexpr std::uint32_t ATOM_DECIMAL = 13;
+inline constexpr std::uint32_t ATOM_NOTDECIMAL = 14;
+inline constexpr std::uint32_t ATOM_REALCHAR = 15;
+inline constexpr std::uint32_t ATOM_NOTREALCHAR = 16;
+inline constexpr std::uint32_t ATOM_LETTER = 100;  // categories 100 .. 135
+inline constexpr std::uint32_t ATOM_CAT_CN = 135;
+inline constexpr std::uint32_t ATOM_BLOCK = 136;
+
+// Quantifiers.
+inline constexpr std::uint32_t QUANT_EPSILON = 1;
+inline constexpr std::uint32_t QUANT_ONCE = 2;
+inline constexpr std::uint32_t QUANT_OPT = 3;
+inline constexpr std::uint32_t QUANT_MULT = 4;
+inline constexpr std::uint32_t QUANT_PLUS = 5;
+inline constexpr std::uint32_t QUANT_ONCEONLY = 6;
+inline constexpr std::uint32_t QUANT_ALL = 7;
+inline constexpr std::uint32_t QUANT_RANGE = 8;
+
+// State kinds.
+inline constexpr std::uint32_t STATE_START = 1;
+inline constexpr std::uint32_t STATE_FINAL = 2;
+inline constexpr std::uint32_t STATE_TRANS = 3;
+inline constexpr std::uint32_t STATE_SINK = 4;
+inline constexpr std::uint32_t STATE_UNREACH = 5;
+
+// Work marks.
+inline constexpr std::uint32_t MARK_NORMAL = 0;
+inline constexpr std::uint32_t MARK_START = 1;
+inline constexpr std::uint32_t MARK_VISITED = 2;
+
+// Negation modes of a range.
+inline constexpr std::int32_t RANGE_PLAIN = 0;
+inline constexpr std::int32_t RANGE_NEGATED = 1;
+inline constexpr std::int32_t RANGE_SUBTRACTED = 2;
+
+// Count markers of the transitions that close an all group.
+inline constexpr std::int32_t COUNT_ALL_STRICT = 0x123456;
+inline constexpr std::int32_t COUNT_ALL_LAX = 0x123457;
+
+inline constexpr std::int32_t INT_MAX_BOUND = 2147483647;
+
+struct Range {
+    std::optional<std::string> block;
+    std::uint32_t kind = ATOM_CHARVAL;
+    std::int32_t negated = RANGE_PLAIN;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    // A \P{...} member of a group: holds the complement of the class.
+    bool complement = false;
+};
+
+struct Atom {
+    std::vector<Range> ranges;
+    SharedText value;
+    SharedText value2;
+    Payload payload;
+    std::uint32_t quant = QUANT_ONCE;
+    std::uint32_t kind = 0;
+    std::int32_t min = 0;
+    std::int32_t max = 0;
+    std::uint32_t codepoint = 0;
+    std::uint32_t start = 0;
+    std::uint32_t start0 = 0;
+    std::uint32_t stop = 0;
+    bool negated = false;
+};
+
+struct Transition {
+    std::uint32_t atom = 0;  // 1-based atom id, 0 epsilon
+    std::uint32_t to = 0;    // 0 once cancelled
+    std::int32_t counter = -1;
+    std::int32_t count = -1;
+    std::uint32_t nd = 0;
+};
+
+struct State {
+    std::vector<Transition> trans;
+    std::vector<std::uint32_t> incoming;
+    std::uint32_t mark = MARK_NORMAL;
+    std::uint32_t mark2 = MARK_NORMAL;
+    std::uint32_t reached = MARK_NORMAL;
+    std::uint32_t kind = STATE_TRANS;
+};
+
+struct Counter {
+    std::int32_t min = 0;
+    std::int32_t max = 0;
+};
+
+struct Graph {
+    std::vector<std::optional<State>> states;
+    std::vector<Atom> atoms;
+    std::vector<Counter> counters;
+    std::uint32_t start = 1;
+    std::uint32_t current = 1;
+    std::int32_t determinism = -1;
+    std::uint32_t negations = 0;
+
+    State& state(std::uint32_t id);
+    const State& state(std::uint32_t id) const;
+    bool live(std::uint32_t id) const {
+        return id != 0 && id <= states.size() && states[id - 1].has_value();
+    }
+    const Atom& atom(std::uint32_t id) const { return atoms[id - 1]; }
+    Atom& atom(std::uint32_t id) { return atoms[id - 1]; }
+
+    std::uint32_t add_state();
+    std::uint32_t push_atom(Atom atom);
+    // The single place where transitions are stored (duplicates are dropped).
+    void state_add_trans(std::uint32_t from, std::uint32_t atom, std::uint32_t to,
+                         std::int32_t counter, std::int32_t count);
+
+    std::uint32_t generate_transitions(std::uint32_t from, std::uint32_t to, Atom atom);
+    // Whether `to` is reached from `from` by epsilon transitions that need no counter.
+    bool epsilon_reaches(std::uint32_t from, std::uint32_t to) const;
+    std::uint32_t generate_epsilon_transition(std::uint32_t from, std::uint32_t to);
+    std::uint32_t generate_counted_transition(std::uint32_t from, std::uint32_t to,
+                                              std::int32_t counter);
+    std::uint32_t generate_counted_epsilon_transition(std::uint32_t from, std::uint32_t to,
+                                                      std::int32_t counter);
+};
+
+struct Compact {
+    std::vector<std::int32_t> transitions;  // (states + 1) x (strings + 1)
+    std::vector<Payload> payloads;          // states x strings, empty when none
+    std::vector<SharedText> strings;
+    std::uint32_t nbstates = 0;
+
+    std::int32_t at(std::uint32_t s, std::uint32_t col) const {
+        return transitions[static_cast<std::size_t>(s) * (strings.size() + 1) + col];
+    }
+};
+
+struct RegexpData {
+    std::vector<std::optional<State>> states;
+    std::vector<Atom> atoms;
+    std::vector<Counter> counters;
+    std::optional<Compact> compact;
+    mutable std::int32_t determinism = -1;
+
+    bool live(std::uint32_t id) const {
+        return id != 0 && id <= states.size() && states[id - 1].has_value();
+    }
+    const State& state(std::uint32_t id) const { return *states[id - 1]; }
+    const Atom& atom(std::uint32_t id) const { return atoms[id - 1]; }
+};
+
+// The atom value of a (token, second token) pair.
+SharedText atom_value(std::string_view token, std::optional<std::string_view> token2);
+
+// Character test of an atom: 1 yes, 0 no, -1 error.
+int check_character(const Atom& atom, std::uint32_t c);
+// Class test of a kind (no negation): 1, 0, -1 (unknown block).
+int check_character_range(std::uint32_t kind, std::uint32_t c, std::uint32_t first,
+                          std::uint32_t last, const std::string* block);
+
+// Name comparison with "*" wildcards on both sides.
+bool reg_str_equal_wildcard(std::string_view a, std::string_view b);
+
+// Determinism of a graph (marks its transitions); used by compilation and by
+// `Regexp::is_determinist`.
+bool fa_computes_determinism(std::vector<std::optional<State>>& states,
+                             const std::vector<Atom>& atoms);
+
+}  // namespace tovik_xml::xmlregexp::detail
+
+namespace tovik_xml::xmlregexp::detail {
+
+// Limits of one run's rollback stack.
+inline constexpr std::int64_t MAX_ROLLBACK_SAVES = 10000000;
+inline constexpr std::size_t MAX_ROLLBACK_BYTES = std::size_t{64} << 20;
+
+// Bytes held by the rollback stack of the last `Regexp::exec` run of this thread.
+std::size_t last_exec_rollback_bytes();
+
+}  // namespace tovik_xml::xmlregexp::detail

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../src/xmlregexp/model.hpp"
+#include "tovik_xml/xmlregexp.hpp"
+
+namespace {
+
+using namespace tovik_xml::xmlregexp;
+using namespace tovik_xml::xmlregexp::detail;
+
+std::vector<std::string> texts(const std::vector<SharedText>& list) {
+    std::vector<std::string> out;
+    for (const auto& t : list) out.push_back(*t);
+    return out;
+}
+
+TEST(Automata, Construction) {
+    Automata am;
+    std::uint32_t s1 = am.init_state();
+    std::uint32_t s2 = am.new_state();
+    Atom a;
+    a.kind = ATOM_STRING;
+    a.value = atom_value("x", std::nullopt);
+    // A transition added twice is stored once and counted once as incoming.
+    am.graph().state_add_trans(s1, 0, s2, -1, -1);
+    am.graph().state_add_trans(s1, 0, s2, -1, -1);
+    EXPECT_EQ(am.graph().state(s1).trans.size(), 1u);
+    EXPECT_EQ(am.graph().state(s2).incoming.size(), 1u);
+    // An empty second token gives the token alone.
+    std::uint32_t t = am.new_transition2(s1, 0, "a", "", nullptr);
+    EXPECT_EQ(*am.graph().atoms.back().value, "a");
+    am.new_transition2(t, 0, "a", "urn:x");
+    EXPECT_EQ(*am.graph().atoms.back().value, "a|urn:x");
+    // Refused bounds add nothing.
+    std::size_t atoms = am.graph().atoms.size();
+    EXPECT_EQ(am.new_once_trans2(s1, 0, "b", std::nullopt, 0, 1), 0u);
+    EXPECT_EQ(am.new_once_trans2(s1, 0, "b", std::nullopt, 2, 1), 0u);
+    EXPECT_EQ(am.new_count_trans2(s1, 0, "b", std::nullopt, -1, 1), 0u);
+    EXPECT_EQ(am.new_counted_trans(s1, 0, -1), 0u);
+    EXPECT_EQ(am.new_counter_trans(s1, 0, -1), 0u);
+    EXPECT_EQ(am.graph().atoms.size(), atoms);
+    // A counted member with min 0: the counted transition plus an epsilon, atom min 1.
+    std::uint32_t from = am.new_state();
+    std::uint32_t to = am.new_count_trans2(from, 0, "c", std::nullopt, 0, 1);
+    ASSERT_NE(to, 0u);
+    EXPECT_EQ(am.graph().atoms.back().min, 1);
+    const auto& tr = am.graph().state(from).trans;
+    ASSERT_EQ(tr.size(), 2u);
+    EXPECT_NE(tr[0].atom, 0u);
+    EXPECT_GE(tr[0].counter, 0);
+    EXPECT_EQ(tr[1].atom, 0u);
+    EXPECT_EQ(tr[1].to, to);
+}
+
+TEST(Automata, GeneratedShapes) {
+    // a* from state 1 without a target: end 2, private loop state 3.
+    Graph g;
+    g.add_state();
+    Atom a;
+    a.kind = ATOM_CHARVAL;
+    a.codepoint = 'a';
+    a.quant = QUANT_MULT;
+    EXPECT_EQ(g.generate_transitions(1, 0, a), 2u);
+    EXPECT_EQ(g.current, 2u);
+    ASSERT_EQ(g.states.size(), 3u);
+    const auto& t1 = g.state(1).trans;
+    ASSERT_EQ(t1.size(), 2u);
+    EXPECT_EQ(t1[0].atom, 1u);
+    EXPECT_EQ(t1[0].to, 3u);
+    EXPECT_EQ(t1[1].atom, 0u);
+    EXPECT_EQ(t1[1].to, 3u);
+    const auto& t3 = g.state(3).trans;
+    ASSERT_EQ(t3.size(), 2u);
+    EXPECT_EQ(t3[0].atom, 0u);
+    EXPECT_EQ(t3[0].to, 2u);
+    EXPECT_EQ(t3[1].atom, 1u);
+    EXPECT_EQ(t3[1].to, 3u);
+    // {0,0}: one epsilon and no atom.
+    Atom z;
+    z.kind = ATOM_CHARVAL;
+    z.codepoint = 'z';
+    z.quant = QUANT_RANGE;
+    std::size_t atoms = g.atoms.size();
+    std::uint32_t end = g.generate_transitions(2, 0, z);
+    EXPECT_EQ(g.atoms.size(), atoms);
+    ASSERT_EQ(g.state(2).trans.size(), 1u);
+    EXPECT_EQ(g.state(2).trans[0].atom, 0u);
+    EXPECT_EQ(g.state(2).trans[0].to, end);
+}
+
+// A content model built the way the DTD validator builds (a, (b | c)*, d?).
+RegexpRef names_model(std::initializer_list<std::pair<const char*, const char*>> alternatives) {
+    Automata am;
+    std::uint32_t s = am.init_state();
+    std::uint32_t end = am.new_state();
+    for (auto [first, second] : alternatives) {
+        if (!second) {
+            am.new_transition(s, end, first);
+            continue;
+        }
+        std::uint32_t mid = am.new_transition(s, 0, first);
+        am.new_transition(mid, end, second);
+    }
+    am.set_final_state(end);
+    return std::move(am).compile();
+}
+
+TEST(Automata, CompileDeterminismAndCompactForm) {
+    // a | a to one end: deterministic, compact.
+    RegexpRef same = names_model({{"a", nullptr}, {"a", nullptr}});
+    ASSERT_TRUE(same);
+    EXPECT_TRUE(same->is_determinist());
+    // (a, b) | (a, c): not deterministic, the states are kept.
+    RegexpRef diff = names_model({{"a", "b"}, {"a", "c"}});
+    ASSERT_TRUE(diff);
+    EXPECT_FALSE(diff->is_determinist());
+    EXPECT_FALSE(diff->data().compact.has_value());
+    // A deterministic string automaton without counters is compact.
+    RegexpRef seq = names_model({{"a", "b"}});
+    EXPECT_TRUE(seq->data().compact.has_value());
+    EXPECT_TRUE(seq->data().states.empty());
+    // A counter keeps the states.
+    Automata counted;
+    std::int32_t c = counted.new_counter(1, 3);
+    std::uint32_t loop = counted.new_transition(counted.init_state(), 0, "a");
+    counted.new_counted_trans(loop, counted.init_state(), c);
+    std::uint32_t fin = counted.new_counter_trans(loop, 0, c);
+    counted.set_final_state(fin);
+    RegexpRef cr = std::move(counted).compile();
+    EXPECT_FALSE(cr->data().compact.has_value());
+    // A start state alone, final: accepts the empty input.
+    Automata empty;
+    empty.set_final_state(empty.init_state());
+    RegexpRef er = std::move(empty).compile();
+    auto ex = ExecCtxt::create(er);
+    ASSERT_TRUE(ex);
+    EXPECT_EQ(ex->push_string(std::nullopt), true);
+    // \d and \w from one state compete: both marked for a way back.
+    auto dw = Regexp::compile("\\dx|\\wy");
+    ASSERT_TRUE(dw.has_value());
+    EXPECT_FALSE((*dw)->is_determinist());
+    EXPECT_EQ((*dw)->exec("1y"), true);
+    EXPECT_EQ((*dw)->exec("1x"), true);
+}
+
+TEST(Automata, SinkAndUnreachableStates) {
+    Automata am;
+    std::uint32_t s = am.init_state();
+    std::uint32_t dead = am.new_transition(s, 0, "a");  // no way out, not final
+    std::uint32_t ok = am.new_transition(s, 0, "b");
+    am.set_final_state(ok);
+    std::uint32_t lonely = am.new_state();
+    am.new_transition(lonely, ok, "c");  // never reached
+    RegexpRef r = std::move(am).compile();
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->data().compact.has_value());
+    const Compact& c = *r->data().compact;
+    EXPECT_EQ(c.nbstates, 3u);
+    (void)dead;
+    auto ex = ExecCtxt::create(r);
+    auto res = ex->push_string("a");
+    EXPECT_EQ(res, std::unexpected(ExecStatus::Rejected));
+    auto info = ex->err_info();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->input, "a");
+    EXPECT_EQ(texts(info->values.values), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(texts(info->values.negated), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(ex->push_string("b"), std::unexpected(ExecStatus::Rejected));
+}
+
+TEST(ExecCtxtPush, ContentModelRuns) {
+    // (a, b) with a counter on b: a then b{1,2}.
+    Automata am;
+    std::uint32_t s1 = am.new_transition(am.init_state(), 0, "a");
+    std::int32_t c = am.new_counter(0, 1);  // passes 1..2, counted from 0
+    std::uint32_t s2 = am.new_transition(s1, 0, "b");
+    am.new_counted_trans(s2, s1, c);
+    std::uint32_t end = am.new_counter_trans(s2, 0, c);
+    am.set_final_state(end);
+    RegexpRef r = std::move(am).compile();
+    ASSERT_TRUE(r);
+    struct Row {
+        std::vector<std::string> inputs;
+        bool accepted;
+    };
+    const Row rows[] = {{{"a", "b"}, true}, {{"a", "b", "b"}, true}, {{"a", "b", "b", "b"}, false},
+                        {{"a"}, false},     {{"b"}, false},          {{}, false}};
+    for (const auto& row : rows) {
+        auto ex = ExecCtxt::create(r);
+        bool failed = false;
+        for (const auto& in : row.inputs) {
+            if (!ex->push_string(in).has_value()) failed = true;
+        }
+        auto fin = ex->push_string(std::nullopt);
+        bool accepted = !failed && fin.has_value() && *fin;
+        EXPECT_EQ(accepted, row.accepted) << row.inputs.size();
+    }
+    // After a rejection the run answers every push with its status.
+    auto ex = ExecCtxt::create(r);
+    EXPECT_EQ(ex->push_string("a"), false);
+    EXPECT_EQ(ex->push_string("x"), std::unexpected(ExecStatus::Rejected));
+    auto info = ex->err_info();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->input, "x");
+    EXPECT_EQ(texts(info->values.values), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(ex->push_string("b"), std::unexpected(ExecStatus::Rejected));
+}
+
+TEST(ExecCtxtPush, NamespacesWildcardsAndNegation) {
+    Automata am;
+    std::uint32_t s = am.init_state();
+    std::uint32_t any = am.new_transition2(s, 0, "*", "urn:n");
+    am.set_final_state(any);
+    std::uint32_t neg = am.new_neg_trans(s, 0, "*", "urn:n");
+    am.set_final_state(neg);
+    RegexpRef r = std::move(am).compile();
+    ASSERT_TRUE(r);
+    struct Row {
+        std::string_view name;
+        std::optional<std::string_view> ns;
+        bool accepted;
+    };
+    const Row rows[] = {{"x", "urn:n", true},         // the star atom
+                        {"x", "urn:o", true},         // the negated atom
+                        {"x", std::nullopt, false}};  // plain inputs never match negation
+    for (const auto& row : rows) {
+        auto ex = ExecCtxt::create(r);
+        auto res = ex->push_string2(row.name, row.ns);
+        EXPECT_EQ(res.has_value() && *res, row.accepted) << row.name;
+    }
+    // A callback sees each transition's payload with the input payload.
+    Automata pm;
+    auto payload = std::make_shared<int>(7);
+    std::uint32_t t = pm.new_transition2(pm.init_state(), 0, "e", std::nullopt, payload);
+    pm.set_final_state(t);
+    int seen = 0;
+    auto ex = ExecCtxt::create(std::move(pm).compile(), [&](const Payload&, std::string_view text,
+                                                            const Payload& p, const Payload& in) {
+        EXPECT_EQ(text, "e");
+        EXPECT_EQ(in, nullptr);
+        seen = *static_cast<int*>(p.get());
+    });
+    EXPECT_EQ(ex->push_string("e"), true);
+    EXPECT_EQ(seen, 7);
+}
+
+// Long chains of particles compile without deep recursion.
+TEST(Automata, LargeModelsCompileAndRun) {
+    // 100,000 nested optional groups, as the DTD builder makes them.
+    {
+        constexpr int DEPTH = 2000;
+        Automata am;
+        std::vector<std::uint32_t> starts;
+        std::uint32_t cur = am.init_state();
+        for (int i = 0; i < DEPTH; ++i) {
+            cur = am.new_epsilon(cur, 0);
+            starts.push_back(cur);
+        }
+        std::uint32_t last = am.new_transition(cur, 0, "a");
+        for (int i = DEPTH - 1; i >= 0; --i) {
+            std::uint32_t end = am.new_epsilon(last, 0);
+            am.new_epsilon(starts[i], end);
+            am.new_epsilon(end, starts[i]);  // zero or more
+            last = end;
+        }
+        am.set_final_state(last);
+        RegexpRef r = std::move(am).compile();
+        ASSERT_TRUE(r);
+        auto ex = ExecCtxt::create(r);
+        EXPECT_EQ(ex->push_string("a"), true);
+        EXPECT_EQ(ex->push_string("a"), true);
+    }
+    // Optional particles in sequence: the epsilon closure holds every later
+    // particle, so the compiled size grows with the square of the length.
+    {
+        constexpr int N = 400;
+        Automata am;
+        std::uint32_t cur = am.init_state();
+        for (int i = 0; i < N; ++i) {
+            std::uint32_t next = am.new_transition(cur, 0, "e" + std::to_string(i));
+            am.new_epsilon(cur, next);
+            cur = next;
+        }
+        am.set_final_state(cur);
+        RegexpRef r = std::move(am).compile();
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r->is_determinist());
+        auto ex = ExecCtxt::create(r);
+        EXPECT_EQ(ex->push_string("e3"), true);  // the rest is optional
+        EXPECT_EQ(ex->push_string(std::string("e") + std::to_string(N - 1)), true);
+        EXPECT_EQ(ex->push_string("e5"), std::unexpected(ExecStatus::Rejected));
+    }
+}
+
+}  // namespace

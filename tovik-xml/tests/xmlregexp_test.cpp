@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "../src/xmlregexp/model.hpp"
+#include "tovik_xml/xmlregexp.hpp"
+#include "xmlregexp_cases.hpp"
+
+namespace {
+
+using namespace tovik_xml::xmlregexp;
+using tovik_xml::xmlregexp::cases::MATCH_CASES;
+
+std::string errors_text(const std::vector<RegexpError>& errors) {
+    std::string out;
+    for (const auto& e : errors) {
+        if (!out.empty()) out += " | ";
+        out += fmt::format("{}@{}", e.message, e.offset);
+    }
+    return out;
+}
+
+TEST(Regexp, MatchTable) {
+    for (const auto& c : MATCH_CASES) {
+        auto r = Regexp::compile(c.pattern);
+        ASSERT_TRUE(r.has_value()) << c.pattern << ": " << errors_text(r.error());
+        auto m = (*r)->exec(c.text);
+        ASSERT_TRUE(m.has_value()) << c.pattern << " on " << c.text;
+        EXPECT_EQ(*m, c.match) << c.pattern << " on \"" << c.text << "\"";
+    }
+}
+
+TEST(Regexp, CompileErrorTable) {
+    struct Row {
+        std::string_view pattern;
+        std::string_view errors;
+    };
+    const std::string deep50 = std::string(50, '(') + "a" + std::string(50, ')');
+    const std::string deep51 = std::string(51, '(') + "a" + std::string(51, ')');
+    const Row rows[] = {
+        {"a{,3}", "Improper quantifier@2"},
+        {"a{2147483648}", "Improper quantifier@12"},
+        {"a{2", "Unterminated quantifier@3"},
+        {"a**", "xmlFAParseRegExp: extra characters@2"},
+        {"a)", "xmlFAParseRegExp: extra characters@1"},
+        {"(a|b", "xmlFAParseAtom: expecting ')'@4"},
+        {"[a-", "Expecting the end of a char range@3 | xmlFAParseCharClass: ']' expected@3"},
+        {"[a", "xmlFAParseCharClass: ']' expected@2"},
+        {"[a-[b]", "xmlFAParseCharClass: ']' expected@6"},
+        {"[b-a]", "End of range is before start of range@4"},
+        {"[a-\\d]",
+         "Invalid escape value@4 | xmlFAParseCharClass: ']' expected@4 | "
+         "xmlFAParseRegExp: extra characters@4"},
+        {"\\q",
+         "Wrong escape sequence, misuse of character '\\'@1 | internal: no atom "
+         "generated@1 | generate transition: atom == NULL@1 | xmlFAParseRegExp: extra "
+         "characters@1"},
+        {"\\pL",
+         "Expecting '{'@2 | internal: no atom generated@2 | generate transition: atom "
+         "== NULL@2 | xmlFAParseRegExp: extra characters@2"},
+        {"\\p{Xx}",
+         "Unknown char property@3 | internal: no atom generated@3 | generate "
+         "transition: atom == NULL@3 | xmlFAParseRegExp: extra characters@3"},
+        {"\\p{Ix}",
+         "IsXXXX expected@4 | internal: no atom generated@4 | generate transition: "
+         "atom == NULL@4 | xmlFAParseRegExp: extra characters@4"},
+        {"\\p{Lx}",
+         "Expecting '}'@4 | internal: no atom generated@4 | generate transition: "
+         "atom == NULL@4 | xmlFAParseRegExp: extra characters@4"},
+        {"\\uD83D",
+         "Invalid low surrogate pair code unit@6 | internal: no atom generated@6 | "
+         "generate transition: atom == NULL@6"},
+        {"\\uD83Dx",
+         "Invalid low surrogate pair code unit@6 | internal: no atom generated@6 | "
+         "generate transition: atom == NULL@6 | xmlFAParseRegExp: extra "
+         "characters@6"},
+        {"\\u12",
+         "Expecting hex digit@4 | internal: no atom generated@4 | generate "
+         "transition: atom == NULL@4"},
+    };
+    for (const auto& row : rows) {
+        auto r = Regexp::compile(row.pattern);
+        ASSERT_FALSE(r.has_value()) << row.pattern;
+        EXPECT_EQ(errors_text(r.error()), row.errors) << row.pattern;
+    }
+    EXPECT_TRUE(Regexp::compile(deep50).has_value());
+    auto r51 = Regexp::compile(deep51);
+    ASSERT_FALSE(r51.has_value());
+    EXPECT_EQ(r51.error().front(),
+              (RegexpError{"xmlFAParseAtom: maximum nesting depth exceeded", 51}));
+}
+
+TEST(Regexp, OddPatterns) {
+    // A NUL ends the pattern.
+    auto nul = Regexp::compile(cases::NUL_PATTERN);
+    ASSERT_TRUE(nul.has_value());
+    EXPECT_EQ((*nul)->exec("ab"), true);
+    EXPECT_EQ((*nul)->exec("abcd"), false);
+    // An empty or unknown block name parses; matching against it is an error.
+    auto empty_block = Regexp::compile("\\p{Is}");
+    ASSERT_TRUE(empty_block.has_value());
+    EXPECT_EQ((*empty_block)->exec("a"), std::unexpected(ExecError::Internal));
+    auto lower = Regexp::compile("[\\p{IsNoSuchBlock}a]");
+    ASSERT_TRUE(lower.has_value());
+    EXPECT_EQ((*lower)->exec("a"), true);  // an erroring plain range says yes
+    // A text character that is no XML character is an error, not a mismatch.
+    auto any = Regexp::compile(".*");
+    EXPECT_EQ((*any)->exec(std::string_view("a\x01", 2)), std::unexpected(ExecError::Internal));
+    EXPECT_EQ((*any)->exec("\xFF"), std::unexpected(ExecError::Internal));
+}
+
+// Pathological patterns end with a verdict or the limit status, within the
+// rollback caps.
+TEST(Regexp, PathologicalPatternsEnd) {
+    struct Row {
+        std::string_view pattern;
+        char fill;
+        char last;
+    };
+    const Row rows[] = {{"(a|a)*b", 'a', 'a'},
+                        {"(a*)*b", 'a', 'a'},
+                        {"((a|aa)*)*c", 'a', 'a'},
+                        {"(a?){25}a{25}", 'a', 'b'}};
+    for (const auto& row : rows) {
+        for (std::size_t size : {std::size_t{30}, std::size_t{1000}, std::size_t{100000}}) {
+            std::string text(size, row.fill);
+            text.back() = row.last;
+            auto r = Regexp::compile(row.pattern);
+            ASSERT_TRUE(r.has_value());
+            auto m = (*r)->exec(text);
+            if (m.has_value()) {
+                EXPECT_FALSE(*m) << row.pattern << " " << size;
+            } else {
+                EXPECT_EQ(m.error(), ExecError::Limit) << row.pattern << " " << size;
+            }
+            EXPECT_LE(detail::last_exec_rollback_bytes(), detail::MAX_ROLLBACK_BYTES);
+        }
+    }
+}
+
+}  // namespace
