@@ -131,6 +131,27 @@ Result<Sequence> step_postprocess(Sequence items) {
     return items;
 }
 
+namespace {
+
+// descendant-or-self::node() without predicates, followed by a child step
+// whose predicates are plain booleans (no positions).
+bool descendant_shortcut(const ast::Step& first, const ast::Step& second) {
+    const auto* a = std::get_if<ast::Step::Axis>(&first.step);
+    const auto* b = std::get_if<ast::Step::Axis>(&second.step);
+    if (!a || !b || a->axis != ast::Axis::DescendantOrSelf || !a->predicates.empty() ||
+        b->axis != ast::Axis::Child) {
+        return false;
+    }
+    const auto* kind = std::get_if<ast::NodeTest::Kind>(&a->test.test);
+    if (!kind || !std::holds_alternative<ast::KindTest::AnyNode>(kind->test.kind)) return false;
+    for (const Expr& p : b->predicates) {
+        if (pattern::uses_focus(p) || !pattern::boolish(p, true)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Result<Sequence> Ev::eval_path(const Expr::Path& path, const Focus& focus) {
     Sequence current;
     std::size_t first = 0;
@@ -147,6 +168,32 @@ Result<Sequence> Ev::eval_path(const Expr::Path& path, const Focus& focus) {
     }
     for (std::size_t s = first; s < path.steps.size(); ++s) {
         if (current.empty()) break;
+        if (s + 1 < path.steps.size() && descendant_shortcut(path.steps[s], path.steps[s + 1])) {
+            // "//x": descendant-or-self::node()/child::x is descendant::x when
+            // the predicates of x do not depend on positions.
+            const auto& child = std::get<ast::Step::Axis>(path.steps[s + 1].step);
+            Sequence next;
+            for (const XItem& item : current) {
+                if (!item.is_node()) {
+                    return std::unexpected(err("XPTY0020", "axis step on non-node context item"));
+                }
+                if (const auto* exact = std::get_if<ast::NodeTest::Name>(&child.test.test);
+                    exact && !document_has_name(document, exact->name_id)) {
+                    continue;
+                }
+                walk_axis(document, item.node_id(), ast::Axis::Descendant, child.test,
+                          [&](NodeId id) {
+                              next.push_back(XItem::node(id));
+                              return true;
+                          });
+            }
+            next = TOVIK_TRY(step_postprocess(std::move(next)));
+            if (!child.predicates.empty())
+                next = TOVIK_TRY(apply_predicates(std::move(next), child.predicates));
+            current = std::move(next);
+            ++s;
+            continue;
+        }
         const ast::Step& step = path.steps[s];
         if (current.size() == 1) {
             Focus f{current[0], 1, 1};

@@ -164,6 +164,23 @@ Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
     return entry->fn(c);
 }
 
+bool is_builtin(std::string_view name, std::size_t arity) {
+    static constexpr std::pair<std::string_view, std::size_t> PRE_DISPATCHED[] = {
+        {"not", 1},   {"boolean", 1},  {"empty", 1}, {"exists", 1},  {"true", 0},
+        {"false", 0}, {"position", 0}, {"last", 0},  {"current", 0}, {"system-property", 1},
+    };
+    for (const auto& [n, a] : PRE_DISPATCHED) {
+        if (n == name && a == arity) return true;
+    }
+    auto it = registry().find(name);
+    if (it == registry().end()) return false;
+    for (const Entry* e : it->second) {
+        if (arity >= e->min_arity && (e->max_arity == VARIADIC || arity <= e->max_arity))
+            return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Results and errors
 

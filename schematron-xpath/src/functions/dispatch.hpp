@@ -68,6 +68,9 @@ std::span<const Entry> sequence_entries();
 // The dispatcher: a call of the standard library, a constructor function or a
 // function declared in the rule set.
 Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus);
+// Whether a call of the standard function namespace with this local name and
+// argument count resolves to a built-in function.
+bool is_builtin(std::string_view local, std::size_t arity);
 // A call of a user function with its argument expressions.
 Result<Sequence> call_user(Ev& ev, const UserFunction& function, const std::vector<ast::Expr>& args,
                            const Focus& focus);
