@@ -57,6 +57,12 @@ Element anchored(Corner corner, Point offset, float margin, Element child) {
     return e;
 }
 
+Element anchored_to_window(Element child) {
+    Element e = anchored(Corner::TopLeft, {0, 0}, 0, std::move(child));
+    e.anchor_at_window_origin = true;
+    return e;
+}
+
 Element deferred(int priority, Element child) {
     Element e;
     e.kind = Element::Kind::Deferred;

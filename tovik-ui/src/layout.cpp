@@ -173,9 +173,10 @@ struct Engine {
         arrange_flow(e, inner, ts_style);
         for (auto& c : e.children) {
             if (c.kind == Element::Kind::Anchored)
-                arrange_anchored(c, rect.origin, ts_style);
+                arrange_anchored(c, c.anchor_at_window_origin ? Point{0, 0} : rect.origin,
+                                 ts_style);
             else if (c.style.position == Position::Absolute)
-                arrange_absolute(c, padding_box, ts_style);
+                arrange_absolute(c, padding_box, inner, e.style, ts_style);
         }
     }
 
@@ -354,7 +355,10 @@ struct Engine {
         }
     }
 
-    void arrange_absolute(Element& c, const Rect& pb, const TextStyle& ts_style) {
+    // Without insets on an axis, an absolute child takes the place the box's
+    // alignment would give it (its static position).
+    void arrange_absolute(Element& c, const Rect& pb, const Rect& inner, const Style& parent,
+                          const TextStyle& ts_style) {
         const Style& s = c.style;
         float l = 0, r = 0, t = 0, b = 0, w = 0, h = 0;
         const bool has_l = s.inset_left.resolve(pb.size.width, l);
@@ -373,8 +377,19 @@ struct Engine {
         }
         w = clamp_len(w, s.min_width, s.max_width, pb.size.width);
         h = clamp_len(h, s.min_height, s.max_height, pb.size.height);
-        const float x = has_l ? pb.left() + l : has_r ? pb.right() - r - w : pb.left();
-        const float y = has_t ? pb.top() + t : has_b ? pb.bottom() - b - h : pb.top();
+        const bool row = parent.direction == Direction::Row;
+        auto static_pos = [&](bool horizontal, float size) {
+            const bool main = horizontal == row;
+            const float start = horizontal ? inner.left() : inner.top();
+            const float room = (horizontal ? inner.size.width : inner.size.height) - size;
+            const bool centre =
+                main ? parent.justify == Justify::Center : parent.align_items == Align::Center;
+            const bool end =
+                main ? parent.justify == Justify::End : parent.align_items == Align::End;
+            return centre ? start + room / 2 : end ? start + room : start;
+        };
+        const float x = has_l ? pb.left() + l : has_r ? pb.right() - r - w : static_pos(true, w);
+        const float y = has_t ? pb.top() + t : has_b ? pb.bottom() - b - h : static_pos(false, h);
         arrange(c, {{x, y}, {w, h}}, ts_style);
     }
 

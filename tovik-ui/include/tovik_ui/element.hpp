@@ -203,6 +203,7 @@ class Element {
     Corner anchor_corner = Corner::TopLeft;
     Point anchor_offset;
     float window_margin = 0;
+    bool anchor_at_window_origin = false;  // anchor at the window's (0, 0), not the parent's origin
     // Deferred
     int priority = 0;
     // Custom and canvas
@@ -331,6 +332,8 @@ Element svg(std::string_view asset_path);
 // An element placed at its parent's origin with the given corner, moved by the
 // offset and kept `margin` inside the window.
 Element anchored(Corner corner, Point offset, float margin, Element child);
+// As anchored, at the window's top-left corner whatever the parent's position.
+Element anchored_to_window(Element child);
 // Laid out in place, painted (and hit) after the rest of the window, in priority order.
 Element deferred(int priority, Element child);
 Element custom(std::function<Size(Size, const LayoutCx&)> measure,
