@@ -76,8 +76,7 @@ struct Entity {
 struct OpenElement {
     NodeId id;
     std::string_view qname;
-    std::uint32_t ns_begin;
-    std::uint32_t ns_count;
+    std::uint32_t scope;
 };
 
 struct RawAttr {
@@ -210,6 +209,7 @@ class Parser {
     static constexpr std::uint32_t EMPTY_SLOT = UINT32_MAX;
     std::vector<std::uint32_t> written_slots_;
     std::vector<std::uint32_t> expanded_slots_;
+    std::vector<std::uint32_t> name_slots_;
     std::vector<NamespaceBinding> decls_;
     std::string scratch_;
     // Distinct namespace URIs: Impl::uris[i] has id i; 0 is no namespace, 1
@@ -465,12 +465,12 @@ class Parser {
         n.set_end(range.end);
         n.aux = aux;
         if (parent != NO_NODE) {
-            NodeRec& par = nodes[parent];
-            if (par.first_child == NO_NODE) {
-                par.first_child = id;
+            // Nodes come in document order: a parent's first child directly
+            // follows it.
+            if (id == parent + 1) {
                 n.prev_sibling = id;
             } else {
-                NodeRec& first = nodes[par.first_child];
+                NodeRec& first = nodes[parent + 1];
                 nodes[first.prev_sibling].next_sibling = id;
                 n.prev_sibling = first.prev_sibling;
                 first.prev_sibling = id;
@@ -967,8 +967,9 @@ class Parser {
         const std::size_t start = at(s, lt);
 
         // Namespace declarations.
-        std::uint32_t ns_begin = stack_.empty() ? 0 : stack_.back().ns_begin;
-        std::uint32_t ns_count = stack_.empty() ? 0 : stack_.back().ns_count;
+        std::uint32_t scope = stack_.empty() ? 0 : stack_.back().scope;
+        std::uint32_t ns_begin = impl_->scopes[scope].begin;
+        std::uint32_t ns_count = impl_->scopes[scope].count;
         decls_.clear();
         decl_uris_.clear();
         std::size_t attr_count = 0;
@@ -1026,6 +1027,8 @@ class Parser {
             }
             ns_begin = new_begin;
             ns_count = static_cast<std::uint32_t>(all.size() - new_begin);
+            scope = static_cast<std::uint32_t>(impl_->scopes.size());
+            impl_->scopes.push_back(Scope{ns_begin, ns_count});
         }
 
         // The element's own name.
@@ -1073,18 +1076,13 @@ class Parser {
 
         const auto elem_index = static_cast<std::uint32_t>(impl_->elements.size());
         ElementRec& e = impl_->elements.emplace_back();
-        e.qname = qname.data();
-        e.qname_size = static_cast<std::uint32_t>(qname.size());
-        e.prefix_size = static_cast<std::uint32_t>(prefix.size());
-        e.uri = uri;
+        e.name = name_id(qname, prefix.size(), uri);
         e.attr_begin = attr_begin;
-        e.attr_count = static_cast<std::uint32_t>(n);
-        e.ns_begin = ns_begin;
-        e.ns_count = ns_count;
-        e.start_tag_end = tag_end;
+        e.scope = scope;
+        e.set_start_tag_end(tag_end);
         const NodeId id = add_node(NodeType::Element, current_parent(),
                                    Range{start, empty ? tag_end : start}, elem_index);
-        if (!empty) stack_.push_back(OpenElement{id, qname, ns_begin, ns_count});
+        if (!empty) stack_.push_back(OpenElement{id, qname, scope});
         return true;
     }
 
@@ -1134,6 +1132,37 @@ class Parser {
             }
         }
         return nullptr;
+    }
+
+    // The record of an element name with its namespace, shared by all
+    // elements that have both: an open-addressing table of record indices.
+    std::uint32_t name_id(std::string_view qname, std::size_t prefix_size, std::uint32_t uri) {
+        auto& names = impl_->names;
+        if (2 * (names.size() + 1) > name_slots_.size()) {
+            std::vector<std::uint32_t> slots(std::max<std::size_t>(64, 2 * name_slots_.size()),
+                                             EMPTY_SLOT);
+            for (std::uint32_t i = 0; i < names.size(); ++i) {
+                std::size_t h = name_hash(names[i].qualified(), names[i].uri) & (slots.size() - 1);
+                while (slots[h] != EMPTY_SLOT) h = (h + 1) & (slots.size() - 1);
+                slots[h] = i;
+            }
+            name_slots_ = std::move(slots);
+        }
+        const std::size_t mask = name_slots_.size() - 1;
+        for (std::size_t h = name_hash(qname, uri) & mask;; h = (h + 1) & mask) {
+            const std::uint32_t i = name_slots_[h];
+            if (i == EMPTY_SLOT) {
+                name_slots_[h] = static_cast<std::uint32_t>(names.size());
+                names.push_back(NameRec{qname.data(), static_cast<std::uint32_t>(qname.size()),
+                                        static_cast<std::uint32_t>(prefix_size), uri});
+                return name_slots_[h];
+            }
+            if (names[i].uri == uri && names[i].qualified() == qname) return i;
+        }
+    }
+
+    static std::size_t name_hash(std::string_view qname, std::uint32_t uri) {
+        return std::hash<std::string_view>{}(qname) ^ (uri * std::size_t{0x9E3779B97F4A7C15});
     }
 
     const RawAttr* find_raw(const Attribute& a) const {
@@ -1594,6 +1623,7 @@ class Parser {
         add_node(NodeType::Document, NO_NODE, Range{0, text_.size()}, 0);
         impl.uris.push_back({});
         impl.uris.push_back(XML_NAMESPACE);
+        impl.scopes.push_back(Scope{});
         uri_ids_.emplace(XML_NAMESPACE, 1);
 
         if (!options_.decoded_by_caller) {

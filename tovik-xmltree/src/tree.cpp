@@ -83,6 +83,13 @@ const ElementRec* Document::Impl::element(NodeId id) const {
     return n.type == NodeType::Element ? &elements[n.aux] : nullptr;
 }
 
+std::span<const Attribute> Document::Impl::attributes_of(const ElementRec& e) const {
+    const auto index = static_cast<std::size_t>(&e - elements.data());
+    const std::size_t end =
+        index + 1 < elements.size() ? elements[index + 1].attr_begin : attributes.size();
+    return std::span<const Attribute>(attributes.data() + e.attr_begin, end - e.attr_begin);
+}
+
 std::string_view Document::Impl::node_text(const NodeRec& n) const {
     switch (n.type) {
         case NodeType::Text:
@@ -124,24 +131,26 @@ Range Node::range() const { return impl_of(doc_).node(id_).range(); }
 std::string_view Node::namespace_uri() const {
     const auto& impl = impl_of(doc_);
     const ElementRec* e = impl.element(id_);
-    return e ? impl.uris[e->uri] : std::string_view();
+    return e ? impl.uris[impl.name_of(*e).uri] : std::string_view();
 }
 
 std::string_view Node::prefix() const {
-    const ElementRec* e = impl_of(doc_).element(id_);
-    return e ? e->prefix() : std::string_view();
+    const auto& impl = impl_of(doc_);
+    const ElementRec* e = impl.element(id_);
+    return e ? impl.name_of(*e).prefix() : std::string_view();
 }
 
 std::string_view Node::local_name() const {
-    const ElementRec* e = impl_of(doc_).element(id_);
-    return e ? e->local_name() : std::string_view();
+    const auto& impl = impl_of(doc_);
+    const ElementRec* e = impl.element(id_);
+    return e ? impl.name_of(*e).local_name() : std::string_view();
 }
 
 std::span<const Attribute> Node::attributes() const {
     const auto& impl = impl_of(doc_);
     const ElementRec* e = impl.element(id_);
     if (e == nullptr) return {};
-    return std::span<const Attribute>(impl.attributes.data() + e->attr_begin, e->attr_count);
+    return impl.attributes_of(*e);
 }
 
 std::optional<std::string_view> Node::attribute(std::string_view local_name) const {
@@ -163,7 +172,8 @@ std::span<const NamespaceBinding> Node::namespaces() const {
     const auto& impl = impl_of(doc_);
     const ElementRec* e = impl.element(id_);
     if (e == nullptr) return {};
-    return std::span<const NamespaceBinding>(impl.namespaces.data() + e->ns_begin, e->ns_count);
+    const Scope& scope = impl.scopes[e->scope];
+    return std::span<const NamespaceBinding>(impl.namespaces.data() + scope.begin, scope.count);
 }
 
 std::optional<std::string_view> Node::lookup_namespace_uri(std::string_view prefix) const {
@@ -185,7 +195,7 @@ Range Node::start_tag_range() const {
     const auto& impl = impl_of(doc_);
     const ElementRec* e = impl.element(id_);
     if (e == nullptr) return {};
-    return Range{impl.node(id_).range().start, e->start_tag_end};
+    return Range{impl.node(id_).range().start, e->start_tag_end()};
 }
 
 std::string_view Node::text() const {
@@ -201,10 +211,15 @@ std::string_view Node::pi_target() const {
 }
 
 Node Node::parent() const { return Node(doc_, impl_of(doc_).node(id_).parent); }
-Node Node::first_child() const { return Node(doc_, impl_of(doc_).node(id_).first_child); }
+Node Node::first_child() const {
+    const auto& impl = impl_of(doc_);
+    impl.node(id_);  // checks the id
+    return Node(doc_, impl.first_child(id_));
+}
 Node Node::last_child() const {
     const auto& impl = impl_of(doc_);
-    const NodeId first = impl.node(id_).first_child;
+    impl.node(id_);  // checks the id
+    const NodeId first = impl.first_child(id_);
     return Node(doc_, first == NO_NODE ? NO_NODE : impl.nodes[first].prev_sibling);
 }
 Node Node::next_sibling() const { return Node(doc_, impl_of(doc_).node(id_).next_sibling); }

@@ -96,10 +96,8 @@ TEST(Tree, ReferencesJoinWithTheTextAroundThem) {
         const char* text;
     };
     const Case cases[] = {
-        {"<a>&amp; c</a>", "& c"},
-        {"<a>&#65;&#66;</a>", "AB"},
-        {"<a>&#65;&lt;&#x42;z</a>", "A<Bz"},
-        {"<a>&lt;&gt;</a>", "<>"},
+        {"<a>&amp; c</a>", "& c"},           {"<a>&#65;&#66;</a>", "AB"},
+        {"<a>&#65;&lt;&#x42;z</a>", "A<Bz"}, {"<a>&lt;&gt;</a>", "<>"},
         {"<a>x&#10;&amp;</a>", "x\n&"},
     };
     for (const Case& c : cases) {
@@ -152,6 +150,57 @@ TEST(Tree, NamespacesResolveAndListInScopeBindings) {
     EXPECT_EQ(c.lookup_namespace_uri("xml"), XML_NAMESPACE);
     EXPECT_EQ(c.lookup_namespace_uri("zz"), std::nullopt);
     EXPECT_EQ(e.namespaces().size(), 2u);
+}
+
+TEST(Tree, ElementsSharingANameKeepTheirOwnNamespaceAttributesAndChildren) {
+    // The same name in two namespaces, attributes on every other element,
+    // empty elements beside elements with children.
+    const std::string text =
+        "<a xmlns='urn:u' x='1'><b/><a xmlns='urn:v'><b y='2' z='3'/></a><b/>t</a>";
+    Document doc = parse_ok(text);
+    struct Want {
+        std::string_view name, uri;
+        std::vector<std::string_view> attributes;
+        std::size_t children;
+    };
+    const std::vector<Want> want = {{"a", "urn:u", {"x"}, 4},
+                                    {"b", "urn:u", {}, 0},
+                                    {"a", "urn:v", {}, 1},
+                                    {"b", "urn:v", {"y", "z"}, 0},
+                                    {"b", "urn:u", {}, 0}};
+    std::size_t seen = 0;
+    for (NodeId id = 0; id < doc.node_count(); ++id) {
+        Node n = doc.node(id);
+        if (!n.is_element()) continue;
+        ASSERT_LT(seen, want.size());
+        const Want& w = want[seen++];
+        SCOPED_TRACE(id);
+        EXPECT_EQ(n.local_name(), w.name);
+        EXPECT_EQ(n.namespace_uri(), w.uri);
+        std::vector<std::string_view> names;
+        for (const Attribute& a : n.attributes()) names.push_back(a.local_name);
+        EXPECT_EQ(names, w.attributes);
+        std::size_t children = 0;
+        for (Node child : n.children()) children += child.parent() == n;
+        EXPECT_EQ(children, w.children);
+        EXPECT_EQ(n.has_children(), w.children > 0);
+    }
+    EXPECT_EQ(seen, want.size());
+    EXPECT_EQ(doc.root_element().last_child().text(), "t");
+
+    // Many distinct names.
+    std::string many = "<r>";
+    for (int i = 0; i < 5000; ++i)
+        many += "<e" + std::to_string(i) + " a='" + std::to_string(i) + "'/>";
+    many += "</r>";
+    Document big = parse_ok(many);
+    int i = 0;
+    for (Node child : big.root_element().children()) {
+        EXPECT_EQ(child.local_name(), "e" + std::to_string(i));
+        EXPECT_EQ(child.attribute("a"), std::to_string(i));
+        ++i;
+    }
+    EXPECT_EQ(i, 5000);
 }
 
 TEST(Tree, CommentsAndInstructionsOutsideTheRootAreDocumentChildren) {
