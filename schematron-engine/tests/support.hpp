@@ -23,7 +23,8 @@ inline constexpr std::string_view ISO = "http://purl.oclc.org/dsdl/schematron";
 // A schema element around `body` with the prefixes of the fixtures bound.
 inline std::string schema(std::string_view body, std::string_view attrs = "") {
     return fmt::format(
-        "<schema xmlns=\"{}\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" {}>"
+        "<schema xmlns=\"{}\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" xmlns:x=\"urn:x\" "
+        "{}>"
         "<ns prefix=\"x\" uri=\"urn:x\"/>{}</schema>",
         ISO, attrs, body);
 }
