@@ -137,26 +137,30 @@ Name build_absolute_uri(tovik_xml::dict::Dict& dict, std::optional<std::string_v
 }
 
 void cleanup_doc(Document& doc, NodeId root) {
-    std::vector<NodeId> remove;
+    // Only elements have children worth visiting; a node is unlinked once its next sibling is
+    // known, which leaves the walk unchanged.
     std::vector<NodeId> stack{root};
     while (!stack.empty()) {
         NodeId n = stack.back();
         stack.pop_back();
-        const tree::Node& rec = doc.node(n);
-        if (rec.kind == tree::ELEMENT_NODE || rec.kind == tree::CDATA_SECTION_NODE) {
-            NodeId fc = rec.first_child;
-            if (fc != 0) {
-                std::uint32_t k = doc.node(fc).kind;
-                if (k == tree::ENTITY_REF_NODE || k == 6 || k == tree::ENTITY_DECL_NODE) continue;
+        NodeId c = doc.node(n).first_child;
+        if (c != 0) {
+            std::uint32_t k = doc.node(c).kind;
+            if (k == tree::ENTITY_REF_NODE || k == 6 || k == tree::ENTITY_DECL_NODE) continue;
+        }
+        while (c != 0) {
+            const tree::Node& rec = doc.node(c);
+            NodeId next = rec.next;
+            if (rec.kind == tree::ELEMENT_NODE) {
+                stack.push_back(c);
+            } else if (rec.kind == tree::TEXT_NODE) {
+                if (!rec.content || is_blank(*rec.content)) doc.unlink_node(c);
+            } else if (rec.kind != tree::CDATA_SECTION_NODE) {
+                doc.unlink_node(c);
             }
-            for (NodeId c = fc; c != 0; c = doc.node(c).next) stack.push_back(c);
-        } else if (rec.kind == tree::TEXT_NODE) {
-            if (is_blank_node(doc, n)) remove.push_back(n);
-        } else {
-            remove.push_back(n);
+            c = next;
         }
     }
-    for (NodeId n : remove) doc.unlink_node(n);
 }
 
 ParseResult add_schema_doc(SchemaParserCtxt& ctxt, std::uint32_t kind, Name location,

@@ -90,8 +90,8 @@ std::string format_general(double value, std::size_t width) {
     std::size_t at = (!s.empty() && s[0] == '-') ? 1 : 0;
     std::size_t dot = s.find('.');
     std::size_t digits = (dot == std::string::npos ? s.size() : dot) - at;
-    if (digits < width) s.insert(at, width - digits, '0');
-    return s;
+    if (digits >= width) return s;
+    return s.substr(0, at) + std::string(width - digits, '0') + s.substr(at);
 }
 
 std::optional<std::string> get_canon_value(const SchemaVal& value) {
