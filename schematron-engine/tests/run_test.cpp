@@ -3,8 +3,9 @@
 namespace {
 
 using namespace schematron_test;
+using schematron_engine::matcher_diff_enabled;
 
-TEST(Run, SmokeFirstMatchAndSuppression) {
+TEST(Firing, FirstMatchPerPatternAndEveryMatchInAGroup) {
     auto s = load(
         schema("<pattern id='p'><rule context='a'><assert test='@ok' id='A1'>no ok</assert></rule>"
                "<rule context='*'><report test='true()' id='R1'>any</report></rule></pattern>"
@@ -16,6 +17,371 @@ TEST(Run, SmokeFirstMatchAndSuppression) {
                                                   "G1@/Q{}r[1]/Q{}a[2]", "G2@/Q{}r[1]/Q{}a[2]"}));
     EXPECT_EQ(r.rules_suppressed, 2u);
     EXPECT_EQ(shape(r), "PFCFCSFSPFCFCFCFC");
+    EXPECT_EQ(r.coverage.rules[1].suppressed, 2u);
+    EXPECT_EQ(r.checks_passed, 1u);
+}
+
+TEST(Firing, NodeKindsReachOnlyTheirRules) {
+    auto s = load(
+        schema("<pattern><rule context='/'><report test='1' id='root'/></rule></pattern>"
+               "<pattern><rule context='@c'><report test='1' id='attr'/></rule></pattern>"
+               "<pattern><rule context='c'><report test='1' id='elem'/></rule></pattern>"
+               "<pattern><rule context='text()'><report test='1' id='text'/></rule></pattern>"
+               "<pattern><rule context='comment()'><report test='1' id='comment'/></rule></pattern>"
+               "<pattern><rule context='//c'><report test='1' id='deep'/></rule></pattern>"),
+        {{"ext.xml", "<c c='1'>t<!--x--></c>"}});
+    auto r = run(s, "<c c='1'>t<!--x--></c>");
+    EXPECT_EQ(fired(r),
+              (std::vector<std::string>{"root@/", "attr@/Q{}c[1]/@Q{}c", "elem@/Q{}c[1]",
+                                        "text@/Q{}c[1]/text()[1]", "comment@/Q{}c[1]/comment()[1]",
+                                        "deep@/Q{}c[1]"}));
+}
+
+TEST(Firing, NodesOfExternalDocumentsAreNeverWalked) {
+    auto s =
+        load(schema("<pattern><rule context='c'><report test=\"doc('ext.xml')\" id='c'/></rule>"
+                    "</pattern>"),
+             {{"ext.xml", "<c><c/></c>"}});
+    ASSERT_EQ(s.external_docs().size(), 1u);
+    EXPECT_EQ(fired(run(s, "<r><c/></r>")), std::vector<std::string>{"c@/Q{}r[1]/Q{}c[1]"});
+}
+
+TEST(Firing, ErrorsOfTestsAndMatchesAreReported) {
+    auto s = load(schema(
+        "<pattern><rule context='a'><assert test='xs:integer(@n) gt 0' id='n'/>"
+        "<assert test='false()' id='next'/></rule></pattern>"
+        "<pattern><rule context='(//a)[nope:f()]'/></pattern>"
+        "<pattern><rule context='a[x:f()]'/></pattern>"
+        "<pattern><rule context='(//a)[xs:integer(@n) gt 0]'><report test='1' id='scan'/></rule>"
+        "</pattern>"
+        "<pattern><rule context='a[xs:integer(@n) gt 0]'><report test='1' "
+        "id='anch'/></rule></pattern>"
+        "<ns prefix='nope' uri='urn:nope'/>"));
+    auto r = run(s, "<r><a n='x'/><a n='2'/></r>");
+    // The failing test raises check_errors and the next assertion still runs.
+    EXPECT_EQ(r.check_errors, 1u);
+    EXPECT_EQ(r.coverage.checks[0].errors, 1u);
+    EXPECT_EQ(fired(r), (std::vector<std::string>{"next@/Q{}r[1]/Q{}a[1]", "next@/Q{}r[1]/Q{}a[2]",
+                                                  "anch@/Q{}r[1]/Q{}a[2]"}));
+    const auto errs = errors(r);
+    ASSERT_EQ(errs.size(), 5u) << fmt::format("{}", fmt::join(errs, "\n"));
+    EXPECT_TRUE(errs[0].starts_with("context 'a', test 'xs:integer(@n) gt 0' | FORG0001: "));
+    // An unknown function in a scan rule's selector and in an anchored rule's
+    // predicate: one event per rule per pattern run.
+    EXPECT_EQ(errs[1], "(//a)[nope:f()] | XPST0017: unknown function {urn:nope}f");
+    EXPECT_EQ(errs[2], "a[x:f()] | XPST0017: unknown function {urn:x}f");
+    // A dynamic error of a selector or a match is reported too (once per rule),
+    // so the run does not pass silently where a rule could not be matched.
+    EXPECT_TRUE(errs[3].starts_with("(//a)[xs:integer(@n) gt 0] | FORG0001: ")) << errs[3];
+    EXPECT_TRUE(errs[4].starts_with("a[xs:integer(@n) gt 0] | FORG0001: ")) << errs[4];
+    // No node of the name: the anchored rule is never tried and the scan
+    // selectors never reach their predicates, so no event.
+    EXPECT_TRUE(errors(run(s, "<r/>")).empty());
+}
+
+TEST(Messages, TextMarkupNamesAndFailingParts) {
+    auto s = load(schema(
+        "<pattern><rule context='x:e'>"
+        "<report test='1' id='m1'>\n   Value <value-of select='@v'/>\n   missing  </report>"
+        "<report test='1' id='m2'><name/> / <name path='..'/> <value-of select='x:i'/> "
+        "<value-of select='x:none'/><emph>&amp; ok</emph></report>"
+        "<report test='1' id='m3'>a &lt; <xsl:copy-of select='x:i[1]'/> <xsl:copy-of select='1'/>"
+        "</report>"
+        "<report test='1' id='m4'>gap <value-of select='xs:integer(@v)'/> here</report>"
+        "</rule></pattern>"));
+    auto r = run(s, "<r xmlns:x='urn:x'><x:e v='1.5'><x:i>A&amp;B</x:i><x:i>C</x:i></x:e></r>");
+    auto checks = events_of<event::CheckFired>(r);
+    ASSERT_EQ(checks.size(), 4u);
+    EXPECT_EQ(checks[0].text, "Value 1.5 missing");
+    EXPECT_FALSE(checks[0].markup);
+    // name/@path gives the string value of what the path selects.
+    EXPECT_EQ(checks[1].text, "x:e / A&BC A&B C & ok");
+    EXPECT_FALSE(checks[1].markup);
+    EXPECT_EQ(checks[2].text, "a < A&B 1");
+    EXPECT_EQ(checks[2].markup, "a &lt; <x:i xmlns:x=\"urn:x\">A&amp;B</x:i> 1");
+    EXPECT_EQ(checks[3].text, "gap here");
+    EXPECT_EQ(errors(r),
+              std::vector<std::string>{
+                  "value-of 'xs:integer(@v)' | FORG0001: cannot cast '1.5' to xs:integer"});
+    EXPECT_EQ(shape(r), "PFCCCEC");
+}
+
+TEST(Messages, DiagnosticsAndPropertiesOfInstantiatedPatterns) {
+    auto s = load(schema(
+        "<pattern abstract='true' id='abs'><rule context='$c' role='rrole' flag='rflag'>"
+        "<assert test='false()' diagnostics='d d nodiag' properties='p' id='A'>"
+        "fails</assert></rule></pattern>"
+        "<pattern is-a='abs' id='one'><param name='c' value='a'/></pattern>"
+        "<pattern is-a='abs' id='two'><param name='c' value='b'/></pattern>"
+        "<diagnostics><diagnostic id='d' xml:lang='de'>In <name/>: <value-of select=\"'$c'\"/>"
+        "</diagnostic></diagnostics>"
+        "<properties><property id='p'><xsl:copy-of select='.'/></property></properties>"));
+    auto r = run(s, "<r><a/><b/></r>");
+    auto checks = events_of<event::CheckFired>(r);
+    ASSERT_EQ(checks.size(), 2u);
+    const auto& a = checks[0];
+    ASSERT_EQ(a.diagnostics.size(), 3u);
+    EXPECT_EQ(a.diagnostics[0].id, "d");  // the copy's id as written
+    EXPECT_EQ(a.diagnostics[0].text, "In a: a");
+    EXPECT_EQ(a.diagnostics[0].lang, "de");
+    EXPECT_EQ(a.diagnostics[1].text, "In a: a");
+    EXPECT_EQ(a.diagnostics[2].id, "nodiag");
+    EXPECT_EQ(a.diagnostics[2].text, "");
+    EXPECT_FALSE(a.diagnostics[2].lang);
+    EXPECT_EQ(checks[1].diagnostics[0].text, "In b: b");
+    ASSERT_EQ(a.properties.size(), 1u);
+    EXPECT_EQ(a.properties[0].markup, "<a/>");
+    EXPECT_EQ(a.role, "rrole");
+    EXPECT_EQ(a.flag, "rflag");
+    EXPECT_FALSE(a.lang);
+    EXPECT_EQ(*a.origin.pattern_id.value(), "one");
+    EXPECT_EQ(a.origin.check, 0u);
+    EXPECT_EQ(*checks[1].origin.pattern_id.value(), "two");
+}
+
+TEST(Messages, SubjectsLocateWhileMessagesStayOnTheContext) {
+    auto s = load(schema(
+        "<pattern><rule context='a' subject='../b'>"
+        "<assert test='false()' id='rule-subject'><name/></assert>"
+        "<assert test='false()' subject='@x' id='own'><name/></assert>"
+        "<assert test='false()' subject='nothing' id='fallback'/>"
+        "<assert test='true()' id='pass1'/><assert test='true()' id='pass2'/></rule>"
+        "<rule context='c'><assert test='1' id='c1'/><assert test='1' id='c2'/></rule></pattern>"));
+    auto r = run(s, "<r><a x='1'/><b/><c/></r>", std::nullopt, true);
+    auto checks = events_of<event::CheckFired>(r);
+    ASSERT_EQ(checks.size(), 3u);
+    EXPECT_EQ(checks[0].location, "/Q{}r[1]/Q{}b[1]");
+    EXPECT_EQ(checks[0].text, "a");
+    EXPECT_EQ(checks[1].location, "/Q{}r[1]/Q{}a[1]/@Q{}x");
+    EXPECT_EQ(checks[2].location, "/Q{}r[1]/Q{}a[1]");
+    auto passed = events_of<event::CheckPassed>(r);
+    ASSERT_EQ(passed.size(), 4u);
+    EXPECT_EQ(*passed[0].location, "/Q{}r[1]/Q{}b[1]");
+    // Two passing checks of one firing without subjects share one location.
+    EXPECT_EQ(passed[2].location.get(), passed[3].location.get());
+    EXPECT_EQ(*passed[2].location, "/Q{}r[1]/Q{}c[1]");
+}
+
+const std::string PHASES = schema(
+    "<phase id='one'><active pattern='p1'/><active pattern='p1'/><let name='v' value=\"'one'\"/>"
+    "</phase>"
+    "<phase id='two'><active pattern='p2'/><active pattern='p1'/><let name='v' value=\"'two'\"/>"
+    "<let name='bad:v' value='1'/></phase>"
+    "<phase id='dyn' when='true()'/>"
+    "<pattern id='p1'><rule context='r'><report test='1' id='p1'><value-of select='$v'/></report>"
+    "</rule></pattern>"
+    "<pattern id='p2'><rule context='r'><report test='1' id='p2'/></rule></pattern>"
+    "<pattern><rule context='r'><report test='1' id='anon'><value-of select='$fileNameParameter'/>"
+    "</report></rule></pattern>",
+    "{}");
+
+std::string with_default(std::string_view phase) {
+    std::string text = PHASES;
+    text.replace(text.find("{}"), 2, phase);
+    return text;
+}
+
+TEST(Phases, SelectPatternsAndBindTheirLets) {
+    struct Case {
+        std::string default_phase;
+        std::optional<std::string> phase;
+        std::optional<std::string> report_phase;
+        std::vector<std::string> ids;
+        std::string value;  // of $v as the p1 report shows it
+    } cases[] = {
+        {"", std::nullopt, std::nullopt, {"p1", "p2", "anon"}, "two"},
+        {"defaultPhase='#ALL'", std::nullopt, std::nullopt, {"p1", "p2", "anon"}, "two"},
+        {"defaultPhase='one'", "#DEFAULT", "one", {"p1"}, "one"},
+        {"", "one", "one", {"p1"}, "one"},
+        {"", "two", "two", {"p1", "p2"}, "two"},
+        {"defaultPhase='one'", "#ALL", std::nullopt, {"p1", "p2", "anon"}, "two"},
+    };
+    for (const Case& c : cases) {
+        auto s = load(with_default(c.default_phase));
+        auto r = run(s, "<r/>", c.phase);
+        EXPECT_EQ(r.phase, c.report_phase);
+        std::vector<std::string> ids;
+        for (const auto& f : events_of<event::CheckFired>(r)) {
+            ids.push_back(*f.id);
+            if (*f.id == "p1") {
+                EXPECT_EQ(f.text, c.value);
+            }
+            if (*f.id == "anon") {
+                EXPECT_EQ(f.text, "");
+            }
+        }
+        EXPECT_EQ(ids, c.ids) << c.default_phase << " " << c.phase.value_or("-");
+        // The phase "two" let with an unbound prefix is reported wherever phase lets are bound.
+        EXPECT_EQ(errors(r).size(), 1u);
+        EXPECT_EQ(errors(r)[0],
+                  "phase 'two' let 'bad:v' | XPST0081: unknown namespace prefix 'bad'");
+    }
+    auto s = load(with_default(""));
+    auto unknown = s.validate_str_with("<r/>", "nope", {});
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().display(),
+              "compile error: compile error at phase: unknown phase 'nope'");
+    auto dyn = s.validate_str_with("<r/>", "dyn", {});
+    ASSERT_FALSE(dyn);
+    EXPECT_EQ(dyn.error().display(),
+              "compile error: compile error at phase dyn: phase/@from and phase/@when (ISO "
+              "19757-3:2025 dynamic phase selection) are not supported");
+}
+
+TEST(Lets, ScopesTypesAndErrors) {
+    auto s = load(schema(
+        "<let name='fileNameParameter' value=\"'replaced'\"/>"
+        "<pattern><let name='p' value=\"'pattern'\"/>"
+        "<rule context='a'><let name='p' value=\"concat($p, '+rule')\"/>"
+        "<let name='two' value='b' as='xs:string?'/><let name='dec' value='c' as='xs:decimal'/>"
+        "<let name='str' value=\"'12.50'\" as='xs:decimal'/><let name='date' value='c' "
+        "as='xs:date'/>"
+        "<let name='none' value='()' as='xs:string*'/>"
+        "<report test='1' id='r1'><value-of select='$p'/> <value-of select='$fileNameParameter'/>"
+        "</report>"
+        "<report test=\"$dec instance of xs:decimal and $dec = 12.5 and $str instance of xs:string "
+        "and empty($none)\" id='types'/>"
+        "<report test='$two' id='two'/><report test='$date' id='date'/></rule>"
+        "<rule context='c'><report test='1' id='r2'><value-of select='$p'/></report></rule>"
+        "</pattern>"));
+    auto r = run(s, "<r><a><b/><b/><c>12.50</c></a><c/></r>");
+    EXPECT_EQ(fired(r),
+              (std::vector<std::string>{"r1@/Q{}r[1]/Q{}a[1]", "types@/Q{}r[1]/Q{}a[1]",
+                                        "r2@/Q{}r[1]/Q{}a[1]/Q{}c[1]", "r2@/Q{}r[1]/Q{}c[1]"}));
+    auto checks = events_of<event::CheckFired>(r);
+    EXPECT_EQ(checks[0].text, "pattern+rule replaced");
+    EXPECT_EQ(checks[2].text, "pattern");
+    const auto errs = errors(r);
+    ASSERT_EQ(errs.size(), 2u);
+    EXPECT_EQ(errs[0],
+              "context 'a', test '$two' | XTTE0570: in let $two: value of let (2 items) does not "
+              "match as=\"xs:string?\"");
+    EXPECT_TRUE(errs[1].starts_with("context 'a', test '$date' | FORG0001: in let $date: "))
+        << errs[1];
+}
+
+TEST(Keys, IndexAndErrors) {
+    auto s = load(
+        schema(
+            "<xsl:key name='byid' match='item' use='@id'/>"
+            "<xsl:key name='bad' match='item[xs:integer(@id) gt 0]' use='@id'/>"
+            "<xsl:key name='baduse' match='item' use='xs:integer(@id)'/>"
+            "<pattern><rule context='ref'><assert test=\"key('byid', @to)\" id='dangling'/></rule>"
+            "</pattern>"),
+        {{"list.xml", "<list><item id='1'/><item id='x'/></list>"}});
+    auto r = run(s, "<r><item id='a'/><ref to='a'/><ref to='b'/></r>");
+    EXPECT_EQ(fired(r), std::vector<std::string>{"dangling@/Q{}r[1]/Q{}ref[2]"});
+    const auto errs = errors(r);
+    ASSERT_EQ(errs.size(), 2u);
+    EXPECT_TRUE(errs[0].starts_with("xsl:key 'bad' | FORG0001")) << errs[0];
+    EXPECT_TRUE(errs[1].starts_with("xsl:key 'baduse' use expression | FORG0001")) << errs[1];
+}
+
+TEST(Functions, SchemaFunctionsAreCalled) {
+    auto s = load(schema(
+        "<xsl:function name='x:twice' as='xs:integer'><xsl:param name='n' as='xs:integer'/>"
+        "<xsl:sequence select='$n * 2'/></xsl:function>"
+        "<pattern><rule context='a'><assert test='x:twice(@n) = 4' id='twice'/></rule></pattern>"));
+    EXPECT_EQ(fired(run(s, "<r><a n='2'/><a n='3'/></r>")),
+              std::vector<std::string>{"twice@/Q{}r[1]/Q{}a[2]"});
+}
+
+TEST(SubordinateDocuments, ComeOnlyFromTheFileSet) {
+    auto s = load(
+        schema("<pattern id='sub' documents=\"for $d in //doc return string($d)\">"
+               "<let name='root' value='/*'/>"
+               "<rule context='item'><report test='1' id='item'><value-of select='name($root)'/> "
+               "<value-of select='@n'/></report></rule></pattern>"),
+        {{"lists/one.xml", "<one><item n='1'/></one>"}, {"two.xml", "<two><item n='2'/></two>"}});
+    auto r =
+        run(s,
+            "<r><doc>lists/one.xml</doc><doc>./lists/../two.xml</doc><doc>https://x/y.xml</doc>"
+            "<doc>/etc/passwd</doc><doc>file:///etc/passwd</doc><doc>missing.xml</doc></r>");
+    auto checks = events_of<event::CheckFired>(r);
+    ASSERT_EQ(checks.size(), 2u);
+    // Pattern lets are evaluated against each subordinate document.
+    EXPECT_EQ(checks[0].text, "one 1");
+    EXPECT_EQ(checks[1].text, "two 2");
+    EXPECT_EQ(r.patterns_run, 1u);
+    const std::string place = "pattern/@documents 'for $d in //doc return string($d)' | ";
+    EXPECT_EQ(errors(r),
+              (std::vector<std::string>{
+                  place + "cannot load remote subordinate document 'https://x/y.xml'",
+                  place + "cannot read subordinate document /etc/passwd: not in file set",
+                  place + "cannot read subordinate document file:///etc/passwd: not in file set",
+                  place + "cannot read subordinate document missing.xml: not in file set",
+              }));
+}
+
+TEST(Facade, LoadingAndErrors) {
+    auto missing = schematron::Schematron::from_files("rules/main.sch", reader_of({}));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().display(), "parse error: entry rules/main.sch not in file set");
+
+    auto s = schematron::Schematron::from_files(
+        "rules/main.sch",
+        reader_of({{"rules/main.sch",
+                    schema("<include href='inc/p.sch'/><pattern><rule context='a'>"
+                           "<assert test=\"doc('../codes/list.xml') and doc('bad.xml') and "
+                           "doc('gone.xml')\" id='codes'/></rule></pattern>")},
+                   {"rules/inc/p.sch", fmt::format("<pattern xmlns='{}' id='inc'/>", ISO)},
+                   {"codes/list.xml", "<list/>"},
+                   {"rules/bad.xml", "<unclosed>"}}));
+    ASSERT_TRUE(s) << s.error().display();
+    EXPECT_EQ(s->schema().patterns.size(), 2u);
+    ASSERT_EQ(s->external_docs().size(), 2u);
+    EXPECT_EQ(s->external_docs()[0].first, "../codes/list.xml");
+    std::vector<std::string> diags;
+    for (const auto& d : s->load_diagnostics()) diags.push_back(d.what + " " + d.where);
+    EXPECT_EQ(diags, (std::vector<std::string>{"document 'bad.xml' rules/bad.xml",
+                                               "document 'gone.xml' rules/gone.xml"}));
+    // list.xml is attached; bad.xml does not parse and gone.xml is missing.
+    auto r = run(*s, "<a/>");
+    EXPECT_EQ(errors(r).size(), 1u);
+    EXPECT_TRUE(errors(r)[0].find("FODC0002") != std::string::npos) << errors(r)[0];
+
+    auto xml = s->validate_str("<a>");
+    ASSERT_FALSE(xml);
+    EXPECT_TRUE(xml.error().display().starts_with("xml error: XML error: "))
+        << xml.error().display();
+
+    auto bad_include = schematron::Schematron::from_files(
+        "main.sch", reader_of({{"main.sch", schema("<include href='x.sch'/>")}}));
+    ASSERT_FALSE(bad_include);
+    EXPECT_EQ(bad_include.error().display(),
+              "parse error: schematron parse error: cannot read include x.sch: not in file set");
+
+    auto compile = schematron::Schematron::from_files(
+        "main.sch", reader_of({{"main.sch", schema("<pattern><rule/></pattern>")}}));
+    ASSERT_FALSE(compile);
+    EXPECT_EQ(compile.error().display(),
+              "compile error: compile error at pattern (anonymous): rule without @context");
+}
+
+TEST(Facade, NormalizePath) {
+    EXPECT_EQ(schematron::normalize_path("a/./b/../c.xml"), "a/c.xml");
+    EXPECT_EQ(schematron::normalize_path("/x/y.xml"), "x/y.xml");
+    EXPECT_EQ(schematron::normalize_path("../x.xml"), "x.xml");
+    EXPECT_EQ(schematron::normalize_path("a//b"), "a/b");
+}
+
+TEST(Facade, EmptySchemaAndEmptyPhase) {
+    auto s =
+        load(schema("<title>T</title><phase id='none'/><pattern id='p'><rule context='a'>"
+                    "<assert test='0'/></rule></pattern>"));
+    auto r = run(s, "<a/>", "none");
+    EXPECT_TRUE(r.events.empty());
+    EXPECT_EQ(r.title, "T");
+    EXPECT_EQ(r.phase, "none");
+    EXPECT_EQ(r.namespaces, (std::vector<std::pair<std::string, std::string>>{{"x", "urn:x"}}));
+    EXPECT_EQ(r.coverage.checks.size(), 1u);
+    EXPECT_EQ(r.coverage.patterns, std::vector<bool>{false});
+}
+
+TEST(MatchDiff, SwitchIsReadOnce) {
+    // The switch is fixed for the process; the cross-check itself runs in the
+    // samples test under SCHEMATRON_MATCH_DIFF=1.
+    EXPECT_EQ(matcher_diff_enabled(), matcher_diff_enabled());
 }
 
 }  // namespace
