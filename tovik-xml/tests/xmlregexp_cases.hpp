@@ -43,7 +43,7 @@ inline constexpr MatchCase MATCH_CASES[] = {
     {"[a-]", "-", true},
     {"[a\\-z]", "-", true},
     {"[a\\-z]", "b", false},
-    {"[+--]", ",", true},
+    {"[+--]", ",", true, Oracle::Departs, "a hyphen may end a range"},
     // Categories and blocks.
     {"\\p{Lu}", "A", true},
     {"\\p{Lu}", "a", false},
@@ -116,7 +116,8 @@ inline constexpr MatchCase MATCH_CASES[] = {
     {"a|", "", true},
     {"|a", "a", true},
     // Escapes and surrogate pairs.
-    {"\\.\\*\\+\\?\\(\\)\\[\\]\\{\\}\\|\\\\\\^\\$", ".*+?()[]{}|\\^$", true},
+    {"\\.\\*\\+\\?\\(\\)\\[\\]\\{\\}\\|\\\\\\^\\-", ".*+?()[]{}|\\^-", true},
+    {"\\$\\!\\#\\@", "$!#@", true, Oracle::Departs, "more characters may be escaped"},
     {"\\n", "\n", true},
     {"\\t", "\t", true},
     {"\\uD83D\\uDE00", "\xF0\x9F\x98\x80", true, Oracle::Departs, "\\u escapes are an extension"},
