@@ -1,0 +1,15 @@
+// The evaluator against results recorded from Saxon-HE
+// (tests/data/saxon-xpath: cases.txt from make_cases.py, expected.txt from
+// SaxonXPath.java), minus the written departures of departures.txt.
+
+#include "saxon_xpath_cases.hpp"
+
+namespace {
+
+TEST(SaxonXPathDifferential, MatchesRecordedSaxonResults) {
+    auto expected = saxon_xpath::read_lines(saxon_xpath::data_path("expected.txt"));
+    ASSERT_GT(expected.size(), 300u);
+    saxon_xpath::compare_with(expected);
+}
+
+}  // namespace
