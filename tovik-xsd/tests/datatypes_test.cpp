@@ -341,3 +341,27 @@ TEST(DatatypeCases, VerdictsOfTheTable) {
 }
 
 }  // namespace
+
+#include <tovik_xml/xmlregexp.hpp>
+
+namespace {
+
+TEST(FacetPrimitives, PatternsRunOnTheCompiledExpression) {
+    SchemaFacet f;
+    f.kind = si::FACET_PATTERN;
+    f.value = builtins().dict->intern("[A-Z]{2}[0-9]+");
+    EXPECT_EQ(
+        facets::validate_facet_internal(f, WS_COLLAPSE, XS_TOKEN, "AB12", nullptr, WS_COLLAPSE),
+        facets::FACET_INTERNAL);  // not compiled yet
+    auto re = tovik_xml::xmlregexp::Regexp::compile(f.value.view());
+    ASSERT_TRUE(re.has_value());
+    f.regexp = *re;
+    SchemaVal v = one(XS_TOKEN, " AB12 ");
+    EXPECT_EQ(facets::validate_facet_internal(f, WS_COLLAPSE, XS_TOKEN, " AB12 ", &v, WS_COLLAPSE),
+              facets::FACET_OK);  // the collapsed value is matched
+    EXPECT_EQ(
+        facets::validate_facet_internal(f, WS_COLLAPSE, XS_TOKEN, "ab12", nullptr, WS_COLLAPSE),
+        facets::ERR_PATTERN);
+}
+
+}  // namespace

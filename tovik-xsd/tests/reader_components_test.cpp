@@ -329,3 +329,25 @@ TEST(ModelGroups, OccurrencesAllGroupsAndWildcards) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IdentityConstraints, PathsCompileOrAreReportedOnce) {
+    auto r = read(HEAD
+                  "<xs:element name='e' xmlns:p='urn:p'><xs:key name='k'>"
+                  "<xs:selector xpath='.//p:a | b'/><xs:field xpath='@p:c'/>"
+                  "<xs:field xpath='a[1]'/></xs:key></xs:element>" TAIL);
+    EXPECT_EQ(r.messages(),
+              (std::vector<std::string>{"Element '" XS "field', attribute 'xpath': The XPath "
+                                        "expression 'a[1]' could not be compiled.\n"}));
+    for (const auto& e : r.set.ctxt->errors) EXPECT_NE(e.domain, 12u) << e.message;
+    const auto& k = at_id(r.s().idcs, r.s().elements.front().idcs.front());
+    ASSERT_TRUE(k.selector.has_value());
+    EXPECT_NE(k.selector->pattern, nullptr);
+    ASSERT_EQ(k.fields.size(), 2u);
+    EXPECT_NE(k.fields[0].pattern, nullptr);
+    EXPECT_EQ(k.fields[1].pattern, nullptr);
+    EXPECT_EQ(k.fields[1].index, 1);
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 
 #include <limits>
 
+#include <tovik_xml/xmlregexp.hpp>
+
 #include "tovik_xsd/xmlschemastypes/compare.hpp"
 
 namespace tovik_xsd::xmlschemastypes::facets {
@@ -134,10 +136,20 @@ int validate_facet_internal(const SchemaFacet& facet, std::uint32_t facet_ws, st
                 return n < d->significant_digit_count() ? ERR_TOTAL_DIGITS : FACET_OK;
             return (d->is_integer() || n >= d->fractional_places) ? FACET_OK : ERR_FRACTION_DIGITS;
         }
-        case FACET_PATTERN:
-            // Patterns run on the compiled automaton, which this build does not hold yet.
-            if (!text || !facet.regexp) return FACET_INTERNAL;
-            return FACET_INTERNAL;
+        case FACET_PATTERN: {
+            if (!text) return FACET_INTERNAL;
+            std::string_view subject = *text;
+            if (value && value->v.index() == 0) {
+                std::uint32_t vt = value->type();
+                if (vt == XS_STRING || vt == XS_NORMALIZED_STRING ||
+                    (vt >= XS_TOKEN && vt <= XS_ENTITIES && vt != XS_QNAME))
+                    subject = std::get<ValString>(value->v).text;
+            }
+            if (!facet.regexp) return FACET_INTERNAL;
+            auto r = facet.regexp->exec(subject);
+            if (!r) return FACET_INTERNAL;
+            return *r ? FACET_OK : ERR_PATTERN;
+        }
         case FACET_ENUMERATION: {
             if (value_ws == WS_UNKNOWN) {
                 if (facet.value && text && facet.value.view() == *text) return FACET_OK;
