@@ -365,3 +365,42 @@ TEST(FacetPrimitives, PatternsRunOnTheCompiledExpression) {
 }
 
 }  // namespace
+
+#include <tovik_xml/parser/ctxt.hpp>
+
+namespace {
+
+// Values checked at the nodes of a document: namespaces, IDs, references and entities.
+TEST(LexicalSpaces, WithTheirDocument) {
+    auto pc = tovik_xml::parser::ctxt::ParserCtxt::with_default_sax();
+    auto doc = pc->read_memory(
+        "<!DOCTYPE r [<!NOTATION n SYSTEM 'x'><!ENTITY u SYSTEM 'u.bin' NDATA n>]>"
+        "<r xmlns:q='urn:q' xmlns='urn:d' a='1' b='2' c='3' d='4'/>",
+        std::nullopt, std::nullopt, tovik_xml::parser::ctxt::XML_PARSE_NOENT);
+    ASSERT_NE(doc, nullptr);
+    Schema s(doc->dict);
+    init_types(s);
+    tovik_xml::tree::NodeId r = doc->node(1).first_child;
+    while (doc->node(r).kind != tovik_xml::tree::ELEMENT_NODE) r = doc->node(r).next;
+    tovik_xml::tree::NodeId a = doc->node(r).first_attr, b = doc->node(a).next;
+    auto check = [&](std::uint32_t number, std::string_view text, tovik_xml::tree::NodeId node) {
+        return atomic::val_atomic_type(s, get_builtin_type(s, number), text, doc.get(), node, 0,
+                                       true, false);
+    };
+    auto q = check(XS_QNAME, "q:x", r);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(std::get<ValQName>(q->front().v).ns, "urn:q");
+    EXPECT_EQ(std::get<ValQName>(check(XS_QNAME, "x", r)->front().v).ns, "urn:d");
+    EXPECT_FALSE(check(XS_QNAME, "p:x", r));  // unbound prefix
+    EXPECT_TRUE(check(XS_ID, "i1", a));
+    EXPECT_EQ(doc->node(a).attr_type, tovik_xml::tree::ATTR_ID);
+    EXPECT_FALSE(check(XS_ID, "i1", b));  // the same ID on another attribute
+    EXPECT_TRUE(check(XS_ENTITY, "u", r));
+    EXPECT_FALSE(check(XS_ENTITY, "v", r));
+    EXPECT_TRUE(check(XS_NOTATION, "n", r));
+    EXPECT_FALSE(check(XS_NOTATION, "m", r));
+    EXPECT_TRUE(check(XS_IDREFS, "i1 i2", b));
+    EXPECT_EQ(doc->node(b).attr_type, tovik_xml::tree::ATTR_IDREFS);
+}
+
+}  // namespace
