@@ -1,0 +1,221 @@
+#include <tovik_validation_schematron/schematron.hpp>
+
+#include <schematron/schematron.hpp>
+#include <tovik_common/utf8.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <variant>
+
+namespace tovik_validation_schematron {
+
+namespace core = tovik_validation_core;
+using core::Cause;
+using core::CauseKind;
+using core::Finding;
+using core::ValidatorKind;
+using core::ValidatorStatus;
+namespace event = schematron_engine::event;
+
+namespace {
+
+std::string lower_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string_view trim(std::string_view text) {
+    constexpr std::string_view BLANKS = " \t\n\r\f\v";
+    const std::size_t first = text.find_first_not_of(BLANKS);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
+}
+
+// The offset of the first byte that does not start a well-formed UTF-8
+// sequence, or none.
+std::optional<std::size_t> first_bad_utf8(std::string_view text) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* p = begin; p < end;) {
+        char32_t cp = 0;
+        const std::size_t len = tovik_common::utf8::decode(p, end, cp);
+        if (len == 0) return static_cast<std::size_t>(p - begin);
+        p += len;
+    }
+    return std::nullopt;
+}
+
+ValidatorReport blocked(std::string message, core::clock::Stopwatch started) {
+    return ValidatorReport::finish(
+        ValidatorKind::Schematron,
+        ValidatorStatus::blocked(Cause{CauseKind::EngineFailed, std::move(message)}), {}, started);
+}
+
+}  // namespace
+
+Severity severity_of(std::optional<std::string_view> flag, std::optional<std::string_view> role,
+                     bool is_report) {
+    const std::optional<std::string_view> said = flag ? flag : role;
+    if (said) {
+        const std::string text = lower_ascii(*said);
+        if (text.find("warn") != std::string::npos) return Severity::Warning;
+        if (text.find("info") != std::string::npos) return Severity::Info;
+        if (text.find("fatal") != std::string::npos || text.find("error") != std::string::npos) {
+            return Severity::Error;
+        }
+    }
+    return is_report ? Severity::Info : Severity::Error;
+}
+
+// A rule set's cell: compiled once, by whichever thread needs it first; a
+// failure keeps its text for every later use.
+struct SchematronValidator::Entry {
+    const einvoice_rules_core::RuleSchema* rules = nullptr;
+    std::once_flag once;
+    std::variant<std::monostate, schematron::Schematron, std::string> compiled;
+    std::atomic<bool> ready{false};
+};
+
+SchematronValidator::SchematronValidator(std::span<const einvoice_core::Format> formats) {
+    for (const einvoice_core::Format& format : formats) {
+        for (const einvoice_core::Step& step : format.steps) {
+            auto& slot = entries_[step.rules->label];
+            if (!slot) {
+                slot = std::make_unique<Entry>();
+                slot->rules = step.rules;
+            }
+        }
+    }
+}
+
+SchematronValidator::~SchematronValidator() = default;
+
+std::size_t SchematronValidator::compiled() const {
+    std::size_t n = 0;
+    for (const auto& [label, entry] : entries_) {
+        if (entry->ready.load(std::memory_order_acquire)) ++n;
+    }
+    return n;
+}
+
+ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::string_view xml,
+                                         bool with_rules) const {
+    const core::clock::Stopwatch started = core::clock::Stopwatch::start();
+    const std::string label(step.label());
+
+    const auto found = entries_.find(step.rules->label);
+    if (found == entries_.end()) {
+        return blocked(fmt::format("{} was not built into this step", step.rules->label), started)
+            .with_label(label);
+    }
+    Entry& entry = *found->second;
+    std::call_once(entry.once, [&entry] {
+        const einvoice_rules_core::RuleSchema* rules = entry.rules;
+        // Includes and the documents the rules open resolve inside the rule
+        // set's own embedded files, nowhere else.
+        schematron::Reader reader = [rules](std::string_view path) -> std::optional<std::string> {
+            const auto text = rules->file(path);
+            if (!text) return std::nullopt;
+            return std::string(*text);
+        };
+        auto loaded = schematron::Schematron::from_files(rules->entry, std::move(reader));
+        if (loaded) {
+            entry.compiled.emplace<schematron::Schematron>(std::move(*loaded));
+        } else {
+            entry.compiled.emplace<std::string>(loaded.error().display());
+        }
+        entry.ready.store(true, std::memory_order_release);
+    });
+    if (const auto* failure = std::get_if<std::string>(&entry.compiled)) {
+        return blocked(*failure, started).with_label(label);
+    }
+    const schematron::Schematron& compiled = std::get<schematron::Schematron>(entry.compiled);
+
+    auto validated = compiled.validate_str(xml);
+    if (!validated) {
+        return ValidatorReport::finish(ValidatorKind::Schematron,
+                                       ValidatorStatus::errored(Cause{CauseKind::EngineFailed,
+                                                                      validated.error().display()}),
+                                       {}, started)
+            .with_label(label);
+    }
+    const schematron_engine::ValidationReport& report = *validated;
+
+    std::vector<Finding> findings;
+    std::size_t error_events = 0;
+    const std::string* first_error = nullptr;
+    for (const schematron_engine::Event& e : report.events) {
+        if (const auto* fired = std::get_if<event::CheckFired>(&e)) {
+            if (step.selection != nullptr && !(fired->id && step.allows(*fired->id))) continue;
+            Finding f;
+            f.message = std::string(trim(fired->text));
+            f.rule_id = fired->id;
+            if (!fired->location.empty()) f.location = fired->location;
+            f.severity = severity_of(fired->flag, fired->role, fired->is_report);
+            findings.push_back(std::move(f));
+        } else if (const auto* error = std::get_if<event::Error>(&e)) {
+            if (error_events++ == 0) first_error = &error->message;
+        }
+    }
+
+    ValidatorStatus status = ValidatorStatus::passed();
+    if (error_events > 0) {
+        status = ValidatorStatus::errored(
+            Cause{CauseKind::EngineFailed,
+                  fmt::format("{} XPath runtime errors, first: {}", error_events, *first_error)});
+    } else if (std::ranges::any_of(
+                   findings, [](const Finding& f) { return f.severity == Severity::Error; })) {
+        status = ValidatorStatus::failed();
+    }
+
+    std::vector<core::Rule> rules;
+    if (with_rules && report.inventory) {
+        const auto& checks = report.inventory->checks;
+        for (std::size_t i = 0; i < checks.size(); ++i) {
+            if (!checks[i].id || !step.allows(**checks[i].id)) continue;
+            const schematron_engine::CheckCoverage counts =
+                i < report.coverage.checks.size() ? report.coverage.checks[i]
+                                                  : schematron_engine::CheckCoverage{};
+            core::Rule r;
+            r.id = **checks[i].id;
+            r.checks = std::uint64_t{counts.passed} + counts.fired;
+            r.result = counts.fired > 0     ? core::RuleResult::Fail
+                       : counts.passed == 0 ? core::RuleResult::NotApplicable
+                                            : core::RuleResult::Pass;
+            rules.push_back(std::move(r));
+        }
+    }
+
+    return ValidatorReport::finish(ValidatorKind::Schematron, std::move(status),
+                                   std::move(findings), started)
+        .with_label(label)
+        .with_rules(std::move(rules));
+}
+
+std::vector<ValidatorReport> SchematronValidator::validate(std::string_view xml,
+                                                           const einvoice_core::Format& format,
+                                                           bool with_rules) const {
+    std::vector<ValidatorReport> out;
+    if (const auto bad = first_bad_utf8(xml)) {
+        out.push_back(ValidatorReport::finish(
+            ValidatorKind::Schematron,
+            ValidatorStatus::errored(
+                Cause{CauseKind::NotReadable, fmt::format("invalid UTF-8 at byte {}", *bad)}),
+            {}));
+        return out;
+    }
+    for (const einvoice_core::Step& step : format.steps) {
+        ValidatorReport r = run(step, xml, with_rules);
+        r.ruleset = format.id;
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+}  // namespace tovik_validation_schematron

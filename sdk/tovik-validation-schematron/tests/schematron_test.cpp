@@ -1,0 +1,213 @@
+#include <tovik_validation_schematron/schematron.hpp>
+
+#include <einvoice_catalog/catalog.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace core = tovik_validation_core;
+using tovik_validation_schematron::SchematronValidator;
+using tovik_validation_schematron::severity_of;
+
+std::string sample(std::string_view relative) {
+    const char* env = std::getenv("TOVIK_ARTEFACTS");
+    const std::filesystem::path base = env ? env : TOVIK_ARTEFACTS_DIR;
+    std::ifstream in(base / "samples" / relative, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+const std::string& example1() {
+    static const std::string text = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    return text;
+}
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        ADD_FAILURE() << "no " << from;
+    else
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The CEN sample turned into an XRechnung invoice with two notes on the
+// document (which the Peppol rules forbid).
+std::string xrechnung_with_two_notes() {
+    std::string text =
+        replaced(example1(), "<cbc:CustomizationID>urn:cen.eu:en16931:2017</cbc:CustomizationID>",
+                 "<cbc:CustomizationID>urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:"
+                 "xrechnung_3.0</cbc:CustomizationID>");
+    return replaced(std::move(text), "<cbc:DocumentCurrencyCode>",
+                    "<cbc:Note>one</cbc:Note><cbc:Note>two</cbc:Note><cbc:DocumentCurrencyCode>");
+}
+
+const SchematronValidator& shared() {
+    static const SchematronValidator v(einvoice_catalog::FORMATS());
+    return v;
+}
+
+TEST(SeverityOf, FlagBeforeRoleThenKindOfCheck) {
+    struct Case {
+        std::optional<std::string_view> flag, role;
+        bool is_report;
+        core::Severity expected;
+    };
+    const Case cases[] = {
+        {"warning", std::nullopt, false, core::Severity::Warning},
+        {std::nullopt, "Fatal", false, core::Severity::Error},
+        {std::nullopt, std::nullopt, true, core::Severity::Info},
+        {std::nullopt, std::nullopt, false, core::Severity::Error},
+        {"INFORMATION", "fatal", false, core::Severity::Info},
+        {"fatal", "warning", true, core::Severity::Error},
+        {"ERROR", std::nullopt, true, core::Severity::Error},
+        {"something", std::nullopt, true, core::Severity::Info},
+        {std::nullopt, "caution", false, core::Severity::Error},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(severity_of(c.flag, c.role, c.is_report), c.expected)
+            << c.flag.value_or("-") << " / " << c.role.value_or("-") << " / " << c.is_report;
+    }
+}
+
+TEST(SchematronStep, PublishedSamplePassesItsCenRules) {
+    const auto reports =
+        shared().validate(example1(), *einvoice_catalog::by_id("en16931-ubl"), true);
+    ASSERT_EQ(reports.size(), 1u);
+    const auto& r = reports[0];
+    EXPECT_EQ(r.status, core::ValidatorStatus::passed());
+    EXPECT_EQ(r.validator, core::ValidatorKind::Schematron);
+    EXPECT_EQ(r.label, "CEN EN 16931 (UBL)");
+    EXPECT_EQ(r.ruleset, "en16931-ubl");
+    EXPECT_TRUE(std::ranges::none_of(
+        r.findings, [](const core::Finding& f) { return f.severity == core::Severity::Error; }));
+    // Every rule with an id is listed; one that never ran is not applicable.
+    const auto rule = [&](std::string_view id) {
+        return std::ranges::find(r.rules, id, &core::Rule::id);
+    };
+    ASSERT_NE(rule("BR-01"), r.rules.end());
+    EXPECT_EQ(rule("BR-01")->result, core::RuleResult::Pass);
+    EXPECT_GT(rule("BR-01")->checks, 0u);
+    const auto never = std::ranges::find_if(
+        r.rules, [](const core::Rule& x) { return x.result == core::RuleResult::NotApplicable; });
+    ASSERT_NE(never, r.rules.end());
+    EXPECT_EQ(never->checks, 0u);
+}
+
+TEST(SchematronStep, XRechnungRunsThreeStepsAndTheSelectionFilters) {
+    const auto* format = einvoice_catalog::by_id("xrechnung-ubl");
+    const std::string text = xrechnung_with_two_notes();
+    const auto reports = shared().validate(text, *format, true);
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].label, "CEN EN 16931 (UBL)");
+    EXPECT_EQ(reports[1].label, "XRechnung BR-DE (UBL)");
+    EXPECT_EQ(reports[2].label, "Peppol BIS 3.0 (XRechnung selection)");
+    for (const auto& r : reports) EXPECT_EQ(r.ruleset, "xrechnung-ubl");
+
+    // The Peppol rules fire R002 on the two notes, but the selection leaves it
+    // out; without the selection the same rule set reports it.
+    const auto& peppol = reports[2];
+    for (const auto& f : peppol.findings) {
+        ASSERT_TRUE(f.rule_id.has_value());
+        EXPECT_TRUE(format->steps[2].allows(*f.rule_id)) << *f.rule_id;
+    }
+    const einvoice_core::Step unselected{format->steps[2].rules, nullptr};
+    const auto all = shared().run(unselected, text, false);
+    EXPECT_TRUE(std::ranges::any_of(
+        all.findings, [](const core::Finding& f) { return f.rule_id == "PEPPOL-EN16931-R002"; }));
+    EXPECT_TRUE(all.rules.empty());
+    EXPECT_EQ(all.label, "Peppol BIS 3.0 + national rules");
+
+    ASSERT_EQ(peppol.rules.size(), format->steps[2].selection->rule_ids.size());
+    for (const auto& rule : peppol.rules) EXPECT_TRUE(format->steps[2].allows(rule.id)) << rule.id;
+}
+
+TEST(SchematronStep, FindingsCarryTrimmedMessageIdAndLocation) {
+    // BR-16: an invoice needs a line.
+    std::string text = example1();
+    const std::size_t from = text.find("<cac:InvoiceLine>");
+    const std::size_t to =
+        text.rfind("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
+    text.erase(from, to - from);
+    const auto r = shared().run(einvoice_catalog::by_id("en16931-ubl")->steps[0], text, false);
+    EXPECT_EQ(r.status, core::ValidatorStatus::failed());
+    const auto br16 =
+        std::ranges::find(r.findings, std::optional<std::string>("BR-16"), &core::Finding::rule_id);
+    ASSERT_NE(br16, r.findings.end());
+    EXPECT_TRUE(br16->message.starts_with("[BR-16]-")) << br16->message;
+    EXPECT_NE(br16->message.back(), ' ');
+    EXPECT_EQ(br16->severity, core::Severity::Error);
+    ASSERT_TRUE(br16->location.has_value());
+    EXPECT_TRUE(br16->location->find("Invoice") != std::string::npos) << *br16->location;
+}
+
+TEST(SchematronStep, TextThatIsNotUtf8GivesOneErroredReport) {
+    const std::string text = replaced(example1(), "<cbc:ID>", "<cbc:ID>\xC3\x28");
+    const auto reports = shared().validate(text, *einvoice_catalog::by_id("xrechnung-ubl"), false);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].status.kind, core::StatusKind::Errored);
+    EXPECT_EQ(reports[0].status.cause->kind, core::CauseKind::NotReadable);
+    EXPECT_FALSE(reports[0].label.has_value());
+    EXPECT_FALSE(reports[0].ruleset.has_value());
+    EXPECT_EQ(reports[0].duration_ms, 0u);
+}
+
+// A rule set whose entry file is not in its file set.
+std::span<const tovik_common::EmbeddedFile> broken_files() {
+    static const tovik_common::EmbeddedFile files[] = {{"other.sch", "<schema/>"}};
+    return files;
+}
+const einvoice_rules_core::RuleSchema BROKEN{"Broken rules", "missing.sch", &broken_files};
+const einvoice_core::Step BROKEN_STEP[] = {{&BROKEN, nullptr}};
+const einvoice_core::Format BROKEN_FORMAT{
+    "broken", "Broken", "",          "",      "",          {}, {}, &einvoice_catalog::UBL,
+    {},       {},       BROKEN_STEP, nullptr, std::nullopt};
+
+TEST(SchematronStep, ARuleSetThatDoesNotBuildIsBlockedWithTheSameTextEveryTime) {
+    const SchematronValidator v(std::span(&BROKEN_FORMAT, 1));
+    const auto first = v.validate(example1(), BROKEN_FORMAT, false);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].status.kind, core::StatusKind::Blocked);
+    EXPECT_EQ(first[0].status.cause->kind, core::CauseKind::EngineFailed);
+    EXPECT_FALSE(first[0].status.cause->text.empty());
+    EXPECT_EQ(first[0].label, "Broken rules");
+    EXPECT_EQ(v.compiled(), 1u);
+    const auto second = v.validate(example1(), BROKEN_FORMAT, false);
+    EXPECT_EQ(second[0].status, first[0].status);
+    EXPECT_EQ(v.compiled(), 1u);
+
+    // A validator over other formats does not carry this rule set.
+    const auto missing = shared().run(BROKEN_STEP[0], example1(), false);
+    EXPECT_EQ(missing.status,
+              core::ValidatorStatus::blocked(
+                  {core::CauseKind::EngineFailed, "Broken rules was not built into this step"}));
+}
+
+TEST(SchematronStep, TwoThreadsCompileEachRuleSetOnce) {
+    const SchematronValidator v(einvoice_catalog::FORMATS());
+    EXPECT_EQ(v.compiled(), 0u);
+    const auto* format = einvoice_catalog::by_id("peppol-bis3");
+    std::vector<core::ValidatorReport> a, b;
+    std::thread one([&] { a = v.validate(example1(), *format, false); });
+    std::thread two([&] { b = v.validate(example1(), *format, false); });
+    one.join();
+    two.join();
+    EXPECT_EQ(v.compiled(), 2u);
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(a[i].status, b[i].status);
+        EXPECT_EQ(a[i].findings, b[i].findings);
+    }
+}
+
+}  // namespace
