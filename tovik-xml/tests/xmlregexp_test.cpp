@@ -7,6 +7,7 @@
 
 #include "../src/xmlregexp/model.hpp"
 #include "tovik_xml/xmlregexp.hpp"
+#include "tovik_xml/xmlregexp/unicode.hpp"
 #include "xmlregexp_cases.hpp"
 
 namespace {
@@ -139,6 +140,35 @@ TEST(Regexp, PathologicalPatternsEnd) {
             EXPECT_LE(detail::last_exec_rollback_bytes(), detail::MAX_ROLLBACK_BYTES);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UnicodeTables, Members) {
+    namespace u = tovik_xml::xmlregexp::unicode;
+    struct Row {
+        std::uint32_t c;
+        std::uint32_t kind;
+        bool in;
+    };
+    const Row rows[] = {
+        {0x4E01, 105, true},   {0x4E01, 100, true},  {0xAC01, 105, true},  {0xE001, 134, true},
+        {0xE001, 131, true},   {0x0237, 100, false}, {0x200B, 133, true},  {0x200B, 123, false},
+        {0x1D7CE, 111, true},  {0x0660, 111, true},  {0x0041, 135, false}, {0xD800, 131, true},
+        {0x10FFFD, 134, true}, {0x0378, 131, false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(u::is_category(row.kind, row.c), row.in) << std::hex << row.c << " " << row.kind;
+    }
+    EXPECT_TRUE(u::is_cat_nd(0x1D7CE));
+    EXPECT_TRUE(u::is_cat_lo(0xAC01));
+    EXPECT_EQ(u::ucs_is_block(0x7F, "BasicLatin"), true);
+    EXPECT_EQ(u::ucs_is_block(0x80, "BasicLatin"), false);
+    EXPECT_EQ(u::ucs_is_block(0x10FFFD, "PrivateUse"), true);
+    EXPECT_EQ(u::ucs_is_block(0x41, "isbasiclatin"), std::unexpected(u::BlockError::UnknownBlock));
+    EXPECT_EQ(u::ucs_is_block(0x41, ""), std::unexpected(u::BlockError::UnknownBlock));
 }
 
 }  // namespace

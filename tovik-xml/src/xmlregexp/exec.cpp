@@ -1,6 +1,8 @@
 // Running compiled automata: the backtracking match of a whole text and the
 // push mode of content models.
 
+#include <array>
+
 #include <tovik_common/utf8.hpp>
 
 #include "model.hpp"
@@ -26,14 +28,8 @@ class Rollbacks {
               const std::vector<std::int32_t>& counters) {
         if (saves_ > MAX_ROLLBACK_SAVES) return false;
         ++saves_;
-        std::size_t chunk = count_ / per_chunk_;
-        if (chunk == chunks_.size()) {
-            std::size_t bytes = per_chunk_ * width_ * sizeof(std::uint32_t);
-            if ((chunks_.size() + 1) * bytes > MAX_ROLLBACK_BYTES) return false;
-            chunks_.push_back(std::make_unique<std::uint32_t[]>(per_chunk_ * width_));
-            held_ = chunks_.size() * bytes;
-        }
-        std::uint32_t* f = chunks_[chunk].get() + (count_ % per_chunk_) * width_;
+        std::uint32_t* f = slot(count_, true);
+        if (!f) return false;
         f[0] = state;
         f[1] = static_cast<std::uint32_t>(next);
         f[2] = static_cast<std::uint32_t>(pos);
@@ -49,8 +45,7 @@ class Rollbacks {
              std::vector<std::int32_t>& counters) {
         if (count_ == 0) return false;
         --count_;
-        const std::uint32_t* f =
-            chunks_[count_ / per_chunk_].get() + (count_ % per_chunk_) * width_;
+        const std::uint32_t* f = slot(count_, false);
         state = f[0];
         next = static_cast<std::int32_t>(f[1]);
         pos = f[2] | (static_cast<std::uint64_t>(f[3]) << 32);
@@ -65,12 +60,33 @@ class Rollbacks {
 
   private:
     static constexpr std::size_t CHUNK_WORDS = 16384;
+    // The first frames live inline, so short runs allocate nothing.
+    static constexpr std::size_t INLINE_WORDS = 256;
+
+    // The frame at `index`; with `grow`, a new chunk is made when needed
+    // (none when the byte cap refuses it).
+    std::uint32_t* slot(std::size_t index, bool grow) {
+        std::size_t inline_frames = INLINE_WORDS / width_;
+        if (index < inline_frames) return inline_.data() + index * width_;
+        index -= inline_frames;
+        std::size_t chunk = index / per_chunk_;
+        if (chunk == chunks_.size()) {
+            if (!grow) return nullptr;
+            std::size_t bytes = per_chunk_ * width_ * sizeof(std::uint32_t);
+            if ((chunks_.size() + 1) * bytes + sizeof(inline_) > MAX_ROLLBACK_BYTES) return nullptr;
+            chunks_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(per_chunk_ * width_));
+            held_ = chunks_.size() * bytes + sizeof(inline_);
+        }
+        return chunks_[chunk].get() + (index % per_chunk_) * width_;
+    }
+
+    std::array<std::uint32_t, INLINE_WORDS> inline_;
     std::size_t width_;
     std::size_t per_chunk_;
     std::vector<std::unique_ptr<std::uint32_t[]>> chunks_;
     std::size_t count_ = 0;
     std::int64_t saves_ = 0;
-    std::size_t held_ = 0;
+    std::size_t held_ = sizeof(inline_);
 };
 
 struct Decoded {
