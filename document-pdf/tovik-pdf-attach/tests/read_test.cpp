@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tovik_pdf_attach/read.hpp>
+
+#include "pdf_builder.hpp"
+
+namespace tovik_pdf_attach {
+namespace {
+
+using testing::bytes;
+using testing::make_pdf;
+using testing::stream;
+using testing::text;
+using testing::with_files;
+
+// A file specification named by /F (a literal string) with its stream under /EF /F.
+std::string spec(std::string_view name, int stream_num) {
+    return fmt::format("<< /Type /Filespec /F ({}) /EF << /F {} 0 R >> >>", name, stream_num);
+}
+std::string file(std::string_view data) { return stream("/Type /EmbeddedFile", data); }
+
+struct Case {
+    const char* what;
+    std::string pdf;
+    std::optional<std::string> name;  // none: no attachment
+    std::string data;
+    std::uint32_t stream_num = 0;
+};
+
+std::vector<Case> cases() {
+    return {
+        {"a name in capitals counts",
+         make_pdf(with_files("<< /Names [(a) 3 0 R] >>", {spec("FACTUR-X.XML", 4), file("<x/>")})),
+         "factur-x.xml", "<x/>", 4},
+        {"of two invoice names the first in the walk wins",
+         make_pdf(with_files(
+             "<< /Names [(a) 3 0 R (b) 5 0 R] >>",
+             {spec("xrechnung.xml", 4), file("<x1/>"), spec("factur-x.xml", 6), file("<x2/>")})),
+         "xrechnung.xml", "<x1/>", 4},
+        {"any name when no invoice name is attached",
+         make_pdf(with_files("<< /Names [(a) 3 0 R] >>", {spec("Rechnung.XML", 4), file("<r/>")})),
+         "rechnung.xml", "<r/>", 4},
+        {"an invoice name holding a PDF is passed over",
+         make_pdf(with_files("<< /Names [(a) 3 0 R (b) 5 0 R] >>",
+                             {spec("factur-x.xml", 4), file("%PDF-1.4 no xml"),
+                              spec("other.xml", 6), file("<o/>")})),
+         "other.xml", "<o/>", 6},
+        {"a byte-order mark and blanks before '<' stay in the data",
+         make_pdf(with_files("<< /Names [(a) 3 0 R] >>",
+                             {spec("cii.xml", 4), file("\xEF\xBB\xBF\n <c/>")})),
+         "cii.xml", "\xEF\xBB\xBF\n <c/>", 4},
+        {"a name in UTF-16 is no invoice name",
+         make_pdf(with_files(
+             "<< /Names [(a) 3 0 R (b) 5 0 R] >>",
+             {"<< /UF <FEFF0066006100630074007500720078002D0078002E0078006D006C> /EF << /F 4 0 R "
+              ">> >>",
+              file("<u/>"), spec("order-x.xml", 6), file("<c/>")})),
+         "order-x.xml", "<c/>", 6},
+        {"a name in UTF-16 is found in the second pass",
+         make_pdf(with_files("<< /Names [(a) 3 0 R] >>",
+                             {"<< /UF <FEFF0061> /EF << /F 4 0 R >> >>", file("<u/>")})),
+         std::string("\xC3\xBE\xC3\xBF\0a", 6), "<u/>", 4},
+        {"a stream under /EF /UF only is used; /UF names the file before /F",
+         make_pdf(with_files(
+             "<< /Names [(a) 3 0 R] >>",
+             {"<< /F (x.bin) /UF (ZUGFERD-invoice.xml) /EF << /UF 4 0 R >> >>", file("<z/>")})),
+         "zugferd-invoice.xml", "<z/>", 4},
+        {"the kids of a node are walked from the last to the first",
+         make_pdf(with_files("<< /Kids [3 0 R 4 0 R] >>",
+                             {"<< /Names [(a) 5 0 R] >>", "<< /Names [(b) 7 0 R] >>",
+                              spec("a.xml", 6), file("<a/>"), spec("b.xml", 8), file("<b/>")})),
+         "b.xml", "<b/>", 8},
+        {"a name tree that leads back to itself ends",
+         make_pdf(with_files("<< /Kids [2 0 R 3 0 R] >>", {"<< /Kids [2 0 R] /Names [(a) 4 0 R] >>",
+                                                           spec("a.xml", 5), file("<a/>")})),
+         "a.xml", "<a/>", 5},
+        {"an /EF entry that is no reference is passed over",
+         make_pdf(with_files("<< /Names [(a) 3 0 R] >>",
+                             {"<< /F (factur-x.xml) /EF << /F 4 >> >>", file("<x/>")})),
+         std::nullopt, "", 0},
+        {"no embedded files", make_pdf({"<< /Type /Catalog >>"}), std::nullopt, "", 0},
+        {"not XML at all",
+         make_pdf(with_files("<< /Names [(a) 3 0 R] >>", {spec("factur-x.xml", 4), file(" \n")})),
+         std::nullopt, "", 0},
+        {"no PDF", "<x/>", std::nullopt, "", 0},
+        {"empty", "", std::nullopt, "", 0},
+    };
+}
+
+TEST(EmbeddedInvoiceReader, FindsTheInvoiceByNameThenAnyXml) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.what);
+        const auto pdf = bytes(c.pdf);
+        auto found = read::find(pdf);
+        ASSERT_EQ(found.has_value(), c.name.has_value());
+        EXPECT_EQ(read::extract(pdf).has_value(), c.name.has_value());
+        if (!found) continue;
+        EXPECT_EQ(found->name, c.name);
+        EXPECT_EQ(text(found->bytes), c.data);
+        EXPECT_EQ(found->reference, (zandor_parser::object::ObjRef{c.stream_num, 0}));
+        EXPECT_EQ(text(*read::extract(pdf)), c.data);
+    }
+}
+
+TEST(EmbeddedInvoiceReader, SpecificationWithoutNameHasNone) {
+    const auto pdf = bytes(make_pdf(
+        with_files("<< /Names [(a) 3 0 R] >>", {"<< /EF << /F 4 0 R >> >>", file("<x/>")})));
+    auto found = read::find(pdf);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, std::nullopt);
+}
+
+}  // namespace
+}  // namespace tovik_pdf_attach
