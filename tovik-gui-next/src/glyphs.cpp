@@ -79,7 +79,9 @@ tovik_ui::Element Line::into_element() && {
         }
         cx.painter.pop_clip();
     };
-    return tovik_ui::custom(std::move(measure), std::move(paint));
+    tovik_ui::Element e = tovik_ui::custom(std::move(measure), std::move(paint));
+    e.text = line->text;
+    return e;
 }
 
 }  // namespace tovik_gui_next::glyphs

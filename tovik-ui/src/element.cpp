@@ -31,7 +31,7 @@ std::string Element::all_text() const {
     while (!stack.empty()) {
         const Element* e = stack.back();
         stack.pop_back();
-        if (e->kind == Kind::Text) {
+        if (e->kind == Kind::Text || (e->kind == Kind::Custom && !e->text.empty())) {
             if (!out.empty()) out += ' ';
             out += e->text;
         }

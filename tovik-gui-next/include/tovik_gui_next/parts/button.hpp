@@ -45,8 +45,8 @@ struct Button {
     bool disabled_ = false;
     bool full_width_ = false;
     bool small_ = false;
-    ClickHandler on_click_;
-    TooltipBuilder tooltip_;
+    ClickHandler on_click_{};
+    TooltipBuilder tooltip_{};
 
     static Button make(std::string_view id, std::string_view label) {
         Button b;
@@ -98,8 +98,8 @@ struct IconButton {
     bool selected = false;
     bool disabled = false;
     bool small = false;
-    ClickHandler on_click_;
-    TooltipBuilder tooltip_;
+    ClickHandler on_click_{};
+    TooltipBuilder tooltip_{};
 
     IconButton&& on_click(ClickHandler h) && {
         on_click_ = std::move(h);

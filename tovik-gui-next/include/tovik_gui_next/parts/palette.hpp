@@ -18,11 +18,11 @@ namespace tovik_gui_next::parts::palette {
 namespace command {
 
 struct Command {
-    std::vector<std::string> keys_;
+    std::vector<std::string> keys_{};
     std::string label;
-    std::optional<std::string> hint;
-    std::optional<std::string> group;
-    std::optional<icon::Icon> icon;
+    std::optional<std::string> hint{};
+    std::optional<std::string> group{};
+    std::optional<icon::Icon> icon{};
 
     Command&& keys(std::vector<std::string> k) && {
         keys_ = std::move(k);

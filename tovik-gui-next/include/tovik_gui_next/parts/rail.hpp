@@ -13,12 +13,12 @@ namespace tovik_gui_next::parts::rail {
 struct RailButton {
     std::string id;
     icon::Icon icon;
-    std::optional<Hsla> tint;
-    std::optional<Hsla> dot;
+    std::optional<Hsla> tint{};
+    std::optional<Hsla> dot{};
     bool selected = false;
     bool disabled = false;
-    ClickHandler on_click_;
-    TooltipBuilder tooltip_;
+    ClickHandler on_click_{};
+    TooltipBuilder tooltip_{};
 
     RailButton&& on_click(ClickHandler h) && {
         on_click_ = std::move(h);
