@@ -11,7 +11,6 @@
 
 #include "tovik_xml/entities.hpp"
 #include "tovik_xml/uri.hpp"
-#include "tovik_xml/valid.hpp"
 
 namespace tovik_xml::tree {
 
@@ -1151,8 +1150,8 @@ NodeId Document::copy_prop_impl(NodeId target, NodeId a) {
     }
 
     NodeId owner = node(a).parent;
-    if (target != 0 && owner != 0 && node(a).first_child != 0 && valid::is_id(*this, owner, a)) {
-        valid::add_id_safe(*this, node_content(a), copy);
+    if (target != 0 && owner != 0 && node(a).first_child != 0 && is_id(owner, a)) {
+        add_id_safe(node_content(a), copy);
     }
     return copy;
 }
@@ -1173,6 +1172,56 @@ NodeId Document::copy_prop_list(NodeId target, NodeId first) {
         last = c;
     }
     return head;
+}
+
+// ---------------------------------------------------------------------------
+// IDs
+
+bool Document::add_id_safe(std::string_view value, NodeId attr) {
+    if (value.empty()) return false;
+    node(attr);  // range check
+    if (ids.find(value) != ids.end()) return false;
+    if (node(attr).attr_type == ATTR_ID) remove_id(attr);
+    ids.emplace(std::string(value), attr);
+    node(attr).attr_type = ATTR_ID;
+    return true;
+}
+
+bool Document::remove_id(NodeId attr) {
+    node(attr);  // range check
+    for (auto it = ids.begin(); it != ids.end(); ++it) {
+        if (it->second == attr) {
+            ids.erase(it);
+            node(attr).attr_type = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Document::is_id(NodeId element, NodeId attr) const {
+    const Node& a = node(attr);
+    if (!a.name) return false;
+    Name attr_prefix = a.ns != 0 ? ns(a.ns).prefix : Name();
+    if (attr_prefix.is("xml") && a.name.is("id")) return true;
+    if (element == 0 || (!int_subset && !ext_subset)) return false;
+    const Node& e = node(element);
+    if (e.kind != ELEMENT_NODE || !e.name) return false;
+    std::string elem;
+    if (e.ns != 0 && ns(e.ns).prefix) {
+        elem.append(ns(e.ns).prefix.view()).append(":").append(e.name.view());
+    } else {
+        elem = std::string(e.name.view());
+    }
+    OptText prefix = attr_prefix ? OptText(attr_prefix.view()) : std::nullopt;
+    for (const Dtd* dtd : {int_subset.get(), ext_subset.get()}) {
+        if (!dtd) continue;
+        std::uint32_t id = dtd->attr_desc_id(elem, a.name.view(), prefix);
+        if (id != 0 && id <= dtd->attributes.size()) {
+            return dtd->attribute(id).value_type == ATTR_ID;
+        }
+    }
+    return false;
 }
 
 }  // namespace tovik_xml::tree

@@ -312,13 +312,7 @@ void err_valid_node(ParserCtxt& ctxt, NodeId node, std::uint32_t code, std::stri
 // IDs and references
 
 bool add_id_safe(Document& doc, std::string_view value, NodeId attr) {
-    if (value.empty()) return false;
-    tree::Node& a = doc.node(attr);
-    if (doc.ids.find(value) != doc.ids.end()) return false;
-    if (a.attr_type == tree::ATTR_ID) remove_id(doc, attr);
-    doc.ids.emplace(std::string(value), attr);
-    doc.node(attr).attr_type = tree::ATTR_ID;
-    return true;
+    return doc.add_id_safe(value, attr);
 }
 
 bool add_id(ParserCtxt& ctxt, std::string_view value, NodeId attr) {
@@ -337,42 +331,14 @@ bool add_id(ParserCtxt& ctxt, std::string_view value, NodeId attr) {
     return false;
 }
 
-bool remove_id(Document& doc, NodeId attr) {
-    doc.node(attr);  // range check
-    for (auto it = doc.ids.begin(); it != doc.ids.end(); ++it) {
-        if (it->second == attr) {
-            doc.ids.erase(it);
-            doc.node(attr).attr_type = 0;
-            return true;
-        }
-    }
-    return false;
-}
+bool remove_id(Document& doc, NodeId attr) { return doc.remove_id(attr); }
 
 void add_ref(Document& doc, std::string_view value, NodeId attr) {
     doc.node(attr);  // range check
     doc.refs.emplace_back(std::string(value), attr);
 }
 
-bool is_id(const Document& doc, NodeId element, NodeId attr) {
-    const tree::Node& a = doc.node(attr);
-    if (!a.name) return false;
-    Name attr_prefix = a.ns != 0 ? doc.ns(a.ns).prefix : Name();
-    if (attr_prefix.is("xml") && a.name.is("id")) return true;
-    if (element == 0 || (!doc.int_subset && !doc.ext_subset)) return false;
-    const tree::Node& e = doc.node(element);
-    if (e.kind != tree::ELEMENT_NODE || !e.name) return false;
-    std::string elem;
-    if (e.ns != 0 && doc.ns(e.ns).prefix) {
-        elem = fmt::format("{}:{}", doc.ns(e.ns).prefix.view(), e.name.view());
-    } else {
-        elem = std::string(e.name.view());
-    }
-    const AttributeDecl* d =
-        get_dtd_qattr_desc(doc.int_subset.get(), elem, a.name.view(), opt(attr_prefix));
-    if (!d) d = get_dtd_qattr_desc(doc.ext_subset.get(), elem, a.name.view(), opt(attr_prefix));
-    return d && d->value_type == tree::ATTR_ID;
-}
+bool is_id(const Document& doc, NodeId element, NodeId attr) { return doc.is_id(element, attr); }
 
 bool is_ref(const Document& doc, NodeId element, NodeId attr) {
     if (element == 0 || (!doc.int_subset && !doc.ext_subset)) return false;

@@ -368,6 +368,16 @@ class Document {
     NodeId copy_prop_list(NodeId target, NodeId first);
     NsId copy_namespace_list(NsId first);
 
+    // --- IDs (the table the DTD validator fills) ---
+    // Registers `value` as an ID naming the attribute and sets its type to ID;
+    // false (nothing changed) for an empty or already registered value.
+    bool add_id_safe(std::string_view value, NodeId attr);
+    // Removes the ID held by the attribute; false when it holds none.
+    bool remove_id(NodeId attr);
+    // Whether the attribute of `element` is an ID: xml:id, or declared of type
+    // ID in a DTD subset of this document.
+    bool is_id(NodeId element, NodeId attr) const;
+
     // --- entities (module tovik_xml::entities) ---
     // Entity id, or an error code: 522 no such subset, 115 bad kind, 117
     // unfaithful redeclaration of a predefined entity, 107 already declared.
