@@ -240,6 +240,14 @@ Result<SharedText> conv_str(const Document& doc, const Sequence& seq, std::strin
     return std::move(*text);
 }
 
+Result<SharedText> conv_str_or_empty(const Document& doc, const Sequence& seq,
+                                     std::string_view label) {
+    Result<std::optional<SharedText>> text = conv_str_opt(doc, seq, label);
+    if (!text) return std::unexpected(std::move(text).error());
+    if (!text->has_value()) return value::make_shared_text("");
+    return std::move(**text);
+}
+
 Result<std::vector<SharedText>> conv_str_list(const Document& doc, const Sequence& seq,
                                               std::string_view label) {
     std::vector<SharedText> out;

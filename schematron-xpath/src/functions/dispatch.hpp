@@ -96,6 +96,9 @@ Result<SharedText> zero_or_one_string(const Document& doc, const Sequence& seq);
 Result<std::optional<SharedText>> conv_str_opt(const Document& doc, const Sequence& seq,
                                                std::string_view label);
 Result<SharedText> conv_str(const Document& doc, const Sequence& seq, std::string_view label);
+// conv_str_opt with none read as the empty text.
+Result<SharedText> conv_str_or_empty(const Document& doc, const Sequence& seq,
+                                     std::string_view label);
 Result<std::vector<SharedText>> conv_str_list(const Document& doc, const Sequence& seq,
                                               std::string_view label);
 Result<void> check_collation(const Document& doc, const Sequence& seq);

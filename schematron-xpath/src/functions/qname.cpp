@@ -25,7 +25,7 @@ bool name_start_ok(std::string_view part) {
 }
 
 Result<Sequence> fn_qname(Call& c) {
-    auto ns = TOVIK_TRY(conv_str_opt(c.doc(), c.arg(0), "fn:QName"));
+    SharedText ns = TOVIK_TRY(conv_str_or_empty(c.doc(), c.arg(0), "fn:QName"));
     SharedText lexical = TOVIK_TRY(conv_str(c.doc(), c.arg(1), "fn:QName"));
     std::string_view text = *lexical;
     std::optional<std::string> prefix;
@@ -39,11 +39,11 @@ Result<Sequence> fn_qname(Call& c) {
     };
     if (!name_start_ok(local) || local.find(':') != std::string_view::npos) return invalid();
     if (prefix && !name_start_ok(*prefix)) return invalid();
-    const bool has_ns = ns && !(*ns)->empty();
+    const bool has_ns = !ns->empty();
     if (prefix && !has_ns) {
         return std::unexpected(Error("FOCA0002", "prefixed QName requires a namespace uri"));
     }
-    return one(Atomic::qname(has_ns ? std::optional<std::string>(**ns) : std::nullopt, prefix,
+    return one(Atomic::qname(has_ns ? std::optional<std::string>(*ns) : std::nullopt, prefix,
                              std::string(local)));
 }
 
@@ -96,8 +96,9 @@ Result<Sequence> fn_namespace_uri_from_qname(Call& c) {
 }
 
 Result<Sequence> fn_namespace_uri_for_prefix(Call& c) {
-    auto prefix_text = TOVIK_TRY(conv_str_opt(c.doc(), c.arg(0), "fn:namespace-uri-for-prefix"));
-    std::string prefix = prefix_text ? **prefix_text : std::string();
+    SharedText prefix_text =
+        TOVIK_TRY(conv_str_or_empty(c.doc(), c.arg(0), "fn:namespace-uri-for-prefix"));
+    const std::string& prefix = *prefix_text;
     NodeId element = TOVIK_TRY(one_node(c.arg(1)));
     if (c.doc().node(element).kind != NodeKind::Element) {
         return std::unexpected(type_error("namespace-uri-for-prefix requires an element"));

@@ -114,13 +114,13 @@ Result<Sequence> fn_substring_after(Call& c) {
 }
 
 Result<Sequence> fn_translate(Call& c) {
-    auto text = TOVIK_TRY(conv_str_opt(c.doc(), c.arg(0), "fn:translate"));
+    SharedText text = TOVIK_TRY(conv_str_or_empty(c.doc(), c.arg(0), "fn:translate"));
     SharedText map = TOVIK_TRY(conv_str(c.doc(), c.arg(1), "fn:translate"));
     SharedText repl = TOVIK_TRY(conv_str(c.doc(), c.arg(2), "fn:translate"));
     std::u32string m = text::decode(*map);
     std::u32string r = text::decode(*repl);
     std::string out;
-    for (char32_t ch : text::decode(text ? std::string_view(**text) : "")) {
+    for (char32_t ch : text::decode(*text)) {
         std::size_t i = m.find(ch);
         if (i == std::u32string::npos) {
             text::append_utf8(out, ch);

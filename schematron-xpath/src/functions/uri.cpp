@@ -102,8 +102,8 @@ bool keep_iri(unsigned char b) {
 bool keep_html(unsigned char b) { return b >= 0x20 && b <= 0x7E; }
 
 Result<Sequence> encode_common(Call& c, std::string_view label, bool (*keep)(unsigned char)) {
-    auto text = TOVIK_TRY(conv_str_opt(c.doc(), c.arg(0), label));
-    return one_str(percent_encode_bytes(text ? std::string_view(**text) : "", keep));
+    SharedText text = TOVIK_TRY(conv_str_or_empty(c.doc(), c.arg(0), label));
+    return one_str(percent_encode_bytes(*text, keep));
 }
 
 Result<Sequence> fn_encode_for_uri(Call& c) {
