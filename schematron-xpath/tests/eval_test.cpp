@@ -138,6 +138,9 @@ const Case EXPRESSIONS[] = {
     {"empty(b[@id = '3'])", "xs:boolean(true)"},
     {"exists((1, 2)[. = 2])", "xs:boolean(true)"},
     {"not(1 div 0)", "ERR FOAR0001: division by zero"},
+    // the existence test stops at the first witness; the full evaluation does not
+    {"exists(e[. = '10' or error()])", "xs:boolean(true)"},
+    {"count(e[. = '10' or error()])", "ERR FOER0000: error() called"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Expressions, EvalTable, ::testing::ValuesIn(EXPRESSIONS));
@@ -167,20 +170,25 @@ TEST(Eval, EntryPoints) {
 
 TEST(Eval, NestingDepthLimit) {
     const schematron_xml::Document doc = parse_doc(FIXTURE);
-    // Each "-" nests one evaluation under the entry point's own level.
-    auto nested = [](int levels) {
-        std::string e;
-        for (int i = 0; i < levels; ++i) e += "-(";
-        e += "1";
-        for (int i = 0; i < levels; ++i) e += ")";
-        return e;
-    };
-    // The parser caps its own nesting below the evaluator's; build depth with
-    // a recursive user-free form instead: nested for loops each add levels.
-    std::string deep = "1";
-    for (int i = 0; i < 100; ++i) deep = "(" + deep + ", 1)[1]";
-    EXPECT_EQ(eval_text(doc, deep), "xs:integer(1)");
-    EXPECT_EQ(eval_text(doc, nested(150)), "xs:integer(1)");
+    auto xpath = sx::XPath::compile("1 + 1", static_context());
+    auto context = sx::EvalContext::with_item(doc, sv::XItem::node(*doc.root_element()));
+    sx::eval::Ev ev = xpath->make_ev(context);
+    sx::eval::Focus focus{context.item, 1, 1};
+    // 511 levels already nested: the 512th evaluation runs, and it nests its
+    // operands no deeper than that level allows.
+    ev.depth = 510;
+    EXPECT_TRUE(ev.eval(xpath->expr(), focus).has_value());
+    EXPECT_EQ(ev.depth, 510u);
+    ev.depth = 511;
+    auto at_limit = ev.eval(xpath->expr(), focus);
+    ASSERT_FALSE(at_limit.has_value());
+    EXPECT_EQ(at_limit.error().display(), "XPDY0130: expression nesting too deep");
+    EXPECT_EQ(ev.depth, 511u);
+    ev.depth = 512;
+    auto literal = sx::XPath::compile("1", static_context());
+    EXPECT_FALSE(ev.eval(literal->expr(), focus).has_value());
+    ev.depth = 511;
+    EXPECT_TRUE(ev.eval(literal->expr(), focus).has_value());
 }
 
 TEST(Eval, VariablesAndStoredErrors) {
