@@ -207,6 +207,13 @@ report::Report shape(const tovik_validation_core::Report& in, report::Lang lang)
             default:
                 break;
         }
+        // Rules the step's checker could not run: never a pass.
+        for (const std::string& rule : step.not_checked) {
+            blocked = true;
+            const core::Cause cause{CauseKind::NotBuilt, {}};
+            out.not_checked.push_back(NotChecked{step.validator, rule, cause.kind,
+                                                 tovik_validation::reason::reason(cause, lang)});
+        }
     }
     out.outcome = failed ? Outcome::Invalid : blocked ? Outcome::Unknown : Outcome::Ok;
     out.lang = lang;

@@ -19,11 +19,11 @@ core::Report invoice_with_findings() {
     const auto doc = core::Document::detect("<Invoice/>");
     std::vector<core::ValidatorReport> steps;
     steps.push_back(core::ValidatorReport::finish(
-        core::ValidatorKind::Pdfa,
-        core::ValidatorStatus::skipped({core::CauseKind::NotAPdf, ""}), {}));
-    steps.push_back(core::ValidatorReport::finish(core::ValidatorKind::Xsd,
-                                                  core::ValidatorStatus::passed(), {})
-                        .with_label("UBL 2.1 Invoice"));
+        core::ValidatorKind::Pdfa, core::ValidatorStatus::skipped({core::CauseKind::NotAPdf, ""}),
+        {}));
+    steps.push_back(
+        core::ValidatorReport::finish(core::ValidatorKind::Xsd, core::ValidatorStatus::passed(), {})
+            .with_label("UBL 2.1 Invoice"));
     auto rules = core::ValidatorReport::finish(
         core::ValidatorKind::Schematron, core::ValidatorStatus::failed(),
         {finding("[BR-CO-10]-Sum of Invoice line net amount = Σ Invoice line net amount.",
@@ -31,8 +31,9 @@ core::Report invoice_with_findings() {
          finding("[UBL-CR-001]-A UBL invoice should not include extensions", "UBL-CR-001",
                  "/Q{urn:a}Invoice[1]/Q{urn:b}UBLExtensions[1]", core::Severity::Warning)});
     rules.ruleset = "en16931-ubl";
-    steps.push_back(std::move(rules).with_label("CEN EN 16931 (UBL)").with_rules(
-        {{"BR-CO-10", std::nullopt, 1, core::RuleResult::Fail}}));
+    steps.push_back(std::move(rules)
+                        .with_label("CEN EN 16931 (UBL)")
+                        .with_rules({{"BR-CO-10", std::nullopt, 1, core::RuleResult::Fail}}));
     return core::Report::from_parts(doc, einvoice_catalog::by_id("en16931-ubl"), std::move(steps));
 }
 
@@ -90,6 +91,26 @@ TEST(JsonReport, ValidInvoiceIsOk) {
         core::Report::from_parts(doc, nullptr, std::move(steps)), Lang::English);
     EXPECT_EQ(shaped.outcome, tovik_sdk_validator::report::Outcome::Ok);
     EXPECT_TRUE(shaped.not_checked.empty());
+}
+
+TEST(JsonReport, RulesAStepCouldNotRunAreNotCheckedAndNeverOk) {
+    auto doc = core::Document::detect("%PDF-1.7");
+    std::vector<core::ValidatorReport> steps;
+    auto pdfa = core::ValidatorReport::finish(core::ValidatorKind::Pdfa,
+                                              core::ValidatorStatus::passed(), {})
+                    .with_label("PDF/A-3b");
+    pdfa.not_checked = {"ISO_19005_3 6.7.3-t1"};
+    steps.push_back(std::move(pdfa));
+    const auto report = core::Report::from_parts(doc, nullptr, std::move(steps));
+    EXPECT_FALSE(report.valid);
+    const auto shaped = tovik_sdk_validator::shape(report, Lang::English);
+    EXPECT_EQ(shaped.outcome, tovik_sdk_validator::report::Outcome::Unknown);
+    EXPECT_EQ(
+        to_json(shaped),
+        R"j({"document":"pdf","embeddedInvoice":false,"outcome":"unknown","notChecked":[)j"
+        R"j({"validator":"pdfa","label":"ISO_19005_3 6.7.3-t1","cause":"notBuilt","reason":"this build does not carry the checker"}],)j"
+        R"j("lang":"en","counts":{"errors":0,"warnings":0,"infos":0},"issues":[],"steps":[)j"
+        R"j({"validator":"pdfa","label":"PDF/A-3b","status":{"state":"passed"},"durationMs":0,"issues":[]}]})j");
 }
 
 }  // namespace

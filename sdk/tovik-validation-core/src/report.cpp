@@ -62,11 +62,11 @@ Report Report::from_parts(const Document& doc, const einvoice_core::Format* form
     Report r;
     // Nothing checked is never valid: a blocked step (no invoice, unknown
     // format or profile, a checker that could not start) keeps the report
-    // from being valid, as a failed or errored one does. Skipped steps do
-    // not count.
+    // from being valid, as a failed or errored one does, and so do rules a
+    // step could not run. Skipped steps do not count.
     r.valid = std::ranges::none_of(steps, [](const ValidatorReport& s) {
         return s.status.kind == StatusKind::Failed || s.status.kind == StatusKind::Errored ||
-               s.status.kind == StatusKind::Blocked;
+               s.status.kind == StatusKind::Blocked || !s.not_checked.empty();
     });
     r.steps = std::move(steps);
     r.format = format;

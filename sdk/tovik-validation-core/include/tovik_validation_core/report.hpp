@@ -66,6 +66,9 @@ struct ValidatorReport {
     std::optional<std::string_view> ruleset;  // format id, PDF/A flavour key, or none
     std::uint64_t duration_ms = 0;
     ValidatorKind validator = ValidatorKind::Xsd;
+    // Rules of the step that its checker could not run (ids): the step
+    // checked less than it was asked to, so they are never a pass.
+    std::vector<std::string> not_checked;
 
     static ValidatorReport finish(ValidatorKind kind, ValidatorStatus status,
                                   std::vector<Finding> findings, clock::Stopwatch started = {});
@@ -80,7 +83,8 @@ struct Report {
     bool valid = false;
     DocumentKind kind = DocumentKind::Other;
 
-    // `valid`: no step failed, errored or blocked.
+    // `valid`: no step failed, errored or blocked, and no step left rules
+    // unchecked.
     static Report from_parts(const Document& doc, const einvoice_core::Format* format,
                              std::vector<ValidatorReport> steps);
 };

@@ -1,0 +1,159 @@
+#include <tovik_validation_pdfa/pdfa.hpp>
+
+#include <zandor_validation/engine.hpp>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+namespace core = tovik_validation_core;
+namespace rules = einvoice_rules_pdfa;
+using tovik_validation_pdfa::PdfaValidator;
+namespace flavour = tovik_validation_pdfa::flavour;
+
+// A small PDF with a correct cross-reference table; with `xmp`, its catalog
+// points at a metadata stream holding it.
+std::string pdf(std::optional<std::string> xmp) {
+    std::vector<std::string> objects = {xmp ? "<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>"
+                                            : "<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"};
+    if (xmp) {
+        objects.push_back(
+            fmt::format("<< /Type /Metadata /Subtype /XML /Length {} >>\nstream\n{}\nendstream",
+                        xmp->size(), *xmp));
+    }
+    std::string out = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += fmt::format("{} 0 obj\n{}\nendobj\n", i + 1, objects[i]);
+    }
+    const std::size_t xref = out.size();
+    out += fmt::format("xref\n0 {}\n0000000000 65535 f \n", offsets.size() + 1);
+    for (std::size_t o : offsets) out += fmt::format("{:010} 00000 n \n", o);
+    out += fmt::format("trailer\n<< /Size {} /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n",
+                       offsets.size() + 1, xref);
+    return out;
+}
+
+std::string xmp(std::string_view part, std::optional<std::string_view> conformance) {
+    std::string id = fmt::format("<pdfaid:part>{}</pdfaid:part>", part);
+    if (conformance) id += fmt::format("<pdfaid:conformance>{}</pdfaid:conformance>", *conformance);
+    return fmt::format(
+        R"(<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/">)"
+        R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+        R"(<rdf:Description rdf:about="" xmlns:pdfaid="http://www.aiim.org/pdfa/ns/id/">{})"
+        R"(</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end="w"?>)",
+        id);
+}
+
+TEST(PdfaFlavour, FromPartAndConformance) {
+    struct Case {
+        std::int64_t part;
+        std::optional<std::string_view> conformance;
+        const rules::ProfileDescriptor* expected;
+    };
+    const Case cases[] = {
+        {1, "A", &rules::PDFA_1A},         {1, "b", &rules::PDFA_1B},  {1, "U", nullptr},
+        {2, " u ", &rules::PDFA_2U},       {2, std::nullopt, nullptr}, {2, "", nullptr},
+        {3, "b", &rules::PDFA_3B},         {3, "A", &rules::PDFA_3A},  {3, "BB", nullptr},
+        {4, std::nullopt, &rules::PDFA_4}, {4, "  ", &rules::PDFA_4},  {4, "e", &rules::PDFA_4E},
+        {4, "F", &rules::PDFA_4F},         {4, "B", nullptr},          {5, "B", nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(flavour::from_id(c.part, c.conformance), c.expected)
+            << c.part << " " << c.conformance.value_or("(none)");
+    }
+}
+
+TEST(PdfaFlavour, DeclaredInTheCatalogMetadata) {
+    struct Case {
+        std::string bytes;
+        const rules::ProfileDescriptor* expected;
+    };
+    const Case cases[] = {
+        {pdf(xmp("3", "b")), &rules::PDFA_3B},  {pdf(xmp("4", std::nullopt)), &rules::PDFA_4},
+        {pdf(xmp("2", std::nullopt)), nullptr}, {pdf(xmp("1", "U")), nullptr},
+        {pdf(std::nullopt), nullptr},           {"%PDF-1.7 nothing else", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(flavour::declared_flavour(c.bytes), c.expected);
+}
+
+TEST(PdfaStep, ThisBuildCarriesNoModelSoTheStepCannotBeMade) {
+    const auto made = PdfaValidator::make();
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error(),
+              "load embedded PDF/A model: this build carries no object-model definitions");
+    const std::string_view bad_model[] = {"type Object { } type Object { }"};
+    const auto twice = PdfaValidator::make(bad_model, rules::PDFA_3B);
+    ASSERT_FALSE(twice);
+    EXPECT_TRUE(twice.error().starts_with("load embedded PDF/A model: ")) << twice.error();
+}
+
+// A model and a profile of our own: one rule that always fails on the
+// document, one that passes, one on a structure type the engine never builds.
+constexpr std::string_view MODEL[] = {
+    "type Object { } type CosDocument extends Object { } type SEParagraph extends Object { }"};
+constexpr std::string_view PROFILE = R"(<profile flavour="PDFA_3_B"><rules>
+  <rule object="CosDocument"><id specification="ISO_19005_3" clause="6.1.2" testNumber="1"/>
+    <description>The header</description><test>false</test>
+    <error><message>header broken</message></error></rule>
+  <rule object="CosDocument"><id specification="ISO_19005_3" clause="6.1.3" testNumber="1"/>
+    <test>true</test><error><message>never</message></error></rule>
+  <rule object="SEParagraph"><id specification="ISO_19005_3" clause="6.7.3" testNumber="1"/>
+    <test>true</test><error><message>never</message></error></rule>
+</rules></profile>)";
+const rules::ProfileDescriptor TEST_3B{"PDF/A-3b", "PDFA_3_B", PROFILE};
+
+TEST(PdfaStep, ChecksTheDeclaredOrAssumedFlavour) {
+    auto made = PdfaValidator::make(MODEL, TEST_3B);
+    ASSERT_TRUE(made) << made.error();
+    PdfaValidator& v = *made;
+
+    const auto xml = v.report(core::Document::detect("<Invoice/>"), true);
+    EXPECT_EQ(xml.status, core::ValidatorStatus::skipped({core::CauseKind::NotAPdf, ""}));
+    EXPECT_FALSE(xml.label.has_value());
+    EXPECT_EQ(xml.duration_ms, 0u);
+
+    const auto undeclared = v.report(core::Document::detect(pdf(std::nullopt)), true);
+    EXPECT_EQ(undeclared.label, "PDF/A-3b (keine Kennzeichnung im PDF)");
+    EXPECT_EQ(undeclared.ruleset, "PDFA_3_B");
+    EXPECT_EQ(undeclared.status, core::ValidatorStatus::failed());
+    ASSERT_EQ(undeclared.findings.size(), 1u);
+    EXPECT_EQ(undeclared.findings[0], (core::Finding{"header broken", "ISO_19005_3 6.1.2-t1",
+                                                     "root", core::Severity::Error}));
+    EXPECT_EQ(undeclared.not_checked, std::vector<std::string>{"ISO_19005_3 6.7.3-t1"});
+    const auto rule = [&](std::string_view id) {
+        return *std::ranges::find(undeclared.rules, id, &core::Rule::id);
+    };
+    EXPECT_EQ(rule("ISO_19005_3 6.1.2-t1"),
+              (core::Rule{"ISO_19005_3 6.1.2-t1", "The header", 1, core::RuleResult::Fail}));
+    EXPECT_EQ(rule("ISO_19005_3 6.1.3-t1").result, core::RuleResult::Pass);
+    EXPECT_EQ(rule("ISO_19005_3 6.7.3-t1").result, core::RuleResult::NotApplicable);
+
+    // Declared 3b: the same profile, from the cache, under its plain label.
+    const auto declared = v.report(core::Document::detect(pdf(xmp("3", "b"))), false);
+    EXPECT_EQ(declared.label, "PDF/A-3b");
+    EXPECT_EQ(declared.status, core::ValidatorStatus::failed());
+    EXPECT_TRUE(declared.rules.empty());
+
+    // Declared 4: its profile is not carried.
+    const auto four = v.report(core::Document::detect(pdf(xmp("4", std::nullopt))), false);
+    EXPECT_EQ(four.label, "PDF/A-4");
+    EXPECT_EQ(four.ruleset, "PDFA_4");
+    EXPECT_EQ(four.status,
+              core::ValidatorStatus::errored({core::CauseKind::EngineFailed,
+                                              "load embedded PDF/A profile: this build carries no "
+                                              "profile PDF/A-4"}));
+
+    // Bytes that start like a PDF but are none.
+    const auto broken = v.report(core::Document::detect("%PDF-1.7 nothing else"), false);
+    EXPECT_EQ(broken.status.kind, core::StatusKind::Errored);
+    EXPECT_EQ(broken.status.cause->kind, core::CauseKind::NotReadable);
+}
+
+}  // namespace
