@@ -227,12 +227,13 @@ std::expected<Bytes, AttachError> replace(ByteView pdf, ByteView xml) {
     out += "\nendstream\nendobj\n";
     const std::uint64_t xref_at = out.size() - header;
 
+    // Stream entries hold offsets in 4 bytes, table entries in 10 digits.
+    const std::uint64_t largest = stream_form ? UINT32_MAX : 9'999'999'999;
+    if (xref_at > largest) {
+        return std::unexpected(AttachError::broken(
+            fmt::format("offset {} does not fit a cross-reference entry", xref_at)));
+    }
     if (stream_form) {
-        // The entries hold offsets in 4 bytes.
-        if (xref_at > UINT32_MAX) {
-            return std::unexpected(AttachError::broken(fmt::format(
-                "offset {} does not fit the 4 bytes of a cross-reference stream entry", xref_at)));
-        }
         out += fmt::format("{} 0 obj\n<< /Type /XRef /Size {} /Index [{} 1 {} 1] /W [1 4 2]", size,
                            size + 1, num, size);
         carry_over(out, doc);
