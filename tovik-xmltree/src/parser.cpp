@@ -1609,10 +1609,10 @@ class Parser {
         const auto [elements, markup] = count_markup();
         impl.elements.reserve(elements + 1);
         impl.nodes.reserve(elements + 2 * markup + 4);
-        // Every attribute has an equals sign: growing the attribute array by
-        // copying would hold it twice for a moment. Pages reserved and never
-        // written cost no memory.
-        impl.attributes.reserve(count_byte('='));
+        // Every attribute has an equals sign and takes at least five bytes
+        // (` a=""`): growing the attribute array by copying would hold it
+        // twice for a moment. Pages reserved and never written cost no memory.
+        impl.attributes.reserve(std::min(count_byte('='), text_.size() / 5));
         // Elements that declare namespaces copy the bindings in scope; this
         // bounds the copies by the size of the text.
         namespace_entries_limit_ = text_.size() / 2 + (1u << 16);
