@@ -1,0 +1,157 @@
+// The engine beside Saxon-HE running the published XSLT rendering of the same
+// CEN rules, both measured in the same go. Saxon's figures are its own
+// warm average (-repeat) and the peak resident memory of its process.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+
+#include "../tests/rule_sets.hpp"
+
+namespace {
+
+using namespace schematron_test;
+namespace fs = std::filesystem;
+
+const fs::path EXAMPLE1 = artefacts() / "samples/cen-en16931/ubl/examples/ubl-tc434-example1.xml";
+const fs::path CII_SAMPLE = artefacts() / "samples/cen-en16931/cii/examples/CII_example1.xml";
+const fs::path CEN_UBL_XSLT = artefacts() / "oracle/cen-xslt/ubl/xslt/EN16931-UBL-validation.xslt";
+constexpr const char* SAXON_JAR = "/usr/share/java/Saxon-HE.jar";
+
+const schematron::Schematron& rule_set(std::size_t i) {
+    static std::vector<std::unique_ptr<schematron::Schematron>> sets(std::size(RULE_SETS));
+    if (!sets[i]) sets[i] = std::make_unique<schematron::Schematron>(*load_rule_set(RULE_SETS[i]));
+    return *sets[i];
+}
+const schematron::Schematron& cen_ubl() { return rule_set(0); }
+const schematron::Schematron& facturx_extended() { return rule_set(12); }
+
+// ubl-tc434-example1.xml with its invoice lines repeated up to about 10 MB.
+const fs::path& big_invoice() {
+    static const fs::path path = [] {
+        const std::string text = read_file(EXAMPLE1);
+        const auto first = text.find("<cac:InvoiceLine>");
+        const auto last =
+            text.rfind("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
+        const std::string lines = text.substr(first, last - first);
+        std::string out = text.substr(0, last);
+        while (out.size() < 10'000'000) out += lines;
+        out += text.substr(last);
+        const fs::path p = fs::temp_directory_path() / "schematron-bench-10mb.xml";
+        std::ofstream(p, std::ios::binary) << out;
+        return p;
+    }();
+    return path;
+}
+
+// Peak resident memory in MB of running `body` in a child process.
+template <typename F>
+double child_peak_mb(F body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+struct SaxonRun {
+    double avg_ms = -1;
+    double peak_mb = -1;
+};
+
+// Saxon-HE repeating the transformation in one JVM; its warm average and the
+// JVM's peak resident memory.
+SaxonRun saxon(const fs::path& source, int repeat) {
+    SaxonRun run;
+    const fs::path log = fs::temp_directory_path() / "schematron-bench-saxon.log";
+    const std::string command = "java -jar " + std::string(SAXON_JAR) +
+                                " -t -repeat:" + std::to_string(repeat) + " -s:'" +
+                                source.string() + "' -xsl:'" + CEN_UBL_XSLT.string() +
+                                "' -o:/dev/null > '" + log.string() + "' 2>&1";
+    run.peak_mb = child_peak_mb([&] { std::exit(std::system(command.c_str())); });
+    const std::string out = read_file(log);
+    std::smatch m;
+    if (std::regex_search(
+            out, m,
+            std::regex(
+                R"(Average execution time over last \d+ runs: (?:[\d.]+s \()?([\d.]+)ms)"))) {
+        run.avg_ms = std::stod(m[1]);
+    } else if (std::regex_search(out, m,
+                                 std::regex(R"(Execution time: (?:[\d.]+s \()?([\d.]+)ms)"))) {
+        run.avg_ms = std::stod(m[1]);
+    }
+    return run;
+}
+
+bool have_java() {
+    return fs::exists(SAXON_JAR) && std::system("command -v java > /dev/null 2>&1") == 0;
+}
+
+void BM_Engine_CenUbl_Example1(benchmark::State& state) {
+    const auto& s = cen_ubl();
+    const std::string text = read_file(EXAMPLE1);
+    for (auto _ : state) benchmark::DoNotOptimize(s.validate_str(text));
+}
+BENCHMARK(BM_Engine_CenUbl_Example1)->Unit(benchmark::kMillisecond);
+
+void BM_SaxonHE_CenUbl_Example1(benchmark::State& state) {
+    if (!have_java()) return state.SkipWithError("java or Saxon-HE not installed");
+    for (auto _ : state) {
+        const SaxonRun run = saxon(EXAMPLE1, 100);
+        state.SetIterationTime(run.avg_ms / 1000.0);
+    }
+}
+BENCHMARK(BM_SaxonHE_CenUbl_Example1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Engine_CenUbl_10MB(benchmark::State& state) {
+    const auto& s = cen_ubl();
+    const std::string text = read_file(big_invoice());
+    for (auto _ : state) benchmark::DoNotOptimize(s.validate_str(text));
+    state.counters["peak_MB"] = child_peak_mb([&] {
+        const std::string t = read_file(big_invoice());
+        benchmark::DoNotOptimize(s.validate_str(t));
+    });
+    state.counters["input_MB"] = text.size() / 1e6;
+}
+BENCHMARK(BM_Engine_CenUbl_10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaxonHE_CenUbl_10MB(benchmark::State& state) {
+    if (!have_java()) return state.SkipWithError("java or Saxon-HE not installed");
+    for (auto _ : state) {
+        const SaxonRun run = saxon(big_invoice(), 3);
+        state.SetIterationTime(run.avg_ms / 1000.0);
+        state.counters["peak_MB"] = run.peak_mb;
+    }
+}
+BENCHMARK(BM_SaxonHE_CenUbl_10MB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Engine_Load(benchmark::State& state) {
+    const auto& set = RULE_SETS[state.range(0)];
+    state.SetLabel(std::string(set.dir));
+    const auto files = file_set(set);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(schematron::Schematron::from_files(set.entry, files));
+}
+BENCHMARK(BM_Engine_Load)->DenseRange(0, std::size(RULE_SETS) - 1)->Unit(benchmark::kMillisecond);
+
+void BM_Engine_FacturXExtended_CiiSample(benchmark::State& state) {
+    const auto& s = facturx_extended();
+    const std::string text = read_file(CII_SAMPLE);
+    for (auto _ : state) benchmark::DoNotOptimize(s.validate_str(text));
+}
+BENCHMARK(BM_Engine_FacturXExtended_CiiSample)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
