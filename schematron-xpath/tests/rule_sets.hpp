@@ -128,7 +128,7 @@ class Loader {
     }
 
     void rule(const Element& e) {
-        if (e.attr("abstract") == std::optional<std::string_view>("true")) return;
+        if (!everything && e.attr("abstract") == std::optional<std::string_view>("true")) return;
         auto context = e.attr("context");
         if (!context) return;
         auto c = compile(*context);
@@ -222,6 +222,10 @@ class Loader {
         set_.functions[sx::FunctionKey{qname.ns.value_or(""), qname.local, arity}] = std::move(f);
     }
 
+    // Every expression, abstract patterns and rules included (for checks that
+    // look at calls only).
+    bool everything = false;
+
     void walk(const Element& e) {
         if (e.is("ns")) return;
         if (e.is("include")) {
@@ -287,6 +291,52 @@ inline std::vector<RuleSet> load_rule_sets() {
         Loader loader(set);
         loader.walk(Element{*doc, *doc->root_element()});
         if (!set.has_include) out.push_back(std::move(set));
+    }
+    return out;
+}
+
+// Every rule set directory with all its .sch files read (includes and
+// abstract patterns as they stand), for checks of the calls alone. Files the
+// reader refuses are counted in not_compiled.
+inline std::vector<RuleSet> load_all_files() {
+    std::vector<RuleSet> out;
+    const fs::path rules = artefacts() / "rules";
+    if (!fs::exists(rules)) return out;
+    std::vector<fs::path> dirs;
+    for (const auto& d : fs::directory_iterator(rules)) {
+        if (d.is_directory()) dirs.push_back(d.path());
+    }
+    std::sort(dirs.begin(), dirs.end());
+    for (const fs::path& dir : dirs) {
+        std::size_t refused = 0;
+        std::vector<Document> docs;
+        for (const auto& f : fs::recursive_directory_iterator(dir)) {
+            if (f.path().extension() != ".sch") continue;
+            auto doc = Document::parse(read_file(f.path()));
+            if (doc) {
+                docs.push_back(std::move(*doc));
+            } else {
+                ++refused;
+            }
+        }
+        RuleSet set;
+        set.name = dir.filename().string();
+        set.not_compiled = refused;
+        for (const Document& doc : docs) {
+            for (NodeId id = 0; id < doc.size(); ++id) {
+                if (doc.node(id).kind != NodeKind::Element) continue;
+                Element e{doc, id};
+                if (!e.is("ns")) continue;
+                auto prefix = e.attr("prefix");
+                auto uri = e.attr("uri");
+                if (prefix && uri)
+                    set.static_context.prefixes[std::string(*prefix)] = std::string(*uri);
+            }
+        }
+        Loader loader(set);
+        loader.everything = true;
+        for (const Document& doc : docs) loader.walk(Element{doc, *doc.root_element()});
+        out.push_back(std::move(set));
     }
     return out;
 }

@@ -278,9 +278,10 @@ void collect_calls(const sx::ast::Expr& expr,
 }
 
 TEST(RuleSetCalls, EveryFunctionResolves) {
-    if (sets().empty()) GTEST_SKIP() << "no rule sets";
+    const std::vector<RuleSet> all = load_all_files();
+    if (all.empty()) GTEST_SKIP() << "no rule sets";
     std::size_t calls = 0;
-    for (const RuleSet& set : sets()) {
+    for (const RuleSet& set : all) {
         std::set<std::tuple<std::string, std::string, std::size_t>> found;
         for (const Compiled& c : set.all) collect_calls(c.xpath.expr(), found);
         for (const auto& [ns, local, arity] : found) {
@@ -297,7 +298,7 @@ TEST(RuleSetCalls, EveryFunctionResolves) {
         }
         EXPECT_EQ(set.not_compiled, 0u) << set.name;
     }
-    std::printf("rule sets: %zu sets, %zu distinct calls checked\n", sets().size(), calls);
+    std::printf("rule sets: %zu sets, %zu distinct calls checked\n", all.size(), calls);
     EXPECT_GT(calls, 50u);
 }
 
