@@ -1,5 +1,7 @@
 #include <tovik_validation/reason.hpp>
 
+#include <zandor_friendly_errors/explain.hpp>
+
 #include <fmt/format.h>
 
 namespace tovik_validation {
@@ -58,12 +60,44 @@ std::string original(const Finding& finding) {
     return first == std::string_view::npos ? std::string() : std::string(rest.substr(first));
 }
 
-Explanation explain(const tovik_validation_core::ValidatorReport&, const Finding& finding, Lang) {
-    // No written texts are carried yet for any rule: every finding keeps its
-    // own wording.
+namespace {
+
+// The PDF/A explanation table's row for the finding's rule, when the step's
+// flavour and the rule id are known to it.
+std::optional<Explanation> pdfa(const tovik_validation_core::ValidatorReport& step,
+                                const Finding& finding, const std::string& message, Lang lang) {
+    if (!step.ruleset || !finding.rule_id) return std::nullopt;
+    const auto flavour = zandor_friendly_errors::Flavour::find(*step.ruleset);
+    const auto rule = zandor_friendly_errors::Rule::parse(*finding.rule_id);
+    if (!flavour || !rule) return std::nullopt;
+    zandor_friendly_errors::RuleExplanation row =
+        zandor_friendly_errors::explain(*flavour, *rule, message, lang == Lang::English);
+    Explanation e;
+    if (!row.found) {
+        e.message = message;
+        return e;
+    }
+    e.source = Explanation::Source::Ours;
+    e.written = row.first_flag == 0;
+    e.message = std::move(row.what);
+    e.purpose = std::move(row.consequence);
+    e.how = std::move(row.fix);
+    return e;
+}
+
+}  // namespace
+
+Explanation explain(const tovik_validation_core::ValidatorReport& step, const Finding& finding,
+                    Lang lang) {
+    std::string message = original(finding);
+    if (step.validator == tovik_validation_core::ValidatorKind::Pdfa) {
+        if (auto e = pdfa(step, finding, message, lang)) return std::move(*e);
+    }
+    // The help texts of the business rules are not carried yet: a
+    // Schematron finding, as an XSD one, keeps its own wording.
     Explanation e;
     e.source = Explanation::Source::Original;
-    e.message = original(finding);
+    e.message = std::move(message);
     return e;
 }
 

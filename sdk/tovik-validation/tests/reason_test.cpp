@@ -67,6 +67,35 @@ TEST(Explain, WithoutTextsTheFindingKeepsItsWording) {
     EXPECT_TRUE(e.terms.empty());
 }
 
+TEST(Explain, PdfaFindingsTakeTheExplanationTable) {
+    tovik_validation_core::ValidatorReport step;
+    step.validator = tovik_validation_core::ValidatorKind::Pdfa;
+    step.ruleset = "PDFA_2_B";
+    using Source = tovik_validation::explain::Explanation::Source;
+    const Finding known{"Type is not Font", "ISO_19005_2 6.2.11.2-t1", "root/fonts[0]",
+                        tovik_validation_core::Severity::Error};
+    const auto en = tovik_validation::explain::explain(step, known, Lang::English);
+    EXPECT_EQ(en.source, Source::Ours);
+    EXPECT_TRUE(en.written);
+    EXPECT_EQ(en.message, "A font in the file is not marked as a font object.");
+    EXPECT_TRUE(en.purpose.has_value());
+    EXPECT_TRUE(en.how.has_value());
+    EXPECT_FALSE(en.title.has_value());
+    const auto de = tovik_validation::explain::explain(step, known, Lang::German);
+    EXPECT_EQ(de.message, "Eine Schrift in der Datei ist nicht als Schrift-Objekt gekennzeichnet.");
+
+    // A rule the table has no row for, and a flavour it does not know, keep
+    // the finding's own wording.
+    const Finding unknown{"odd", "ISO_19005_2 6.2.11.2-t99", std::nullopt,
+                          tovik_validation_core::Severity::Error};
+    const auto fallback = tovik_validation::explain::explain(step, unknown, Lang::English);
+    EXPECT_EQ(fallback.source, Source::Original);
+    EXPECT_EQ(fallback.message, "odd");
+    step.ruleset = "PDFA_9";
+    EXPECT_EQ(tovik_validation::explain::explain(step, known, Lang::English).message,
+              "Type is not Font");
+}
+
 TEST(Place, DropsClarkNamespaces) {
     const std::pair<std::optional<std::string>, std::optional<std::string>> cases[] = {
         {std::nullopt, std::nullopt},

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <tovik_validation_core/document.hpp>
+#include <tovik_validation_core/report.hpp>
+#include <tovik_validation_pdfa/pdfa.hpp>
+#include <tovik_validation_schematron/schematron.hpp>
+#include <tovik_validation_xsd/xsd.hpp>
+
+namespace tovik_validation {
+
+// One complete validation pipeline: the PDF/A step when asked, detection,
+// the XSD step and the Schematron steps of the detected format. Used by one
+// thread at a time; only the Schematron part may be shared.
+class SchemaValidator {
+  public:
+    // A Schematron part of its own over every format, and the PDF/A part.
+    static SchemaValidator make();
+    // The PDF/A part and an XSD part of its own, the given Schematron part.
+    static SchemaValidator with_shared(
+        std::shared_ptr<const tovik_validation_schematron::SchematronValidator> schematron);
+    // No PDF/A part: the after-change check's pipeline.
+    static SchemaValidator without_pdfa();
+    // A Schematron part over every catalogue format, to share.
+    static std::shared_ptr<const tovik_validation_schematron::SchematronValidator> all_formats();
+
+    tovik_validation_core::Report validate_with(const tovik_validation_core::Document& document,
+                                                bool check_pdfa, bool with_rules);
+    // Classifies the bytes and, for a PDF, takes the invoice out of it.
+    tovik_validation_core::Report validate_bytes_with(std::string bytes, bool check_pdfa,
+                                                      bool with_rules);
+    // The PDF/A step on (when the pipeline has one), no rule lists.
+    tovik_validation_core::Report validate_bytes(std::string_view bytes);
+
+  private:
+    SchemaValidator() = default;
+
+    // None: no PDF/A part; else the part or why it could not be made.
+    std::optional<std::expected<tovik_validation_pdfa::PdfaValidator, std::string>> pdfa_;
+    tovik_validation_xsd::XsdValidator xsd_;
+    std::shared_ptr<const tovik_validation_schematron::SchematronValidator> schematron_;
+};
+
+// The invoice XML a PDF carries; none when it carries none or this build
+// cannot read it.
+std::optional<std::string> embedded_invoice(std::string_view pdf);
+
+}  // namespace tovik_validation

@@ -1,0 +1,114 @@
+#include <tovik_validation/pipeline.hpp>
+
+#include <tovik_validation/detect.hpp>
+
+#include <einvoice_catalog/catalog.hpp>
+
+namespace tovik_validation {
+
+namespace core = tovik_validation_core;
+using core::Cause;
+using core::CauseKind;
+using core::ValidatorKind;
+using core::ValidatorReport;
+using core::ValidatorStatus;
+
+std::shared_ptr<const tovik_validation_schematron::SchematronValidator>
+SchemaValidator::all_formats() {
+    return std::make_shared<const tovik_validation_schematron::SchematronValidator>(
+        einvoice_catalog::FORMATS());
+}
+
+SchemaValidator SchemaValidator::make() { return with_shared(all_formats()); }
+
+SchemaValidator SchemaValidator::with_shared(
+    std::shared_ptr<const tovik_validation_schematron::SchematronValidator> schematron) {
+    SchemaValidator v;
+    v.pdfa_ = tovik_validation_pdfa::PdfaValidator::make();
+    v.schematron_ = std::move(schematron);
+    return v;
+}
+
+SchemaValidator SchemaValidator::without_pdfa() {
+    SchemaValidator v;
+    v.schematron_ = all_formats();
+    return v;
+}
+
+core::Report SchemaValidator::validate_with(const core::Document& document, bool check_pdfa,
+                                            bool with_rules) {
+    std::vector<ValidatorReport> steps;
+    if (check_pdfa && pdfa_) {
+        if (*pdfa_) {
+            steps.push_back((*pdfa_)->report(document, with_rules));
+        } else if (document.kind != core::DocumentKind::Pdf) {
+            // The step would not apply even if it could run: a document that
+            // is no PDF is not left unchecked by a missing PDF/A part.
+            steps.push_back(ValidatorReport::finish(
+                ValidatorKind::Pdfa, ValidatorStatus::skipped({CauseKind::NotAPdf, {}}), {}));
+        } else {
+            steps.push_back(ValidatorReport::finish(
+                ValidatorKind::Pdfa,
+                ValidatorStatus::blocked({CauseKind::EngineFailed, pdfa_->error()}), {}));
+        }
+    }
+    if (!document.xml) {
+        const Cause none{CauseKind::NoInvoice, {}};
+        steps.push_back(
+            ValidatorReport::finish(ValidatorKind::Xsd, ValidatorStatus::blocked(none), {}));
+        steps.push_back(
+            ValidatorReport::finish(ValidatorKind::Schematron, ValidatorStatus::blocked(none), {}));
+        return core::Report::from_parts(document, nullptr, std::move(steps));
+    }
+
+    const std::string_view xml = *document.xml;
+    detect::Detection detection = detect::look(xml, document.kind == core::DocumentKind::Pdf);
+    if (auto* unreadable = std::get_if<detect::NotReadable>(&detection)) {
+        steps.push_back(tovik_validation_xsd::not_well_formed(std::move(unreadable->findings)));
+        steps.push_back(ValidatorReport::finish(
+            ValidatorKind::Schematron,
+            ValidatorStatus::errored({CauseKind::NotReadable, std::move(unreadable->message)}),
+            {}));
+        return core::Report::from_parts(document, nullptr, std::move(steps));
+    }
+    detect::Slots& slots = std::get<detect::Slots>(detection);
+
+    // The structure's verdict never gates the business rules.
+    if (slots.xsd) {
+        steps.push_back(xsd_.validate(xml, **slots.xsd));
+    } else {
+        steps.push_back(ValidatorReport::finish(
+            ValidatorKind::Xsd, ValidatorStatus::blocked(std::move(slots.xsd.error())), {}));
+    }
+    const einvoice_core::Format* format = nullptr;
+    if (slots.schematron) {
+        format = *slots.schematron;
+        for (ValidatorReport& r : schematron_->validate(xml, *format, with_rules)) {
+            steps.push_back(std::move(r));
+        }
+    } else {
+        steps.push_back(ValidatorReport::finish(
+            ValidatorKind::Schematron,
+            ValidatorStatus::blocked(std::move(slots.schematron.error())), {}));
+    }
+    return core::Report::from_parts(document, format, std::move(steps));
+}
+
+core::Report SchemaValidator::validate_bytes_with(std::string bytes, bool check_pdfa,
+                                                  bool with_rules) {
+    core::Document document = core::Document::detect(std::move(bytes));
+    if (document.kind == core::DocumentKind::Pdf) document.xml = embedded_invoice(document.bytes);
+    return validate_with(document, check_pdfa, with_rules);
+}
+
+core::Report SchemaValidator::validate_bytes(std::string_view bytes) {
+    return validate_bytes_with(std::string(bytes), true, false);
+}
+
+std::optional<std::string> embedded_invoice(std::string_view) {
+    // This build carries no reader of the files embedded in a PDF: a PDF
+    // gives no invoice, and its XSD and Schematron steps are blocked.
+    return std::nullopt;
+}
+
+}  // namespace tovik_validation

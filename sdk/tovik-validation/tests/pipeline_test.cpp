@@ -1,0 +1,142 @@
+#include <tovik_validation/pipeline.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace core = tovik_validation_core;
+using tovik_validation::SchemaValidator;
+
+std::string sample(std::string_view relative) {
+    const char* env = std::getenv("TOVIK_ARTEFACTS");
+    const std::filesystem::path base = env ? env : TOVIK_ARTEFACTS_DIR;
+    std::ifstream in(base / "samples" / relative, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Each step as "kind state[ cause][ 'label']", joined with " | ".
+std::string describe(const core::Report& r) {
+    static constexpr std::string_view KINDS[] = {"pdfa", "xsd", "schematron"};
+    static constexpr std::string_view STATES[] = {"passed", "failed", "skipped", "blocked",
+                                                  "errored"};
+    std::string out;
+    for (const auto& s : r.steps) {
+        if (!out.empty()) out += " | ";
+        out += KINDS[static_cast<int>(s.validator)];
+        out += ' ';
+        out += STATES[static_cast<int>(s.status.kind)];
+        if (s.status.cause) out += " " + std::to_string(static_cast<int>(s.status.cause->kind));
+        if (s.label) out += " '" + *s.label + "'";
+    }
+    return out;
+}
+
+TEST(Pipeline, StepsGatesAndVerdicts) {
+    const std::string example1 = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    std::string xrechnung = example1;
+    const std::string_view cen =
+        "<cbc:CustomizationID>urn:cen.eu:en16931:2017</cbc:CustomizationID>";
+    xrechnung.replace(xrechnung.find(cen), cen.size(),
+                      "<cbc:CustomizationID>urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:"
+                      "kosit:xrechnung_3.0</cbc:CustomizationID>");
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool check_pdfa;
+        std::string steps;
+        std::optional<std::string_view> format;
+    };
+    // Causes: 0 not a PDF, 1 no invoice, 2 unknown format, 5 not readable,
+    // 6 not built, 7 engine failed.
+    const Case cases[] = {
+        {"invoice, PDF/A asked", example1, true,
+         "pdfa skipped 0 | xsd blocked 6 'UBL 2.1 Invoice' | schematron passed 'CEN EN 16931 "
+         "(UBL)'",
+         "en16931-ubl"},
+        {"invoice", example1, false,
+         "xsd blocked 6 'UBL 2.1 Invoice' | schematron passed 'CEN EN 16931 (UBL)'", "en16931-ubl"},
+        {"xrechnung", xrechnung, false,
+         "xsd blocked 6 'UBL 2.1 Invoice' | schematron passed 'CEN EN 16931 (UBL)' | schematron "
+         "failed 'XRechnung BR-DE (UBL)' | schematron failed 'Peppol BIS 3.0 (XRechnung "
+         "selection)'",
+         "xrechnung-ubl"},
+        {"unknown root", "<Order/>", true, "pdfa skipped 0 | xsd blocked 2 | schematron blocked 2",
+         std::nullopt},
+        {"neither PDF nor XML", "hello", true,
+         "pdfa skipped 0 | xsd blocked 1 | schematron blocked 1", std::nullopt},
+        {"PDF without invoice", "%PDF-1.7\n%%EOF\n", true,
+         "pdfa blocked 7 | xsd blocked 1 | schematron blocked 1", std::nullopt},
+        {"malformed", "<Invoice><a></Invoice>", true,
+         "pdfa skipped 0 | xsd failed 'well-formedness' | schematron errored 5", std::nullopt},
+        {"only a comment", "<!-- nothing -->", false,
+         "xsd failed 'well-formedness' | schematron errored 5", std::nullopt},
+    };
+    SchemaValidator pipeline = SchemaValidator::make();
+    for (const Case& c : cases) {
+        const core::Report r = pipeline.validate_bytes_with(c.bytes, c.check_pdfa, false);
+        EXPECT_EQ(describe(r), c.steps) << c.name;
+        EXPECT_EQ(r.format ? std::optional(r.format->id) : std::nullopt, c.format) << c.name;
+        // This build checks no schema, so nothing is valid yet.
+        EXPECT_FALSE(r.valid) << c.name;
+        EXPECT_FALSE(r.embedded_invoice) << c.name;
+    }
+}
+
+TEST(Pipeline, CausesCarryTheirTexts) {
+    SchemaValidator pipeline = SchemaValidator::make();
+    const auto unknown = pipeline.validate_bytes_with("<Order/>", false, false);
+    EXPECT_EQ(unknown.steps[0].status.cause,
+              (core::Cause{core::CauseKind::UnknownFormat, "Order"}));
+    EXPECT_EQ(unknown.kind, core::DocumentKind::Xml);
+
+    const auto pdf = pipeline.validate_bytes_with("%PDF-1.7\n%%EOF\n", true, false);
+    EXPECT_EQ(pdf.kind, core::DocumentKind::Pdf);
+    EXPECT_EQ(pdf.steps[0].status.cause,
+              (core::Cause{core::CauseKind::EngineFailed,
+                           "load embedded PDF/A model: this build carries no object-model "
+                           "definitions"}));
+
+    const auto malformed = pipeline.validate_bytes_with("<Invoice><a></Invoice>", false, false);
+    ASSERT_FALSE(malformed.steps[0].findings.empty());
+    EXPECT_EQ(malformed.steps[1].status.cause->text, malformed.steps[0].findings[0].message);
+    EXPECT_EQ(malformed.steps[0].findings[0].location, "line 1");
+
+    const auto comment = pipeline.validate_bytes_with("<!-- nothing -->", false, false);
+    EXPECT_EQ(comment.steps[1].status.cause,
+              (core::Cause{core::CauseKind::NotReadable, "Start tag expected, '<' not found"}));
+}
+
+TEST(Pipeline, TheAfterChangeCheckHasNoPdfaStep) {
+    SchemaValidator pipeline = SchemaValidator::without_pdfa();
+    const std::string example1 = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    const core::Report r = pipeline.validate_bytes(example1);
+    ASSERT_EQ(r.steps.size(), 2u);
+    EXPECT_EQ(r.steps[0].validator, core::ValidatorKind::Xsd);
+    EXPECT_EQ(r.steps[1].validator, core::ValidatorKind::Schematron);
+    EXPECT_TRUE(r.steps[1].rules.empty());
+    // With a PDF/A part, validate_bytes asks for the PDF/A step.
+    SchemaValidator full = SchemaValidator::make();
+    EXPECT_EQ(full.validate_bytes(example1).steps[0].validator, core::ValidatorKind::Pdfa);
+}
+
+TEST(Pipeline, PipelinesShareTheirSchematronPart) {
+    const auto shared = SchemaValidator::all_formats();
+    SchemaValidator one = SchemaValidator::with_shared(shared);
+    SchemaValidator two = SchemaValidator::with_shared(shared);
+    const std::string example1 = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    const auto a = one.validate_bytes_with(example1, false, true);
+    const auto b = two.validate_bytes_with(example1, false, true);
+    EXPECT_EQ(shared->compiled(), 1u);
+    ASSERT_EQ(a.steps.size(), b.steps.size());
+    EXPECT_EQ(a.steps[1].rules, b.steps[1].rules);
+    EXPECT_FALSE(a.steps[1].rules.empty());
+}
+
+}  // namespace
