@@ -372,23 +372,32 @@ ParseResult parse_new_doc_with_context(SchemaParserCtxt& ctxt, std::uint32_t buc
     return r;
 }
 
+SchemaSchemaRelation* relation_mut(std::vector<SchemaBucket>& buckets, std::uint32_t bucket,
+                                   std::size_t index) {
+    if (bucket == 0) return nullptr;
+    auto& rels = at_id(buckets, bucket).relations;
+    return index < rels.size() ? &rels[index] : nullptr;
+}
+
+std::optional<Name> uri_attr(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node,
+                             std::string_view name, std::uint32_t type) {
+    NodeId a = attrs::find_attr(ctxt.doc(doc), node, name);
+    if (a == 0) return Name();
+    auto r = attrs::p_val_attr_node(ctxt, doc, a, type);
+    if (r.invalid) {
+        perror::p_simple_type_err(ctxt, 3037, doc, node, type, std::nullopt, r.value.view(),
+                                  std::nullopt);
+        return std::nullopt;
+    }
+    return r.value;
+}
+
 ParseResult parse_import(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node) {
     illegal_attrs(ctxt, doc, node, {"id", "namespace", "schemaLocation"});
     std::uint32_t uri_type = ctxt.schema().builtin(xmlschemastypes::XS_ANYURI);
-    auto uri_attr = [&](std::string_view name) -> std::optional<Name> {
-        NodeId a = attrs::find_attr(ctxt.doc(doc), node, name);
-        if (a == 0) return Name();
-        auto r = attrs::p_val_attr_node(ctxt, doc, a, uri_type);
-        if (r.invalid) {
-            perror::p_simple_type_err(ctxt, 3037, doc, node, uri_type, std::nullopt, r.value.view(),
-                                      std::nullopt);
-            return std::nullopt;
-        }
-        return r.value;
-    };
-    auto ns_attr = uri_attr("namespace");
+    auto ns_attr = uri_attr(ctxt, doc, node, "namespace", uri_type);
     if (!ns_attr) return error_result(ctxt);
-    auto loc_attr = uri_attr("schemaLocation");
+    auto loc_attr = uri_attr(ctxt, doc, node, "schemaLocation", uri_type);
     if (!loc_attr) return error_result(ctxt);
     Name ns = *ns_attr;
     bool has_ns = attrs::find_attr(ctxt.doc(doc), node, "namespace") != 0;

@@ -15,6 +15,8 @@ namespace tovik_xsd::xmlschemas::parse_doc {
 using ctxt::SchemaParserCtxt;
 using schemas_internals::Name;
 using schemas_internals::NodeRef;
+using schemas_internals::SchemaBucket;
+using schemas_internals::SchemaSchemaRelation;
 
 // (tag, value): tag 2 ok (value: a bucket id where one is returned), 1 error (value: the last
 // error code), 0 internal failure that stops the construction.
@@ -46,6 +48,12 @@ ParseResult parse_include_or_redefine(SchemaParserCtxt& ctxt, std::uint32_t doc,
                                       std::uint32_t kind);
 ParseResult parse_import(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node);
 void cleanup_doc(Document& doc, NodeId root);
+// The relation of a bucket by its position; none for bucket 0.
+SchemaSchemaRelation* relation_mut(std::vector<SchemaBucket>& buckets, std::uint32_t bucket,
+                                   std::size_t index);
+// The value of an anyURI attribute (none when absent), or an error after 3037.
+std::optional<Name> uri_attr(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node,
+                             std::string_view name, std::uint32_t type);
 ParseResult parse_schema_element(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId root);
 ParseResult parse_schema_top_level(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId first);
 
