@@ -538,6 +538,7 @@ Result<Sequence> fn_tokenize(Call& c) {
     std::pair<std::size_t, std::size_t> bounds;
     while (last <= text.size() && TOVIK_TRY(find(rx, text, last, &bounds))) {
         out.push_back(XItem::atomic(Atomic::string(text.substr(last, bounds.first - last))));
+        if (bounds.second == bounds.first) break;  // cannot happen after the empty-match check
         last = bounds.second;
     }
     out.push_back(XItem::atomic(Atomic::string(text.substr(last))));
