@@ -69,6 +69,16 @@ std::optional<std::string_view> nearest_input_name(const ParserCtxt& ctxt) {
     return std::nullopt;
 }
 
+// A validating parse: DTD validation on, well-formed so far, with a document
+// that has an internal subset.
+bool validating(const ParserCtxt& ctxt) {
+    return ctxt.validate && ctxt.well_formed && ctxt.document && ctxt.document->int_subset;
+}
+
+std::optional<std::string_view> opt_name(const Name& n) {
+    return n ? std::optional<std::string_view>(n.view()) : std::nullopt;
+}
+
 }  // namespace
 
 void append_child(ParserCtxt& ctxt, NodeId node) {
@@ -110,8 +120,28 @@ NodeId attribute_ns(ParserCtxt& ctxt, Name local, Name prefix, std::string_view 
         doc.node(attr).last_child = text;
     }
 
-    // IDs and references. The DTD attribute checks of a validating parse are
-    // not part of this builder; they would register the same way.
+    if (validating(ctxt)) {
+        if (ctxt.replace_entities) {
+            ctxt.in_entity = in_entity_input(ctxt);
+            ctxt.valid &= valid::validate_one_attribute(ctxt, element, attr, value);
+            ctxt.in_entity = false;
+        } else {
+            std::optional<std::string> checked;
+            if (value.find('&') != std::string_view::npos) {
+                checked = ctxt.expand_entities_in_att_value(value, false);
+                if (checked && !ctxt.atts_special.empty()) {
+                    if (auto normal = valid::valid_ctxt_normalize_attribute_value(
+                            ctxt, element, local.view(), opt_name(prefix), *checked)) {
+                        checked = std::move(normal);
+                    }
+                }
+            }
+            ctxt.valid &=
+                valid::validate_one_attribute(ctxt, element, attr, checked ? *checked : value);
+        }
+        return attr;
+    }
+    // IDs and references of a parse that does not validate.
     if ((ctxt.load_subset & 8) == 0 && !in_entity_input(ctxt)) {
         if (prefix && prefix == ctxt.str_xml && local.is("id")) {
             if (!parser::names::validate_ncname(value, true)) {
@@ -144,6 +174,7 @@ void Sax2Handler::start_document(ParserCtxt& ctxt) {
 }
 
 void Sax2Handler::end_document(ParserCtxt& ctxt) {
+    if (validating(ctxt)) ctxt.valid &= valid::validate_document_final(ctxt);
     if (!ctxt.document || !ctxt.has_input() || ctxt.document->encoding) return;
     std::uint32_t flags = ctxt.input().flags;
     if (flags &
@@ -193,6 +224,14 @@ void Sax2Handler::start_element_ns(ParserCtxt& ctxt, Name local, Name prefix, Na
         Name p = doc.ns(id).prefix;
         if (p && p == ctxt.str_xml) continue;
         set_binding_record(ctxt, p, id);
+    }
+
+    if (validating(ctxt)) {
+        for (NsId id = doc.node(element).ns_decls; id != 0; id = doc.ns(id).next) {
+            Name uri_name = doc.ns(id).uri;
+            ctxt.valid &= valid::validate_one_namespace(ctxt, element, opt_name(prefix), id,
+                                                        uri_name ? uri_name.view() : "");
+        }
     }
 
     append_child(ctxt, element);
@@ -246,10 +285,17 @@ void Sax2Handler::start_element_ns(ParserCtxt& ctxt, Name local, Name prefix, Na
         }
         last_attr = attr;
     }
-    if (ctxt.validate) ctxt.dtd_final_done = true;
+    if (ctxt.validate && !ctxt.dtd_final_done) {
+        if (!valid::validate_dtd_final(ctxt)) ctxt.valid = false;
+        ctxt.valid &= valid::validate_root(ctxt);
+        ctxt.dtd_final_done = true;
+    }
 }
 
 void Sax2Handler::end_element_ns(ParserCtxt& ctxt, Name, Name, Name) {
+    if (validating(ctxt) && !ctxt.node_stack.empty()) {
+        ctxt.valid &= valid::validate_one_element(ctxt, ctxt.node_stack.back());
+    }
     if (!ctxt.node_stack.empty()) ctxt.node_stack.pop_back();
 }
 
@@ -429,6 +475,8 @@ void Sax2Handler::element_decl(ParserCtxt& ctxt, Name name, std::uint32_t conten
     }
     if (!valid::add_element_decl(ctxt, ctxt.in_subset == 2, name, content_type, content)) {
         ctxt.valid = false;
+    } else if (validating(ctxt)) {
+        ctxt.valid &= valid::validate_element_decl(ctxt, ctxt.in_subset == 2, name.view());
     }
 }
 
@@ -453,8 +501,13 @@ void Sax2Handler::attribute_decl(ParserCtxt& ctxt, Name element_name, Name attri
             fmt::format("SAX.xmlSAX2AttributeDecl({}) called while not in subset\n", local.view()));
         return;
     }
-    valid::add_attribute_decl(ctxt, ctxt.in_subset == 2, element_name, local, prefix, type,
-                              default_kind, default_value, enumeration);
+    std::uint32_t id =
+        valid::add_attribute_decl(ctxt, ctxt.in_subset == 2, element_name, local, prefix, type,
+                                  default_kind, default_value, enumeration);
+    if (id != 0 && validating(ctxt) &&
+        !valid::validate_attribute_decl(ctxt, ctxt.in_subset == 2, id)) {
+        ctxt.valid = false;
+    }
 }
 
 std::uint32_t Sax2Handler::get_entity(ParserCtxt& ctxt, Name name) {

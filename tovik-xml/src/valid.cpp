@@ -299,6 +299,16 @@ bool validate_attribute_value_internal(bool old_rules, std::uint32_t value_type,
     }
 }
 
+void report_valid(ParserCtxt& ctxt, NodeId node, std::uint32_t code, std::uint32_t level,
+                  std::string message, OptText str1, OptText str2, OptText str3,
+                  std::int32_t int1) {
+    std::size_t before = ctxt.errors.size();
+    ctxt.ctxt_err(DOMAIN_VALID, code, level, str1, str2, str3, int1, std::move(message));
+    if (ctxt.errors.size() > before && node != 0 && ctxt.document) {
+        error::update_from_node(ctxt.errors.back(), *ctxt.document, node);
+    }
+}
+
 void err_valid_node(ParserCtxt& ctxt, NodeId node, std::uint32_t code, std::string message,
                     OptText str1, OptText str2, OptText str3) {
     std::size_t before = ctxt.errors.size();

@@ -10,6 +10,7 @@
 #include <tovik_xml/parser/error_messages.hpp>
 #include <tovik_xml/sax2.hpp>
 #include <tovik_xml/uri.hpp>
+#include <tovik_xml/xmlregexp.hpp>
 
 namespace tovik_xml::parser::ctxt {
 
@@ -78,6 +79,7 @@ void ParserCtxt::reset() {
     size_entities = size_ent_copy = 0;
     atts_default.clear();
     atts_special.clear();
+    content_models.clear();
     nb_errors = nb_warnings = 0;
     errors.clear();
     dtd_final_done = false;

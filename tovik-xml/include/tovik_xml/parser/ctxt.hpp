@@ -20,6 +20,10 @@
 #include <tovik_xml/parser_internals.hpp>
 #include <tovik_xml/tree.hpp>
 
+namespace tovik_xml::xmlregexp {
+class Regexp;
+}
+
 namespace tovik_xml::parser::ctxt {
 
 using dict::Name;
@@ -366,6 +370,11 @@ class ParserCtxt {
     std::unordered_map<AttsSpecialKey, AttsSpecial, AttsSpecialHash> atts_special;
     std::uint64_t size_entities = 0;
     std::uint64_t size_ent_copy = 0;
+    // Compiled content models of the DTD validator by (declared in the external
+    // subset, element name, prefix); none for a model that is not deterministic.
+    std::map<std::tuple<bool, std::string, std::optional<std::string>>,
+             std::shared_ptr<xmlregexp::Regexp>>
+        content_models;
 
     bool well_formed = true;
     bool ns_well_formed = true;
