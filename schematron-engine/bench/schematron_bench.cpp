@@ -3,6 +3,7 @@
 // warm average (-repeat) and the peak resident memory of its process.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,12 +117,16 @@ BENCHMARK(BM_SaxonHE_CenUbl_Example1)
 
 void BM_Engine_CenUbl_10MB(benchmark::State& state) {
     const auto& s = cen_ubl();
-    const std::string text = read_file(big_invoice());
-    for (auto _ : state) benchmark::DoNotOptimize(s.validate_str(text));
+    // Peak memory first, in a child that starts from the loaded rule set
+    // alone (the text is read there, freed memory handed back before).
+    malloc_trim(0);
     state.counters["peak_MB"] = child_peak_mb([&] {
         const std::string t = read_file(big_invoice());
         benchmark::DoNotOptimize(s.validate_str(t));
     });
+    state.counters["rules_only_MB"] = child_peak_mb([] {});
+    const std::string text = read_file(big_invoice());
+    for (auto _ : state) benchmark::DoNotOptimize(s.validate_str(text));
     state.counters["input_MB"] = text.size() / 1e6;
 }
 BENCHMARK(BM_Engine_CenUbl_10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
