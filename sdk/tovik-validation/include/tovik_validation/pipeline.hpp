@@ -37,6 +37,11 @@ class SchemaValidator {
     // The PDF/A step on (when the pipeline has one), no rule lists.
     tovik_validation_core::Report validate_bytes(std::string_view bytes);
 
+    // The Schematron part, possibly shared with other pipelines.
+    const tovik_validation_schematron::SchematronValidator& schematron() const {
+        return *schematron_;
+    }
+
   private:
     SchemaValidator() = default;
 
