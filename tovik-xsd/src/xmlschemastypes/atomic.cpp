@@ -81,7 +81,10 @@ std::optional<SchemaValDecimal> parse_integer(std::string_view s, bool& had_minu
     while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
     had_minus = sign == '-';
     SchemaValDecimal d;
-    d.digits = std::string(1, sign) + std::string(digits) + ".0";
+    d.digits.reserve(digits.size() + 3);
+    d.digits.push_back(sign);
+    d.digits.append(digits);
+    d.digits.append(".0");
     d.integral_places = static_cast<std::uint32_t>(digits.size());
     d.fractional_places = 1;
     return d;

@@ -224,16 +224,15 @@ std::string collapse_string(std::string_view text) {
 
 SchemaValDecimal SchemaValDecimal::from_integer(std::int64_t n) {
     SchemaValDecimal d;
-    std::string digits;
-    if (n < 0) {
-        // Magnitude through unsigned arithmetic, so the smallest value has one.
-        std::uint64_t m = static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(n);
-        digits = "-" + std::to_string(m);
-    } else {
-        digits = "+" + std::to_string(n);
-    }
-    d.digits = digits + ".0";
-    d.integral_places = static_cast<std::uint32_t>(d.digits.size() - 3);
+    // Magnitude through unsigned arithmetic, so the smallest value has one.
+    std::uint64_t m = n < 0 ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(n)
+                            : static_cast<std::uint64_t>(n);
+    std::string magnitude = std::to_string(m);
+    d.digits.reserve(magnitude.size() + 3);
+    d.digits.push_back(n < 0 ? '-' : '+');
+    d.digits.append(magnitude);
+    d.digits.append(".0");
+    d.integral_places = static_cast<std::uint32_t>(magnitude.size());
     d.fractional_places = 1;
     return d;
 }
