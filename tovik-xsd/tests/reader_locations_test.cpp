@@ -38,6 +38,13 @@ class RefusedLocations : public ::testing::TestWithParam<Case> {};
 TEST_P(RefusedLocations, FailToLoadWithoutLeakingBytes) {
     // A readable file beside the test, holding a marker that must never appear in a report.
     fs::path local = fs::current_path() / "tovik_xsd_local.xsd";
+    struct Remove {
+        fs::path p;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove(p, ec);
+        }
+    } remove_after{local};
     {
         std::ofstream f(local);
         f << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'><xs:element name='" << SECRET
@@ -55,7 +62,6 @@ TEST_P(RefusedLocations, FailToLoadWithoutLeakingBytes) {
     ASSERT_TRUE(r.is_ok());
     auto read = xmlschemas::parse_doc::parse_new_doc(*c, static_cast<std::uint32_t>(r.value));
     EXPECT_EQ(read.tag, 1);
-    fs::remove(local);
 
     bool failed_load = false;
     for (const auto& e : c->errors) {
