@@ -1,0 +1,99 @@
+#include <tovik_sdk_validator/validator.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using tovik_sdk_validator::Document;
+using tovik_sdk_validator::pack_options;
+using tovik_sdk_validator::Validator;
+using tovik_sdk_validator::report::Lang;
+using tovik_sdk_validator::report::to_json;
+
+std::string sample(std::string_view relative) {
+    const char* env = std::getenv("TOVIK_ARTEFACTS");
+    const std::filesystem::path base = env ? env : TOVIK_ARTEFACTS_DIR;
+    std::ifstream in(base / "samples" / relative, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The report as JSON with every step's duration set to 0.
+std::string json(tovik_sdk_validator::report::Report r) {
+    for (auto& s : r.steps) s.duration_ms = 0;
+    return to_json(r);
+}
+
+TEST(Facade, PublishedInvoiceInBothLanguages) {
+    Validator v = Validator::make();
+    const Document doc = Document::make(sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml"));
+    EXPECT_EQ(
+        json(v.validate(doc, pack_options(Lang::English, true, false))),
+        R"j({"document":"xml","embeddedInvoice":false,"profile":"en16931-ubl","outcome":"unknown",)j"
+        R"j("notChecked":[{"validator":"xsd","label":"UBL 2.1 Invoice","cause":"notBuilt","reason":"this build does not carry the checker"}],)j"
+        R"j("lang":"en","counts":{"errors":0,"warnings":0,"infos":0},"issues":[],"steps":[)j"
+        R"j({"validator":"pdfa","status":{"state":"skipped","cause":"notAPdf","reason":"not a PDF"},"durationMs":0,"issues":[]},)j"
+        R"j({"validator":"xsd","label":"UBL 2.1 Invoice","status":{"state":"blocked","cause":"notBuilt","reason":"this build does not carry the checker"},"durationMs":0,"issues":[]},)j"
+        R"j({"validator":"schematron","label":"CEN EN 16931 (UBL)","ruleset":"en16931-ubl","status":{"state":"passed"},"durationMs":0,"issues":[]}]})j");
+    EXPECT_EQ(
+        json(v.validate(doc, pack_options(Lang::German, false, false))),
+        R"j({"document":"xml","embeddedInvoice":false,"profile":"en16931-ubl","outcome":"unknown",)j"
+        R"j("notChecked":[{"validator":"xsd","label":"UBL 2.1 Invoice","cause":"notBuilt","reason":"dieser Build enthält den Prüfer nicht"}],)j"
+        R"j("lang":"de","counts":{"errors":0,"warnings":0,"infos":0},"issues":[],"steps":[)j"
+        R"j({"validator":"xsd","label":"UBL 2.1 Invoice","status":{"state":"blocked","cause":"notBuilt","reason":"dieser Build enthält den Prüfer nicht"},"durationMs":0,"issues":[]},)j"
+        R"j({"validator":"schematron","label":"CEN EN 16931 (UBL)","ruleset":"en16931-ubl","status":{"state":"passed"},"durationMs":0,"issues":[]}]})j");
+}
+
+TEST(Facade, NothingCheckedIsNeverOk) {
+    Validator v = Validator::make();
+    struct Case {
+        std::string bytes;
+        std::string_view document;
+        std::size_t not_checked;
+    };
+    // A PDF: no invoice in it, and no PDF/A part in this build.
+    const Case cases[] = {
+        {"<Order/>", "xml", 2}, {"plain text", "unknown", 2}, {"%PDF-1.7\n%%EOF\n", "pdf", 3}};
+    for (const Case& c : cases) {
+        const auto r =
+            v.validate(Document::make(c.bytes), pack_options(Lang::English, true, false));
+        EXPECT_EQ(r.outcome, tovik_sdk_validator::report::Outcome::Unknown) << c.bytes;
+        EXPECT_EQ(r.not_checked.size(), c.not_checked) << c.bytes;
+        EXPECT_FALSE(r.profile.has_value());
+        EXPECT_FALSE(r.embedded_invoice);
+        EXPECT_NE(json(r).find(std::string(R"("document":")") + std::string(c.document) + "\""),
+                  std::string::npos);
+    }
+    const auto pdf =
+        v.validate(Document::make("%PDF-1.7\n%%EOF\n"), pack_options(Lang::English, true, false));
+    ASSERT_EQ(pdf.not_checked.size(), 3u);
+    EXPECT_EQ(pdf.not_checked[1].label, "Schema");
+    EXPECT_EQ(pdf.not_checked[1].reason, "no invoice in the document");
+    EXPECT_EQ(pdf.not_checked[2].label, "EN 16931");
+    EXPECT_EQ(pdf.not_checked[0].label, "PDF/A");
+}
+
+TEST(Facade, AnEditedInvoiceIsJudgedByItsCurrentText) {
+    Validator v = Validator::make();
+    std::string text = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    const Document original = Document::make(text);
+    // BR-02: the invoice number goes.
+    const std::size_t at = text.find("<cbc:ID>");
+    text.erase(at, text.find("</cbc:ID>", at) + 9 - at);
+    const Document edited = Document::with_invoice(original.bytes, text);
+    EXPECT_EQ(edited.kind, tovik_validation_core::DocumentKind::Xml);
+    const auto r = v.validate(edited, pack_options(Lang::English, false, true));
+    EXPECT_EQ(r.outcome, tovik_sdk_validator::report::Outcome::Invalid);
+    ASSERT_GE(r.counts.errors, 1u);
+    EXPECT_EQ(r.issues[0].rule, "BR-02");
+    EXPECT_EQ(r.issues[0].source.ours, false);
+    EXPECT_FALSE(r.steps.back().rules.empty());
+}
+
+}  // namespace
