@@ -296,3 +296,36 @@ TEST(Automata, LargeModelsCompileAndRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// An all group (a, b?) as the schema builder makes it: counted members that
+// loop on the start state, closed by the all transition.
+TEST(ExecCtxtPush, AllGroup) {
+    Automata am;
+    std::uint32_t start = am.init_state();
+    ASSERT_NE(am.new_once_trans2(start, start, "a", std::nullopt, 1, 1), 0u);
+    ASSERT_NE(am.new_count_trans2(start, start, "b", std::nullopt, 0, 1), 0u);
+    std::uint32_t end = am.new_all_trans(start, 0, false);
+    am.set_final_state(end);
+    RegexpRef r = std::move(am).compile();
+    ASSERT_TRUE(r);
+    struct Row {
+        std::vector<std::string> inputs;
+        bool accepted;
+    };
+    const Row rows[] = {{{"a", "b"}, true}, {{"b", "a"}, true},  {{"a"}, true},
+                        {{"b"}, false},     {{"a", "a"}, false}, {{}, false}};
+    for (const auto& row : rows) {
+        auto ex = ExecCtxt::create(r);
+        bool failed = false;
+        for (const auto& in : row.inputs) {
+            if (!ex->push_string(in).has_value()) failed = true;
+        }
+        auto fin = ex->push_string(std::nullopt);
+        EXPECT_EQ(!failed && fin.has_value() && *fin, row.accepted)
+            << (row.inputs.empty() ? "" : row.inputs[0]) << " +" << row.inputs.size();
+    }
+}
+
+}  // namespace
