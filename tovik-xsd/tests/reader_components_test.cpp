@@ -351,3 +351,49 @@ TEST(IdentityConstraints, PathsCompileOrAreReportedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Documents, ImportWithoutLocationAndIncludesReadOnce) {
+    auto r = read(Files{{"main.xsd", HEAD "<xs:import namespace='urn:n'/>"
+                                          "<xs:include schemaLocation='inc.xsd'/>"
+                                          "<xs:include schemaLocation='inc.xsd'/>" TAIL},
+                        {"inc.xsd", HEAD "<xs:element name='i'/>" TAIL}});
+    EXPECT_TRUE(r.set.ctxt->errors.empty());
+    const auto& rels = r.s().bucket(1).relations;
+    ASSERT_EQ(rels.size(), 3u);
+    EXPECT_EQ(rels[0].kind, BUCKET_IMPORT);
+    EXPECT_EQ(rels[0].import_ns.view(), "urn:n");
+    EXPECT_EQ(rels[0].bucket, 0u);
+    EXPECT_EQ(rels[1].bucket, 2u);
+    EXPECT_EQ(rels[2].bucket, 2u);
+    EXPECT_EQ(r.s().buckets.size(), 2u);
+    EXPECT_EQ(r.s().elements.size(), 1u);
+    EXPECT_EQ(r.s().includes, (std::vector<std::uint32_t>{2}));
+    EXPECT_EQ(r.s().bucket(2).owner_import, 1u);
+}
+
+TEST(Documents, ASchemaElementInAnotherNamespaceIsRefusedButKept) {
+    auto r = read(Files{{"main.xsd", HEAD "<xs:import namespace='urn:o' schemaLocation='o.xsd'/>"
+                                          "<xs:element name='e'/>" TAIL},
+                        {"o.xsd", "<schema xmlns='urn:not-xsd'/>"}});
+    EXPECT_EQ(r.messages(),
+              (std::vector<std::string>{"Element '" XS "import': The XML document 'o.xsd' is not "
+                                        "a schema document.\n"}));
+    EXPECT_EQ(r.s().documents.size(), 2u);
+    EXPECT_TRUE(r.s().elements.empty());  // the failed import ends the document
+}
+
+TEST(Documents, ARedefineThatCannotBeLoadedStillReadsItsChildren) {
+    auto r = read(HEAD
+                  "<xs:redefine schemaLocation='missing.xsd'><xs:simpleType name='s'>"
+                  "<xs:restriction base='t:s'/></xs:simpleType></xs:redefine>" TAIL);
+    EXPECT_EQ(r.codes(), (std::vector<std::uint32_t>{3081}));
+    const auto& redefs = r.set.ctxt->constructor.redefs;
+    ASSERT_EQ(redefs.size(), 1u);
+    EXPECT_EQ(redefs[0].target_bucket, 0u);
+    EXPECT_EQ(redefs[0].ref_name.view(), "s");
+    EXPECT_FALSE(r.set.ctxt->is_redefine);
+}
+
+}  // namespace
