@@ -218,6 +218,24 @@ TEST(DtdValid, EntitiesValueWithLeadingBlank) {
     EXPECT_TRUE(validate_attribute_value2(*ctxt, "a", tovik_xml::tree::ATTR_ENTITY, "u"));
 }
 
+// A standalone document whose ENTITY attribute names an entity of the
+// external subset: the second look finds it and the document stays
+// standalone="no" from then on.
+TEST(DtdValid, StandaloneEntityRetry) {
+    auto ctxt = ParserCtxt::with_default_sax();
+    ctxt->set_resource_loader(std::make_shared<MemoryLoader>(std::map<std::string, std::string>{
+        {"ext.dtd",
+         "<!NOTATION n SYSTEM 'x'><!ENTITY u SYSTEM 'u.bin' NDATA n>"
+         "<!ATTLIST r a ENTITY #IMPLIED>"}}));
+    auto doc = ctxt->read_memory(
+        "<?xml version='1.0' standalone='yes'?><!DOCTYPE r SYSTEM 'ext.dtd' "
+        "[<!ELEMENT r EMPTY>]><r a='u'/>",
+        "file:///t/doc.xml", std::nullopt, XML_PARSE_DTDVALID);
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(ctxt->valid);
+    EXPECT_EQ(doc->standalone, 0);
+}
+
 TEST(DtdValid, Document) {
     run_rows({
         {"root name",
@@ -266,6 +284,15 @@ TEST(DtdValid, Declarations) {
          "EMPTY>]><r/>",
          false,
          {"503 2 Definition of r has duplicate references to a"}},
+        {"mixed duplicate, prefixed",
+         "<!DOCTYPE r [<!ELEMENT r (#PCDATA | p:a | p:a)*><!ELEMENT p:a EMPTY>]><r/>",
+         false,
+         {"503 2 Definition of r has duplicate references of p:a"}},
+        {"one ID in each subset",
+         "<!DOCTYPE r SYSTEM 'ext.dtd' [<!ELEMENT r EMPTY><!ATTLIST r a ID #IMPLIED>]><r/>",
+         false,
+         {"514 2 Element r has ID attributes defined in the internal and external subset : b"},
+         "<!ATTLIST r b ID #IMPLIED>"},
         {"two IDs in the internal subset",
          "<!DOCTYPE r [<!ELEMENT r EMPTY><!ATTLIST r a ID #IMPLIED b ID #IMPLIED>]><r/>",
          false,
