@@ -1,7 +1,8 @@
 // The time and memory of one editing action, each beside one model read of
 // the same text in the same run: changing a line's quantity and adding a
 // line on a generated 100-line invoice, and a raw field write on a generated
-// invoice of about 10 MB. `peak_x_input` is the largest resident memory the action
+// invoice of about 10 MB (a field the invoice lacks, so that it is created,
+// and one it has). `peak_x_input` is the largest resident memory the action
 // added at once, in multiples of the text's size.
 
 #include <benchmark/benchmark.h>
@@ -189,6 +190,13 @@ void BM_RawSetField(benchmark::State& state) {
                action("set_field", {{"key", "/BT-10"}, {"text", "REF-2"}}));
 }
 BENCHMARK(BM_RawSetField)->Unit(benchmark::kMillisecond);
+
+// The same on a field the invoice has: the value is replaced in place.
+void BM_RawSetFieldInPlace(benchmark::State& state) {
+    run_action(state, invoice(LINES_10MB),
+               action("set_field", {{"key", "/BT-1"}, {"text", "INV-2"}}));
+}
+BENCHMARK(BM_RawSetFieldInPlace)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

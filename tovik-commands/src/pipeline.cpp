@@ -10,7 +10,6 @@
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/recalculate.hpp>
 #include <tovik_common/fatal.hpp>
-#include <tovik_formats.hpp>
 
 #include "text.hpp"
 
@@ -73,22 +72,20 @@ std::expected<Applied, MetaError> apply(std::string_view text, const Meta& actio
 std::expected<Applied, MetaError> apply(std::string_view text, const action::Action& action,
                                         action::Family family, const Pipeline& pipeline) {
     const bool raw = family == action::Family::Raw;
-    Run run(std::string(text), raw);
-
-    auto before = tovik_formats::read(text);
+    auto before = tovik_xml_patch::Snapshot::read(text);
     if (!before) return std::unexpected(MetaError{MetaError::Unreadable{}});
+    Run run(std::move(before), raw);
 
     TOVIK_TRY_VOID(action.apply(run));
 
-    auto after = tovik_formats::read(run.text());
-    if (!after) return std::unexpected(MetaError{MetaError::Unreadable{}});
+    const auto after = TOVIK_TRY(run.snapshot());
     // The VAT categories are tested on the text the action produced: a
     // document that holds a code outside the set refuses every action except
     // one that takes the code away, so that it stays repairable.
-    if (auto refused = vat_gate(after->invoice)) return std::unexpected(std::move(*refused));
+    if (auto refused = vat_gate(after->invoice())) return std::unexpected(std::move(*refused));
 
-    auto recalculated = pipeline.recalculate ? pipeline.recalculate(after->invoice)
-                                             : recalculate::run(after->invoice);
+    auto recalculated = pipeline.recalculate ? pipeline.recalculate(after->invoice())
+                                             : recalculate::run(after->invoice());
     if (!recalculated)
         return std::unexpected(MetaError{MetaError::Command{std::move(recalculated).error()}});
 
@@ -100,16 +97,13 @@ std::expected<Applied, MetaError> apply(std::string_view text, const action::Act
         if (!bounded)
             return std::unexpected(MetaError{MetaError::Command{std::move(bounded).error()}});
     }
+    // The amounts that differ, written from the one reading of the text.
+    std::vector<ValueWrite> writes;
     for (const auto& derived : recalculated->derived) {
-        if (!derived.differs()) continue;
-        auto written = run.exec(tovik_xml_patch::Command{tovik_xml_patch::Command::SetValue{
-                                    derived.key, derived.value}},
-                                Subject::rule(derived.rule));
-        if (!written) {
-            if (raw && passed_over_in_raw(written.error())) continue;
-            return std::unexpected(std::move(written).error());
-        }
+        if (derived.differs())
+            writes.push_back(ValueWrite{derived.key, derived.value, Subject::rule(derived.rule)});
     }
+    TOVIK_TRY_VOID(run.set_all(writes, raw ? &passed_over_in_raw : nullptr));
 
     auto& validator = pipeline.validator != nullptr ? *pipeline.validator : verify::VALIDATOR();
     auto broken = verify::added(text, run.text(), validator);

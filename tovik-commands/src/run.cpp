@@ -8,8 +8,8 @@
 #include <fmt/ranges.h>
 #include <money/decimal.hpp>
 #include <tovik_commands/meta.hpp>
+#include <tovik_common/expected.hpp>
 #include <tovik_common/fatal.hpp>
-#include <tovik_formats.hpp>
 
 #include "codec.hpp"
 
@@ -147,7 +147,6 @@ struct Overloaded : F... {
 
 }  // namespace
 
-
 std::string MetaError::message() const {
     return std::visit(
         Overloaded{
@@ -186,13 +185,41 @@ std::string MetaError::message() const {
         value);
 }
 
-Run::Run(std::string text, bool raw) : text_(std::move(text)), raw_(raw) {}
+Run::Run(std::string text, bool raw)
+    : text_(std::make_shared<std::string>(std::move(text))), raw_(raw) {}
+
+Run::Run(tovik_xml_patch::SnapshotPtr snapshot, bool raw)
+    : text_(snapshot->shared_text()), snapshot_(std::move(snapshot)), raw_(raw) {}
+
+std::expected<tovik_xml_patch::SnapshotPtr, MetaError> Run::snapshot() const {
+    if (!snapshot_) snapshot_ = tovik_xml_patch::Snapshot::read(text_);
+    if (!snapshot_) return std::unexpected(MetaError{MetaError::Unreadable{}});
+    return snapshot_;
+}
+
+std::string Run::take_text() {
+    snapshot_.reset();
+    if (text_.use_count() == 1) return std::move(const_cast<std::string&>(*text_));
+    return *text_;
+}
 
 std::expected<tovik_xml_patch::Change, MetaError> Run::exec(tovik_xml_patch::Command command,
                                                             Subject subject) {
-    auto outcome = command.apply(text_);
+    if (!snapshot_) snapshot_ = tovik_xml_patch::Snapshot::read(text_);
+    tovik_xml_patch::SnapshotPtr next;
+    // An unreadable text gives the command's own refusal.
+    auto outcome = snapshot_ ? command.apply(*snapshot_, &next) : command.apply(*text_);
     if (!outcome) return std::unexpected(MetaError{MetaError::Patch{outcome.error(), subject}});
-    text_ = std::move(outcome->text);
+    const bool nothing =
+        std::holds_alternative<tovik_xml_patch::Change::Nothing>(outcome->change.value);
+    if (!nothing) {
+        if (next) {
+            text_ = next->shared_text();
+        } else {
+            text_ = std::make_shared<std::string>(std::move(outcome->text));
+        }
+        snapshot_ = std::move(next);
+    }
     std::optional<tovik_xml_patch::remap::Remap> remap;
     if (!std::holds_alternative<tovik_xml_patch::remap::Remap::Unchanged>(outcome->remap.value))
         remap = std::move(outcome->remap);
@@ -203,10 +230,118 @@ std::expected<tovik_xml_patch::Change, MetaError> Run::exec(tovik_xml_patch::Com
 }
 
 std::expected<void, MetaError> Run::set(std::string key, std::string_view value, Subject subject) {
-    auto done = exec(tovik_xml_patch::Command{tovik_xml_patch::Command::SetValue{
-                         std::move(key), std::string(value)}},
-                     subject);
-    if (!done) return std::unexpected(std::move(done).error());
+    TOVIK_TRY(exec(tovik_xml_patch::Command{tovik_xml_patch::Command::SetValue{std::move(key),
+                                                                               std::string(value)}},
+                   subject));
+    return {};
+}
+
+void Run::splice(
+    std::vector<std::pair<const ValueWrite*, tovik_xml_patch::value::PlannedWrite>>& planned) {
+    if (planned.empty()) return;
+    const std::string& old = *text_;
+    // The steps in write order: each range moves by what the writes before it
+    // in that order changed in front of it.
+    using Kind = tovik_xml_patch::value::PlannedWrite::Kind;
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        const auto& plan = planned[i].second;
+        const ValueWrite& w = *planned[i].first;
+        tovik_xml_patch::Command command{tovik_xml_patch::Command::SetValue{w.key, w.text}};
+        if (plan.kind == Kind::Nothing) {
+            steps_.push_back(Step{w.subject,
+                                  std::move(command),
+                                  {tovik_xml_patch::Change::Nothing{}},
+                                  std::nullopt,
+                                  {0, 0},
+                                  {0, 0}});
+            continue;
+        }
+        std::ptrdiff_t shift = 0;
+        for (std::size_t j = 0; j < i; ++j) {
+            const auto& earlier = planned[j].second;
+            if (earlier.kind == Kind::InPlace && earlier.range.start < plan.range.start)
+                shift += static_cast<std::ptrdiff_t>(earlier.replacement.size()) -
+                         static_cast<std::ptrdiff_t>(earlier.range.end - earlier.range.start);
+        }
+        const std::size_t start = plan.range.start + static_cast<std::size_t>(shift);
+        const std::size_t end = plan.range.end + static_cast<std::size_t>(shift);
+        steps_.push_back(Step{w.subject,
+                              std::move(command),
+                              {tovik_xml_patch::Change::Written{plan.slot_key}},
+                              std::nullopt,
+                              {start, end},
+                              {start, start + plan.replacement.size()}});
+    }
+    // The text, spliced from the front in text order.
+    std::vector<const tovik_xml_patch::value::PlannedWrite*> order;
+    order.reserve(planned.size());
+    std::size_t grows = 0;
+    for (const auto& p : planned) {
+        if (p.second.kind != Kind::InPlace) continue;
+        order.push_back(&p.second);
+        grows += p.second.replacement.size();
+    }
+    std::sort(order.begin(), order.end(),
+              [](const auto* a, const auto* b) { return a->range.start < b->range.start; });
+    if (order.empty()) {
+        planned.clear();
+        return;
+    }
+    auto out = std::make_shared<std::string>();
+    out->reserve(old.size() + grows);
+    std::size_t at = 0;
+    for (const auto* p : order) {
+        out->append(old, at, p->range.start - at);
+        out->append(p->replacement);
+        at = p->range.end;
+    }
+    out->append(old, at);
+    text_ = std::move(out);
+    snapshot_.reset();
+    planned.clear();
+}
+
+std::expected<void, MetaError> Run::set_all(std::span<const ValueWrite> writes,
+                                            bool (*pass_over)(const MetaError&)) {
+    using Kind = tovik_xml_patch::value::PlannedWrite::Kind;
+    std::vector<std::pair<const ValueWrite*, tovik_xml_patch::value::PlannedWrite>> planned;
+    auto refused = [&](MetaError error) -> std::expected<void, MetaError> {
+        if (pass_over != nullptr && pass_over(error)) return {};
+        return std::unexpected(std::move(error));
+    };
+    for (const ValueWrite& w : writes) {
+        if (!snapshot_) snapshot_ = tovik_xml_patch::Snapshot::read(text_);
+        if (!snapshot_) {
+            // Nothing to plan on: the write goes alone and refuses as it would.
+            auto done = set(w.key, w.text, w.subject);
+            if (!done) TOVIK_TRY_VOID(refused(std::move(done).error()));
+            continue;
+        }
+        auto plan = tovik_xml_patch::value::plan_set_value(*snapshot_, w.key, w.text);
+        if (!plan) {
+            TOVIK_TRY_VOID(refused(MetaError{MetaError::Patch{plan.error(), w.subject}}));
+            continue;
+        }
+        if (plan->kind == Kind::InPlace || plan->kind == Kind::Nothing) {
+            // A value the batch already changes is planned again on the text
+            // with the batch written.
+            bool again = false;
+            for (const auto& [earlier, other] : planned)
+                again =
+                    again || earlier->key == w.key ||
+                    (plan->kind == Kind::InPlace && other.kind == Kind::InPlace &&
+                     plan->range.start <= other.range.end && other.range.start <= plan->range.end);
+            if (!again) {
+                planned.emplace_back(&w, std::move(*plan));
+                continue;
+            }
+        }
+        // A structural write: what is planned goes first, then this one alone.
+        splice(planned);
+        auto done = set(w.key, w.text, w.subject);
+        if (!done) TOVIK_TRY_VOID(refused(std::move(done).error()));
+    }
+    splice(planned);
     return {};
 }
 
@@ -224,19 +359,16 @@ std::expected<void, MetaError> Run::cut(std::string key) {
 }
 
 std::expected<std::string, MetaError> Run::create(std::string key) {
-    auto done =
+    auto done = TOVIK_TRY(
         exec(tovik_xml_patch::Command{tovik_xml_patch::Command::CreateInstance{std::move(key)}},
-             Subject::structure());
-    if (!done) return std::unexpected(std::move(done).error());
-    if (auto* created = std::get_if<tovik_xml_patch::Change::Created>(&done->value))
+             Subject::structure()));
+    if (auto* created = std::get_if<tovik_xml_patch::Change::Created>(&done.value))
         return created->key;
     return std::unexpected(MetaError{MetaError::Unreadable{}});
 }
 
-std::expected<tovik_format_en16931::terms::invoice::Invoice, MetaError> Run::invoice() const {
-    auto read = tovik_formats::read(text_);
-    if (!read) return std::unexpected(MetaError{MetaError::Unreadable{}});
-    return std::move(read->invoice);
+std::expected<InvoiceRef, MetaError> Run::invoice() const {
+    return InvoiceRef(TOVIK_TRY(snapshot()));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <tovik_commands/meta/verify.hpp>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -21,6 +22,10 @@ std::function<std::unique_ptr<SchemaValidator>()>& factory() {
     static std::function<std::unique_ptr<SchemaValidator>()> f;
     return f;
 }
+// Counts the installs: a thread's validator made under an older factory is
+// made anew, so a thread that checked edits before the front was installed
+// does not stay silent.
+std::atomic<std::uint64_t> generation{0};
 
 }  // namespace
 
@@ -43,10 +48,17 @@ std::unique_ptr<SchemaValidator> SchemaValidator::without_pdfa() {
 void install(std::function<std::unique_ptr<SchemaValidator>()> make) {
     std::lock_guard lock(factory_mutex);
     factory() = std::move(make);
+    generation.fetch_add(1, std::memory_order_release);
 }
 
 SchemaValidator& VALIDATOR() {
-    thread_local std::unique_ptr<SchemaValidator> validator = SchemaValidator::without_pdfa();
+    thread_local std::unique_ptr<SchemaValidator> validator;
+    thread_local std::uint64_t made_under = 0;
+    const std::uint64_t now = generation.load(std::memory_order_acquire);
+    if (!validator || made_under != now) {
+        made_under = now;
+        validator = SchemaValidator::without_pdfa();
+    }
     return *validator;
 }
 

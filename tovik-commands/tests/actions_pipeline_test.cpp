@@ -249,3 +249,63 @@ TEST(Pipeline, EffectEditMergesNeighbouringSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+bool same_steps(const std::vector<Step>& a, const std::vector<Step>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!(a[i].subject == b[i].subject) || !(a[i].command == b[i].command) ||
+            !(a[i].change == b[i].change) || a[i].remap.has_value() != b[i].remap.has_value() ||
+            !(a[i].old_range == b[i].old_range) || !(a[i].new_range == b[i].new_range))
+            return false;
+    }
+    return true;
+}
+
+bool passed_over(const MetaError& e) { return std::holds_alternative<MetaError::Patch>(e.value); }
+
+// A batch of value writes gives the text and the steps of the same writes one
+// after another: in place in any text order, a value already there, a value
+// created between writes in place, and refused writes passed over.
+TEST(Pipeline, ABatchOfWritesIsOneWriteAfterAnother) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<ValueWrite> writes;
+    };
+    const std::vector<Case> cases = {
+        {"UBL",
+         actions_test::ubl_sample(),
+         {{"/BG-22/BT-115", "1000.25", Subject::rule("BR-CO-16")},
+          {"/BT-1", "INV-77", Subject::given("BT-1")},
+          {"/BG-22/BT-106", "1.5", Subject::rule("BR-CO-10")},
+          {"/BT-5", "EUR", Subject::given("BT-5")},
+          {"/BT-10", "REF-9", Subject::given("BT-10")},
+          {"/BG-25[1]/BT-131", "12345.67", Subject::implied("BT-131")},
+          {"/BT-999", "x", Subject::given("BT-999")},
+          {"/BG-22/BT-112", "77", Subject::rule("BR-CO-15")}}},
+        {"CII",
+         actions_test::cii_sample(),
+         {{"/BG-22/BT-112", "3.00", Subject::rule("BR-CO-15")},
+          {"/BG-22/BT-109", "2.00", Subject::rule("BR-CO-13")},
+          {"/BT-10", "REF-9", Subject::given("BT-10")},
+          {"/BG-25[0]/BT-131", "9", Subject::implied("BT-131")},
+          {"/BG-25[0]/BT-129#3", "1", Subject::given("BT-129")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        meta::Run one_by_one(c.text);
+        for (const auto& w : c.writes) (void)one_by_one.set(w.key, w.text, w.subject);
+        meta::Run batch(c.text);
+        ASSERT_TRUE(batch.set_all(c.writes, &passed_over));
+        EXPECT_EQ(batch.text(), one_by_one.text());
+        EXPECT_TRUE(same_steps(batch.steps(), one_by_one.steps()));
+        EXPECT_GE(batch.steps().size(), c.writes.size() - 2);
+        // Without a pass-over the first refused write ends the batch.
+        meta::Run strict(c.text);
+        EXPECT_FALSE(strict.set_all(c.writes));
+    }
+}
+
+}  // namespace

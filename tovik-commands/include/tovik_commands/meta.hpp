@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,6 +24,8 @@
 #include <tovik_commands/meta/verify.hpp>
 #include <tovik_format_en16931/terms/invoice.hpp>
 #include <tovik_xml_patch.hpp>
+#include <tovik_xml_patch/snapshot.hpp>
+#include <tovik_xml_patch/value.hpp>
 
 namespace tovik_commands::meta {
 
@@ -131,18 +134,48 @@ MetaError MetaError::refused(R reason) {
     return MetaError{Refused{std::make_shared<const Boxed>(std::move(reason))}};
 }
 
-// The editing context of one application: the current text and the steps
-// executed so far.
+// The semantic invoice of one reading of a text, kept alive while held.
+class InvoiceRef {
+  public:
+    explicit InvoiceRef(tovik_xml_patch::SnapshotPtr snapshot) : snapshot_(std::move(snapshot)) {}
+    const tovik_format_en16931::terms::invoice::Invoice& operator*() const {
+        return snapshot_->invoice();
+    }
+    const tovik_format_en16931::terms::invoice::Invoice* operator->() const {
+        return &snapshot_->invoice();
+    }
+
+  private:
+    tovik_xml_patch::SnapshotPtr snapshot_;
+};
+
+// One value write of a batch.
+struct ValueWrite {
+    std::string key;
+    std::string text;
+    Subject subject;
+};
+
+// The editing context of one application: the current text, its reading
+// (made once, on first need, and handed on by a step that read its new text)
+// and the steps executed so far.
 class Run {
   public:
     explicit Run(std::string text, bool raw = false);
+    // A run on a text already read.
+    explicit Run(tovik_xml_patch::SnapshotPtr snapshot, bool raw = false);
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return *text_; }
     const std::vector<Step>& steps() const { return steps_; }
     bool raw() const { return raw_; }
 
     // Writes one value (an empty value removes it).
     std::expected<void, MetaError> set(std::string key, std::string_view value, Subject subject);
+    // Writes the values in order, as many `set`s would, reading the text once
+    // for every run of writes in place and splicing them together; a write that
+    // `pass_over` accepts the refusal of is left out.
+    std::expected<void, MetaError> set_all(std::span<const ValueWrite> writes,
+                                           bool (*pass_over)(const MetaError&) = nullptr);
     // Removes the group instance at the key; an absent instance is no error.
     std::expected<void, MetaError> cut(std::string key);
     // Opens a new instance of the group at the key; gives the new instance's key.
@@ -150,15 +183,24 @@ class Run {
     // Executes one structural edit command and records its step.
     std::expected<tovik_xml_patch::Change, MetaError> exec(tovik_xml_patch::Command command,
                                                            Subject subject);
+    // The reading of the current text.
+    std::expected<tovik_xml_patch::SnapshotPtr, MetaError> snapshot() const;
     // The semantic invoice of the current text.
-    std::expected<tovik_format_en16931::terms::invoice::Invoice, MetaError> invoice() const;
+    std::expected<InvoiceRef, MetaError> invoice() const;
 
     // Hands the text and the steps over.
-    std::string take_text() { return std::move(text_); }
+    std::string take_text();
     std::vector<Step> take_steps() { return std::move(steps_); }
 
   private:
-    std::string text_;
+    // Splices a batch of planned in-place writes and records their steps.
+    void splice(
+        std::vector<std::pair<const ValueWrite*, tovik_xml_patch::value::PlannedWrite>>& planned);
+
+    // Every text is made as a non-const string, so that the last holder may
+    // move it out.
+    std::shared_ptr<const std::string> text_;
+    mutable tovik_xml_patch::SnapshotPtr snapshot_;
     std::vector<Step> steps_;
     bool raw_ = false;
 };

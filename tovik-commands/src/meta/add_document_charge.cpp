@@ -42,8 +42,7 @@ std::expected<void, MetaError> apply(const AddDocumentCharge& record, Run& run) 
     const std::string_view reason = record.reason ? text::trim(*record.reason) : std::string_view();
     const std::string_view reason_code =
         record.reason_code ? text::trim(*record.reason_code) : std::string_view();
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     TOVIK_TRY_VOID(vat::ensure_rate(run, *invoice, category, *rate));
     auto key = run.create("/BG-21");
     if (!key) return std::unexpected(key.error());

@@ -46,8 +46,7 @@ std::span<const std::string_view> AddLine::aliases() { return ALIASES; }
 std::span<const std::string_view> AddLine::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const AddLine& record, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     const std::string_view identifier = text::trim(record.identifier);
     for (const auto& line : invoice->lines)
         if (line.identifier && text::trim(line.identifier->text) == identifier)

@@ -25,8 +25,7 @@ std::span<const std::string_view> AddLineAllowance::aliases() { return ALIASES; 
 std::span<const std::string_view> AddLineAllowance::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const AddLineAllowance& record, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     const std::size_t p = TOVIK_TRY(record.line.resolve(*invoice));
     const auto& line = invoice->lines[p];
     const auto amount = TOVIK_TRY(document_amounts::money("BT-136", record.amount));

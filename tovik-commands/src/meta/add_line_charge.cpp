@@ -24,8 +24,7 @@ std::span<const std::string_view> AddLineCharge::aliases() { return ALIASES; }
 std::span<const std::string_view> AddLineCharge::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const AddLineCharge& record, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     const std::size_t p = TOVIK_TRY(record.line.resolve(*invoice));
     const auto& line = invoice->lines[p];
     const auto amount = TOVIK_TRY(document_amounts::money("BT-141", record.amount));

@@ -63,7 +63,8 @@ std::expected<void, MetaError> append(Run& run, std::size_t at, const Entry& ent
     const std::string item = fmt::format("/BG-25[{}]/BG-31", at);
     auto count = [&](Values tovik_format_en16931::terms::lines::ItemInformation::*list)
         -> std::expected<std::size_t, MetaError> {
-        auto now = TOVIK_TRY(run.invoice());
+        const auto now_read = TOVIK_TRY(run.invoice());
+        const auto& now = *now_read;
         const auto& info = now.lines[at].item;
         return info ? ((*info).*list).size() : std::size_t{0};
     };
@@ -171,7 +172,8 @@ std::expected<void, MetaError> apply(const AddLineClassification& record, Run& r
     for (const auto& entry : rewritten) TOVIK_TRY_VOID(append(run, at, entry));
 
     // Every scheme and version must stand on its own classification.
-    auto now = TOVIK_TRY(run.invoice());
+    const auto now_read = TOVIK_TRY(run.invoice());
+    const auto& now = *now_read;
     std::vector<Entry> expected(existing.begin(),
                                 existing.begin() + static_cast<std::ptrdiff_t>(first));
     expected.insert(expected.end(), rewritten.begin(), rewritten.end());

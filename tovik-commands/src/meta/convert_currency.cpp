@@ -118,7 +118,8 @@ std::expected<void, MetaError> apply(const ConvertCurrency& r, Run& run) {
         TOVIK_TRY_VOID(hu::set_value(run, std::move(entry.key), std::move(entry.text),
                                      Subject::implied(entry.term)));
 
-    auto changed = TOVIK_TRY(run.invoice());
+    const auto changed_read = TOVIK_TRY(run.invoice());
+    const auto& changed = *changed_read;
     for (std::size_t i = 0; i < changed.lines.size(); ++i) {
         const auto& line = changed.lines[i];
         Decimal quantity;

@@ -69,8 +69,7 @@ std::span<const std::string_view> DuplicateLine::aliases() { return ALIASES; }
 std::span<const std::string_view> DuplicateLine::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const DuplicateLine& record, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     auto position = record.line.resolve(*invoice);
     if (!position) return std::unexpected(position.error());
     const std::string_view identifier = text::trim(record.identifier);

@@ -66,8 +66,13 @@ std::expected<void, MetaError> set_value(Run& run, std::string key, std::string 
 // Deletes the instance at the key; an absent instance is an error.
 std::expected<void, MetaError> delete_instance(Run& run, std::string key);
 
-// The run's current text read into the semantic invoice with its binding.
-std::expected<tovik_formats::Read, MetaError> read(const Run& run);
+// The run's reading of its current text, seen as binding and invoice.
+struct Reading {
+    tovik_xml_patch::SnapshotPtr snapshot;
+    const tovik_format_en16931::binding::SyntaxBinding& binding;
+    const tovik_format_en16931::terms::invoice::Invoice& invoice;
+};
+std::expected<Reading, MetaError> read(const Run& run);
 
 // Reads a date argument and writes it in the binding's date style.
 std::expected<std::string, MetaError> date_in_style(
@@ -172,10 +177,11 @@ inline std::expected<void, MetaError> delete_instance(Run& run, std::string key)
     return {};
 }
 
-inline std::expected<tovik_formats::Read, MetaError> read(const Run& run) {
-    auto read = tovik_formats::read(run.text());
-    if (!read) return std::unexpected(MetaError{MetaError::Unreadable{}});
-    return std::move(*read);
+inline std::expected<Reading, MetaError> read(const Run& run) {
+    auto snapshot = TOVIK_TRY(run.snapshot());
+    const auto& binding = snapshot->binding();
+    const auto& invoice = snapshot->invoice();
+    return Reading{std::move(snapshot), binding, invoice};
 }
 
 inline std::expected<std::string, MetaError> date_in_style(

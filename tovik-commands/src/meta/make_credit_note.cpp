@@ -104,7 +104,8 @@ std::expected<void, MetaError> apply(const MakeCreditNote& r, Run& run) {
         TOVIK_TRY_VOID(negate(run, "/BG-22", "BT-114", invoice.totals->rounding_amount));
     }
 
-    auto changed = TOVIK_TRY(run.invoice());
+    const auto changed_read = TOVIK_TRY(run.invoice());
+    const auto& changed = *changed_read;
     for (std::size_t i = 0; i < changed.lines.size(); ++i) {
         const auto& line = changed.lines[i];
         money::decimal::Decimal quantity;

@@ -4,6 +4,7 @@
 #include <tovik_commands/meta/move_line.hpp>
 
 #include <fmt/format.h>
+#include <tovik_common/expected.hpp>
 
 namespace tovik_commands::meta::move_line {
 
@@ -22,8 +23,7 @@ std::span<const std::string_view> MoveLine::aliases() { return ALIASES; }
 std::span<const std::string_view> MoveLine::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const MoveLine& record, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     auto from = record.line.resolve(*invoice);
     if (!from) return std::unexpected(from.error());
     std::size_t to = invoice->lines.size() - 1;

@@ -11,7 +11,7 @@
 #include <tovik_commands/meta/remove_instance.hpp>
 #include <tovik_commands/meta/set_field.hpp>
 #include <tovik_commands/meta/term.hpp>
-#include <tovik_formats.hpp>
+#include <tovik_common/expected.hpp>
 
 #include "../text.hpp"
 
@@ -61,11 +61,10 @@ std::expected<void, MetaError> apply(const SetField& record, Run& run) {
         return std::unexpected(MetaError::refused(Refused{Refused::Kind::Derived, {}, t->id}));
     std::string value(text::trim(record.text));
     if (t->semantic == SemanticType::Date && !value.empty()) {
-        auto read = tovik_formats::read(run.text());
-        if (!read) return std::unexpected(MetaError{MetaError::Unreadable{}});
+        const auto read = TOVIK_TRY(run.snapshot());
         auto date = date::parse(t->id, record.text);
         if (!date) return std::unexpected(MetaError{MetaError::Command{std::move(date).error()}});
-        value = tovik_format_en16931::date::write(read->binding.date_style(), *date);
+        value = tovik_format_en16931::date::write(read->binding().date_style(), *date);
     }
     auto done = run.exec(
         tovik_xml_patch::Command{tovik_xml_patch::Command::SetValue{key, std::move(value)}},

@@ -40,8 +40,7 @@ std::span<const std::string_view> RebuildVatBreakdown::aliases() { return ALIASE
 std::span<const std::string_view> RebuildVatBreakdown::fixes() { return FIXES; }
 
 std::expected<void, MetaError> apply(const RebuildVatBreakdown&, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     std::vector<Taxed> taxed;
     auto add = [&](const OptValue& code, const OptValue& rate) -> std::expected<void, MetaError> {
         auto category = vat::category(code ? std::string_view(code->text) : std::string_view());
@@ -61,8 +60,7 @@ std::expected<void, MetaError> apply(const RebuildVatBreakdown&, Run& run) {
     for (const auto& charge : invoice->charges)
         TOVIK_TRY_VOID(add(charge.vat_category, charge.vat_rate));
     for (const auto& pair : taxed) {
-        auto current = run.invoice();
-        if (!current) return std::unexpected(current.error());
+        const auto current = TOVIK_TRY(run.invoice());
         TOVIK_TRY_VOID(vat::ensure(run, *current, pair.code, pair.rate));
     }
     return vat::close_empty(run);

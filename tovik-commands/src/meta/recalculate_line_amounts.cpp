@@ -27,8 +27,7 @@ std::span<const std::string_view> RecalculateLineAmounts::aliases() { return ALI
 std::span<const std::string_view> RecalculateLineAmounts::fixes() { return FIXES; }
 
 std::expected<void, MetaError> apply(const RecalculateLineAmounts&, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     for (std::size_t i = 0; i < invoice->lines.size(); ++i) {
         const auto& line = invoice->lines[i];
         auto quantity = lines_figures::quantity_of(line);

@@ -4,6 +4,7 @@
 #include <tovik_commands/meta/remove_document_allowance.hpp>
 
 #include <fmt/format.h>
+#include <tovik_common/expected.hpp>
 
 namespace tovik_commands::meta::remove_document_allowance {
 
@@ -29,8 +30,7 @@ std::span<const std::string_view> RemoveDocumentAllowance::aliases() { return AL
 std::span<const std::string_view> RemoveDocumentAllowance::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const RemoveDocumentAllowance& record, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     const std::size_t count = invoice->allowances.size();
     if (record.at >= count) return std::unexpected(MetaError::refused(Refused{record.at, count}));
     auto removed = run.exec(tovik_xml_patch::Command{tovik_xml_patch::Command::DeleteInstance{

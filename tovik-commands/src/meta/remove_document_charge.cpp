@@ -4,6 +4,7 @@
 #include <tovik_commands/meta/remove_document_charge.hpp>
 
 #include <fmt/format.h>
+#include <tovik_common/expected.hpp>
 
 namespace tovik_commands::meta::remove_document_charge {
 
@@ -27,8 +28,7 @@ std::span<const std::string_view> RemoveDocumentCharge::aliases() { return ALIAS
 std::span<const std::string_view> RemoveDocumentCharge::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const RemoveDocumentCharge& record, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     const std::size_t count = invoice->charges.size();
     if (record.at >= count) return std::unexpected(MetaError::refused(Refused{record.at, count}));
     auto removed = run.exec(tovik_xml_patch::Command{tovik_xml_patch::Command::DeleteInstance{

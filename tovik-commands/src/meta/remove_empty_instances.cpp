@@ -52,8 +52,7 @@ std::span<const std::string_view> RemoveEmptyInstances::fixes() {
 }
 
 std::expected<void, MetaError> apply(const RemoveEmptyInstances&, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     auto read = header_util::read(run);
     if (!read) return std::unexpected(read.error());
     const auto form = FormGroup::build(read->invoice, read->binding);

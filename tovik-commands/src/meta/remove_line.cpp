@@ -6,6 +6,7 @@
 #include <tovik_commands/meta/vat.hpp>
 
 #include <fmt/format.h>
+#include <tovik_common/expected.hpp>
 
 namespace tovik_commands::meta::remove_line {
 
@@ -20,8 +21,7 @@ std::span<const std::string_view> RemoveLine::aliases() { return ALIASES; }
 std::span<const std::string_view> RemoveLine::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const RemoveLine& record, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     auto at = record.line.resolve(*invoice);
     if (!at) return std::unexpected(at.error());
     auto removed = run.exec(tovik_xml_patch::Command{tovik_xml_patch::Command::DeleteInstance{

@@ -29,8 +29,7 @@ std::string Refused::message() const {
 }
 
 std::expected<void, MetaError> apply(const RemoveLineCharge& record, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     const std::size_t p = TOVIK_TRY(record.line.resolve(*invoice));
     const auto& line = invoice->lines[p];
     if (record.at >= line.charges.size())

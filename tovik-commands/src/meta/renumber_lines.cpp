@@ -4,6 +4,7 @@
 #include <tovik_commands/meta/renumber_lines.hpp>
 
 #include <fmt/format.h>
+#include <tovik_common/expected.hpp>
 
 namespace tovik_commands::meta::renumber_lines {
 
@@ -21,8 +22,7 @@ std::span<const std::string_view> RenumberLines::aliases() { return ALIASES; }
 std::span<const std::string_view> RenumberLines::fixes() { return FIXES; }
 
 std::expected<void, MetaError> apply(const RenumberLines&, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     for (std::size_t i = 0; i < invoice->lines.size(); ++i) {
         auto written = run.exec(tovik_xml_patch::Command{tovik_xml_patch::Command::SetValue{
                                     fmt::format("/BG-25[{}]/BT-126", i), std::to_string(i + 1)}},

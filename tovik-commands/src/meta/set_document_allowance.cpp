@@ -53,8 +53,7 @@ std::span<const std::string_view> SetDocumentAllowance::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const SetDocumentAllowance& record, Run& run) {
     {
-        auto invoice = run.invoice();
-        if (!invoice) return std::unexpected(invoice.error());
+        const auto invoice = TOVIK_TRY(run.invoice());
         const std::size_t count = invoice->allowances.size();
         if (record.at >= count)
             return std::unexpected(MetaError::refused(Refused{record.at, count}));
@@ -67,8 +66,7 @@ std::expected<void, MetaError> apply(const SetDocumentAllowance& record, Run& ru
     auto rate = document_amounts::number("BT-96", record.vat_rate);
     if (!rate) return std::unexpected(rate.error());
     {
-        auto invoice = run.invoice();
-        if (!invoice) return std::unexpected(invoice.error());
+        const auto invoice = TOVIK_TRY(run.invoice());
         TOVIK_TRY_VOID(vat::ensure_rate(run, *invoice, category, *rate));
     }
     const std::string k = fmt::format("/BG-20[{}]", record.at);

@@ -33,8 +33,7 @@ std::span<const std::string_view> SetLinePrice::aliases() { return ALIASES; }
 std::span<const std::string_view> SetLinePrice::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const SetLinePrice& record, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     auto at = record.line.resolve(*invoice);
     if (!at) return std::unexpected(at.error());
     const auto& line = invoice->lines[*at];

@@ -26,8 +26,7 @@ std::span<const std::string_view> SetLineQuantity::aliases() { return ALIASES; }
 std::span<const std::string_view> SetLineQuantity::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const SetLineQuantity& record, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     auto at = record.line.resolve(*invoice);
     if (!at) return std::unexpected(at.error());
     auto quantity = lines_figures::bounded("BT-129", record.quantity);

@@ -4,6 +4,7 @@
 #include <tovik_commands/meta/set_line_unit.hpp>
 
 #include <fmt/format.h>
+#include <tovik_common/expected.hpp>
 
 #include "../text.hpp"
 
@@ -19,8 +20,7 @@ std::span<const std::string_view> SetLineUnit::aliases() { return ALIASES; }
 std::span<const std::string_view> SetLineUnit::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const SetLineUnit& record, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     auto at = record.line.resolve(*invoice);
     if (!at) return std::unexpected(at.error());
     return run.set(fmt::format("/BG-25[{}]/BT-130", *at), text::trim(record.quantity_unit),

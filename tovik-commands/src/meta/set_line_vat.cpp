@@ -25,8 +25,7 @@ std::span<const std::string_view> SetLineVat::aliases() { return ALIASES; }
 std::span<const std::string_view> SetLineVat::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const SetLineVat& record, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     auto at = record.line.resolve(*invoice);
     if (!at) return std::unexpected(at.error());
     auto category = vat::category(record.category_code);

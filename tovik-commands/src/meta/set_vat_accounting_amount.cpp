@@ -3,6 +3,7 @@
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_vat_accounting_amount.hpp>
+#include <tovik_common/expected.hpp>
 
 #include "../text.hpp"
 #include "totals_amount.hpp"
@@ -30,8 +31,7 @@ std::span<const std::string_view> SetVatAccountingAmount::aliases() { return ALI
 std::span<const std::string_view> SetVatAccountingAmount::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const SetVatAccountingAmount& record, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     const auto& currency = invoice->vat_accounting_currency;
     if (!currency || text::trim(currency->text).empty())
         return std::unexpected(MetaError::refused(Refused{}));

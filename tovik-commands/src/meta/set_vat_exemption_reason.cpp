@@ -43,8 +43,7 @@ std::span<const std::string_view> SetVatExemptionReason::aliases() { return ALIA
 std::span<const std::string_view> SetVatExemptionReason::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const SetVatExemptionReason& record, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     const std::string_view category = text::trim(record.category);
     if (category.empty()) return std::unexpected(MetaError{MetaError::Missing{"BT-118"}});
     if (!recalculate::vat_breakdown::is_category(category))

@@ -37,8 +37,7 @@ std::span<const std::string_view> SetVatRate::aliases() { return ALIASES; }
 std::span<const std::string_view> SetVatRate::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const SetVatRate& record, Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     const std::string_view given = text::trim(record.rate);
     std::optional<Decimal> rate;
     std::string rate_text;

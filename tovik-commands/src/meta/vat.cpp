@@ -105,8 +105,7 @@ std::expected<void, MetaError> ensure_rate(Run& run, const Invoice& invoice, std
 }
 
 std::expected<void, MetaError> switch_to(Run& run, const Treatment& treatment) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     const std::string rate = rate_text(treatment.rate);
     std::string key;
     if (auto at = position(invoice->vat_breakdowns, treatment.category, treatment.rate)) {
@@ -143,8 +142,7 @@ std::expected<void, MetaError> switch_to(Run& run, const Treatment& treatment) {
 }
 
 std::expected<void, MetaError> close_empty(Run& run) {
-    auto invoice = run.invoice();
-    if (!invoice) return std::unexpected(invoice.error());
+    const auto invoice = TOVIK_TRY(run.invoice());
     std::vector<std::size_t> empty;
     for (std::size_t k = 0; k < invoice->vat_breakdowns.size(); ++k) {
         auto bucket = Bucket::of(invoice->vat_breakdowns[k]);

@@ -24,7 +24,7 @@ std::shared_ptr<const Snapshot> Snapshot::read(std::shared_ptr<const std::string
 }
 
 std::shared_ptr<const Snapshot> Snapshot::read(std::string_view text) {
-    return read(std::make_shared<const std::string>(text));
+    return read(std::make_shared<std::string>(text));
 }
 
 const FormGroup& Snapshot::form() const {

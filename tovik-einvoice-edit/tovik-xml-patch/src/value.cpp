@@ -118,7 +118,7 @@ std::expected<Outcome, PatchError> create(const Snapshot& before, std::string_vi
     // element the path does not select again (a negated predicate the new
     // element's implied content contradicts) would turn the value into
     // another term's or lose it.
-    SnapshotPtr next = Snapshot::read(std::make_shared<const std::string>(*created));
+    SnapshotPtr next = Snapshot::read(std::make_shared<std::string>(*created));
     if (!reads_back(before, next, slot_key, new_text))
         return std::unexpected(PatchError::Kind::NotWritable);
     if (after != nullptr) *after = std::move(next);
@@ -147,8 +147,9 @@ std::expected<void, PatchError> check_set_value(std::string_view key, std::strin
     return {};
 }
 
-std::expected<Outcome, PatchError> set_value(const Snapshot& snapshot, std::string_view key,
-                                             std::string_view new_text, SnapshotPtr* after) {
+std::expected<PlannedWrite, PatchError> plan_set_value(const Snapshot& snapshot,
+                                                       std::string_view key,
+                                                       std::string_view new_text) {
     const std::string_view text = snapshot.text();
     TOVIK_TRY_VOID(check_set_value(key, new_text));
     const auto [field_key, slot] = TOVIK_TRY(split_slot(key));
@@ -156,29 +157,60 @@ std::expected<Outcome, PatchError> set_value(const Snapshot& snapshot, std::stri
     auto found = find_field(model.root, field_key);
     if (!found) return std::unexpected(PatchError::Kind::UnknownKey);
     const FormField& field = *found->first;
-    std::string slot_key = fmt::format("{}#{}", field_key, slot);
+    PlannedWrite plan;
+    plan.slot_key = fmt::format("{}#{}", field_key, slot);
 
     if (slot < field.values.size()) {
         const auto& v = field.values[slot];
-        if (v.text == new_text) return Outcome::nothing(text);
-        if (new_text.empty()) return delete_value(snapshot, key, after);
+        if (v.text == new_text) return plan;
+        if (new_text.empty()) {
+            plan.kind = PlannedWrite::Kind::Delete;
+            return plan;
+        }
         if (!v.content) return std::unexpected(PatchError::Kind::NotWritable);
-        auto written = format::write::write_value(text, v, new_text);
-        if (!written) {
-            return std::unexpected(written.error().kind == CreateError::Kind::Mismatch
+        auto replaced = format::write::replacement(text, v, new_text);
+        if (!replaced) {
+            return std::unexpected(replaced.error().kind == CreateError::Kind::Mismatch
                                        ? PatchError::Kind::Stale
                                        : PatchError::Kind::NotWritable);
         }
-        const std::size_t start = v.content->start;
-        const std::size_t end = v.content->end + written->size() - text.size();
-        return Outcome{Change{Change::Written{std::move(slot_key)}}, std::move(*written),
-                       remap::Remap{}, ByteRange{start, v.content->end}, ByteRange{start, end}};
+        plan.kind = PlannedWrite::Kind::InPlace;
+        plan.range = ByteRange{v.content->start, v.content->end};
+        plan.replacement = std::move(*replaced);
+        return plan;
     }
-    if (new_text.empty()) return Outcome::nothing(text);
+    if (new_text.empty()) return plan;
     if (slot != field.values.size()) return std::unexpected(PatchError::Kind::NotPresent);
     if (!field.path) return std::unexpected(PatchError::Kind::NotCreatable);
-    return create(snapshot, *field.path, field.meta->semantic, new_text, std::move(slot_key),
-                  after);
+    plan.kind = PlannedWrite::Kind::Create;
+    plan.field_path = *field.path;
+    plan.semantic = field.meta->semantic;
+    return plan;
+}
+
+std::expected<Outcome, PatchError> set_value(const Snapshot& snapshot, std::string_view key,
+                                             std::string_view new_text, SnapshotPtr* after) {
+    const std::string_view text = snapshot.text();
+    PlannedWrite plan = TOVIK_TRY(plan_set_value(snapshot, key, new_text));
+    switch (plan.kind) {
+        case PlannedWrite::Kind::Nothing:
+            return Outcome::nothing(text);
+        case PlannedWrite::Kind::Delete:
+            return delete_value(snapshot, key, after);
+        case PlannedWrite::Kind::Create:
+            return create(snapshot, plan.field_path, plan.semantic, new_text,
+                          std::move(plan.slot_key), after);
+        case PlannedWrite::Kind::InPlace:
+            break;
+    }
+    const ByteRange r = plan.range;
+    std::string written;
+    written.reserve(text.size() - (r.end - r.start) + plan.replacement.size());
+    written.append(text.substr(0, r.start));
+    written += plan.replacement;
+    written.append(text.substr(r.end));
+    return Outcome{Change{Change::Written{std::move(plan.slot_key)}}, std::move(written),
+                   remap::Remap{}, r, ByteRange{r.start, r.start + plan.replacement.size()}};
 }
 
 std::expected<Outcome, PatchError> delete_value(const Snapshot& snapshot, std::string_view key,
@@ -240,7 +272,7 @@ std::expected<Outcome, PatchError> delete_value(const Snapshot& snapshot, std::s
     auto cut_text = prune::cut_out(text, {anchor, cut.end});
     if (!cut_text) return std::unexpected(PatchError::Kind::Stale);
     remap::Remap remap = remap::Remap::after_value_removal(field_key, slot);
-    SnapshotPtr next = Snapshot::read(std::make_shared<const std::string>(*cut_text));
+    SnapshotPtr next = Snapshot::read(std::make_shared<std::string>(*cut_text));
     auto lost = prune::lost_keys(next.get(), spans, remap, field_key);
     if (after != nullptr) *after = std::move(next);
     return Outcome{Change{Change::Removed{std::move(lost)}}, std::move(*cut_text), std::move(remap),

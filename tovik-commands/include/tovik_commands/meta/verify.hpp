@@ -68,10 +68,12 @@ class SchemaValidator {
 };
 
 // Installs how each thread makes its validator (the validation front does so
-// at start-up). Threads that already made one keep it.
+// at start-up). A thread that made one under an earlier factory makes a new
+// one on its next check.
 void install(std::function<std::unique_ptr<SchemaValidator>()> factory);
 
-// The calling thread's validator, made on first use and kept for its life.
+// The calling thread's validator, made on first use by the factory installed
+// then, and kept until another factory is installed.
 SchemaValidator& VALIDATOR();
 
 // A finding's message without a leading "[rule]" marker of its own rule, one

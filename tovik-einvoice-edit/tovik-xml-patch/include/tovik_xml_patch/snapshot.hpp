@@ -21,7 +21,9 @@ namespace tovik_xml_patch {
 
 class Snapshot {
   public:
-    // Reads a text; nothing when it is no XML or no binding recognises it.
+    // Reads a text; nothing when it is no XML or no binding recognises it. A
+    // text handed over as a shared string must have been made non-const, so
+    // that its last holder may move it out.
     static std::shared_ptr<const Snapshot> read(std::shared_ptr<const std::string> text);
     static std::shared_ptr<const Snapshot> read(std::string_view text);
 

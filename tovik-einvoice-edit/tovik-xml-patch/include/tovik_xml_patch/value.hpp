@@ -5,6 +5,7 @@
 // an empty text), and removing one value with the wrappers it leaves empty.
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -21,6 +22,22 @@ namespace tovik_xml_patch::value {
 using tovik_format_en16931::binding::SyntaxBinding;
 using tovik_format_en16931::form::FormField;
 using tovik_format_en16931::form::FormGroup;
+
+// What Command::SetValue would do on a snapshot: nothing (the value is
+// there already, or an absent value is emptied), replace the content range
+// in place, remove the value, or create it.
+struct PlannedWrite {
+    enum class Kind : std::uint8_t { Nothing, InPlace, Delete, Create };
+    Kind kind = Kind::Nothing;
+    std::string slot_key;     // "{field key}#{slot}"
+    ByteRange range{};        // InPlace: the content range replaced
+    std::string replacement;  // InPlace: what stands there afterwards
+    std::string field_path;   // Create: the field's bound path
+    tovik_format_en16931::term_meta::SemanticType semantic{};  // Create
+};
+std::expected<PlannedWrite, PatchError> plan_set_value(const Snapshot& snapshot,
+                                                       std::string_view key,
+                                                       std::string_view new_text);
 
 // Command::SetValue. Where the command reads the new text, its snapshot is
 // handed out through `after` (when given).

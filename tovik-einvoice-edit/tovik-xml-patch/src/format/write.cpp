@@ -1,6 +1,8 @@
 #include <tovik_xml_patch/format/splice.hpp>
 #include <tovik_xml_patch/format/write.hpp>
 
+#include <tovik_common/expected.hpp>
+
 #include "../text.hpp"
 
 namespace tovik_xml_patch::format::write {
@@ -88,7 +90,7 @@ bool range_fits(std::string_view text, const ByteRange& r) {
 
 }  // namespace
 
-std::expected<std::string, CreateError> write_value(std::string_view text, const Value& value,
+std::expected<std::string, CreateError> replacement(std::string_view text, const Value& value,
                                                     std::string_view new_text) {
     if (!value.content) return std::unexpected(CreateError::Kind::Unsupported);
     const ByteRange content = *value.content;
@@ -117,11 +119,17 @@ std::expected<std::string, CreateError> write_value(std::string_view text, const
             replacement = escape_attr(new_text);
             break;
     }
+    return replacement;
+}
 
+std::expected<std::string, CreateError> write_value(std::string_view text, const Value& value,
+                                                    std::string_view new_text) {
+    const std::string replaced = TOVIK_TRY(replacement(text, value, new_text));
+    const ByteRange content = *value.content;
     std::string out;
-    out.reserve(text.size() - (content.end - content.start) + replacement.size());
+    out.reserve(text.size() - (content.end - content.start) + replaced.size());
     out.append(text.substr(0, content.start));
-    out += replacement;
+    out += replaced;
     out.append(text.substr(content.end));
     return out;
 }

@@ -27,6 +27,10 @@ std::string escape_attr(std::string_view s);
 std::expected<std::string, CreateError> write_value(std::string_view text,
                                                     const tovik_format_en16931::value::Value& value,
                                                     std::string_view new_text);
+// What `write_value` puts in place of the value's content range.
+std::expected<std::string, CreateError> replacement(std::string_view text,
+                                                    const tovik_format_en16931::value::Value& value,
+                                                    std::string_view new_text);
 
 // The qualified name in the start tag of the element at start..end ("cbc:Note"),
 // as a slice of the text; nothing when the range cannot hold one.
