@@ -110,7 +110,10 @@ struct Engine {
         const float inner_avail = (has_w ? w : std::min(avail_w, max_w)) - frame_w;
         const float inner_pw = has_w ? w - frame_w : INF;
         const float inner_ph = has_h ? h - frame_h : INF;
-        float main = 0, cross = 0;
+        // Children that grow from a zero basis share the box equally by their
+        // factors, so the box is as wide as makes the largest of them fit
+        // (its content over its grow factor, times the factors' sum).
+        float main = 0, cross = 0, fraction = 0, grow_sum = 0;
         std::size_t n = 0;
         for (auto& c : e.children) {
             if (!in_flow(c)) continue;
@@ -119,12 +122,20 @@ struct Engine {
             Size cs = measure(c, ts_style, child_avail, inner_pw, inner_ph);
             cs.width = clamp_len(cs.width, c.style.min_width, c.style.max_width, inner_pw);
             cs.height = clamp_len(cs.height, c.style.min_height, c.style.max_height, inner_ph);
-            const float cm = (row ? cs.width : cs.height) + edge_main(m, row);
-            const float cc = (row ? cs.height : cs.width) + edge_cross(m, row);
-            main += cm;
-            cross = std::max(cross, cc);
+            const float content_main = row ? cs.width : cs.height;
+            const bool zero_basis =
+                c.style.grow > 0 && !c.style.basis.is_auto() && c.style.basis.value == 0;
+            if (zero_basis) {
+                fraction = std::max(fraction, content_main / c.style.grow);
+                grow_sum += c.style.grow;
+                main += edge_main(m, row);
+            } else {
+                main += content_main + edge_main(m, row);
+            }
+            cross = std::max(cross, (row ? cs.height : cs.width) + edge_cross(m, row));
             ++n;
         }
+        main += fraction * grow_sum;
         if (n > 1) main += e.style.gap * static_cast<float>(n - 1);
         Size content = row ? Size{main, cross} : Size{cross, main};
         if (!has_w) w = content.width + frame_w;

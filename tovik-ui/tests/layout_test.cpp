@@ -189,7 +189,7 @@ TEST(FlexLayout, NestedColumnsAndContentSizes) {
     EXPECT_FLOAT_EQ(footer.bounds.size.width, 400);  // stretched across
 }
 
-TEST(FlexLayout, FixedRowIsAsWideAsItsContentAndFlexibleChildrenShareIt) {
+TEST(FlexLayout, FixedRowFitsItsWidestFlexibleChildAndTheyShareEqually) {
     // A tray of equally wide options: the tray takes its content's width, the
     // options share it from a zero basis.
     Element tray = div().flex_row().fixed().gap(2).padding(Edges::all(2));
@@ -198,8 +198,10 @@ TEST(FlexLayout, FixedRowIsAsWideAsItsContentAndFlexibleChildrenShareIt) {
     Element root = div().flex_row().items(Align::Start).child(std::move(tray));
     lay(root);
     const auto& t = root.children[0];
-    EXPECT_FLOAT_EQ(t.bounds.size.width, 2 + (16 + 28) + 2 + (16 + 70) + 2);
-    EXPECT_FLOAT_EQ(t.children[0].bounds.size.width, t.children[1].bounds.size.width);
+    // Each option is as wide as the widest ("XML source": 16 + 70).
+    EXPECT_FLOAT_EQ(t.bounds.size.width, 2 + 86 + 2 + 86 + 2);
+    EXPECT_FLOAT_EQ(t.children[0].bounds.size.width, 86);
+    EXPECT_FLOAT_EQ(t.children[1].bounds.size.width, 86);
 }
 
 TEST(FlexLayout, TextWrapsInsideANarrowBox) {

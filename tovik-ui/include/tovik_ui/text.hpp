@@ -30,6 +30,7 @@ struct Glyph {
 };
 
 struct ShapedLine {
+    virtual ~ShapedLine() = default;
     std::string text;
     Font font;
     float width = 0;

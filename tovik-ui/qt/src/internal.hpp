@@ -1,0 +1,66 @@
+#pragma once
+
+// Machinery shared by the Qt sources.
+
+#include <tovik_ui/paint.hpp>
+#include <tovik_ui/text.hpp>
+#include <tovik_ui_qt/qt.hpp>
+
+#include <QColor>
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
+#include <QPainter>
+#include <QPixmap>
+
+#include <list>
+#include <mutex>
+#include <unordered_map>
+
+namespace tovik_ui_qt::detail {
+
+// A shaped line with the glyph runs Qt made for it.
+struct QtShapedLine final : tovik_ui::ShapedLine {
+    QList<QGlyphRun> runs;
+    // For each glyph of `glyphs`: its run and index inside the run.
+    std::vector<std::pair<int, int>> where;
+};
+
+class QtTextSystem final : public tovik_ui::TextSystem {
+  public:
+    std::shared_ptr<const tovik_ui::ShapedLine> shape_line(std::string_view text,
+                                                           const tovik_ui::Font& font) override;
+    static QFont qfont(const tovik_ui::Font& f);
+
+  private:
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::shared_ptr<const QtShapedLine>> cache_;
+};
+
+QColor qcolour(tovik_ui::Hsla c);
+
+// Paints on a QPainter; pictures come from the asset source and are cached.
+class QtPainter final : public tovik_ui::Painter {
+  public:
+    QtPainter(QPainter& p, const AssetSource& assets) : p_(p), assets_(assets) {}
+    void quad(const tovik_ui::Quad& q) override;
+    void shadow(const tovik_ui::Rect& r, const tovik_ui::Corners& radius,
+                const tovik_ui::Shadow& s) override;
+    void push_clip(const tovik_ui::Rect& r) override;
+    void pop_clip() override;
+    void text(const tovik_ui::ShapedLine& line, tovik_ui::Point origin,
+              tovik_ui::Hsla colour) override;
+    void glyph(const tovik_ui::ShapedLine& line, std::size_t index, tovik_ui::Point origin,
+               tovik_ui::Hsla colour) override;
+    void svg(std::string_view asset_path, const tovik_ui::Rect& r, tovik_ui::Hsla colour,
+             float turns) override;
+    void stroke(const tovik_ui::Path& path, const tovik_ui::Stroke& stroke,
+                tovik_ui::Hsla colour) override;
+
+  private:
+    QPainter& p_;
+    const AssetSource& assets_;
+};
+
+}  // namespace tovik_ui_qt::detail

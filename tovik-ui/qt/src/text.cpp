@@ -1,0 +1,107 @@
+#include "internal.hpp"
+
+#include <QFontMetricsF>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovik_ui_qt {
+
+namespace detail {
+
+QFont QtTextSystem::qfont(const tovik_ui::Font& f) {
+    QFont q(QString::fromStdString(f.family));
+    // Colour emoji come from their own font rather than a plain fallback.
+    q.setFamilies({QString::fromStdString(f.family), QStringLiteral("Noto Color Emoji")});
+    q.setPixelSize(std::max(1, static_cast<int>(std::lround(f.size))));
+    q.setWeight(static_cast<QFont::Weight>(f.weight));
+    q.setHintingPreference(QFont::PreferNoHinting);
+    return q;
+}
+
+std::shared_ptr<const tovik_ui::ShapedLine> QtTextSystem::shape_line(std::string_view text,
+                                                                     const tovik_ui::Font& font) {
+    std::string key = font.family + '\x1f' + std::to_string(font.size) + '\x1f' +
+                      std::to_string(font.weight) + '\x1f';
+    key.append(text);
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    }
+    auto out = std::make_shared<QtShapedLine>();
+    out->text = std::string(text);
+    out->font = font;
+    const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QTextLayout layout(qtext, qfont(font));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(1e7);
+    layout.endLayout();
+    if (line.isValid()) {
+        out->width = static_cast<float>(line.naturalTextWidth());
+        out->ascent = static_cast<float>(line.ascent());
+        out->descent = static_cast<float>(line.descent());
+        // Start x of every character, to give each glyph the byte of its character.
+        std::vector<std::pair<float, std::size_t>> starts;
+        std::size_t byte = 0;
+        int utf16 = 0;
+        while (byte < text.size()) {
+            starts.emplace_back(static_cast<float>(line.cursorToX(utf16)), byte);
+            const auto b = static_cast<unsigned char>(text[byte]);
+            const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+            utf16 += len == 4 ? 2 : 1;
+            byte += len;
+        }
+        out->runs = line.glyphRuns();
+        struct Item {
+            float x;
+            int run, index;
+            quint32 glyph;
+            bool emoji;
+        };
+        std::vector<Item> items;
+        for (int r = 0; r < out->runs.size(); ++r) {
+            const auto& run = out->runs[r];
+            const bool emoji = run.rawFont().familyName().contains(QStringLiteral("Emoji"));
+            const auto ids = run.glyphIndexes();
+            const auto pos = run.positions();
+            for (int i = 0; i < ids.size(); ++i)
+                items.push_back({static_cast<float>(pos[i].x()), r, i, ids[i], emoji});
+        }
+        std::stable_sort(items.begin(), items.end(),
+                         [](const Item& a, const Item& b) { return a.x < b.x; });
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto& it = items[i];
+            const float next = i + 1 < items.size() ? items[i + 1].x : out->width;
+            std::size_t at = 0;
+            for (const auto& [x, b] : starts)
+                if (x <= it.x + 0.01f) at = b;
+            out->glyphs.push_back({it.glyph, it.x, next - it.x, at, it.emoji});
+            out->where.emplace_back(it.run, it.index);
+        }
+    } else {
+        const QFontMetricsF m(qfont(font));
+        out->ascent = static_cast<float>(m.ascent());
+        out->descent = static_cast<float>(m.descent());
+    }
+    std::lock_guard lock(mutex_);
+    if (cache_.size() > 20000) cache_.clear();
+    cache_.emplace(std::move(key), out);
+    return out;
+}
+
+}  // namespace detail
+
+std::shared_ptr<tovik_ui::TextSystem> text_system() {
+    static auto ts = std::make_shared<detail::QtTextSystem>();
+    return ts;
+}
+
+}  // namespace tovik_ui_qt

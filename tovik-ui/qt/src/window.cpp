@@ -1,0 +1,296 @@
+#include "internal.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRasterWindow>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <unordered_map>
+
+namespace tovik_ui_qt {
+
+using namespace tovik_ui;
+
+namespace {
+
+Qt::CursorShape qcursor(Cursor c) {
+    switch (c) {
+        case Cursor::PointingHand:
+            return Qt::PointingHandCursor;
+        case Cursor::ResizeColumn:
+            return Qt::SplitHCursor;
+        case Cursor::ResizeRow:
+            return Qt::SplitVCursor;
+        case Cursor::Text:
+            return Qt::IBeamCursor;
+        default:
+            return Qt::ArrowCursor;
+    }
+}
+
+std::string key_name(int key, const QString& text) {
+    switch (key) {
+        case Qt::Key_Up:
+            return "up";
+        case Qt::Key_Down:
+            return "down";
+        case Qt::Key_Left:
+            return "left";
+        case Qt::Key_Right:
+            return "right";
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return "enter";
+        case Qt::Key_Escape:
+            return "escape";
+        case Qt::Key_Backspace:
+            return "backspace";
+        case Qt::Key_Delete:
+            return "delete";
+        case Qt::Key_Tab:
+            return "tab";
+        case Qt::Key_Space:
+            return "space";
+        case Qt::Key_Home:
+            return "home";
+        case Qt::Key_End:
+            return "end";
+        default:
+            break;
+    }
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return std::string(1, static_cast<char>('a' + (key - Qt::Key_A)));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return std::string(1, static_cast<char>('0' + (key - Qt::Key_0)));
+    return text.toLower().toStdString();
+}
+
+class QtWindow final : public QRasterWindow {
+  public:
+    QtWindow(Application& owner, tovik_ui::Window& w) : owner_(owner), window_(w) {}
+    tovik_ui::Window& model() { return window_; }
+
+    void pump() {
+        owner_.app().run_until_idle();
+        if (window_.needs_frame()) requestUpdate();
+        setCursor(QCursor(qcursor(window_.cursor())));
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        window_.set_scale_factor(static_cast<float>(devicePixelRatio()));
+        detail::QtPainter painter(p, owner_.assets());
+        window_.draw(&painter);
+        owner_.app().run_until_idle();
+    }
+    void resizeEvent(QResizeEvent*) override {
+        window_.resize({static_cast<float>(width()), static_cast<float>(height())});
+        pump();
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        window_.mouse_down(point(e), button(e));
+        pump();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        window_.mouse_up(point(e), button(e));
+        pump();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        window_.mouse_move(point(e));
+        pump();
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        const QPointF d = e->pixelDelta().isNull() ? QPointF(e->angleDelta()) / 8.0 * (20.0 / 15.0)
+                                                   : QPointF(e->pixelDelta());
+        window_.scroll(
+            {static_cast<float>(e->position().x()), static_cast<float>(e->position().y())},
+            static_cast<float>(-d.x()), static_cast<float>(-d.y()));
+        pump();
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::Leave) {
+            window_.mouse_leave();
+            pump();
+        }
+        return QRasterWindow::event(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        KeyEvent ev;
+        const auto mods = e->modifiers();
+        ev.keystroke.control = mods & Qt::ControlModifier;
+        ev.keystroke.alt = mods & Qt::AltModifier;
+        ev.keystroke.shift = mods & Qt::ShiftModifier;
+        ev.keystroke.meta = mods & Qt::MetaModifier;
+        ev.keystroke.key = key_name(e->key(), e->text());
+        if (!ev.keystroke.control && !ev.keystroke.alt && !e->text().isEmpty() &&
+            e->text().at(0).isPrint())
+            ev.text = e->text().toStdString();
+        window_.key_down(ev);
+        pump();
+    }
+
+  private:
+    static Point point(QMouseEvent* e) {
+        return {static_cast<float>(e->position().x()), static_cast<float>(e->position().y())};
+    }
+    static int button(QMouseEvent* e) {
+        return e->button() == Qt::LeftButton ? 0 : e->button() == Qt::RightButton ? 1 : 2;
+    }
+
+    Application& owner_;
+    tovik_ui::Window& window_;
+};
+
+class QtPlatform final : public Platform {
+  public:
+    std::unordered_map<const Window*, QtWindow*> windows;
+
+    void write_clipboard(std::string text) override {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    }
+    std::string read_clipboard() override {
+        return QGuiApplication::clipboard()->text().toStdString();
+    }
+    std::optional<std::string> pick_file(std::string_view title) override {
+        const QString f = QFileDialog::getOpenFileName(
+            nullptr, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+        if (f.isEmpty()) return std::nullopt;
+        return f.toStdString();
+    }
+    void start_window_move(Window& w) override {
+        if (auto it = windows.find(&w); it != windows.end()) it->second->startSystemMove();
+    }
+    void request_frame(Window& w) override {
+        if (auto it = windows.find(&w); it != windows.end()) it->second->requestUpdate();
+    }
+};
+
+}  // namespace
+
+struct Application::Impl {
+    std::unique_ptr<QApplication> qt;
+    AssetSource assets;
+    std::shared_ptr<QtPlatform> platform = std::make_shared<QtPlatform>();
+    std::unique_ptr<App> app;
+    std::vector<std::unique_ptr<QtWindow>> windows;
+    QTimer timer;
+
+    void schedule() {
+        app->run_until_idle();
+        for (auto& w : windows)
+            if (w->model().needs_frame()) w->requestUpdate();
+        if (auto next = app->next_deadline()) {
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(*next - app->now()).count();
+            timer.start(static_cast<int>(std::clamp<long long>(ms, 0, 1'000'000)));
+        } else {
+            timer.stop();
+        }
+    }
+};
+
+Application::Application(int& argc, char** argv, AssetSource assets)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->qt = std::make_unique<QApplication>(argc, argv);
+    impl_->assets = std::move(assets);
+    impl_->app =
+        std::make_unique<App>(std::make_shared<SystemClock>(), impl_->platform, text_system());
+    impl_->timer.setSingleShot(true);
+    QObject::connect(&impl_->timer, &QTimer::timeout, [this] { impl_->schedule(); });
+    // Background results wake the loop from their own thread.
+    impl_->app->set_waker([this] {
+        QMetaObject::invokeMethod(
+            impl_->qt.get(), [this] { impl_->schedule(); }, Qt::QueuedConnection);
+    });
+    // After every event, run what became due and arm the timer again.
+    QObject::connect(impl_->qt.get(), &QGuiApplication::focusWindowChanged,
+                     [this] { impl_->schedule(); });
+}
+
+Application::~Application() {
+    impl_->timer.stop();
+    impl_->windows.clear();
+    impl_->app.reset();
+}
+
+App& Application::app() { return *impl_->app; }
+
+const AssetSource& Application::assets() const { return impl_->assets; }
+
+Window& Application::open_window(Size size, std::string title,
+                                 std::function<AnyView(Window&, App&)> root) {
+    Window& w = impl_->app->open_window(size, std::move(root));
+    auto qw = std::make_unique<QtWindow>(*this, w);
+    qw->setTitle(QString::fromStdString(title));
+    qw->resize(static_cast<int>(size.width), static_cast<int>(size.height));
+    impl_->platform->windows[&w] = qw.get();
+    qw->show();
+    impl_->windows.push_back(std::move(qw));
+    impl_->schedule();
+    return w;
+}
+
+std::uint64_t Application::native_id(const Window& w) const {
+    auto it = impl_->platform->windows.find(&w);
+    return it == impl_->platform->windows.end() ? 0
+                                                : static_cast<std::uint64_t>(it->second->winId());
+}
+
+bool Application::exposed(const Window& w) const {
+    auto it = impl_->platform->windows.find(&w);
+    return it != impl_->platform->windows.end() && it->second->isExposed();
+}
+
+int Application::run() {
+    impl_->schedule();
+    return QApplication::exec();
+}
+
+void Application::process_events(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        impl_->schedule();
+    }
+}
+
+bool Image::save_png(const std::string& path) const {
+    QImage img(reinterpret_cast<const uchar*>(argb.data()), width, height, width * 4,
+               QImage::Format_ARGB32);
+    return img.save(QString::fromStdString(path), "PNG");
+}
+
+Image render(Window& window, const AssetSource& assets, float scale) {
+    const int w = static_cast<int>(std::lround(window.size().width * scale));
+    const int h = static_cast<int>(std::lround(window.size().height * scale));
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::black);
+    {
+        QPainter p(&image);
+        detail::QtPainter painter(p, assets);
+        window.set_scale_factor(scale);
+        window.draw(&painter);
+    }
+    const QImage plain = image.convertToFormat(QImage::Format_ARGB32);
+    Image out{
+        w, h,
+        std::vector<std::uint32_t>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h))};
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(plain.constScanLine(y));
+        std::copy(line, line + w, out.argb.begin() + static_cast<std::ptrdiff_t>(y) * w);
+    }
+    return out;
+}
+
+}  // namespace tovik_ui_qt
