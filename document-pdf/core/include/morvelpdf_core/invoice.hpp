@@ -1,0 +1,107 @@
+#pragma once
+
+// The print model: a flat picture of one invoice made for the print layouts,
+// every text ready to print and every amount a whole number of minor currency
+// units. Plain values; nothing here does input or output.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvelpdf_core {
+
+struct Currency {
+    std::string code;            // ISO 4217, "EUR"
+    std::string symbol;          // printed beside an amount
+    std::uint32_t decimals = 2;  // digits of the minor unit, at most 18
+    bool symbol_before = false;
+
+    // 10 to the power `decimals`.
+    std::int64_t scale() const;
+};
+
+struct Party {
+    std::string name;
+    std::vector<std::string> address;  // print order, none empty
+    std::optional<std::string> email;
+    std::optional<std::string> vat_id;
+
+    // The address lines joined with ", ".
+    std::string address_oneline() const;
+};
+
+struct LineItem {
+    std::string description;
+    std::string unit;
+    std::optional<std::string> detail;
+    std::optional<std::string> section;
+    double quantity = 1;
+    std::int64_t unit_price = 0;
+    // The line net amount as the invoice states it, in minor units; printed
+    // in place of the computed position amount when present.
+    std::optional<std::int64_t> line_amount;
+
+    // unit_price × quantity, rounded half away from zero, saturated.
+    std::int64_t computed_amount() const;
+    // The stated line amount, else the computed one.
+    std::int64_t amount() const;
+};
+
+struct Payment {
+    std::string account_holder;
+    std::string iban;
+    std::string bic;
+    std::string bank;
+    std::string due_date;
+};
+
+// One row of the VAT breakdown as the invoice states it.
+struct VatRow {
+    std::string category;             // category code, "S"
+    std::optional<std::string> rate;  // German number text, "19"
+    std::int64_t taxable = 0;         // minor units
+    std::int64_t tax = 0;             // minor units
+};
+
+// The document totals as the invoice states them, in minor units; a total the
+// invoice leaves out is absent.
+struct Totals {
+    std::optional<std::int64_t> line_net_total;  // sum of line net amounts
+    std::optional<std::int64_t> allowance_total;
+    std::optional<std::int64_t> charge_total;
+    std::optional<std::int64_t> total_without_vat;
+    std::optional<std::int64_t> vat_total;
+    std::optional<std::int64_t> vat_total_accounting;  // in the VAT accounting currency
+    std::optional<std::int64_t> total_with_vat;
+    std::optional<std::int64_t> paid_amount;
+    std::optional<std::int64_t> rounding_amount;
+    std::optional<std::int64_t> amount_due;
+};
+
+struct Invoice {
+    std::string number;
+    std::string date;
+    Party seller;
+    Party buyer;
+    std::vector<LineItem> items;
+    Currency currency;
+    Payment payment;
+    std::optional<std::string> service_period;
+    std::optional<std::string> note;
+    double tax_rate = 0;
+    Totals totals;
+    std::vector<VatRow> vat;
+
+    // Sum of the computed position amounts (wrapping).
+    std::int64_t subtotal_cents() const;
+    // tax_rate percent of the subtotal, rounded half away from zero, saturated.
+    std::int64_t tax_cents() const;
+    std::int64_t total_cents() const;
+};
+
+// A double rounded half away from zero to a whole number, saturated to the
+// 64-bit range; not-a-number gives 0.
+std::int64_t round_saturated(double value);
+
+}  // namespace morvelpdf_core
