@@ -1,6 +1,7 @@
 #include "tovik_xsd/xmlschemas/ctxt.hpp"
 
 #include <tovik_xml/parser/attr_walks.hpp>
+#include <tovik_xml/parser/ctxt.hpp>
 
 #include "tovik_xsd/xmlschemastypes.hpp"
 #include "xmlschemas/perror.hpp"

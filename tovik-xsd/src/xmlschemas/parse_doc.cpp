@@ -246,11 +246,14 @@ ParseResult add_schema_doc(SchemaParserCtxt& ctxt, std::uint32_t kind, Name loca
         const auto& url = s.doc(doc_id).url;
         location = url ? ctxt.dict->intern(*url) : ctxt.dict->intern(IN_MEMORY_BUFFER);
     } else if (location || bytes) {
-        auto pctxt = ParserCtxt::with_default_sax();
-        pctxt->dict = ctxt.dict;
-        pctxt->str_xml = ctxt.dict->intern("xml");
-        pctxt->str_xmlns = ctxt.dict->intern("xmlns");
-        pctxt->str_xml_ns = ctxt.dict->intern(XML_NS);
+        if (!ctxt.parser) {
+            ctxt.parser = ParserCtxt::with_default_sax();
+            ctxt.parser->dict = ctxt.dict;
+            ctxt.parser->str_xml = ctxt.dict->intern("xml");
+            ctxt.parser->str_xmlns = ctxt.dict->intern("xmlns");
+            ctxt.parser->str_xml_ns = ctxt.dict->intern(XML_NS);
+        }
+        ParserCtxt* pctxt = ctxt.parser.get();
         pctxt->set_resource_loader(std::make_shared<SchemaDocLoader>(ctxt.resource_loader));
         std::unique_ptr<tree::Document> parsed;
         if (location) {

@@ -18,6 +18,10 @@
 #include "tovik_xsd/schemas_internals.hpp"
 #include "tovik_xsd/xmlschemas/error.hpp"
 
+namespace tovik_xml::parser::ctxt {
+class ParserCtxt;
+}
+
 namespace tovik_xsd::xmlschemas::ctxt {
 
 using namespace schemas_internals;
@@ -65,6 +69,8 @@ class SchemaParserCtxt : public error::AbstractCtxt {
     bool is_redefine = false;
     bool stop = false;
     std::uint32_t depth = 0;  // current nesting of components and documents
+    // The parser of schema documents, made on first use and reset for each document.
+    std::unique_ptr<tovik_xml::parser::ctxt::ParserCtxt> parser;
 
     // AbstractCtxt
     void err4line(std::uint32_t level, std::uint32_t code, NodeRef node, std::int32_t line,
