@@ -59,7 +59,8 @@ TEST(Motion, CurveEdgesAndSpecProgress) {
     EXPECT_EQ(delayed.eased(0.25f), 0);
     EXPECT_EQ(delayed.eased(0.5f), 0);
     EXPECT_FLOAT_EQ(delayed.eased(0.75f), delayed.curve.eval(0.5f));
-    EXPECT_FLOAT_EQ(delayed.animation()(150ms), delayed.curve.eval(0.5f));
+    EXPECT_FLOAT_EQ(delayed.animation().easing(0.75f), delayed.curve.eval(0.5f));
+    EXPECT_EQ(delayed.animation().duration, delayed.period());
     const Speed twice(2);
     EXPECT_NEAR(spec::SIDEBAR.period().count(), 360'000'000, 100);
 }

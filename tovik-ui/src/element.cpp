@@ -1,4 +1,5 @@
 #include <tovik_ui/element.hpp>
+#include <tovik_ui/window.hpp>
 
 #include <atomic>
 
@@ -92,6 +93,14 @@ Element component(std::function<Element(Window&, App&)> render) {
     e.kind = Element::Kind::Component;
     e.component = std::move(render);
     return e;
+}
+
+Element animated(std::string id, Animation animation, std::function<Element(float)> build) {
+    return component([id = std::move(id), animation = std::move(animation),
+                      build = std::move(build)](Window& w, App&) {
+        const float u = w.animation_progress(id, animation.duration);
+        return build(animation.easing ? animation.easing(u) : u);
+    });
 }
 
 }  // namespace tovik_ui

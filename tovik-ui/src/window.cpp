@@ -41,11 +41,25 @@ void Window::draw(Painter* painter) {
         tooltip_in_tree_ = false;
     }
     expand_components(tree_, *this, app_);
+    std::erase_if(animations_, [this](const auto& kv) { return kv.second.frame != frames_; });
     layout_tree(tree_, size_, app_.text_system(), root_style_);
     RecordingPainter recording;
     hits_.clear();
     paint_tree(tree_, painter ? *painter : recording, app_.text_system(), this, &hits_);
     update_hover();
+}
+
+float Window::animation_progress(std::string_view id, Duration duration) {
+    auto it = animations_.find(id);
+    if (it == animations_.end())
+        it = animations_.emplace(std::string(id), Running{app_.now(), frames_}).first;
+    it->second.frame = frames_;
+    if (duration.count() <= 0) return 1;
+    const double u = static_cast<double>((app_.now() - it->second.start).count()) /
+                     static_cast<double>(duration.count());
+    if (u >= 1) return 1;
+    request_frame();
+    return static_cast<float>(u);
 }
 
 std::vector<int> Window::hits_at(Point p) const {

@@ -187,3 +187,57 @@ TEST(WindowEvents, WheelScrollsTheListUnderThePointer) {
     EXPECT_FLOAT_EQ(h.offset(), 200);
     EXPECT_TRUE(f.window.needs_frame());
 }
+
+TEST(WindowEvents, AnimationsRunFromFirstAppearanceAndRestartWhenBack) {
+    Fixture f;
+    bool shown = true;
+    std::vector<float> seen;
+    const Animation linear{std::chrono::milliseconds(200), [](float u) { return u * u; }};
+    f.scene->build = [&](Window&, App&) {
+        Element root = div().size(percent(100));
+        if (shown)
+            root.child(animated("card", linear, [&](float v) {
+                seen.push_back(v);
+                return div().w(px(10)).h(px(10));
+            }));
+        return root;
+    };
+    f.window.draw();
+    EXPECT_TRUE(f.window.needs_frame());
+    f.app.advance(100ms);
+    f.window.draw();
+    f.app.advance(150ms);
+    f.window.draw();
+    EXPECT_FALSE(f.window.needs_frame());  // done: no more frames asked for
+    shown = false;
+    f.window.draw();
+    shown = true;
+    f.window.draw();  // back: starts again
+    EXPECT_EQ(seen, (std::vector<float>{0, 0.25f, 1, 0}));
+}
+
+TEST(WindowEvents, HoverableTooltipStaysWhileThePointerIsOnIt) {
+    Fixture f;
+    struct Card final : View {
+        Element render(Window&, App&) override {
+            return div().with_id("card").w(px(120)).h(px(60));
+        }
+    };
+    f.scene->build = [&](Window&, App&) {
+        return div()
+            .size(percent(100))
+            .child(div().with_id("chip").w(px(40)).h(px(20)).hoverable_tooltip(
+                [](Window&, App&) -> AnyView { return std::make_shared<Card>(); }));
+    };
+    f.window.draw();
+    f.window.mouse_move({10, 10});
+    f.app.advance(600ms);
+    ASSERT_TRUE(f.window.has_tooltip());
+    f.window.draw();
+    const Rect card = f.window.tree().find("card")->bounds;
+    EXPECT_EQ(card.origin, (Point{10, 28}));  // below the pointer
+    f.window.mouse_move({card.left() + 50, card.top() + 30});
+    EXPECT_TRUE(f.window.has_tooltip());
+    f.window.mouse_move({300, 250});
+    EXPECT_FALSE(f.window.has_tooltip());
+}

@@ -21,14 +21,9 @@ float MotionSpec::eased(float u) const {
     return curve.eval(local);
 }
 
-std::function<float(tovik_ui::Duration)> MotionSpec::animation() const {
+tovik_ui::Animation MotionSpec::animation() const {
     const MotionSpec s = *this;
-    return [s](tovik_ui::Duration since) {
-        const auto p = s.period();
-        if (p.count() <= 0) return 1.f;
-        return s.eased(static_cast<float>(static_cast<double>(since.count()) /
-                                          static_cast<double>(p.count())));
-    };
+    return {period(), [s](float u) { return s.eased(u); }};
 }
 
 }  // namespace tovik_gui_next::motion::spec

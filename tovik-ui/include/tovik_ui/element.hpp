@@ -5,6 +5,7 @@
 // deferred overlays and components rendered at layout time. Handlers travel with
 // the elements; the window keeps the last tree for hit testing.
 
+#include <tovik_ui/clock.hpp>
 #include <tovik_ui/color.hpp>
 #include <tovik_ui/geometry.hpp>
 #include <tovik_ui/keymap.hpp>
@@ -341,6 +342,16 @@ Element custom(std::function<Size(Size, const LayoutCx&)> measure,
 Element canvas(std::function<void(Rect, PaintCx&)> paint);
 // Rendered when the tree is laid out.
 Element component(std::function<Element(Window&, App&)> render);
+
+// A one-shot animation: its length and the easing of linear progress (0 to 1).
+struct Animation {
+    Duration duration{};
+    std::function<float(float)> easing;
+};
+// An element that animates from the frame it first appears in: `build` gets the
+// eased progress every frame, and the window keeps drawing until it reaches 1.
+// An element that leaves the tree starts afresh when it comes back.
+Element animated(std::string id, Animation animation, std::function<Element(float)> build);
 
 // Render functions of views return their tree; a view lives in an entity or a
 // shared pointer of its owner.

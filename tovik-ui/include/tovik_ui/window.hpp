@@ -10,6 +10,7 @@
 #include <tovik_ui/paint.hpp>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -64,6 +65,10 @@ class Window {
 
     void start_move() { app_.platform().start_window_move(*this); }
 
+    // Linear progress (0 to 1) of the animation with this id, which started in
+    // the first frame that asked for it; asks for another frame while below 1.
+    float animation_progress(std::string_view id, Duration duration);
+
   private:
     std::vector<int> hits_at(Point p) const;  // topmost first, stopping below a blocking box
     void update_hover();
@@ -100,6 +105,11 @@ class Window {
     std::string tooltip_owner_;
     bool tooltip_hoverable_ = false;
     AnyView tooltip_view_;
+    struct Running {
+        Instant start;
+        std::uint64_t frame;
+    };
+    std::map<std::string, Running, std::less<>> animations_;
     bool tooltip_in_tree_ = false;
     Point tooltip_at_;
 };

@@ -3,6 +3,7 @@
 #include <tovik_gui_next/motion/curve.hpp>
 
 #include <tovik_ui/clock.hpp>
+#include <tovik_ui/element.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -21,8 +22,8 @@ struct MotionSpec {
     // Eased progress at linear progress u over the period; the delay is its
     // leading part, during which the value stays at the curve's start.
     float eased(float u) const;
-    // A one-shot animation: eased progress at a time since its start.
-    std::function<float(tovik_ui::Duration since_start)> animation() const;
+    // A one-shot animation of the runtime lasting the period, eased as above.
+    tovik_ui::Animation animation() const;
 };
 
 // The specs in use.
