@@ -279,3 +279,37 @@ TEST(Messages, QualifiedNamesAndDescriptions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Messages, ReportersOfTheFixup) {
+    auto c = with_document(XS_DOC("<xs:element name='e' a='1'><xs:foo/></xs:element>"));
+    Schema& s = c->schema();
+    NodeId el = child(*c, 0);
+    NodeId attr = c->doc(1).node(c->doc(1).node(el).first_attr).next;  // a
+    NodeId foo = c->doc(1).node(el).first_child;
+    perror::p_res_comp_attr_err(*c, 3004, {}, 1, el, "type", "x", "urn:u", 3, std::nullopt);
+    EXPECT_EQ(c->errors.back().message,
+              "Element '{http://www.w3.org/2001/XMLSchema}element', attribute 'type': The QName "
+              "value '{urn:u}x' does not resolve to a(n) Not a schema component.\n");
+    perror::p_content_err(*c, 3033, {}, 1, el, 1, foo, std::nullopt, "(a)");
+    EXPECT_EQ(c->errors.back().line, static_cast<std::int32_t>(c->doc(1).node(el).line));
+    EXPECT_EQ(c->errors.back().str_arg2, "(a)");
+    std::uint32_t local = components::add_type(*c, TYPE_SIMPLE, {}, {}, 1, el, false);
+    s.type(local).flags |= TYPE_FLAG_VARIETY_ATOMIC;
+    perror::p_simple_type_err(*c, 1824, 1, el, local, std::nullopt, "v", std::nullopt);
+    EXPECT_EQ(c->errors.back().message,
+              "Element '{http://www.w3.org/2001/XMLSchema}element': The character content is not "
+              "a valid value of the local atomic type\n");
+    perror::p_simple_type_err(*c, 1824, 1, attr, 3, "x", "v", std::nullopt);
+    EXPECT_EQ(c->errors.back().message,
+              "Element '{http://www.w3.org/2001/XMLSchema}element', attribute 'a': 'v' is not a "
+              "valid value of the atomic type 'xs:string'. Expected is 'x'.\n");
+    EXPECT_EQ(c->errors.back().str_arg1, "v");
+    std::uint32_t f = components::new_facet(*c, FACET_TOTAL_DIGITS);
+    perror::p_illegal_facet_list_union_err(*c, 3000, local, f);
+    EXPECT_EQ(c->errors.back().message,
+              "local atomic type: The facet 'totalDigits' is not allowed.\n");
+}
+
+}  // namespace
