@@ -4,6 +4,7 @@
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_designsystem/start.hpp>
 #include <tovik_gui_next/parts/button.hpp>
+#include <tovik_gui_next/parts/tooltip.hpp>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ struct CopyView final : View {
                            ++*clicks;
                            app.platform().write_clipboard("BT-1 2024-001");
                        })
+                       .tooltip(tovik_gui_next::parts::tooltip::Tip::text_builder("Copy (Ctrl+C)"))
                        .into_element());
     }
 };
@@ -62,4 +64,7 @@ TEST(RealWindow, ClickOnAButtonCopiesToTheClipboard) {
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(window.is_hovered("copy"));
     EXPECT_EQ(application->app().platform().read_clipboard(), "BT-1 2024-001");
+    // Resting on the button: the timer set by the hover shows the tooltip.
+    for (int i = 0; i < 30 && !window.has_tooltip(); ++i) application->process_events(100);
+    EXPECT_TRUE(window.has_tooltip());
 }

@@ -74,11 +74,14 @@ std::string key_name(int key, const QString& text) {
 
 class QtWindow final : public QRasterWindow {
   public:
-    QtWindow(Application& owner, tovik_ui::Window& w) : owner_(owner), window_(w) {}
+    QtWindow(Application& owner, tovik_ui::Window& w, std::function<void()> schedule)
+        : owner_(owner), window_(w), schedule_(std::move(schedule)) {}
     tovik_ui::Window& model() { return window_; }
 
+    // After an event: run what became due, arm the timer for the next deadline
+    // and draw again when asked to.
     void pump() {
-        owner_.app().run_until_idle();
+        schedule_();
         if (window_.needs_frame()) requestUpdate();
         setCursor(QCursor(qcursor(window_.cursor())));
     }
@@ -89,7 +92,7 @@ class QtWindow final : public QRasterWindow {
         window_.set_scale_factor(static_cast<float>(devicePixelRatio()));
         detail::QtPainter painter(p, owner_.assets());
         window_.draw(&painter);
-        owner_.app().run_until_idle();
+        schedule_();
     }
     void resizeEvent(QResizeEvent*) override {
         window_.resize({static_cast<float>(width()), static_cast<float>(height())});
@@ -148,6 +151,7 @@ class QtWindow final : public QRasterWindow {
 
     Application& owner_;
     tovik_ui::Window& window_;
+    std::function<void()> schedule_;
 };
 
 class QtPlatform final : public Platform {
@@ -229,7 +233,7 @@ const AssetSource& Application::assets() const { return impl_->assets; }
 Window& Application::open_window(Size size, std::string title,
                                  std::function<AnyView(Window&, App&)> root) {
     Window& w = impl_->app->open_window(size, std::move(root));
-    auto qw = std::make_unique<QtWindow>(*this, w);
+    auto qw = std::make_unique<QtWindow>(*this, w, [this] { impl_->schedule(); });
     qw->setTitle(QString::fromStdString(title));
     qw->resize(static_cast<int>(size.width), static_cast<int>(size.height));
     impl_->platform->windows[&w] = qw.get();
