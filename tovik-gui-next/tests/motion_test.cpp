@@ -161,6 +161,25 @@ TEST(Hover, FadesFollowThePointer) {
     EXPECT_FLOAT_EQ(hover::value("c", f.app), spec::HOVER.curve.eval(0.5f));
 }
 
+TEST(Hover, FramesKeepComingWhileAFadeMoves) {
+    const Speed one(1);
+    FakeApp f;
+    hover::store() = {};
+    auto& w =
+        f.app.open_window({100, 100}, [](tovik_ui::Window&, App&) { return tovik_ui::AnyView{}; });
+    w.draw();
+    hover::report("row", true, w, f.app);
+    EXPECT_TRUE(w.needs_frame());
+    w.draw();
+    f.at(100ms);
+    tween::Frames::begin_window(f.app).pump(w, f.app);
+    EXPECT_TRUE(w.needs_frame());
+    w.draw();
+    f.at(151ms);
+    tween::Frames::begin_window(f.app).pump(w, f.app);
+    EXPECT_FALSE(w.needs_frame());
+}
+
 TEST(Hover, UnusedFadesArePrunedAfter240Frames) {
     FakeApp f;
     hover::store() = {};
