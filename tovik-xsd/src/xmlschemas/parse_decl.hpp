@@ -1,0 +1,24 @@
+#pragma once
+
+// Element declarations, annotations and identity constraints.
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "tovik_xsd/xmlschemas/ctxt.hpp"
+
+namespace tovik_xsd::xmlschemas::parse_decl {
+
+using ctxt::SchemaParserCtxt;
+using schemas_internals::SchemaItemRef;
+using tovik_xml::tree::NodeId;
+
+struct ElementResult {
+    std::optional<SchemaItemRef> item;
+    bool is_ref = false;
+};
+ElementResult parse_element(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node, bool top);
+void parse_annotation(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node);
+}  // namespace tovik_xsd::xmlschemas::parse_decl
