@@ -246,6 +246,14 @@ TEST(ConsoleRender, CheckLineAndRing) {
     };
     Element bare = with(std::nullopt);
     EXPECT_EQ(bare.children.size(), 1u);  // the search line alone, no divider
+    EXPECT_EQ(bare.style.width, percent(100));
+    EXPECT_EQ(bare.style.radius, Corners::all(10));
+    Console floating = Console::make("c", catalogue());
+    floating.floating = true;
+    Element fl = ui.render(std::move(floating));
+    EXPECT_EQ(fl.style.width, px(560));
+    EXPECT_EQ(fl.style.radius, Corners::all(12));
+    EXPECT_TRUE(near(fl.style.border_colour, t.edge(0.12f)));
     EXPECT_TRUE(near(ring_of(bare), t.text[3]));
     Element clean = with(Preflight{Preflight::Counts{0, 0, 0}});
     ASSERT_EQ(clean.children.size(), 3u);

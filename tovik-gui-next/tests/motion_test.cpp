@@ -45,6 +45,20 @@ TEST(Motion, SpeedFactorFromTheEnvironmentValue) {
             << (c.value ? std::string(*c.value) : "unset");
 }
 
+TEST(Motion, SpeedFactorIsReadOnceFromTheEnvironment) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing read yet
+    EXPECT_EXIT(
+        {
+            ::setenv("TOVIK_MOTION_SCALE", "2", 1);
+            detail::speed_override = 0;
+            const float first = speed_scale();
+            ::setenv("TOVIK_MOTION_SCALE", "3", 1);
+            const auto off = (spec::POPUP_EXIT.period() - 200ms).count();
+            std::exit(first == 2 && speed_scale() == 2 && off > -100 && off < 100 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(Motion, CurveEdgesAndSpecProgress) {
     const curve::CubicBezier linear{0, 0, 1, 1};
     for (float x : {0.1f, 0.25f, 0.5f, 0.9f}) EXPECT_NEAR(linear.eval(x), x, 1e-6);

@@ -55,8 +55,15 @@ struct Engine {
         return std::max(lo, std::min(v, hi));
     }
 
+    // A deferred element takes the place of its child: out of the flow when the
+    // child is placed absolutely.
+    static bool deferred_absolute(const Element& c) {
+        return c.kind == Element::Kind::Deferred && !c.children.empty() &&
+               c.children[0].style.position == Position::Absolute;
+    }
     static bool in_flow(const Element& c) {
-        return c.style.position != Position::Absolute && c.kind != Element::Kind::Anchored;
+        return c.style.position != Position::Absolute && c.kind != Element::Kind::Anchored &&
+               !deferred_absolute(c);
     }
 
     // The content size of an element when given at most avail_w across.
@@ -188,6 +195,11 @@ struct Engine {
                                  ts_style);
             else if (c.style.position == Position::Absolute)
                 arrange_absolute(c, padding_box, inner, e.style, ts_style);
+            else if (deferred_absolute(c)) {
+                c.text_style = ts_style;
+                arrange_absolute(c.children[0], padding_box, inner, e.style, ts_style);
+                c.bounds = c.children[0].bounds;
+            }
         }
     }
 

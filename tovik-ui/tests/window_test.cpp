@@ -241,3 +241,36 @@ TEST(WindowEvents, HoverableTooltipStaysWhileThePointerIsOnIt) {
     f.window.mouse_move({300, 250});
     EXPECT_FALSE(f.window.has_tooltip());
 }
+
+TEST(WindowEvents, DeferredElementsPaintAndHitInPriorityOrder) {
+    Fixture f;
+    f.scene->build = [&](Window&, App&) {
+        return div()
+            .size(percent(100))
+            .relative()
+            .child(deferred(
+                2, div().with_id("high").absolute().left(px(0)).top(px(0)).w(px(100)).h(px(100)).bg(
+                       white())))
+            .child(deferred(1, div()
+                                   .with_id("low")
+                                   .absolute()
+                                   .left(px(0))
+                                   .top(px(0))
+                                   .w(px(100))
+                                   .h(px(100))
+                                   .bg(black())
+                                   .block_mouse()))
+            .child(div().with_id("base").w(px(200)).h(px(200)).bg(Hsla{0.5f, 1, 0.5f, 1}));
+    };
+    RecordingPainter p;
+    f.window.draw(&p);
+    const auto quads = p.all<RecordingPainter::QuadOp>();
+    ASSERT_EQ(quads.size(), 3u);
+    EXPECT_EQ(*quads[0].q.background, (Hsla{0.5f, 1, 0.5f, 1}));  // the tree first
+    EXPECT_EQ(*quads[1].q.background, black());                   // then priority 1
+    EXPECT_EQ(*quads[2].q.background, white());                   // then priority 2, on top
+    f.window.mouse_move({50, 50});
+    EXPECT_TRUE(f.window.is_hovered("high"));
+    EXPECT_TRUE(f.window.is_hovered("low"));
+    EXPECT_FALSE(f.window.is_hovered("base"));  // "low" blocks the mouse
+}
