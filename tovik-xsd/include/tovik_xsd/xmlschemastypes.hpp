@@ -65,6 +65,11 @@ inline constexpr std::uint32_t XS_BASE64BINARY = 44;
 inline constexpr std::uint32_t XS_ANYTYPE = 45;
 inline constexpr std::uint32_t XS_ANYSIMPLETYPE = 46;
 
+// The four blanks of XML: space, tab, line feed and carriage return.
+inline constexpr bool is_blank_char(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // White-space modes.
 inline constexpr std::uint32_t WS_UNKNOWN = 0;
 inline constexpr std::uint32_t WS_PRESERVE = 1;

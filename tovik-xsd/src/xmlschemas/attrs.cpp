@@ -16,8 +16,6 @@ namespace names = tovik_xml::parser::names;
 
 namespace {
 
-bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 std::string attr_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr) {
     return ctxt.doc(doc).node_content(attr);
 }

@@ -16,8 +16,6 @@ namespace {
 constexpr std::string_view NON_NEG = "xs:nonNegativeInteger";
 constexpr std::string_view NON_NEG_UNBOUNDED = "(xs:nonNegativeInteger | unbounded)";
 
-bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 NodeId skip_annotation(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node) {
     const Document& d = ctxt.doc(doc);
     NodeId c = d.node(node).first_child;

@@ -45,8 +45,6 @@ NodeId skip_annotation(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node) {
     return c;
 }
 
-bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 }  // namespace
 
 bool is_facet_name(std::string_view name) {

@@ -18,13 +18,12 @@ namespace tree = tovik_xml::tree;
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && is_blank(s[b])) ++b;
-    while (e > b && is_blank(s[e - 1])) --e;
+    while (b < e && is_blank_char(s[b])) ++b;
+    while (e > b && is_blank_char(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
 
@@ -37,7 +36,7 @@ ValueList one(SchemaVal v) {
 // decimal: [sign] digits [. digits], at least one digit.
 std::optional<SchemaValDecimal> parse_decimal(std::string_view s) {
     std::size_t i = 0;
-    while (i < s.size() && is_blank(s[i])) ++i;
+    while (i < s.size() && is_blank_char(s[i])) ++i;
     char sign = '+';
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) sign = s[i++];
     std::size_t is = i;
@@ -50,7 +49,7 @@ std::optional<SchemaValDecimal> parse_decimal(std::string_view s) {
         fp = s.substr(fs, i - fs);
     }
     if (ip.empty() && fp.empty()) return std::nullopt;
-    while (i < s.size() && is_blank(s[i])) ++i;
+    while (i < s.size() && is_blank_char(s[i])) ++i;
     if (i != s.size()) return std::nullopt;
     while (!ip.empty() && ip.front() == '0') ip.remove_prefix(1);
     while (!fp.empty() && fp.back() == '0') fp.remove_suffix(1);
@@ -69,14 +68,14 @@ std::optional<SchemaValDecimal> parse_decimal(std::string_view s) {
 
 std::optional<SchemaValDecimal> parse_integer(std::string_view s, bool& had_minus) {
     std::size_t i = 0;
-    while (i < s.size() && is_blank(s[i])) ++i;
+    while (i < s.size() && is_blank_char(s[i])) ++i;
     char sign = '+';
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) sign = s[i++];
     std::size_t ds = i;
     while (i < s.size() && is_digit(s[i])) ++i;
     std::string_view digits = s.substr(ds, i - ds);
     if (digits.empty()) return std::nullopt;
-    while (i < s.size() && is_blank(s[i])) ++i;
+    while (i < s.size() && is_blank_char(s[i])) ++i;
     if (i != s.size()) return std::nullopt;
     while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
     had_minus = sign == '-';
@@ -130,7 +129,7 @@ bool integer_in_range(std::uint32_t n, const SchemaValDecimal& d, bool had_minus
 
 std::optional<ValueList> parse_float_value(std::string_view s, bool is_float) {
     std::size_t i = 0;
-    while (i < s.size() && is_blank(s[i])) ++i;
+    while (i < s.size() && is_blank_char(s[i])) ++i;
     auto make = [&](double d) -> ValueList {
         if (is_float) return one(SchemaVal{ValFloat{static_cast<float>(d)}});
         return one(SchemaVal{ValDouble{d}});
@@ -146,7 +145,6 @@ std::optional<ValueList> parse_float_value(std::string_view s, bool is_float) {
         return make(std::numeric_limits<double>::infinity());
     }
     if (!neg && i < s.size() && s[i] == '+') ++i;
-    std::size_t mant = i;
     std::size_t ndig = 0;
     while (i < s.size() && is_digit(s[i])) ++i, ++ndig;
     if (i < s.size() && s[i] == '.') {
@@ -154,7 +152,6 @@ std::optional<ValueList> parse_float_value(std::string_view s, bool is_float) {
         while (i < s.size() && is_digit(s[i])) ++i, ++ndig;
     }
     if (ndig == 0) return std::nullopt;
-    (void)mant;
     std::size_t num_end = i;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
@@ -163,7 +160,7 @@ std::optional<ValueList> parse_float_value(std::string_view s, bool is_float) {
         while (i < s.size() && is_digit(s[i])) ++i;
         if (i > ds) num_end = i;
     }
-    while (i < s.size() && is_blank(s[i])) ++i;
+    while (i < s.size() && is_blank_char(s[i])) ++i;
     if (i != s.size()) return std::nullopt;
     std::string num(s.substr(num_start, num_end - num_start));
     char* end = nullptr;
@@ -194,13 +191,13 @@ int hex_value(char c) {
 
 std::optional<ValueList> parse_hex(std::string_view s) {
     std::size_t i = 0;
-    while (i < s.size() && is_blank(s[i])) ++i;
+    while (i < s.size() && is_blank_char(s[i])) ++i;
     std::string digits;
     while (i < s.size() && hex_value(s[i]) >= 0) {
         char c = s[i++];
         digits.push_back(c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c);
     }
-    while (i < s.size() && is_blank(s[i])) ++i;
+    while (i < s.size() && is_blank_char(s[i])) ++i;
     if (i != s.size() || digits.size() % 2 != 0) return std::nullopt;
     auto octets = static_cast<std::uint32_t>(digits.size() / 2);
     return one(SchemaVal{ValHexBinary{std::move(digits), octets}});
@@ -376,9 +373,9 @@ std::optional<ValueList> val_atomic_type(Schema& schema, std::uint32_t type_id,
         case XS_NAME: {
             if (!names::validate_name(v, true)) return std::nullopt;
             std::size_t b = 0;
-            while (b < v.size() && is_blank(v[b])) ++b;
+            while (b < v.size() && is_blank_char(v[b])) ++b;
             std::size_t e = b;
-            while (e < v.size() && !is_blank(v[e])) ++e;
+            while (e < v.size() && !is_blank_char(v[e])) ++e;
             return string_val(v.substr(b, e - b), XS_NAME);
         }
         case XS_NCNAME:
@@ -460,9 +457,9 @@ ListResult val_atomic_list_node(Schema& schema, std::uint32_t item_type_id, std:
     ListResult r;
     std::size_t i = 0;
     while (i < value.size()) {
-        while (i < value.size() && is_blank(value[i])) ++i;
+        while (i < value.size() && is_blank_char(value[i])) ++i;
         std::size_t s = i;
-        while (i < value.size() && !is_blank(value[i])) ++i;
+        while (i < value.size() && !is_blank_char(value[i])) ++i;
         if (i == s) break;
         if (!val_atomic_type(schema, item_type_id, value.substr(s, i - s), doc, node, 0, true,
                              false)) {

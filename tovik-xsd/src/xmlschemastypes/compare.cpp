@@ -12,8 +12,6 @@ namespace tovik_xsd::xmlschemastypes::compare {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 bool string_family(std::uint32_t t) {
     switch (t) {
         case XS_STRING:
@@ -99,11 +97,11 @@ int cmp_num(long double a, long double b) { return a < b ? -1 : (a > b ? 1 : 0);
 std::size_t norm_len(std::string_view text) {
     std::size_t n = 0;
     std::size_t i = 0;
-    while (i < text.size() && is_blank(text[i])) ++i;
+    while (i < text.size() && is_blank_char(text[i])) ++i;
     bool pending = false;
     for (; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (is_blank(static_cast<char>(c))) {
+        if (is_blank_char(static_cast<char>(c))) {
             pending = true;
             continue;
         }

@@ -8,8 +8,6 @@ namespace tovik_xsd::xmlschemastypes::datetime {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 struct Cursor {
     std::string_view text;
     std::size_t pos = 0;
@@ -122,13 +120,13 @@ int parse_end(Cursor& c, DateRecord& d) {
             c = save;
             return 2;
         }
-        while (is_blank(c.cur())) ++c.pos;
+        while (is_blank_char(c.cur())) ++c.pos;
         if (!c.at_end()) return 1;
         d = t;
         return 0;
     }
-    if (is_blank(ch)) {
-        while (is_blank(c.cur())) ++c.pos;
+    if (is_blank_char(ch)) {
+        while (is_blank_char(c.cur())) ++c.pos;
         return c.at_end() ? 0 : 1;
     }
     return 2;
@@ -183,7 +181,7 @@ bool valid_datetime(const DateRecord& d) { return valid_date(d) && valid_time(d)
 std::optional<DateRecord> parse_date_value(std::string_view text, std::uint32_t type) {
     Cursor c{text, 0};
     DateRecord d;
-    while (is_blank(c.cur())) ++c.pos;
+    while (is_blank_char(c.cur())) ++c.pos;
     if (c.at_end()) return std::nullopt;
     auto done = [&](std::uint32_t found) -> std::optional<DateRecord> {
         if (found != type) return std::nullopt;
@@ -250,7 +248,7 @@ std::optional<DateRecord> parse_date_value(std::string_view text, std::uint32_t 
 
 std::optional<ValDuration> parse_duration(std::string_view text) {
     Cursor c{text, 0};
-    while (is_blank(c.cur())) ++c.pos;
+    while (is_blank_char(c.cur())) ++c.pos;
     bool neg = false;
     if (c.cur() == '-') {
         neg = true;
@@ -265,13 +263,13 @@ std::optional<ValDuration> parse_duration(std::string_view text) {
     int next = 0;  // index of the next designator allowed
     bool seen_t = false;
     bool any_after_t = false;
-    while (!c.at_end() && !is_blank(c.cur())) {
+    while (!c.at_end() && !is_blank_char(c.cur())) {
         if (c.cur() == 'T') {
             if (seen_t || next > 3) return std::nullopt;
             seen_t = true;
             next = 3;
             ++c.pos;
-            if (c.at_end() || is_blank(c.cur())) return std::nullopt;
+            if (c.at_end() || is_blank_char(c.cur())) return std::nullopt;
             continue;
         }
         std::size_t start = c.pos;
@@ -315,7 +313,7 @@ std::optional<ValDuration> parse_duration(std::string_view text) {
         ++c.pos;
     }
     if (seen_t && !any_after_t) return std::nullopt;
-    while (is_blank(c.cur())) ++c.pos;
+    while (is_blank_char(c.cur())) ++c.pos;
     if (!c.at_end()) return std::nullopt;
     if (item[0] > 768614336404564650LL) return std::nullopt;
     ValDuration d;

@@ -71,8 +71,6 @@ bool is_primitive(std::uint32_t n) {
 }
 bool is_list(std::uint32_t n) { return n == XS_NMTOKENS || n == XS_IDREFS || n == XS_ENTITIES; }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 }  // namespace
 
 std::uint32_t SchemaVal::type() const {
@@ -193,20 +191,20 @@ std::string_view whitespace_replace(std::string_view text, std::string& buffer) 
 
 std::string_view collapse_string(std::string_view text, std::string& buffer) {
     std::size_t b = 0, e = text.size();
-    while (b < e && is_blank(text[b])) ++b;
-    while (e > b && is_blank(text[e - 1])) --e;
+    while (b < e && is_blank_char(text[b])) ++b;
+    while (e > b && is_blank_char(text[e - 1])) --e;
     std::string_view trimmed = text.substr(b, e - b);
     bool copy = false;
     for (std::size_t i = 0; i < trimmed.size() && !copy; ++i) {
         char c = trimmed[i];
         if (c == '\t' || c == '\n' || c == '\r') copy = true;
-        if (c == ' ' && i + 1 < trimmed.size() && is_blank(trimmed[i + 1])) copy = true;
+        if (c == ' ' && i + 1 < trimmed.size() && is_blank_char(trimmed[i + 1])) copy = true;
     }
     if (!copy) return trimmed;
     buffer.clear();
     bool pending = false;
     for (char c : trimmed) {
-        if (is_blank(c)) {
+        if (is_blank_char(c)) {
             pending = true;
             continue;
         }
