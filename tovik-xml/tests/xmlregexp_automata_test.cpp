@@ -273,6 +273,22 @@ TEST(Automata, LargeModelsCompileAndRun) {
         EXPECT_EQ(ex->push_string("a"), true);
         EXPECT_EQ(ex->push_string("a"), true);
     }
+    // A long sequence of distinct names: the compact table would hold states
+    // times names, so past its cap the automaton form runs instead.
+    {
+        constexpr int N = 9000;
+        Automata am;
+        std::uint32_t cur = am.init_state();
+        for (int i = 0; i < N; ++i) cur = am.new_transition(cur, 0, "n" + std::to_string(i));
+        am.set_final_state(cur);
+        RegexpRef r = std::move(am).compile();
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(r->data().compact.has_value());
+        EXPECT_TRUE(r->is_determinist());
+        auto ex = ExecCtxt::create(r);
+        for (int i = 0; i + 1 < N; ++i) ASSERT_EQ(ex->push_string("n" + std::to_string(i)), false);
+        EXPECT_EQ(ex->push_string("n" + std::to_string(N - 1)), true);
+    }
     // Optional particles in sequence: the epsilon closure holds every later
     // particle, so the compiled size grows with the square of the length.
     {

@@ -2,6 +2,9 @@
 // compact table of name automata. Every walk that follows the graph uses an
 // explicit stack, so deep models cannot exhaust the call stack.
 
+#include <string_view>
+#include <unordered_map>
+
 #include <tovik_common/fatal.hpp>
 
 #include "model.hpp"
@@ -438,6 +441,9 @@ bool fa_computes_determinism(std::vector<std::optional<State>>& states,
 
 namespace {
 
+// Cells of a compact table at most (256 MiB).
+constexpr std::size_t MAX_COMPACT_CELLS = std::size_t{64} << 20;
+
 // The compact table; false when an atom cannot be held (the regexp is then
 // refused) and the determinism may turn out to be 0 (the states are kept).
 bool build_compact(RegexpData& r, bool& refused) {
@@ -449,18 +455,22 @@ bool build_compact(RegexpData& r, bool& refused) {
     }
     std::vector<std::uint32_t> string_of(r.atoms.size(), 0);
     Compact c;
+    std::unordered_map<std::string_view, std::uint32_t> index;
     for (std::size_t i = 0; i < r.atoms.size(); ++i) {
         const Atom& a = r.atoms[i];
         if (a.kind != ATOM_STRING || a.quant != QUANT_ONCE || !a.value) {
             refused = true;
             return false;
         }
-        std::size_t k = 0;
-        while (k < c.strings.size() && *c.strings[k] != *a.value) ++k;
-        if (k == c.strings.size()) c.strings.push_back(a.value);
-        string_of[i] = static_cast<std::uint32_t>(k);
+        auto [it, added] =
+            index.emplace(std::string_view(*a.value), static_cast<std::uint32_t>(c.strings.size()));
+        if (added) c.strings.push_back(a.value);
+        string_of[i] = it->second;
     }
     std::size_t cols = c.strings.size() + 1;
+    // The table grows with states times names; past the cap the automaton form
+    // (which runs the same) is kept rather than allocating without bound.
+    if ((static_cast<std::size_t>(nbstates) + 1) > MAX_COMPACT_CELLS / cols) return false;
     c.transitions.assign((static_cast<std::size_t>(nbstates) + 1) * cols, 0);
     c.nbstates = nbstates;
     for (std::uint32_t id = 1; id <= r.states.size(); ++id) {
