@@ -295,6 +295,17 @@ TEST(ConsoleRender, CheckLineAndRing) {
     EXPECT_TRUE(near(comp.style.border_colour, t.accent.with_alpha(0.55f)));
     EXPECT_NE(comp.children[0].all_text().find("Add line"), std::string::npos);  // the picked chip
     EXPECT_EQ(comp.children.back().all_text(), "Add a line");
+    // With a picked entry in a narrow console the placeholder is cut, not pushed over the count.
+    ui.show([&](Window&, App&) {
+        return div()
+            .items(Align::Start)
+            .child(div().w(px(300)).child(
+                Console::make("n", catalogue()).picked(catalogue()[0]).into_element()));
+    });
+    const Element& line = ui.window.tree().children[0].children[0].children[0];
+    const Element& field = line.children[2];
+    const Element& count_box = line.children[3];
+    EXPECT_LE(field.children.back().bounds.right(), count_box.bounds.left() + 0.01f);
 }
 
 TEST(ConsoleRender, EmptyListAndCountsFollowTheTypedQuery) {

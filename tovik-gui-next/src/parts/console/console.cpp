@@ -52,9 +52,16 @@ Element search(const Tokens& t, std::string_view query, std::string_view placeho
         div().flex_row().flexible().min_w(px(0)).items(Align::Center).gap(1).text_size(15);
     if (query.empty()) {
         if (focused) field.child(std::move(caret));
-        field.child(
-            div().fixed().min_w(px(0)).truncate().overflow_hidden().text_colour(t.text[3]).child(
-                placeholder));
+        // The placeholder does not grow, but it shrinks, so that the ellipsis
+        // can cut it when a picked entry leaves little room.
+        field.child(div()
+                        .fixed()
+                        .shrink(1)
+                        .min_w(px(0))
+                        .truncate()
+                        .overflow_hidden()
+                        .text_colour(t.text[3])
+                        .child(placeholder));
     } else {
         field.child(div().fixed().text_colour(t.text[0]).child(query));
         if (focused) field.child(std::move(caret));
