@@ -1,0 +1,141 @@
+#include <tovik_validation_verify/verify.hpp>
+
+#include <tovik_commands/meta.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace core = tovik_validation_core;
+namespace meta = tovik_commands::meta;
+namespace verify = tovik_commands::meta::verify;
+
+std::string sample(std::string_view relative) {
+    const char* env = std::getenv("TOVIK_ARTEFACTS");
+    const std::filesystem::path base = env ? env : TOVIK_ARTEFACTS_DIR;
+    std::ifstream in(base / "samples" / relative, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+meta::Meta action(std::string_view tool, nlohmann::ordered_json arguments) {
+    auto m = meta::Meta::from_tool(tool, std::move(arguments));
+    if (!m) ADD_FAILURE() << m.error().message();
+    return std::move(*m);
+}
+
+class WithFront : public ::testing::Test {
+  protected:
+    void SetUp() override { tovik_validation_verify::install(); }
+};
+
+TEST(Convert, StepsThatCouldNotRunAddOneErrorWithoutRule) {
+    const core::Document doc = core::Document::detect("<a/>");
+    std::vector<core::ValidatorReport> steps;
+    steps.push_back(core::ValidatorReport::finish(
+        core::ValidatorKind::Xsd, core::ValidatorStatus::blocked({core::CauseKind::NotBuilt, {}}),
+        {}));
+    auto rules = core::ValidatorReport::finish(
+        core::ValidatorKind::Schematron,
+        core::ValidatorStatus::errored(
+            {core::CauseKind::EngineFailed, "2 XPath runtime errors, first: x"}),
+        {{"[BR-1]-m", "BR-1", "/Q{urn:a}Invoice[1]", core::Severity::Warning}});
+    rules.ruleset = "en16931-ubl";
+    steps.push_back(std::move(rules));
+    steps.push_back(core::ValidatorReport::finish(core::ValidatorKind::Schematron,
+                                                  core::ValidatorStatus::failed(), {}));
+    const verify::Report r =
+        tovik_validation_verify::convert(core::Report::from_parts(doc, nullptr, std::move(steps)));
+    ASSERT_EQ(r.reports.size(), 3u);
+    EXPECT_EQ(r.reports[0].validator, "xsd");
+    ASSERT_EQ(r.reports[0].findings.size(), 1u);
+    EXPECT_EQ(r.reports[0].findings[0].message, "this build does not carry the checker");
+    EXPECT_FALSE(r.reports[0].findings[0].rule.has_value());
+    EXPECT_EQ(r.reports[0].findings[0].severity, verify::Finding::Severity::Error);
+    EXPECT_EQ(r.reports[1].validator, "schematron/en16931-ubl");
+    ASSERT_EQ(r.reports[1].findings.size(), 2u);
+    EXPECT_EQ(r.reports[1].findings[0].severity, verify::Finding::Severity::Warning);
+    EXPECT_EQ(r.reports[1].findings[1].message,
+              "the checker could not run: 2 XPath runtime errors, first: x");
+    EXPECT_TRUE(r.reports[2].findings.empty());
+
+    // Explained in English from the finding's own wording.
+    const tovik_validation_verify::Adapter adapter;
+    const auto e = adapter.explain(r.reports[1], r.reports[1].findings[0]);
+    EXPECT_EQ(e.text, "m");
+    EXPECT_TRUE(e.own);
+}
+
+TEST_F(WithFront, AnActionAddingACenRuleErrorIsRefused) {
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string expected;
+    };
+    const std::string br_co_09 =
+        "BR-CO-09: The Seller VAT identifier (BT-31), the Seller tax representative VAT identifier "
+        "(BT-63) and the Buyer VAT identifier (BT-48) shall have a prefix in accordance with ISO "
+        "code ISO 3166-1 alpha-2 by which the country of issue may be identified. Nevertheless, "
+        "Greece may use the prefix ‘EL’. [";
+    const Case cases[] = {
+        {"UBL", sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml"),
+         br_co_09 + "/Invoice[1]/AccountingSupplierParty[1]/Party[1]/PartyTaxScheme[1]]"},
+        {"CII", sample("cen-en16931/cii/examples/CII_example1.xml"),
+         br_co_09 + "/CrossIndustryInvoice[1]/SupplyChainTradeTransaction[1]/"
+                    "ApplicableHeaderTradeAgreement[1]/SellerTradeParty[1]/"
+                    "SpecifiedTaxRegistration[1]/ID[1]]"},
+    };
+    for (const Case& c : cases) {
+        auto refused = meta::apply(
+            c.text, action("set_seller_vat_id", {{"vat_identifier", "8200.98.395.B.01"}}));
+        ASSERT_FALSE(refused) << c.name;
+        ASSERT_TRUE(std::holds_alternative<meta::MetaError::Broken>(refused.error().value))
+            << c.name;
+        EXPECT_EQ(refused.error().message(), c.expected) << c.name;
+
+        auto passed = meta::apply(c.text, action("set_invoice_number", {{"number", "R-2024-77"}}));
+        ASSERT_TRUE(passed) << c.name << ": " << passed.error().message();
+        EXPECT_TRUE(passed->effect.broken.empty());
+    }
+}
+
+TEST_F(WithFront, AnUnknownSpecificationSwitchesTheRulesOffAndCounts) {
+    const std::string text = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    const meta::Meta field =
+        action("set_field", {{"key", "/BG-2/BT-24"}, {"text", "urn:example:unknown"}});
+    // As a typed action the change is refused: the rules could no longer run.
+    auto refused = meta::apply(text, field.action(), meta::action::Family::Document, {});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), "?: unknown profile: urn:example:unknown");
+    // A raw-structure action stands, with what it broke in its effect.
+    auto raw = meta::apply(text, field);
+    ASSERT_TRUE(raw) << raw.error().message();
+    ASSERT_EQ(raw->effect.broken.size(), 1u);
+    EXPECT_EQ(raw->effect.broken[0], (verify::Broken{"?", "unknown profile: urn:example:unknown",
+                                                     std::nullopt, std::nullopt}));
+}
+
+TEST(Install, AThreadFollowsTheFactoryInstalledNow) {
+    std::string text = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    const std::string broken = text.substr(0, text.find("<cac:InvoiceLine>")) + "</Invoice>";
+    std::size_t before = 99, after = 0;
+    std::thread([&] {
+        verify::install({});
+        before = verify::against(broken, verify::VALIDATOR()).size();
+        tovik_validation_verify::install();
+        after = verify::against(broken, verify::VALIDATOR()).size();
+    }).join();
+    EXPECT_EQ(before, 0u);
+    EXPECT_GT(after, 0u);
+}
+
+}  // namespace
