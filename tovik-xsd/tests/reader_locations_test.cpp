@@ -94,3 +94,32 @@ TEST(ReaderLocations, BytesAreAnInMemoryBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Entities and DTDs named by a schema document are never fetched, even when the loader has them.
+TEST(ReaderLocations, ExternalEntitiesAndDtdsAreRefused) {
+    Files files{{"main.xsd",
+                 "<!DOCTYPE xs:schema SYSTEM 'schema.dtd' [<!ENTITY e SYSTEM 'secret.txt'>]>"
+                 "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'><xs:annotation>"
+                 "<xs:documentation>&e;</xs:documentation></xs:annotation></xs:schema>"},
+                {"secret.txt", std::string(SECRET)},
+                {"schema.dtd", "<!ENTITY x '" + std::string(SECRET) + "'>"}};
+    auto c =
+        xmlschemas::ctxt::SchemaParserCtxt::with_dict("main.xsd", tovik_xml::dict::Dict::create());
+    auto loader = std::make_shared<tovik_xsd::testing::MemoryLoader>(files);
+    c->resource_loader = loader;
+    xmlschemas::parse_doc::read_schema_set(*c, "main.xsd");
+    EXPECT_EQ(loader->requests, 1);  // main.xsd only
+    bool refused = false;
+    for (const auto& e : c->errors) {
+        EXPECT_FALSE(mentions(e, SECRET)) << e.message;
+        if (e.domain == 8 && e.code == 1501) refused = true;
+    }
+    EXPECT_TRUE(refused);
+    for (const auto& d : c->schema().documents)
+        for (const auto& n : d->nodes)
+            EXPECT_FALSE(n.content && n.content->find(SECRET) != std::string::npos);
+}
+
+}  // namespace
