@@ -77,9 +77,10 @@ TEST(XercesPatterns, SameVerdicts) {
                         c.match ? Verdict::Match : Verdict::NoMatch});
     }
     rows.push_back({std::string(50, '(') + "a" + std::string(50, ')'), "a", Verdict::Match});
-    // Patterns both must refuse.
-    for (const char* bad :
-         {"a{,3}", "a**", "a)", "(a|b", "[a", "[b-a]", "\\q", "\\pL", "\\p{Xx}", "[a-\\d]"}) {
+    // Patterns both must refuse. Departures: a bound above 2147483647 and 51
+    // nested groups are refused here only (Xerces-C has no such limits).
+    for (const char* bad : {"a{,3}", "a**", "a)", "(a|b", "[a", "[b-a]", "\\q", "\\pL", "\\p{Xx}",
+                            "[a-\\d]", "a{2", "[a-", "[a-[b]", "\\p{Ix}", "\\p{Lx}"}) {
         rows.push_back({bad, "a", Verdict::BadPattern});
     }
     fs::path dir = fs::temp_directory_path() / fmt::format("tovik-xerces-{}", ::getpid());
