@@ -131,6 +131,17 @@ const Case EXPRESSIONS[] = {
     {"1/a", "ERR XPTY0020: axis step on non-node context item"},
     {"boolean(1/a)", "ERR XPTY0019: path step applied to an atomic value"},
     {"e[xs:integer(.) > 5][false()]", "ERR FORG0001: cannot cast '3.5' to xs:integer"},
+    // "//" scans: child and attribute targets, unions of them, absent names
+    {"//(b | e)", "/a[1]/b[1], /a[1]/b[2], /a[1]/e[1], /a[1]/e[2], /a[1]/e[3]"},
+    {"//(c | @id)", "/a[1]/b[1]/@id, /a[1]/b[2]/@id, /a[1]/b[2]/c[1], /a[1]/b[2]/c[2]"},
+    {"//(b | e)[1]", "/a[1]/b[1]"},
+    {"//b[@id = '2']//c[. = 'z']", "/a[1]/b[2]/c[2]"},
+    {"count(//@id)", "xs:integer(2)"},
+    {"//b/@id[. = '2']", "/a[1]/b[2]/@id"},
+    {"//@nope", ""},
+    {"/a/nope/c", ""},
+    {"(1)//b", "ERR XPTY0020: axis step on non-node context item"},
+    {"exists(//@nope)", "xs:boolean(false)"},
     // short-cuts agree with full evaluation
     {"exists(e[2])", "xs:boolean(true)"},
     {"count(e) >= 2", "xs:boolean(true)"},

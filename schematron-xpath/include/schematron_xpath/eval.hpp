@@ -101,6 +101,11 @@ class Ev {
     Result<Sequence> cast(const ast::Expr::Cast& e, const Focus& focus);
     Result<std::vector<value::Atomic>> eval_atomized(const ast::Expr& expr, const Focus& focus,
                                                      bool nested_level);
+    // "//x" and "//@x" as one scan of each subtree.
+    Result<Sequence> descendant_scan(const Sequence& from,
+                                     const std::vector<const ast::Step::Axis*>& targets);
+    // A path that names something the document lacks, from a node.
+    bool path_yields_nothing(const ast::Expr::Path& path, const Focus& focus) const;
 };
 
 // ---- helpers shared with the function library and the patterns ----

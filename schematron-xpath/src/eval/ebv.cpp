@@ -48,6 +48,12 @@ bool streamable(const Expr::Path& path) {
     return true;
 }
 
+bool is_any_descendant_or_self(const ast::Step::Axis& step) {
+    if (step.axis != ast::Axis::DescendantOrSelf || !step.predicates.empty()) return false;
+    const auto* kind = std::get_if<ast::NodeTest::Kind>(&step.test.test);
+    return kind && std::holds_alternative<ast::KindTest::AnyNode>(kind->test.kind);
+}
+
 }  // namespace
 
 Result<bool> Ev::eval_ebv(const Expr& expr, const Focus& focus) {
@@ -106,6 +112,7 @@ Result<bool> Ev::eval_exists(const Expr& expr, const Focus& focus) {
 }
 
 Result<bool> Ev::path_exists(const Expr::Path& path, const Focus& focus) {
+    if (path_yields_nothing(path, focus)) return false;
     if (path.start || leading_expr_step(path)) {
         const bool step_start = !path.start;
         Sequence start = step_start ? TOVIK_TRY(eval_step(path.steps[0], focus))
@@ -134,10 +141,25 @@ Result<bool> Ev::item_path_exists(const XItem& item, std::span<const ast::Step> 
     if (const auto* exact = std::get_if<ast::NodeTest::Name>(&step->test.test)) {
         if (!document_has_name(document, exact->name_id)) return false;
     }
+    ast::Axis axis = step->axis;
+    auto rest = steps.subspan(1);
+    // descendant-or-self::node()/child::x[...] searches descendant::x[...]
+    // (predicates here never depend on positions).
+    if (is_any_descendant_or_self(*step) && !rest.empty()) {
+        const auto* next = std::get_if<ast::Step::Axis>(&rest[0].step);
+        if (next && next->axis == ast::Axis::Child) {
+            if (const auto* exact = std::get_if<ast::NodeTest::Name>(&next->test.test);
+                exact && !document_has_name(document, exact->name_id)) {
+                return false;
+            }
+            step = next;
+            axis = ast::Axis::Descendant;
+            rest = rest.subspan(1);
+        }
+    }
     std::optional<value::Error> error;
     bool found = false;
-    auto rest = steps.subspan(1);
-    walk_axis(document, item.node_id(), step->axis, step->test, [&](NodeId id) {
+    walk_axis(document, item.node_id(), axis, step->test, [&](NodeId id) {
         Focus f{XItem::node(id), 1, 1};
         for (const Expr& pred : step->predicates) {
             auto r = eval_ebv(pred, f);

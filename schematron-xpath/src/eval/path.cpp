@@ -133,26 +133,79 @@ Result<Sequence> step_postprocess(Sequence items) {
 
 namespace {
 
-// descendant-or-self::node() without predicates, followed by a child step
-// whose predicates are plain booleans (no positions).
-bool descendant_shortcut(const ast::Step& first, const ast::Step& second) {
-    const auto* a = std::get_if<ast::Step::Axis>(&first.step);
-    const auto* b = std::get_if<ast::Step::Axis>(&second.step);
-    if (!a || !b || a->axis != ast::Axis::DescendantOrSelf || !a->predicates.empty() ||
-        b->axis != ast::Axis::Child) {
-        return false;
-    }
-    const auto* kind = std::get_if<ast::NodeTest::Kind>(&a->test.test);
-    if (!kind || !std::holds_alternative<ast::KindTest::AnyNode>(kind->test.kind)) return false;
-    for (const Expr& p : b->predicates) {
+bool plain_predicates(const std::vector<Expr>& predicates) {
+    for (const Expr& p : predicates) {
         if (pattern::uses_focus(p) || !pattern::boolish(p, true)) return false;
     }
     return true;
 }
 
+const ast::Step::Axis* child_or_attribute(const ast::Step& step) {
+    const auto* axis = std::get_if<ast::Step::Axis>(&step.step);
+    if (!axis || (axis->axis != ast::Axis::Child && axis->axis != ast::Axis::Attribute) ||
+        !plain_predicates(axis->predicates)) {
+        return nullptr;
+    }
+    return axis;
+}
+
+// What "descendant-or-self::node()/X" reduces to when X is a child or
+// attribute step, or a union of such single steps, whose predicates do not
+// depend on positions: one scan of the subtree per target. None otherwise.
+std::optional<std::vector<const ast::Step::Axis*>> descendant_targets(const ast::Step& first,
+                                                                      const ast::Step& second) {
+    const auto* a = std::get_if<ast::Step::Axis>(&first.step);
+    if (!a || a->axis != ast::Axis::DescendantOrSelf || !a->predicates.empty()) return std::nullopt;
+    const auto* kind = std::get_if<ast::NodeTest::Kind>(&a->test.test);
+    if (!kind || !std::holds_alternative<ast::KindTest::AnyNode>(kind->test.kind))
+        return std::nullopt;
+    if (const auto* target = child_or_attribute(second)) {
+        return std::vector<const ast::Step::Axis*>{target};
+    }
+    const auto* filter = std::get_if<ast::Step::Filter>(&second.step);
+    if (!filter || !filter->predicates.empty()) return std::nullopt;
+    std::vector<const Expr*> members;
+    if (const auto* u = std::get_if<Expr::Union>(&filter->primary->node)) {
+        for (const Expr& m : u->operands) members.push_back(&m);
+    } else {
+        members.push_back(&*filter->primary);
+    }
+    std::vector<const ast::Step::Axis*> targets;
+    for (const Expr* m : members) {
+        const auto* p = std::get_if<Expr::Path>(&m->node);
+        if (!p || p->start || p->steps.size() != 1) return std::nullopt;
+        const auto* target = child_or_attribute(p->steps[0]);
+        if (!target) return std::nullopt;
+        targets.push_back(target);
+    }
+    return targets;
+}
+
+// Whether some step of a path of axis steps names an element or attribute
+// that the document lacks, with no predicate before it that could fail: the
+// path then yields nothing.
+bool absent_name(const Document& doc, const Expr::Path& path) {
+    if (path.start && !std::holds_alternative<Expr::Root>((*path.start)->node)) return false;
+    for (const ast::Step& step : path.steps) {
+        const auto* axis = std::get_if<ast::Step::Axis>(&step.step);
+        if (!axis) return false;
+        if (const auto* exact = std::get_if<ast::NodeTest::Name>(&axis->test.test);
+            exact && !document_has_name(doc, exact->name_id)) {
+            return true;
+        }
+        if (!axis->predicates.empty()) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
+bool Ev::path_yields_nothing(const Expr::Path& path, const Focus& focus) const {
+    return focus.item && focus.item->is_node() && absent_name(document, path);
+}
+
 Result<Sequence> Ev::eval_path(const Expr::Path& path, const Focus& focus) {
+    if (path_yields_nothing(path, focus)) return Sequence{};
     Sequence current;
     std::size_t first = 0;
     if (path.start) {
@@ -168,31 +221,12 @@ Result<Sequence> Ev::eval_path(const Expr::Path& path, const Focus& focus) {
     }
     for (std::size_t s = first; s < path.steps.size(); ++s) {
         if (current.empty()) break;
-        if (s + 1 < path.steps.size() && descendant_shortcut(path.steps[s], path.steps[s + 1])) {
-            // "//x": descendant-or-self::node()/child::x is descendant::x when
-            // the predicates of x do not depend on positions.
-            const auto& child = std::get<ast::Step::Axis>(path.steps[s + 1].step);
-            Sequence next;
-            for (const XItem& item : current) {
-                if (!item.is_node()) {
-                    return std::unexpected(err("XPTY0020", "axis step on non-node context item"));
-                }
-                if (const auto* exact = std::get_if<ast::NodeTest::Name>(&child.test.test);
-                    exact && !document_has_name(document, exact->name_id)) {
-                    continue;
-                }
-                walk_axis(document, item.node_id(), ast::Axis::Descendant, child.test,
-                          [&](NodeId id) {
-                              next.push_back(XItem::node(id));
-                              return true;
-                          });
+        if (s + 1 < path.steps.size()) {
+            if (auto targets = descendant_targets(path.steps[s], path.steps[s + 1])) {
+                current = TOVIK_TRY(descendant_scan(current, *targets));
+                ++s;
+                continue;
             }
-            next = TOVIK_TRY(step_postprocess(std::move(next)));
-            if (!child.predicates.empty())
-                next = TOVIK_TRY(apply_predicates(std::move(next), child.predicates));
-            current = std::move(next);
-            ++s;
-            continue;
         }
         const ast::Step& step = path.steps[s];
         if (current.size() == 1) {
@@ -215,6 +249,46 @@ Result<Sequence> Ev::eval_path(const Expr::Path& path, const Focus& focus) {
         current = TOVIK_TRY(step_postprocess(std::move(next)));
     }
     return current;
+}
+
+Result<Sequence> Ev::descendant_scan(const Sequence& from,
+                                     const std::vector<const ast::Step::Axis*>& targets) {
+    Sequence all;
+    for (const ast::Step::Axis* target : targets) {
+        if (const auto* exact = std::get_if<ast::NodeTest::Name>(&target->test.test);
+            exact && !document_has_name(document, exact->name_id)) {
+            continue;
+        }
+        Sequence found;
+        for (const XItem& item : from) {
+            if (!item.is_node()) {
+                return std::unexpected(err("XPTY0020", "axis step on non-node context item"));
+            }
+            const NodeId n = item.node_id();
+            if (target->axis == ast::Axis::Child) {
+                walk_axis(document, n, ast::Axis::Descendant, target->test, [&](NodeId id) {
+                    found.push_back(XItem::node(id));
+                    return true;
+                });
+                continue;
+            }
+            const auto& nodes = document.nodes();
+            const NodeId end = subtree_end(document, n);
+            for (NodeId id = n + 1; id <= end; ++id) {
+                if (nodes[id].kind == NodeKind::Attribute &&
+                    node_test_matches(document, id, target->test, ast::Axis::Attribute)) {
+                    found.push_back(XItem::node(id));
+                }
+            }
+        }
+        found = TOVIK_TRY(step_postprocess(std::move(found)));
+        if (!target->predicates.empty()) {
+            found = TOVIK_TRY(apply_predicates(std::move(found), target->predicates));
+        }
+        if (targets.size() == 1) return found;
+        all.insert(all.end(), found.begin(), found.end());
+    }
+    return step_postprocess(std::move(all));
 }
 
 Result<Sequence> Ev::eval_step(const ast::Step& step, const Focus& focus) {
