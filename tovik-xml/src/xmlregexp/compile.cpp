@@ -527,6 +527,11 @@ RegexpRef Automata::compile() && {
     return std::make_shared<Regexp>(std::move(data));
 }
 
+const detail::State& detail::RegexpData::state(std::uint32_t id) const {
+    if (!live(id)) tovik_common::fatal("state was eliminated");
+    return *states[id - 1];
+}
+
 Regexp::Regexp(std::unique_ptr<detail::RegexpData> data) : d_(std::move(data)) {}
 Regexp::~Regexp() = default;
 

@@ -170,7 +170,7 @@ struct RegexpData {
     bool live(std::uint32_t id) const {
         return id != 0 && id <= states.size() && states[id - 1].has_value();
     }
-    const State& state(std::uint32_t id) const { return *states[id - 1]; }
+    const State& state(std::uint32_t id) const;
     const Atom& atom(std::uint32_t id) const { return atoms[id - 1]; }
 };
 

@@ -1,6 +1,7 @@
 #include "tovik_xml/xmlregexp/unicode.hpp"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <utility>
 
@@ -78,11 +79,18 @@ bool is_cat_zp(std::uint32_t c) { return in_table(CAT_ZP, c); }
 bool is_cat_cc(std::uint32_t c) { return in_table(CAT_CC, c); }
 bool is_cat_co(std::uint32_t c) { return in_table(CAT_CO, c); }
 
+namespace {
+// Tables by atom kind (100 L .. 135 Cn); none for Cn.
+constexpr std::array<const Table*, 36> BY_KIND = [] {
+    std::array<const Table*, 36> out{};
+    for (const auto& [k, table] : CATEGORY_TABLES) out[k - 100] = table;
+    return out;
+}();
+}  // namespace
+
 bool is_category(std::uint32_t kind, std::uint32_t c) {
-    for (const auto& [k, table] : CATEGORY_TABLES) {
-        if (k == kind) return in_table(*table, c);
-    }
-    return false;  // Cn and non-category kinds
+    if (kind < 100 || kind > 135 || !BY_KIND[kind - 100]) return false;  // Cn holds nothing
+    return in_table(*BY_KIND[kind - 100], c);
 }
 
 namespace {
