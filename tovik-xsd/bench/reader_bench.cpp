@@ -2,6 +2,10 @@
 // the same files alone with the XML parser.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <cstdlib>
+
 #include <tovik_xml/parser/ctxt.hpp>
 
 #include "../tests/support/memory_files.hpp"
@@ -47,4 +51,16 @@ BENCHMARK(BM_ReadInvoiceSchemaSet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// TOVIK_BENCH_REUSE_MEMORY=1 keeps freed memory in the process (the steady state of a
+// long-running program), as the parser's benchmarks do.
+int main(int argc, char** argv) {
+    if (const char* reuse = std::getenv("TOVIK_BENCH_REUSE_MEMORY"); reuse && *reuse == '1') {
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
