@@ -145,6 +145,30 @@ TEST(Documents, KeysIdsAndAppendedDocuments) {
     EXPECT_EQ(run("exists(doc('lists/x.xml'))"), "xs:boolean(true)");
 }
 
+TEST(Documents, PatternsAndAppendedDocuments) {
+    auto doc = parse_doc("<inv><code>A</code></inv>");
+    ASSERT_TRUE(doc.append_external("codes.xml", "<codes><code>B</code></codes>"));
+    auto context = sx::EvalContext::with_item(doc, sv::XItem::node(0));
+    auto pattern = [](std::string_view text) {
+        return *sx::XPath::compile(text, static_context())->to_anchored_pattern();
+    };
+    const sv::NodeId main_code = 2;
+    const sv::NodeId appended_code = *doc.first_appended() + 2;
+    ASSERT_EQ(node_text(doc, appended_code), "/codes[1]/code[1]");
+    EXPECT_TRUE(*pattern("code").matches(context, main_code));
+    EXPECT_TRUE(*pattern("code").matches(context, appended_code));
+    EXPECT_TRUE(*pattern("//code").matches(context, main_code));
+    EXPECT_FALSE(*pattern("//code").matches(context, appended_code));
+    EXPECT_FALSE(*pattern("/codes/code").matches(context, appended_code));
+    EXPECT_TRUE(*pattern("/inv/code").matches(context, main_code));
+    // A predicate's error ends the match with it.
+    auto failing = pattern("code[xs:integer(.) > 0] | inv");
+    auto r = failing.matches(context, main_code);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().display(), "FORG0001: cannot cast 'A' to xs:integer");
+    EXPECT_TRUE(*failing.matches(context, 1));
+}
+
 TEST(Documents, KeysAndIds) {
     auto doc =
         parse_doc("<r><a xml:id=' a '/><b id='b'/><a xml:id='z'/><s><a xml:id='y'/></s></r>");
