@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace ui_test;
 using namespace tovik_gui_next;
 using namespace tovik_gui_next::parts;
@@ -182,6 +184,47 @@ TEST(Logo, DrawOnTimingAndStrokes) {
     if (!all[3].stroke.dashes.empty()) {
         EXPECT_NEAR(all[3].stroke.dashes[0], 48 * 0.84137f, 0.01);
     }
+}
+
+TEST(Logo, StrokesHaveTheLengthsTheTimingRestsOn) {
+    // Measured along the painted paths of a 1000-pixel mark.
+    RecordingPainter p;
+    logo::paint({{0, 0}, {1000, 1000}}, logo::Logo{white(), 1000, 1, 0, 1}, p);
+    const auto strokes = p.all<RecordingPainter::StrokeOp>();
+    ASSERT_EQ(strokes.size(), 4u);
+    float total = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        double length = 0;
+        Point at{};
+        for (const auto& seg : strokes[k].path.segments()) {
+            if (auto* m = std::get_if<Path::Move>(&seg)) {
+                at = m->to;
+            } else if (auto* c = std::get_if<Path::Cubic>(&seg)) {
+                Point prev = at;
+                for (int i = 1; i <= 400; ++i) {
+                    const double t = i / 400.0, u = 1 - t;
+                    const Point q{
+                        static_cast<float>(u * u * u * at.x + 3 * u * u * t * c->c1.x +
+                                           3 * u * t * t * c->c2.x + t * t * t * c->to.x),
+                        static_cast<float>(u * u * u * at.y + 3 * u * u * t * c->c1.y +
+                                           3 * u * t * t * c->c2.y + t * t * t * c->to.y)};
+                    length += std::hypot(q.x - prev.x, q.y - prev.y);
+                    prev = q;
+                }
+                at = c->to;
+            }
+        }
+        EXPECT_NEAR(length / 1000, logo::LENGTHS[k], 2e-3) << "stroke " << k;
+        total += logo::LENGTHS[k];
+        for (const auto& seg : strokes[k].path.segments()) {
+            const Point q = std::visit([](const auto& s) { return s.to; }, seg);
+            EXPECT_GE(q.x, 0);
+            EXPECT_LE(q.x, 1000);
+            EXPECT_GE(q.y, 0);
+            EXPECT_LE(q.y, 1000);
+        }
+    }
+    EXPECT_NEAR(total, logo::TOTAL, 1e-4);
 }
 
 TEST(Spinner, WaveAlongTheDiagonal) {
