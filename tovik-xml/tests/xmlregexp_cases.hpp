@@ -115,6 +115,16 @@ inline constexpr MatchCase MATCH_CASES[] = {
     {"", "a", false},
     {"a|", "", true},
     {"|a", "a", true},
+    // Backtracking through repeated and counted groups.
+    {"([ab]{1,2}|b+)", "abbb", false},
+    {"(b{1,2}|b{2})b", "bb", true},
+    {"((c|c{2})|(c)*a)", "c", true},
+    {"(a([ab]b*)+)*", "b", false},
+    {"(c{2}(a?)*)*", "a", false},
+    {"(([ab]*)+|c+)", "ccb", false},
+    {"((a)+b?){1}", "aa", true},
+    {"(cb*){1}b", "cb", true},
+    {"((cb*){1})*b", "cbb", true},
     // Escapes and surrogate pairs.
     {"\\.\\*\\+\\?\\(\\)\\[\\]\\{\\}\\|\\\\\\^\\-", ".*+?()[]{}|\\^-", true},
     {"\\$\\!\\#\\@", "$!#@", true, Oracle::Departs, "more characters may be escaped"},

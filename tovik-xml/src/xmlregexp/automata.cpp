@@ -121,14 +121,20 @@ std::uint32_t Graph::generate_transitions(std::uint32_t from, std::uint32_t to, 
                 }
                 break;
             case QUANT_MULT:
-                atom.quant = QUANT_ONCE;
-                generate_epsilon_transition(atom.start, atom.stop);
+            case QUANT_PLUS: {
+                // A repeated group ends on a state of its own (the target, or a
+                // new one after the stop state), so that the loop back on the
+                // stop state is never entered from a later branch or a way
+                // around the group.
+                if (end == atom.stop) {
+                    end = add_state();
+                    generate_epsilon_transition(atom.stop, end);
+                }
+                if (atom.quant == QUANT_MULT) generate_epsilon_transition(atom.start, end);
                 generate_epsilon_transition(atom.stop, atom.start);
-                break;
-            case QUANT_PLUS:
                 atom.quant = QUANT_ONCE;
-                generate_epsilon_transition(atom.stop, atom.start);
                 break;
+            }
             case QUANT_RANGE: {
                 std::uint32_t final_state = to != 0 ? to : add_state();
                 // A group that can match the empty text can fill any missing

@@ -181,6 +181,8 @@ bool fa_equal_atoms(const std::vector<Atom>& atoms, std::uint32_t a1, std::uint3
     const Atom& a = atoms[a1 - 1];
     const Atom& b = atoms[a2 - 1];
     if (a.kind != b.kind) return false;
+    // Atoms that repeat differently ({1,2} against {2}) accept different inputs.
+    if (a.min != b.min || a.max != b.max) return false;
     if (a.kind == ATOM_STRING) {
         if (!a.value || !b.value) return !a.value && !b.value;
         return *a.value == *b.value;
@@ -434,7 +436,25 @@ bool fa_computes_determinism(std::vector<std::optional<State>>& states,
                 }
             }
         }
-        if (last) slot->trans[*last].nd = 2;
+        // An epsilon listed after an atom transition may lead to an atom that
+        // competes with it: the matcher needs a way back there too. This marks
+        // the transition and leaves the verdict as the earlier pairs give it.
+        bool last_competes_later = false;
+        for (std::size_t i = 0; i < slot->trans.size(); ++i) {
+            Transition t1 = slot->trans[i];
+            if (t1.atom == 0 || t1.to == 0) continue;
+            for (std::size_t j = i + 1; j < slot->trans.size(); ++j) {
+                Transition t2 = slot->trans[j];
+                if (t2.to == 0 || t2.atom != 0) continue;
+                bool res = fa_recurse_determinism(states, atoms, t2.to, id, t1.to, t1.atom);
+                fa_finish_recurse_determinism(states, t2.to);
+                if (!res) {
+                    slot->trans[i].nd = 1;
+                    if (last && *last == i) last_competes_later = true;
+                }
+            }
+        }
+        if (last && !last_competes_later) slot->trans[*last].nd = 2;
     }
     return ret;
 }

@@ -162,7 +162,10 @@ std::expected<bool, ExecError> Regexp::exec(std::string_view text) const {
                 const Counter& b = r.counters[t.count];
                 std::int32_t v = counters[t.count];
                 if (v < b.min || v > b.max) continue;
-                if ((b.min != b.max && remaining) || t.nd == 1) {
+                // A way back to the other transitions: the exit of an exactly
+                // counted group may share its state with the loops of groups
+                // inside it.
+                if (remaining || t.nd == 1) {
                     if (!rb.save(state, tidx + 1, pos, counters)) {
                         return std::unexpected(ExecError::Limit);
                     }
@@ -213,10 +216,13 @@ std::expected<bool, ExecError> Regexp::exec(std::string_view text) const {
                         ++count;
                     }
                     if (count < a.min || failed) break;  // roll back
-                    if (t.counter >= 0) counters[t.counter]--;
-                    pos = cur;
-                    d.len = cur_len;
-                    consume = true;
+                    // Take the transition past the last matched character; the
+                    // way back to the next transition was saved above.
+                    pos = cur + cur_len;
+                    state = t.to;
+                    tidx = 0;
+                    taken = true;
+                    break;
                 } else if (m == 1) {
                     consume = true;
                 } else if (!(a.min == 0 && a.max > 0)) {
@@ -360,6 +366,7 @@ std::expected<bool, ExecStatus> ExecState::push_internal(std::optional<std::stri
                 const Transition& t = st.trans[tidx];
                 if (t.to == 0) continue;
                 bool ok = false;
+                bool saved = false;  // the way back was saved by the counted step
                 const Atom* a = t.atom != 0 ? &r.atom(t.atom) : nullptr;
                 if (t.count == COUNT_ALL_STRICT) {
                     ok = true;
@@ -385,6 +392,7 @@ std::expected<bool, ExecStatus> ExecState::push_internal(std::optional<std::stri
                         match = false;
                     }
                     if (match && a->min > 0 && a->max > 0) {
+                        saved = true;
                         if (static_cast<std::size_t>(tidx) + 1 < st.trans.size()) {
                             save_input();
                             if (!rollbacks->save(state, tidx + 1, input_index, counters)) {
@@ -416,7 +424,7 @@ std::expected<bool, ExecStatus> ExecState::push_internal(std::optional<std::stri
                 // Take the transition.
                 if (callback && a)
                     callback(user_data, a->value ? *a->value : "", a->payload, in_payload);
-                if (static_cast<std::size_t>(tidx) + 1 < st.trans.size()) {
+                if (!saved && static_cast<std::size_t>(tidx) + 1 < st.trans.size()) {
                     save_input();
                     if (!rollbacks->save(state, tidx + 1, input_index, counters)) {
                         status = ExecStatus::Limit;
