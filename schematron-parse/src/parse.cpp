@@ -161,7 +161,11 @@ m::Rule parse_rule(const Document& doc, NodeId e, const Dropped& dropped) {
         if (!in_sch(doc, c)) continue;
         const auto local = local_name(doc, c);
         if (local == "extends") {
-            if (auto rule = attr_s(doc, c, "rule")) r.extends.push_back(std::move(*rule));
+            if (auto rule = attr_s(doc, c, "rule")) {
+                r.extends.push_back(std::move(*rule));
+            } else {
+                dropped.note(c, "<extends>", "extends without rule inside a rule");
+            }
         } else if (local == "assert" || local == "report") {
             r.assertions.push_back(parse_assertion(doc, c, local == "report"));
         } else if (local == "let") {
@@ -186,8 +190,10 @@ ParseResult<m::Pattern> parse_pattern(const Document& doc, NodeId e, bool is_gro
     for (NodeId c : elem_children(doc, e)) {
         if (!in_sch(doc, c)) continue;
         const auto local = local_name(doc, c);
-        if (local == "p" || local == "key") {
+        if (local == "p") {
             continue;
+        } else if (local == "key") {
+            dropped.note(c, "<key>", "not read inside a pattern");
         } else if (local == "let") {
             p.lets.push_back(parse_let(doc, c));
         } else if (local == "rule") {
@@ -207,16 +213,29 @@ ParseResult<m::Pattern> parse_pattern(const Document& doc, NodeId e, bool is_gro
     return p;
 }
 
-m::Phase parse_phase(const Document& doc, NodeId e) {
+// Elements of a container that the reader passes over (documentation aside).
+void note_other(const Dropped& dropped, const Document& doc, NodeId c, std::string_view where) {
+    if (in_sch(doc, c) && local_name(doc, c) == "p") return;
+    auto name = doc.name(c);
+    dropped.note(c, fmt::format("<{}>", name->local), fmt::format("not read inside {}", where));
+}
+
+m::Phase parse_phase(const Document& doc, NodeId e, const Dropped& dropped) {
     m::Phase ph;
     ph.id = attr_s(doc, e, "id").value_or("");
     ph.from = attr_s(doc, e, "from");
     ph.when = attr_s(doc, e, "when");
     for (NodeId c : elem_children(doc, e)) {
         if (is_sch(doc, c, "active")) {
-            if (auto p = attr_s(doc, c, "pattern")) ph.active.push_back(std::move(*p));
+            if (auto p = attr_s(doc, c, "pattern")) {
+                ph.active.push_back(std::move(*p));
+            } else {
+                dropped.note(c, "<active>", "active without pattern");
+            }
         } else if (is_sch(doc, c, "let")) {
             ph.lets.push_back(parse_let(doc, c));
+        } else if (in_sch(doc, c)) {
+            note_other(dropped, doc, c, "a phase");
         }
     }
     return ph;
@@ -242,7 +261,9 @@ ParseResult<void> read_schema_child(const Document& doc, NodeId c, m::Schema& s,
     }
     if (!in_sch(doc, c)) return {};
     const auto local = local_name(doc, c);
-    if (local == "p" || local == "key" || local == "schema") {
+    if (local == "p") {
+    } else if (local == "key" || local == "schema") {
+        dropped.note(c, fmt::format("<{}>", local), "not read at schema level");
     } else if (local == "ns") {
         s.ns.push_back({attr_s(doc, c, "prefix").value_or(""), attr_s(doc, c, "uri").value_or("")});
     } else if (local == "let") {
@@ -252,12 +273,15 @@ ParseResult<void> read_schema_child(const Document& doc, NodeId c, m::Schema& s,
     } else if (local == "param") {
         s.params.push_back({attr_s(doc, c, "name").value_or(""), attr_s(doc, c, "value")});
     } else if (local == "phase") {
-        s.phases.push_back(parse_phase(doc, c));
+        s.phases.push_back(parse_phase(doc, c, dropped));
     } else if (local == "pattern" || local == "group") {
         s.patterns.push_back(TOVIK_TRY(parse_pattern(doc, c, local == "group", dropped)));
     } else if (local == "rules") {
         for (NodeId r : elem_children(doc, c)) {
-            if (!is_sch(doc, r, "rule")) continue;
+            if (!is_sch(doc, r, "rule")) {
+                if (in_sch(doc, r)) note_other(dropped, doc, r, "rules");
+                continue;
+            }
             m::Rule rule = parse_rule(doc, r, dropped);
             if (!rule.abstract) {
                 return std::unexpected(
@@ -269,13 +293,19 @@ ParseResult<void> read_schema_child(const Document& doc, NodeId c, m::Schema& s,
         }
     } else if (local == "diagnostics") {
         for (NodeId d : elem_children(doc, c)) {
-            if (!is_sch(doc, d, "diagnostic")) continue;
+            if (!is_sch(doc, d, "diagnostic")) {
+                if (in_sch(doc, d)) note_other(dropped, doc, d, "diagnostics");
+                continue;
+            }
             s.diagnostics.push_back(
                 {attr_s(doc, d, "id").value_or(""), doc.lang(d), parse_message(doc, d)});
         }
     } else if (local == "properties") {
         for (NodeId p : elem_children(doc, c)) {
-            if (!is_sch(doc, p, "property")) continue;
+            if (!is_sch(doc, p, "property")) {
+                if (in_sch(doc, p)) note_other(dropped, doc, p, "properties");
+                continue;
+            }
             s.properties.push_back({attr_s(doc, p, "id").value_or(""), attr_s(doc, p, "role"),
                                     attr_s(doc, p, "scheme"), doc.lang(p), parse_message(doc, p)});
         }

@@ -260,6 +260,24 @@ TEST(XsltDeclarations, FunctionsAcceptedAndDeclined) {
     for (const auto& d : dropped) EXPECT_TRUE(d.where.starts_with("/Q{")) << d.where;
 }
 
+TEST(SchemaReader, PassedOverElementsAreNoted) {
+    std::vector<schematron_parse::LoadDiagnostic> dropped;
+    read(schema("<sch:p>doc</sch:p><sch:key/><sch:phase id='ph'><sch:active/><sch:p/><sch:foo/>"
+                "</sch:phase><sch:pattern><sch:p/><sch:key/><sch:rule context='a'><sch:p/>"
+                "<sch:title/><sch:extends/><sch:bar/></sch:rule></sch:pattern>"
+                "<sch:rules><sch:p/><sch:baz/></sch:rules>"
+                "<sch:diagnostics><sch:p/><sch:qux/></sch:diagnostics>"),
+         &dropped);
+    std::vector<std::string> notes;
+    for (const auto& d : dropped) notes.push_back(d.what + ": " + d.why);
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{
+                  "<key>: not read at schema level", "<active>: active without pattern",
+                  "<foo>: not read inside a phase", "<key>: not read inside a pattern",
+                  "<extends>: extends without rule inside a rule", "<bar>: not read inside a rule",
+                  "<baz>: not read inside rules", "<qux>: not read inside diagnostics"}));
+}
+
 TEST(XsltDeclarations, VariableShapes) {
     auto s = read(schema(
         "<xsl:function name='f'><xsl:variable name='x:a'>text</xsl:variable>"
