@@ -78,7 +78,7 @@ std::expected<Applied, MetaError> apply(std::string_view text, const action::Act
 
     TOVIK_TRY_VOID(action.apply(run));
 
-    const auto after = TOVIK_TRY(run.snapshot());
+    auto after = TOVIK_TRY(run.snapshot());
     // The VAT categories are tested on the text the action produced: a
     // document that holds a code outside the set refuses every action except
     // one that takes the code away, so that it stays repairable.
@@ -103,6 +103,9 @@ std::expected<Applied, MetaError> apply(std::string_view text, const action::Act
         if (derived.differs())
             writes.push_back(ValueWrite{derived.key, derived.value, Subject::rule(derived.rule)});
     }
+    // The run alone holds the reading from here on, and lets it go with the
+    // text it writes.
+    after.reset();
     TOVIK_TRY_VOID(run.set_all(writes, raw ? &passed_over_in_raw : nullptr));
 
     auto& validator = pipeline.validator != nullptr ? *pipeline.validator : verify::VALIDATOR();

@@ -208,7 +208,7 @@ std::expected<tovik_xml_patch::Change, MetaError> Run::exec(tovik_xml_patch::Com
     if (!snapshot_) snapshot_ = tovik_xml_patch::Snapshot::read(text_);
     tovik_xml_patch::SnapshotPtr next;
     // An unreadable text gives the command's own refusal.
-    auto outcome = snapshot_ ? command.apply(*snapshot_, &next) : command.apply(*text_);
+    auto outcome = snapshot_ ? command.apply(*snapshot_, &next, &snapshot_) : command.apply(*text_);
     if (!outcome) return std::unexpected(MetaError{MetaError::Patch{outcome.error(), subject}});
     const bool nothing =
         std::holds_alternative<tovik_xml_patch::Change::Nothing>(outcome->change.value);

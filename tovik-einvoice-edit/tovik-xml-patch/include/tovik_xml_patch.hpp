@@ -155,9 +155,12 @@ struct Command {
     // Applies the command to a text; the text is only read.
     std::expected<Outcome, PatchError> apply(std::string_view text) const;
     // The same on a reading of the text; where the command reads its new text,
-    // that reading is handed out through `after` (when given).
+    // that reading is handed out through `after` (when given). `owner`, when
+    // given, holds `snapshot`; the command may let it go once it needs it no
+    // more, so that a large text is not held read twice.
     std::expected<Outcome, PatchError> apply(
-        const Snapshot& snapshot, std::shared_ptr<const Snapshot>* after = nullptr) const;
+        const Snapshot& snapshot, std::shared_ptr<const Snapshot>* after = nullptr,
+        std::shared_ptr<const Snapshot>* owner = nullptr) const;
     bool operator==(const Command&) const = default;
 };
 

@@ -14,6 +14,7 @@ namespace {
 struct Dispatch {
     const Snapshot& snapshot;
     SnapshotPtr* after;
+    SnapshotPtr* owner;
     std::expected<Outcome, PatchError> operator()(const Command::DeleteInstance& c) const {
         return deletion::delete_instance(snapshot, c.key, after);
     }
@@ -27,7 +28,7 @@ struct Dispatch {
         return value::delete_value(snapshot, c.key, after);
     }
     std::expected<Outcome, PatchError> operator()(const Command::SetValue& c) const {
-        return value::set_value(snapshot, c.key, c.text, after);
+        return value::set_value(snapshot, c.key, c.text, after, owner);
     }
     std::expected<Outcome, PatchError> operator()(const Command::RestateCurrencies&) const {
         return value::restate_currencies(snapshot);
@@ -46,9 +47,9 @@ std::expected<Outcome, PatchError> Command::apply(std::string_view text) const {
     return apply(*snapshot);
 }
 
-std::expected<Outcome, PatchError> Command::apply(const Snapshot& snapshot,
-                                                  SnapshotPtr* after) const {
-    return std::visit(Dispatch{snapshot, after}, value);
+std::expected<Outcome, PatchError> Command::apply(const Snapshot& snapshot, SnapshotPtr* after,
+                                                  SnapshotPtr* owner) const {
+    return std::visit(Dispatch{snapshot, after, owner}, value);
 }
 
 }  // namespace tovik_xml_patch

@@ -68,21 +68,28 @@ std::string_view trim_blank(std::string_view s) {
     return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+std::string_view field_of(std::string_view slot_key) {
+    return slot_key.substr(0, slot_key.rfind('#'));
+}
+
+// How many values the field of the slot key has; none when there is no field.
+std::optional<std::size_t> value_count(const Snapshot& snapshot, std::string_view slot_key) {
+    const auto model = read::towards(snapshot, field_of(slot_key));
+    const auto field = find_field(model.root, field_of(slot_key));
+    if (!field) return std::nullopt;
+    return field->first->values.size();
+}
+
 // Whether the field of the slot key has one value more in the new text than
-// in the old one, and one of them is the written text. The new text's
-// snapshot is handed on.
-bool reads_back(const Snapshot& before, const SnapshotPtr& after, std::string_view slot_key,
-                std::string_view value) {
-    const auto hash = slot_key.rfind('#');
-    const std::string_view field_key = slot_key.substr(0, hash);
-    if (!after) return false;
-    const auto old_model = read::towards(before, field_key);
-    const auto new_model = read::towards(*after, field_key);
-    const auto old_field = find_field(old_model.root, field_key);
-    const auto new_field = find_field(new_model.root, field_key);
-    if (!old_field || !new_field) return false;
+// the old one had, and one of them is the written text.
+bool reads_back(std::optional<std::size_t> old_count, const SnapshotPtr& after,
+                std::string_view slot_key, std::string_view value) {
+    if (!after || !old_count) return false;
+    const auto new_model = read::towards(*after, field_of(slot_key));
+    const auto new_field = find_field(new_model.root, field_of(slot_key));
+    if (!new_field) return false;
     const auto& values = new_field->first->values;
-    if (values.size() != old_field->first->values.size() + 1) return false;
+    if (values.size() != *old_count + 1) return false;
     const std::string_view wanted = trim_blank(value);
     return std::any_of(values.begin(), values.end(),
                        [&](const auto& v) { return trim_blank(v.text) == wanted; });
@@ -109,8 +116,9 @@ std::optional<std::pair<const FormField*, const FormGroup*>> find_field(const Fo
 std::expected<Outcome, PatchError> create(const Snapshot& before, std::string_view field_path,
                                           tovik_format_en16931::term_meta::SemanticType semantic,
                                           std::string_view new_text, std::string slot_key,
-                                          SnapshotPtr* after) {
-    const std::string_view text = before.text();
+                                          SnapshotPtr* after, SnapshotPtr* owner) {
+    const std::shared_ptr<const std::string> old_text = before.shared_text();
+    const std::string_view text = *old_text;
     auto created = format::create::create_value(before.tree(), before.binding(), field_path,
                                                 semantic, new_text, before.known());
     if (!created) return std::unexpected(from_create_error(created.error()));
@@ -118,8 +126,12 @@ std::expected<Outcome, PatchError> create(const Snapshot& before, std::string_vi
     // element the path does not select again (a negated predicate the new
     // element's implied content contradicts) would turn the value into
     // another term's or lose it.
+    const auto old_count = value_count(before, slot_key);
+    // The old reading is not needed from here on: it goes before the new text
+    // is read, so that a large text is not held read twice.
+    if (owner != nullptr) owner->reset();
     SnapshotPtr next = Snapshot::read(std::make_shared<std::string>(*created));
-    if (!reads_back(before, next, slot_key, new_text))
+    if (!reads_back(old_count, next, slot_key, new_text))
         return std::unexpected(PatchError::Kind::NotWritable);
     if (after != nullptr) *after = std::move(next);
     const std::string& b = *created;
@@ -189,7 +201,8 @@ std::expected<PlannedWrite, PatchError> plan_set_value(const Snapshot& snapshot,
 }
 
 std::expected<Outcome, PatchError> set_value(const Snapshot& snapshot, std::string_view key,
-                                             std::string_view new_text, SnapshotPtr* after) {
+                                             std::string_view new_text, SnapshotPtr* after,
+                                             SnapshotPtr* owner) {
     const std::string_view text = snapshot.text();
     PlannedWrite plan = TOVIK_TRY(plan_set_value(snapshot, key, new_text));
     switch (plan.kind) {
@@ -199,7 +212,7 @@ std::expected<Outcome, PatchError> set_value(const Snapshot& snapshot, std::stri
             return delete_value(snapshot, key, after);
         case PlannedWrite::Kind::Create:
             return create(snapshot, plan.field_path, plan.semantic, new_text,
-                          std::move(plan.slot_key), after);
+                          std::move(plan.slot_key), after, owner);
         case PlannedWrite::Kind::InPlace:
             break;
     }

@@ -40,10 +40,12 @@ std::expected<PlannedWrite, PatchError> plan_set_value(const Snapshot& snapshot,
                                                        std::string_view new_text);
 
 // Command::SetValue. Where the command reads the new text, its snapshot is
-// handed out through `after` (when given).
+// handed out through `after` (when given). `owner`, when given, holds
+// `snapshot`; the command may let it go once it needs it no more.
 std::expected<Outcome, PatchError> set_value(const Snapshot& snapshot, std::string_view key,
                                              std::string_view new_text,
-                                             SnapshotPtr* after = nullptr);
+                                             SnapshotPtr* after = nullptr,
+                                             SnapshotPtr* owner = nullptr);
 // The refusals of Command::SetValue that need no reading of the text: a text
 // XML cannot represent, a slot that is no number.
 std::expected<void, PatchError> check_set_value(std::string_view key, std::string_view new_text);
@@ -58,7 +60,8 @@ std::expected<Outcome, PatchError> restate_currencies(const Snapshot& snapshot);
 std::expected<Outcome, PatchError> create(const Snapshot& before, std::string_view field_path,
                                           tovik_format_en16931::term_meta::SemanticType semantic,
                                           std::string_view new_text, std::string slot_key,
-                                          SnapshotPtr* after = nullptr);
+                                          SnapshotPtr* after = nullptr,
+                                          SnapshotPtr* owner = nullptr);
 
 // "key#n" gives (key, n), a key without "#" slot 0; UnknownKey for a slot that
 // is no number.
