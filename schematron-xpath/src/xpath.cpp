@@ -87,10 +87,14 @@ std::optional<pattern::AnchoredPattern> XPath::to_anchored_pattern() const {
 // ---------------------------------------------------------------------------
 // Contexts
 
-std::size_t FunctionKeyHash::operator()(const FunctionKey& key) const {
-    std::size_t h = std::hash<std::string>{}(key.ns);
-    h = h * 31 + std::hash<std::string>{}(key.local);
+std::size_t FunctionKeyHash::operator()(const FunctionKeyView& key) const {
+    std::size_t h = std::hash<std::string_view>{}(key.ns);
+    h = h * 31 + std::hash<std::string_view>{}(key.local);
     return h * 31 + key.arity;
+}
+
+std::size_t FunctionKeyHash::operator()(const FunctionKey& key) const {
+    return (*this)(FunctionKeyView{key.ns, key.local, key.arity});
 }
 
 const std::shared_ptr<const VarMap>& empty_vars() {

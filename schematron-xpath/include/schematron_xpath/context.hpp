@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -79,10 +80,26 @@ struct FunctionKey {
     std::size_t arity = 0;
     friend bool operator==(const FunctionKey&, const FunctionKey&) = default;
 };
-struct FunctionKeyHash {
-    std::size_t operator()(const FunctionKey& key) const;
+// The same key over borrowed texts, for look-ups without copying.
+struct FunctionKeyView {
+    std::string_view ns;
+    std::string_view local;
+    std::size_t arity = 0;
 };
-using FunctionTable = std::unordered_map<FunctionKey, UserFunction, FunctionKeyHash>;
+struct FunctionKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(const FunctionKey& key) const;
+    std::size_t operator()(const FunctionKeyView& key) const;
+};
+struct FunctionKeyEq {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        return a.arity == b.arity && std::string_view(a.ns) == std::string_view(b.ns) &&
+               std::string_view(a.local) == std::string_view(b.local);
+    }
+};
+using FunctionTable = std::unordered_map<FunctionKey, UserFunction, FunctionKeyHash, FunctionKeyEq>;
 
 // ---------------------------------------------------------------------------
 // The dynamic context

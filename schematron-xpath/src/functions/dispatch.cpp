@@ -125,8 +125,7 @@ Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
         call.name.ns ? std::string_view(*call.name.ns) : parser::FN_NAMESPACE;
     if (ns == parser::XS_NAMESPACE) return constructor(ev, call, focus);
     if (ns != parser::FN_NAMESPACE) {
-        auto it =
-            ev.functions.find(FunctionKey{std::string(ns), call.name.local, call.args.size()});
+        auto it = ev.functions.find(FunctionKeyView{ns, call.name.local, call.args.size()});
         if (it == ev.functions.end()) {
             return std::unexpected(
                 xpst17(fmt::format("unknown function {{{}}}{}", ns, call.name.local)));
