@@ -13,23 +13,6 @@ namespace {
 
 using namespace schematron_test;
 
-// Run errors that the published rule sets raise on the published samples.
-struct KnownError {
-    std::string_view rule_set;
-    std::string_view sample;  // name prefix
-    std::string_view why;
-};
-constexpr KnownError KNOWN_ERRORS[] = {
-    {"", "", ""},  // none so far
-};
-
-bool known(std::string_view set, std::string_view sample) {
-    for (const auto& k : KNOWN_ERRORS) {
-        if (!k.rule_set.empty() && k.rule_set == set && sample.starts_with(k.sample)) return true;
-    }
-    return false;
-}
-
 TEST(Samples, NoRunErrorsOnPlainSamplesUnderEveryRuleSetOfTheirSyntax) {
     const auto samples = load_samples();
     std::size_t plain = 0, runs = 0;
@@ -40,14 +23,13 @@ TEST(Samples, NoRunErrorsOnPlainSamplesUnderEveryRuleSetOfTheirSyntax) {
             if (!sample.configuration.empty() || sample.syntax != set.syntax) continue;
             auto r = run(*s, sample.text);
             ++runs;
-            if (known(set.dir, sample.name)) continue;
             for (const auto& e : errors(r))
                 ADD_FAILURE() << set.dir << " on " << sample.name << ": " << e;
         }
     }
     for (const auto& sample : samples) plain += sample.configuration.empty();
     EXPECT_EQ(plain, 76u);
-    std::printf("[ summary ] %zu plain samples, %zu runs without unexpected errors%s\n", plain,
+    std::printf("[ summary ] %zu plain samples, %zu runs without run errors%s\n", plain,
                 runs, schematron_engine::matcher_diff_enabled() ? " (matcher cross-check on)" : "");
 }
 
