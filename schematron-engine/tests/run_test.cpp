@@ -266,15 +266,22 @@ TEST(Keys, IndexAndErrors) {
             "<xsl:key name='byid' match='item' use='@id'/>"
             "<xsl:key name='bad' match='item[xs:integer(@id) gt 0]' use='@id'/>"
             "<xsl:key name='baduse' match='item' use='xs:integer(@id)'/>"
-            "<pattern><rule context='ref'><assert test=\"key('byid', @to)\" id='dangling'/></rule>"
-            "</pattern>"),
+            "<pattern><rule context='ref'><assert test=\"key('byid', @to)\" id='dangling'/>"
+            "<report test=\"key('byid', '1', doc('list.xml'))\" id='in-list'/></rule></pattern>"),
         {{"list.xml", "<list><item id='1'/><item id='x'/></list>"}});
-    auto r = run(s, "<r><item id='a'/><ref to='a'/><ref to='b'/></r>");
-    EXPECT_EQ(fired(r), std::vector<std::string>{"dangling@/Q{}r[1]/Q{}ref[2]"});
+    auto r = run(s, "<r><item id='a'/><ref to='a'/><ref to='b'/><ref to='1'/></r>");
+    // Keys cover the appended documents too; key() looks below its top node.
+    EXPECT_EQ(fired(r),
+              (std::vector<std::string>{"in-list@/Q{}r[1]/Q{}ref[1]", "dangling@/Q{}r[1]/Q{}ref[2]",
+                                        "in-list@/Q{}r[1]/Q{}ref[2]", "dangling@/Q{}r[1]/Q{}ref[3]",
+                                        "in-list@/Q{}r[1]/Q{}ref[3]"}));
+    // One error per root for a failing match; one per node for a failing use.
     const auto errs = errors(r);
-    ASSERT_EQ(errs.size(), 2u);
+    ASSERT_EQ(errs.size(), 4u);
     EXPECT_TRUE(errs[0].starts_with("xsl:key 'bad' | FORG0001")) << errs[0];
-    EXPECT_TRUE(errs[1].starts_with("xsl:key 'baduse' use expression | FORG0001")) << errs[1];
+    EXPECT_TRUE(errs[1].starts_with("xsl:key 'bad' | FORG0001")) << errs[1];
+    EXPECT_TRUE(errs[2].starts_with("xsl:key 'baduse' use expression | FORG0001")) << errs[2];
+    EXPECT_TRUE(errs[3].starts_with("xsl:key 'baduse' use expression | FORG0001")) << errs[3];
 }
 
 TEST(Functions, SchemaFunctionsAreCalled) {
