@@ -21,11 +21,11 @@ thread_local std::size_t last_rollback_bytes = 0;
 class Rollbacks {
   public:
     explicit Rollbacks(std::size_t counters)
-        : width_(4 + counters), per_chunk_(std::max<std::size_t>(1, CHUNK_WORDS / width_)) {}
+        : width_(5 + counters), per_chunk_(std::max<std::size_t>(1, CHUNK_WORDS / width_)) {}
 
     // False when a limit refuses the save.
     bool save(std::uint32_t state, std::int32_t next, std::uint64_t pos,
-              const std::vector<std::int32_t>& counters) {
+              const std::vector<std::int32_t>& counters, std::uint32_t run) {
         if (saves_ > MAX_ROLLBACK_SAVES) return false;
         ++saves_;
         std::uint32_t* f = slot(count_, true);
@@ -34,23 +34,25 @@ class Rollbacks {
         f[1] = static_cast<std::uint32_t>(next);
         f[2] = static_cast<std::uint32_t>(pos);
         f[3] = static_cast<std::uint32_t>(pos >> 32);
+        f[4] = run;
         for (std::size_t i = 0; i < counters.size(); ++i) {
-            f[4 + i] = static_cast<std::uint32_t>(counters[i]);
+            f[5 + i] = static_cast<std::uint32_t>(counters[i]);
         }
         ++count_;
         return true;
     }
 
     bool pop(std::uint32_t& state, std::int32_t& next, std::uint64_t& pos,
-             std::vector<std::int32_t>& counters) {
+             std::vector<std::int32_t>& counters, std::uint32_t& run) {
         if (count_ == 0) return false;
         --count_;
         const std::uint32_t* f = slot(count_, false);
         state = f[0];
         next = static_cast<std::int32_t>(f[1]);
         pos = f[2] | (static_cast<std::uint64_t>(f[3]) << 32);
+        run = f[4];
         for (std::size_t i = 0; i < counters.size(); ++i) {
-            counters[i] = static_cast<std::int32_t>(f[4 + i]);
+            counters[i] = static_cast<std::int32_t>(f[5 + i]);
         }
         return true;
     }
@@ -122,10 +124,16 @@ std::expected<bool, ExecError> Regexp::exec(std::string_view text) const {
     std::size_t pos = 0;
     std::int32_t tidx = 0;
     const std::size_t n = text.size();
+    // Moves made since the last character was consumed. Such moves only reset
+    // counters, so a longer run than states x (counters + 1) repeats a
+    // configuration: the cycle between is dropped like a dead end.
+    std::uint32_t eps_run = 0;
+    const std::uint64_t eps_limit =
+        static_cast<std::uint64_t>(r.states.size()) * (r.counters.size() + 1);
 
     auto rollback = [&]() {
         std::uint64_t p = 0;
-        if (!rb.pop(state, tidx, p, counters)) return false;
+        if (!rb.pop(state, tidx, p, counters, eps_run)) return false;
         pos = static_cast<std::size_t>(p);
         return true;
     };
@@ -162,16 +170,18 @@ std::expected<bool, ExecError> Regexp::exec(std::string_view text) const {
                 const Counter& b = r.counters[t.count];
                 std::int32_t v = counters[t.count];
                 if (v < b.min || v > b.max) continue;
+                if (eps_run >= eps_limit) continue;
                 // A way back to the other transitions: the exit of an exactly
                 // counted group may share its state with the loops of groups
                 // inside it.
                 if (remaining || t.nd == 1) {
-                    if (!rb.save(state, tidx + 1, pos, counters)) {
+                    if (!rb.save(state, tidx + 1, pos, counters, eps_run)) {
                         return std::unexpected(ExecError::Limit);
                     }
                 }
                 if (t.counter >= 0) counters[t.counter]++;
                 counters[t.count] = 0;
+                ++eps_run;
                 state = t.to;
                 tidx = 0;
                 taken = true;
@@ -188,7 +198,7 @@ std::expected<bool, ExecError> Regexp::exec(std::string_view text) const {
                 if (m == 1 && a.min >= 0 && a.max > 0) {
                     if (t.counter >= 0 && counters[t.counter] >= r.counters[t.counter].max)
                         continue;
-                    if (remaining && !rb.save(state, tidx + 1, pos, counters)) {
+                    if (remaining && !rb.save(state, tidx + 1, pos, counters, eps_run)) {
                         return std::unexpected(ExecError::Limit);
                     }
                     if (t.counter >= 0) counters[t.counter]++;
@@ -200,7 +210,7 @@ std::expected<bool, ExecError> Regexp::exec(std::string_view text) const {
                     while (count < a.max) {
                         std::size_t nxt = cur + cur_len;
                         if (nxt >= n) break;
-                        if (count >= a.min && !rb.save(t.to, 0, nxt, counters)) {
+                        if (count >= a.min && !rb.save(t.to, 0, nxt, counters, 0)) {
                             return std::unexpected(ExecError::Limit);
                         }
                         Decoded d2 = decode_at(text, nxt);
@@ -219,6 +229,7 @@ std::expected<bool, ExecError> Regexp::exec(std::string_view text) const {
                     // Take the transition past the last matched character; the
                     // way back to the next transition was saved above.
                     pos = cur + cur_len;
+                    eps_run = 0;
                     state = t.to;
                     tidx = 0;
                     taken = true;
@@ -230,18 +241,24 @@ std::expected<bool, ExecError> Regexp::exec(std::string_view text) const {
                 }
                 // Take the transition.
                 if (t.counter >= 0 && counters[t.counter] >= r.counters[t.counter].max) continue;
-                if (t.nd == 1 && !rb.save(state, tidx + 1, pos, counters)) {
+                if (t.nd == 1 && !rb.save(state, tidx + 1, pos, counters, eps_run)) {
                     return std::unexpected(ExecError::Limit);
                 }
                 if (t.counter >= 0) counters[t.counter]++;
-                if (consume) pos += d.len;
+                if (consume) {
+                    pos += d.len;
+                    eps_run = 0;
+                } else {
+                    ++eps_run;
+                }
             } else {
                 if (!(a.min == 0 && a.max > 0)) continue;
                 if (t.counter >= 0 && counters[t.counter] >= r.counters[t.counter].max) continue;
-                if (t.nd == 1 && !rb.save(state, tidx + 1, pos, counters)) {
+                if (t.nd == 1 && !rb.save(state, tidx + 1, pos, counters, eps_run)) {
                     return std::unexpected(ExecError::Limit);
                 }
                 if (t.counter >= 0) counters[t.counter]++;
+                ++eps_run;
             }
             state = t.to;
             tidx = 0;
@@ -278,6 +295,8 @@ struct ExecState {
     std::int32_t tidx = 0;
     std::uint32_t err_state = 0;
     ExecStatus status = ExecStatus::Running;
+    // Moves without an input since the last input was taken (see Regexp::exec).
+    std::uint32_t eps_run = 0;
 
     std::expected<bool, ExecStatus> push_compact(std::optional<std::string_view> input,
                                                  const Payload& payload);
@@ -395,7 +414,7 @@ std::expected<bool, ExecStatus> ExecState::push_internal(std::optional<std::stri
                         saved = true;
                         if (static_cast<std::size_t>(tidx) + 1 < st.trans.size()) {
                             save_input();
-                            if (!rollbacks->save(state, tidx + 1, input_index, counters)) {
+                            if (!rollbacks->save(state, tidx + 1, input_index, counters, eps_run)) {
                                 status = ExecStatus::Limit;
                                 break;
                             }
@@ -405,7 +424,7 @@ std::expected<bool, ExecStatus> ExecState::push_internal(std::optional<std::stri
                             while (count < a->max && input_index + 1 < inputs.size() &&
                                    *inputs[input_index + 1].text == *a->value) {
                                 if (count >= a->min &&
-                                    !rollbacks->save(t.to, 0, input_index + 1, counters)) {
+                                    !rollbacks->save(t.to, 0, input_index + 1, counters, 0)) {
                                     status = ExecStatus::Limit;
                                     break;
                                 }
@@ -420,13 +439,18 @@ std::expected<bool, ExecStatus> ExecState::push_internal(std::optional<std::stri
                     ok = match;
                 }
                 if (!ok) continue;
+                if (!a) {
+                    std::uint64_t limit =
+                        static_cast<std::uint64_t>(r.states.size()) * (r.counters.size() + 1);
+                    if (eps_run >= limit) continue;
+                }
 
                 // Take the transition.
                 if (callback && a)
                     callback(user_data, a->value ? *a->value : "", a->payload, in_payload);
                 if (!saved && static_cast<std::size_t>(tidx) + 1 < st.trans.size()) {
                     save_input();
-                    if (!rollbacks->save(state, tidx + 1, input_index, counters)) {
+                    if (!rollbacks->save(state, tidx + 1, input_index, counters, eps_run)) {
                         status = ExecStatus::Limit;
                         break;
                     }
@@ -436,6 +460,7 @@ std::expected<bool, ExecStatus> ExecState::push_internal(std::optional<std::stri
                 if (r.state(t.to).kind == STATE_SINK) record_error();
                 state = t.to;
                 tidx = 0;
+                eps_run = a ? 0 : eps_run + 1;
                 if (a) {
                     progress = true;
                     if (!inputs.empty()) {
@@ -455,7 +480,7 @@ std::expected<bool, ExecStatus> ExecState::push_internal(std::optional<std::stri
         if ((progress || err_state == 0) && r.state(state).kind != STATE_SINK) record_error();
         progress = false;
         std::uint64_t idx = 0;
-        if (!rollbacks->pop(state, tidx, idx, counters)) {
+        if (!rollbacks->pop(state, tidx, idx, counters, eps_run)) {
             status = ExecStatus::Rejected;
             break;
         }
