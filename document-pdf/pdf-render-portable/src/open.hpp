@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <poppler-document.h>
+#include <poppler-page.h>
+#include <pdf_render_portable/render.hpp>
+
+namespace pdf_render_portable {
+
+// Opens a copy of the bytes (kept in `copy`, which must outlive the document)
+// with an empty password; "failed to parse PDF: {}" otherwise.
+std::expected<std::unique_ptr<poppler::document>, std::string> open(
+    std::span<const std::uint8_t> pdf, std::vector<char>& copy);
+PageSize size_of(const poppler::page& page);
+
+}  // namespace pdf_render_portable
