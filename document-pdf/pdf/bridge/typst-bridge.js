@@ -1,0 +1,128 @@
+'use strict';
+// The typesetting bridge of the print library. Started by the C++ side and
+// kept warm: it reads one framed request at a time on stdin and answers each
+// with one framed response on stdout. A frame is a 32-bit big-endian length,
+// then that many bytes: a 32-bit length and a JSON header, then each binary
+// part as a 32-bit length and its bytes.
+//
+// Request header: { theme, fonts: number of font parts (sent once per
+// theme), sources: [[path, text]], files: [paths of the following parts],
+// main, inputs: the layout inputs as one JSON text, pdfa }.
+// Response header: { ok, error?, stage?, marks, compile_ms, export_ms };
+// the one part is the PDF.
+
+const ROOT = '/tovik';
+
+function u32(n) {
+  const b = Buffer.alloc(4);
+  b.writeUInt32BE(n >>> 0, 0);
+  return b;
+}
+
+function send(header, parts = []) {
+  const h = Buffer.from(JSON.stringify(header), 'utf8');
+  const body = [u32(h.length), h];
+  for (const p of parts) body.push(u32(p.length), p);
+  const payload = Buffer.concat(body);
+  process.stdout.write(Buffer.concat([u32(payload.length), payload]));
+}
+
+let typst = null;
+try {
+  typst = require('@myriaddreamin/typst-ts-node-compiler');
+} catch (e) {
+  send({ ok: false, stage: 'package', error: String((e && e.message) || e) });
+  process.exitCode = 3;
+}
+
+const compilers = new Map();
+
+function describe(compiler, error) {
+  try {
+    const diagnostics = compiler.fetchDiagnostics(error);
+    if (Array.isArray(diagnostics) && diagnostics.length > 0) {
+      return diagnostics
+        .map((d) => {
+          const where = d.path ? `${String(d.path).replace(ROOT + '/', '')}${d.range ? ' ' + d.range : ''}: ` : '';
+          return where + (d.message || JSON.stringify(d));
+        })
+        .join('; ');
+    }
+  } catch (_) {}
+  return String((error && error.message) || error);
+}
+
+function handle(header, parts) {
+  let compiler = compilers.get(header.theme);
+  if (!compiler) {
+    if (header.fonts === undefined) return send({ ok: false, stage: 'fonts' });
+    compiler = typst.NodeCompiler.create({
+      workspace: ROOT,
+      fontArgs: [{ fontBlobs: parts.slice(0, header.fonts) }],
+    });
+    compilers.set(header.theme, compiler);
+  }
+  const files = parts.slice(header.fonts || 0);
+  compiler.resetShadow();
+  for (const [path, text] of header.sources) compiler.addSource(`${ROOT}/${path}`, text);
+  header.files.forEach((path, i) => compiler.mapShadow(`${ROOT}/${path}`, files[i]));
+
+  const t0 = process.hrtime.bigint();
+  let result;
+  try {
+    result = compiler.compile({ mainFilePath: `${ROOT}/${header.main}`, inputs: { data: header.inputs } });
+  } catch (e) {
+    return send({ ok: false, stage: 'compile', error: String((e && e.message) || e) });
+  }
+  const error = result.takeError();
+  if (error) return send({ ok: false, stage: 'compile', error: describe(compiler, error) });
+  const doc = result.result;
+  const t1 = process.hrtime.bigint();
+  let marks = [];
+  try {
+    marks = compiler.query(doc, { selector: '<tovik-mark>', field: 'value' });
+  } catch (e) {
+    return send({ ok: false, stage: 'compile', error: String((e && e.message) || e) });
+  }
+  let pdf;
+  try {
+    pdf = compiler.pdf(doc, header.pdfa ? { pdfStandard: 'a-3b' } : {});
+  } catch (e) {
+    const text = String((e && e.message) || e);
+    return send({ ok: false, stage: /standard/i.test(text) ? 'standard' : 'export', error: text });
+  }
+  const t2 = process.hrtime.bigint();
+  send(
+    { ok: true, marks, compile_ms: Number(t1 - t0) / 1e6, export_ms: Number(t2 - t1) / 1e6 },
+    [pdf],
+  );
+}
+
+let pending = Buffer.alloc(0);
+function receive(chunk) {
+  pending = pending.length ? Buffer.concat([pending, chunk]) : chunk;
+  while (pending.length >= 4) {
+    const size = pending.readUInt32BE(0);
+    if (pending.length < 4 + size) break;
+    const frame = pending.subarray(4, 4 + size);
+    pending = pending.subarray(4 + size);
+    const headerSize = frame.readUInt32BE(0);
+    const header = JSON.parse(frame.subarray(4, 4 + headerSize).toString('utf8'));
+    const parts = [];
+    for (let at = 4 + headerSize; at < frame.length; ) {
+      const n = frame.readUInt32BE(at);
+      parts.push(frame.subarray(at + 4, at + 4 + n));
+      at += 4 + n;
+    }
+    try {
+      handle(header, parts);
+    } catch (e) {
+      send({ ok: false, stage: 'compile', error: String((e && e.stack) || e) });
+    }
+  }
+}
+
+if (typst) {
+  process.stdin.on('data', receive);
+  process.stdin.on('end', () => process.exit(0));
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// Typesetting one print-model invoice with one embedded theme: the layout
+// inputs, the compile through the Typst engine, and the PDF/A-3b bytes with
+// the clickable areas and the text lines.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <morvelpdf_core/invoice.hpp>
+#include <morvelpdf_pdf/marks.hpp>
+#include <morvelpdf_pdf/terms.hpp>
+#include <morvelpdf_pdf/text.hpp>
+
+namespace morvelpdf_pdf {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A user's value for one user field of a theme.
+struct FieldValue {
+    struct Text {
+        std::string text;
+        bool operator==(const Text&) const = default;
+    };
+    std::variant<Text, Bytes> value;
+    bool operator==(const FieldValue&) const = default;
+};
+
+class FieldValues {
+  public:
+    // Stores a text under a key, replacing an earlier value.
+    void set(std::string key, std::string text);
+    void insert(std::string key, FieldValue value);
+    const FieldValue* get(std::string_view key) const;
+    const std::vector<std::pair<std::string, FieldValue>>& entries() const { return entries_; }
+
+  private:
+    std::vector<std::pair<std::string, FieldValue>> entries_;
+};
+
+struct Marked {
+    Bytes pdf;
+    std::vector<marks::Mark> marks;
+    std::vector<text::TextLine> lines;
+};
+
+struct RenderError {
+    std::string message;
+    // "Rechnung konnte nicht gerendert werden: {}".
+    std::string display() const;
+};
+
+// Typesets an invoice with a theme. `main_source` replaces the theme's
+// "theme.typ"; `attachment` is the file the layout attaches.
+std::expected<Marked, RenderError> render_theme_marked(
+    const morvelpdf_core::Invoice& invoice, std::string_view theme_id,
+    const std::optional<std::string>& main_source, const std::optional<Bytes>& attachment,
+    bool pdfa, const std::optional<Bytes>& background, bool reserve, const FieldValues& fields,
+    const std::vector<terms::Term>& terms);
+
+// The form the system prints with: PDF/A-3b, the invoice XML attached as
+// "factur-x.xml", no background, ordinary margins.
+std::expected<Marked, RenderError> render_invoice_marked(const morvelpdf_core::Invoice& invoice,
+                                                         std::string_view xml,
+                                                         std::string_view theme_id,
+                                                         const FieldValues& fields,
+                                                         const std::vector<terms::Term>& terms);
+
+// A printed date "07.03.2025" as (year, month, day); day 1..31, month 1..12.
+struct DeDate {
+    std::int64_t year, month, day;
+    bool operator==(const DeDate&) const = default;
+};
+std::optional<DeDate> parse_de_date(std::string_view text);
+
+// Timings of the last compile inside the engine, for the benchmark.
+struct EngineTimings {
+    double compile_ms = 0;
+    double export_ms = 0;
+};
+EngineTimings last_engine_timings();
+
+}  // namespace morvelpdf_pdf

@@ -1,0 +1,357 @@
+#include "bridge.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <embedded/print_bridge.hpp>
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace morvelpdf_pdf::bridge {
+
+namespace {
+
+constexpr std::string_view PACKAGE = "@myriaddreamin/typst-ts-node-compiler";
+
+Failure process_failure(std::string message) {
+    return {Failure::Stage::Process, std::move(message)};
+}
+
+void put_u32(std::string& out, std::size_t n) {
+    const auto v = static_cast<std::uint32_t>(n);
+    out += static_cast<char>((v >> 24) & 0xff);
+    out += static_cast<char>((v >> 16) & 0xff);
+    out += static_cast<char>((v >> 8) & 0xff);
+    out += static_cast<char>(v & 0xff);
+}
+
+std::uint32_t get_u32(std::string_view in, std::size_t at) {
+    const auto b = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i]));
+    };
+    return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+}
+
+// The node program: TOVIK_NODE when set, else the first "node" on PATH.
+std::expected<std::string, Failure> find_node() {
+    if (const char* chosen = std::getenv("TOVIK_NODE"); chosen && *chosen) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(chosen, ec) || ::access(chosen, X_OK) != 0)
+            return std::unexpected(process_failure(fmt::format(
+                "TOVIK_NODE nennt kein ausführbares Node.js-Programm ({}); TOVIK_NODE auf das "
+                "node-Programm setzen oder die Variable entfernen",
+                chosen)));
+        return std::string(chosen);
+    }
+    if (const char* path = std::getenv("PATH")) {
+        std::string_view rest = path;
+        while (true) {
+            const auto colon = rest.find(':');
+            std::string dir(rest.substr(0, colon));
+            if (dir.empty()) dir = ".";
+            const std::string candidate = dir + "/node";
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(candidate, ec) &&
+                ::access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+            if (colon == std::string_view::npos) break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    return std::unexpected(process_failure(
+        "Node.js nicht gefunden: weder TOVIK_NODE noch PATH nennt ein node-Programm; Node.js "
+        "installieren oder TOVIK_NODE auf das Programm setzen"));
+}
+
+// Where the engine's npm package lies: TOVIK_NODE_MODULES, else the build's default.
+std::string node_modules() {
+    if (const char* dir = std::getenv("TOVIK_NODE_MODULES"); dir && *dir) return dir;
+    return TOVIK_DEFAULT_NODE_MODULES;
+}
+
+class Process {
+  public:
+    ~Process() { stop(); }
+
+    bool running() const { return pid_ > 0; }
+    bool has_fonts(const std::string& theme) const { return themes_.contains(theme); }
+    void note_fonts(const std::string& theme) { themes_.insert(theme); }
+
+    std::expected<void, Failure> start() {
+        auto node = find_node();
+        if (!node) return std::unexpected(node.error());
+        int io[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, io) != 0)
+            return std::unexpected(
+                process_failure(fmt::format("socketpair: {}", std::strerror(errno))));
+        int err[2];
+        if (::pipe2(err, O_CLOEXEC) != 0) {
+            ::close(io[0]);
+            ::close(io[1]);
+            return std::unexpected(process_failure(fmt::format("pipe: {}", std::strerror(errno))));
+        }
+        const auto script =
+            tovik_common::find_embedded(embedded::print_bridge(), "typst-bridge.js");
+        const std::string code(script.value_or(""));
+
+        std::vector<std::string> env_text;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "NODE_PATH=", 10) != 0) env_text.emplace_back(*e);
+        env_text.push_back("NODE_PATH=" + node_modules());
+        std::vector<char*> envp;
+        for (auto& e : env_text) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string arg0 = *node, arg1 = "-e";
+        std::string arg2 = code;
+        char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, io[1], 0);
+        posix_spawn_file_actions_adddup2(&actions, io[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        pid_t pid = 0;
+        const int rc = ::posix_spawn(&pid, node->c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(io[1]);
+        ::close(err[1]);
+        if (rc != 0) {
+            ::close(io[0]);
+            ::close(err[0]);
+            return std::unexpected(process_failure(
+                fmt::format("Node.js ({}) lässt sich nicht starten: {}; TOVIK_NODE auf ein "
+                            "node-Programm setzen",
+                            *node, std::strerror(rc))));
+        }
+        pid_ = pid;
+        sock_ = io[0];
+        err_ = err[0];
+        ::fcntl(err_, F_SETFL, ::fcntl(err_, F_GETFL) | O_NONBLOCK);
+        themes_.clear();
+        return {};
+    }
+
+    void stop() {
+        if (sock_ >= 0) ::close(sock_);
+        if (err_ >= 0) ::close(err_);
+        sock_ = err_ = -1;
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        pid_ = -1;
+        themes_.clear();
+    }
+
+    // What the process wrote on stderr lately (the last 600 bytes).
+    std::string error_tail() {
+        std::string out;
+        char buffer[4096];
+        while (err_ >= 0) {
+            const auto n = ::read(err_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            out.append(buffer, static_cast<std::size_t>(n));
+            if (out.size() > 8192) out.erase(0, out.size() - 600);
+        }
+        if (out.size() > 600) out.erase(0, out.size() - 600);
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+        return out;
+    }
+
+    std::expected<void, Failure> write_all(std::string_view data) {
+        while (!data.empty()) {
+            const auto n = ::send(sock_, data.data(), data.size(), MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return std::unexpected(ended());
+            data.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return {};
+    }
+
+    // Reads exactly `size` bytes before the deadline.
+    std::expected<void, Failure> read_exact(std::string& out, std::size_t size,
+                                            std::chrono::steady_clock::time_point deadline) {
+        out.resize(size);
+        std::size_t got = 0;
+        while (got < size) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::unexpected(silent());
+            pollfd fds[2] = {{sock_, POLLIN, 0}, {err_, POLLIN, 0}};
+            const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready == 0) return std::unexpected(silent());
+            if (fds[1].revents & POLLIN) stderr_ += error_tail();
+            if (stderr_.size() > 600) stderr_.erase(0, stderr_.size() - 600);
+            if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const auto n = ::recv(sock_, out.data() + got, size - got, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return std::unexpected(ended());
+            got += static_cast<std::size_t>(n);
+        }
+        return {};
+    }
+
+    Failure silent() {
+        return process_failure(fmt::format(
+            "der Typst-Prozess hat {} s nicht geantwortet und wurde beendet; der nächste Druck "
+            "startet ihn neu",
+            timeout_.count() / 1000));
+    }
+
+    Failure ended() {
+        std::string tail = stderr_ + error_tail();
+        stderr_.clear();
+        int status = 0;
+        std::string how = "beendet";
+        if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) {
+            pid_ = -1;
+            if (WIFSIGNALED(status))
+                how = fmt::format("durch Signal {} beendet", WTERMSIG(status));
+            else if (WIFEXITED(status))
+                how = fmt::format("mit Status {} beendet", WEXITSTATUS(status));
+        }
+        if (tail.size() > 400) tail.erase(0, tail.size() - 400);
+        return process_failure(
+            fmt::format("der Typst-Prozess hat sich {}{}; der nächste Druck startet ihn neu", how,
+                        tail.empty() ? "" : fmt::format(" ({})", tail)));
+    }
+
+    std::chrono::milliseconds timeout_{30000};
+
+  private:
+    pid_t pid_ = -1;
+    int sock_ = -1;
+    int err_ = -1;
+    std::string stderr_;
+    std::set<std::string> themes_;
+};
+
+std::mutex& lock() {
+    static std::mutex m;
+    return m;
+}
+
+Process& process() {
+    static Process p;
+    return p;
+}
+
+std::string frame(const Request& request, bool with_fonts) {
+    nlohmann::ordered_json header;
+    header["theme"] = request.theme;
+    if (with_fonts) header["fonts"] = request.fonts.size();
+    auto& sources = header["sources"] = nlohmann::ordered_json::array();
+    for (const auto& [path, text] : request.sources) sources.push_back({path, text});
+    auto& files = header["files"] = nlohmann::ordered_json::array();
+    for (const auto& file : request.files) files.push_back(file.first);
+    header["main"] = request.main;
+    header["inputs"] = request.inputs;
+    header["pdfa"] = request.pdfa;
+    const std::string header_text =
+        header.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+
+    std::string body;
+    put_u32(body, header_text.size());
+    body += header_text;
+    if (with_fonts)
+        for (const auto font : request.fonts) {
+            put_u32(body, font.size());
+            body += font;
+        }
+    for (const auto& file : request.files) {
+        put_u32(body, file.second.size());
+        body += file.second;
+    }
+    std::string out;
+    put_u32(out, body.size());
+    out += body;
+    return out;
+}
+
+std::expected<Response, Failure> exchange(Process& p, const Request& request) {
+    if (!p.running()) {
+        auto started = p.start();
+        if (!started) return std::unexpected(started.error());
+    }
+    const bool with_fonts = !p.has_fonts(request.theme);
+    if (auto sent = p.write_all(frame(request, with_fonts)); !sent)
+        return std::unexpected(sent.error());
+    const auto deadline = std::chrono::steady_clock::now() + p.timeout_;
+    std::string size_bytes, payload;
+    if (auto r = p.read_exact(size_bytes, 4, deadline); !r) return std::unexpected(r.error());
+    if (auto r = p.read_exact(payload, get_u32(size_bytes, 0), deadline); !r)
+        return std::unexpected(r.error());
+    if (payload.size() < 4)
+        return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
+    const auto header_size = get_u32(payload, 0);
+    if (4 + header_size > payload.size())
+        return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
+    const auto header = nlohmann::json::parse(payload.substr(4, header_size), nullptr, false);
+    if (header.is_discarded() || !header.is_object())
+        return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
+    if (with_fonts) p.note_fonts(request.theme);
+
+    if (!header.value("ok", false)) {
+        const auto stage = header.value("stage", std::string("compile"));
+        const auto error = header.value("error", std::string());
+        if (stage == "package")
+            return std::unexpected(process_failure(fmt::format(
+                "das npm-Paket {} fehlt ({}); scripts/setup ausführen oder TOVIK_NODE_MODULES auf "
+                "das node_modules-Verzeichnis setzen, das es enthält",
+                PACKAGE, error)));
+        if (stage == "standard") return std::unexpected(Failure{Failure::Stage::Standard, error});
+        if (stage == "export") return std::unexpected(Failure{Failure::Stage::Export, error});
+        return std::unexpected(Failure{Failure::Stage::Compile, error});
+    }
+    Response response;
+    std::size_t at = 4 + header_size;
+    if (at + 4 <= payload.size()) {
+        const auto n = get_u32(payload, at);
+        if (at + 4 + n <= payload.size()) response.pdf = payload.substr(at + 4, n);
+    }
+    response.marks_json = header.contains("marks") ? header["marks"].dump() : "[]";
+    response.compile_ms = header.value("compile_ms", 0.0);
+    response.export_ms = header.value("export_ms", 0.0);
+    return response;
+}
+
+}  // namespace
+
+std::expected<Response, Failure> compile(const Request& request) {
+    std::lock_guard guard(lock());
+    auto& p = process();
+    auto response = exchange(p, request);
+    // A process failure leaves the process in no known state: end it, so
+    // that the next request starts afresh.
+    if (!response && response.error().stage == Failure::Stage::Process) p.stop();
+    return response;
+}
+
+void set_timeout(std::chrono::milliseconds timeout) {
+    std::lock_guard guard(lock());
+    process().timeout_ = timeout;
+}
+
+void shutdown() {
+    std::lock_guard guard(lock());
+    process().stop();
+}
+
+}  // namespace morvelpdf_pdf::bridge

@@ -1,0 +1,50 @@
+#pragma once
+
+// The Typst engine behind the print library: a Node process of our own that
+// runs the engine's package, started on the first print and kept warm.
+// Requests go one at a time; a failed request ends the process so that the
+// next one starts afresh.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace morvelpdf_pdf::bridge {
+
+struct Request {
+    std::string theme;                    // a compiler with its fonts is kept per theme
+    std::vector<std::string_view> fonts;  // the theme's fonts
+    std::vector<std::pair<std::string_view, std::string_view>> sources;  // (path, text)
+    std::vector<std::pair<std::string, std::string_view>> files;         // (path, bytes)
+    std::string main;                                                    // path of the main source
+    std::string inputs;  // the layout inputs as one JSON text
+    bool pdfa = true;
+};
+
+struct Response {
+    std::string pdf;
+    std::string marks_json;  // the marks the layout recorded, a JSON array
+    double compile_ms = 0;
+    double export_ms = 0;
+};
+
+// Why a request failed: the stage and the engine's or the process's text.
+struct Failure {
+    enum class Stage : std::uint8_t { Process, Compile, Standard, Export };
+    Stage stage = Stage::Process;
+    std::string message;
+};
+
+// Sends a request to the shared bridge process (serialised across threads).
+std::expected<Response, Failure> compile(const Request& request);
+
+// How long the bridge waits for an answer before it gives up.
+void set_timeout(std::chrono::milliseconds timeout);
+// Ends the bridge process, if one runs (the next request starts a new one).
+void shutdown();
+
+}  // namespace morvelpdf_pdf::bridge

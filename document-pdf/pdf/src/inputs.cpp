@@ -1,0 +1,253 @@
+#include "inputs.hpp"
+
+#include <morvelpdf_core/format.hpp>
+
+#include <fmt/format.h>
+
+namespace morvelpdf_pdf::inputs {
+
+using morvelpdf_core::format_de_number;
+using morvelpdf_core::format_money;
+
+namespace {
+
+Json optional_text(const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json(nullptr);
+}
+
+std::string_view trim(std::string_view text) {
+    constexpr std::string_view blanks = " \t\r\n\f\v";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string lower_ascii(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool is_colour(std::string_view text) {
+    if (text.size() < 2 || text.front() != '#') return false;
+    const auto digits = text.substr(1);
+    if (digits.size() != 3 && digits.size() != 4 && digits.size() != 6 && digits.size() != 8)
+        return false;
+    for (char c : digits)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+Json bytes_file(std::string path, std::string_view bytes, Files& files) {
+    Json ref = Json::object();
+    ref["$bytes"] = "/" + path;
+    files.emplace_back(std::move(path), bytes);
+    return ref;
+}
+
+std::string_view as_view(const Bytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+Json money_or_none(const std::optional<std::int64_t>& amount, const morvelpdf_core::Currency& c) {
+    return amount ? Json(format_money(*amount, c)) : Json(nullptr);
+}
+
+}  // namespace
+
+Json party_value(const morvelpdf_core::Party& party) {
+    Json out = Json::object();
+    out["name"] = party.name;
+    out["address"] = party.address;
+    out["address_oneline"] = party.address_oneline();
+    out["email"] = optional_text(party.email);
+    out["vat_id"] = optional_text(party.vat_id);
+    return out;
+}
+
+Json subtotal_row(const std::string& title, std::int64_t sum,
+                  const morvelpdf_core::Currency& currency) {
+    Json row = Json::object();
+    row["kind"] = "subtotal";
+    row["label"] = fmt::format("Zwischensumme {}", title);
+    row["amount"] = format_money(sum, currency);
+    return row;
+}
+
+Json rows(const morvelpdf_core::Invoice& invoice) {
+    Json out = Json::array();
+    const auto& currency = invoice.currency;
+    std::optional<std::string> current;
+    std::int64_t sum = 0;
+    std::int64_t pos = 1;
+    for (const auto& item : invoice.items) {
+        if (item.section != current) {
+            if (current) out.push_back(subtotal_row(*current, sum, currency));
+            if (item.section) {
+                Json section = Json::object();
+                section["kind"] = "section";
+                section["title"] = *item.section;
+                out.push_back(std::move(section));
+            }
+            current = item.section;
+            sum = 0;
+        }
+        const auto amount = item.amount();
+        Json row = Json::object();
+        row["kind"] = "item";
+        row["pos"] = pos;
+        row["description"] = item.description;
+        row["detail"] = optional_text(item.detail);
+        row["quantity"] = format_de_number(item.quantity);
+        row["unit"] = item.unit;
+        row["unit_price"] = format_money(item.unit_price, currency);
+        row["amount"] = format_money(amount, currency);
+        row["amount_cents"] = amount;
+        out.push_back(std::move(row));
+        sum = static_cast<std::int64_t>(static_cast<std::uint64_t>(sum) +
+                                        static_cast<std::uint64_t>(amount));
+        ++pos;
+    }
+    if (current) out.push_back(subtotal_row(*current, sum, currency));
+    return out;
+}
+
+// The sums as the invoice states them; computed ones only where it states none.
+Json summary(const morvelpdf_core::Invoice& invoice) {
+    const auto& c = invoice.currency;
+    const auto& t = invoice.totals;
+    const auto subtotal = t.line_net_total.value_or(invoice.subtotal_cents());
+    const auto tax = t.vat_total.value_or(invoice.tax_cents());
+    const auto total = t.total_with_vat.value_or(invoice.total_cents());
+    Json out = Json::object();
+    out["subtotal"] = format_money(subtotal, c);
+    out["tax_rate"] = format_de_number(invoice.tax_rate);
+    out["tax_amount"] = format_money(tax, c);
+    out["total"] = format_money(total, c);
+    out["allowances"] = money_or_none(t.allowance_total, c);
+    out["charges"] = money_or_none(t.charge_total, c);
+    out["net"] = format_money(t.total_without_vat.value_or(subtotal), c);
+    out["paid"] = money_or_none(t.paid_amount, c);
+    out["rounding"] = money_or_none(t.rounding_amount, c);
+    out["due"] = format_money(t.amount_due.value_or(total), c);
+    Json vat = Json::array();
+    for (const auto& row : invoice.vat) {
+        Json entry = Json::object();
+        entry["category"] = row.category;
+        entry["rate"] = optional_text(row.rate);
+        entry["taxable"] = format_money(row.taxable, c);
+        entry["tax"] = format_money(row.tax, c);
+        vat.push_back(std::move(entry));
+    }
+    out["vat"] = std::move(vat);
+    return out;
+}
+
+Json fields(const theme::Theme& theme, const FieldValues& values, Files& files) {
+    Json out = Json::object();
+    std::size_t index = 0;
+    for (const auto& field : theme.fields) {
+        const FieldValue* value = values.get(field.key);
+        std::optional<std::string> text;
+        if (value)
+            if (const auto* t = std::get_if<FieldValue::Text>(&value->value))
+                text = std::string(trim(t->text));
+        if (field.default_value && (!text || text->empty())) text = *field.default_value;
+        Json entry = nullptr;
+        switch (field.kind) {
+            case theme::FieldKind::Text:
+            case theme::FieldKind::MultiLine:
+                if (text && !text->empty()) entry = *text;
+                break;
+            case theme::FieldKind::Colour:
+                if (text && is_colour(*text)) entry = *text;
+                break;
+            case theme::FieldKind::Image:
+                if (value)
+                    if (const auto* b = std::get_if<Bytes>(&value->value); b && !b->empty())
+                        entry =
+                            bytes_file(fmt::format(".inputs/field-{}", index), as_view(*b), files);
+                break;
+            case theme::FieldKind::Switch: {
+                const auto word = text ? lower_ascii(*text) : std::string();
+                entry = word == "true" || word == "ja" || word == "an" || word == "1";
+                break;
+            }
+        }
+        out[field.key] = std::move(entry);
+        ++index;
+    }
+    return out;
+}
+
+Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
+           const FieldValues& values, const std::vector<terms::Term>& terms, const Extra& extra,
+           Files& files) {
+    const auto& c = invoice.currency;
+    Json d = Json::object();
+    d["seller"] = party_value(invoice.seller);
+    d["buyer"] = party_value(invoice.buyer);
+    Json meta = Json::object();
+    meta["number"] = invoice.number;
+    meta["date"] = invoice.date;
+    meta["service_period"] = optional_text(invoice.service_period);
+    d["meta"] = std::move(meta);
+
+    Json items = Json::array();
+    std::int64_t pos = 1;
+    for (const auto& item : invoice.items) {
+        Json entry = Json::object();
+        entry["pos"] = pos++;
+        entry["description"] = item.description;
+        entry["quantity"] = format_de_number(item.quantity);
+        entry["unit"] = item.unit;
+        entry["unit_price"] = format_money(item.unit_price, c);
+        entry["line_total"] = format_money(item.amount(), c);
+        items.push_back(std::move(entry));
+    }
+    d["items"] = std::move(items);
+    d["rows"] = rows(invoice);
+    d["summary"] = summary(invoice);
+    Json currency = Json::object();
+    currency["symbol"] = c.symbol;
+    currency["decimals"] = c.decimals;
+    currency["scale"] = c.scale();
+    currency["symbol_before"] = c.symbol_before;
+    d["currency"] = std::move(currency);
+    Json payment = Json::object();
+    payment["account_holder"] = invoice.payment.account_holder;
+    payment["iban"] = invoice.payment.iban;
+    payment["bic"] = invoice.payment.bic;
+    payment["bank"] = invoice.payment.bank;
+    payment["due_date"] = invoice.payment.due_date;
+    d["payment"] = std::move(payment);
+    d["note"] = optional_text(invoice.note);
+    Json term_list = Json::array();
+    for (const auto& term : terms) {
+        Json entry = Json::object();
+        entry["id"] = term.id;
+        entry["key"] = term.key;
+        entry["label"] = term.label;
+        entry["value"] = term.value;
+        entry["group"] = term.group;
+        term_list.push_back(std::move(entry));
+    }
+    d["terms"] = std::move(term_list);
+    if (auto date = parse_de_date(invoice.date))
+        d["doc_date"] = {date->year, date->month, date->day};
+    else
+        d["doc_date"] = nullptr;
+    d["attachment"] = *extra.attachment
+                          ? bytes_file(".inputs/attachment", as_view(**extra.attachment), files)
+                          : Json(nullptr);
+    d["attachment_name"] = "factur-x.xml";
+    d["background"] = *extra.background
+                          ? bytes_file(".inputs/background", as_view(**extra.background), files)
+                          : Json(nullptr);
+    d["reserve"] = extra.reserve;
+    d["fields"] = fields(theme, values, files);
+    return d;
+}
+
+}  // namespace morvelpdf_pdf::inputs

@@ -1,0 +1,42 @@
+#pragma once
+
+// The layout inputs: the dictionary through which every layout receives the
+// invoice. Bytes do not travel inside it: each is handed to the engine as an
+// in-memory file and named in the dictionary by {"$bytes": path}, which
+// "common.typ" reads back.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include <morvelpdf_core/invoice.hpp>
+#include <morvelpdf_pdf/render.hpp>
+#include <morvelpdf_pdf/theme.hpp>
+
+namespace morvelpdf_pdf::inputs {
+
+using Json = nlohmann::ordered_json;
+
+// The files that carry the bytes of the inputs: (path below the root, bytes).
+using Files = std::vector<std::pair<std::string, std::string_view>>;
+
+Json party_value(const morvelpdf_core::Party& party);
+Json rows(const morvelpdf_core::Invoice& invoice);
+Json subtotal_row(const std::string& title, std::int64_t sum,
+                  const morvelpdf_core::Currency& currency);
+Json summary(const morvelpdf_core::Invoice& invoice);
+// One entry per user field of the theme, by the field's kind.
+Json fields(const theme::Theme& theme, const FieldValues& values, Files& files);
+
+struct Extra {
+    const std::optional<Bytes>* attachment;
+    const std::optional<Bytes>* background;
+    bool reserve;
+};
+Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
+           const FieldValues& values, const std::vector<terms::Term>& terms, const Extra& extra,
+           Files& files);
+
+}  // namespace morvelpdf_pdf::inputs

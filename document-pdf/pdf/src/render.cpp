@@ -1,0 +1,212 @@
+#include <morvelpdf_pdf/render.hpp>
+
+#include <atomic>
+#include <charconv>
+#include <mutex>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <pdf_render_portable/render.hpp>
+#include <tovik_common/utf8.hpp>
+
+#include "bridge.hpp"
+#include "factur_x.hpp"
+#include "inputs.hpp"
+
+namespace morvelpdf_pdf {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+    constexpr std::string_view blanks = " \t\r\n\f\v";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::optional<std::int64_t> whole_number(std::string_view text) {
+    text = trim(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::mutex timings_lock;
+EngineTimings timings;
+
+// The marks the layout recorded, placed on their pages.
+std::vector<marks::Mark> place_marks(const std::string& records,
+                                     const std::vector<pdf_render_portable::PageSize>& sizes) {
+    std::vector<marks::Mark> out;
+    const auto list = nlohmann::json::parse(records, nullptr, false);
+    if (!list.is_array()) return out;
+    for (const auto& r : list) {
+        if (!r.is_object() || !r.contains("page") || !r["page"].is_number_integer()) continue;
+        const auto page = r["page"].get<std::int64_t>() - 1;  // the engine counts pages from 1
+        if (page < 0 || static_cast<std::size_t>(page) >= sizes.size()) continue;
+        const auto number = [&](const char* key) {
+            return r.contains(key) && r[key].is_number() ? r[key].get<double>() : 0.0;
+        };
+        marks::Placed placed;
+        placed.key = r.value("key", std::string());
+        placed.page = static_cast<std::size_t>(page);
+        placed.x = number("x");
+        placed.width = number("width");
+        placed.height = number("height");
+        placed.y = number("y");
+        const auto& size = sizes[placed.page];
+        marks::place(placed, size.width, size.height, out);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.page < b.page; });
+    return out;
+}
+
+std::vector<text::TextLine> text_lines(const std::vector<pdf_render_portable::PageWords>& pages) {
+    std::vector<text::TextLine> out;
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        const auto& page = pages[index];
+        std::vector<text::Run> runs;
+        for (const auto& word : page.words) {
+            text::Run run;
+            for (char32_t c : word.text) tovik_common::utf8::append(run.text, c);
+            run.xs.push_back(word.lefts.front());
+            run.xs.insert(run.xs.end(), word.rights.begin(), word.rights.end());
+            run.y = word.bottom;
+            run.top = word.top;
+            run.bottom = word.bottom;
+            run.size = word.size;
+            runs.push_back(std::move(run));
+        }
+        auto lines = text::join(std::move(runs), index, page.size.width, page.size.height);
+        out.insert(out.end(), std::make_move_iterator(lines.begin()),
+                   std::make_move_iterator(lines.end()));
+    }
+    return out;
+}
+
+}  // namespace
+
+void FieldValues::set(std::string key, std::string text) {
+    insert(std::move(key), FieldValue{FieldValue::Text{std::move(text)}});
+}
+
+void FieldValues::insert(std::string key, FieldValue value) {
+    for (auto& entry : entries_)
+        if (entry.first == key) {
+            entry.second = std::move(value);
+            return;
+        }
+    entries_.emplace_back(std::move(key), std::move(value));
+}
+
+const FieldValue* FieldValues::get(std::string_view key) const {
+    for (const auto& entry : entries_)
+        if (entry.first == key) return &entry.second;
+    return nullptr;
+}
+
+std::string RenderError::display() const {
+    return fmt::format("Rechnung konnte nicht gerendert werden: {}", message);
+}
+
+std::optional<DeDate> parse_de_date(std::string_view text) {
+    text = trim(text);
+    std::string_view parts[3];
+    for (int i = 0; i < 3; ++i) {
+        const auto dot = text.find('.');
+        if (dot == std::string_view::npos && i < 2) return std::nullopt;
+        parts[i] = text.substr(0, dot);
+        text = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    }
+    const auto day = whole_number(parts[0]);
+    const auto month = whole_number(parts[1]);
+    const auto year = whole_number(parts[2]);
+    if (!day || !month || !year) return std::nullopt;
+    if (*day < 1 || *day > 31 || *month < 1 || *month > 12) return std::nullopt;
+    return DeDate{*year, *month, *day};
+}
+
+EngineTimings last_engine_timings() {
+    std::lock_guard guard(timings_lock);
+    return timings;
+}
+
+std::expected<Marked, RenderError> render_theme_marked(
+    const morvelpdf_core::Invoice& invoice, std::string_view theme_id,
+    const std::optional<std::string>& main_source, const std::optional<Bytes>& attachment,
+    bool pdfa, const std::optional<Bytes>& background, bool reserve, const FieldValues& fields,
+    const std::vector<terms::Term>& terms) {
+    const theme::Theme* chosen = theme::theme(theme_id);
+    if (!chosen)
+        return std::unexpected(RenderError{fmt::format("unbekanntes Theme: {}", theme_id)});
+
+    bridge::Request request;
+    request.theme = std::string(chosen->id);
+    request.main = fmt::format("{}/theme.typ", chosen->id);
+    request.sources = chosen->sources();
+    if (main_source) {
+        std::erase_if(request.sources, [&](const auto& s) { return s.first == request.main; });
+        request.sources.emplace_back(request.main, *main_source);
+    }
+    for (const auto& [path, bytes] : chosen->assets())
+        request.files.emplace_back(std::string(path), bytes);
+    request.fonts = chosen->fonts();
+    request.pdfa = pdfa;
+    const auto d = inputs::build(invoice, *chosen, fields, terms,
+                                 {&attachment, &background, reserve}, request.files);
+    request.inputs = d.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+
+    auto response = bridge::compile(request);
+    if (!response) {
+        const auto& failure = response.error();
+        switch (failure.stage) {
+            case bridge::Failure::Stage::Standard:
+                return std::unexpected(
+                    RenderError{fmt::format("PDF/A-Standard ungültig: {}", failure.message)});
+            case bridge::Failure::Stage::Export:
+                return std::unexpected(
+                    RenderError{fmt::format("PDF-Export fehlgeschlagen: {}", failure.message)});
+            default:
+                return std::unexpected(RenderError{failure.message});
+        }
+    }
+    {
+        std::lock_guard guard(timings_lock);
+        timings = {response->compile_ms, response->export_ms};
+    }
+
+    Marked marked;
+    marked.pdf.assign(response->pdf.begin(), response->pdf.end());
+    auto pages = pdf_render_portable::words(marked.pdf);
+    if (!pages)
+        return std::unexpected(
+            RenderError{fmt::format("PDF-Export fehlgeschlagen: {}", pages.error())});
+    std::vector<pdf_render_portable::PageSize> sizes;
+    for (const auto& page : *pages) sizes.push_back(page.size);
+    marked.marks = place_marks(response->marks_json, sizes);
+    marked.lines = text_lines(*pages);
+    return marked;
+}
+
+std::expected<Marked, RenderError> render_invoice_marked(const morvelpdf_core::Invoice& invoice,
+                                                         std::string_view xml,
+                                                         std::string_view theme_id,
+                                                         const FieldValues& fields,
+                                                         const std::vector<terms::Term>& terms) {
+    const std::optional<Bytes> attachment(std::in_place, xml.begin(), xml.end());
+    auto marked = render_theme_marked(invoice, theme_id, std::nullopt, attachment, true,
+                                      std::nullopt, false, fields, terms);
+    if (!marked) return marked;
+    if (auto profile = factur_x::profile_of(xml, terms)) {
+        auto updated = factur_x::add_metadata(marked->pdf, *profile);
+        if (!updated) return std::unexpected(RenderError{updated.error()});
+        marked->pdf = std::move(*updated);
+    }
+    return marked;
+}
+
+}  // namespace morvelpdf_pdf
