@@ -1,0 +1,111 @@
+#include <tovik_print_core/setup.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <fmt/format.h>
+#include <tovik_formats.hpp>
+#include <tovik_print_core/invoice.hpp>
+#include <tovik_print_core/terms.hpp>
+
+namespace tovik_print_core::setup {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+    constexpr std::string_view blanks = " \t\r\n\f\v";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+std::expected<morvelpdf_pdf::Bytes, std::string> read_file(std::string_view path) {
+    const std::string name(path);
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return std::unexpected(fmt::format("{}: {}", path, std::strerror(errno)));
+    morvelpdf_pdf::Bytes bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (in.bad()) return std::unexpected(fmt::format("{}: {}", path, std::strerror(errno)));
+    return bytes;
+}
+
+std::expected<morvelpdf_pdf::Marked, std::string> PrintSetup::render(
+    std::string_view xml, const ImageReader& read_image) const {
+    auto read = tovik_formats::read(xml);
+    if (!read) return std::unexpected(read.error().message());
+    auto model = invoice::convert(read->invoice);
+    if (!model) return std::unexpected(std::move(model).error());
+
+    morvelpdf_pdf::FieldValues fields;
+    for (const auto& field : template_->fields) {
+        const auto found = values.find(field.key);
+        if (found == values.end()) continue;
+        const auto value = trim(found->second);
+        if (value.empty()) continue;
+        if (field.kind == morvelpdf_pdf::theme::FieldKind::Image) {
+            auto bytes = read_image(value);
+            if (!bytes)
+                return std::unexpected(
+                    fmt::format("{}: {}", english::label(*template_, field), bytes.error()));
+            fields.insert(field.key, morvelpdf_pdf::FieldValue{std::move(*bytes)});
+        } else {
+            fields.set(field.key, std::string(value));
+        }
+    }
+    const auto terms = terms::collect(read->invoice, read->binding);
+    auto marked = morvelpdf_pdf::render_invoice_marked(*model, xml, template_->id, fields, terms);
+    if (!marked) return std::unexpected(marked.error().display());
+    return std::move(*marked);
+}
+
+bool PrintSetup::eq(const PrintSetup& other) const {
+    const bool same_template = template_ && other.template_ ? template_->id == other.template_->id
+                                                            : template_ == other.template_;
+    return same_template && values == other.values;
+}
+
+std::span<const morvelpdf_pdf::theme::Theme> templates() { return morvelpdf_pdf::theme::themes(); }
+
+}  // namespace tovik_print_core::setup
+
+namespace tovik_print_core::english {
+
+std::string name(const morvelpdf_pdf::theme::Theme& theme) {
+    static constexpr std::pair<std::string_view, std::string_view> NAMES[] = {
+        {"klassisch", "Classic"}, {"kontor", "Merchant"}, {"farbband", "Ribbon"},
+        {"minimal", "Minimal"},   {"kompakt", "Compact"}, {"mono", "Mono"},
+        {"orbit", "Orbit"},       {"prisma", "Prism"},    {"karbon", "Carbon"},
+        {"ledger", "Ledger"},     {"atelier", "Atelier"}, {"raster", "Grid"},
+        {"summe", "Total"},       {"folio", "Folio"},     {"konsole", "Console"},
+        {"kanzlei", "Chancery"},  {"journal", "Journal"}, {"abriss", "Breakdown"},
+    };
+    for (const auto& [id, english] : NAMES)
+        if (id == theme.id) return std::string(english);
+    return theme.name;
+}
+
+std::string label(const morvelpdf_pdf::theme::Theme& theme,
+                  const morvelpdf_pdf::theme::ThemeField& field) {
+    struct Label {
+        std::string_view id, key, english;
+    };
+    static constexpr Label LABELS[] = {
+        {"klassisch", "logo", "Logo"},
+        {"klassisch", "footer", "Footer"},
+        {"klassisch", "thanks", "Thank-you line"},
+        {"farbband", "accent", "Band colour"},
+        {"farbband", "logo", "Logo"},
+        {"farbband", "footer", "Footer"},
+        {"minimal", "accent", "Heading colour"},
+        {"minimal", "footer", "Footer"},
+    };
+    for (const auto& entry : LABELS)
+        if (entry.id == theme.id && entry.key == field.key) return std::string(entry.english);
+    return field.label;
+}
+
+}  // namespace tovik_print_core::english

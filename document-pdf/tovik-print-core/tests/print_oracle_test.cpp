@@ -1,0 +1,211 @@
+// Printed invoices judged from outside: qpdf, pdfdetach, pdfinfo and
+// pdftotext on the PDFs the print set-up makes.
+
+#include <tovik_print_core/setup.hpp>
+
+#include <unistd.h>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <morvelpdf_core/format.hpp>
+#include <tovik_formats.hpp>
+#include <tovik_print_core/invoice.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using tovik_print_core::setup::PrintSetup;
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs a command; its standard output, and its exit status in `status`.
+std::string run(const std::string& command, int& status) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return out;
+    }
+    std::array<char, 4096> buffer;
+    while (auto n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    status = ::pclose(pipe);
+    return out;
+}
+
+bool have(const char* program) {
+    int status = 0;
+    run(fmt::format("command -v {} >/dev/null 2>&1", program), status);
+    return status == 0;
+}
+
+bool engine_present() {
+    return fs::exists(fs::path(TOVIK_NODE_MODULES_DIR) / "@myriaddreamin/typst-ts-node-compiler");
+}
+
+class Scratch {
+  public:
+    Scratch() {
+        dir_ = fs::temp_directory_path() / fmt::format("tovik-print-{}", ::getpid());
+        fs::create_directories(dir_);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fs::path operator/(const std::string& name) const { return dir_ / name; }
+
+  private:
+    fs::path dir_;
+};
+
+struct Word {
+    std::size_t page;
+    std::string text;
+    double x0, y0, x1, y1;
+};
+
+std::vector<Word> words_of(const std::string& bbox_html) {
+    std::vector<Word> out;
+    static const std::regex word(
+        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    std::size_t page = 0;
+    for (std::size_t at = bbox_html.find("<page "); at != std::string::npos; ++page) {
+        const auto next = bbox_html.find("<page ", at + 1);
+        const std::string body =
+            bbox_html.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        for (std::sregex_iterator it(body.begin(), body.end(), word), end; it != end; ++it)
+            out.push_back({page, (*it)[5], std::stod((*it)[1]), std::stod((*it)[2]),
+                           std::stod((*it)[3]), std::stod((*it)[4])});
+        at = next;
+    }
+    return out;
+}
+
+std::string unescape(std::string text) {
+    for (auto [from, to] :
+         {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}}) {
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at))
+            text.replace(at, std::strlen(from), to);
+    }
+    return text;
+}
+
+// A money text as pdftotext writes it: the no-break space as a blank.
+std::string as_extracted(const morvelpdf_core::Invoice& model, std::int64_t amount) {
+    auto money = morvelpdf_core::format_money(amount, model.currency);
+    const std::string nbsp = "\u00a0";
+    if (const auto at = money.find(nbsp); at != std::string::npos)
+        money.replace(at, nbsp.size(), " ");
+    return money;
+}
+
+struct Sample {
+    const char* path;
+    bool cii;
+};
+
+class PrintedSample : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(PrintedSample, PassesTheOutsideChecks) {
+    if (!engine_present())
+        GTEST_SKIP() << "the Typst engine package is not installed (scripts/setup)";
+    for (const char* tool : {"qpdf", "pdfdetach", "pdfinfo", "pdftotext"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is missing (scripts/setup installs it)";
+    const fs::path source = fs::path(TOVIK_ARTEFACTS_DIR) / "samples/cen-en16931" / GetParam().path;
+    const auto xml = read_text(source);
+    auto read = tovik_formats::read(xml);
+    ASSERT_TRUE(read);
+    const auto model = tovik_print_core::invoice::convert(read->invoice);
+    ASSERT_TRUE(model) << model.error();
+
+    const PrintSetup setup{morvelpdf_pdf::theme::theme("klassisch"), {}};
+    auto marked = setup.render(xml);
+    ASSERT_TRUE(marked) << marked.error();
+    Scratch scratch;
+    const auto pdf = scratch / "print.pdf";
+    std::ofstream(pdf, std::ios::binary)
+        .write(reinterpret_cast<const char*>(marked->pdf.data()),
+               static_cast<std::streamsize>(marked->pdf.size()));
+
+    int status = 0;
+    const auto check = run(fmt::format("qpdf --check '{}' 2>&1", pdf.string()), status);
+    EXPECT_EQ(status, 0) << check;
+    EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+
+    const auto saved = scratch / "saved.xml";
+    run(fmt::format("pdfdetach -save 1 -o '{}' '{}' 2>&1", saved.string(), pdf.string()), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(run(fmt::format("pdfdetach -list '{}'", pdf.string()), status).find("factur-x.xml") !=
+                  std::string::npos,
+              true);
+    EXPECT_TRUE(read_text(saved) == xml) << "the attached XML differs from the source";
+
+    const auto meta = run(fmt::format("pdfinfo -meta '{}'", pdf.string()), status);
+    EXPECT_NE(meta.find("<pdfaid:part>3</pdfaid:part>"), std::string::npos);
+    EXPECT_NE(meta.find("<pdfaid:conformance>B</pdfaid:conformance>"), std::string::npos);
+    EXPECT_EQ(meta.find("<fx:ConformanceLevel>") != std::string::npos, GetParam().cii);
+    if (GetParam().cii) {
+        EXPECT_NE(meta.find("<fx:DocumentFileName>factur-x.xml</fx:DocumentFileName>"),
+                  std::string::npos);
+        EXPECT_NE(meta.find("<pdfaSchema:prefix>fx</pdfaSchema:prefix>"), std::string::npos);
+    }
+
+    // The printed figures are the invoice's own.
+    const auto text = run(fmt::format("pdftotext -layout '{}' -", pdf.string()), status);
+    EXPECT_NE(text.find(model->number), std::string::npos) << "BT-1 " << model->number;
+    const auto& t = model->totals;
+    ASSERT_TRUE(t.amount_due);
+    for (const auto* total :
+         {&t.line_net_total, &t.allowance_total, &t.charge_total, &t.total_without_vat,
+          &t.vat_total, &t.total_with_vat, &t.paid_amount, &t.rounding_amount, &t.amount_due})
+        if (*total) {
+            const auto money = as_extracted(*model, **total);
+            EXPECT_NE(text.find(money), std::string::npos) << money;
+        }
+    for (const auto& row : model->vat) {
+        EXPECT_NE(text.find(as_extracted(*model, row.tax)), std::string::npos);
+        EXPECT_NE(text.find(as_extracted(*model, row.taxable)), std::string::npos);
+    }
+
+    // Every mark holds words of the page, and the number's mark holds the number.
+    const auto words = words_of(run(fmt::format("pdftotext -bbox '{}' -", pdf.string()), status));
+    const auto sizes = std::pair{595.276, 841.89};
+    ASSERT_FALSE(marked->marks.empty());
+    bool number_seen = false;
+    for (const auto& mark : marked->marks) {
+        const double x0 = mark.x * sizes.first - 1, x1 = (mark.x + mark.width) * sizes.first + 1;
+        const double y0 = mark.y * sizes.second - 1, y1 = (mark.y + mark.height) * sizes.second + 1;
+        std::string inside;
+        for (const auto& w : words)
+            if (w.page == mark.page && w.x0 >= x0 && w.x1 <= x1 && w.y0 >= y0 && w.y1 <= y1)
+                inside += (inside.empty() ? "" : " ") + unescape(w.text);
+        EXPECT_FALSE(inside.empty()) << mark.key;
+        if (mark.key.starts_with("/BT-1#")) {
+            number_seen = true;
+            EXPECT_EQ(inside, model->number);
+        }
+    }
+    EXPECT_TRUE(number_seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, PrintedSample,
+                         ::testing::Values(Sample{"ubl/examples/ubl-tc434-example1.xml", false},
+                                           Sample{"ubl/examples/ubl-tc434-example2.xml", false},
+                                           Sample{"ubl/examples/ubl-tc434-creditnote1.xml", false},
+                                           Sample{"cii/examples/CII_example1.xml", true},
+                                           Sample{"cii/examples/CII_business_example_01.xml",
+                                                  true}));
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include <tovik_print_core/setup.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using tovik_print_core::setup::PrintSetup;
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string sample(const char* relative) {
+    return read_text(fs::path(TOVIK_ARTEFACTS_DIR) / "samples/cen-en16931" / relative);
+}
+
+PrintSetup setup_of(const char* id) { return {morvelpdf_pdf::theme::theme(id), {}}; }
+
+TEST(PrintSetup, EqualityComparesTemplateAndEveryValue) {
+    auto a = setup_of("klassisch");
+    auto b = setup_of("klassisch");
+    EXPECT_TRUE(a.eq(b));
+    b.values["undeclared"] = "x";  // ignored in the print, but not the same set-up
+    EXPECT_FALSE(a.eq(b));
+    EXPECT_FALSE(a.eq(setup_of("kontor")));
+}
+
+TEST(PrintSetup, ReadingAndConversionErrorsComeFirst) {
+    const auto klassisch = setup_of("klassisch");
+    EXPECT_EQ(klassisch.render("not xml").error().rfind("XML nicht parsebar: ", 0), 0u);
+    EXPECT_EQ(klassisch.render("<a/>").error(), "kein bekanntes Rechnungsformat");
+}
+
+TEST(PrintSetup, ImageFieldErrorsNameTheEnglishLabel) {
+    auto klassisch = setup_of("klassisch");
+    klassisch.values["logo"] = "/nonexistent/logo.png";
+    const auto xml = sample("ubl/examples/ubl-tc434-example1.xml");
+    EXPECT_EQ(klassisch.render(xml).error(),
+              "Logo: /nonexistent/logo.png: No such file or directory");
+    const auto refuse = [](std::string_view) -> std::expected<morvelpdf_pdf::Bytes, std::string> {
+        return std::unexpected(std::string("the path lies outside the roots"));
+    };
+    EXPECT_EQ(klassisch.render(xml, refuse).error(), "Logo: the path lies outside the roots");
+}
+
+TEST(EnglishNames, EveryDeliveredThemeAndFieldHasOne) {
+    for (const auto& theme : tovik_print_core::setup::templates()) {
+        EXPECT_NE(tovik_print_core::english::name(theme), theme.name) << theme.id;
+        for (const auto& field : theme.fields)
+            EXPECT_NE(tovik_print_core::english::label(theme, field), field.label)
+                << theme.id << " " << field.key;
+    }
+}
+
+}  // namespace
