@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
 
-#include "../text.hpp"
+#include "allowance_charge.hpp"
 #include "document_amounts.hpp"
 
 namespace tovik_commands::meta::add_document_charge {
@@ -28,39 +28,8 @@ std::span<const std::string_view> AddDocumentCharge::aliases() { return ALIASES;
 std::span<const std::string_view> AddDocumentCharge::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const AddDocumentCharge& record, Run& run) {
-    auto amount = money("BT-99", record.amount);
-    if (!amount) return std::unexpected(amount.error());
-    if (!*amount) return std::unexpected(MetaError{MetaError::Missing{"BT-99"}});
-    auto base = money("BT-100", record.base_amount);
-    if (!base) return std::unexpected(base.error());
-    auto percentage = number("BT-101", record.percentage);
-    if (!percentage) return std::unexpected(percentage.error());
-    const std::string_view category = text::trim(record.vat_category);
-    if (category.empty()) return std::unexpected(MetaError{MetaError::Missing{"BT-102"}});
-    auto rate = number("BT-103", record.vat_rate);
-    if (!rate) return std::unexpected(rate.error());
-    const std::string_view reason = record.reason ? text::trim(*record.reason) : std::string_view();
-    const std::string_view reason_code =
-        record.reason_code ? text::trim(*record.reason_code) : std::string_view();
-    const auto invoice = TOVIK_TRY(run.invoice());
-    TOVIK_TRY_VOID(vat::ensure_rate(run, *invoice, category, *rate));
-    auto key = run.create("/BG-21");
-    if (!key) return std::unexpected(key.error());
-    const std::string& k = *key;
-    TOVIK_TRY_VOID(run.set(k + "/BT-99", (*amount)->to_string_fixed(2), Subject::given("BT-99")));
-    if (*base)
-        TOVIK_TRY_VOID(
-            run.set(k + "/BT-100", (*base)->to_string_fixed(2), Subject::given("BT-100")));
-    if (*percentage)
-        TOVIK_TRY_VOID(
-            run.set(k + "/BT-101", amount::text(**percentage), Subject::given("BT-101")));
-    TOVIK_TRY_VOID(run.set(k + "/BT-102", category, Subject::given("BT-102")));
-    if (*rate)
-        TOVIK_TRY_VOID(run.set(k + "/BT-103", amount::text(**rate), Subject::given("BT-103")));
-    if (!reason.empty()) TOVIK_TRY_VOID(run.set(k + "/BT-104", reason, Subject::given("BT-104")));
-    if (!reason_code.empty())
-        TOVIK_TRY_VOID(run.set(k + "/BT-105", reason_code, Subject::given("BT-105")));
-    return {};
+    return allowance_charge::add_document(run, allowance_charge::DOCUMENT_CHARGE,
+                                          allowance_charge::Given::of(record));
 }
 
 std::string headline(const AddDocumentCharge&) { return "Add a charge on the invoice"; }

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
 
-#include "../text.hpp"
+#include "allowance_charge.hpp"
 #include "document_amounts.hpp"
 #include "lines_figures.hpp"
 
@@ -24,26 +24,9 @@ std::string_view RemoveLineCharge::doc() { return "Takes one charge off a line."
 std::span<const std::string_view> RemoveLineCharge::aliases() { return ALIASES; }
 std::span<const std::string_view> RemoveLineCharge::fixes() { return {}; }
 
-std::string Refused::message() const {
-    return fmt::format("the line has no charge {}", std::get<NoSuchCharge>(value).at);
-}
-
 std::expected<void, MetaError> apply(const RemoveLineCharge& record, Run& run) {
-    const auto invoice = TOVIK_TRY(run.invoice());
-    const std::size_t p = TOVIK_TRY(record.line.resolve(*invoice));
-    const auto& line = invoice->lines[p];
-    if (record.at >= line.charges.size())
-        return std::unexpected(MetaError::refused(Refused{Refused::NoSuchCharge{record.at}}));
-    const auto quantity = TOVIK_TRY(lines_figures::quantity_of(line));
-    auto figures = TOVIK_TRY(implied::LineNet::of(line, quantity));
-    figures.charges.erase(figures.charges.begin() + static_cast<std::ptrdiff_t>(record.at));
-    const std::string net = TOVIK_TRY(figures.amount());
-
-    auto removed = run.exec(tovik_xml_patch::Command{tovik_xml_patch::Command::DeleteInstance{
-                                fmt::format("/BG-25[{}]/BG-28[{}]", p, record.at)}},
-                            Subject::structure());
-    if (!removed) return std::unexpected(removed.error());
-    return run.set(fmt::format("/BG-25[{}]/BT-131", p), net, Subject::implied("BT-131"));
+    return allowance_charge::remove_line(run, allowance_charge::LINE_CHARGE, record.line,
+                                         record.at);
 }
 
 std::string headline(const RemoveLineCharge& record) {

@@ -34,13 +34,6 @@ struct RemoveLineAllowance {
 };
 
 // Why the action refuses: the line has no allowance at that position.
-struct Refused {
-    struct NoSuchAllowance {
-        std::size_t at = 0;
-    };
-    std::variant<NoSuchAllowance> value;
-    std::string message() const;
-};
 
 std::expected<void, MetaError> apply(const RemoveLineAllowance& record, Run& run);
 std::string headline(const RemoveLineAllowance& record);

@@ -34,13 +34,6 @@ struct RemoveLineCharge {
 };
 
 // Why the action refuses: the line has no charge at that position.
-struct Refused {
-    struct NoSuchCharge {
-        std::size_t at = 0;
-    };
-    std::variant<NoSuchCharge> value;
-    std::string message() const;
-};
 
 std::expected<void, MetaError> apply(const RemoveLineCharge& record, Run& run);
 std::string headline(const RemoveLineCharge& record);

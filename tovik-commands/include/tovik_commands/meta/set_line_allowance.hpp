@@ -50,13 +50,6 @@ struct SetLineAllowance {
 };
 
 // Why the action refuses: the line has no allowance at that position.
-struct Refused {
-    struct NoSuchAllowance {
-        std::size_t at = 0;
-    };
-    std::variant<NoSuchAllowance> value;
-    std::string message() const;
-};
 
 std::expected<void, MetaError> apply(const SetLineAllowance& record, Run& run);
 std::string headline(const SetLineAllowance& record);
