@@ -41,11 +41,16 @@ TEST(Examples, RuleSetsByFamilyWithTheirDefaults) {
          "1.3.16",
          {"ubl-tc434-example9.xml", "EN16931_Einfach.cii.xml"},
          "EN16931_Einfach.cii.xml"},
+        {"XRechnung",
+         "3.0",
+         {"XRECHNUNG_Einfach.ubl.xml", "XRECHNUNG_Einfach.cii.xml"},
+         "XRECHNUNG_Einfach.cii.xml"},
+        {"Factur-X / ZUGFeRD", "2.5.2", {"factur-x-1.xml"}, "factur-x-1.xml"},
         {"Peppol BIS Billing 3.0",
          "3.0.20",
          {"BIS_Billing_30-InomstatligFakturering.xml"},
          "BIS_Billing_30-InomstatligFakturering.xml"},
-        {"France CTC", "1.4", {"france-ctc-ubl.xml"}, "france-ctc-ubl.xml"},
+        {"France CTC", "1.4", {"france-ctc-ubl.xml", "france-ctc-cii.xml"}, "france-ctc-cii.xml"},
     };
     const auto& sets = tovik_examples::rulesets();
     ASSERT_EQ(sets.size(), expected.size());
