@@ -50,6 +50,19 @@ TEST(Facade, PublishedInvoiceInBothLanguages) {
         R"j({"validator":"schematron","label":"CEN EN 16931 (UBL)","ruleset":"en16931-ubl","status":{"state":"passed"},"durationMs":0,"issues":[]}]})j");
 }
 
+TEST(Facade, UnknownRootInEnglish) {
+    Validator v = Validator::make();
+    EXPECT_EQ(
+        json(v.validate(Document::make("<Order/>"), pack_options(Lang::English, true, false))),
+        R"j({"document":"xml","embeddedInvoice":false,"outcome":"unknown","notChecked":[)j"
+        R"j({"validator":"xsd","label":"Schema","cause":"unknownFormat","reason":"not a known invoice format (root element Order)"},)j"
+        R"j({"validator":"schematron","label":"EN 16931","cause":"unknownFormat","reason":"not a known invoice format (root element Order)"}],)j"
+        R"j("lang":"en","counts":{"errors":0,"warnings":0,"infos":0},"issues":[],"steps":[)j"
+        R"j({"validator":"pdfa","status":{"state":"skipped","cause":"notAPdf","reason":"not a PDF"},"durationMs":0,"issues":[]},)j"
+        R"j({"validator":"xsd","status":{"state":"blocked","cause":"unknownFormat","reason":"not a known invoice format (root element Order)"},"durationMs":0,"issues":[]},)j"
+        R"j({"validator":"schematron","status":{"state":"blocked","cause":"unknownFormat","reason":"not a known invoice format (root element Order)"},"durationMs":0,"issues":[]}]})j");
+}
+
 TEST(Facade, NothingCheckedIsNeverOk) {
     Validator v = Validator::make();
     struct Case {
