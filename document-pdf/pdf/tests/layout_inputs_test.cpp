@@ -1,1 +1,184 @@
 #include <gtest/gtest.h>
+
+#include <morvelpdf_pdf/render.hpp>
+#include <morvelpdf_pdf/theme.hpp>
+
+#include "../src/inputs.hpp"
+
+namespace {
+
+using namespace morvelpdf_pdf;
+using inputs::Json;
+
+morvelpdf_core::LineItem item(std::optional<std::string> section, std::int64_t price) {
+    morvelpdf_core::LineItem out;
+    out.description = "x";
+    out.section = std::move(section);
+    out.unit_price = price;
+    return out;
+}
+
+TEST(LayoutInputs, RowsWithSectionsAndSubtotals) {
+    morvelpdf_core::Invoice invoice;
+    invoice.currency = {"EUR", "€", 2, false};
+    invoice.items = {item("A", 100), item("A", 250), item(std::nullopt, 5), item("B", 7)};
+    const auto rows = inputs::rows(invoice);
+    std::vector<std::string> kinds;
+    for (const auto& row : rows)
+        kinds.push_back(row["kind"].get<std::string>() +
+                        (row.contains("label") ? ":" + row["label"].get<std::string>() : ""));
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{"section", "item", "item", "subtotal:Zwischensumme A",
+                                        "item", "section", "item", "subtotal:Zwischensumme B"}));
+    EXPECT_EQ(rows[3]["amount"], "3,50\u00a0€");
+    EXPECT_EQ(rows[4]["pos"], 3);
+    EXPECT_EQ(rows[4]["amount_cents"], 5);
+    EXPECT_TRUE(inputs::rows(morvelpdf_core::Invoice{}).empty());
+}
+
+TEST(LayoutInputs, SummaryPrintsTheStatedTotals) {
+    morvelpdf_core::Invoice invoice;
+    invoice.currency = {"EUR", "€", 2, false};
+    invoice.tax_rate = 19;
+    invoice.items = {item(std::nullopt, 1005)};
+    auto summary = inputs::summary(invoice);  // nothing stated: computed
+    EXPECT_EQ(summary["subtotal"], "10,05\u00a0€");
+    EXPECT_EQ(summary["tax_amount"], "1,91\u00a0€");
+    EXPECT_EQ(summary["total"], "11,96\u00a0€");
+    EXPECT_EQ(summary["due"], "11,96\u00a0€");
+    EXPECT_TRUE(summary["allowances"].is_null());
+
+    invoice.totals.line_net_total = 1000;
+    invoice.totals.allowance_total = 100;
+    invoice.totals.total_without_vat = 900;
+    invoice.totals.vat_total = 153;
+    invoice.totals.total_with_vat = 1053;
+    invoice.totals.paid_amount = 53;
+    invoice.totals.amount_due = 1000;
+    invoice.vat = {{"S", "19", 500, 95}, {"AA", "7", 400, 28}, {"E", std::nullopt, 0, 0}};
+    summary = inputs::summary(invoice);
+    EXPECT_EQ(summary["subtotal"], "10,00\u00a0€");
+    EXPECT_EQ(summary["allowances"], "1,00\u00a0€");
+    EXPECT_EQ(summary["net"], "9,00\u00a0€");
+    EXPECT_EQ(summary["tax_amount"], "1,53\u00a0€");
+    EXPECT_EQ(summary["total"], "10,53\u00a0€");
+    EXPECT_EQ(summary["paid"], "0,53\u00a0€");
+    EXPECT_EQ(summary["due"], "10,00\u00a0€");
+    EXPECT_EQ(summary["tax_rate"], "19");
+    ASSERT_EQ(summary["vat"].size(), 3u);
+    EXPECT_EQ(summary["vat"][1]["rate"], "7");
+    EXPECT_EQ(summary["vat"][1]["tax"], "0,28\u00a0€");
+    EXPECT_TRUE(summary["vat"][2]["rate"].is_null());
+}
+
+TEST(LayoutInputs, FieldsByKind) {
+    const theme::File tree[] = {
+        {"t/theme.meta",
+         "feld.colour = Farbe | Farbe | #1f4b99\nfeld.plain = Farbe | Farbe ohne Vorgabe\n"
+         "feld.switch = Schalter | Schalter\nfeld.on = Schalter | Schalter an | ja\n"
+         "feld.text = Text | Text\nfeld.image = Bild | Bild\n"},
+        {"t/theme.typ", ""},
+    };
+    const auto list = theme::build_list(tree);
+    ASSERT_EQ(list.size(), 1u);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, FieldValue>> values;
+        Json expected;
+    };
+    const auto text = [](const char* t) { return FieldValue{FieldValue::Text{t}}; };
+    const Case cases[] = {
+        {"unset",
+         {},
+         Json::parse(
+             R"({"colour":"#1f4b99","plain":null,"switch":false,"on":true,"text":null,"image":null})")},
+        {"given",
+         {{"colour", text("  #abc ")},
+          {"plain", text("#ABCDEF12")},
+          {"switch", text("Ja")},
+          {"on", text("no")},
+          {"text", text("   ")},
+          {"image", text("logo.png")},
+          {"other", text("ignored")}},
+         Json::parse(
+             R"({"colour":"#abc","plain":"#ABCDEF12","switch":true,"on":false,"text":null,"image":null})")},
+        {"refused colours",
+         {{"colour", text("abc")},
+          {"plain", text("#abcde")},
+          {"switch", text("yes")},
+          {"image", FieldValue{Bytes{}}}},
+         Json::parse(
+             R"({"colour":null,"plain":null,"switch":false,"on":true,"text":null,"image":null})")},
+        {"ggg",
+         {{"plain", text("#ggg")}, {"switch", text("1")}},
+         Json::parse(
+             R"({"colour":"#1f4b99","plain":null,"switch":true,"on":true,"text":null,"image":null})")},
+    };
+    for (const auto& c : cases) {
+        FieldValues values;
+        for (const auto& [key, value] : c.values) values.insert(key, value);
+        inputs::Files files;
+        EXPECT_EQ(inputs::fields(list[0], values, files), c.expected) << c.name;
+        EXPECT_TRUE(files.empty());
+    }
+    FieldValues image;
+    image.insert("image", FieldValue{Bytes{1, 2, 3}});
+    inputs::Files files;
+    const auto fields = inputs::fields(list[0], image, files);
+    EXPECT_EQ(fields["image"], Json::parse(R"({"$bytes":"/.inputs/field-5"})"));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].first, ".inputs/field-5");
+    EXPECT_EQ(files[0].second.size(), 3u);
+}
+
+TEST(LayoutInputs, PrintedDates) {
+    struct Case {
+        const char* text;
+        std::optional<DeDate> date;
+    };
+    const Case cases[] = {
+        {"07.03.2025", DeDate{2025, 3, 7}},
+        {"31.02.2025", DeDate{2025, 2, 31}},
+        {" 1 . 12 . -44 ", DeDate{-44, 12, 1}},
+        {"07.03.2025.junk", DeDate{2025, 3, 7}},
+        {"2025-3-7", std::nullopt},
+        {"32.01.2025", std::nullopt},
+        {"01.13.2025", std::nullopt},
+        {"01..2025", std::nullopt},
+        {"01.02", std::nullopt},
+        {"a.b.c", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_de_date(c.text), c.date) << c.text;
+}
+
+TEST(LayoutInputs, TopLevelKeysInOrder) {
+    morvelpdf_core::Invoice invoice;
+    invoice.date = "07.03.2025";
+    invoice.seller.name = "S";
+    invoice.seller.address = {"Hauptstr. 1", "10115 Berlin"};
+    const auto* klassisch = theme::theme("klassisch");
+    ASSERT_NE(klassisch, nullptr);
+    inputs::Files files;
+    const std::optional<Bytes> xml = Bytes{'<', 'a', '/', '>'}, none;
+    const auto d = inputs::build(invoice, *klassisch, {},
+                                 {{"BT-1", "/BT-1#0", "Invoice number", "R1", "Invoice"}},
+                                 {&xml, &none, true}, files);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : d.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"seller", "buyer", "meta", "items", "rows", "summary",
+                                              "currency", "payment", "note", "terms", "doc_date",
+                                              "attachment", "attachment_name", "background",
+                                              "reserve", "fields"}));
+    EXPECT_EQ(d["seller"]["address_oneline"], "Hauptstr. 1, 10115 Berlin");
+    EXPECT_TRUE(d["seller"]["email"].is_null());
+    EXPECT_EQ(d["doc_date"], Json::parse("[2025, 3, 7]"));
+    EXPECT_EQ(d["attachment_name"], "factur-x.xml");
+    EXPECT_EQ(d["attachment"], Json::parse(R"({"$bytes":"/.inputs/attachment"})"));
+    EXPECT_TRUE(d["background"].is_null());
+    EXPECT_EQ(d["currency"]["scale"], 100);
+    EXPECT_EQ(d["terms"][0]["key"], "/BT-1#0");
+    EXPECT_EQ(d["fields"]["thanks"], true);
+    ASSERT_EQ(files.size(), 1u);
+}
+
+}  // namespace

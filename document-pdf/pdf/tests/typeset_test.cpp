@@ -1,1 +1,189 @@
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <morvelpdf_core/format.hpp>
+#include <morvelpdf_pdf/render.hpp>
+
+#include "../src/bridge.hpp"
+
+namespace {
+
+using namespace morvelpdf_pdf;
+namespace fs = std::filesystem;
+
+bool engine_present() {
+    return fs::exists(fs::path(TOVIK_NODE_MODULES_DIR) / "@myriaddreamin/typst-ts-node-compiler");
+}
+
+#define REQUIRE_ENGINE()   \
+    if (!engine_present()) \
+    GTEST_SKIP() << "the Typst engine package is not installed (scripts/setup)"
+
+std::expected<Marked, RenderError> typeset(const morvelpdf_core::Invoice& invoice,
+                                           std::optional<std::string> main = std::nullopt,
+                                           std::string_view theme = "klassisch") {
+    return render_theme_marked(invoice, theme, main, std::nullopt, true, std::nullopt, false, {},
+                               {});
+}
+
+std::string all_text(const Marked& marked) {
+    std::string out;
+    for (const auto& line : marked.lines) out += line.text + "\n";
+    return out;
+}
+
+std::string blanks_for_no_break(std::string text) {
+    const std::string nbsp = "\u00a0";
+    for (auto at = text.find(nbsp); at != std::string::npos; at = text.find(nbsp))
+        text.replace(at, nbsp.size(), " ");
+    return text;
+}
+
+TEST(Typeset, UnknownThemeIsNamed) {
+    const auto failed = typeset({}, std::nullopt, "Klassisch");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message, "unbekanntes Theme: Klassisch");
+    EXPECT_EQ(failed.error().display(),
+              "Rechnung konnte nicht gerendert werden: unbekanntes Theme: Klassisch");
+}
+
+// The layouts' money formatting and the print model's agree digit for digit.
+TEST(Typeset, MoneyWithAgreesWithFormatMoney) {
+    REQUIRE_ENGINE();
+    struct Case {
+        std::int64_t cents;
+        morvelpdf_core::Currency currency;
+    };
+    const Case cases[] = {
+        {123456, {"EUR", "€", 2, false}},
+        {-5, {"EUR", "€", 2, false}},
+        {0, {"CHF", "CHF", 2, false}},
+        {1234, {"JPY", "¥", 0, true}},
+        {-123456789, {"USD", "$", 2, true}},
+        {100000, {"JPY", "¥", 0, true}},
+        {std::numeric_limits<std::int64_t>::max(), {"EUR", "€", 2, false}},
+        {7, {"BHD", "BHD", 3, false}},
+        {1000, {"GBP", "£", 2, true}},
+    };
+    std::string source =
+        "#import \"../common.typ\": *\n#set page(width: 16cm, height: auto, margin: 1cm)\n"
+        "#set text(font: \"DejaVu Sans Mono\", size: 8pt)\n";
+    for (const auto& c : cases)
+        source += fmt::format(
+            "#money-with((scale: {}, decimals: {}, symbol_before: {}, symbol: \"{}\"))({}) \\\n",
+            c.currency.scale(), c.currency.decimals, c.currency.symbol_before ? "true" : "false",
+            c.currency.symbol, c.cents);
+    const auto marked = typeset({}, source);
+    ASSERT_TRUE(marked) << marked.error().message;
+    ASSERT_EQ(marked->lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(marked->lines[i].text, blanks_for_no_break(morvelpdf_core::format_money(
+                                             cases[i].cents, cases[i].currency)));
+}
+
+TEST(Typeset, ImpossibleDocumentDateFailsTheCompile) {
+    REQUIRE_ENGINE();
+    morvelpdf_core::Invoice invoice;
+    invoice.date = "31.02.2025";
+    const auto failed = typeset(invoice);
+    ASSERT_FALSE(failed);
+    EXPECT_NE(failed.error().message.find("klassisch/theme.typ"), std::string::npos)
+        << failed.error().message;
+}
+
+TEST(Typeset, CarriedSumOverPages) {
+    REQUIRE_ENGINE();
+    morvelpdf_core::Invoice invoice;
+    invoice.number = "R-1";
+    invoice.date = "07.03.2025";
+    for (int i = 0; i < 70; ++i) {
+        morvelpdf_core::LineItem item;
+        item.description = fmt::format("Position {}", i + 1);
+        item.unit_price = 100;
+        invoice.items.push_back(item);
+    }
+    const auto marked = typeset(invoice);
+    ASSERT_TRUE(marked) << marked.error().message;
+    const auto text = all_text(*marked);
+    EXPECT_NE(text.find("Übertrag aus Seite 1:"), std::string::npos) << text;
+    EXPECT_NE(text.find("Übertrag:"), std::string::npos);
+    // Every position row is marked, on whichever page it lands.
+    std::size_t descriptions = 0;
+    for (const auto& mark : marked->marks) descriptions += mark.key == "BT-153";
+    EXPECT_EQ(descriptions, 70u);
+    EXPECT_GT(marked->marks.back().page, 0u);
+
+    invoice.items.resize(3);
+    const auto short_one = typeset(invoice);
+    ASSERT_TRUE(short_one);
+    EXPECT_EQ(all_text(*short_one).find("Übertrag"), std::string::npos);
+}
+
+TEST(Typeset, NodeMissingNamesCauseAndRemedy) {
+    bridge::shutdown();
+    ::setenv("TOVIK_NODE", "/nonexistent/node", 1);
+    const auto failed = typeset({});
+    ::unsetenv("TOVIK_NODE");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(
+        failed.error().display(),
+        "Rechnung konnte nicht gerendert werden: TOVIK_NODE nennt kein ausführbares "
+        "Node.js-Programm "
+        "(/nonexistent/node); TOVIK_NODE auf das node-Programm setzen oder die Variable entfernen");
+}
+
+TEST(Typeset, MissingPackageNamesCauseAndRemedy) {
+    bridge::shutdown();
+    ::setenv("TOVIK_NODE_MODULES", "/nonexistent/node_modules", 1);
+    const auto failed = typeset({});
+    ::unsetenv("TOVIK_NODE_MODULES");
+    bridge::shutdown();
+    ASSERT_FALSE(failed);
+    EXPECT_NE(
+        failed.error().message.find("das npm-Paket @myriaddreamin/typst-ts-node-compiler fehlt"),
+        std::string::npos)
+        << failed.error().message;
+    EXPECT_NE(failed.error().message.find("scripts/setup"), std::string::npos);
+}
+
+// A bridge that never answers, or dies, ends the request with a message and
+// the next request starts afresh.
+TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
+    REQUIRE_ENGINE();
+    const fs::path dir = fs::temp_directory_path() / fmt::format("tovik-bridge-{}", ::getpid());
+    fs::create_directories(dir);
+    const auto script = [&](const char* name, const char* body) {
+        const auto path = dir / name;
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        std::fputs(body, f);
+        std::fclose(f);
+        fs::permissions(path, fs::perms::owner_all);
+        return path.string();
+    };
+    const auto silent = script("silent", "#!/bin/sh\nexec sleep 30\n");
+    const auto crash = script("crash", "#!/bin/sh\necho boom >&2\nexit 7\n");
+
+    bridge::shutdown();
+    bridge::set_timeout(std::chrono::milliseconds(300));
+    ::setenv("TOVIK_NODE", silent.c_str(), 1);
+    auto failed = typeset({});
+    ASSERT_FALSE(failed);
+    EXPECT_NE(failed.error().message.find("nicht geantwortet"), std::string::npos)
+        << failed.error().message;
+
+    ::setenv("TOVIK_NODE", crash.c_str(), 1);
+    failed = typeset({});
+    ASSERT_FALSE(failed);
+    EXPECT_NE(failed.error().message.find("mit Status 7 beendet (boom)"), std::string::npos)
+        << failed.error().message;
+
+    ::unsetenv("TOVIK_NODE");
+    bridge::set_timeout(std::chrono::milliseconds(30000));
+    EXPECT_TRUE(typeset({}));
+    fs::remove_all(dir);
+}
+
+}  // namespace
