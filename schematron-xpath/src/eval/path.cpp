@@ -62,12 +62,19 @@ bool kind_matches(const Document& doc, NodeId node, const ast::KindTest& test) {
 
 bool node_test_matches(const Document& doc, NodeId node, const ast::NodeTest& test,
                        ast::Axis axis) {
+    // The common case first: an element name through the compact per-node
+    // table (no name for every other kind), so no node record is read.
+    if (const auto* exact = std::get_if<ast::NodeTest::Name>(&test.test)) {
+        if (axis != ast::Axis::Attribute) return doc.element_names()[node] == exact->name_id;
+        const schematron_xml::NodeData& a = doc.nodes()[node];
+        return a.kind == NodeKind::Attribute && a.name == exact->name_id;
+    }
+    const schematron_xml::NodeData& n = doc.nodes()[node];
+    const NodeKind principal =
+        axis == ast::Axis::Attribute ? NodeKind::Attribute : NodeKind::Element;
     if (const auto* kind = std::get_if<ast::NodeTest::Kind>(&test.test)) {
         return kind_matches(doc, node, kind->test);
     }
-    const schematron_xml::NodeData& n = doc.node(node);
-    const NodeKind principal =
-        axis == ast::Axis::Attribute ? NodeKind::Attribute : NodeKind::Element;
     if (n.kind != principal) return false;
     return std::visit(
         [&](const auto& t) {
