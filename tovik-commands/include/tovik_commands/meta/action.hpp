@@ -74,3 +74,23 @@ class Action {
 };
 
 }  // namespace tovik_commands::meta::action
+
+// The catalogue members every action record declares inside its struct: the
+// tool name, the family, the priority within the family, and the label,
+// documentation, aliases and fixed findings its module defines.
+#define TOVIK_ACTION_RECORD(tool, family, priority)                  \
+    static constexpr std::string_view TOOL = tool;                   \
+    static constexpr ::tovik_commands::meta::action::Family FAMILY = \
+        ::tovik_commands::meta::action::Family::family;              \
+    static constexpr std::uint8_t PRIORITY = priority;               \
+    static std::string_view label();                                 \
+    static std::string_view doc();                                   \
+    static std::span<const std::string_view> aliases();              \
+    static std::span<const std::string_view> fixes()
+
+// The operations every action module defines for its record, declared after
+// the struct: making the change, the headline and the argument summary.
+#define TOVIK_ACTION_OPERATIONS(Record)                                   \
+    std::expected<void, MetaError> apply(const Record& record, Run& run); \
+    std::string headline(const Record& record);                           \
+    std::vector<action::Argument> arguments(const Record& record)

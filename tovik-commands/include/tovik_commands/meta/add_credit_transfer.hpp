@@ -32,13 +32,7 @@ struct AddCreditTransfer {
           action::FieldInfo{
               .description = "", .term = "BT-86", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "add_credit_transfer";
-    static constexpr action::Family FAMILY = action::Family::Payment;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("add_credit_transfer", Payment, 0);
 };
 
 // Why the action refuses.
@@ -48,8 +42,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const AddCreditTransfer& record, Run& run);
-std::string headline(const AddCreditTransfer& record);
-std::vector<action::Argument> arguments(const AddCreditTransfer& record);
+TOVIK_ACTION_OPERATIONS(AddCreditTransfer);
 
 }  // namespace tovik_commands::meta::add_credit_transfer

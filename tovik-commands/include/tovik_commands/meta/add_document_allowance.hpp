@@ -35,17 +35,9 @@ struct AddDocumentAllowance {
               .term = "BT-97"});
         v("reason_code", self.reason_code, action::FieldInfo{.term = "BT-98"});
     }
-    static constexpr std::string_view TOOL = "add_document_allowance";
-    static constexpr action::Family FAMILY = action::Family::AllowancesCharges;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("add_document_allowance", AllowancesCharges, 1);
 };
 
-std::expected<void, MetaError> apply(const AddDocumentAllowance& record, Run& run);
-std::string headline(const AddDocumentAllowance& record);
-std::vector<action::Argument> arguments(const AddDocumentAllowance& record);
+TOVIK_ACTION_OPERATIONS(AddDocumentAllowance);
 
 }  // namespace tovik_commands::meta::add_document_allowance

@@ -35,17 +35,9 @@ struct AddDocumentCharge {
               .term = "BT-104"});
         v("reason_code", self.reason_code, action::FieldInfo{.term = "BT-105"});
     }
-    static constexpr std::string_view TOOL = "add_document_charge";
-    static constexpr action::Family FAMILY = action::Family::AllowancesCharges;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("add_document_charge", AllowancesCharges, 1);
 };
 
-std::expected<void, MetaError> apply(const AddDocumentCharge& record, Run& run);
-std::string headline(const AddDocumentCharge& record);
-std::vector<action::Argument> arguments(const AddDocumentCharge& record);
+TOVIK_ACTION_OPERATIONS(AddDocumentCharge);
 
 }  // namespace tovik_commands::meta::add_document_charge

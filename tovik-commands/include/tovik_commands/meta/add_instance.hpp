@@ -17,13 +17,7 @@ struct AddInstance {
     std::string key;
 
     static constexpr std::string_view NAME = "AddInstance";
-    static constexpr std::string_view TOOL = "add_instance";
-    static constexpr action::Family FAMILY = action::Family::Raw;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("add_instance", Raw, 0);
 
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
@@ -35,8 +29,6 @@ struct AddInstance {
     }
 };
 
-std::expected<void, MetaError> apply(const AddInstance& record, Run& run);
-std::string headline(const AddInstance& record);
-std::vector<action::Argument> arguments(const AddInstance& record);
+TOVIK_ACTION_OPERATIONS(AddInstance);
 
 }  // namespace tovik_commands::meta::add_instance

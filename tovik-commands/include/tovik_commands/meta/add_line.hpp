@@ -42,18 +42,10 @@ struct AddLine {
           action::FieldInfo{.description = "Absent for the categories that carry no rate.",
                             .term = "BT-152"});
     }
-    static constexpr std::string_view TOOL = "add_line";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("add_line", Lines, 0);
 };
 
-std::expected<void, MetaError> apply(const AddLine& record, Run& run);
-std::string headline(const AddLine& record);
-std::vector<action::Argument> arguments(const AddLine& record);
+TOVIK_ACTION_OPERATIONS(AddLine);
 
 }  // namespace tovik_commands::meta::add_line
 

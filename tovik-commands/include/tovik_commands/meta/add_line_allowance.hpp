@@ -38,17 +38,9 @@ struct AddLineAllowance {
               .term = "BT-139"});
         v("reason_code", self.reason_code, action::FieldInfo{.term = "BT-140"});
     }
-    static constexpr std::string_view TOOL = "add_line_allowance";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("add_line_allowance", Lines, 1);
 };
 
-std::expected<void, MetaError> apply(const AddLineAllowance& record, Run& run);
-std::string headline(const AddLineAllowance& record);
-std::vector<action::Argument> arguments(const AddLineAllowance& record);
+TOVIK_ACTION_OPERATIONS(AddLineAllowance);
 
 }  // namespace tovik_commands::meta::add_line_allowance

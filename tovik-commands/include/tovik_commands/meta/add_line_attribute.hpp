@@ -25,17 +25,9 @@ struct AddLineAttribute {
         v("name", self.name, action::FieldInfo{.term = "BT-160"});
         v("value", self.value, action::FieldInfo{.term = "BT-161"});
     }
-    static constexpr std::string_view TOOL = "add_line_attribute";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("add_line_attribute", Lines, 2);
 };
 
-std::expected<void, MetaError> apply(const AddLineAttribute& record, Run& run);
-std::string headline(const AddLineAttribute& record);
-std::vector<action::Argument> arguments(const AddLineAttribute& record);
+TOVIK_ACTION_OPERATIONS(AddLineAttribute);
 
 }  // namespace tovik_commands::meta::add_line_attribute

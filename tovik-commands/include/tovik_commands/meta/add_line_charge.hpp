@@ -38,17 +38,9 @@ struct AddLineCharge {
               .term = "BT-144"});
         v("reason_code", self.reason_code, action::FieldInfo{.term = "BT-145"});
     }
-    static constexpr std::string_view TOOL = "add_line_charge";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("add_line_charge", Lines, 2);
 };
 
-std::expected<void, MetaError> apply(const AddLineCharge& record, Run& run);
-std::string headline(const AddLineCharge& record);
-std::vector<action::Argument> arguments(const AddLineCharge& record);
+TOVIK_ACTION_OPERATIONS(AddLineCharge);
 
 }  // namespace tovik_commands::meta::add_line_charge

@@ -34,13 +34,7 @@ struct AddLineClassification {
                                            "written, and an\nempty text writes none either.",
                             .term = "BT-158-2"});
     }
-    static constexpr std::string_view TOOL = "add_line_classification";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("add_line_classification", Lines, 3);
 };
 
 // Why the action refuses: the line's classifications would have to be
@@ -53,8 +47,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const AddLineClassification& record, Run& run);
-std::string headline(const AddLineClassification& record);
-std::vector<action::Argument> arguments(const AddLineClassification& record);
+TOVIK_ACTION_OPERATIONS(AddLineClassification);
 
 }  // namespace tovik_commands::meta::add_line_classification

@@ -32,17 +32,9 @@ struct AddNote {
           action::FieldInfo{
               .description = "", .term = "BT-22", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "add_note";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("add_note", Document, 1);
 };
 
-std::expected<void, MetaError> apply(const AddNote& record, Run& run);
-std::string headline(const AddNote& record);
-std::vector<action::Argument> arguments(const AddNote& record);
+TOVIK_ACTION_OPERATIONS(AddNote);
 
 }  // namespace tovik_commands::meta::add_note

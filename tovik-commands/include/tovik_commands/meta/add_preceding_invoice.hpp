@@ -31,17 +31,9 @@ struct AddPrecedingInvoice {
                             .group = "",
                             .picks = ""});
     }
-    static constexpr std::string_view TOOL = "add_preceding_invoice";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("add_preceding_invoice", Document, 1);
 };
 
-std::expected<void, MetaError> apply(const AddPrecedingInvoice& record, Run& run);
-std::string headline(const AddPrecedingInvoice& record);
-std::vector<action::Argument> arguments(const AddPrecedingInvoice& record);
+TOVIK_ACTION_OPERATIONS(AddPrecedingInvoice);
 
 }  // namespace tovik_commands::meta::add_preceding_invoice

@@ -28,17 +28,9 @@ struct AddSellerIdentifier {
           action::FieldInfo{
               .description = "", .term = "BT-29-1", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "add_seller_identifier";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("add_seller_identifier", Parties, 2);
 };
 
-std::expected<void, MetaError> apply(const AddSellerIdentifier& record, Run& run);
-std::string headline(const AddSellerIdentifier& record);
-std::vector<action::Argument> arguments(const AddSellerIdentifier& record);
+TOVIK_ACTION_OPERATIONS(AddSellerIdentifier);
 
 }  // namespace tovik_commands::meta::add_seller_identifier

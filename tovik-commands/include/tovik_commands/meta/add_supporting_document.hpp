@@ -35,13 +35,13 @@ struct AddSupportingDocument {
           action::FieldInfo{
               .description = "", .term = "BT-124", .index_of = "", .group = "", .picks = ""});
         v("attached_document", self.attached_document,
-          action::FieldInfo{
-              .description = "The content of the file, base64-encoded. The MIME type and the "
-                             "file\nname hang on it and cannot be written without it.",
-              .term = "BT-125",
-              .index_of = "",
-              .group = "",
-              .picks = ""});
+          action::FieldInfo{.description =
+                                "The content of the file, base64-encoded. The MIME type and the "
+                                "file\nname hang on it and cannot be written without it.",
+                            .term = "BT-125",
+                            .index_of = "",
+                            .group = "",
+                            .picks = ""});
         v("attached_document_mime_code", self.attached_document_mime_code,
           action::FieldInfo{
               .description = "", .term = "BT-125-1", .index_of = "", .group = "", .picks = ""});
@@ -49,17 +49,9 @@ struct AddSupportingDocument {
           action::FieldInfo{
               .description = "", .term = "BT-125-2", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "add_supporting_document";
-    static constexpr action::Family FAMILY = action::Family::Attachments;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("add_supporting_document", Attachments, 1);
 };
 
-std::expected<void, MetaError> apply(const AddSupportingDocument& record, Run& run);
-std::string headline(const AddSupportingDocument& record);
-std::vector<action::Argument> arguments(const AddSupportingDocument& record);
+TOVIK_ACTION_OPERATIONS(AddSupportingDocument);
 
 }  // namespace tovik_commands::meta::add_supporting_document

@@ -21,17 +21,9 @@ struct ClearLinePeriod {
     static void visit(Self& self, Visitor& v) {
         v("line", self.line, action::FieldInfo{});
     }
-    static constexpr std::string_view TOOL = "clear_line_period";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("clear_line_period", Lines, 3);
 };
 
-std::expected<void, MetaError> apply(const ClearLinePeriod& record, Run& run);
-std::string headline(const ClearLinePeriod& record);
-std::vector<action::Argument> arguments(const ClearLinePeriod& record);
+TOVIK_ACTION_OPERATIONS(ClearLinePeriod);
 
 }  // namespace tovik_commands::meta::clear_line_period

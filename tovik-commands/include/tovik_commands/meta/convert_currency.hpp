@@ -35,13 +35,7 @@ struct ConvertCurrency {
               .group = "",
               .picks = ""});
     }
-    static constexpr std::string_view TOOL = "convert_currency";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("convert_currency", Document, 2);
 };
 
 // Why the action refuses.
@@ -66,8 +60,6 @@ std::expected<void, MetaError> collect(const tovik_format_en16931::form::FormGro
                                        const money::decimal::Decimal& rate,
                                        std::vector<Conversion>& entries);
 
-std::expected<void, MetaError> apply(const ConvertCurrency& record, Run& run);
-std::string headline(const ConvertCurrency& record);
-std::vector<action::Argument> arguments(const ConvertCurrency& record);
+TOVIK_ACTION_OPERATIONS(ConvertCurrency);
 
 }  // namespace tovik_commands::meta::convert_currency

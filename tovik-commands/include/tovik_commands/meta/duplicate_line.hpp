@@ -24,17 +24,9 @@ struct DuplicateLine {
         v("identifier", self.identifier,
           action::FieldInfo{.description = "The number the copy stands under.", .term = "BT-126"});
     }
-    static constexpr std::string_view TOOL = "duplicate_line";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("duplicate_line", Lines, 1);
 };
 
-std::expected<void, MetaError> apply(const DuplicateLine& record, Run& run);
-std::string headline(const DuplicateLine& record);
-std::vector<action::Argument> arguments(const DuplicateLine& record);
+TOVIK_ACTION_OPERATIONS(DuplicateLine);
 
 }  // namespace tovik_commands::meta::duplicate_line

@@ -38,13 +38,7 @@ struct MakeCreditNote {
               .group = "",
               .picks = ""});
     }
-    static constexpr std::string_view TOOL = "make_credit_note";
-    static constexpr action::Family FAMILY = action::Family::Kind;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("make_credit_note", Kind, 0);
 };
 
 // Why the action refuses.
@@ -55,8 +49,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const MakeCreditNote& record, Run& run);
-std::string headline(const MakeCreditNote& record);
-std::vector<action::Argument> arguments(const MakeCreditNote& record);
+TOVIK_ACTION_OPERATIONS(MakeCreditNote);
 
 }  // namespace tovik_commands::meta::make_credit_note

@@ -18,13 +18,7 @@ struct MoveInstance {
     std::size_t to = 0;
 
     static constexpr std::string_view NAME = "MoveInstance";
-    static constexpr std::string_view TOOL = "move_instance";
-    static constexpr action::Family FAMILY = action::Family::Raw;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("move_instance", Raw, 2);
 
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
@@ -37,8 +31,6 @@ struct MoveInstance {
     }
 };
 
-std::expected<void, MetaError> apply(const MoveInstance& record, Run& run);
-std::string headline(const MoveInstance& record);
-std::vector<action::Argument> arguments(const MoveInstance& record);
+TOVIK_ACTION_OPERATIONS(MoveInstance);
 
 }  // namespace tovik_commands::meta::move_instance

@@ -25,17 +25,9 @@ struct MoveLine {
           action::FieldInfo{.description =
                                 "Which line it moves in front of. Nothing means to the end."});
     }
-    static constexpr std::string_view TOOL = "move_line";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("move_line", Lines, 2);
 };
 
-std::expected<void, MetaError> apply(const MoveLine& record, Run& run);
-std::string headline(const MoveLine& record);
-std::vector<action::Argument> arguments(const MoveLine& record);
+TOVIK_ACTION_OPERATIONS(MoveLine);
 
 }  // namespace tovik_commands::meta::move_line

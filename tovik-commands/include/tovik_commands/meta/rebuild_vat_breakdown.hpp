@@ -19,17 +19,9 @@ struct RebuildVatBreakdown {
         (void)self;
         (void)v;
     }
-    static constexpr std::string_view TOOL = "rebuild_vat_breakdown";
-    static constexpr action::Family FAMILY = action::Family::VatTreatment;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("rebuild_vat_breakdown", VatTreatment, 1);
 };
 
-std::expected<void, MetaError> apply(const RebuildVatBreakdown& record, Run& run);
-std::string headline(const RebuildVatBreakdown& record);
-std::vector<action::Argument> arguments(const RebuildVatBreakdown& record);
+TOVIK_ACTION_OPERATIONS(RebuildVatBreakdown);
 
 }  // namespace tovik_commands::meta::rebuild_vat_breakdown

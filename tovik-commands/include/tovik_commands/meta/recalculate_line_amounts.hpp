@@ -19,17 +19,9 @@ struct RecalculateLineAmounts {
         (void)self;
         (void)v;
     }
-    static constexpr std::string_view TOOL = "recalculate_line_amounts";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("recalculate_line_amounts", Lines, 1);
 };
 
-std::expected<void, MetaError> apply(const RecalculateLineAmounts& record, Run& run);
-std::string headline(const RecalculateLineAmounts& record);
-std::vector<action::Argument> arguments(const RecalculateLineAmounts& record);
+TOVIK_ACTION_OPERATIONS(RecalculateLineAmounts);
 
 }  // namespace tovik_commands::meta::recalculate_line_amounts

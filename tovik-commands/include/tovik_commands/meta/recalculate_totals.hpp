@@ -19,17 +19,9 @@ struct RecalculateTotals {
         (void)self;
         (void)v;
     }
-    static constexpr std::string_view TOOL = "recalculate_totals";
-    static constexpr action::Family FAMILY = action::Family::Totals;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("recalculate_totals", Totals, 1);
 };
 
-std::expected<void, MetaError> apply(const RecalculateTotals& record, Run& run);
-std::string headline(const RecalculateTotals& record);
-std::vector<action::Argument> arguments(const RecalculateTotals& record);
+TOVIK_ACTION_OPERATIONS(RecalculateTotals);
 
 }  // namespace tovik_commands::meta::recalculate_totals

@@ -24,13 +24,7 @@ struct RemoveCreditTransfer {
           action::FieldInfo{
               .description = "", .term = "", .index_of = "BG-17", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "remove_credit_transfer";
-    static constexpr action::Family FAMILY = action::Family::Payment;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_credit_transfer", Payment, 3);
 };
 
 // Why the action refuses.
@@ -42,8 +36,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const RemoveCreditTransfer& record, Run& run);
-std::string headline(const RemoveCreditTransfer& record);
-std::vector<action::Argument> arguments(const RemoveCreditTransfer& record);
+TOVIK_ACTION_OPERATIONS(RemoveCreditTransfer);
 
 }  // namespace tovik_commands::meta::remove_credit_transfer

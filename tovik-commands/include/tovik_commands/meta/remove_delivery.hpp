@@ -21,17 +21,9 @@ struct RemoveDelivery {
         (void)self;
         (void)v;
     }
-    static constexpr std::string_view TOOL = "remove_delivery";
-    static constexpr action::Family FAMILY = action::Family::Delivery;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_delivery", Delivery, 3);
 };
 
-std::expected<void, MetaError> apply(const RemoveDelivery& record, Run& run);
-std::string headline(const RemoveDelivery& record);
-std::vector<action::Argument> arguments(const RemoveDelivery& record);
+TOVIK_ACTION_OPERATIONS(RemoveDelivery);
 
 }  // namespace tovik_commands::meta::remove_delivery

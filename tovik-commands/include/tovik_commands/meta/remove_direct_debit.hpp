@@ -21,17 +21,9 @@ struct RemoveDirectDebit {
         (void)self;
         (void)v;
     }
-    static constexpr std::string_view TOOL = "remove_direct_debit";
-    static constexpr action::Family FAMILY = action::Family::Payment;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_direct_debit", Payment, 3);
 };
 
-std::expected<void, MetaError> apply(const RemoveDirectDebit& record, Run& run);
-std::string headline(const RemoveDirectDebit& record);
-std::vector<action::Argument> arguments(const RemoveDirectDebit& record);
+TOVIK_ACTION_OPERATIONS(RemoveDirectDebit);
 
 }  // namespace tovik_commands::meta::remove_direct_debit

@@ -20,17 +20,9 @@ struct RemoveDocumentAllowance {
     static void visit(Self& self, Visitor& v) {
         v("at", self.at, action::FieldInfo{.index_of = "BG-20"});
     }
-    static constexpr std::string_view TOOL = "remove_document_allowance";
-    static constexpr action::Family FAMILY = action::Family::AllowancesCharges;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_document_allowance", AllowancesCharges, 2);
 };
 
-std::expected<void, MetaError> apply(const RemoveDocumentAllowance& record, Run& run);
-std::string headline(const RemoveDocumentAllowance& record);
-std::vector<action::Argument> arguments(const RemoveDocumentAllowance& record);
+TOVIK_ACTION_OPERATIONS(RemoveDocumentAllowance);
 
 }  // namespace tovik_commands::meta::remove_document_allowance

@@ -20,17 +20,9 @@ struct RemoveDocumentCharge {
     static void visit(Self& self, Visitor& v) {
         v("at", self.at, action::FieldInfo{.index_of = "BG-21"});
     }
-    static constexpr std::string_view TOOL = "remove_document_charge";
-    static constexpr action::Family FAMILY = action::Family::AllowancesCharges;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_document_charge", AllowancesCharges, 2);
 };
 
-std::expected<void, MetaError> apply(const RemoveDocumentCharge& record, Run& run);
-std::string headline(const RemoveDocumentCharge& record);
-std::vector<action::Argument> arguments(const RemoveDocumentCharge& record);
+TOVIK_ACTION_OPERATIONS(RemoveDocumentCharge);
 
 }  // namespace tovik_commands::meta::remove_document_charge

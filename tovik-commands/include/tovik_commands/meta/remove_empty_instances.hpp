@@ -19,17 +19,9 @@ struct RemoveEmptyInstances {
         (void)self;
         (void)v;
     }
-    static constexpr std::string_view TOOL = "remove_empty_instances";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_empty_instances", Lines, 1);
 };
 
-std::expected<void, MetaError> apply(const RemoveEmptyInstances& record, Run& run);
-std::string headline(const RemoveEmptyInstances& record);
-std::vector<action::Argument> arguments(const RemoveEmptyInstances& record);
+TOVIK_ACTION_OPERATIONS(RemoveEmptyInstances);
 
 }  // namespace tovik_commands::meta::remove_empty_instances

@@ -17,13 +17,7 @@ struct RemoveInstance {
     std::string key;
 
     static constexpr std::string_view NAME = "RemoveInstance";
-    static constexpr std::string_view TOOL = "remove_instance";
-    static constexpr action::Family FAMILY = action::Family::Raw;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_instance", Raw, 0);
 
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
@@ -33,8 +27,6 @@ struct RemoveInstance {
     }
 };
 
-std::expected<void, MetaError> apply(const RemoveInstance& record, Run& run);
-std::string headline(const RemoveInstance& record);
-std::vector<action::Argument> arguments(const RemoveInstance& record);
+TOVIK_ACTION_OPERATIONS(RemoveInstance);
 
 }  // namespace tovik_commands::meta::remove_instance

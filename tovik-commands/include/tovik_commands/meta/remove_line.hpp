@@ -21,17 +21,9 @@ struct RemoveLine {
     static void visit(Self& self, Visitor& v) {
         v("line", self.line, action::FieldInfo{});
     }
-    static constexpr std::string_view TOOL = "remove_line";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_line", Lines, 0);
 };
 
-std::expected<void, MetaError> apply(const RemoveLine& record, Run& run);
-std::string headline(const RemoveLine& record);
-std::vector<action::Argument> arguments(const RemoveLine& record);
+TOVIK_ACTION_OPERATIONS(RemoveLine);
 
 }  // namespace tovik_commands::meta::remove_line

@@ -24,19 +24,11 @@ struct RemoveLineAllowance {
         v("line", self.line, action::FieldInfo{});
         v("at", self.at, action::FieldInfo{.index_of = "BG-27"});
     }
-    static constexpr std::string_view TOOL = "remove_line_allowance";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_line_allowance", Lines, 3);
 };
 
 // Why the action refuses: the line has no allowance at that position.
 
-std::expected<void, MetaError> apply(const RemoveLineAllowance& record, Run& run);
-std::string headline(const RemoveLineAllowance& record);
-std::vector<action::Argument> arguments(const RemoveLineAllowance& record);
+TOVIK_ACTION_OPERATIONS(RemoveLineAllowance);
 
 }  // namespace tovik_commands::meta::remove_line_allowance

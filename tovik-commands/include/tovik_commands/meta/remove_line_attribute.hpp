@@ -26,13 +26,7 @@ struct RemoveLineAttribute {
           action::FieldInfo{.description = "The name the attribute stands under.",
                             .term = "BT-160"});
     }
-    static constexpr std::string_view TOOL = "remove_line_attribute";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_line_attribute", Lines, 3);
 };
 
 // Why the action refuses.
@@ -43,8 +37,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const RemoveLineAttribute& record, Run& run);
-std::string headline(const RemoveLineAttribute& record);
-std::vector<action::Argument> arguments(const RemoveLineAttribute& record);
+TOVIK_ACTION_OPERATIONS(RemoveLineAttribute);
 
 }  // namespace tovik_commands::meta::remove_line_attribute

@@ -24,19 +24,11 @@ struct RemoveLineCharge {
         v("line", self.line, action::FieldInfo{});
         v("at", self.at, action::FieldInfo{.index_of = "BG-28"});
     }
-    static constexpr std::string_view TOOL = "remove_line_charge";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_line_charge", Lines, 3);
 };
 
 // Why the action refuses: the line has no charge at that position.
 
-std::expected<void, MetaError> apply(const RemoveLineCharge& record, Run& run);
-std::string headline(const RemoveLineCharge& record);
-std::vector<action::Argument> arguments(const RemoveLineCharge& record);
+TOVIK_ACTION_OPERATIONS(RemoveLineCharge);
 
 }  // namespace tovik_commands::meta::remove_line_charge

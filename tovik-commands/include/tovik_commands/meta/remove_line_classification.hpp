@@ -26,13 +26,7 @@ struct RemoveLineClassification {
           action::FieldInfo{.description = "The identifier the classification stands under.",
                             .term = "BT-158"});
     }
-    static constexpr std::string_view TOOL = "remove_line_classification";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_line_classification", Lines, 3);
 };
 
 // Why the action refuses.
@@ -43,8 +37,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const RemoveLineClassification& record, Run& run);
-std::string headline(const RemoveLineClassification& record);
-std::vector<action::Argument> arguments(const RemoveLineClassification& record);
+TOVIK_ACTION_OPERATIONS(RemoveLineClassification);
 
 }  // namespace tovik_commands::meta::remove_line_classification

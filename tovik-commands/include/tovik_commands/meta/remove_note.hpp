@@ -24,13 +24,7 @@ struct RemoveNote {
           action::FieldInfo{
               .description = "", .term = "", .index_of = "BG-1", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "remove_note";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_note", Document, 2);
 };
 
 // Why the action refuses.
@@ -42,8 +36,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const RemoveNote& record, Run& run);
-std::string headline(const RemoveNote& record);
-std::vector<action::Argument> arguments(const RemoveNote& record);
+TOVIK_ACTION_OPERATIONS(RemoveNote);
 
 }  // namespace tovik_commands::meta::remove_note

@@ -21,17 +21,9 @@ struct RemovePayee {
         (void)self;
         (void)v;
     }
-    static constexpr std::string_view TOOL = "remove_payee";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_payee", Parties, 3);
 };
 
-std::expected<void, MetaError> apply(const RemovePayee& record, Run& run);
-std::string headline(const RemovePayee& record);
-std::vector<action::Argument> arguments(const RemovePayee& record);
+TOVIK_ACTION_OPERATIONS(RemovePayee);
 
 }  // namespace tovik_commands::meta::remove_payee

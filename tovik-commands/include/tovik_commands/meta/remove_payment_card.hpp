@@ -21,17 +21,9 @@ struct RemovePaymentCard {
         (void)self;
         (void)v;
     }
-    static constexpr std::string_view TOOL = "remove_payment_card";
-    static constexpr action::Family FAMILY = action::Family::Payment;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_payment_card", Payment, 3);
 };
 
-std::expected<void, MetaError> apply(const RemovePaymentCard& record, Run& run);
-std::string headline(const RemovePaymentCard& record);
-std::vector<action::Argument> arguments(const RemovePaymentCard& record);
+TOVIK_ACTION_OPERATIONS(RemovePaymentCard);
 
 }  // namespace tovik_commands::meta::remove_payment_card

@@ -24,13 +24,7 @@ struct RemovePrecedingInvoice {
           action::FieldInfo{
               .description = "", .term = "", .index_of = "BG-3", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "remove_preceding_invoice";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_preceding_invoice", Document, 3);
 };
 
 // Why the action refuses.
@@ -42,8 +36,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const RemovePrecedingInvoice& record, Run& run);
-std::string headline(const RemovePrecedingInvoice& record);
-std::vector<action::Argument> arguments(const RemovePrecedingInvoice& record);
+TOVIK_ACTION_OPERATIONS(RemovePrecedingInvoice);
 
 }  // namespace tovik_commands::meta::remove_preceding_invoice

@@ -24,13 +24,7 @@ struct RemoveSellerIdentifier {
           action::FieldInfo{
               .description = "", .term = "", .index_of = "BT-29", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "remove_seller_identifier";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_seller_identifier", Parties, 3);
 };
 
 // Why the action refuses.
@@ -42,8 +36,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const RemoveSellerIdentifier& record, Run& run);
-std::string headline(const RemoveSellerIdentifier& record);
-std::vector<action::Argument> arguments(const RemoveSellerIdentifier& record);
+TOVIK_ACTION_OPERATIONS(RemoveSellerIdentifier);
 
 }  // namespace tovik_commands::meta::remove_seller_identifier

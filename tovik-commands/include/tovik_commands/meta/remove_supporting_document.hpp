@@ -24,13 +24,7 @@ struct RemoveSupportingDocument {
           action::FieldInfo{
               .description = "", .term = "", .index_of = "BG-24", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "remove_supporting_document";
-    static constexpr action::Family FAMILY = action::Family::Attachments;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("remove_supporting_document", Attachments, 3);
 };
 
 // Why the action refuses.
@@ -42,8 +36,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const RemoveSupportingDocument& record, Run& run);
-std::string headline(const RemoveSupportingDocument& record);
-std::vector<action::Argument> arguments(const RemoveSupportingDocument& record);
+TOVIK_ACTION_OPERATIONS(RemoveSupportingDocument);
 
 }  // namespace tovik_commands::meta::remove_supporting_document

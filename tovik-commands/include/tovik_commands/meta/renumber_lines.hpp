@@ -19,17 +19,9 @@ struct RenumberLines {
         (void)self;
         (void)v;
     }
-    static constexpr std::string_view TOOL = "renumber_lines";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("renumber_lines", Lines, 2);
 };
 
-std::expected<void, MetaError> apply(const RenumberLines& record, Run& run);
-std::string headline(const RenumberLines& record);
-std::vector<action::Argument> arguments(const RenumberLines& record);
+TOVIK_ACTION_OPERATIONS(RenumberLines);
 
 }  // namespace tovik_commands::meta::renumber_lines

@@ -27,17 +27,9 @@ struct SetAccountingReference {
                             .group = "",
                             .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_accounting_reference";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_accounting_reference", Document, 1);
 };
 
-std::expected<void, MetaError> apply(const SetAccountingReference& record, Run& run);
-std::string headline(const SetAccountingReference& record);
-std::vector<action::Argument> arguments(const SetAccountingReference& record);
+TOVIK_ACTION_OPERATIONS(SetAccountingReference);
 
 }  // namespace tovik_commands::meta::set_accounting_reference

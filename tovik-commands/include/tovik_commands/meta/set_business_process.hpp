@@ -27,17 +27,9 @@ struct SetBusinessProcess {
                             .group = "",
                             .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_business_process";
-    static constexpr action::Family FAMILY = action::Family::Kind;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_business_process", Kind, 3);
 };
 
-std::expected<void, MetaError> apply(const SetBusinessProcess& record, Run& run);
-std::string headline(const SetBusinessProcess& record);
-std::vector<action::Argument> arguments(const SetBusinessProcess& record);
+TOVIK_ACTION_OPERATIONS(SetBusinessProcess);
 
 }  // namespace tovik_commands::meta::set_business_process

@@ -51,17 +51,9 @@ struct SetBuyerAddress {
           action::FieldInfo{
               .description = "", .term = "BT-55", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_buyer_address";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_buyer_address", Parties, 0);
 };
 
-std::expected<void, MetaError> apply(const SetBuyerAddress& record, Run& run);
-std::string headline(const SetBuyerAddress& record);
-std::vector<action::Argument> arguments(const SetBuyerAddress& record);
+TOVIK_ACTION_OPERATIONS(SetBuyerAddress);
 
 }  // namespace tovik_commands::meta::set_buyer_address

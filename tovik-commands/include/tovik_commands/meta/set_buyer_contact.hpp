@@ -35,17 +35,9 @@ struct SetBuyerContact {
           action::FieldInfo{
               .description = "", .term = "BT-58", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_buyer_contact";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_buyer_contact", Parties, 1);
 };
 
-std::expected<void, MetaError> apply(const SetBuyerContact& record, Run& run);
-std::string headline(const SetBuyerContact& record);
-std::vector<action::Argument> arguments(const SetBuyerContact& record);
+TOVIK_ACTION_OPERATIONS(SetBuyerContact);
 
 }  // namespace tovik_commands::meta::set_buyer_contact

@@ -31,17 +31,9 @@ struct SetBuyerElectronicAddress {
           action::FieldInfo{
               .description = "", .term = "BT-49-1", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_buyer_electronic_address";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_buyer_electronic_address", Parties, 1);
 };
 
-std::expected<void, MetaError> apply(const SetBuyerElectronicAddress& record, Run& run);
-std::string headline(const SetBuyerElectronicAddress& record);
-std::vector<action::Argument> arguments(const SetBuyerElectronicAddress& record);
+TOVIK_ACTION_OPERATIONS(SetBuyerElectronicAddress);
 
 }  // namespace tovik_commands::meta::set_buyer_electronic_address

@@ -31,17 +31,9 @@ struct SetBuyerIdentifier {
           action::FieldInfo{
               .description = "", .term = "BT-46-1", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_buyer_identifier";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_buyer_identifier", Parties, 2);
 };
 
-std::expected<void, MetaError> apply(const SetBuyerIdentifier& record, Run& run);
-std::string headline(const SetBuyerIdentifier& record);
-std::vector<action::Argument> arguments(const SetBuyerIdentifier& record);
+TOVIK_ACTION_OPERATIONS(SetBuyerIdentifier);
 
 }  // namespace tovik_commands::meta::set_buyer_identifier

@@ -31,17 +31,9 @@ struct SetBuyerLegalRegistration {
           action::FieldInfo{
               .description = "", .term = "BT-47-1", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_buyer_legal_registration";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_buyer_legal_registration", Parties, 2);
 };
 
-std::expected<void, MetaError> apply(const SetBuyerLegalRegistration& record, Run& run);
-std::string headline(const SetBuyerLegalRegistration& record);
-std::vector<action::Argument> arguments(const SetBuyerLegalRegistration& record);
+TOVIK_ACTION_OPERATIONS(SetBuyerLegalRegistration);
 
 }  // namespace tovik_commands::meta::set_buyer_legal_registration

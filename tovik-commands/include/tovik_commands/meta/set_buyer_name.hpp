@@ -31,17 +31,9 @@ struct SetBuyerName {
           action::FieldInfo{
               .description = "", .term = "BT-45", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_buyer_name";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_buyer_name", Parties, 0);
 };
 
-std::expected<void, MetaError> apply(const SetBuyerName& record, Run& run);
-std::string headline(const SetBuyerName& record);
-std::vector<action::Argument> arguments(const SetBuyerName& record);
+TOVIK_ACTION_OPERATIONS(SetBuyerName);
 
 }  // namespace tovik_commands::meta::set_buyer_name

@@ -27,17 +27,9 @@ struct SetBuyerReference {
                             .group = "",
                             .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_buyer_reference";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_buyer_reference", Document, 0);
 };
 
-std::expected<void, MetaError> apply(const SetBuyerReference& record, Run& run);
-std::string headline(const SetBuyerReference& record);
-std::vector<action::Argument> arguments(const SetBuyerReference& record);
+TOVIK_ACTION_OPERATIONS(SetBuyerReference);
 
 }  // namespace tovik_commands::meta::set_buyer_reference

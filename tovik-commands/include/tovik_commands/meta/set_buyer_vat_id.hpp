@@ -26,17 +26,9 @@ struct SetBuyerVatId {
           action::FieldInfo{
               .description = "", .term = "BT-48", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_buyer_vat_id";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_buyer_vat_id", Parties, 0);
 };
 
-std::expected<void, MetaError> apply(const SetBuyerVatId& record, Run& run);
-std::string headline(const SetBuyerVatId& record);
-std::vector<action::Argument> arguments(const SetBuyerVatId& record);
+TOVIK_ACTION_OPERATIONS(SetBuyerVatId);
 
 }  // namespace tovik_commands::meta::set_buyer_vat_id

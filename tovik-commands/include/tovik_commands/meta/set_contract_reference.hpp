@@ -27,17 +27,9 @@ struct SetContractReference {
                             .group = "",
                             .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_contract_reference";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_contract_reference", Document, 2);
 };
 
-std::expected<void, MetaError> apply(const SetContractReference& record, Run& run);
-std::string headline(const SetContractReference& record);
-std::vector<action::Argument> arguments(const SetContractReference& record);
+TOVIK_ACTION_OPERATIONS(SetContractReference);
 
 }  // namespace tovik_commands::meta::set_contract_reference

@@ -45,13 +45,7 @@ struct SetCreditTransfer {
               .group = "",
               .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_credit_transfer";
-    static constexpr action::Family FAMILY = action::Family::Payment;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_credit_transfer", Payment, 1);
 };
 
 // Why the action refuses.
@@ -63,8 +57,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const SetCreditTransfer& record, Run& run);
-std::string headline(const SetCreditTransfer& record);
-std::vector<action::Argument> arguments(const SetCreditTransfer& record);
+TOVIK_ACTION_OPERATIONS(SetCreditTransfer);
 
 }  // namespace tovik_commands::meta::set_credit_transfer

@@ -24,17 +24,9 @@ struct SetCurrency {
           action::FieldInfo{
               .description = "", .term = "BT-5", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_currency";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_currency", Document, 2);
 };
 
-std::expected<void, MetaError> apply(const SetCurrency& record, Run& run);
-std::string headline(const SetCurrency& record);
-std::vector<action::Argument> arguments(const SetCurrency& record);
+TOVIK_ACTION_OPERATIONS(SetCurrency);
 
 }  // namespace tovik_commands::meta::set_currency

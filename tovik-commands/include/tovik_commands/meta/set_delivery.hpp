@@ -106,17 +106,9 @@ struct SetDelivery {
                             .group = "BG-15",
                             .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_delivery";
-    static constexpr action::Family FAMILY = action::Family::Delivery;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_delivery", Delivery, 0);
 };
 
-std::expected<void, MetaError> apply(const SetDelivery& record, Run& run);
-std::string headline(const SetDelivery& record);
-std::vector<action::Argument> arguments(const SetDelivery& record);
+TOVIK_ACTION_OPERATIONS(SetDelivery);
 
 }  // namespace tovik_commands::meta::set_delivery

@@ -27,17 +27,9 @@ struct SetDespatchAdviceReference {
                             .group = "",
                             .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_despatch_advice_reference";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_despatch_advice_reference", Document, 3);
 };
 
-std::expected<void, MetaError> apply(const SetDespatchAdviceReference& record, Run& run);
-std::string headline(const SetDespatchAdviceReference& record);
-std::vector<action::Argument> arguments(const SetDespatchAdviceReference& record);
+TOVIK_ACTION_OPERATIONS(SetDespatchAdviceReference);
 
 }  // namespace tovik_commands::meta::set_despatch_advice_reference

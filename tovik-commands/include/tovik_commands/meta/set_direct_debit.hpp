@@ -32,17 +32,9 @@ struct SetDirectDebit {
           action::FieldInfo{
               .description = "", .term = "BT-91", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_direct_debit";
-    static constexpr action::Family FAMILY = action::Family::Payment;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_direct_debit", Payment, 1);
 };
 
-std::expected<void, MetaError> apply(const SetDirectDebit& record, Run& run);
-std::string headline(const SetDirectDebit& record);
-std::vector<action::Argument> arguments(const SetDirectDebit& record);
+TOVIK_ACTION_OPERATIONS(SetDirectDebit);
 
 }  // namespace tovik_commands::meta::set_direct_debit

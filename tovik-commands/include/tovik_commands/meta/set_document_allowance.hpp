@@ -41,17 +41,9 @@ struct SetDocumentAllowance {
               .term = "BT-97"});
         v("reason_code", self.reason_code, action::FieldInfo{.term = "BT-98"});
     }
-    static constexpr std::string_view TOOL = "set_document_allowance";
-    static constexpr action::Family FAMILY = action::Family::AllowancesCharges;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_document_allowance", AllowancesCharges, 2);
 };
 
-std::expected<void, MetaError> apply(const SetDocumentAllowance& record, Run& run);
-std::string headline(const SetDocumentAllowance& record);
-std::vector<action::Argument> arguments(const SetDocumentAllowance& record);
+TOVIK_ACTION_OPERATIONS(SetDocumentAllowance);
 
 }  // namespace tovik_commands::meta::set_document_allowance

@@ -41,17 +41,9 @@ struct SetDocumentCharge {
               .term = "BT-104"});
         v("reason_code", self.reason_code, action::FieldInfo{.term = "BT-105"});
     }
-    static constexpr std::string_view TOOL = "set_document_charge";
-    static constexpr action::Family FAMILY = action::Family::AllowancesCharges;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_document_charge", AllowancesCharges, 2);
 };
 
-std::expected<void, MetaError> apply(const SetDocumentCharge& record, Run& run);
-std::string headline(const SetDocumentCharge& record);
-std::vector<action::Argument> arguments(const SetDocumentCharge& record);
+TOVIK_ACTION_OPERATIONS(SetDocumentCharge);
 
 }  // namespace tovik_commands::meta::set_document_charge

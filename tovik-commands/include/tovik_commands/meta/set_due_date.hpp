@@ -27,17 +27,9 @@ struct SetDueDate {
                             .group = "",
                             .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_due_date";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_due_date", Document, 0);
 };
 
-std::expected<void, MetaError> apply(const SetDueDate& record, Run& run);
-std::string headline(const SetDueDate& record);
-std::vector<action::Argument> arguments(const SetDueDate& record);
+TOVIK_ACTION_OPERATIONS(SetDueDate);
 
 }  // namespace tovik_commands::meta::set_due_date

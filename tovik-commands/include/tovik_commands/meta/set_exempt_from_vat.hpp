@@ -27,17 +27,9 @@ struct SetExemptFromVat {
                                            "the code stays\nas it is; an empty text removes it.",
                             .term = "BT-121"});
     }
-    static constexpr std::string_view TOOL = "set_exempt_from_vat";
-    static constexpr action::Family FAMILY = action::Family::VatTreatment;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_exempt_from_vat", VatTreatment, 0);
 };
 
-std::expected<void, MetaError> apply(const SetExemptFromVat& record, Run& run);
-std::string headline(const SetExemptFromVat& record);
-std::vector<action::Argument> arguments(const SetExemptFromVat& record);
+TOVIK_ACTION_OPERATIONS(SetExemptFromVat);
 
 }  // namespace tovik_commands::meta::set_exempt_from_vat

@@ -19,13 +19,7 @@ struct SetField {
     std::string text;
 
     static constexpr std::string_view NAME = "SetField";
-    static constexpr std::string_view TOOL = "set_field";
-    static constexpr action::Family FAMILY = action::Family::Raw;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_field", Raw, 0);
 
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
@@ -53,8 +47,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const SetField& record, Run& run);
-std::string headline(const SetField& record);
-std::vector<action::Argument> arguments(const SetField& record);
+TOVIK_ACTION_OPERATIONS(SetField);
 
 }  // namespace tovik_commands::meta::set_field

@@ -24,17 +24,9 @@ struct SetInvoiceNumber {
           action::FieldInfo{
               .description = "", .term = "BT-1", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_invoice_number";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_invoice_number", Document, 0);
 };
 
-std::expected<void, MetaError> apply(const SetInvoiceNumber& record, Run& run);
-std::string headline(const SetInvoiceNumber& record);
-std::vector<action::Argument> arguments(const SetInvoiceNumber& record);
+TOVIK_ACTION_OPERATIONS(SetInvoiceNumber);
 
 }  // namespace tovik_commands::meta::set_invoice_number

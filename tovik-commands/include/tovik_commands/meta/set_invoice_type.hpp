@@ -24,13 +24,7 @@ struct SetInvoiceType {
           action::FieldInfo{
               .description = "", .term = "BT-3", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_invoice_type";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_invoice_type", Document, 1);
 };
 
 // Why the action refuses.
@@ -40,8 +34,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const SetInvoiceType& record, Run& run);
-std::string headline(const SetInvoiceType& record);
-std::vector<action::Argument> arguments(const SetInvoiceType& record);
+TOVIK_ACTION_OPERATIONS(SetInvoiceType);
 
 }  // namespace tovik_commands::meta::set_invoice_type

@@ -35,17 +35,9 @@ struct SetInvoicedObject {
                             .group = "",
                             .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_invoiced_object";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_invoiced_object", Document, 3);
 };
 
-std::expected<void, MetaError> apply(const SetInvoicedObject& record, Run& run);
-std::string headline(const SetInvoicedObject& record);
-std::vector<action::Argument> arguments(const SetInvoicedObject& record);
+TOVIK_ACTION_OPERATIONS(SetInvoicedObject);
 
 }  // namespace tovik_commands::meta::set_invoiced_object

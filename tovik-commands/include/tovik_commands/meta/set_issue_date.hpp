@@ -24,17 +24,9 @@ struct SetIssueDate {
           action::FieldInfo{
               .description = "", .term = "BT-2", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_issue_date";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_issue_date", Document, 0);
 };
 
-std::expected<void, MetaError> apply(const SetIssueDate& record, Run& run);
-std::string headline(const SetIssueDate& record);
-std::vector<action::Argument> arguments(const SetIssueDate& record);
+TOVIK_ACTION_OPERATIONS(SetIssueDate);
 
 }  // namespace tovik_commands::meta::set_issue_date

@@ -26,17 +26,9 @@ struct SetLineAccountingReference {
               .description = "Left out, the accounting reference stays; an empty text removes it.",
               .term = "BT-133"});
     }
-    static constexpr std::string_view TOOL = "set_line_accounting_reference";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_accounting_reference", Lines, 3);
 };
 
-std::expected<void, MetaError> apply(const SetLineAccountingReference& record, Run& run);
-std::string headline(const SetLineAccountingReference& record);
-std::vector<action::Argument> arguments(const SetLineAccountingReference& record);
+TOVIK_ACTION_OPERATIONS(SetLineAccountingReference);
 
 }  // namespace tovik_commands::meta::set_line_accounting_reference

@@ -29,13 +29,7 @@ struct SetLineAttribute {
         v("value", self.value,
           action::FieldInfo{.description = "An empty text takes the value out.", .term = "BT-161"});
     }
-    static constexpr std::string_view TOOL = "set_line_attribute";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_attribute", Lines, 3);
 };
 
 // Why the action refuses.
@@ -46,8 +40,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const SetLineAttribute& record, Run& run);
-std::string headline(const SetLineAttribute& record);
-std::vector<action::Argument> arguments(const SetLineAttribute& record);
+TOVIK_ACTION_OPERATIONS(SetLineAttribute);
 
 }  // namespace tovik_commands::meta::set_line_attribute

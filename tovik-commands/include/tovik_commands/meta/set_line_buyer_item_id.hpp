@@ -24,17 +24,9 @@ struct SetLineBuyerItemId {
         v("buyer_identifier", self.buyer_identifier,
           action::FieldInfo{.description = "An empty text removes the number.", .term = "BT-156"});
     }
-    static constexpr std::string_view TOOL = "set_line_buyer_item_id";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_buyer_item_id", Lines, 1);
 };
 
-std::expected<void, MetaError> apply(const SetLineBuyerItemId& record, Run& run);
-std::string headline(const SetLineBuyerItemId& record);
-std::vector<action::Argument> arguments(const SetLineBuyerItemId& record);
+TOVIK_ACTION_OPERATIONS(SetLineBuyerItemId);
 
 }  // namespace tovik_commands::meta::set_line_buyer_item_id

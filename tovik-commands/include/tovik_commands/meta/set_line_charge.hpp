@@ -40,19 +40,11 @@ struct SetLineCharge {
               .term = "BT-144"});
         v("reason_code", self.reason_code, action::FieldInfo{.term = "BT-145"});
     }
-    static constexpr std::string_view TOOL = "set_line_charge";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_charge", Lines, 2);
 };
 
 // Why the action refuses: the line has no charge at that position.
 
-std::expected<void, MetaError> apply(const SetLineCharge& record, Run& run);
-std::string headline(const SetLineCharge& record);
-std::vector<action::Argument> arguments(const SetLineCharge& record);
+TOVIK_ACTION_OPERATIONS(SetLineCharge);
 
 }  // namespace tovik_commands::meta::set_line_charge

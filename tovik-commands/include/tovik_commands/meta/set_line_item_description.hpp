@@ -25,17 +25,9 @@ struct SetLineItemDescription {
           action::FieldInfo{.description = "An empty text removes the description.",
                             .term = "BT-154"});
     }
-    static constexpr std::string_view TOOL = "set_line_item_description";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_item_description", Lines, 1);
 };
 
-std::expected<void, MetaError> apply(const SetLineItemDescription& record, Run& run);
-std::string headline(const SetLineItemDescription& record);
-std::vector<action::Argument> arguments(const SetLineItemDescription& record);
+TOVIK_ACTION_OPERATIONS(SetLineItemDescription);
 
 }  // namespace tovik_commands::meta::set_line_item_description

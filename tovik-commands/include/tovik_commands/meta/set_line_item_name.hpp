@@ -23,17 +23,9 @@ struct SetLineItemName {
         v("line", self.line, action::FieldInfo{});
         v("name", self.name, action::FieldInfo{.term = "BT-153"});
     }
-    static constexpr std::string_view TOOL = "set_line_item_name";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_item_name", Lines, 0);
 };
 
-std::expected<void, MetaError> apply(const SetLineItemName& record, Run& run);
-std::string headline(const SetLineItemName& record);
-std::vector<action::Argument> arguments(const SetLineItemName& record);
+TOVIK_ACTION_OPERATIONS(SetLineItemName);
 
 }  // namespace tovik_commands::meta::set_line_item_name

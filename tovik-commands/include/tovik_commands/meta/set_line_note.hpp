@@ -24,17 +24,9 @@ struct SetLineNote {
         v("note", self.note,
           action::FieldInfo{.description = "An empty text removes the note.", .term = "BT-127"});
     }
-    static constexpr std::string_view TOOL = "set_line_note";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_note", Lines, 1);
 };
 
-std::expected<void, MetaError> apply(const SetLineNote& record, Run& run);
-std::string headline(const SetLineNote& record);
-std::vector<action::Argument> arguments(const SetLineNote& record);
+TOVIK_ACTION_OPERATIONS(SetLineNote);
 
 }  // namespace tovik_commands::meta::set_line_note

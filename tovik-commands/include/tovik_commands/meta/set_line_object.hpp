@@ -29,17 +29,9 @@ struct SetLineObject {
         v("object_identifier_scheme", self.object_identifier_scheme,
           action::FieldInfo{.term = "BT-128-1"});
     }
-    static constexpr std::string_view TOOL = "set_line_object";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_object", Lines, 3);
 };
 
-std::expected<void, MetaError> apply(const SetLineObject& record, Run& run);
-std::string headline(const SetLineObject& record);
-std::vector<action::Argument> arguments(const SetLineObject& record);
+TOVIK_ACTION_OPERATIONS(SetLineObject);
 
 }  // namespace tovik_commands::meta::set_line_object

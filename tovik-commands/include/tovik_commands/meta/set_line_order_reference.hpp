@@ -25,17 +25,9 @@ struct SetLineOrderReference {
           action::FieldInfo{.description = "An empty text removes the reference.",
                             .term = "BT-132"});
     }
-    static constexpr std::string_view TOOL = "set_line_order_reference";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_order_reference", Lines, 1);
 };
 
-std::expected<void, MetaError> apply(const SetLineOrderReference& record, Run& run);
-std::string headline(const SetLineOrderReference& record);
-std::vector<action::Argument> arguments(const SetLineOrderReference& record);
+TOVIK_ACTION_OPERATIONS(SetLineOrderReference);
 
 }  // namespace tovik_commands::meta::set_line_order_reference

@@ -26,17 +26,9 @@ struct SetLineOriginCountry {
               .description = "Left out, the country of origin stays; an empty text removes it.",
               .term = "BT-159"});
     }
-    static constexpr std::string_view TOOL = "set_line_origin_country";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_origin_country", Lines, 3);
 };
 
-std::expected<void, MetaError> apply(const SetLineOriginCountry& record, Run& run);
-std::string headline(const SetLineOriginCountry& record);
-std::vector<action::Argument> arguments(const SetLineOriginCountry& record);
+TOVIK_ACTION_OPERATIONS(SetLineOriginCountry);
 
 }  // namespace tovik_commands::meta::set_line_origin_country

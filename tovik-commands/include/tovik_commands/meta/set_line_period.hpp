@@ -27,17 +27,9 @@ struct SetLinePeriod {
         v("end_date", self.end_date,
           action::FieldInfo{.description = "An empty text takes the end out.", .term = "BT-135"});
     }
-    static constexpr std::string_view TOOL = "set_line_period";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_period", Lines, 1);
 };
 
-std::expected<void, MetaError> apply(const SetLinePeriod& record, Run& run);
-std::string headline(const SetLinePeriod& record);
-std::vector<action::Argument> arguments(const SetLinePeriod& record);
+TOVIK_ACTION_OPERATIONS(SetLinePeriod);
 
 }  // namespace tovik_commands::meta::set_line_period

@@ -37,17 +37,9 @@ struct SetLinePrice {
                             .term = "BT-149"});
         v("base_quantity_unit", self.base_quantity_unit, action::FieldInfo{.term = "BT-150"});
     }
-    static constexpr std::string_view TOOL = "set_line_price";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_price", Lines, 0);
 };
 
-std::expected<void, MetaError> apply(const SetLinePrice& record, Run& run);
-std::string headline(const SetLinePrice& record);
-std::vector<action::Argument> arguments(const SetLinePrice& record);
+TOVIK_ACTION_OPERATIONS(SetLinePrice);
 
 }  // namespace tovik_commands::meta::set_line_price

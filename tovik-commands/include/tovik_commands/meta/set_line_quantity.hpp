@@ -23,17 +23,9 @@ struct SetLineQuantity {
         v("line", self.line, action::FieldInfo{});
         v("quantity", self.quantity, action::FieldInfo{.term = "BT-129"});
     }
-    static constexpr std::string_view TOOL = "set_line_quantity";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_quantity", Lines, 0);
 };
 
-std::expected<void, MetaError> apply(const SetLineQuantity& record, Run& run);
-std::string headline(const SetLineQuantity& record);
-std::vector<action::Argument> arguments(const SetLineQuantity& record);
+TOVIK_ACTION_OPERATIONS(SetLineQuantity);
 
 }  // namespace tovik_commands::meta::set_line_quantity

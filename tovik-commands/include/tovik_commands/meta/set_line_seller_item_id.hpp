@@ -24,17 +24,9 @@ struct SetLineSellerItemId {
         v("seller_identifier", self.seller_identifier,
           action::FieldInfo{.description = "An empty text removes the number.", .term = "BT-155"});
     }
-    static constexpr std::string_view TOOL = "set_line_seller_item_id";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_seller_item_id", Lines, 1);
 };
 
-std::expected<void, MetaError> apply(const SetLineSellerItemId& record, Run& run);
-std::string headline(const SetLineSellerItemId& record);
-std::vector<action::Argument> arguments(const SetLineSellerItemId& record);
+TOVIK_ACTION_OPERATIONS(SetLineSellerItemId);
 
 }  // namespace tovik_commands::meta::set_line_seller_item_id

@@ -29,17 +29,9 @@ struct SetLineStandardItemId {
         v("standard_identifier_scheme", self.standard_identifier_scheme,
           action::FieldInfo{.term = "BT-157-1"});
     }
-    static constexpr std::string_view TOOL = "set_line_standard_item_id";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_standard_item_id", Lines, 2);
 };
 
-std::expected<void, MetaError> apply(const SetLineStandardItemId& record, Run& run);
-std::string headline(const SetLineStandardItemId& record);
-std::vector<action::Argument> arguments(const SetLineStandardItemId& record);
+TOVIK_ACTION_OPERATIONS(SetLineStandardItemId);
 
 }  // namespace tovik_commands::meta::set_line_standard_item_id

@@ -23,17 +23,9 @@ struct SetLineUnit {
         v("line", self.line, action::FieldInfo{});
         v("quantity_unit", self.quantity_unit, action::FieldInfo{.term = "BT-130"});
     }
-    static constexpr std::string_view TOOL = "set_line_unit";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_unit", Lines, 1);
 };
 
-std::expected<void, MetaError> apply(const SetLineUnit& record, Run& run);
-std::string headline(const SetLineUnit& record);
-std::vector<action::Argument> arguments(const SetLineUnit& record);
+TOVIK_ACTION_OPERATIONS(SetLineUnit);
 
 }  // namespace tovik_commands::meta::set_line_unit

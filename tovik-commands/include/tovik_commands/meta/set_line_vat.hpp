@@ -30,17 +30,9 @@ struct SetLineVat {
                              "it clears\nBT-152 rather than leaving it.",
               .term = "BT-152"});
     }
-    static constexpr std::string_view TOOL = "set_line_vat";
-    static constexpr action::Family FAMILY = action::Family::Lines;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_line_vat", Lines, 0);
 };
 
-std::expected<void, MetaError> apply(const SetLineVat& record, Run& run);
-std::string headline(const SetLineVat& record);
-std::vector<action::Argument> arguments(const SetLineVat& record);
+TOVIK_ACTION_OPERATIONS(SetLineVat);
 
 }  // namespace tovik_commands::meta::set_line_vat

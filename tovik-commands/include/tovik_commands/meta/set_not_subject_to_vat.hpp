@@ -22,17 +22,9 @@ struct SetNotSubjectToVat {
           action::FieldInfo{.description = "The sentence that is to stand on the invoice.",
                             .term = "BT-120"});
     }
-    static constexpr std::string_view TOOL = "set_not_subject_to_vat";
-    static constexpr action::Family FAMILY = action::Family::VatTreatment;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_not_subject_to_vat", VatTreatment, 1);
 };
 
-std::expected<void, MetaError> apply(const SetNotSubjectToVat& record, Run& run);
-std::string headline(const SetNotSubjectToVat& record);
-std::vector<action::Argument> arguments(const SetNotSubjectToVat& record);
+TOVIK_ACTION_OPERATIONS(SetNotSubjectToVat);
 
 }  // namespace tovik_commands::meta::set_not_subject_to_vat

@@ -37,13 +37,7 @@ struct SetNote {
           action::FieldInfo{
               .description = "", .term = "BT-22", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_note";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_note", Document, 2);
 };
 
 // Why the action refuses.
@@ -55,8 +49,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const SetNote& record, Run& run);
-std::string headline(const SetNote& record);
-std::vector<action::Argument> arguments(const SetNote& record);
+TOVIK_ACTION_OPERATIONS(SetNote);
 
 }  // namespace tovik_commands::meta::set_note

@@ -22,17 +22,9 @@ struct SetPaidAmount {
           action::FieldInfo{.description = "An empty text removes the prepayment.",
                             .term = "BT-113"});
     }
-    static constexpr std::string_view TOOL = "set_paid_amount";
-    static constexpr action::Family FAMILY = action::Family::Totals;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_paid_amount", Totals, 1);
 };
 
-std::expected<void, MetaError> apply(const SetPaidAmount& record, Run& run);
-std::string headline(const SetPaidAmount& record);
-std::vector<action::Argument> arguments(const SetPaidAmount& record);
+TOVIK_ACTION_OPERATIONS(SetPaidAmount);
 
 }  // namespace tovik_commands::meta::set_paid_amount

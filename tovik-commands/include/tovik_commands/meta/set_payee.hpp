@@ -43,17 +43,9 @@ struct SetPayee {
           action::FieldInfo{
               .description = "", .term = "BT-61-1", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_payee";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_payee", Parties, 3);
 };
 
-std::expected<void, MetaError> apply(const SetPayee& record, Run& run);
-std::string headline(const SetPayee& record);
-std::vector<action::Argument> arguments(const SetPayee& record);
+TOVIK_ACTION_OPERATIONS(SetPayee);
 
 }  // namespace tovik_commands::meta::set_payee

@@ -37,21 +37,13 @@ struct SetPaymentCard {
         if constexpr (!std::is_const_v<Self>)
             self.primary_account_number = masked(self.primary_account_number);
     }
-    static constexpr std::string_view TOOL = "set_payment_card";
-    static constexpr action::Family FAMILY = action::Family::Payment;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_payment_card", Payment, 3);
 };
 
 // The card number with every digit but the first six and the last four
 // masked, so that no full card number is ever stored or shown.
 std::string masked(std::string_view number);
 
-std::expected<void, MetaError> apply(const SetPaymentCard& record, Run& run);
-std::string headline(const SetPaymentCard& record);
-std::vector<action::Argument> arguments(const SetPaymentCard& record);
+TOVIK_ACTION_OPERATIONS(SetPaymentCard);
 
 }  // namespace tovik_commands::meta::set_payment_card

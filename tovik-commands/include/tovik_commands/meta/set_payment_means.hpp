@@ -34,17 +34,9 @@ struct SetPaymentMeans {
               .group = "",
               .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_payment_means";
-    static constexpr action::Family FAMILY = action::Family::Payment;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_payment_means", Payment, 0);
 };
 
-std::expected<void, MetaError> apply(const SetPaymentMeans& record, Run& run);
-std::string headline(const SetPaymentMeans& record);
-std::vector<action::Argument> arguments(const SetPaymentMeans& record);
+TOVIK_ACTION_OPERATIONS(SetPaymentMeans);
 
 }  // namespace tovik_commands::meta::set_payment_means

@@ -30,13 +30,7 @@ struct SetPaymentTerms {
               .group = "",
               .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_payment_terms";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_payment_terms", Document, 0);
 };
 
 // Why the action refuses.
@@ -46,8 +40,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const SetPaymentTerms& record, Run& run);
-std::string headline(const SetPaymentTerms& record);
-std::vector<action::Argument> arguments(const SetPaymentTerms& record);
+TOVIK_ACTION_OPERATIONS(SetPaymentTerms);
 
 }  // namespace tovik_commands::meta::set_payment_terms

@@ -27,17 +27,9 @@ struct SetProjectReference {
                             .group = "",
                             .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_project_reference";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_project_reference", Document, 2);
 };
 
-std::expected<void, MetaError> apply(const SetProjectReference& record, Run& run);
-std::string headline(const SetProjectReference& record);
-std::vector<action::Argument> arguments(const SetProjectReference& record);
+TOVIK_ACTION_OPERATIONS(SetProjectReference);
 
 }  // namespace tovik_commands::meta::set_project_reference

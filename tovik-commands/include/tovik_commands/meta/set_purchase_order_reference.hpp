@@ -27,17 +27,9 @@ struct SetPurchaseOrderReference {
                             .group = "",
                             .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_purchase_order_reference";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_purchase_order_reference", Document, 0);
 };
 
-std::expected<void, MetaError> apply(const SetPurchaseOrderReference& record, Run& run);
-std::string headline(const SetPurchaseOrderReference& record);
-std::vector<action::Argument> arguments(const SetPurchaseOrderReference& record);
+TOVIK_ACTION_OPERATIONS(SetPurchaseOrderReference);
 
 }  // namespace tovik_commands::meta::set_purchase_order_reference

@@ -27,17 +27,9 @@ struct SetReceivingAdviceReference {
                             .group = "",
                             .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_receiving_advice_reference";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_receiving_advice_reference", Document, 3);
 };
 
-std::expected<void, MetaError> apply(const SetReceivingAdviceReference& record, Run& run);
-std::string headline(const SetReceivingAdviceReference& record);
-std::vector<action::Argument> arguments(const SetReceivingAdviceReference& record);
+TOVIK_ACTION_OPERATIONS(SetReceivingAdviceReference);
 
 }  // namespace tovik_commands::meta::set_receiving_advice_reference

@@ -27,17 +27,9 @@ struct SetRemittanceInformation {
                             .group = "",
                             .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_remittance_information";
-    static constexpr action::Family FAMILY = action::Family::Payment;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_remittance_information", Payment, 1);
 };
 
-std::expected<void, MetaError> apply(const SetRemittanceInformation& record, Run& run);
-std::string headline(const SetRemittanceInformation& record);
-std::vector<action::Argument> arguments(const SetRemittanceInformation& record);
+TOVIK_ACTION_OPERATIONS(SetRemittanceInformation);
 
 }  // namespace tovik_commands::meta::set_remittance_information

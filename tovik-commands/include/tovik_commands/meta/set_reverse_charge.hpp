@@ -22,17 +22,9 @@ struct SetReverseCharge {
           action::FieldInfo{.description = "The sentence that is to stand on the invoice.",
                             .term = "BT-120"});
     }
-    static constexpr std::string_view TOOL = "set_reverse_charge";
-    static constexpr action::Family FAMILY = action::Family::VatTreatment;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_reverse_charge", VatTreatment, 0);
 };
 
-std::expected<void, MetaError> apply(const SetReverseCharge& record, Run& run);
-std::string headline(const SetReverseCharge& record);
-std::vector<action::Argument> arguments(const SetReverseCharge& record);
+TOVIK_ACTION_OPERATIONS(SetReverseCharge);
 
 }  // namespace tovik_commands::meta::set_reverse_charge

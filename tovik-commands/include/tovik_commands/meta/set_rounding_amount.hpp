@@ -22,17 +22,9 @@ struct SetRoundingAmount {
           action::FieldInfo{.description = "An empty text removes the rounding amount.",
                             .term = "BT-114"});
     }
-    static constexpr std::string_view TOOL = "set_rounding_amount";
-    static constexpr action::Family FAMILY = action::Family::Totals;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_rounding_amount", Totals, 3);
 };
 
-std::expected<void, MetaError> apply(const SetRoundingAmount& record, Run& run);
-std::string headline(const SetRoundingAmount& record);
-std::vector<action::Argument> arguments(const SetRoundingAmount& record);
+TOVIK_ACTION_OPERATIONS(SetRoundingAmount);
 
 }  // namespace tovik_commands::meta::set_rounding_amount

@@ -27,17 +27,9 @@ struct SetSalesOrderReference {
                             .group = "",
                             .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_sales_order_reference";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_sales_order_reference", Document, 2);
 };
 
-std::expected<void, MetaError> apply(const SetSalesOrderReference& record, Run& run);
-std::string headline(const SetSalesOrderReference& record);
-std::vector<action::Argument> arguments(const SetSalesOrderReference& record);
+TOVIK_ACTION_OPERATIONS(SetSalesOrderReference);
 
 }  // namespace tovik_commands::meta::set_sales_order_reference

@@ -51,17 +51,9 @@ struct SetSellerAddress {
           action::FieldInfo{
               .description = "", .term = "BT-40", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_seller_address";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_seller_address", Parties, 1);
 };
 
-std::expected<void, MetaError> apply(const SetSellerAddress& record, Run& run);
-std::string headline(const SetSellerAddress& record);
-std::vector<action::Argument> arguments(const SetSellerAddress& record);
+TOVIK_ACTION_OPERATIONS(SetSellerAddress);
 
 }  // namespace tovik_commands::meta::set_seller_address

@@ -35,17 +35,9 @@ struct SetSellerContact {
           action::FieldInfo{
               .description = "", .term = "BT-43", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_seller_contact";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_seller_contact", Parties, 1);
 };
 
-std::expected<void, MetaError> apply(const SetSellerContact& record, Run& run);
-std::string headline(const SetSellerContact& record);
-std::vector<action::Argument> arguments(const SetSellerContact& record);
+TOVIK_ACTION_OPERATIONS(SetSellerContact);
 
 }  // namespace tovik_commands::meta::set_seller_contact

@@ -31,17 +31,9 @@ struct SetSellerElectronicAddress {
           action::FieldInfo{
               .description = "", .term = "BT-34-1", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_seller_electronic_address";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_seller_electronic_address", Parties, 1);
 };
 
-std::expected<void, MetaError> apply(const SetSellerElectronicAddress& record, Run& run);
-std::string headline(const SetSellerElectronicAddress& record);
-std::vector<action::Argument> arguments(const SetSellerElectronicAddress& record);
+TOVIK_ACTION_OPERATIONS(SetSellerElectronicAddress);
 
 }  // namespace tovik_commands::meta::set_seller_electronic_address

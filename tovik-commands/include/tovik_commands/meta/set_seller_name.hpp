@@ -31,17 +31,9 @@ struct SetSellerName {
           action::FieldInfo{
               .description = "", .term = "BT-28", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_seller_name";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_seller_name", Parties, 1);
 };
 
-std::expected<void, MetaError> apply(const SetSellerName& record, Run& run);
-std::string headline(const SetSellerName& record);
-std::vector<action::Argument> arguments(const SetSellerName& record);
+TOVIK_ACTION_OPERATIONS(SetSellerName);
 
 }  // namespace tovik_commands::meta::set_seller_name

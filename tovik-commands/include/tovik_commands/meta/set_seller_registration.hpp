@@ -34,17 +34,9 @@ struct SetSellerRegistration {
           action::FieldInfo{
               .description = "", .term = "BT-33", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_seller_registration";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_seller_registration", Parties, 1);
 };
 
-std::expected<void, MetaError> apply(const SetSellerRegistration& record, Run& run);
-std::string headline(const SetSellerRegistration& record);
-std::vector<action::Argument> arguments(const SetSellerRegistration& record);
+TOVIK_ACTION_OPERATIONS(SetSellerRegistration);
 
 }  // namespace tovik_commands::meta::set_seller_registration

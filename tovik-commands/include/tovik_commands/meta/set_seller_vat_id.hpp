@@ -26,17 +26,9 @@ struct SetSellerVatId {
           action::FieldInfo{
               .description = "", .term = "BT-31", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_seller_vat_id";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_seller_vat_id", Parties, 0);
 };
 
-std::expected<void, MetaError> apply(const SetSellerVatId& record, Run& run);
-std::string headline(const SetSellerVatId& record);
-std::vector<action::Argument> arguments(const SetSellerVatId& record);
+TOVIK_ACTION_OPERATIONS(SetSellerVatId);
 
 }  // namespace tovik_commands::meta::set_seller_vat_id

@@ -27,13 +27,7 @@ struct SetSpecification {
                             .group = "",
                             .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_specification";
-    static constexpr action::Family FAMILY = action::Family::Kind;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_specification", Kind, 2);
 };
 
 // Why the action refuses.
@@ -44,8 +38,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const SetSpecification& record, Run& run);
-std::string headline(const SetSpecification& record);
-std::vector<action::Argument> arguments(const SetSpecification& record);
+TOVIK_ACTION_OPERATIONS(SetSpecification);
 
 }  // namespace tovik_commands::meta::set_specification

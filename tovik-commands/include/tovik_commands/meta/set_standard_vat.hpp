@@ -22,17 +22,9 @@ struct SetStandardVat {
           action::FieldInfo{.description = "The rate everything is taxed at from now on.",
                             .term = "BT-152"});
     }
-    static constexpr std::string_view TOOL = "set_standard_vat";
-    static constexpr action::Family FAMILY = action::Family::VatTreatment;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_standard_vat", VatTreatment, 0);
 };
 
-std::expected<void, MetaError> apply(const SetStandardVat& record, Run& run);
-std::string headline(const SetStandardVat& record);
-std::vector<action::Argument> arguments(const SetStandardVat& record);
+TOVIK_ACTION_OPERATIONS(SetStandardVat);
 
 }  // namespace tovik_commands::meta::set_standard_vat

@@ -54,13 +54,7 @@ struct SetSupportingDocument {
           action::FieldInfo{
               .description = "", .term = "BT-125-2", .index_of = "", .group = "", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_supporting_document";
-    static constexpr action::Family FAMILY = action::Family::Attachments;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_supporting_document", Attachments, 3);
 };
 
 // Why the action refuses.
@@ -72,8 +66,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const SetSupportingDocument& record, Run& run);
-std::string headline(const SetSupportingDocument& record);
-std::vector<action::Argument> arguments(const SetSupportingDocument& record);
+TOVIK_ACTION_OPERATIONS(SetSupportingDocument);
 
 }  // namespace tovik_commands::meta::set_supporting_document

@@ -38,13 +38,7 @@ struct SetTaxPointDate {
               .group = "",
               .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_tax_point_date";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 2;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_tax_point_date", Document, 2);
 };
 
 // Why the action refuses.
@@ -54,8 +48,6 @@ struct Refused {
     std::string message() const;
 };
 
-std::expected<void, MetaError> apply(const SetTaxPointDate& record, Run& run);
-std::string headline(const SetTaxPointDate& record);
-std::vector<action::Argument> arguments(const SetTaxPointDate& record);
+TOVIK_ACTION_OPERATIONS(SetTaxPointDate);
 
 }  // namespace tovik_commands::meta::set_tax_point_date

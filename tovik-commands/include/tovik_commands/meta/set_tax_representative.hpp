@@ -71,17 +71,9 @@ struct SetTaxRepresentative {
           action::FieldInfo{
               .description = "", .term = "", .index_of = "", .group = "BG-12", .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_tax_representative";
-    static constexpr action::Family FAMILY = action::Family::Parties;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_tax_representative", Parties, 3);
 };
 
-std::expected<void, MetaError> apply(const SetTaxRepresentative& record, Run& run);
-std::string headline(const SetTaxRepresentative& record);
-std::vector<action::Argument> arguments(const SetTaxRepresentative& record);
+TOVIK_ACTION_OPERATIONS(SetTaxRepresentative);
 
 }  // namespace tovik_commands::meta::set_tax_representative

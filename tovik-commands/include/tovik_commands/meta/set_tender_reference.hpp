@@ -27,17 +27,9 @@ struct SetTenderReference {
                             .group = "",
                             .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_tender_reference";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_tender_reference", Document, 3);
 };
 
-std::expected<void, MetaError> apply(const SetTenderReference& record, Run& run);
-std::string headline(const SetTenderReference& record);
-std::vector<action::Argument> arguments(const SetTenderReference& record);
+TOVIK_ACTION_OPERATIONS(SetTenderReference);
 
 }  // namespace tovik_commands::meta::set_tender_reference

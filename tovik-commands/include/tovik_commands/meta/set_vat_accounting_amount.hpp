@@ -21,17 +21,9 @@ struct SetVatAccountingAmount {
         v("vat_amount_accounting_currency", self.vat_amount_accounting_currency,
           action::FieldInfo{.term = "BT-111"});
     }
-    static constexpr std::string_view TOOL = "set_vat_accounting_amount";
-    static constexpr action::Family FAMILY = action::Family::Totals;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_vat_accounting_amount", Totals, 3);
 };
 
-std::expected<void, MetaError> apply(const SetVatAccountingAmount& record, Run& run);
-std::string headline(const SetVatAccountingAmount& record);
-std::vector<action::Argument> arguments(const SetVatAccountingAmount& record);
+TOVIK_ACTION_OPERATIONS(SetVatAccountingAmount);
 
 }  // namespace tovik_commands::meta::set_vat_accounting_amount

@@ -29,17 +29,9 @@ struct SetVatAccountingCurrency {
               .group = "",
               .picks = ""});
     }
-    static constexpr std::string_view TOOL = "set_vat_accounting_currency";
-    static constexpr action::Family FAMILY = action::Family::Document;
-    static constexpr std::uint8_t PRIORITY = 3;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_vat_accounting_currency", Document, 3);
 };
 
-std::expected<void, MetaError> apply(const SetVatAccountingCurrency& record, Run& run);
-std::string headline(const SetVatAccountingCurrency& record);
-std::vector<action::Argument> arguments(const SetVatAccountingCurrency& record);
+TOVIK_ACTION_OPERATIONS(SetVatAccountingCurrency);
 
 }  // namespace tovik_commands::meta::set_vat_accounting_currency

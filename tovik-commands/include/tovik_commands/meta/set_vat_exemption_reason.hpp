@@ -36,17 +36,9 @@ struct SetVatExemptionReason {
               .term = "BT-120"});
         v("exemption_reason_code", self.exemption_reason_code, action::FieldInfo{.term = "BT-121"});
     }
-    static constexpr std::string_view TOOL = "set_vat_exemption_reason";
-    static constexpr action::Family FAMILY = action::Family::Totals;
-    static constexpr std::uint8_t PRIORITY = 1;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_vat_exemption_reason", Totals, 1);
 };
 
-std::expected<void, MetaError> apply(const SetVatExemptionReason& record, Run& run);
-std::string headline(const SetVatExemptionReason& record);
-std::vector<action::Argument> arguments(const SetVatExemptionReason& record);
+TOVIK_ACTION_OPERATIONS(SetVatExemptionReason);
 
 }  // namespace tovik_commands::meta::set_vat_exemption_reason

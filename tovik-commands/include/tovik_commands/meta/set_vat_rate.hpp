@@ -25,17 +25,9 @@ struct SetVatRate {
           action::FieldInfo{.description = "Only these lines. Without it the whole invoice moves, "
                                            "allowances and\ncharges included."});
     }
-    static constexpr std::string_view TOOL = "set_vat_rate";
-    static constexpr action::Family FAMILY = action::Family::VatTreatment;
-    static constexpr std::uint8_t PRIORITY = 0;
-    static std::string_view label();
-    static std::string_view doc();
-    static std::span<const std::string_view> aliases();
-    static std::span<const std::string_view> fixes();
+    TOVIK_ACTION_RECORD("set_vat_rate", VatTreatment, 0);
 };
 
-std::expected<void, MetaError> apply(const SetVatRate& record, Run& run);
-std::string headline(const SetVatRate& record);
-std::vector<action::Argument> arguments(const SetVatRate& record);
+TOVIK_ACTION_OPERATIONS(SetVatRate);
 
 }  // namespace tovik_commands::meta::set_vat_rate
