@@ -1,0 +1,86 @@
+#pragma once
+
+// The one record of documents the MCP server works on, shared by every client:
+// the documents it opened itself, each with its command log, and the
+// documents of the window's tabs as last listed. Names and look-ups.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <tovik_commands/history.hpp>
+#include <tovik_mcp/root.hpp>
+#include <tovik_mcp/tabs.hpp>
+
+namespace tovik_mcp::session {
+
+using DocumentId = std::string;
+
+struct Origin {
+    std::filesystem::path path;
+    std::optional<std::string> pdf;  // the PDF the invoice was read out of
+};
+
+struct InTab {
+    std::uint64_t id = 0;
+    bool unsaved = false;
+};
+
+struct Open {
+    DocumentId name;
+    tovik_commands::history::History history;
+    std::string saved;
+    std::optional<Origin> origin;
+    std::optional<InTab> tab;
+
+    // The window's flag for a tab, else whether the text differs from the saved one.
+    bool unsaved() const;
+};
+
+// Where a command on a named document runs.
+struct InWindow {
+    DocumentId name;
+    std::uint64_t tab = 0;
+};
+using Where = std::variant<Open*, InWindow>;
+
+// The name made of a text: alphanumerics and "_" kept, every other character
+// one "-", "-" trimmed from both ends. Possibly empty.
+std::string slug(std::string_view text);
+
+// The position of the first document whose origin path matches the text.
+std::optional<std::size_t> by_path(const std::vector<Open>& documents, std::string_view text);
+
+// "{} is not open. `list_documents` says what is open."
+std::string not_open(std::string_view text);
+
+struct Session {
+    std::vector<Open> documents;
+    std::vector<Open> window;
+    root::Roots roots;
+    std::shared_ptr<tabs::Tabs> tabs;
+
+    const Open* find(std::string_view text) const;
+    std::expected<const Open*, std::string> readable(std::string_view text) const;
+    std::expected<Open*, std::string> ours(std::string_view text);
+    std::expected<Where, std::string> writable(std::string_view text);
+    Open& open(std::string text, std::optional<Origin> origin,
+               std::optional<std::string_view> wished = std::nullopt);
+    std::string name_for(std::string_view text, const std::optional<std::filesystem::path>& path,
+                         std::optional<std::string_view> wished) const;
+
+    // Rebuilds the list of window documents from the tabs.
+    void ask_the_window();
+    // Runs a built command in a window tab: the answer text, or a refusal.
+    std::expected<std::string, std::string> in_the_window(const InWindow& where,
+                                                          tovik_commands::meta::Meta command);
+};
+
+}  // namespace tovik_mcp::session

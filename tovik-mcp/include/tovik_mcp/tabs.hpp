@@ -1,0 +1,42 @@
+#pragma once
+
+// How the server reaches the documents open in the window's tabs.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tovik_commands/meta.hpp>
+
+namespace tovik_mcp::tabs {
+
+// One document of the window as the server sees it.
+struct Tab {
+    std::string text;
+    std::optional<std::filesystem::path> path;
+    std::uint64_t id = 0;  // the id of the tab's document entity
+    bool unsaved = false;
+};
+
+// The window's answer to a run.
+struct Ran {
+    enum class Kind : std::uint8_t { Done, Refused };
+    Kind kind = Kind::Done;
+    std::string reason;  // Refused
+
+    static Ran done() { return {}; }
+    static Ran refused(std::string reason) { return {Kind::Refused, std::move(reason)}; }
+};
+
+class Tabs {
+  public:
+    virtual ~Tabs() = default;
+    // The window's documents (empty when the window does not answer in time).
+    virtual std::vector<Tab> open() = 0;
+    // Runs the command in the tab's own log; nothing when no answer came.
+    virtual std::optional<Ran> run(std::uint64_t tab, tovik_commands::meta::Meta command) = 0;
+};
+
+}  // namespace tovik_mcp::tabs

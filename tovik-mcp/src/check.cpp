@@ -1,0 +1,243 @@
+#include "check.hpp"
+
+#include <optional>
+
+#include <fmt/format.h>
+
+namespace tovik_mcp::check {
+
+namespace report = tovik_sdk_validator::report;
+using report::Outcome;
+
+namespace {
+
+tovik_sdk_validator::Validator& validator() {
+    thread_local std::optional<tovik_sdk_validator::Validator> slot;
+    if (!slot) slot.emplace(tovik_sdk_validator::Validator::make());
+    return *slot;
+}
+
+}  // namespace
+
+Report run(const tovik_sdk_validator::Document& document, bool english, bool pdfa, bool rules) {
+    auto options = tovik_sdk_validator::pack_options(
+        english ? report::Lang::English : report::Lang::German, pdfa, rules);
+    return validator().validate(document, options);
+}
+
+tovik_sdk_validator::Document snapshot(const session::Open& document) {
+    const auto& text = document.history.document();
+    if (document.origin && document.origin->pdf)
+        return tovik_sdk_validator::Document::with_invoice(*document.origin->pdf, text);
+    return tovik_sdk_validator::Document::make(text);
+}
+
+// An invalid outcome without error findings comes of a checker that could
+// not run; it is never called valid.
+std::string verdict(const Report& r) {
+    if (r.outcome == Outcome::Unknown)
+        return "Check: unknown — `validate_document` says where it stopped.";
+    if (r.counts.errors == 1) return "Check: 1 error. `validate_document` names them.";
+    if (r.counts.errors > 1)
+        return fmt::format("Check: {} errors. `validate_document` names them.", r.counts.errors);
+    if (r.outcome == Outcome::Invalid)
+        return "Check: not valid — a checker could not run. `validate_document` says which.";
+    if (r.counts.warnings > 0) return fmt::format("Check: valid, {} notes.", r.counts.warnings);
+    return "Check: valid.";
+}
+
+std::string short_of(const Report& r) {
+    if (r.outcome == Outcome::Unknown) return "not checkable";
+    if (r.counts.errors == 1) return "1 error";
+    if (r.counts.errors > 1) return fmt::format("{} errors", r.counts.errors);
+    if (r.outcome == Outcome::Invalid) return "not valid";
+    if (r.counts.warnings > 0) return fmt::format("valid, {} notes", r.counts.warnings);
+    return "valid";
+}
+
+std::string line(const session::Open& document) {
+    return verdict(run(snapshot(document), true, true, false));
+}
+
+std::string short_verdict(const session::Open& document) {
+    return short_of(run(snapshot(document), true, false, false));
+}
+
+Report with_engine(std::string bytes, bool english, bool pdfa, bool rules) {
+    return run(tovik_sdk_validator::Document::make(std::move(bytes)), english, pdfa, rules);
+}
+
+namespace {
+
+std::string_view validator_name(report::ValidatorKind kind) {
+    switch (kind) {
+        case report::ValidatorKind::Pdfa:
+            return "PDF/A";
+        case report::ValidatorKind::Xsd:
+            return "XSD";
+        case report::ValidatorKind::Schematron:
+            return "Schematron";
+    }
+    return "?";
+}
+
+std::string_view severity_name(report::Severity severity) {
+    switch (severity) {
+        case report::Severity::Error:
+            return "Error";
+        case report::Severity::Warning:
+            return "Warning";
+        case report::Severity::Info:
+            return "Info";
+    }
+    return "?";
+}
+
+std::string_view result_name(report::RuleResult result) {
+    switch (result) {
+        case report::RuleResult::Pass:
+            return "passed";
+        case report::RuleResult::Fail:
+            return "failed";
+        case report::RuleResult::NotApplicable:
+            return "not applied";
+    }
+    return "?";
+}
+
+std::string status_text(const report::Status& status) {
+    auto why = status.reason.value_or("");
+    switch (status.state) {
+        case report::StatusKind::Passed:
+            return "passed";
+        case report::StatusKind::Failed:
+            return "failed";
+        case report::StatusKind::Skipped:
+            return fmt::format("not run — {}", why);
+        case report::StatusKind::Blocked:
+            return fmt::format("blocked — {}", why);
+        case report::StatusKind::Errored:
+            return fmt::format("errored — {}", why);
+    }
+    return "?";
+}
+
+}  // namespace
+
+std::string describe(const Report& r) {
+    std::vector<std::string> blocks;
+    switch (r.outcome) {
+        case Outcome::Ok:
+            blocks.emplace_back("Valid.");
+            break;
+        case Outcome::Invalid:
+            blocks.emplace_back("Not valid.");
+            break;
+        case Outcome::Unknown:
+            blocks.emplace_back("Unknown — a step before the rules did not pass.");
+            break;
+    }
+    for (const auto& step : r.steps) {
+        std::string block =
+            fmt::format("{}{}: {}, {} findings in {} ms", validator_name(step.validator),
+                        step.ruleset ? fmt::format(" ({})", *step.ruleset) : std::string(),
+                        status_text(step.status), step.issues.size(), step.duration_ms);
+        for (const auto& finding : step.issues) {
+            block += fmt::format(
+                "\n  {} {} {}{}", severity_name(finding.severity), finding.rule.value_or("—"),
+                finding.message,
+                finding.location ? fmt::format("  [{}]", *finding.location) : std::string());
+            if (finding.how) block += fmt::format("\n      → {}", *finding.how);
+            for (const auto* tool : fixes(finding))
+                block += fmt::format("\n      Fix: `{}` — {}", tool->name, tool->label());
+            if (finding.source.ours)
+                block += fmt::format("\n      Rule text: {}", finding.normative);
+        }
+        if (!step.rules.empty()) {
+            std::size_t passed = 0, never = 0;
+            for (const auto& rule : step.rules) {
+                if (rule.result == report::RuleResult::Pass) ++passed;
+                if (rule.result == report::RuleResult::NotApplicable) ++never;
+            }
+            block +=
+                fmt::format("\n  {} rules: {} passed, {} failed, {} never applied",
+                            step.rules.size(), passed, step.rules.size() - passed - never, never);
+            for (const auto& rule : step.rules)
+                block += fmt::format("\n    {:<12} {}{}", result_name(rule.result), rule.id,
+                                     rule.label ? fmt::format("  {}", *rule.label) : std::string());
+        }
+        blocks.push_back(std::move(block));
+    }
+    std::string out;
+    for (const auto& block : blocks) {
+        if (!out.empty()) out += "\n\n";
+        out += block;
+    }
+    return out;
+}
+
+const tovik_commands::suggest::Offers& offers() {
+    static const auto table = tovik_commands::suggest::Offers::make();
+    return table;
+}
+
+namespace {
+
+// The first offer for each term (the line count only has to be non-zero),
+// once per tool name, in order of first appearance.
+template <class Terms>
+void add_offers(const Terms& terms, std::vector<const Tool*>& out) {
+    const auto& table = offers();
+    for (const auto& term : terms) {
+        auto index = table.for_term(term, 1);
+        if (!index) continue;
+        const Tool* tool = table.tools[*index];
+        bool known = false;
+        for (const auto* seen : out) known = known || seen->name == tool->name;
+        if (!known) out.push_back(tool);
+    }
+}
+
+}  // namespace
+
+std::vector<const Tool*> fixes(const Issue& finding) {
+    if (finding.rule) {
+        auto listed = tovik_commands::meta::tool::fixes_for(*finding.rule);
+        if (!listed.empty()) return listed;
+    }
+    std::vector<std::string> terms;
+    for (const auto& term : finding.terms) terms.push_back(term.id);
+    std::vector<const Tool*> out;
+    add_offers(terms, out);
+    return out;
+}
+
+std::vector<const Tool*> by_terms(std::span<const std::string> terms) {
+    std::vector<const Tool*> out;
+    add_offers(terms, out);
+    return out;
+}
+
+nlohmann::ordered_json fixes_in(const Report& r) {
+    auto out = nlohmann::ordered_json::array();
+    std::vector<std::string_view> met;
+    for (const auto& finding : r.issues) {
+        if (!finding.rule) continue;
+        if (std::find(met.begin(), met.end(), *finding.rule) != met.end()) continue;
+        met.push_back(*finding.rule);
+        auto tools = fixes(finding);
+        if (tools.empty() && finding.terms.empty()) continue;
+        nlohmann::ordered_json entry;
+        entry["rule"] = *finding.rule;
+        entry["finding"] = finding.message;
+        entry["tools"] = nlohmann::ordered_json::array();
+        for (const auto* tool : tools)
+            entry["tools"].push_back({{"tool", tool->name}, {"label", tool->label()}});
+        entry["terms"] = nlohmann::ordered_json::array();
+        for (const auto& term : finding.terms) entry["terms"].push_back(term.id);
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+}  // namespace tovik_mcp::check

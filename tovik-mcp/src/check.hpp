@@ -1,0 +1,41 @@
+#pragma once
+
+// What the server says about a document after something happened to it: the
+// check line, the short verdict, the full description of a report, and the
+// editing actions that put a finding, a rule or a term right.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/suggest.hpp>
+#include <tovik_mcp/session.hpp>
+#include <tovik_sdk_validator/validator.hpp>
+
+namespace tovik_mcp::check {
+
+using tovik_sdk_validator::report::Issue;
+using tovik_sdk_validator::report::Report;
+using Tool = tovik_commands::meta::tool::Tool;
+
+tovik_sdk_validator::Document snapshot(const session::Open& document);
+// Validates with the thread's validator: English, PDF/A, no rule lists.
+std::string line(const session::Open& document);
+// Validates with the thread's validator: English only.
+std::string short_verdict(const session::Open& document);
+std::string verdict(const Report& report);
+std::string short_of(const Report& report);
+// Validates a document with the thread's validator.
+Report run(const tovik_sdk_validator::Document& document, bool english, bool pdfa, bool rules);
+Report with_engine(std::string bytes, bool english, bool pdfa, bool rules);
+std::string describe(const Report& report);
+std::vector<const Tool*> fixes(const Issue& finding);
+nlohmann::ordered_json fixes_in(const Report& report);
+std::vector<const Tool*> by_terms(std::span<const std::string> terms);
+// The process's offers table, built on first use.
+const tovik_commands::suggest::Offers& offers();
+
+}  // namespace tovik_mcp::check

@@ -1,0 +1,290 @@
+#include <tovik_mcp/http.hpp>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <random>
+
+#include <fmt/format.h>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include "mcp.hpp"
+
+namespace tovik_mcp::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+using server::Json;
+
+struct Listener::Impl {
+    asio::io_context context{1};
+    tcp::acceptor acceptor{context};
+    std::uint16_t port = 0;
+};
+
+std::uint16_t Listener::port() const { return impl_->port; }
+
+void Listener::stop() const {
+    auto impl = impl_;
+    asio::post(impl->context, [impl] {
+        beast::error_code ignored;
+        impl->acceptor.close(ignored);
+        impl->context.stop();
+    });
+}
+
+std::expected<Listener, std::string> bind(std::uint16_t port) {
+    auto impl = std::make_shared<Listener::Impl>();
+    beast::error_code ec;
+    tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
+    impl->acceptor.open(endpoint.protocol(), ec);
+    if (!ec) impl->acceptor.bind(endpoint, ec);
+    if (!ec) impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return std::unexpected(ec.message());
+    impl->port = impl->acceptor.local_endpoint(ec).port();
+    if (ec) return std::unexpected(ec.message());
+    return Listener(std::move(impl));
+}
+
+std::string url() { return fmt::format("http://{}:{}{}", "127.0.0.1", PORT, PATH); }
+
+namespace {
+
+using Request = bhttp::request<bhttp::string_body>;
+using Response = bhttp::response<bhttp::string_body>;
+
+// The MCP sessions of the transport: every initialised client has one.
+struct Sessions {
+    std::map<std::string, std::string, std::less<>> protocol;  // id → negotiated version
+    std::mt19937_64 random{std::random_device{}()};
+
+    std::string make(std::string version) {
+        auto id = fmt::format("{:016x}{:016x}", random(), random());
+        protocol.emplace(id, std::move(version));
+        return id;
+    }
+};
+
+struct Service {
+    server::Server server;
+    std::uint16_t port;
+    Sessions sessions;
+};
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// Against DNS rebinding: the Host must name this loopback endpoint, and an
+// Origin, when sent, must be a page of it.
+bool trusted(const Request& request, std::uint16_t port) {
+    auto host = lower(std::string(request[bhttp::field::host]));
+    if (host != fmt::format("127.0.0.1:{}", port) && host != fmt::format("localhost:{}", port))
+        return false;
+    auto origin = request.find(bhttp::field::origin);
+    if (origin == request.end()) return true;
+    auto sent = lower(std::string(origin->value()));
+    return sent == fmt::format("http://127.0.0.1:{}", port) ||
+           sent == fmt::format("http://localhost:{}", port);
+}
+
+Response plain(const Request& request, bhttp::status status, std::string body) {
+    Response response{status, request.version()};
+    response.set(bhttp::field::content_type, "text/plain; charset=utf-8");
+    response.keep_alive(request.keep_alive());
+    response.body() = std::move(body);
+    response.prepare_payload();
+    return response;
+}
+
+// The client takes JSON unless it accepts only an event stream.
+bool wants_stream(const Request& request) {
+    auto accept = lower(std::string(request[bhttp::field::accept]));
+    return accept.find("text/event-stream") != std::string::npos &&
+           accept.find("application/json") == std::string::npos &&
+           accept.find("*/*") == std::string::npos;
+}
+
+Response message(const Request& request, bhttp::status status, const Json& body,
+                 const std::string* session_id = nullptr) {
+    Response response{status, request.version()};
+    response.keep_alive(request.keep_alive());
+    auto text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (wants_stream(request)) {
+        response.set(bhttp::field::content_type, "text/event-stream");
+        response.set(bhttp::field::cache_control, "no-cache");
+        response.body() = fmt::format("event: message\ndata: {}\n\n", text);
+    } else {
+        response.set(bhttp::field::content_type, "application/json");
+        response.body() = std::move(text);
+    }
+    if (session_id != nullptr) response.set("Mcp-Session-Id", *session_id);
+    response.prepare_payload();
+    return response;
+}
+
+Response accepted(const Request& request) {
+    Response response{bhttp::status::accepted, request.version()};
+    response.keep_alive(request.keep_alive());
+    response.prepare_payload();
+    return response;
+}
+
+Response post(Service& service, const Request& request) {
+    Json body = Json::parse(request.body(), nullptr, false);
+    if (body.is_discarded())
+        return message(request, bhttp::status::bad_request,
+                       server::error(nullptr, server::PARSE_ERROR, "Parse error"));
+    if (!body.is_object() || body.value("jsonrpc", Json()) != "2.0")
+        return message(request, bhttp::status::bad_request,
+                       server::error(nullptr, server::INVALID_REQUEST, "Invalid Request"));
+    bool has_method = body.contains("method") && body["method"].is_string();
+    bool has_id = body.contains("id") && (body["id"].is_string() || body["id"].is_number());
+    if (has_method && body["method"] == "initialize" && has_id) {
+        std::string protocol;
+        auto response = server::answer(service.server, body, protocol);
+        auto id = service.sessions.make(protocol);
+        return message(request, bhttp::status::ok, response, &id);
+    }
+    auto session = request.find("Mcp-Session-Id");
+    if (session == request.end())
+        return message(request, bhttp::status::bad_request,
+                       server::error(has_id ? body["id"] : Json(nullptr), server::INVALID_REQUEST,
+                                     "Bad Request: no Mcp-Session-Id; initialize first"));
+    auto known = service.sessions.protocol.find(std::string_view(session->value()));
+    if (known == service.sessions.protocol.end())
+        return message(request, bhttp::status::not_found,
+                       server::error(has_id ? body["id"] : Json(nullptr), server::INVALID_REQUEST,
+                                     "Session not found"));
+    if (auto version = request.find("MCP-Protocol-Version");
+        version != request.end() && !server::supported(std::string(version->value())))
+        return message(request, bhttp::status::bad_request,
+                       server::error(has_id ? body["id"] : Json(nullptr), server::INVALID_REQUEST,
+                                     "Bad Request: unsupported MCP-Protocol-Version"));
+    // Notifications and responses from the client are taken without answer.
+    if (!has_method || !has_id) {
+        if (has_method || body.contains("result") || body.contains("error"))
+            return accepted(request);
+        return message(request, bhttp::status::bad_request,
+                       server::error(nullptr, server::INVALID_REQUEST, "Invalid Request"));
+    }
+    auto response = server::answer(service.server, body, known->second);
+    return message(request, bhttp::status::ok, response);
+}
+
+Response handle(Service& service, const Request& request) {
+    if (!trusted(request, service.port))
+        return plain(request, bhttp::status::forbidden, "Forbidden\n");
+    auto target = std::string_view(request.target());
+    target = target.substr(0, target.find('?'));
+    if (target != PATH) return plain(request, bhttp::status::not_found, "Not Found\n");
+    switch (request.method()) {
+        case bhttp::verb::post:
+            return post(service, request);
+        case bhttp::verb::delete_: {
+            auto session = request.find("Mcp-Session-Id");
+            if (session == request.end())
+                return plain(request, bhttp::status::bad_request,
+                             "Bad Request: no Mcp-Session-Id\n");
+            auto known = service.sessions.protocol.find(std::string_view(session->value()));
+            if (known == service.sessions.protocol.end())
+                return plain(request, bhttp::status::not_found, "Session not found\n");
+            service.sessions.protocol.erase(known);
+            return plain(request, bhttp::status::ok, "");
+        }
+        default: {
+            // No stream from the server: every answer comes with its request.
+            auto response =
+                plain(request, bhttp::status::method_not_allowed, "Method Not Allowed\n");
+            response.set(bhttp::field::allow, "POST, DELETE");
+            return response;
+        }
+    }
+}
+
+class Connection : public std::enable_shared_from_this<Connection> {
+  public:
+    Connection(tcp::socket socket, Service& service)
+        : socket_(std::move(socket)), service_(service) {}
+
+    void start() { read(); }
+
+  private:
+    void read() {
+        parser_.emplace();
+        parser_->body_limit(BODY_LIMIT);
+        bhttp::async_read(
+            socket_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+    }
+
+    void on_read(beast::error_code ec) {
+        if (ec == bhttp::error::body_limit) {
+            Request head = parser_->release();
+            head.keep_alive(false);
+            write(plain(head, bhttp::status::payload_too_large, "Payload Too Large\n"));
+            return;
+        }
+        if (ec) {
+            close();
+            return;
+        }
+        write(handle(service_, parser_->get()));
+    }
+
+    void write(Response response) {
+        auto shared = std::make_shared<Response>(std::move(response));
+        bhttp::async_write(socket_, *shared,
+                           [self = shared_from_this(), shared](beast::error_code ec, std::size_t) {
+                               if (ec || !shared->keep_alive())
+                                   self->close();
+                               else
+                                   self->read();
+                           });
+    }
+
+    void close() {
+        beast::error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_both, ignored);
+        socket_.close(ignored);
+    }
+
+    tcp::socket socket_;
+    Service& service_;
+    beast::flat_buffer buffer_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+};
+
+void accept(Listener::Impl& impl, Service& service) {
+    impl.acceptor.async_accept([&impl, &service](beast::error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted || !impl.acceptor.is_open()) return;
+        if (!ec) {
+            socket.set_option(tcp::no_delay(true), ec);
+            std::make_shared<Connection>(std::move(socket), service)->start();
+        }
+        accept(impl, service);
+    });
+}
+
+}  // namespace
+
+std::expected<void, std::string> serve(const Listener& listener, server::Server server) {
+    auto& impl = *listener.impl_;
+    Service service{std::move(server), impl.port, {}};
+    accept(impl, service);
+    try {
+        impl.context.run();
+    } catch (const std::exception& failure) {
+        return std::unexpected(failure.what());
+    }
+    return {};
+}
+
+}  // namespace tovik_mcp::http

@@ -1,0 +1,47 @@
+#pragma once
+
+// The MCP messages the server answers: initialisation, ping, the tool list
+// and tool calls, as JSON-RPC 2.0 values.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+#include <tovik_mcp/server.hpp>
+#include <tovik_mcp/session.hpp>
+
+#include "tools/tools.hpp"
+
+namespace tovik_mcp::server {
+
+using Json = nlohmann::ordered_json;
+
+// JSON-RPC 2.0 error codes.
+inline constexpr int PARSE_ERROR = -32700;
+inline constexpr int INVALID_REQUEST = -32600;
+inline constexpr int METHOD_NOT_FOUND = -32601;
+inline constexpr int INVALID_PARAMS = -32602;
+inline constexpr int INTERNAL_ERROR = -32603;
+
+// The protocol versions this server speaks, newest first.
+bool supported(std::string_view version);
+
+Json error(const Json& id, int code, std::string_view message);
+
+// The answer to one request (a message with a method and an id). For
+// "initialize", `protocol` is set to the negotiated version.
+Json answer(const Server& server, const Json& request, std::string& protocol);
+
+// What the handler answers to the three requests it serves itself.
+Json info(std::string_view protocol);
+Json list_tools();
+Json call_tool(const Server& server, std::string_view name, std::optional<Json> arguments,
+               const Json& id);
+// The MCP result of one tool answer.
+Json result_of(const tools::Answer& answer);
+
+// The session behind a server, for tests and the window side.
+session::Session& session_of(const Server& server);
+
+}  // namespace tovik_mcp::server

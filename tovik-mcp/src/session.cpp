@@ -1,0 +1,229 @@
+#include <tovik_mcp/session.hpp>
+
+#include <unicode/uchar.h>
+
+#include <fmt/format.h>
+#include <tovik_common/utf8.hpp>
+#include <tovik_formats.hpp>
+
+#include "check.hpp"
+#include "effect.hpp"
+
+namespace tovik_mcp::session {
+
+namespace fs = std::filesystem;
+
+bool Open::unsaved() const {
+    if (tab) return tab->unsaved;
+    return history.document() != saved;
+}
+
+namespace {
+
+bool is_white(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
+
+bool is_alphanumeric(char32_t c) {
+    auto cp = static_cast<UChar32>(c);
+    if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;
+    auto mask = U_GET_GC_MASK(cp);
+    return (mask & U_GC_N_MASK) != 0;
+}
+
+// The characters of a text; an ill-formed byte counts as one character that
+// is neither white space nor alphanumeric.
+struct Char {
+    std::string_view bytes;
+    char32_t cp;
+    bool valid;
+};
+
+std::vector<Char> chars_of(std::string_view text) {
+    std::vector<Char> out;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        char32_t cp = 0;
+        std::size_t n = tovik_common::utf8::decode(p, end, cp);
+        if (n == 0) {
+            out.push_back({std::string_view(p, 1), tovik_common::utf8::REPLACEMENT, false});
+            ++p;
+            continue;
+        }
+        out.push_back({std::string_view(p, n), cp, true});
+        p += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string slug(std::string_view text) {
+    auto chars = chars_of(text);
+    std::size_t first = 0, last = chars.size();
+    while (first < last && chars[first].valid && is_white(chars[first].cp)) ++first;
+    while (last > first && chars[last - 1].valid && is_white(chars[last - 1].cp)) --last;
+    std::string out;
+    for (std::size_t i = first; i < last; ++i) {
+        const auto& c = chars[i];
+        if (c.valid && (c.cp == U'_' || is_alphanumeric(c.cp)))
+            out += c.bytes;
+        else
+            out += '-';
+    }
+    auto a = out.find_first_not_of('-');
+    if (a == std::string::npos) return {};
+    auto b = out.find_last_not_of('-');
+    return out.substr(a, b - a + 1);
+}
+
+namespace {
+
+// Paths compared by their components: repeated and trailing separators and
+// "." in the middle make no difference.
+std::vector<std::string> components(const fs::path& path) {
+    std::vector<std::string> out;
+    for (const auto& part : path) {
+        if (part.empty() || part == ".") continue;
+        out.push_back(part.string());
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::size_t> by_path(const std::vector<Open>& documents, std::string_view text) {
+    auto wanted = components(fs::path{std::string(text)});
+    for (std::size_t i = 0; i < documents.size(); ++i)
+        if (documents[i].origin && components(documents[i].origin->path) == wanted) return i;
+    auto resolved = components(root::resolve(text));
+    for (std::size_t i = 0; i < documents.size(); ++i)
+        if (documents[i].origin && components(documents[i].origin->path) == resolved) return i;
+    return std::nullopt;
+}
+
+std::string not_open(std::string_view text) {
+    return fmt::format("{} is not open. `list_documents` says what is open.", text);
+}
+
+namespace {
+
+template <class List>
+auto* by_name(List& documents, std::string_view text) {
+    for (auto& document : documents)
+        if (document.name == text) return &document;
+    return static_cast<decltype(&documents[0])>(nullptr);
+}
+
+template <class List>
+auto* named(List& documents, std::string_view text) {
+    if (auto* found = by_name(documents, text)) return found;
+    if (auto at = by_path(documents, text)) return &documents[*at];
+    return static_cast<decltype(&documents[0])>(nullptr);
+}
+
+}  // namespace
+
+const Open* Session::find(std::string_view text) const {
+    if (const auto* own = named(documents, text)) return own;
+    return named(window, text);
+}
+
+std::expected<const Open*, std::string> Session::readable(std::string_view text) const {
+    if (const auto* found = find(text)) return found;
+    return std::unexpected(not_open(text));
+}
+
+std::expected<Open*, std::string> Session::ours(std::string_view text) {
+    if (auto* own = named(documents, text)) return own;
+    if (named(window, text) != nullptr)
+        return std::unexpected(fmt::format(
+            "{} lies in a tab of the window. A command still reaches it — the window's log runs "
+            "that one and can take it back — but the file and that log are the window's, so this "
+            "is done there. `open_document` on its file gives a document of your own.",
+            text));
+    return std::unexpected(not_open(text));
+}
+
+std::expected<Where, std::string> Session::writable(std::string_view text) {
+    if (auto* own = named(documents, text)) return Where{own};
+    if (auto* tab = named(window, text)) return Where{InWindow{tab->name, tab->tab->id}};
+    return std::unexpected(not_open(text));
+}
+
+std::string Session::name_for(std::string_view text, const std::optional<fs::path>& path,
+                              std::optional<std::string_view> wished) const {
+    std::string candidate;
+    if (wished) candidate = slug(*wished);
+    if (candidate.empty()) {
+        if (auto read = tovik_formats::read(text); read && read->invoice.number)
+            candidate = slug(read->invoice.number->text);
+    }
+    if (candidate.empty() && path && path->has_stem()) {
+        // Bytes that are no UTF-8 become the replacement character.
+        std::string stem = path->stem().string();
+        std::string clean;
+        for (const auto& c : chars_of(stem))
+            clean += c.valid ? std::string(c.bytes) : "\xEF\xBF\xBD";
+        candidate = slug(clean);
+    }
+    if (candidate.empty()) candidate = "document";
+    if (find(candidate) == nullptr) return candidate;
+    for (std::size_t n = 2;; ++n) {
+        auto name = fmt::format("{}-{}", candidate, n);
+        if (find(name) == nullptr) return name;
+    }
+}
+
+Open& Session::open(std::string text, std::optional<Origin> origin,
+                    std::optional<std::string_view> wished) {
+    std::optional<fs::path> path;
+    if (origin) path = origin->path;
+    auto name = name_for(text, path, wished);
+    auto saved = text;
+    documents.push_back(Open{std::move(name), tovik_commands::history::History(std::move(text)),
+                             std::move(saved), std::move(origin), std::nullopt});
+    return documents.back();
+}
+
+void Session::ask_the_window() {
+    if (!tabs) return;
+    window.clear();
+    for (auto& tab : tabs->open()) {
+        std::optional<fs::path> path;
+        if (tab.path) path = root::resolve(tab.path->string());
+        auto name = name_for(tab.text, path, std::nullopt);
+        std::optional<Origin> origin;
+        if (path) origin = Origin{*path, std::nullopt};
+        auto saved = tab.text;
+        window.push_back(Open{std::move(name),
+                              tovik_commands::history::History(std::move(tab.text)),
+                              std::move(saved), std::move(origin), InTab{tab.id, tab.unsaved}});
+    }
+}
+
+std::expected<std::string, std::string> Session::in_the_window(const InWindow& where,
+                                                               tovik_commands::meta::Meta command) {
+    if (!tabs) return std::unexpected(not_open(where.name));
+    auto said = effect::command(command);
+    auto ran = tabs->run(where.tab, std::move(command));
+    if (!ran)
+        return std::unexpected(fmt::format(
+            "{} lies in a tab and the window did not answer in time. Whether the command ran "
+            "cannot be told from here — `read_document_xml` says what the tab holds now.",
+            where.name));
+    if (ran->kind == tabs::Ran::Kind::Refused)
+        return std::unexpected(fmt::format("{}\n\nRefused: {}", said, ran->reason));
+    ask_the_window();
+    for (const auto& document : window)
+        if (document.tab && document.tab->id == where.tab)
+            return fmt::format("{}\n\nThe window ran it, in its own log.\n\n{}", said,
+                               check::line(document));
+    return fmt::format(
+        "{}\n\nThe window ran it. That tab is not open any more, so there is nothing left here to "
+        "check.",
+        said);
+}
+
+}  // namespace tovik_mcp::session

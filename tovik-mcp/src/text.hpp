@@ -1,0 +1,30 @@
+#pragma once
+
+// Small text helpers of the answer texts.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovik_mcp::text {
+
+// The number of characters (code points) of a UTF-8 text.
+std::size_t width(std::string_view text);
+// Left-aligned, filled with blanks to `columns` characters; never cut.
+std::string pad(std::string_view text, std::size_t columns);
+// Unicode White_Space trimmed from both ends.
+std::string_view trim(std::string_view text);
+
+template <class List>
+std::string join(const List& parts, std::string_view separator) {
+    std::string out;
+    bool first = true;
+    for (const auto& part : parts) {
+        if (!first) out += separator;
+        out += part;
+        first = false;
+    }
+    return out;
+}
+
+}  // namespace tovik_mcp::text

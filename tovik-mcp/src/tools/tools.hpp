@@ -1,0 +1,61 @@
+#pragma once
+
+// Tool dispatch: the tool list, one call from name and arguments to a reply
+// or a refusal, and the argument helpers every handler uses.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <tovik_commands/history.hpp>
+#include <tovik_mcp/session.hpp>
+
+namespace tovik_mcp::tools {
+
+using Json = nlohmann::ordered_json;
+
+// What a tool touches, told to clients as hints.
+enum class Reach : std::uint8_t { Reads, ReadsFiles, Edits, EditsFiles, Destroys, DestroysFiles };
+
+struct Tool {
+    std::string name;
+    std::string description;
+    Json schema;
+    Reach reach = Reach::Reads;
+};
+
+struct Image {
+    std::string bytes;
+    std::string_view mime;
+};
+
+// The answer of a tool that did its work.
+struct Reply {
+    std::string text;
+    std::optional<Image> image;
+    std::optional<Json> structured;
+};
+
+// A reply, or the refusal text.
+using Answer = std::expected<Reply, std::string>;
+
+Answer call(session::Session& session, std::string_view name, std::optional<Json> arguments);
+std::vector<Tool> tools();
+std::vector<Tool> written();
+
+std::optional<std::string> string(const Json& arguments, std::string_view key);
+bool flag(const Json& arguments, std::string_view key);
+std::expected<std::string, std::string> take_document(Json& arguments);
+Json numbers_as_text(std::string_view tool, const Json& arguments);
+bool wants_text(const Json& schema, std::string_view key);
+Json with_document(Json schema);
+Json document_property();
+std::string way_out(std::string_view tool, const tovik_commands::meta::MetaError& error);
+std::string stranded(const tovik_commands::history::History& history);
+// The refusal for a name that is no tool, with the nearest names.
+std::string nearest(std::string_view name);
+
+}  // namespace tovik_mcp::tools

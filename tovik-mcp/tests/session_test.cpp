@@ -1,0 +1,109 @@
+#include <tovik_mcp/session.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <fmt/format.h>
+
+namespace fs = std::filesystem;
+using namespace tovik_mcp::session;
+
+namespace {
+
+std::string ubl(std::string_view number) {
+    std::string id = number.empty() ? "" : fmt::format("<cbc:ID>{}</cbc:ID>", number);
+    return fmt::format(
+        "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\" "
+        "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">{}"
+        "<cbc:IssueDate>2024-01-31</cbc:IssueDate></Invoice>",
+        id);
+}
+
+Session fresh() { return Session{{}, {}, tovik_mcp::root::Roots::unrestricted(), nullptr}; }
+
+}  // namespace
+
+TEST(Slug, KeepsAlphanumericsAndUnderscoreAndDashesTheRest) {
+    struct Case {
+        std::string_view in, out;
+    } cases[] = {
+        {"RE 2024/001", "RE-2024-001"},
+        {"Rechnung Nr. 5", "Rechnung-Nr--5"},
+        {"  Größe_Ä1 ", "Größe_Ä1"},
+        {"\u00a0\u2003x\u3000", "x"},  // Unicode white space trimmed
+        {"--a--", "a"},
+        {"٣٤ فاتورة", "٣٤-فاتورة"},
+        {"?!. ", ""},
+        {"", ""},
+        {"a\xff"
+         "b",
+         "a-b"},  // an ill-formed byte is no alphanumeric
+    };
+    for (const auto& c : cases) EXPECT_EQ(slug(c.in), c.out) << c.in;
+}
+
+TEST(NameFor, WishedNameThenNumberThenStemThenDocument) {
+    auto session = fresh();
+    EXPECT_EQ(session.name_for(ubl("RE 2024/001"), std::nullopt, std::nullopt), "RE-2024-001");
+    EXPECT_EQ(session.name_for(ubl("RE 1"), std::nullopt, std::string_view("my one")), "my-one");
+    EXPECT_EQ(session.name_for(ubl("RE 1"), std::nullopt, std::string_view("?!")), "RE-1");
+    EXPECT_EQ(session.name_for(ubl(""), fs::path("/x/invoice.final.xml"), std::nullopt),
+              "invoice-final");
+    EXPECT_EQ(session.name_for(ubl(" !! "), fs::path("/x/y.xml"), std::nullopt), "y");
+    EXPECT_EQ(session.name_for("no invoice", std::nullopt, std::nullopt), "document");
+}
+
+TEST(NameFor, CountsOnFromTwoAcrossOwnAndWindowDocuments) {
+    auto session = fresh();
+    EXPECT_EQ(session.open(ubl("4711"), std::nullopt).name, "4711");
+    EXPECT_EQ(session.open(ubl("4711"), std::nullopt).name, "4711-2");
+    EXPECT_EQ(session.open(ubl("4711"), std::nullopt).name, "4711-3");
+    EXPECT_EQ(session.open("x", std::nullopt).name, "document");
+    EXPECT_EQ(session.open("x", std::nullopt).name, "document-2");
+    session.window.push_back(Open{"w", tovik_commands::history::History(ubl("w")), ubl("w"),
+                                  std::nullopt, InTab{7, false}});
+    EXPECT_EQ(session.open(ubl("w"), std::nullopt).name, "w-2");
+    EXPECT_EQ(session.open(ubl("W"), std::nullopt).name, "W");  // byte for byte
+}
+
+TEST(Lookups, ByNameOrAnySpellingOfThePath) {
+    auto session = fresh();
+    char pattern[] = "/tmp/tovik-mcp-session-XXXXXX";
+    fs::path dir = fs::canonical(mkdtemp(pattern));
+    auto file = dir / "a.xml";
+    session.open(ubl("A-1"), Origin{file, std::nullopt});
+    session.open(ubl("B-1"), std::nullopt);
+    auto old = fs::current_path();
+    fs::current_path(dir);
+    for (std::string spelled :
+         {file.string(), dir.string() + "//a.xml", dir.string() + "/./a.xml",
+          dir.string() + "/sub/../a.xml", std::string("a.xml"), std::string("A-1")}) {
+        const auto* found = session.find(spelled);
+        ASSERT_NE(found, nullptr) << spelled;
+        EXPECT_EQ(found->name, "A-1");
+    }
+    fs::current_path(old);
+    fs::remove_all(dir);
+    EXPECT_EQ(session.find("a-1"), nullptr);
+    EXPECT_EQ(session.find("B-1")->name, "B-1");
+    EXPECT_EQ(by_path(session.documents, "B-1"), std::nullopt);  // no path, name only
+}
+
+TEST(Lookups, WindowDocumentsAreWritableButNotOurs) {
+    auto session = fresh();
+    session.window.push_back(Open{"T-1", tovik_commands::history::History(ubl("T-1")), ubl("T-1"),
+                                  std::nullopt, InTab{42, true}});
+    ASSERT_NE(session.find("T-1"), nullptr);
+    auto where = session.writable("T-1");
+    ASSERT_TRUE(where.has_value());
+    EXPECT_EQ(std::get<InWindow>(*where).tab, 42u);
+    EXPECT_EQ(session.ours("T-1").error(),
+              "T-1 lies in a tab of the window. A command still reaches it — the window's log "
+              "runs that one and can take it back — but the file and that log are the window's, "
+              "so this is done there. `open_document` on its file gives a document of your own.");
+    for (auto refusal : {session.ours("nope").error(), session.writable("nope").error(),
+                         session.readable("nope").error()})
+        EXPECT_EQ(refusal, "nope is not open. `list_documents` says what is open.");
+}
