@@ -4,6 +4,10 @@
 
 #include <einvoice_catalog/catalog.hpp>
 
+#if TOVIK_VALIDATION_READS_PDF_ATTACHMENTS
+#include <tovik_pdf_attach/read.hpp>
+#endif
+
 namespace tovik_validation {
 
 namespace core = tovik_validation_core;
@@ -105,10 +109,18 @@ core::Report SchemaValidator::validate_bytes(std::string_view bytes) {
     return validate_bytes_with(std::string(bytes), true, false);
 }
 
-std::optional<std::string> embedded_invoice(std::string_view) {
-    // This build carries no reader of the files embedded in a PDF: a PDF
-    // gives no invoice, and its XSD and Schematron steps are blocked.
+std::optional<std::string> embedded_invoice(std::string_view pdf) {
+#if TOVIK_VALIDATION_READS_PDF_ATTACHMENTS
+    const auto data = tovik_pdf_attach::read::extract(
+        {reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()});
+    if (!data) return std::nullopt;
+    return std::string(data->begin(), data->end());
+#else
+    // Built without the embedded-invoice reader: a PDF gives no invoice, and
+    // its XSD and Schematron steps are blocked.
+    (void)pdf;
     return std::nullopt;
+#endif
 }
 
 }  // namespace tovik_validation

@@ -1,4 +1,6 @@
-// `Meta`: the case tables, copying, the JSON form and building from a tool call.
+// The registry of the actions: the case tables of the catalogue, a record's
+// tool name, family and JSON form, and building an action from a tool call.
+// The only place besides the catalogue listing that knows every action.
 
 #include <tovik_commands/meta.hpp>
 
@@ -7,8 +9,8 @@
 #include <tovik_commands/meta/tool.hpp>
 #include <tovik_common/fatal.hpp>
 
-#include "cases.hpp"
-#include "codec.hpp"
+#include "framework/codec.hpp"
+#include "registry/cases.hpp"
 
 namespace tovik_commands::meta {
 namespace {
@@ -61,20 +63,9 @@ std::size_t case_named(std::string_view tool) {
     tovik_common::fatal("an action record that the catalogue does not list");
 }
 
-Meta::Meta(std::size_t index, std::unique_ptr<Held> held) : index_(index), held_(std::move(held)) {}
-Meta::Meta(const Meta& other) : index_(other.index_), held_(other.held_->clone()) {}
-Meta& Meta::operator=(const Meta& other) {
-    if (this != &other) {
-        index_ = other.index_;
-        held_ = other.held_->clone();
-    }
-    return *this;
-}
-Meta::~Meta() = default;
 
 std::string_view Meta::tool() const { return NAMES[index_]; }
 action::Family Meta::family() const { return FAMILIES[index_]; }
-const action::Action& Meta::action() const { return *held_; }
 
 nlohmann::ordered_json Meta::to_arguments() const { return ENCODERS[index_](*this); }
 
