@@ -9,6 +9,7 @@
 #include <pcre2.h>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <tovik_common/expected.hpp>
 
 #include <memory>
@@ -191,8 +192,10 @@ class Translator {
         return fmt::format("[{}{}]", negated ? "^" : "", range);
     }
 
-    // \p{...} or \P{...} at i_; appended to `out`.
-    Result<void> property(std::string& out, bool in_class) {
+    // \p{...} or \P{...} at i_; appended to `out`. Inside a class a negated
+    // block goes to `complements` (a class cannot hold a negated range).
+    Result<void> property(std::string& out, bool in_class,
+                          std::vector<std::string>* complements = nullptr) {
         const bool negated = p_[i_ + 1] == 'P';
         if (i_ + 2 >= p_.size() || p_[i_ + 2] != '{') {
             out.append(p_.substr(i_, 2));
@@ -208,7 +211,11 @@ class Translator {
             std::string_view block = name.substr(2);
             for (const Block& b : BLOCKS) {
                 if (b.name == block) {
-                    out += block_range(b, negated, in_class);
+                    if (in_class && negated && complements) {
+                        complements->push_back(block_range(b, false, true));
+                    } else {
+                        out += block_range(b, negated, in_class);
+                    }
                     return {};
                 }
             }
@@ -298,6 +305,8 @@ class Translator {
             ++i_;
         }
         std::optional<std::string> subtract;
+        // Negated sets inside the class (\S, \I, \C, \P{Is...}).
+        std::vector<std::string> complements;
         bool first = true;
         while (i_ < p_.size()) {
             const char c = p_[i_];
@@ -319,7 +328,7 @@ class Translator {
                     return std::unexpected(forx2("dangling escape at end of pattern"));
                 const char e = p_[i_ + 1];
                 if (e == 'p' || e == 'P') {
-                    TOVIK_TRY_VOID(property(body, true));
+                    TOVIK_TRY_VOID(property(body, true, &complements));
                     continue;
                 }
                 i_ += 2;
@@ -333,6 +342,15 @@ class Translator {
                         break;
                     case 's':
                         body += " \\t\\n\\r";
+                        break;
+                    case 'S':
+                        complements.emplace_back(" \\t\\n\\r");
+                        break;
+                    case 'I':
+                        complements.emplace_back(NAME_START);
+                        break;
+                    case 'C':
+                        complements.push_back(std::string(NAME_START) + std::string(NAME_MORE));
                         break;
                     case 'w':
                         body += "\\p{L}\\p{M}\\p{N}\\p{S}";
@@ -355,7 +373,23 @@ class Translator {
             body += c;
             ++i_;
         }
-        std::string cls = fmt::format("[{}{}]", negated ? "^" : "", body);
+        std::string cls;
+        if (complements.empty()) {
+            cls = fmt::format("[{}{}]", negated ? "^" : "", body);
+        } else if (!negated) {
+            // body or not c1 or not c2 ...
+            std::vector<std::string> parts;
+            if (!body.empty()) parts.push_back(fmt::format("[{}]", body));
+            for (const std::string& c : complements) parts.push_back(fmt::format("[^{}]", c));
+            cls = fmt::format("(?:{})", fmt::join(parts, "|"));
+        } else {
+            // not (body or not c1 or ...) = not body and c1 and ...
+            if (!body.empty()) cls += fmt::format("(?![{}])", body);
+            for (std::size_t k = 0; k + 1 < complements.size(); ++k) {
+                cls += fmt::format("(?=[{}])", complements[k]);
+            }
+            cls += fmt::format("[{}]", complements.back());
+        }
         if (subtract) return fmt::format("(?!{}){}", *subtract, cls);
         return cls;
     }
