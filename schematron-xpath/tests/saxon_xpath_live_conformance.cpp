@@ -16,6 +16,9 @@ TEST(SaxonXPathLive, RecordingIsCurrentAndEvaluatorAgrees) {
     if (!std::filesystem::exists(SAXON_JAR))
         GTEST_SKIP() << "Saxon-HE not installed (" << SAXON_JAR << ")";
     if (std::system("java -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "java not found";
+    if (!std::filesystem::exists(saxon_xpath::samples_dir())) {
+        GTEST_SKIP() << "no samples under " << saxon_xpath::samples_dir();
+    }
     auto out = std::filesystem::temp_directory_path() /
                ("xpath-saxon-live-" +
                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
