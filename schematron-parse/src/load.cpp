@@ -177,44 +177,82 @@ std::string serialize_with_lang(const schematron_xml::Document& doc,
 
 // ---- parameters ----
 
-std::string substitute(std::string_view text, const Params& params) {
-    std::string cur(text);
-    for (const auto& [name, value] : params) {
-        const std::string needle = fmt::format("${}", name);
-        std::string out;
-        std::size_t pos = 0;
-        while (true) {
-            const std::size_t hit = cur.find(needle, pos);
-            if (hit == std::string::npos) break;
-            const std::size_t after = hit + needle.size();
-            out.append(cur, pos, hit - pos);
-            bool blocked = false;
-            if (after < cur.size()) {
-                std::size_t p = after;
-                const char32_t c = tovik_common::utf8::next_loose(cur, p);
-                blocked = text::is_alnum(c) || c == '-' || c == '.' || c == '_';
-            }
-            out += blocked ? needle : value;
-            pos = after;
+namespace {
+
+// Replaces the occurrences of one "$name" in `text` (see substitute).
+void substitute_one(std::string& text, std::string_view needle, std::string_view value) {
+    std::size_t hit = text.find(needle);
+    if (hit == std::string::npos) return;
+    std::string out;
+    std::size_t pos = 0;
+    for (; hit != std::string::npos; hit = text.find(needle, pos)) {
+        const std::size_t after = hit + needle.size();
+        out.append(text, pos, hit - pos);
+        bool blocked = false;
+        if (after < text.size()) {
+            std::size_t p = after;
+            const char32_t c = tovik_common::utf8::next_loose(text, p);
+            blocked = text::is_alnum(c) || c == '-' || c == '.' || c == '_';
         }
-        out.append(cur, pos, std::string::npos);
-        cur = std::move(out);
+        if (blocked) {
+            out.append(needle);
+        } else {
+            out.append(value);
+        }
+        pos = after;
     }
-    return cur;
+    out.append(text, pos, std::string::npos);
+    text = std::move(out);
+}
+
+}  // namespace
+
+namespace {
+
+// The parameters with their "$name" texts made once.
+class Substituter {
+  public:
+    explicit Substituter(const Params& params) : params_(params) {
+        for (const auto& [name, value] : params) needles_.push_back(fmt::format("${}", name));
+    }
+
+    std::string operator()(std::string_view text) const {
+        std::string cur(text);
+        for (std::size_t i = 0; i < params_.size(); ++i) {
+            // A text without "$" has nothing left to replace.
+            if (cur.find('$') == std::string::npos) break;
+            substitute_one(cur, needles_[i], params_[i].second);
+        }
+        return cur;
+    }
+
+    void message(m::Message& parts) const {
+        for (auto& part : parts) {
+            if (auto* n = std::get_if<m::NamePart>(&part.part)) {
+                if (n->path) n->path = (*this)(*n->path);
+            } else if (auto* v = std::get_if<m::ValueOfPart>(&part.part)) {
+                v->select = (*this)(v->select);
+            } else if (auto* c = std::get_if<m::CopyOfPart>(&part.part)) {
+                c->select = (*this)(c->select);
+            } else if (auto* e = std::get_if<m::ElementPart>(&part.part)) {
+                message(e->children);
+            }
+        }
+    }
+
+  private:
+    const Params& params_;
+    std::vector<std::string> needles_;
+};
+
+}  // namespace
+
+std::string substitute(std::string_view text, const Params& params) {
+    return Substituter(params)(text);
 }
 
 void substitute_message(m::Message& message, const Params& params) {
-    struct Visit {
-        const Params& params;
-        void operator()(m::TextPart&) const {}
-        void operator()(m::NamePart& p) const {
-            if (p.path) p.path = substitute(*p.path, params);
-        }
-        void operator()(m::ValueOfPart& p) const { p.select = substitute(p.select, params); }
-        void operator()(m::CopyOfPart& p) const { p.select = substitute(p.select, params); }
-        void operator()(m::ElementPart& p) const { substitute_message(p.children, params); }
-    };
-    for (auto& part : message) std::visit(Visit{params}, part.part);
+    Substituter(params).message(message);
 }
 
 // ---- extends ----
@@ -264,7 +302,7 @@ namespace {
 // substitutes in each copy and points the reference at the copy.
 template <typename Entry>
 void copy_refs(std::vector<std::string>& refs, const std::vector<Entry>& input,
-               std::vector<Entry>& output, const Params& params, std::size_t& counter) {
+               std::vector<Entry>& output, const Substituter& substitute, std::size_t& counter) {
     for (std::string& ref : refs) {
         auto it =
             std::find_if(input.begin(), input.end(), [&](const Entry& e) { return e.id == ref; });
@@ -272,7 +310,7 @@ void copy_refs(std::vector<std::string>& refs, const std::vector<Entry>& input,
         ++counter;
         Entry copy = *it;
         copy.id = fmt::format("{}{}{}", it->id, m::COPY_MARK, counter);
-        substitute_message(copy.message, params);
+        substitute.message(copy.message);
         ref = copy.id;
         output.push_back(std::move(copy));
     }
@@ -296,24 +334,25 @@ ParseResult<m::Pattern> instantiate(const m::Pattern& p, const m::Schema& input,
     Params params = p.params;
     std::stable_sort(params.begin(), params.end(),
                      [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    const Substituter substitute(params);
     for (m::Rule& r : q.rules) {
-        if (r.context) r.context = substitute(*r.context, params);
+        if (r.context) r.context = substitute(*r.context);
         for (m::Let& l : r.lets) {
-            if (l.value) l.value = substitute(*l.value, params);
+            if (l.value) l.value = substitute(*l.value);
         }
         for (m::Assertion& a : r.assertions) {
-            a.test = substitute(a.test, params);
-            if (a.subject) a.subject = substitute(*a.subject, params);
-            substitute_message(a.message, params);
+            a.test = substitute(a.test);
+            if (a.subject) a.subject = substitute(*a.subject);
+            substitute.message(a.message);
         }
     }
     for (m::Let& l : q.lets) {
-        if (l.value) l.value = substitute(*l.value, params);
+        if (l.value) l.value = substitute(*l.value);
     }
     for (m::Rule& r : q.rules) {
         for (m::Assertion& a : r.assertions) {
-            copy_refs(a.diagnostics, input.diagnostics, result.diagnostics, params, counter);
-            copy_refs(a.properties, input.properties, result.properties, params, counter);
+            copy_refs(a.diagnostics, input.diagnostics, result.diagnostics, substitute, counter);
+            copy_refs(a.properties, input.properties, result.properties, substitute, counter);
         }
     }
     q.lets.insert(q.lets.end(), p.lets.begin(), p.lets.end());
@@ -323,8 +362,11 @@ ParseResult<m::Pattern> instantiate(const m::Pattern& p, const m::Schema& input,
 }  // namespace
 
 ParseResult<m::Schema> resolve(m::Schema input) {
+    // Everything but the patterns carries over; the input's patterns stay
+    // untouched until the end, since instantiation and extends read them.
+    std::vector<m::Pattern> patterns = std::move(input.patterns);
     m::Schema result = input;
-    result.patterns.clear();
+    input.patterns = std::move(patterns);
     std::set<std::string> abstract_ids;
     for (const m::Pattern& p : input.patterns) {
         if (p.abstract && p.id) abstract_ids.insert(*p.id);
@@ -337,12 +379,11 @@ ParseResult<m::Schema> resolve(m::Schema input) {
         if (p.abstract) continue;
         m::Pattern q = p.is_a ? TOVIK_TRY(instantiate(p, input, result, counter)) : p;
         std::vector<m::Rule> rules;
-        for (const m::Rule& r : q.rules) {
+        for (m::Rule& r : q.rules) {
             if (r.abstract) continue;
-            m::Rule copy = r;
             std::set<std::string> entered;
-            TOVIK_TRY_VOID(inline_extends(copy, q, input, entered));
-            rules.push_back(std::move(copy));
+            TOVIK_TRY_VOID(inline_extends(r, q, input, entered));
+            rules.push_back(std::move(r));
         }
         q.rules = std::move(rules);
         result.patterns.push_back(std::move(q));
