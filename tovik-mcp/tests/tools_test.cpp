@@ -1,0 +1,145 @@
+#include "tools/tools.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <tovik_examples/examples.hpp>
+
+using tovik_mcp::tools::Json;
+namespace tools = tovik_mcp::tools;
+
+namespace {
+
+tovik_mcp::session::Session fresh() {
+    return {{}, {}, tovik_mcp::root::Roots::unrestricted(), nullptr};
+}
+
+std::string refusal(tovik_mcp::session::Session& session, std::string_view name,
+                    std::optional<Json> arguments) {
+    auto answer = tools::call(session, name, std::move(arguments));
+    EXPECT_FALSE(answer.has_value()) << name;
+    return answer ? std::string() : answer.error();
+}
+
+const tovik_examples::Example& ubl_example() {
+    for (const auto& example : tovik_examples::examples())
+        if (example.syntax == "UBL" && example.format == "en16931-ubl") return example;
+    return tovik_examples::examples().front();
+}
+
+}  // namespace
+
+TEST(ToolList, WrittenToolsThenOnePerActionWithDocumentAdded) {
+    auto list = tools::tools();
+    auto written = tools::written();
+    ASSERT_EQ(list.size(), written.size() + 117);
+    std::set<std::string> names;
+    for (const auto& tool : list) EXPECT_TRUE(names.insert(tool.name).second) << tool.name;
+    for (std::size_t i = written.size(); i < list.size(); ++i) {
+        const auto& tool = list[i];
+        EXPECT_EQ(tool.reach, tools::Reach::Edits);
+        EXPECT_FALSE(tool.schema.contains("title"));
+        EXPECT_FALSE(tool.schema.contains("$schema"));
+        ASSERT_TRUE(tool.schema["required"].is_array()) << tool.name;
+        EXPECT_EQ(tool.schema["required"][0], "document") << tool.name;
+        EXPECT_EQ(tool.schema["properties"].items().begin().key() == "document",
+                  tool.schema["properties"].size() == 1)
+            << tool.name;
+        EXPECT_EQ(std::prev(tool.schema["properties"].end()).key(), "document") << tool.name;
+        EXPECT_EQ(tool.schema["properties"]["document"], tools::document_property());
+    }
+    EXPECT_EQ(tools::document_property().dump(),
+              R"({"type":"string","description":"Which open document: a name from `list_documents`, or a path."})");
+}
+
+TEST(Dispatch, NearestNamesForAnUnknownTool) {
+    struct Case {
+        std::string_view asked, answer;
+    } cases[] = {
+        {"set_invoice_numbr",
+         "set_invoice_numbr is not a tool here. Nearest: `add_preceding_invoice`, "
+         "`remove_preceding_invoice`, `set_invoice_number`, `set_invoice_type`."},
+        {"invoice_number",
+         "invoice_number is not a tool here. Nearest: `set_invoice_number`, "
+         "`add_preceding_invoice`, `remove_preceding_invoice`, `set_invoice_type`."},
+        {"remove_line_note",
+         "remove_line_note is not a tool here. Nearest: `remove_line`, `remove_line_allowance`, "
+         "`remove_line_attribute`, `remove_line_charge`, `remove_line_classification`."},
+        {"set_due",
+         "set_due is not a tool here. `server_info` says how many there are; the list the "
+         "client was given at the start names them."},
+    };
+    auto session = fresh();
+    for (const auto& c : cases) EXPECT_EQ(refusal(session, c.asked, std::nullopt), c.answer);
+}
+
+TEST(Dispatch, RefusalsBeforeAnyTool) {
+    auto session = fresh();
+    struct Case {
+        std::string_view name;
+        std::optional<Json> arguments;
+        std::string_view text;
+    } cases[] = {
+        {"set_due", Json::array({1}), "arguments have to be an object, not [1]"},
+        {"list_formats", Json("x"), "arguments have to be an object, not \"x\""},
+        {"list_formats", Json(3), "arguments have to be an object, not 3"},
+        {"list_formats", Json(true), "arguments have to be an object, not true"},
+        {"list_formats", Json{{"x", 1}},
+         "list_formats: unknown field `x`, expected no fields"},
+        {"identify_document", Json{{"path", "a"}, {"what", 1}},
+         "identify_document: unknown field `what`, expected `path` or `xml`"},
+        {"validate_file", Json{{"paht", "a"}},
+         "validate_file: unknown field `paht`, expected one of `path`, `rules`, `pdfa`"},
+        {"set_invoice_number", Json{{"number", "1"}},
+         "`document` is missing: which document is meant?"},
+        {"set_invoice_number", Json{{"number", "1"}, {"document", 5}},
+         "`document` is a name, not 5"},
+        {"set_invoice_number", Json{{"number", "1"}, {"document", "R-1"}},
+         "R-1 is not open. `list_documents` says what is open."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(refusal(session, c.name, c.arguments), c.text);
+    EXPECT_TRUE(tools::call(session, "list_formats", std::nullopt).has_value());
+    EXPECT_TRUE(tools::call(session, "list_formats", Json(nullptr)).has_value());
+}
+
+TEST(Dispatch, NumbersBecomeTextWhereTheActionWantsText) {
+    auto turned = tools::numbers_as_text(
+        "set_invoice_number", Json{{"number", 19.50}, {"other", 7}, {"document", "d"}});
+    EXPECT_EQ(turned.dump(), R"({"number":"19.5","other":7,"document":"d"})");
+    EXPECT_EQ(tools::numbers_as_text("set_invoice_number", Json{{"number", -12}}).dump(),
+              R"({"number":"-12"})");
+    EXPECT_EQ(tools::numbers_as_text("no_such_tool", Json{{"number", 1}}).dump(),
+              R"({"number":1})");
+    Json schema = Json::parse(
+        R"({"properties":{"a":{"type":"string"},"b":{"type":["null","string"]},"c":{"type":"number"},"d":{}}})");
+    EXPECT_TRUE(tools::wants_text(schema, "a"));
+    EXPECT_TRUE(tools::wants_text(schema, "b"));
+    EXPECT_FALSE(tools::wants_text(schema, "c"));
+    EXPECT_FALSE(tools::wants_text(schema, "d"));
+    EXPECT_FALSE(tools::wants_text(schema, "e"));
+}
+
+TEST(Dispatch, CommandsRunInTheDocumentsOwnLog) {
+    auto session = fresh();
+    auto& document = session.open(std::string(ubl_example().xml), std::nullopt, "mine");
+    auto before = document.history.document();
+
+    auto refused = tools::call(session, "remove_line", Json{{"document", "mine"}, {"line", "nope"}});
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().rfind("Remove", 0), 0u) << refused.error();
+    EXPECT_EQ(session.documents[0].history.document(), before);
+    EXPECT_TRUE(session.documents[0].history.stages().empty());
+
+    auto ran = tools::call(session, "set_invoice_number",
+                           Json{{"document", "mine"}, {"number", 4711}});
+    ASSERT_TRUE(ran.has_value()) << ran.error();
+    EXPECT_EQ(ran->text.rfind("#2 ", 0), 0u) << ran->text;  // #1 was used by the refusal
+    EXPECT_NE(ran->text.find("\n\nSteps\n  given BT-1"), std::string::npos) << ran->text;
+    EXPECT_NE(ran->text.find("\n\nIt is still called `mine` here. The name was taken when the "
+                             "document came in and does not follow BT-1, so `4711` addresses "
+                             "nothing — every call keeps naming `mine`.\n\nCheck: "),
+              std::string::npos)
+        << ran->text;
+    EXPECT_NE(session.documents[0].history.document().find(">4711<"), std::string::npos);
+}
