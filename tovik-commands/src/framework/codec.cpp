@@ -1,4 +1,4 @@
-#include "codec.hpp"
+#include "framework/codec.hpp"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include <tovik_commands/suggest.hpp>
 #include <tovik_formats.hpp>
 
-#include "text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::facts {
 

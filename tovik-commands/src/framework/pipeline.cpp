@@ -11,7 +11,7 @@
 #include <tovik_commands/recalculate.hpp>
 #include <tovik_common/fatal.hpp>
 
-#include "text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta {
 namespace {

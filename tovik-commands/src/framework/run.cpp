@@ -11,7 +11,7 @@
 #include <tovik_common/expected.hpp>
 #include <tovik_common/fatal.hpp>
 
-#include "codec.hpp"
+#include "framework/codec.hpp"
 
 namespace tovik_commands {
 

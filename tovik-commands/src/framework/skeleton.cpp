@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::skeleton {
 

@@ -1,4 +1,4 @@
-#include "text.hpp"
+#include "framework/text.hpp"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::verify {
 namespace {

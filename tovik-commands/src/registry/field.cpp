@@ -10,8 +10,8 @@
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/tool.hpp>
 
-#include "../codec.hpp"
-#include "../text.hpp"
+#include "framework/codec.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::field {
 namespace {

@@ -7,9 +7,9 @@
 #include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
 
-#include "../cases.hpp"
-#include "../codec.hpp"
-#include "../text.hpp"
+#include "registry/cases.hpp"
+#include "framework/codec.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::tool {
 namespace {

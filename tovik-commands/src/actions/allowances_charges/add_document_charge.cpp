@@ -9,8 +9,8 @@
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
 
-#include "allowance_charge.hpp"
-#include "document_amounts.hpp"
+#include "actions/shared/allowance_charge.hpp"
+#include "actions/shared/document_amounts.hpp"
 
 namespace tovik_commands::meta::add_document_charge {
 

@@ -3,7 +3,7 @@
 #include <tovik_commands/meta.hpp>
 
 #include <tovik_commands/meta/remove_document_charge.hpp>
-#include "allowance_charge.hpp"
+#include "actions/shared/allowance_charge.hpp"
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>

@@ -10,7 +10,7 @@
 #include <tovik_format_en16931/binding.hpp>
 #include <tovik_format_en16931/form.hpp>
 
-#include "header_util.hpp"
+#include "actions/shared/header_util.hpp"
 
 namespace tovik_commands::meta::convert_currency {
 

@@ -10,7 +10,7 @@
 #include <tovik_format_en16931/binding.hpp>
 #include <tovik_format_en16931/date.hpp>
 
-#include "header_util.hpp"
+#include "actions/shared/header_util.hpp"
 
 namespace tovik_commands::meta::set_due_date {
 

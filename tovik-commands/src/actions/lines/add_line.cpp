@@ -12,7 +12,7 @@
 #include <tovik_common/expected.hpp>
 #include <tovik_formats.hpp>
 
-#include "../text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::add_line {
 

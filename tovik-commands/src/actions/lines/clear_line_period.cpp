@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
 
-#include "header_util.hpp"
+#include "actions/shared/header_util.hpp"
 
 namespace tovik_commands::meta::clear_line_period {
 

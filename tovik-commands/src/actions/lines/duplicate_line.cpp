@@ -8,8 +8,8 @@
 #include <tovik_common/expected.hpp>
 #include <tovik_format_en16931/form.hpp>
 
-#include "../text.hpp"
-#include "header_util.hpp"
+#include "framework/text.hpp"
+#include "actions/shared/header_util.hpp"
 
 namespace tovik_commands::meta::duplicate_line {
 

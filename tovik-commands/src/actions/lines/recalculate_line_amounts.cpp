@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
 
-#include "lines_figures.hpp"
+#include "actions/shared/lines_figures.hpp"
 
 namespace tovik_commands::meta::recalculate_line_amounts {
 

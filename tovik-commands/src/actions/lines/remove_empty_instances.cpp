@@ -7,7 +7,7 @@
 #include <tovik_common/expected.hpp>
 #include <tovik_format_en16931/form.hpp>
 
-#include "header_util.hpp"
+#include "actions/shared/header_util.hpp"
 
 namespace tovik_commands::meta::remove_empty_instances {
 

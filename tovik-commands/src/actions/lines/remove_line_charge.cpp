@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
 
-#include "allowance_charge.hpp"
-#include "document_amounts.hpp"
-#include "lines_figures.hpp"
+#include "actions/shared/allowance_charge.hpp"
+#include "actions/shared/document_amounts.hpp"
+#include "actions/shared/lines_figures.hpp"
 
 namespace tovik_commands::meta::remove_line_charge {
 

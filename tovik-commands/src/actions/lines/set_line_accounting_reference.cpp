@@ -9,8 +9,8 @@
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
 
-#include "../text.hpp"
-#include "header_util.hpp"
+#include "framework/text.hpp"
+#include "actions/shared/header_util.hpp"
 
 namespace tovik_commands::meta::set_line_accounting_reference {
 

@@ -9,8 +9,8 @@
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
 
-#include "../text.hpp"
-#include "lines_figures.hpp"
+#include "framework/text.hpp"
+#include "actions/shared/lines_figures.hpp"
 
 namespace tovik_commands::meta::set_line_price {
 

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
 
-#include "../text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::set_line_unit {
 

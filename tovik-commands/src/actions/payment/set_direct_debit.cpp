@@ -7,7 +7,7 @@
 #include <tovik_commands/meta/set_direct_debit.hpp>
 #include <tovik_common/expected.hpp>
 
-#include "header_util.hpp"
+#include "actions/shared/header_util.hpp"
 
 namespace tovik_commands::meta::set_direct_debit {
 

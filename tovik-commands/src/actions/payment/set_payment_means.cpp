@@ -8,7 +8,7 @@
 #include <tovik_common/expected.hpp>
 #include <tovik_format_en16931/codelist.hpp>
 
-#include "header_util.hpp"
+#include "actions/shared/header_util.hpp"
 
 namespace tovik_commands::meta::set_payment_means {
 

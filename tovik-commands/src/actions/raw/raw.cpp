@@ -13,7 +13,7 @@
 #include <tovik_commands/meta/term.hpp>
 #include <tovik_common/expected.hpp>
 
-#include "../text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta {
 namespace {

@@ -1,4 +1,4 @@
-#include "allowance_charge.hpp"
+#include "actions/shared/allowance_charge.hpp"
 
 #include <fmt/format.h>
 #include <tovik_commands/amount.hpp>
@@ -6,9 +6,9 @@
 #include <tovik_commands/meta/vat.hpp>
 #include <tovik_common/expected.hpp>
 
-#include "../text.hpp"
-#include "document_amounts.hpp"
-#include "lines_figures.hpp"
+#include "framework/text.hpp"
+#include "actions/shared/document_amounts.hpp"
+#include "actions/shared/lines_figures.hpp"
 
 namespace tovik_commands::meta::allowance_charge {
 

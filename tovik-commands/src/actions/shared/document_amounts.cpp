@@ -1,9 +1,9 @@
-#include "document_amounts.hpp"
+#include "actions/shared/document_amounts.hpp"
 
 #include <fmt/format.h>
 #include <tovik_commands/amount.hpp>
 
-#include "../text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::document_amounts {
 

@@ -22,7 +22,7 @@
 #include <tovik_format_en16931/date.hpp>
 #include <tovik_formats.hpp>
 
-#include "../text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::header_util {
 

@@ -3,7 +3,7 @@
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta/implied.hpp>
 
-#include "../text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::implied {
 

@@ -5,7 +5,7 @@
 #include <fmt/core.h>
 #include <tovik_formats.hpp>
 
-#include "../text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::instance {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <tovik_commands/meta.hpp>
 
-#include "../text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::line {
 

@@ -1,8 +1,8 @@
-#include "lines_figures.hpp"
+#include "actions/shared/lines_figures.hpp"
 
 #include <tovik_commands/amount.hpp>
 
-#include "../text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::lines_figures {
 

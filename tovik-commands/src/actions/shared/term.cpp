@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 
-#include "../text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::term {
 namespace {

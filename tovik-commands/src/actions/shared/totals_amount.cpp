@@ -1,8 +1,8 @@
-#include "totals_amount.hpp"
+#include "actions/shared/totals_amount.hpp"
 
 #include <tovik_commands/amount.hpp>
 
-#include "../codec.hpp"
+#include "framework/codec.hpp"
 
 namespace tovik_commands::meta::totals_amount {
 

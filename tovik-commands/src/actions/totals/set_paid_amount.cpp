@@ -3,8 +3,8 @@
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_paid_amount.hpp>
 
-#include "../text.hpp"
-#include "totals_amount.hpp"
+#include "framework/text.hpp"
+#include "actions/shared/totals_amount.hpp"
 
 namespace tovik_commands::meta::set_paid_amount {
 

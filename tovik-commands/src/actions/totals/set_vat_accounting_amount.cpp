@@ -5,8 +5,8 @@
 #include <tovik_commands/meta/set_vat_accounting_amount.hpp>
 #include <tovik_common/expected.hpp>
 
-#include "../text.hpp"
-#include "totals_amount.hpp"
+#include "framework/text.hpp"
+#include "actions/shared/totals_amount.hpp"
 
 namespace tovik_commands::meta::set_vat_accounting_amount {
 

@@ -10,7 +10,7 @@
 
 #include <tovik_common/expected.hpp>
 
-#include "../text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::rebuild_vat_breakdown {
 

@@ -5,7 +5,7 @@
 #include <tovik_commands/meta/set_export.hpp>
 #include <tovik_commands/meta/vat.hpp>
 
-#include "../text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::set_export {
 

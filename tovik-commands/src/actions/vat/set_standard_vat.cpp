@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "../text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::set_standard_vat {
 

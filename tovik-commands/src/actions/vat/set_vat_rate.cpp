@@ -12,7 +12,7 @@
 #include <fmt/ranges.h>
 #include <tovik_common/expected.hpp>
 
-#include "../text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::set_vat_rate {
 

@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "../text.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::recalculate::vat_breakdown {
 
