@@ -124,6 +124,18 @@ inline constexpr std::uint32_t TYPE_FLAG_BUILTIN_PRIMITIVE = 16384;
 inline constexpr std::uint32_t TYPE_FLAG_BLOCK_EXTENSION = 262144;
 inline constexpr std::uint32_t TYPE_FLAG_BLOCK_RESTRICTION = 524288;
 inline constexpr std::uint32_t TYPE_FLAG_ABSTRACT = 1048576;
+// Set by the fixup.
+inline constexpr std::uint32_t TYPE_FLAG_MARKED = 1u << 16;
+inline constexpr std::uint32_t TYPE_FLAG_FACETS_NEED_VALUE = 1u << 21;
+inline constexpr std::uint32_t TYPE_FLAG_INTERNAL_RESOLVED = 1u << 22;
+inline constexpr std::uint32_t TYPE_FLAG_INVALID = 1u << 23;
+inline constexpr std::uint32_t TYPE_FLAG_WS_PRESERVE = 1u << 24;
+inline constexpr std::uint32_t TYPE_FLAG_WS_REPLACE = 1u << 25;
+inline constexpr std::uint32_t TYPE_FLAG_WS_COLLAPSE = 1u << 26;
+inline constexpr std::uint32_t TYPE_FLAG_NORMVALUE_NEEDED = 1u << 28;
+inline constexpr std::uint32_t TYPE_FLAG_FIXUP_1 = 1u << 29;
+inline constexpr std::uint32_t TYPE_FLAG_REDEFINED = 1u << 30;
+inline constexpr std::uint32_t TYPE_FLAG_RESOLVED = 1u << 31;
 
 // Flags of element declarations.
 inline constexpr std::uint32_t ELEM_NILLABLE = 0x1;
@@ -135,6 +147,11 @@ inline constexpr std::uint32_t ELEM_BLOCK_RESTRICTION = 0x1000;
 inline constexpr std::uint32_t ELEM_BLOCK_SUBSTITUTION = 0x2000;
 inline constexpr std::uint32_t ELEM_FINAL_EXTENSION = 0x8000;
 inline constexpr std::uint32_t ELEM_FINAL_RESTRICTION = 0x10000;
+// Set by the fixup.
+inline constexpr std::uint32_t ELEM_CIRCULAR = 0x200;
+inline constexpr std::uint32_t ELEM_SUBST_GROUP_HEAD = 0x20000;
+inline constexpr std::uint32_t ELEM_INTERNAL_CHECKED = 0x40000;
+inline constexpr std::uint32_t ELEM_RESOLVED = 0x80000;
 
 // Flags of attribute declarations, uses and groups.
 inline constexpr std::uint32_t ATTR_GLOBAL = 0x1;
@@ -142,6 +159,13 @@ inline constexpr std::uint32_t ATTR_FIXED = 0x200;
 inline constexpr std::uint32_t ATTR_USE_FIXED = 0x1;
 inline constexpr std::uint32_t ATTR_GROUP_GLOBAL = 0x2;
 inline constexpr std::uint32_t ATTR_GROUP_HAS_REFS = 0x10;
+// Set by the fixup.
+inline constexpr std::uint32_t ATTR_RESOLVED = 0x400;
+inline constexpr std::uint32_t ATTR_GROUP_EXPANDED = 0x1;
+inline constexpr std::uint32_t ATTR_GROUP_MARKED = 0x4;
+inline constexpr std::uint32_t ATTR_GROUP_REDEFINED = 0x8;
+inline constexpr std::uint32_t GROUP_MARKED = 0x1;
+inline constexpr std::uint32_t GROUP_REDEFINED = 0x2;
 
 // Uses of attribute uses.
 inline constexpr std::uint32_t USE_PROHIBITED = 0;
@@ -208,6 +232,8 @@ struct SchemaType {
     std::vector<std::uint32_t> facet_set;
     std::uint32_t attribute_wildcard = 0;
     std::uint32_t flags = 0;
+    // The compiled content model of a complex type with element-only or mixed content.
+    std::shared_ptr<tovik_xml::xmlregexp::Regexp> content_model;
 };
 
 struct SchemaElement {
@@ -223,6 +249,7 @@ struct SchemaElement {
     std::shared_ptr<ValueList> computed;
     std::uint32_t flags = 0;
     std::uint32_t type_def = 0;
+    std::uint32_t subst_group_head = 0;  // element id, set by the fixup
 };
 
 struct SchemaAttribute {
@@ -277,6 +304,7 @@ struct SchemaFacet {
     bool fixed = false;
     NodeRef node;
     std::shared_ptr<tovik_xml::xmlregexp::Regexp> regexp;
+    std::uint32_t whitespace = 0;  // whiteSpace facet: 1 preserve, 2 replace, 3 collapse
 };
 
 struct SchemaNotation {
@@ -303,6 +331,7 @@ struct SchemaModelGroupDef {
     Name target_ns;
     NodeRef node;
     std::uint32_t model_group = 0;
+    std::uint32_t flags = 0;
 };
 
 struct SchemaQNameRef {

@@ -3,6 +3,7 @@
 #include <tovik_common/fatal.hpp>
 
 #include "tovik_xsd/xmlschemas/report.hpp"
+#include "tovik_xsd/xmlschemastypes/facets.hpp"
 
 namespace tovik_xsd::xmlschemas::error {
 
@@ -43,6 +44,11 @@ std::string format_node_for_error(AbstractCtxt& ctxt, NodeRef node) {
 
 void custom_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node, SchemaItemRef item,
                 std::string_view message, OptText a1, OptText a2) {
+    custom_err_text(ctxt, code, node, item, fill(message, a1, a2), a1, a2);
+}
+
+void custom_err_text(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node, SchemaItemRef item,
+                     std::string_view message, OptText a1, OptText a2) {
     std::string text;
     if (ctxt.ctxt_kind() == 0 && !item.is_none() && node.is_none()) {
         auto at = report::get_component_node(ctxt.schema(), item);
@@ -53,7 +59,7 @@ void custom_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node, SchemaItem
     } else {
         text = format_node_for_error(ctxt, node);
     }
-    text += fill(message, a1, a2);
+    text += message;
     text += ".\n";
     StrArgs args;
     if (a1) args.a1 = std::string(*a1);
@@ -77,6 +83,175 @@ void internal_err(AbstractCtxt& ctxt, std::string_view function, std::string_vie
     args.a1 = std::string(function);
     ctxt.err4line(2, code, NodeRef{}, 0, fill("Internal error: {}, {}.\n", function, text),
                   std::move(args));
+}
+
+namespace {
+
+bool node_is_attribute(AbstractCtxt& ctxt, NodeRef node) {
+    if (node.is_none() || node.node == 0) return ctxt.current_node_type() == 2;
+    const tree::Document* doc = ctxt.err_doc(node);
+    return doc && doc->node(node.node).kind == tree::ATTRIBUTE_NODE;
+}
+
+std::string_view facet_kind_name(std::uint32_t kind) {
+    static constexpr std::string_view NAMES[] = {"minInclusive", "minExclusive", "maxInclusive",
+                                                 "maxExclusive", "totalDigits",  "fractionDigits",
+                                                 "pattern",      "enumeration",  "whiteSpace",
+                                                 "length",       "maxLength",    "minLength"};
+    if (kind >= 1000 && kind <= 1011) return NAMES[kind - 1000];
+    return "Internal Error";
+}
+
+// The enumeration values of the nearest type on the chain that declares some, as written.
+std::optional<std::string> enum_set(const Schema& s, std::uint32_t type) {
+    for (std::uint32_t t = type, n = 0; t != 0 && n < 100000; ++n) {
+        const auto& ty = s.type(t);
+        std::string out;
+        bool any = false;
+        for (std::uint32_t fid : ty.facets) {
+            const auto& f = schemas_internals::at_id(s.facets, fid);
+            if (f.kind != schemas_internals::FACET_ENUMERATION) continue;
+            out += any ? ", '" : "'";
+            out += f.value.view();
+            out += "'";
+            any = true;
+        }
+        if (any) return out;
+        if (ty.base_type.kind != schemas_internals::ITEM_TYPE || ty.base_type.id == t) break;
+        t = ty.base_type.id;
+        if (s.type(t).kind == schemas_internals::TYPE_BASIC) break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void simple_type_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node,
+                     std::optional<std::string_view> value, std::uint32_t type, bool show_value) {
+    std::string msg = format_node_for_error(ctxt, node);
+    bool shown = show_value || node_is_attribute(ctxt, node);
+    if (shown) {
+        msg += "'";
+        msg += value.value_or(std::string_view{});
+        msg += "' is not a valid value of ";
+    } else {
+        msg += "The character content is not a valid value of ";
+    }
+    const auto& t = ctxt.schema().type(type);
+    bool builtin = t.kind == schemas_internals::TYPE_BASIC;
+    bool global = builtin || (t.flags & schemas_internals::TYPE_FLAG_GLOBAL);
+    msg += global ? "the " : "the local ";
+    if (t.flags & schemas_internals::TYPE_FLAG_VARIETY_ATOMIC)
+        msg += "atomic type";
+    else if (t.flags & schemas_internals::TYPE_FLAG_VARIETY_LIST)
+        msg += "list type";
+    else if (t.flags & schemas_internals::TYPE_FLAG_VARIETY_UNION)
+        msg += "union type";
+    if (global) {
+        msg += " '";
+        if (builtin)
+            msg += "xs:" + t.name.str();
+        else
+            msg += report::format_qname(t.target_ns, t.name);
+        msg += "'";
+    }
+    msg += ".\n";
+    StrArgs args;
+    if (shown) args.a1 = std::string(value.value_or(std::string_view{}));
+    ctxt.err4line(2, code, node, 0, std::move(msg), std::move(args));
+}
+
+void facet_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node, std::string_view value,
+               std::uint64_t length, std::uint32_t type, std::uint32_t facet, OptText message) {
+    const Schema& s = ctxt.schema();
+    std::uint32_t kind = schemas_internals::FACET_ENUMERATION;
+    if (code != xmlschemastypes::facets::ERR_ENUMERATION) {
+        if (facet == 0) tovik_common::fatal("a facet error names its facet");
+        kind = schemas_internals::at_id(s.facets, facet).kind;
+    }
+    std::string msg =
+        format_node_for_error(ctxt, node) + "[facet '" + std::string(facet_kind_name(kind)) + "'] ";
+    StrArgs args;
+    if (message) {
+        msg += std::string(*message) + ".\n";
+        ctxt.err4line(2, code, node, 0, std::move(msg), std::move(args));
+        return;
+    }
+    std::string fval = facet != 0 ? schemas_internals::at_id(s.facets, facet).value.str() : "";
+    std::string v(value);
+    bool attr = node_is_attribute(ctxt, node);
+    auto two = [&](std::string_view tmpl, std::string a, std::string b) {
+        msg += fill(tmpl, a, b);
+        args.a1 = std::move(a);
+        args.a2 = std::move(b);
+    };
+    switch (kind) {
+        case schemas_internals::FACET_MIN_INCLUSIVE:
+            two("The value '{}' is less than the minimum value allowed ('{}').\n", v, fval);
+            break;
+        case schemas_internals::FACET_MIN_EXCLUSIVE:
+            two("The value '{}' must be greater than '{}'.\n", v, fval);
+            break;
+        case schemas_internals::FACET_MAX_INCLUSIVE:
+            two("The value '{}' is greater than the maximum value allowed ('{}').\n", v, fval);
+            break;
+        case schemas_internals::FACET_MAX_EXCLUSIVE:
+            two("The value '{}' must be less than '{}'.\n", v, fval);
+            break;
+        case schemas_internals::FACET_TOTAL_DIGITS:
+            two("The value '{}' has more digits than are allowed ('{}').\n", v, fval);
+            break;
+        case schemas_internals::FACET_FRACTION_DIGITS:
+            two("The value '{}' has more fractional digits than are allowed ('{}').\n", v, fval);
+            break;
+        case schemas_internals::FACET_PATTERN:
+            two("The value '{}' is not accepted by the pattern '{}'.\n", v, fval);
+            break;
+        case schemas_internals::FACET_ENUMERATION: {
+            auto set = enum_set(s, type);
+            if (!set) {
+                internal_err(ctxt, "xmlSchemaFormatFacetEnumSet",
+                             "compute the canonical lexical representation");
+                return;
+            }
+            msg += fill("The value '{}' is not an element of the set ", v) + "{" + *set + "}.\n";
+            args.a1 = v;
+            args.a2 = *set;
+            break;
+        }
+        case schemas_internals::FACET_LENGTH:
+        case schemas_internals::FACET_MAX_LENGTH:
+        case schemas_internals::FACET_MIN_LENGTH: {
+            std::string len = std::to_string(length);
+            std::string flen = std::to_string(xmlschemastypes::facets::get_facet_value_as_ulong(
+                schemas_internals::at_id(s.facets, facet)));
+            std::string_view ending = kind == schemas_internals::FACET_LENGTH
+                                          ? "this differs from the allowed length of '{}'.\n"
+                                      : kind == schemas_internals::FACET_MAX_LENGTH
+                                          ? "this exceeds the allowed maximum length of '{}'.\n"
+                                          : "this underruns the allowed minimum length of '{}'.\n";
+            if (attr) {
+                msg += fill("The value '{}' has a length of '{}'; ", v, len) + fill(ending, flen);
+                args.a1 = v;
+                args.a2 = len;
+                args.a3 = flen;
+            } else {
+                msg += fill("The value has a length of '{}'; ", len) + fill(ending, flen);
+                args.a1 = len;
+                args.a2 = flen;
+            }
+            break;
+        }
+        default:
+            if (attr) {
+                msg += fill("The value '{}' is not facet-valid.\n", v);
+                args.a1 = v;
+            } else {
+                msg += "The value is not facet-valid.\n";
+            }
+            break;
+    }
+    ctxt.err4line(2, code, node, 0, std::move(msg), std::move(args));
 }
 
 }  // namespace tovik_xsd::xmlschemas::error

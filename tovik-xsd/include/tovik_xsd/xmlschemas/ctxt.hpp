@@ -69,6 +69,8 @@ class SchemaParserCtxt : public error::AbstractCtxt {
     bool is_redefine = false;
     bool stop = false;
     std::uint32_t depth = 0;  // current nesting of components and documents
+    // Attribute use prohibitions collected by the expansion of a restricting type's attributes.
+    std::vector<std::uint32_t> prohibs;
     // The parser of schema documents, made on first use and reset for each document.
     std::unique_ptr<tovik_xml::parser::ctxt::ParserCtxt> parser;
 

@@ -47,6 +47,10 @@ std::string fill(std::string_view tmpl, OptText a1 = std::nullopt, OptText a2 = 
 // message with the arguments filled in, ".\n".
 void custom_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node, SchemaItemRef item,
                 std::string_view message, OptText a1 = std::nullopt, OptText a2 = std::nullopt);
+// The same with a finished message (no placeholders filled).
+void custom_err_text(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node, SchemaItemRef item,
+                     std::string_view message, OptText a1 = std::nullopt,
+                     OptText a2 = std::nullopt);
 void custom_warning(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node, std::string_view message,
                     OptText a1 = std::nullopt, OptText a2 = std::nullopt,
                     OptText a3 = std::nullopt);
@@ -55,5 +59,19 @@ void internal_err(AbstractCtxt& ctxt, std::string_view function, std::string_vie
 // "Element '{}': " or "Element '{}', attribute '{}': " for a node; the context's current node
 // text without one.
 std::string format_node_for_error(AbstractCtxt& ctxt, NodeRef node);
+
+}  // namespace tovik_xsd::xmlschemas::error
+
+namespace tovik_xsd::xmlschemas::error {
+
+// "'{value}' is not a valid value of the (local) atomic/list/union type '{name}'.\n" with the
+// location prefix, or "The character content is not a valid value of ..." when the value is not
+// shown.
+void simple_type_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node,
+                     std::optional<std::string_view> value, std::uint32_t type, bool show_value);
+// "[facet '{kind}'] " and the facet's default text (or `message`).
+void facet_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node, std::string_view value,
+               std::uint64_t length, std::uint32_t type, std::uint32_t facet,
+               OptText message = std::nullopt);
 
 }  // namespace tovik_xsd::xmlschemas::error

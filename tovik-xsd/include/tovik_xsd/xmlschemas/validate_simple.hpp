@@ -1,0 +1,50 @@
+#pragma once
+
+// Whether a text is a valid value of a simple type definition (String Valid,
+// Datatype Valid), with its computed value on request; the facet checks and
+// the equality of computed values. Used while schemas are built (facet and
+// default values) and while instances are validated.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tovik_xsd/xmlschemas/error.hpp"
+#include "tovik_xsd/xmlschemastypes.hpp"
+
+namespace tovik_xsd::xmlschemas::validate_simple {
+
+using error::AbstractCtxt;
+using schemas_internals::NodeRef;
+using xmlschemastypes::ValueList;
+
+inline constexpr int INTERNAL = 7001;
+inline constexpr int FACETS_OK = 7002;
+inline constexpr int NOT_ATOMIC = 1824;
+inline constexpr int NOT_LIST = 1825;
+inline constexpr int NOT_UNION = 1826;
+
+struct SimpleTypeError {
+    int code = INTERNAL;
+};
+
+// The computed values (when asked for and there are some) or the error.
+std::expected<std::optional<ValueList>, SimpleTypeError> vcheck_cvc_simple_type(
+    AbstractCtxt& ctxt, NodeRef node, std::uint32_t type, std::optional<std::string_view> value,
+    bool want_value, bool fire_errors, bool normalize, bool is_normalized);
+
+// 7002, 7001 or the code of the first violated facet.
+int validate_facets(AbstractCtxt& ctxt, NodeRef node, std::uint32_t type, std::uint32_t value_type,
+                    std::string_view value, const ValueList& values, std::uint64_t length,
+                    bool fire_errors);
+
+enum class Equality { Equal, NotEqual, Failure };
+Equality are_values_equal(const schemas_internals::Schema& schema, const ValueList& x,
+                          const ValueList& y);
+
+// The whitespace mode applied to values of the type (0 for a union).
+std::uint32_t type_whitespace(const schemas_internals::Schema& schema, std::uint32_t type);
+
+}  // namespace tovik_xsd::xmlschemas::validate_simple
