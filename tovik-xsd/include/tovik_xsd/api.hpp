@@ -1,0 +1,73 @@
+#pragma once
+
+// The one door to the XML Schema processor: compile a schema set held in
+// memory into a Validator, under a resource policy that serves only what the
+// caller allows.
+//
+//   tovik_xsd::api::Builder b;
+//   b.add_file("main.xsd", bytes);          // names are matched byte for byte
+//   auto v = std::move(b).compile_entry("main.xsd");
+//   if (!v) std::cerr << v.error().display();
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tovik_xsd/api/diagnostic.hpp"
+#include "tovik_xsd/api/resource.hpp"
+#include "tovik_xsd/schemas_internals.hpp"
+
+namespace tovik_xsd::xmlschemas::ctxt {
+class SchemaParserCtxt;
+}
+
+namespace tovik_xsd::api {
+
+// A compiled schema ready for use; it stays on the thread that built it.
+struct Validator {
+    resource::Access access;
+    std::vector<Diagnostic> diagnostics;  // warnings of the compilation
+    std::vector<resource::Blocked> blocked;
+    std::shared_ptr<schemas_internals::Schema> schema;
+};
+
+// A compilation that counted errors.
+struct SchemaError {
+    std::vector<Diagnostic> diagnostics;
+    std::vector<resource::Blocked> blocked;
+    // "schema failed to compile: {first error}" or "schema failed to compile".
+    std::string display() const;
+};
+
+std::ostream& operator<<(std::ostream& os, const SchemaError& e);
+
+class Builder {
+  public:
+    // No files, and no local file may be read (an empty root list).
+    Builder();
+
+    Builder& add_file(std::string name, std::string bytes);
+    Builder& add_file(std::string name, std::shared_ptr<const std::string> bytes);
+    // Local files under these directories may be read (in addition to the in-memory files).
+    Builder& allow_roots(std::vector<std::string> roots);
+    // Only in-memory files: a root list that is absent becomes empty.
+    Builder& deny_local_files();
+    Builder& allow_any_kind(bool on = true);
+
+    const resource::Access& access() const { return access_; }
+
+    // Compiles the schema whose main document is `entry` (an in-memory file name, or a path
+    // or file URL that the policy admits).
+    std::expected<Validator, SchemaError> compile_entry(std::string_view entry) &&;
+    std::expected<Validator, SchemaError> compile(
+        std::unique_ptr<xmlschemas::ctxt::SchemaParserCtxt> ctxt) &&;
+
+  private:
+    resource::Access access_;
+};
+
+}  // namespace tovik_xsd::api
