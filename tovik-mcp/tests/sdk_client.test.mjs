@@ -1,0 +1,117 @@
+// The MCP client of the official TypeScript SDK, over streamable HTTP, against
+// the fixture server. FIXTURE: the fixture program; NODE_MODULES: where the
+// SDK is installed.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import path from "node:path";
+import { existsSync } from "node:fs";
+
+const modules = process.env.NODE_MODULES;
+const sdk = path.join(modules ?? "", "@modelcontextprotocol/sdk/dist/esm");
+const present = modules && existsSync(path.join(sdk, "client/index.js"));
+
+let fixture;
+let url;
+let Client;
+let Transport;
+
+async function connect(name) {
+  const client = new Client({ name, version: "1.0.0" });
+  await client.connect(new Transport(new URL(url)));
+  return client;
+}
+
+const text = (result) => result.content[0].text;
+
+before(async () => {
+  if (!present) return;
+  ({ Client } = await import(path.join(sdk, "client/index.js")));
+  ({ StreamableHTTPClientTransport: Transport } = await import(path.join(sdk, "client/streamableHttp.js")));
+  fixture = spawn(process.env.FIXTURE, ["--port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
+  const [chunk] = await once(fixture.stdout, "data");
+  url = `http://127.0.0.1:${parseInt(chunk.toString(), 10)}/mcp`;
+});
+
+after(() => fixture?.kill());
+
+test("initialises with the server's name, version and instructions", { skip: !present && "the MCP SDK is not installed" }, async () => {
+  const client = await connect("init");
+  assert.deepEqual(client.getServerVersion(), { name: "tovik-mcp", version: "0.1.0" });
+  assert.deepEqual(client.getServerCapabilities(), { tools: {} });
+  const instructions = client.getInstructions();
+  assert.equal([...instructions].length, 657);
+  assert.ok(instructions.startsWith("Edits electronic invoices (EN 16931"));
+  assert.equal(instructions.split("\n\n").length, 3);
+  await client.close();
+});
+
+test("lists the written tools, then one per action, with their hints", { skip: !present && "the MCP SDK is not installed" }, async () => {
+  const client = await connect("list");
+  const { tools, nextCursor } = await client.listTools({ cursor: "ignored" });
+  assert.equal(nextCursor, undefined);
+  const written = ["list_formats", "server_info", "identify_document", "validate_file", "explain_rule"];
+  assert.deepEqual(tools.slice(0, written.length).map((t) => t.name), written);
+  assert.equal(tools.length, written.length + 117);
+  const hints = Object.fromEntries(tools.map((t) => [t.name, t.annotations]));
+  assert.deepEqual(hints.list_formats, { readOnlyHint: true, destructiveHint: false, openWorldHint: false });
+  assert.deepEqual(hints.validate_file, { readOnlyHint: true, destructiveHint: false, openWorldHint: true });
+  for (const tool of tools.slice(written.length)) {
+    assert.deepEqual(tool.annotations, { readOnlyHint: false, destructiveHint: false, openWorldHint: false }, tool.name);
+    assert.equal(tool.inputSchema.required[0], "document", tool.name);
+    assert.equal(Object.keys(tool.inputSchema.properties).at(-1), "document", tool.name);
+  }
+  await client.close();
+});
+
+test("answers a tool with text and structured content", { skip: !present && "the MCP SDK is not installed" }, async () => {
+  const client = await connect("call");
+  const result = await client.callTool({ name: "list_formats", arguments: {} });
+  assert.equal(result.isError, false);
+  assert.equal(result.content.length, 1);
+  assert.ok(text(result).startsWith("18 formats\n  en16931-cii "), text(result));
+  assert.equal(result.structuredContent.formats.length, 18);
+  assert.equal(result.structuredContent.pdfa, true);
+  const info = await client.callTool({ name: "server_info" });
+  assert.ok(text(info).startsWith("tovik-mcp 0.1.0\n"), text(info));
+  assert.deepEqual(info.structuredContent.tools, { total: 122, written: 5, commands: 117 });
+  await client.close();
+});
+
+test("refuses as tool errors, never as protocol errors", { skip: !present && "the MCP SDK is not installed" }, async () => {
+  const client = await connect("refusals");
+  const cases = [
+    [{ name: "set_invoice_numbr", arguments: {} },
+      "set_invoice_numbr is not a tool here. Nearest: `add_preceding_invoice`, `remove_preceding_invoice`, `set_invoice_number`, `set_invoice_type`."],
+    [{ name: "validate_file", arguments: { file: "x" } },
+      "validate_file: unknown field `file`, expected one of `path`, `rules`, `pdfa`"],
+    [{ name: "set_invoice_number", arguments: { number: "1" } },
+      "`document` is missing: which document is meant?"],
+    [{ name: "validate_file", arguments: { path: "/etc/passwd" } }, null],
+  ];
+  for (const [call, expected] of cases) {
+    const result = await client.callTool(call);
+    assert.equal(result.isError, true, call.name);
+    assert.equal(result.content.length, 1);
+    assert.equal(result.structuredContent, undefined);
+    if (expected) assert.equal(text(result), expected);
+    else assert.match(text(result), /^\/etc\/passwd: outside what this server may touch\. Files under /);
+  }
+  await client.close();
+});
+
+test("runs a command in a window tab and two clients share one session", { skip: !present && "the MCP SDK is not installed" }, async () => {
+  const first = await connect("first");
+  const second = await connect("second");
+  const info = await first.callTool({ name: "server_info" });
+  const [name] = info.structuredContent.documents;
+  assert.ok(name, text(info));
+  const ran = await first.callTool({ name: "set_invoice_number", arguments: { document: name, number: 4711 } });
+  assert.equal(ran.isError, false, text(ran));
+  assert.match(text(ran), /\n\nThe window ran it, in its own log\.\n\nCheck: /);
+  const seen = await second.callTool({ name: "server_info" });
+  assert.deepEqual(seen.structuredContent.documents, ["4711"]);
+  await first.close();
+  await second.close();
+});
