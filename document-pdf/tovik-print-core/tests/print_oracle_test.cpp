@@ -112,6 +112,7 @@ std::string as_extracted(const morvelpdf_core::Invoice& model, std::int64_t amou
 }
 
 struct Sample {
+    std::string theme;
     const char* path;
     bool cii;
 };
@@ -130,7 +131,8 @@ TEST_P(PrintedSample, PassesTheOutsideChecks) {
     const auto model = tovik_print_core::invoice::convert(read->invoice);
     ASSERT_TRUE(model) << model.error();
 
-    const PrintSetup setup{morvelpdf_pdf::theme::theme("klassisch"), {}};
+    const PrintSetup setup{morvelpdf_pdf::theme::theme(GetParam().theme), {}};
+    ASSERT_NE(setup.template_, nullptr) << GetParam().theme;
     auto marked = setup.render(xml);
     ASSERT_TRUE(marked) << marked.error();
     Scratch scratch;
@@ -200,12 +202,28 @@ TEST_P(PrintedSample, PassesTheOutsideChecks) {
     EXPECT_TRUE(number_seen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, PrintedSample,
-                         ::testing::Values(Sample{"ubl/examples/ubl-tc434-example1.xml", false},
-                                           Sample{"ubl/examples/ubl-tc434-example2.xml", false},
-                                           Sample{"ubl/examples/ubl-tc434-creditnote1.xml", false},
-                                           Sample{"cii/examples/CII_example1.xml", true},
-                                           Sample{"cii/examples/CII_business_example_01.xml",
-                                                  true}));
+std::vector<Sample> samples() {
+    // Every layout prints a UBL invoice with three VAT groups, document
+    // allowances and charges, and a CII invoice; one prints a credit note.
+    std::vector<Sample> out;
+    for (const auto& theme : morvelpdf_pdf::theme::themes()) {
+        const std::string id(theme.id);
+        out.push_back({id, "ubl/examples/ubl-tc434-example1.xml", false});
+        out.push_back({id, "ubl/examples/ubl-tc434-example2.xml", false});
+        out.push_back({id, "cii/examples/CII_example1.xml", true});
+    }
+    out.push_back({"klassisch", "ubl/examples/ubl-tc434-creditnote1.xml", false});
+    out.push_back({"klassisch", "cii/examples/CII_business_example_01.xml", true});
+    return out;
+}
+
+std::string sample_name(const ::testing::TestParamInfo<Sample>& info) {
+    std::string name = info.param.theme + "_" + fs::path(info.param.path).stem().string();
+    for (auto& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PrintedSample, ::testing::ValuesIn(samples()), sample_name);
 
 }  // namespace

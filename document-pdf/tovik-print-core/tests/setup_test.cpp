@@ -54,12 +54,29 @@ TEST(PrintSetup, ImageFieldErrorsNameTheEnglishLabel) {
 }
 
 TEST(EnglishNames, EveryDeliveredThemeAndFieldHasOne) {
-    for (const auto& theme : tovik_print_core::setup::templates()) {
-        EXPECT_NE(tovik_print_core::english::name(theme), theme.name) << theme.id;
-        for (const auto& field : theme.fields)
-            EXPECT_NE(tovik_print_core::english::label(theme, field), field.label)
-                << theme.id << " " << field.key;
+    const std::pair<const char*, const char*> names[] = {
+        {"klassisch", "Classic"}, {"kontor", "Merchant"}, {"farbband", "Ribbon"},
+        {"minimal", "Minimal"},   {"kompakt", "Compact"}, {"mono", "Mono"},
+        {"orbit", "Orbit"},       {"prisma", "Prism"},    {"karbon", "Carbon"},
+        {"ledger", "Ledger"},     {"atelier", "Atelier"}, {"raster", "Grid"},
+        {"summe", "Total"},       {"folio", "Folio"},     {"konsole", "Console"},
+        {"kanzlei", "Chancery"},  {"journal", "Journal"}, {"abriss", "Breakdown"},
+    };
+    for (const auto& [id, english] : names) {
+        const auto* theme = morvelpdf_pdf::theme::theme(id);
+        ASSERT_NE(theme, nullptr) << id;
+        EXPECT_EQ(tovik_print_core::english::name(*theme), english);
+        for (const auto& field : theme->fields)
+            EXPECT_NE(tovik_print_core::english::label(*theme, field), field.label)
+                << id << " " << field.key;
     }
+    // A theme or field without an entry shows its own name or label.
+    morvelpdf_pdf::theme::Theme later;
+    later.id = "neu";
+    later.name = "Neu";
+    EXPECT_EQ(tovik_print_core::english::name(later), "Neu");
+    EXPECT_EQ(tovik_print_core::english::label(later, {"logo", "Eigenes Logo", std::nullopt, {}}),
+              "Eigenes Logo");
 }
 
 }  // namespace
