@@ -30,7 +30,7 @@ Result<std::string> format_number(std::string_view picture, double x) {
         else
             sub = picture.substr(0, semi);
     } else if (std::signbit(x)) {
-        negative = "-" + std::string(picture);
+        negative = fmt::format("-{}", picture);
         sub = negative;
     }
     std::size_t first = std::string_view::npos;
@@ -91,10 +91,10 @@ Result<std::string> format_number(std::string_view picture, double x) {
         }
         while (frac_digits.size() > min_frac && frac_digits.back() == '0') frac_digits.pop_back();
         if (int_digits.empty() && frac_digits.empty()) {
-            number = "0";
+            number.push_back('0');
         } else {
             number = int_digits;
-            if (!frac_digits.empty()) number += "." + frac_digits;
+            if (!frac_digits.empty()) number += fmt::format(".{}", frac_digits);
         }
     }
     return std::string(prefix) + number + std::string(suffix);

@@ -229,7 +229,7 @@ std::string node_path(const Document& doc, NodeId node) {
         }
     }
     if (doc.node(chain.back()).kind == NodeKind::Document) {
-        return steps.empty() ? std::string("/") : "/" + fmt::format("{}", fmt::join(steps, "/"));
+        return steps.empty() ? std::string("/") : fmt::format("/{}", fmt::join(steps, "/"));
     }
     return fmt::format("Q{{{}}}root()/{}", parser::FN_NAMESPACE, fmt::join(steps, "/"));
 }

@@ -73,8 +73,8 @@ UriParts split_base(std::string_view base) {
 
 std::string recompose(const UriParts& p, std::string_view path) {
     std::string out;
-    if (p.scheme) out += *p.scheme + ":";
-    if (p.authority) out += "//" + *p.authority;
+    if (p.scheme) out += fmt::format("{}:", *p.scheme);
+    if (p.authority) out += fmt::format("//{}", *p.authority);
     out += path;
     return out;
 }
@@ -193,7 +193,7 @@ std::string remove_dot_segments(std::string_view path) {
         if (i > 0) out += '/';
         out += kept[i];
     }
-    if (rooted && kept.size() == 1 && kept[0].empty()) out = "/";
+    if (rooted && kept.size() == 1 && kept[0].empty()) out.push_back('/');
     if (final_slash && !out.ends_with("/")) out += '/';
     return out;
 }
@@ -217,7 +217,7 @@ Result<std::string> resolve_uri_checked(std::string_view base, std::string_view 
     }
     UriParts b = split_base(base);
     if (reference.starts_with("//")) {
-        return (b.scheme ? *b.scheme + ":" : std::string()) + std::string(reference);
+        return b.scheme ? fmt::format("{}:{}", *b.scheme, reference) : std::string(reference);
     }
     if (reference.empty()) return std::string(base);
     if (reference.starts_with("#")) return std::string(base) + std::string(reference);
@@ -225,7 +225,7 @@ Result<std::string> resolve_uri_checked(std::string_view base, std::string_view 
     if (reference.starts_with("/")) return recompose(b, remove_dot_segments(reference));
     std::string merged;
     if (b.authority && b.path.empty()) {
-        merged = "/" + std::string(reference);
+        merged = fmt::format("/{}", reference);
     } else if (std::size_t slash = b.path.rfind('/'); slash != std::string::npos) {
         merged = b.path.substr(0, slash + 1) + std::string(reference);
     } else {
