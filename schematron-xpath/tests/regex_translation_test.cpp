@@ -21,7 +21,8 @@ TEST_P(RegexTranslation, Translates) {
     const Case& c = GetParam();
     std::size_t groups = 0;
     auto r = fx::translate_regex(c.pattern, c.flags, &groups);
-    EXPECT_EQ(r ? *r : "ERR " + r.error().message, c.expected) << c.pattern << " /" << c.flags;
+    EXPECT_EQ(r ? *r : std::string("ERR ").append(r.error().message), c.expected)
+        << c.pattern << " /" << c.flags;
 }
 
 const Case CASES[] = {
@@ -87,7 +88,7 @@ TEST(RegexCache, FlagsAreCheckedAndTheCacheStaysBounded) {
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(fx::build_regex("^x$", "")->code, first->code);  // a hit shares the handle
     for (int i = 0; i < 600; ++i) {
-        ASSERT_TRUE(fx::build_regex("p" + std::to_string(i), "").has_value());
+        ASSERT_TRUE(fx::build_regex(std::string(1, 'p').append(std::to_string(i)), "").has_value());
         EXPECT_LE(fx::regex_cache().size(), 512u);
     }
     EXPECT_EQ(fx::build_regex("(a)(b)", "")->groups, 2u);
