@@ -7,6 +7,8 @@
 #include <morvelpdf_core/format.hpp>
 #include <morvelpdf_pdf/render.hpp>
 
+#include <tovik_pdf_attach/read.hpp>
+
 #include "../src/bridge.hpp"
 
 namespace {
@@ -120,6 +122,65 @@ TEST(Typeset, CarriedSumOverPages) {
     const auto short_one = typeset(invoice);
     ASSERT_TRUE(short_one);
     EXPECT_EQ(all_text(*short_one).find("Übertrag"), std::string::npos);
+}
+
+// What the shared layout library answers, read back through the keys of marks.
+TEST(Typeset, SharedLayoutLibrary) {
+    REQUIRE_ENGINE();
+    const std::string a59(59, 'a');
+    const std::string source = fmt::format(
+        "#import \"../common.typ\": *\n#let d = load-inputs()\n"
+        "#mark(str(wrappable(\"{0}\").len()), [a])\n"
+        "#mark(str(wrappable(\"{0}.\").len()), [b])\n"
+        "#mark(str(wrappable(\"{0} .\").len()), [c])\n"
+        "#mark(key-of(d, \"BT-153\", group: \"BG-25\", index: 2), [d])\n"
+        "#mark(key-of(d, \"BT-153\", group: \"BG-25\", index: 5), [e])\n"
+        "#mark(key-of(d, \"BT-153\"), [f])\n"
+        "#mark(str(calc.round(margins(d).top.cm(), digits: 2)), [g])\n"
+        "#mark(repr(doc-date(d)), [h])\n",
+        a59);
+    const std::vector<terms::Term> terms = {
+        {"BT-153", "/BG-25[0]/BG-31/BT-153#0", "Item name", "A",
+         "Invoice line 1 · Item information"},
+        {"BT-153", "/BG-25[2]/BG-31/BT-153#0", "Item name", "C",
+         "Invoice line 3 · Item information"},
+    };
+    morvelpdf_core::Invoice invoice;
+    invoice.date = "07.03.2025";
+    auto marked = render_theme_marked(invoice, "klassisch", source, std::nullopt, true,
+                                      std::nullopt, true, {}, terms);
+    ASSERT_TRUE(marked) << marked.error().message;
+    std::vector<std::string> keys;
+    for (const auto& mark : marked->marks) keys.push_back(mark.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"59", "63", "61", "/BG-25[2]/BG-31/BT-153#0",
+                                              "BT-153", "/BG-25[0]/BG-31/BT-153#0", "4.6",
+                                              "datetime(year: 2025, month: 3, day: 7)"}));
+    // Without an attachment nothing is embedded.
+    EXPECT_FALSE(tovik_pdf_attach::read::extract(marked->pdf));
+}
+
+TEST(Typeset, ExtrasListWhatTheLayoutDoesNotPrint) {
+    REQUIRE_ENGINE();
+    const std::vector<terms::Term> terms = {
+        {"BT-1", "/BT-1#0", "Invoice number", "R-1", "Invoice"},
+        {"BT-10", "/BT-10#0", "Buyer reference", "Ref 7", "Invoice"},
+        {"BT-29", "/BG-4/BT-29#1", "Seller identifier", "S-2", "Seller"},
+    };
+    const auto print = [&](const char* shown) {
+        const std::string source = fmt::format(
+            "#import \"../common.typ\": *\n#let d = load-inputs()\n#set text(font: \"DejaVu Sans "
+            "Mono\")\n"
+            "#extras(d, {})\n",
+            shown);
+        auto marked = render_theme_marked({}, "klassisch", source, std::nullopt, true, std::nullopt,
+                                          false, {}, terms);
+        EXPECT_TRUE(marked) << marked.error().message;
+        return marked ? all_text(*marked) + "|" + std::to_string(marked->marks.size())
+                      : std::string();
+    };
+    EXPECT_EQ(print("(\"BT-1\", \"BT-10\", \"BT-29\")"), "|0");
+    const auto listed = print("(\"BT-1\", \"/BG-4/BT-29#1\")");
+    EXPECT_EQ(listed, "Weitere Angaben\nInvoice\nBuyer reference\nRef 7\n|1");
 }
 
 TEST(Typeset, NodeMissingNamesCauseAndRemedy) {

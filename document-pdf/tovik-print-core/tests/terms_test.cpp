@@ -1,1 +1,98 @@
+#include <tovik_print_core/terms.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
+#include <tovik_formats.hpp>
+
+namespace {
+
+using tovik_print_core::terms::binary_value;
+using tovik_print_core::terms::collect;
+using tovik_print_core::terms::Term;
+
+const Term* find(const std::vector<Term>& terms, std::string_view key) {
+    for (const auto& term : terms)
+        if (term.key == key) return &term;
+    return nullptr;
+}
+
+TEST(Terms, BinarySizeEstimate) {
+    struct Case {
+        std::size_t length;
+        const char* text;
+    };
+    const Case cases[] = {{0, "embedded file, 0 Bytes"},
+                          {1367, "embedded file, 1023 Bytes"},
+                          {1368, "embedded file, 1 KB"},
+                          {1398103, "embedded file, 1023 KB"},
+                          {1398104, "embedded file, 1 MB"}};
+    for (const auto& c : cases) EXPECT_EQ(binary_value(c.length), c.text) << c.length;
+}
+
+TEST(Terms, ValuesKeysLabelsAndGroupsOfAnInvoice) {
+    const std::string xml = R"(<?xml version="1.0"?>
+<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"
+ xmlns:cac="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"
+ xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2">
+  <cbc:ID>  R-1  </cbc:ID>
+  <cbc:IssueDate>2025-03-07</cbc:IssueDate>
+  <cbc:Note>   </cbc:Note>
+  <cac:AdditionalDocumentReference>
+    <cbc:ID>A1</cbc:ID>
+    <cac:Attachment><cbc:EmbeddedDocumentBinaryObject mimeCode="text/plain" filename="a.txt">QUJDRA==</cbc:EmbeddedDocumentBinaryObject></cac:Attachment>
+  </cac:AdditionalDocumentReference>
+  <cac:AccountingSupplierParty><cac:Party>
+    <cac:PostalAddress><cbc:StreetName>Haupt
+      str.   1</cbc:StreetName><cac:Country><cbc:IdentificationCode>DE</cbc:IdentificationCode></cac:Country></cac:PostalAddress>
+    <cac:PartyTaxScheme><cbc:CompanyID>DE 123  456</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:PartyTaxScheme>
+    <cac:PartyLegalEntity><cbc:RegistrationName>Seller</cbc:RegistrationName></cac:PartyLegalEntity>
+  </cac:Party></cac:AccountingSupplierParty>
+  <cac:InvoiceLine><cbc:ID>1</cbc:ID><cbc:LineExtensionAmount currencyID="EUR">1</cbc:LineExtensionAmount>
+    <cac:Item><cbc:Name>One</cbc:Name></cac:Item></cac:InvoiceLine>
+  <cac:InvoiceLine><cbc:ID>2</cbc:ID><cbc:LineExtensionAmount currencyID="EUR">2</cbc:LineExtensionAmount>
+    <cac:Item><cbc:Name>Two</cbc:Name>
+      <cac:CommodityClassification><cbc:ItemClassificationCode listID="STI">a</cbc:ItemClassificationCode></cac:CommodityClassification>
+      <cac:CommodityClassification><cbc:ItemClassificationCode listID="STI">b</cbc:ItemClassificationCode></cac:CommodityClassification>
+      <cac:CommodityClassification><cbc:ItemClassificationCode listID="STI">c</cbc:ItemClassificationCode></cac:CommodityClassification>
+    </cac:Item></cac:InvoiceLine>
+</Invoice>)";
+    auto read = tovik_formats::read(xml);
+    ASSERT_TRUE(read);
+    const auto terms = collect(read->invoice, read->binding);
+
+    const auto* number = find(terms, "/BT-1#0");
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(*number, (Term{"BT-1", "/BT-1#0", "Invoice number", "R-1", "Invoice"}));
+    ASSERT_NE(find(terms, "/BT-2#0"), nullptr);
+    EXPECT_EQ(find(terms, "/BT-2#0")->value, "07.03.2025");
+    for (const auto& term : terms) EXPECT_NE(term.id, "BT-22");  // a note of blanks makes no term
+
+    const auto* vat = find(terms, "/BG-4/BT-31#0");
+    ASSERT_NE(vat, nullptr);
+    EXPECT_EQ(vat->value, "DE 123 456");
+    EXPECT_EQ(vat->group, "Seller");
+    const auto* street = find(terms, "/BG-4/BG-5/BT-35#0");
+    ASSERT_NE(street, nullptr);
+    EXPECT_EQ(street->value, "Haupt str. 1");
+    EXPECT_EQ(street->group, "Seller · Seller postal address");
+
+    const auto* second = find(terms, "/BG-25[1]/BG-31/BT-153#0");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->group, "Invoice line 2 · Item information");
+    for (const char* key :
+         {"/BG-25[1]/BG-31/BT-158#0", "/BG-25[1]/BG-31/BT-158#1", "/BG-25[1]/BG-31/BT-158#2"})
+        EXPECT_NE(find(terms, key), nullptr) << key;
+
+    bool binary_seen = false;
+    for (const auto& term : terms)
+        if (term.id == "BT-125") {
+            binary_seen = true;
+            EXPECT_EQ(term.value, "embedded file, 6 Bytes");
+        }
+    EXPECT_TRUE(binary_seen);
+}
+
+}  // namespace
