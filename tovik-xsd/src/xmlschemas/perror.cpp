@@ -237,7 +237,8 @@ void p_illegal_facet_atomic_err(SchemaParserCtxt& ctxt, std::uint32_t code, std:
                                 std::uint32_t base, std::uint32_t facet) {
     const SchemaType& t = ctxt.schema().type(type);
     std::string d = describe(ctxt, {ITEM_TYPE, type}, t.node.doc, t.node.node);
-    std::string bd = describe(ctxt, {ITEM_TYPE, base}, 0, 0);
+    const SchemaType& b = ctxt.schema().type(base);
+    std::string bd = report::format_qname(b.target_ns, b.name);
     report(ctxt, code, t.node,
            d + ": The facet '" + std::string(facet_name(at_id(ctxt.schema().facets, facet).kind)) +
                "' is not allowed on types derived from the type " + bd + ".\n");
