@@ -8,7 +8,7 @@
 #include <zandor_validation/bridge/op.hpp>
 #include <zandor_validation/bridge/state.hpp>
 
-#include "bridge/root.hpp"
+#include <zandor_validation/bridge/cos.hpp>
 
 namespace zandor_validation {
 
@@ -36,11 +36,12 @@ std::expected<ValidationResult, ValidationError> validate_bytes_with(
         zandor_parser::Bytes(bytes.begin(), bytes.end()));
     if (!loaded) return std::unexpected(ValidationError{std::move(loaded).error()});
     bridge::FLAVOUR_PART = flavour_part(profile.flavour);
+    bridge::DECODE_BUDGET_LEFT = bridge::DECODE_BUDGET_TOTAL;
     bridge::font::reset_state();
     bridge::op::reset_state();
     auto document =
         std::make_shared<const zandor_parser::document::PdfDocument>(std::move(*loaded));
-    ModelHandle root = bridge::document_root(std::move(document));
+    ModelHandle root = bridge::cos::cos_document(document);
     const engine::Engine engine(profile, registry);
     return engine.run_with(std::move(root), detail);
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+// The COS layer of the model-object graph: the root object of a validation
+// and the model objects of single COS values.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include <zandor_parser/document.hpp>
+#include <zandor_validation/model_object.hpp>
+
+namespace zandor_validation::bridge::cos {
+
+// The root object "CosDocument" over a loaded document.
+ModelHandle cos_document(
+    const std::shared_ptr<const zandor_parser::document::PdfDocument>& document);
+
+// Any COS value as its COS-level model object, references followed.
+ModelHandle wrap(const std::shared_ptr<const zandor_parser::document::PdfDocument>& document,
+                 const zandor_parser::object::CosValue& value);
+
+// A PDF text string as UTF-8 text: UTF-16BE after FE FF, UTF-8 after EF BB BF,
+// else PDFDocEncoding (ISO 32000-1 Annex D).
+std::string text_string(std::span<const std::uint8_t> bytes);
+
+}  // namespace zandor_validation::bridge::cos

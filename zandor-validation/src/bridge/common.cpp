@@ -1,0 +1,140 @@
+#include "common.hpp"
+
+#include <algorithm>
+
+#include <zandor_parser/filters.hpp>
+
+namespace zandor_validation::bridge {
+
+std::optional<CosValue> entry(const PdfDocument& doc, const CosDict& dict, std::string_view key) {
+    const CosValue* v = dict.get(key);
+    if (!v) return std::nullopt;
+    return doc.resolve(*v);
+}
+
+DictPtr dict_of(const CosValue& resolved) {
+    if (auto d = resolved.dict_ptr()) return d;
+    if (auto s = resolved.stream_ptr()) return DictPtr(s, &s->dict);
+    return nullptr;
+}
+
+DictPtr dict_entry(const PdfDocument& doc, const CosDict& dict, std::string_view key) {
+    auto v = entry(doc, dict, key);
+    return v ? v->dict_ptr() : nullptr;
+}
+
+DictPtr dict_or_stream_entry(const PdfDocument& doc, const CosDict& dict, std::string_view key) {
+    auto v = entry(doc, dict, key);
+    return v ? dict_of(*v) : nullptr;
+}
+
+ArrayPtr array_entry(const PdfDocument& doc, const CosDict& dict, std::string_view key) {
+    auto v = entry(doc, dict, key);
+    return v ? v->array_ptr() : nullptr;
+}
+
+StreamPtr stream_entry(const PdfDocument& doc, const CosDict& dict, std::string_view key) {
+    auto v = entry(doc, dict, key);
+    return v ? v->stream_ptr() : nullptr;
+}
+
+DictPtr catalog_dict(const PdfDocument& doc) {
+    auto cat = doc.catalog();
+    if (!cat) return nullptr;
+    return dict_of(doc.resolve(cat->value));
+}
+
+std::optional<std::string> name_entry(const PdfDocument& doc, const CosDict& dict,
+                                      std::string_view key) {
+    auto v = entry(doc, dict, key);
+    if (!v || !v->as_name()) return std::nullopt;
+    return v->as_name()->as_string();
+}
+
+std::optional<std::string> string_key(const PdfDocument& doc, const CosDict& dict) {
+    auto v = entry(doc, dict, "Name");
+    if (!v) return std::nullopt;
+    if (const CosString* s = v->as_string()) return s->as_string();
+    if (const CosName* n = v->as_name()) return n->as_string();
+    return std::nullopt;
+}
+
+std::optional<Bytes> decode(const PdfDocument& doc, const CosStream& stream) {
+    if (DECODE_BUDGET_LEFT == 0) return std::nullopt;
+    const std::size_t limit = std::min(DECODE_BUDGET_STREAM, DECODE_BUDGET_LEFT);
+    std::size_t produced = 0;
+    const zandor_parser::filters::StreamResolver resolver =
+        [&doc](std::uint32_t num, std::uint16_t generation) -> std::optional<CosValue> {
+        return doc.resolve(CosValue(ObjRef{num, generation}));
+    };
+    auto result = zandor_parser::filters::decode_stream(stream, resolver, limit, &produced);
+    // A failed decode costs what its steps wrote, at least its input, so that
+    // streams that each inflate to the limit use the budget up.
+    const std::size_t cost = result ? result->size() : std::max(produced, stream.raw.size());
+    DECODE_BUDGET_LEFT -= std::min(cost, DECODE_BUDGET_LEFT);
+    if (!result) return std::nullopt;
+    return std::move(*result);
+}
+
+}  // namespace zandor_validation::bridge
+
+namespace zandor_validation::bridge {
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string utf8_repaired(std::span<const std::uint8_t> bytes, bool* valid) {
+    std::string out;
+    out.reserve(bytes.size());
+    bool ok = true;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::uint8_t b = bytes[i];
+        std::size_t len = 0;
+        char32_t c = 0;
+        char32_t min = 0;
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            len = 2, c = b & 0x1F, min = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3, c = b & 0x0F, min = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4, c = b & 0x07, min = 0x10000;
+        }
+        std::size_t n = 1;
+        if (len != 0) {
+            while (n < len && i + n < bytes.size() && (bytes[i + n] & 0xC0) == 0x80)
+                c = (c << 6) | (bytes[i + n++] & 0x3F);
+        }
+        if (len == 0 || n < len || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            ok = false;
+            append_utf8(out, 0xFFFD);
+            i += std::max<std::size_t>(1, len == 0 ? 1 : n);
+            continue;
+        }
+        append_utf8(out, c);
+        i += len;
+    }
+    if (valid) *valid = ok;
+    return out;
+}
+
+}  // namespace zandor_validation::bridge
