@@ -197,6 +197,7 @@ TEST(Typeset, NodeMissingNamesCauseAndRemedy) {
 }
 
 TEST(Typeset, MissingPackageNamesCauseAndRemedy) {
+    if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not on PATH";
     bridge::shutdown();
     ::setenv("TOVIK_NODE_MODULES", "/nonexistent/node_modules", 1);
     const auto failed = typeset({});
