@@ -2,41 +2,11 @@
 
 #include <cmath>
 
+#include <tovik_common/text.hpp>
+
 namespace tovik_commands::codec {
 
-std::string quote_text(std::string_view text) {
-    std::string out = "\"";
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F)
-                    out += fmt::format("\\u{{{:x}}}", c);
-                else
-                    out += ch;
-        }
-    }
-    out += '"';
-    return out;
-}
+std::string quote_text(std::string_view text) { return tovik_common::text::debug_quoted(text); }
 
 std::string unexpected(const Json& value) {
     switch (value.type()) {

@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include <tovik_common/text.hpp>
+
 namespace tovik_commands::text {
 
-// The text without Unicode white space at both ends.
-std::string_view trim(std::string_view text);
+using tovik_common::text::trim;
 // The count of characters (code points) of a UTF-8 text.
 std::size_t chars(std::string_view text);
 // The first n characters of a UTF-8 text.

@@ -7,20 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include <tovik_common/text.hpp>
+
 namespace tovik_format_en16931::text {
 
-// The length in bytes of the Unicode White_Space character at the start of
-// `s`, or 0 when `s` does not start with one.
-std::size_t white_space_at(std::string_view s);
-// The length of a White_Space character that ends `s`, or 0.
-std::size_t white_space_before_end(std::string_view s);
-// `s` without Unicode White_Space at both ends.
-std::string_view trim(std::string_view s);
+using tovik_common::text::trim;
+using tovik_common::text::white_space_at;
+using tovik_common::text::white_space_before_end;
 // Whether `offset` lies on a character boundary of the UTF-8 text (the end
 // counts as one).
 bool is_char_boundary(std::string_view s, std::size_t offset);
-// The text in double quotes with backslash escapes for '"', '\\', tab, carriage
-// return, line feed, NUL and \u{...} for other control characters.
-std::string quoted(std::string_view s);
+// The text in double quotes as a message shows it.
+inline std::string quoted(std::string_view s) { return tovik_common::text::debug_quoted(s); }
 
 }  // namespace tovik_format_en16931::text

@@ -7,17 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include <tovik_common/text.hpp>
+
 namespace tovik_xml_patch::text {
 
 // Whether `offset` lies on a character boundary of the UTF-8 text; the end of
 // the text counts as one, offsets past it do not.
 bool is_char_boundary(std::string_view s, std::size_t offset);
-// The length of the Unicode White_Space character at the start of `s`, or 0.
-std::size_t white_space_at(std::string_view s);
-// The length of the Unicode White_Space character that ends `s`, or 0.
-std::size_t white_space_before_end(std::string_view s);
-// `s` without Unicode White_Space at either end.
-std::string_view trim(std::string_view s);
+using tovik_common::text::trim;
+using tovik_common::text::white_space_at;
+using tovik_common::text::white_space_before_end;
 // `s` without trailing XML white space (blank, tab, line feed, carriage return).
 std::string_view trim_end_xml(std::string_view s);
 

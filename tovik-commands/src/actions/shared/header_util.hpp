@@ -18,6 +18,7 @@
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/action.hpp>
 #include <tovik_common/expected.hpp>
+#include <tovik_common/text.hpp>
 #include <tovik_format_en16931/binding.hpp>
 #include <tovik_format_en16931/date.hpp>
 #include <tovik_formats.hpp>
@@ -334,36 +335,7 @@ inline std::expected<std::string, MetaError> line_net(
     return rounded.to_string_fixed(2);
 }
 
-inline std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20)
-                    out += fmt::format("\\u{{{:x}}}",
-                                       static_cast<unsigned>(static_cast<unsigned char>(c)));
-                else
-                    out += c;
-        }
-    }
-    out += '"';
-    return out;
-}
+inline std::string quoted(std::string_view text) { return tovik_common::text::debug_quoted(text); }
 
 inline std::expected<void, MetaError> restate_tax_total(Run& run) {
     auto now = TOVIK_TRY(read(run));

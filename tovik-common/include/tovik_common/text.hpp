@@ -1,0 +1,34 @@
+#pragma once
+
+// Small text helpers every library shares: Unicode white space and trimming
+// of UTF-8 texts, and the quoted debug form of a text in messages.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tovik_common::text {
+
+// Whether the code point has the Unicode White_Space property.
+constexpr bool is_white_space(char32_t c) noexcept {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// The length of the white-space character at the start of `s`, or 0.
+std::size_t white_space_at(std::string_view s) noexcept;
+// The length of the white-space character that ends `s`, or 0.
+std::size_t white_space_before_end(std::string_view s) noexcept;
+// `s` without white space at either end.
+std::string_view trim(std::string_view s) noexcept;
+
+// The text in double quotes as a message shows it: quote and backslash
+// escaped, tab, line feed and carriage return as \t, \n, \r, NUL as \0, the
+// other control characters (C0, DEL, C1) and the invisible format characters
+// as \u{hex}, a byte that is no UTF-8 as \x{hex}. At most `max_chars`
+// characters of the text are shown; a longer text ends in "…" and says how
+// many characters it has in all.
+std::string debug_quoted(std::string_view s, std::size_t max_chars = std::string_view::npos);
+
+}  // namespace tovik_common::text

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <tovik_common/text.hpp>
+
+namespace {
+
+using tovik_common::text::debug_quoted;
+using tovik_common::text::trim;
+
+TEST(Text, TrimTakesUnicodeWhiteSpaceOnly) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {" \t\r\n", ""},
+        {"\xC2\xA0"
+         "a b\xE3\x80\x80",
+         "a b"},  // no-break space, ideographic space
+        {"\xE2\x80\x8B"
+         "a",
+         "\xE2\x80\x8B"
+         "a"},                   // zero width space is no white space
+        {"a\xE2\x80\xA8", "a"},  // line separator
+        {"\x85"
+         "a",
+         "\x85"
+         "a"},  // a lone byte is no character
+        {"\xC2\x85"
+         "a\xC2",
+         "a\xC2"},  // NEL; a cut-off sequence stays
+    };
+    for (const auto& c : cases) EXPECT_EQ(trim(c.in), c.out) << debug_quoted(c.in);
+}
+
+TEST(Text, DebugQuotedEscapesWhatAMessageCannotShow) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"plain ä", "\"plain ä\""},
+        {"\"\\", "\"\\\"\\\\\""},
+        {std::string("a\0b", 3), "\"a\\0b\""},
+        {"\t\n\r", "\"\\t\\n\\r\""},
+        {"\x01\x7F", "\"\\u{1}\\u{7f}\""},
+        {"\xC2\x9F\xE2\x80\x8B\xEF\xBB\xBF", "\"\\u{9f}\\u{200b}\\u{feff}\""},
+        {"\xFF"
+         "a\xC3",
+         "\"\\xffa\\xc3\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(debug_quoted(c.in), c.out);
+}
+
+TEST(Text, DebugQuotedCutsALongText) {
+    EXPECT_EQ(debug_quoted("abcdef", 3), "\"abc…\" (6 characters)");
+    EXPECT_EQ(debug_quoted("äöü", 3), "\"äöü\"");
+    EXPECT_EQ(debug_quoted(std::string(50000, 'k'), 100).size(), 1 + 100 + 3 + 1 + 19);
+}
+
+}  // namespace
