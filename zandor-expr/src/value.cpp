@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <tovik_common/text.hpp>
 #include <fmt/format.h>
 
 #include "regex.hpp"
@@ -382,37 +383,6 @@ double string_to_number(std::string_view raw) {
     return negative ? -value : value;
 }
 
-std::string quoted_debug(std::string_view s) {
-    std::string out = "\"";
-    for (std::size_t pos = 0; pos < s.size();) {
-        const char32_t c = text::next_char(s, pos);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F)
-                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
-                else
-                    text::append(out, c);
-        }
-    }
-    return out + "\"";
-}
+std::string quoted_debug(std::string_view s) { return tovik_common::text::debug_quoted(s); }
 
 }  // namespace zandor_expr::value
