@@ -291,7 +291,9 @@ TEST(CompileDoor, AnIncludeOfALocalFileIsRefusedAndNothingOfItLeaks) {
         if (!secret.empty() && secret != "hostname" && secret != "etc") {
             EXPECT_EQ(d.text.find(secret), std::string::npos) << d.display();
             for (const auto& s : {d.str1, d.str2, d.str3}) {
-                if (s) EXPECT_EQ(s->find(secret), std::string::npos);
+                if (s) {
+                    EXPECT_EQ(s->find(secret), std::string::npos);
+                }
             }
         }
     }
