@@ -4,6 +4,7 @@
 #include <tovik_print_core/setup.hpp>
 
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -122,7 +123,7 @@ class PrintedSample : public ::testing::TestWithParam<Sample> {};
 TEST_P(PrintedSample, PassesTheOutsideChecks) {
     if (!engine_present())
         GTEST_SKIP() << "the Typst engine package is not installed (scripts/setup)";
-    for (const char* tool : {"qpdf", "pdfdetach", "pdfinfo", "pdftotext"})
+    for (const char* tool : {"qpdf", "pdfdetach", "pdfinfo", "pdftotext", "pdffonts"})
         if (!have(tool)) GTEST_SKIP() << tool << " is missing (scripts/setup installs it)";
     const fs::path source = fs::path(TOVIK_ARTEFACTS_DIR) / "samples/cen-en16931" / GetParam().path;
     const auto xml = read_text(source);
@@ -162,6 +163,24 @@ TEST_P(PrintedSample, PassesTheOutsideChecks) {
         EXPECT_NE(meta.find("<fx:DocumentFileName>factur-x.xml</fx:DocumentFileName>"),
                   std::string::npos);
         EXPECT_NE(meta.find("<pdfaSchema:prefix>fx</pdfaSchema:prefix>"), std::string::npos);
+    }
+
+    // Only the engine's own fonts and those the themes carry: no font of
+    // this computer finds its way into a print.
+    static const char* const OWN_FONTS[] = {
+        "LibertinusSerif", "NewCM",          "DejaVuSansMono",  "Archivo",     "Inter",
+        "Geist",           "InstrumentSans", "InstrumentSerif", "SourceSans3", "SourceSerif4",
+        "IBMPlexSans",     "Newsreader",     "Commissioner",    "Fraunces",    "Literata",
+        "PublicSans",      "Bitter",         "SchibstedGrotesk"};
+    std::istringstream fonts(run(fmt::format("pdffonts '{}'", pdf.string()), status));
+    std::string font_line;
+    for (int row = 0; std::getline(fonts, font_line); ++row) {
+        if (row < 2) continue;
+        auto name = font_line.substr(0, font_line.find(' '));
+        if (const auto plus = name.find('+'); plus != std::string::npos) name.erase(0, plus + 1);
+        EXPECT_TRUE(std::any_of(std::begin(OWN_FONTS), std::end(OWN_FONTS),
+                                [&](const char* own) { return name.starts_with(own); }))
+            << "font from elsewhere: " << font_line;
     }
 
     // The printed figures are the invoice's own.
