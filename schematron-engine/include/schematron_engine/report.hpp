@@ -6,6 +6,7 @@
 // validator, the document and the thread that made it.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -152,7 +153,8 @@ using Event = std::variant<event::ActivePattern, event::FiredRule, event::Suppre
 
 struct ValidationReport {
     std::vector<std::pair<std::string, std::string>> namespaces;
-    std::vector<Event> events;
+    // A deque: a long run never copies what it has recorded to grow.
+    std::deque<Event> events;
     Coverage coverage;
     std::optional<std::string> title;
     std::optional<std::string> phase;
