@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <unistd.h>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -51,6 +54,75 @@ TEST(PrintSetup, ImageFieldErrorsNameTheEnglishLabel) {
         return std::unexpected(std::string("the path lies outside the roots"));
     };
     EXPECT_EQ(klassisch.render(xml, refuse).error(), "Logo: the path lies outside the roots");
+}
+
+bool engine_present() {
+    return fs::exists(fs::path(TOVIK_NODE_MODULES_DIR) / "@myriaddreamin/typst-ts-node-compiler");
+}
+
+TEST(PrintSetup, BlankImageFieldReadsNoFile) {
+    if (!engine_present())
+        GTEST_SKIP() << "the Typst engine package is not installed (scripts/setup)";
+    auto klassisch = setup_of("klassisch");
+    klassisch.values["logo"] = "   ";
+    klassisch.values["footer"] = "  Amtsgericht Berlin  ";
+    bool read = false;
+    const auto reader = [&](std::string_view) -> std::expected<morvelpdf_pdf::Bytes, std::string> {
+        read = true;
+        return std::unexpected(std::string("no"));
+    };
+    auto marked = klassisch.render(sample("ubl/examples/ubl-tc434-example1.xml"), reader);
+    ASSERT_TRUE(marked) << marked.error();
+    EXPECT_FALSE(read);
+    bool footer = false;
+    for (const auto& line : marked->lines) footer = footer || line.text == "Amtsgericht Berlin";
+    EXPECT_TRUE(footer);
+}
+
+TEST(PrintSetup, ImageFieldFileReachesTheLayout) {
+    if (!engine_present())
+        GTEST_SKIP() << "the Typst engine package is not installed (scripts/setup)";
+    const auto logo = fs::temp_directory_path() / fmt::format("tovik-logo-{}.svg", ::getpid());
+    std::ofstream(logo) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+                           "<rect width=\"40\" height=\"20\" fill=\"#1f4b99\"/></svg>";
+    auto farbband = setup_of("farbband");
+    farbband.values["logo"] = logo.string();
+    farbband.values["accent"] = "#aa3300";
+    auto marked = farbband.render(sample("ubl/examples/ubl-tc434-example1.xml"));
+    fs::remove(logo);
+    ASSERT_TRUE(marked) << marked.error();
+    // A file that is no image fails the compile, named as a render failure.
+    const auto text = fs::temp_directory_path() / fmt::format("tovik-logo-{}.png", ::getpid());
+    std::ofstream(text) << "not an image";
+    farbband.values["logo"] = text.string();
+    const auto failed = farbband.render(sample("ubl/examples/ubl-tc434-example1.xml"));
+    fs::remove(text);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().rfind("Rechnung konnte nicht gerendert werden: ", 0), 0u)
+        << failed.error();
+}
+
+// Prints from several threads at once share the one bridge and all succeed,
+// each with its own invoice.
+TEST(PrintSetup, ConcurrentPrints) {
+    if (!engine_present())
+        GTEST_SKIP() << "the Typst engine package is not installed (scripts/setup)";
+    const char* samples[] = {"ubl/examples/ubl-tc434-example1.xml",
+                             "ubl/examples/ubl-tc434-example2.xml", "cii/examples/CII_example1.xml",
+                             "ubl/examples/ubl-tc434-creditnote1.xml"};
+    std::vector<std::string> errors(std::size(samples));
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < std::size(samples); ++i)
+        threads.emplace_back([&, i] {
+            const auto xml = sample(samples[i]);
+            auto marked = setup_of(i % 2 ? "prisma" : "klassisch").render(xml);
+            if (!marked)
+                errors[i] = marked.error();
+            else if (marked->pdf.size() < 1000 || marked->marks.empty())
+                errors[i] = "empty print";
+        });
+    for (auto& t : threads) t.join();
+    for (std::size_t i = 0; i < std::size(samples); ++i) EXPECT_EQ(errors[i], "") << samples[i];
 }
 
 TEST(EnglishNames, EveryDeliveredThemeAndFieldHasOne) {
