@@ -36,8 +36,7 @@ TEST(Verdict, CheckLineAndShortVerdictByOutcomeAndCounts) {
         {counted(O::Unknown, 3, 0), "Check: unknown — `validate_document` says where it stopped.",
          "not checkable"},
         {counted(O::Invalid, 1, 4), "Check: 1 error. `validate_document` names them.", "1 error"},
-        {counted(O::Invalid, 2, 0), "Check: 2 errors. `validate_document` names them.",
-         "2 errors"},
+        {counted(O::Invalid, 2, 0), "Check: 2 errors. `validate_document` names them.", "2 errors"},
         {counted(O::Ok, 0, 3), "Check: valid, 3 notes.", "valid, 3 notes"},
         {counted(O::Ok, 0, 1), "Check: valid, 1 notes.", "valid, 1 notes"},
         {counted(O::Ok, 0, 0, 5), "Check: valid.", "valid"},
@@ -99,8 +98,8 @@ TEST(Describe, StepsFindingsFixesAndRuleLines) {
 }
 
 TEST(Fixes, RuleFixesFirstThenTermOffersOnceEach) {
-    auto by_rule = tovik_mcp::check::fixes(
-        finding(report::Severity::Error, "BR-CO-15", "x", {"BT-1"}));
+    auto by_rule =
+        tovik_mcp::check::fixes(finding(report::Severity::Error, "BR-CO-15", "x", {"BT-1"}));
     ASSERT_EQ(by_rule.size(), 1u);
     EXPECT_EQ(by_rule[0]->name, "recalculate_totals");
 

@@ -49,8 +49,9 @@ TEST(ToolList, WrittenToolsThenOnePerActionWithDocumentAdded) {
         EXPECT_EQ(std::prev(tool.schema["properties"].end()).key(), "document") << tool.name;
         EXPECT_EQ(tool.schema["properties"]["document"], tools::document_property());
     }
-    EXPECT_EQ(tools::document_property().dump(),
-              R"({"type":"string","description":"Which open document: a name from `list_documents`, or a path."})");
+    EXPECT_EQ(
+        tools::document_property().dump(),
+        R"({"type":"string","description":"Which open document: a name from `list_documents`, or a path."})");
 }
 
 TEST(Dispatch, NearestNamesForAnUnknownTool) {
@@ -85,8 +86,7 @@ TEST(Dispatch, RefusalsBeforeAnyTool) {
         {"list_formats", Json("x"), "arguments have to be an object, not \"x\""},
         {"list_formats", Json(3), "arguments have to be an object, not 3"},
         {"list_formats", Json(true), "arguments have to be an object, not true"},
-        {"list_formats", Json{{"x", 1}},
-         "list_formats: unknown field `x`, expected no fields"},
+        {"list_formats", Json{{"x", 1}}, "list_formats: unknown field `x`, expected no fields"},
         {"identify_document", Json{{"path", "a"}, {"what", 1}},
          "identify_document: unknown field `what`, expected `path` or `xml`"},
         {"validate_file", Json{{"paht", "a"}},
@@ -104,8 +104,8 @@ TEST(Dispatch, RefusalsBeforeAnyTool) {
 }
 
 TEST(Dispatch, NumbersBecomeTextWhereTheActionWantsText) {
-    auto turned = tools::numbers_as_text(
-        "set_invoice_number", Json{{"number", 19.50}, {"other", 7}, {"document", "d"}});
+    auto turned = tools::numbers_as_text("set_invoice_number",
+                                         Json{{"number", 19.50}, {"other", 7}, {"document", "d"}});
     EXPECT_EQ(turned.dump(), R"({"number":"19.5","other":7,"document":"d"})");
     EXPECT_EQ(tools::numbers_as_text("set_invoice_number", Json{{"number", -12}}).dump(),
               R"({"number":"-12"})");
@@ -125,14 +125,15 @@ TEST(Dispatch, CommandsRunInTheDocumentsOwnLog) {
     auto& document = session.open(std::string(ubl_example().xml), std::nullopt, "mine");
     auto before = document.history.document();
 
-    auto refused = tools::call(session, "remove_line", Json{{"document", "mine"}, {"line", "nope"}});
+    auto refused =
+        tools::call(session, "remove_line", Json{{"document", "mine"}, {"line", "nope"}});
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().rfind("Remove", 0), 0u) << refused.error();
     EXPECT_EQ(session.documents[0].history.document(), before);
     EXPECT_TRUE(session.documents[0].history.stages().empty());
 
-    auto ran = tools::call(session, "set_invoice_number",
-                           Json{{"document", "mine"}, {"number", 4711}});
+    auto ran =
+        tools::call(session, "set_invoice_number", Json{{"document", "mine"}, {"number", 4711}});
     ASSERT_TRUE(ran.has_value()) << ran.error();
     EXPECT_EQ(ran->text.rfind("#2 ", 0), 0u) << ran->text;  // #1 was used by the refusal
     EXPECT_NE(ran->text.find("\n\nSteps\n  given BT-1"), std::string::npos) << ran->text;

@@ -1,0 +1,205 @@
+#include <tovik_mcp/http.hpp>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <fmt/format.h>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <nlohmann/json.hpp>
+#include <tovik_examples/examples.hpp>
+
+#include "mcp.hpp"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+struct Sent {
+    bhttp::verb method = bhttp::verb::post;
+    std::string body{};
+    std::string host{};  // empty: 127.0.0.1:PORT
+    std::string origin{};
+    std::string session{};
+    std::string target = "/mcp";
+};
+
+struct Received {
+    unsigned status = 0;
+    std::string body;
+    std::string session;
+    std::string type;
+};
+
+// One endpoint on a port of the system's choice, served on its own thread.
+struct Endpoint : ::testing::Test {
+    std::optional<tovik_mcp::http::Listener> listener;
+    std::optional<tovik_mcp::server::Server> server;
+    std::thread thread;
+
+    void SetUp() override {
+        auto bound = tovik_mcp::http::bind(0);
+        ASSERT_TRUE(bound.has_value()) << bound.error();
+        listener.emplace(std::move(*bound));
+        server.emplace(tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::of({}), nullptr));
+        thread = std::thread([this] { (void)tovik_mcp::http::serve(*listener, *server); });
+    }
+    void TearDown() override {
+        listener->stop();
+        thread.join();
+    }
+
+    std::uint16_t port() const { return listener->port(); }
+
+    Received send(const Sent& sent) {
+        asio::io_context context;
+        tcp::socket socket(context);
+        socket.connect({asio::ip::address_v4::loopback(), port()});
+        bhttp::request<bhttp::string_body> request{sent.method, sent.target, 11};
+        request.set(bhttp::field::host,
+                    sent.host.empty() ? fmt::format("127.0.0.1:{}", port()) : sent.host);
+        request.set(bhttp::field::content_type, "application/json");
+        request.set(bhttp::field::accept, "application/json, text/event-stream");
+        if (!sent.origin.empty()) request.set(bhttp::field::origin, sent.origin);
+        if (!sent.session.empty()) request.set("Mcp-Session-Id", sent.session);
+        request.body() = sent.body;
+        request.prepare_payload();
+        beast::error_code ec;
+        bhttp::write(socket, request, ec);
+        beast::flat_buffer buffer;
+        bhttp::response<bhttp::string_body> response;
+        bhttp::read(socket, buffer, response, ec);
+        return {response.result_int(), response.body(), std::string(response["Mcp-Session-Id"]),
+                std::string(response[bhttp::field::content_type])};
+    }
+
+    std::string initialize() {
+        auto got = send({.body = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{)"
+                                 R"("protocolVersion":"2025-06-18","capabilities":{},)"
+                                 R"("clientInfo":{"name":"t","version":"1"}}})"});
+        EXPECT_EQ(got.status, 200u);
+        EXPECT_EQ(Json::parse(got.body)["result"]["protocolVersion"], "2025-06-18");
+        EXPECT_FALSE(got.session.empty());
+        return got.session;
+    }
+
+    Json call(const std::string& session, std::string_view name, const Json& arguments) {
+        Json request = {{"jsonrpc", "2.0"},
+                        {"id", 2},
+                        {"method", "tools/call"},
+                        {"params", {{"name", name}, {"arguments", arguments}}}};
+        return Json::parse(send({.body = request.dump(), .session = session}).body);
+    }
+};
+
+}  // namespace
+
+TEST_F(Endpoint, ForeignHostOrOriginIsForbidden) {
+    auto p = port();
+    struct Case {
+        std::string host, origin;
+        unsigned status;
+    } cases[] = {
+        {"evil.example", "", 403},
+        {fmt::format("evil.example:{}", p), "", 403},
+        {fmt::format("127.0.0.1:{}", p + 1), "", 403},
+        {"127.0.0.1", "", 403},
+        {fmt::format("localhost:{}", p), "", 200},
+        {fmt::format("LOCALHOST:{}", p), "", 200},
+        {fmt::format("127.0.0.1:{}", p), "http://evil.example", 403},
+        {fmt::format("127.0.0.1:{}", p), fmt::format("http://127.0.0.1:{}.evil.example", p), 403},
+        {fmt::format("127.0.0.1:{}", p), "null", 403},
+        {fmt::format("127.0.0.1:{}", p), fmt::format("https://localhost:{}", p), 403},
+        {fmt::format("127.0.0.1:{}", p), fmt::format("http://localhost:{}", p), 200},
+        {fmt::format("127.0.0.1:{}", p), fmt::format("http://127.0.0.1:{}", p), 200},
+    };
+    auto body =
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-11-25","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})";
+    for (const auto& c : cases)
+        EXPECT_EQ(send({.body = body, .host = c.host, .origin = c.origin}).status, c.status)
+            << c.host << " " << c.origin;
+}
+
+TEST_F(Endpoint, ASecondBindReportsTheAddressInUse) {
+    auto second = tovik_mcp::http::bind(port());
+    ASSERT_FALSE(second.has_value());
+    EXPECT_EQ(second.error(), "Address already in use");
+    EXPECT_EQ(tovik_mcp::http::url(), "http://127.0.0.1:16931/mcp");
+}
+
+TEST_F(Endpoint, TransportAnswersAndItsErrors) {
+    auto session = initialize();
+    struct Case {
+        Sent sent;
+        unsigned status;
+        std::optional<int> code;
+    } cases[] = {
+        {{.body = "{\"jsonrpc\":"}, 400, tovik_mcp::server::PARSE_ERROR},
+        {{.body = "[]"}, 400, tovik_mcp::server::INVALID_REQUEST},
+        {{.body = R"({"jsonrpc":"2.0","id":3,"method":"ping"})"},
+         400,
+         tovik_mcp::server::INVALID_REQUEST},  // no session
+        {{.body = R"({"jsonrpc":"2.0","id":3,"method":"ping"})", .session = "unknown"},
+         404,
+         tovik_mcp::server::INVALID_REQUEST},
+        {{.body = R"({"jsonrpc":"2.0","id":3,"method":"ping"})", .session = session},
+         200,
+         std::nullopt},
+        {{.body = R"({"jsonrpc":"2.0","id":3,"method":"prompts/list"})", .session = session},
+         200,
+         tovik_mcp::server::METHOD_NOT_FOUND},
+        {{.body = R"({"jsonrpc":"2.0","method":"notifications/initialized"})", .session = session},
+         202,
+         std::nullopt},
+        {{.method = bhttp::verb::get, .session = session}, 405, std::nullopt},
+        {{.target = "/other"}, 404, std::nullopt},
+        {{.method = bhttp::verb::delete_, .session = session}, 200, std::nullopt},
+        {{.body = R"({"jsonrpc":"2.0","id":3,"method":"ping"})", .session = session},
+         404,
+         tovik_mcp::server::INVALID_REQUEST},  // ended by DELETE
+    };
+    for (const auto& c : cases) {
+        auto got = send(c.sent);
+        EXPECT_EQ(got.status, c.status) << c.sent.body;
+        if (c.code) {
+            EXPECT_EQ(Json::parse(got.body)["error"]["code"], *c.code) << c.sent.body;
+        }
+    }
+}
+
+TEST_F(Endpoint, BodiesAboveTheCapAreRefused) {
+    auto got = send({.body = std::string(tovik_mcp::http::BODY_LIMIT + 1, ' ')});
+    EXPECT_EQ(got.status, 413u);
+}
+
+TEST_F(Endpoint, ClientsShareOneSession) {
+    std::string text;
+    for (const auto& example : tovik_examples::examples())
+        if (example.format == "en16931-ubl") text = example.xml;
+    tovik_mcp::server::session_of(*server).open(text, std::nullopt, "shared");
+    auto first = initialize();
+    auto second = initialize();
+    ASSERT_NE(first, second);
+    auto a = call(first, "set_invoice_number", {{"document", "shared"}, {"number", "A-1"}});
+    auto b = call(second, "set_invoice_number", {{"document", "shared"}, {"number", "B-2"}});
+    ASSERT_EQ(a["result"]["isError"], false) << a.dump();
+    ASSERT_EQ(b["result"]["isError"], false) << b.dump();
+    EXPECT_EQ(a["result"]["content"][0]["text"].get<std::string>().rfind("#1 ", 0), 0u);
+    EXPECT_EQ(b["result"]["content"][0]["text"].get<std::string>().rfind("#2 ", 0), 0u);
+}
+
+TEST(Result, RefusalsImagesAndStructuredContent) {
+    using tovik_mcp::tools::Reply;
+    EXPECT_EQ(tovik_mcp::server::result_of(std::unexpected(std::string("no"))).dump(),
+              R"({"content":[{"type":"text","text":"no"}],"isError":true})");
+    Reply reply{"page 1", tovik_mcp::tools::Image{"\x89PNG", "image/png"}, Json{{"page", 0}}};
+    EXPECT_EQ(tovik_mcp::server::result_of(reply).dump(),
+              R"({"content":[{"type":"text","text":"page 1"},{"type":"image","data":"iVBORw==",)"
+              R"("mimeType":"image/png"}],"structuredContent":{"page":0},"isError":false})");
+}
