@@ -88,10 +88,13 @@ int compared(SchemaParserCtxt& ctxt, std::uint32_t a, std::uint32_t b) {
 void derive_facet_err(SchemaParserCtxt& ctxt, std::uint32_t facet, std::uint32_t other,
                       int relation, bool or_equal, bool of_base) {
     const Schema& s = ctxt.schema();
-    std::string msg = "'" + std::string(kind_name(at_id(s.facets, facet).kind)) + "' has to be";
+    std::string msg = "'";
+    msg += kind_name(at_id(s.facets, facet).kind);
+    msg += "' has to be";
     msg += relation == 1 ? " greater than" : relation == 0 ? " equal to" : " less than";
     if (or_equal) msg += " or equal to";
-    msg += " '" + std::string(kind_name(at_id(s.facets, other).kind));
+    msg += " '";
+    msg += kind_name(at_id(s.facets, other).kind);
     msg += of_base ? "' of the base type" : "'";
     facet_report(ctxt, facet, msg);
 }
