@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -27,6 +28,22 @@ namespace morvelpdf_pdf::bridge {
 namespace {
 
 constexpr std::string_view PACKAGE = "@myriaddreamin/typst-ts-node-compiler";
+// The largest answer accepted: a PDF of this size is no invoice any more.
+constexpr std::uint32_t MAX_RESPONSE = 1u << 30;
+
+// A member of the answer's header, or the fallback when it is absent or of
+// another type.
+template <typename T>
+T member(const nlohmann::json& header, const char* key, T fallback) {
+    const auto found = header.find(key);
+    if (found == header.end()) return fallback;
+    if constexpr (std::is_same_v<T, bool>)
+        return found->is_boolean() ? found->get<bool>() : fallback;
+    else if constexpr (std::is_same_v<T, double>)
+        return found->is_number() ? found->get<double>() : fallback;
+    else
+        return found->is_string() ? found->get<std::string>() : fallback;
+}
 
 Failure process_failure(std::string message) {
     return {Failure::Stage::Process, std::move(message)};
@@ -308,9 +325,9 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request) {
         return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
     if (with_fonts) p.note_fonts(request.theme);
 
-    if (!header.value("ok", false)) {
-        const auto stage = header.value("stage", std::string("compile"));
-        const auto error = header.value("error", std::string());
+    if (!member(header, "ok", false)) {
+        const auto stage = member(header, "stage", std::string("compile"));
+        const auto error = member(header, "error", std::string());
         if (stage == "package")
             return std::unexpected(process_failure(fmt::format(
                 "das npm-Paket {} fehlt ({}); scripts/setup ausführen oder TOVIK_NODE_MODULES auf "
@@ -326,9 +343,12 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request) {
         const auto n = get_u32(payload, at);
         if (at + 4 + n <= payload.size()) response.pdf = payload.substr(at + 4, n);
     }
-    response.marks_json = header.contains("marks") ? header["marks"].dump() : "[]";
-    response.compile_ms = header.value("compile_ms", 0.0);
-    response.export_ms = header.value("export_ms", 0.0);
+    response.marks_json =
+        header.contains("marks")
+            ? header["marks"].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+            : "[]";
+    response.compile_ms = member(header, "compile_ms", 0.0);
+    response.export_ms = member(header, "export_ms", 0.0);
     return response;
 }
 

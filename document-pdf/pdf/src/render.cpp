@@ -51,7 +51,7 @@ std::vector<marks::Mark> place_marks(const std::string& records,
             return r.contains(key) && r[key].is_number() ? r[key].get<double>() : 0.0;
         };
         marks::Placed placed;
-        placed.key = r.value("key", std::string());
+        if (r.contains("key") && r["key"].is_string()) placed.key = r["key"].get<std::string>();
         placed.page = static_cast<std::size_t>(page);
         placed.x = number("x");
         placed.width = number("width");
