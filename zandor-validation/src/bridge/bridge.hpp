@@ -78,6 +78,9 @@ struct PkcsFacts {
     bool signing_certificate_present = false;
 };
 PkcsFacts read_pkcs7(std::span<const std::uint8_t> bytes);
+// Where one PDF value written at `pos` ends, by the byte-level scanner of
+// the byte-range check; none for a malformed or too deeply nested value.
+std::optional<std::size_t> skip_value(std::span<const std::uint8_t> bytes, std::size_t pos);
 bool byte_range_covers_document(const PdfDocument& doc, const CosDict& signature,
                                 std::optional<ObjRef> own_ref);
 }  // namespace sig

@@ -321,6 +321,12 @@ bool enter_object(Scan& s) {
 
 }  // namespace
 
+std::optional<std::size_t> skip_value(std::span<const std::uint8_t> bytes, std::size_t pos) {
+    Scan s{bytes, pos};
+    if (!s.skip_value()) return std::nullopt;
+    return s.pos;
+}
+
 bool byte_range_covers_document(const PdfDocument& doc, const CosDict& signature,
                                 std::optional<ObjRef> own_ref) {
     ArrayPtr range = array_entry(doc, signature, "ByteRange");
