@@ -70,16 +70,16 @@ TEST_P(WildcardAlgebra, ChangesTheFirstWildcardInPlace) {
         k.intersect ? wc::intersect_wildcards(*c, w, o) : wc::union_wildcards(*c, w, o);
     EXPECT_EQ(show(*c, w), k.result) << k.w << (k.intersect ? " & " : " | ") << k.o;
     EXPECT_EQ(show(*c, o), k.o);  // the second stays as it was
-    EXPECT_EQ(c->errors.size(), 0u);
-}
-else {
+    if (k.error == 0) {
+        EXPECT_EQ(c->errors.size(), 0u);
+        return;
+    }
     EXPECT_EQ(r, k.error);
     ASSERT_EQ(c->errors.size(), 1u);
     EXPECT_EQ(c->errors[0].code, k.error);
     EXPECT_EQ(c->errors[0].message, k.intersect
                                         ? "The intersection of the wildcard is not expressible.\n"
                                         : "The union of the wildcard is not expressible.\n");
-}
 }
 
 INSTANTIATE_TEST_SUITE_P(UnionAndIntersection, WildcardAlgebra,
