@@ -9,34 +9,24 @@
 #include <vector>
 
 #include <tovik_commands/meta/action.hpp>
+#include <tovik_commands/meta/allowance_charge.hpp>
 #include <tovik_commands/meta/line.hpp>
 
 namespace tovik_commands::meta::add_line_charge {
 
 struct AddLineCharge {
     line::LineRef line;
-    std::string amount;
-    std::optional<std::string> base_amount;
-    std::optional<std::string> percentage;
-    std::optional<std::string> reason;
-    std::optional<std::string> reason_code;
+    TOVIK_LINE_ENTRY_FIELDS;
 
     static constexpr std::string_view NAME = "AddLineCharge";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
         v("line", self.line, action::FieldInfo{});
-        v("amount", self.amount, action::FieldInfo{.term = "BT-141"});
-        v("base_amount", self.base_amount,
-          action::FieldInfo{.description =
-                                "What the percentage is taken of. Needed as soon as a percentage "
-                                "is\ngiven, and the two have to come to the amount.",
-                            .term = "BT-142"});
-        v("percentage", self.percentage, action::FieldInfo{.term = "BT-143"});
-        v("reason", self.reason,
-          action::FieldInfo{
-              .description = "BR-CO-24: a charge carries this or the reason code, or both.",
-              .term = "BT-144"});
-        v("reason_code", self.reason_code, action::FieldInfo{.term = "BT-145"});
+        allowance_charge::visit_fields(
+            self, v, allowance_charge::LINE_CHARGE_FIELDS,
+            {.base_amount = "What the percentage is taken of. Needed as soon as a percentage "
+                            "is\ngiven, and the two have to come to the amount.",
+             .reason = "BR-CO-24: a charge carries this or the reason code, or both."});
     }
     TOVIK_ACTION_RECORD("add_line_charge", Lines, 2);
 };

@@ -27,8 +27,6 @@ struct RemoveLineAllowance {
     TOVIK_ACTION_RECORD("remove_line_allowance", Lines, 3);
 };
 
-// Why the action refuses: the line has no allowance at that position.
-
 TOVIK_ACTION_OPERATIONS(RemoveLineAllowance);
 
 }  // namespace tovik_commands::meta::remove_line_allowance

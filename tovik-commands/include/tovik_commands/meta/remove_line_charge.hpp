@@ -27,8 +27,6 @@ struct RemoveLineCharge {
     TOVIK_ACTION_RECORD("remove_line_charge", Lines, 3);
 };
 
-// Why the action refuses: the line has no charge at that position.
-
 TOVIK_ACTION_OPERATIONS(RemoveLineCharge);
 
 }  // namespace tovik_commands::meta::remove_line_charge

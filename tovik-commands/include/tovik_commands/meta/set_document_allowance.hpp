@@ -9,37 +9,23 @@
 #include <vector>
 
 #include <tovik_commands/meta/action.hpp>
+#include <tovik_commands/meta/allowance_charge.hpp>
 
 namespace tovik_commands::meta::set_document_allowance {
 
 struct SetDocumentAllowance {
     std::size_t at = 0;
-    std::string amount;
-    std::optional<std::string> base_amount;
-    std::optional<std::string> percentage;
-    std::string vat_category;
-    std::optional<std::string> vat_rate;
-    std::optional<std::string> reason;
-    std::optional<std::string> reason_code;
+    TOVIK_DOCUMENT_ENTRY_FIELDS;
 
     static constexpr std::string_view NAME = "SetDocumentAllowance";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
         v("at", self.at, action::FieldInfo{.index_of = "BG-20"});
-        v("amount", self.amount, action::FieldInfo{.term = "BT-92"});
-        v("base_amount", self.base_amount,
-          action::FieldInfo{.description =
-                                "An empty text removes the base amount; a field that is not "
-                                "named\nstays as it is.",
-                            .term = "BT-93"});
-        v("percentage", self.percentage, action::FieldInfo{.term = "BT-94"});
-        v("vat_category", self.vat_category, action::FieldInfo{.term = "BT-95"});
-        v("vat_rate", self.vat_rate, action::FieldInfo{.term = "BT-96"});
-        v("reason", self.reason,
-          action::FieldInfo{
-              .description = "BR-33: the allowance carries this or the reason code, or both.",
-              .term = "BT-97"});
-        v("reason_code", self.reason_code, action::FieldInfo{.term = "BT-98"});
+        allowance_charge::visit_fields(
+            self, v, allowance_charge::DOCUMENT_ALLOWANCE_FIELDS,
+            {.base_amount = "An empty text removes the base amount; a field that is not "
+                            "named\nstays as it is.",
+             .reason = "BR-33: the allowance carries this or the reason code, or both."});
     }
     TOVIK_ACTION_RECORD("set_document_allowance", AllowancesCharges, 2);
 };

@@ -6,9 +6,9 @@
 #include <tovik_commands/meta/vat.hpp>
 #include <tovik_common/expected.hpp>
 
-#include "framework/text.hpp"
 #include "actions/shared/document_amounts.hpp"
 #include "actions/shared/lines_figures.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::allowance_charge {
 
@@ -75,6 +75,57 @@ std::vector<money::decimal::Decimal>& entries(const Terms& terms, implied::LineN
     return terms.charge ? figures.charges : figures.allowances;
 }
 
+// What an add or a change writes, in the order of the fields: a value is
+// written where there is one, an empty text removes the field.
+struct Values {
+    std::string amount;
+    std::optional<std::string> base_amount, percentage, vat_category, vat_rate, reason, reason_code;
+};
+
+std::expected<void, MetaError> write_values(Run& run, const Terms& t, const std::string& k,
+                                            const Values& values) {
+    const std::pair<std::string_view, const std::optional<std::string>*> fields[] = {
+        {t.base_amount, &values.base_amount},
+        {t.percentage, &values.percentage},
+        {t.vat_category, &values.vat_category},
+        {t.vat_rate, &values.vat_rate},
+        {t.reason, &values.reason},
+        {t.reason_code, &values.reason_code}};
+    TOVIK_TRY_VOID(run.set(key_of(k, t.amount), values.amount, Subject::given(t.amount)));
+    for (const auto& [term, value] : fields)
+        if (*value) TOVIK_TRY_VOID(run.set(key_of(k, term), **value, Subject::given(term)));
+    return {};
+}
+
+// The values of an add: what is given and not blank.
+std::expected<Values, MetaError> added_values(const Terms& t, const Given& given,
+                                              const money::decimal::Decimal& amount) {
+    Values values;
+    values.amount = amount.to_string_fixed(2);
+    if (const auto base = TOVIK_TRY(document_amounts::money(t.base_amount, given.base_amount)))
+        values.base_amount = base->to_string_fixed(2);
+    if (const auto percentage = TOVIK_TRY(document_amounts::number(t.percentage, given.percentage)))
+        values.percentage = amount::text(*percentage);
+    if (!trimmed(given.reason).empty()) values.reason = std::string(trimmed(given.reason));
+    if (!trimmed(given.reason_code).empty())
+        values.reason_code = std::string(trimmed(given.reason_code));
+    return values;
+}
+
+// The values of a change: every field given (a blank one removes the field).
+std::expected<Values, MetaError> changed_values(const Terms& t, const Given& given,
+                                                const money::decimal::Decimal& amount) {
+    Values values;
+    values.amount = amount.to_string_fixed(2);
+    if (given.base_amount)
+        values.base_amount = TOVIK_TRY(written_amount(t.base_amount, given.base_amount));
+    if (given.percentage)
+        values.percentage = TOVIK_TRY(written_number(t.percentage, given.percentage));
+    if (given.reason) values.reason = std::string(trimmed(given.reason));
+    if (given.reason_code) values.reason_code = std::string(trimmed(given.reason_code));
+    return values;
+}
+
 }  // namespace
 
 std::expected<void, MetaError> add_document(Run& run, const Terms& t, const Given& given) {
@@ -82,33 +133,16 @@ std::expected<void, MetaError> add_document(Run& run, const Terms& t, const Give
     if (!amount) return std::unexpected(MetaError{MetaError::Missing{t.amount}});
     const std::string_view category = text::trim(*given.vat_category);
     if (category.empty()) return std::unexpected(MetaError{MetaError::Missing{t.vat_category}});
-    const auto base = TOVIK_TRY(document_amounts::money(t.base_amount, given.base_amount));
-    const auto percentage = TOVIK_TRY(document_amounts::number(t.percentage, given.percentage));
+    Values values = TOVIK_TRY(added_values(t, given, *amount));
     const auto rate = TOVIK_TRY(document_amounts::number(t.vat_rate, *given.vat_rate));
     {
         const auto invoice = TOVIK_TRY(run.invoice());
         TOVIK_TRY_VOID(vat::ensure_rate(run, *invoice, category, rate));
     }
+    values.vat_category = std::string(category);
+    if (rate) values.vat_rate = amount::text(*rate);
     const std::string k = TOVIK_TRY(run.create(fmt::format("/{}", t.group)));
-    TOVIK_TRY_VOID(
-        run.set(key_of(k, t.amount), amount->to_string_fixed(2), Subject::given(t.amount)));
-    if (base)
-        TOVIK_TRY_VOID(run.set(key_of(k, t.base_amount), base->to_string_fixed(2),
-                               Subject::given(t.base_amount)));
-    if (percentage)
-        TOVIK_TRY_VOID(run.set(key_of(k, t.percentage), amount::text(*percentage),
-                               Subject::given(t.percentage)));
-    TOVIK_TRY_VOID(run.set(key_of(k, t.vat_category), category, Subject::given(t.vat_category)));
-    if (rate)
-        TOVIK_TRY_VOID(
-            run.set(key_of(k, t.vat_rate), amount::text(*rate), Subject::given(t.vat_rate)));
-    if (!trimmed(given.reason).empty())
-        TOVIK_TRY_VOID(
-            run.set(key_of(k, t.reason), trimmed(given.reason), Subject::given(t.reason)));
-    if (!trimmed(given.reason_code).empty())
-        TOVIK_TRY_VOID(run.set(key_of(k, t.reason_code), trimmed(given.reason_code),
-                               Subject::given(t.reason_code)));
-    return {};
+    return write_values(run, t, k, values);
 }
 
 std::expected<void, MetaError> set_document(Run& run, const Terms& t, std::size_t at,
@@ -123,29 +157,10 @@ std::expected<void, MetaError> set_document(Run& run, const Terms& t, std::size_
         const auto invoice = TOVIK_TRY(run.invoice());
         TOVIK_TRY_VOID(vat::ensure_rate(run, *invoice, category, rate));
     }
-    const std::string k = fmt::format("/{}[{}]", t.group, at);
-    TOVIK_TRY_VOID(
-        run.set(key_of(k, t.amount), amount->to_string_fixed(2), Subject::given(t.amount)));
-    if (given.base_amount)
-        TOVIK_TRY_VOID(run.set(key_of(k, t.base_amount),
-                               TOVIK_TRY(written_amount(t.base_amount, given.base_amount)),
-                               Subject::given(t.base_amount)));
-    if (given.percentage)
-        TOVIK_TRY_VOID(run.set(key_of(k, t.percentage),
-                               TOVIK_TRY(written_number(t.percentage, given.percentage)),
-                               Subject::given(t.percentage)));
-    TOVIK_TRY_VOID(run.set(key_of(k, t.vat_category), category, Subject::given(t.vat_category)));
-    if (*given.vat_rate)
-        TOVIK_TRY_VOID(run.set(key_of(k, t.vat_rate),
-                               TOVIK_TRY(written_number(t.vat_rate, *given.vat_rate)),
-                               Subject::given(t.vat_rate)));
-    if (given.reason)
-        TOVIK_TRY_VOID(
-            run.set(key_of(k, t.reason), trimmed(given.reason), Subject::given(t.reason)));
-    if (given.reason_code)
-        TOVIK_TRY_VOID(run.set(key_of(k, t.reason_code), trimmed(given.reason_code),
-                               Subject::given(t.reason_code)));
-    return {};
+    Values values = TOVIK_TRY(changed_values(t, given, *amount));
+    values.vat_category = std::string(category);
+    if (*given.vat_rate) values.vat_rate = TOVIK_TRY(written_number(t.vat_rate, *given.vat_rate));
+    return write_values(run, t, fmt::format("/{}[{}]", t.group, at), values);
 }
 
 std::expected<void, MetaError> remove_document(Run& run, const Terms& t, std::size_t at) {
@@ -194,27 +209,12 @@ std::expected<void, MetaError> add_line(Run& run, const Terms& t, const line::Li
     const std::size_t p = TOVIK_TRY(on_line(run, t, ref, std::nullopt)).position;
     const auto amount = TOVIK_TRY(document_amounts::money(t.amount, given.amount));
     if (!amount) return std::unexpected(MetaError{MetaError::Missing{t.amount}});
-    const auto base = TOVIK_TRY(document_amounts::money(t.base_amount, given.base_amount));
-    const auto percentage = TOVIK_TRY(document_amounts::number(t.percentage, given.percentage));
+    const Values values = TOVIK_TRY(added_values(t, given, *amount));
     auto figures = TOVIK_TRY(figures_of(run, p));
     entries(t, figures).push_back(*amount);
     const std::string net = TOVIK_TRY(figures.amount());
-
     const std::string k = TOVIK_TRY(run.create(fmt::format("/BG-25[{}]/{}", p, t.group)));
-    TOVIK_TRY_VOID(
-        run.set(key_of(k, t.amount), amount->to_string_fixed(2), Subject::given(t.amount)));
-    if (base)
-        TOVIK_TRY_VOID(run.set(key_of(k, t.base_amount), base->to_string_fixed(2),
-                               Subject::given(t.base_amount)));
-    if (percentage)
-        TOVIK_TRY_VOID(run.set(key_of(k, t.percentage), amount::text(*percentage),
-                               Subject::given(t.percentage)));
-    if (!trimmed(given.reason).empty())
-        TOVIK_TRY_VOID(
-            run.set(key_of(k, t.reason), trimmed(given.reason), Subject::given(t.reason)));
-    if (!trimmed(given.reason_code).empty())
-        TOVIK_TRY_VOID(run.set(key_of(k, t.reason_code), trimmed(given.reason_code),
-                               Subject::given(t.reason_code)));
+    TOVIK_TRY_VOID(write_values(run, t, k, values));
     return write_net(run, p, net);
 }
 
@@ -226,24 +226,8 @@ std::expected<void, MetaError> set_line(Run& run, const Terms& t, const line::Li
     auto figures = TOVIK_TRY(figures_of(run, p));
     entries(t, figures).at(at) = *amount;
     const std::string net = TOVIK_TRY(figures.amount());
-
-    const std::string k = fmt::format("/BG-25[{}]/{}[{}]", p, t.group, at);
-    TOVIK_TRY_VOID(
-        run.set(key_of(k, t.amount), amount->to_string_fixed(2), Subject::given(t.amount)));
-    if (given.base_amount)
-        TOVIK_TRY_VOID(run.set(key_of(k, t.base_amount),
-                               TOVIK_TRY(written_amount(t.base_amount, given.base_amount)),
-                               Subject::given(t.base_amount)));
-    if (given.percentage)
-        TOVIK_TRY_VOID(run.set(key_of(k, t.percentage),
-                               TOVIK_TRY(written_number(t.percentage, given.percentage)),
-                               Subject::given(t.percentage)));
-    if (given.reason)
-        TOVIK_TRY_VOID(
-            run.set(key_of(k, t.reason), trimmed(given.reason), Subject::given(t.reason)));
-    if (given.reason_code)
-        TOVIK_TRY_VOID(run.set(key_of(k, t.reason_code), trimmed(given.reason_code),
-                               Subject::given(t.reason_code)));
+    const Values values = TOVIK_TRY(changed_values(t, given, *amount));
+    TOVIK_TRY_VOID(write_values(run, t, fmt::format("/BG-25[{}]/{}[{}]", p, t.group, at), values));
     return write_net(run, p, net);
 }
 

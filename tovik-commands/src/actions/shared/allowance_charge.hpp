@@ -14,26 +14,22 @@
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/action.hpp>
+#include <tovik_commands/meta/allowance_charge.hpp>
 #include <tovik_commands/meta/line.hpp>
 
 namespace tovik_commands::meta::allowance_charge {
 
-struct Terms {
+// The terms of the fields, the group and the word for messages.
+struct Terms : FieldTerms {
     std::string_view group;  // "BG-20"
     std::string_view word;   // "allowance"
     bool charge = false;
-    std::string_view amount, base_amount, percentage, reason, reason_code;
-    std::string_view vat_category = {}, vat_rate = {};  // document level only
 };
 
-inline constexpr Terms DOCUMENT_ALLOWANCE{"BG-20", "allowance", false,   "BT-92", "BT-93",
-                                          "BT-94", "BT-97",     "BT-98", "BT-95", "BT-96"};
-inline constexpr Terms DOCUMENT_CHARGE{"BG-21",  "charge", true,     "BT-99",  "BT-100",
-                                       "BT-101", "BT-104", "BT-105", "BT-102", "BT-103"};
-inline constexpr Terms LINE_ALLOWANCE{"BG-27",  "allowance", false,    "BT-136",
-                                      "BT-137", "BT-138",    "BT-139", "BT-140"};
-inline constexpr Terms LINE_CHARGE{"BG-28",  "charge", true,     "BT-141",
-                                   "BT-142", "BT-143", "BT-144", "BT-145"};
+inline constexpr Terms DOCUMENT_ALLOWANCE{DOCUMENT_ALLOWANCE_FIELDS, "BG-20", "allowance", false};
+inline constexpr Terms DOCUMENT_CHARGE{DOCUMENT_CHARGE_FIELDS, "BG-21", "charge", true};
+inline constexpr Terms LINE_ALLOWANCE{LINE_ALLOWANCE_FIELDS, "BG-27", "allowance", false};
+inline constexpr Terms LINE_CHARGE{LINE_CHARGE_FIELDS, "BG-28", "charge", true};
 
 // The argument fields an add or a change carries.
 struct Given {
