@@ -16,6 +16,7 @@
 
 #include <schematron_xpath/ast.hpp>
 #include <schematron_xpath/parser.hpp>
+#include <schematron_xpath/sequence.hpp>
 #include <schematron_xpath/value.hpp>
 
 namespace schematron_xpath {
@@ -27,9 +28,6 @@ class Ev;
 namespace pattern {
 struct AnchoredPattern;
 }
-
-// A sequence of items: results, variable values and intermediate values.
-using Sequence = std::vector<value::XItem>;
 
 class XPath {
   public:
