@@ -2,6 +2,7 @@
 // the three varieties, computed values and the messages of failing values.
 #include <gtest/gtest.h>
 
+#include "support/check_ctxt.hpp"
 #include "support/facet_cases.hpp"
 #include "tovik_xsd/api.hpp"
 #include "tovik_xsd/xmlschemas/validate_simple.hpp"
@@ -14,28 +15,7 @@ using tovik_xsd::testing::FACET_CASES;
 using tovik_xsd::testing::FACET_TYPES;
 namespace vs = xmlschemas::validate_simple;
 
-// A checking context over a compiled schema that collects the reports.
-class CheckCtxt : public xmlschemas::error::AbstractCtxt {
-  public:
-    explicit CheckCtxt(Schema& s) : s_(s) {}
-    void err4line(std::uint32_t level, std::uint32_t code, NodeRef, std::int32_t,
-                  std::string message, xmlschemas::error::StrArgs args) override {
-        reports.push_back({level, code, std::move(message), std::move(args)});
-    }
-    Schema& schema() override { return s_; }
-    std::uint32_t ctxt_kind() const override { return 1; }
-    const tovik_xml::tree::Document* err_doc(NodeRef) override { return nullptr; }
-
-    struct Rec {
-        std::uint32_t level, code;
-        std::string message;
-        xmlschemas::error::StrArgs args;
-    };
-    std::vector<Rec> reports;
-
-  private:
-    Schema& s_;
-};
+using tovik_xsd::testing::CheckCtxt;
 
 std::string facet_schema() {
     std::string xsd = "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>";
