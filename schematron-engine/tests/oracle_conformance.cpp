@@ -202,8 +202,12 @@ TEST(Oracle, TestSetExpectationsHoldUnderTheirRuleSets) {
         }
         for (const auto& e : s.expected) {
             ++total;
-            const bool fired = fired_flags.contains(e.id);
-            const bool ok = e.outcome == "success" ? !fired : fired;
+            // An error is a rule of flag fatal firing, a warning one of flag warning.
+            const auto it = fired_flags.find(e.id);
+            const bool fired = it != fired_flags.end();
+            const bool ok = e.outcome == "success"   ? !fired
+                            : e.outcome == "warning" ? fired && it->second == "warning"
+                                                     : fired && it->second == "fatal";
             if (ok) {
                 ++met;
                 continue;
