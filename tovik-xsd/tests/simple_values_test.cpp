@@ -183,6 +183,20 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     {1826},
                     {"'x' is not a valid value of the union type 'u_int_date'.\n"}},
+        // Enumeration sets are written in canonical form, list values with single blanks.
+        MessageCase{"d_enum",
+                    "3",
+                    true,
+                    {1840},
+                    {"[facet 'enumeration'] The value '3' is not an element of the set {'1.0', "
+                     "'2.5'}.\n"}},
+        MessageCase{"l_enum",
+                    "2 1",
+                    true,
+                    {1840, 1825},
+                    {"[facet 'enumeration'] The value '2 1' is not an element of the set {'1 "
+                     "2'}.\n",
+                     "'2 1' is not a valid value of the list type 'l_enum'.\n"}},
         MessageCase{"d_digits", "123.456", false, {}, {}}));
 
 }  // namespace

@@ -102,28 +102,6 @@ std::string_view facet_kind_name(std::uint32_t kind) {
     return "Internal Error";
 }
 
-// The enumeration values of the nearest type on the chain that declares some, as written.
-std::optional<std::string> enum_set(const Schema& s, std::uint32_t type) {
-    for (std::uint32_t t = type, n = 0; t != 0 && n < 100000; ++n) {
-        const auto& ty = s.type(t);
-        std::string out;
-        bool any = false;
-        for (std::uint32_t fid : ty.facets) {
-            const auto& f = schemas_internals::at_id(s.facets, fid);
-            if (f.kind != schemas_internals::FACET_ENUMERATION) continue;
-            out += any ? ", '" : "'";
-            out += f.value.view();
-            out += "'";
-            any = true;
-        }
-        if (any) return out;
-        if (ty.base_type.kind != schemas_internals::ITEM_TYPE || ty.base_type.id == t) break;
-        t = ty.base_type.id;
-        if (s.type(t).kind == schemas_internals::TYPE_BASIC) break;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 void simple_type_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node,
@@ -208,15 +186,15 @@ void facet_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node, std::string
             two("The value '{}' is not accepted by the pattern '{}'.\n", v, fval);
             break;
         case schemas_internals::FACET_ENUMERATION: {
-            auto set = enum_set(s, type);
-            if (!set) {
+            auto set = report::format_facet_enum_set(s, type);
+            if (!set || !*set) {
                 internal_err(ctxt, "xmlSchemaFormatFacetEnumSet",
                              "compute the canonical lexical representation");
                 return;
             }
-            msg += fill("The value '{}' is not an element of the set ", v) + "{" + *set + "}.\n";
+            msg += fill("The value '{}' is not an element of the set ", v) + "{" + **set + "}.\n";
             args.a1 = v;
-            args.a2 = *set;
+            args.a2 = **set;
             break;
         }
         case schemas_internals::FACET_LENGTH:

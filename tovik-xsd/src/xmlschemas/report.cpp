@@ -3,6 +3,7 @@
 #include <tovik_common/fatal.hpp>
 
 #include "tovik_xsd/xmlschemastypes.hpp"
+#include "tovik_xsd/xmlschemastypes/canon.hpp"
 
 namespace tovik_xsd::xmlschemas::report {
 
@@ -345,6 +346,78 @@ std::string unescape_format_string(std::string_view text) {
         if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
     }
     return out;
+}
+
+std::optional<std::string> get_canon_value_whtsp_ext_1(
+    const std::vector<xmlschemastypes::SchemaVal>& values, std::uint32_t ws, bool hash_form) {
+    using namespace xmlschemastypes;
+    if (values.empty()) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const SchemaVal& v = values[i];
+        std::string text;
+        std::uint32_t t = v.type();
+        const auto* str = std::get_if<ValString>(&v.v);
+        if (str && (t == XS_STRING || t == XS_NORMALIZED_STRING || t == XS_ANYSIMPLETYPE)) {
+            std::string buf;
+            if (ws == WS_COLLAPSE)
+                text = std::string(collapse_string(str->text, buf));
+            else if (ws == WS_REPLACE)
+                text = std::string(whitespace_replace(str->text, buf));
+            else
+                text = str->text;
+        } else {
+            auto c = canon::get_canon_value(v);
+            if (!c) return std::nullopt;
+            text = std::move(*c);
+            if (hash_form && std::holds_alternative<ValDecimal>(v.v) && text.ends_with(".0"))
+                text.resize(text.size() - 2);
+        }
+        if (i) out += ' ';
+        out += text;
+    }
+    return out;
+}
+
+std::expected<std::optional<std::string>, EnumSetError> format_facet_enum_set(const Schema& s,
+                                                                              std::uint32_t type) {
+    using namespace xmlschemastypes;
+    for (std::uint32_t t = type, n = 0; t != 0 && n < 100000; ++n) {
+        const SchemaType& ty = s.type(t);
+        std::uint32_t ws = WS_UNKNOWN;
+        if (ty.base_type.kind == ITEM_TYPE && ty.base_type.id != 0) {
+            const SchemaType& b = s.type(ty.base_type.id);
+            if (b.kind == TYPE_BASIC) {
+                ws = (b.builtin == XS_STRING || b.builtin == XS_ANYSIMPLETYPE) ? WS_PRESERVE
+                     : b.builtin == XS_NORMALIZED_STRING                       ? WS_REPLACE
+                                                                               : WS_COLLAPSE;
+            } else if (b.flags & TYPE_FLAG_VARIETY_LIST) {
+                ws = WS_COLLAPSE;
+            } else if (b.flags & TYPE_FLAG_VARIETY_ATOMIC) {
+                ws = (b.flags & TYPE_FLAG_WS_PRESERVE)  ? WS_PRESERVE
+                     : (b.flags & TYPE_FLAG_WS_REPLACE) ? WS_REPLACE
+                                                        : WS_COLLAPSE;
+            }
+        }
+        std::string out;
+        bool any = false;
+        for (std::uint32_t fid : ty.facets) {
+            const SchemaFacet& f = at_id(s.facets, fid);
+            if (f.kind != FACET_ENUMERATION) continue;
+            auto text = f.computed ? get_canon_value_whtsp_ext_1(*f.computed, ws, false)
+                                   : std::optional<std::string>();
+            if (!text) return std::unexpected(EnumSetError{});
+            out += any ? ", '" : "'";
+            out += *text;
+            out += "'";
+            any = true;
+        }
+        if (any) return out;
+        if (ty.base_type.kind != ITEM_TYPE || ty.base_type.id == t) break;
+        t = ty.base_type.id;
+        if (s.type(t).kind == TYPE_BASIC) break;
+    }
+    return std::optional<std::string>{};
 }
 
 }  // namespace tovik_xsd::xmlschemas::report

@@ -2,11 +2,15 @@
 
 // How messages name components, qualified names and nodes.
 
+#include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tovik_xsd/schemas_internals.hpp"
+#include "tovik_xsd/xmlschemastypes.hpp"
 
 namespace tovik_xsd::xmlschemas::report {
 
@@ -37,5 +41,16 @@ std::optional<std::string> format_item_for_report(const Schema& schema,
                                                   SchemaItemRef item, const Document* doc,
                                                   NodeId node);
 std::string unescape_format_string(std::string_view text);
+
+// The canonical text of a (list) value, items joined by one blank; strings with the whitespace
+// mode applied. None for an empty list or a value without a canonical form. In hash form a
+// decimal loses a final ".0".
+std::optional<std::string> get_canon_value_whtsp_ext_1(
+    const std::vector<xmlschemastypes::SchemaVal>& values, std::uint32_t ws, bool hash_form);
+// The enumeration values of the nearest type on the chain that declares some ("'a', 'b'"):
+// none when there are none, an error when a value has no canonical text.
+struct EnumSetError {};
+std::expected<std::optional<std::string>, EnumSetError> format_facet_enum_set(const Schema& schema,
+                                                                              std::uint32_t type);
 
 }  // namespace tovik_xsd::xmlschemas::report
