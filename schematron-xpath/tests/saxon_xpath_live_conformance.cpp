@@ -16,6 +16,11 @@ TEST(SaxonXPathLive, RecordingIsCurrentAndEvaluatorAgrees) {
     if (!std::filesystem::exists(SAXON_JAR))
         GTEST_SKIP() << "Saxon-HE not installed (" << SAXON_JAR << ")";
     if (std::system("java -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "java not found";
+    // The runner is one Java source file, which java compiles on the fly: that
+    // needs a JDK, not a bare runtime.
+    if (std::system("javac -version > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no JDK (javac) to run SaxonXPath.java";
+    }
     if (!std::filesystem::exists(saxon_xpath::samples_dir())) {
         GTEST_SKIP() << "no samples under " << saxon_xpath::samples_dir();
     }

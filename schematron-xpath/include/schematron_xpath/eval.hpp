@@ -6,7 +6,6 @@
 // the engine go through the entry points of XPath.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
