@@ -1,6 +1,6 @@
 // Saxon-HE running the published XSLT renderings of the CEN rule sets is the
 // oracle: on every sample and test-set invoice, the failed asserts and
-// successful reports (rule id and location) must equal ours. The test sets'
+// successful reports (rule id, location, message text) must equal ours. The test sets'
 // own expected outcomes must hold under the rule sets their configuration
 // names.
 
@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "../src/internal.hpp"
 #include "samples.hpp"
 #include "support.hpp"
 
@@ -54,7 +55,7 @@ using Findings = std::set<std::string>;  // "id @ location"
 Findings ours(const ValidationReport& r) {
     Findings out;
     for (const auto& c : events_of<event::CheckFired>(r)) {
-        out.insert(fmt::format("{} @ {}", c.id.value_or("?"), local_path(c.location)));
+        out.insert(fmt::format("{} @ {}: {}", c.id.value_or("?"), local_path(c.location), c.text));
     }
     return out;
 }
@@ -69,9 +70,15 @@ std::optional<Findings> svrl(const fs::path& file) {
         auto name = doc->name(n);
         if (!name || doc->node(n).kind != schematron_xml::NodeKind::Element) continue;
         if (name->local != "failed-assert" && name->local != "successful-report") continue;
-        out.insert(fmt::format(
-            "{} @ {}", doc->attribute_value(n, std::nullopt, "id").value_or("?"),
-            local_path(doc->attribute_value(n, std::nullopt, "location").value_or(""))));
+        // The message is the svrl:text child, white space collapsed as ours is.
+        std::string text;
+        for (auto c : doc->children(n)) {
+            if (doc->name(c) && doc->name(c)->local == "text") text = doc->string_value(c);
+        }
+        out.insert(
+            fmt::format("{} @ {}: {}", doc->attribute_value(n, std::nullopt, "id").value_or("?"),
+                        local_path(doc->attribute_value(n, std::nullopt, "location").value_or("")),
+                        schematron_engine::detail::collapse_unicode_ws(text)));
     }
     return out;
 }
