@@ -278,7 +278,7 @@ bool check_cos_st_derived_ok(error::AbstractCtxt& actxt, std::uint32_t d, std::u
     };
     // Recursion follows D's base chain and B's members; a depth cap ends absurd chains.
     static thread_local std::uint32_t depth = 0;
-    if (depth > 2048) return true;
+    if (depth > ctxt::MAX_NESTING) return true;
     ++depth;
     struct Leave {
         ~Leave() { --depth; }

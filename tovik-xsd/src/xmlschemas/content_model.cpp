@@ -22,7 +22,7 @@ constexpr std::int32_t U = UNBOUNDED;
 constexpr std::string_view BUILD = "xmlSchemaBuildAContentModel";
 
 // Nesting of model groups deeper than this is not built.
-constexpr std::uint32_t MAX_GROUP_DEPTH = ctxt::MAX_NESTING * 16;
+constexpr std::uint32_t MAX_GROUP_DEPTH = ctxt::MAX_NESTING;
 
 struct Build {
     SchemaParserCtxt& ctxt;
@@ -310,7 +310,8 @@ struct Build {
                 break;
             case ITEM_MODEL_GROUP: {
                 if (depth >= MAX_GROUP_DEPTH) {
-                    error::internal_err(ctxt, BUILD, "model groups nested too deeply");
+                    error::internal_err(ctxt, BUILD,
+                                        "model groups are nested deeper than 256 levels");
                     return false;
                 }
                 ++depth;

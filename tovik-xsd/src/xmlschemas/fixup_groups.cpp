@@ -33,8 +33,9 @@ bool same_name(const Name& a, const Name& b) {
 Outcome expand_attribute_group_refs(SchemaParserCtxt& ctxt, SchemaItemRef owner,
                                     bool collect_prohibs) {
     Schema& s = ctxt.schema();
-    if (ctxt.depth > ctxt::MAX_NESTING * 16) {
-        error::internal_err(ctxt, "xmlSchemaExpandAttributeGroupRefs", "groups nested too deeply");
+    if (ctxt.depth > ctxt::MAX_NESTING) {
+        error::internal_err(ctxt, "xmlSchemaExpandAttributeGroupRefs",
+                            "attribute groups are nested deeper than 256 levels");
         return Outcome::Failure;
     }
     struct Depth {

@@ -88,8 +88,9 @@ Outcome fixup_simple_type_stage_two(SchemaParserCtxt& ctxt, std::uint32_t type) 
 
 Outcome stage_two_body(SchemaParserCtxt& ctxt, std::uint32_t type) {
     Schema& s = ctxt.schema();
-    if (ctxt.depth > ctxt::MAX_NESTING * 16)
-        return internal(ctxt, "xmlSchemaFixupSimpleTypeStageTwo", "types nested too deeply");
+    if (ctxt.depth > ctxt::MAX_NESTING)
+        return internal(ctxt, "xmlSchemaFixupSimpleTypeStageTwo",
+                        "type definitions are derived deeper than 256 levels");
     struct Depth {
         SchemaParserCtxt& c;
         explicit Depth(SchemaParserCtxt& cc) : c(cc) { ++c.depth; }
@@ -304,8 +305,6 @@ void complex_content(SchemaParserCtxt& ctxt, std::uint32_t type, std::uint32_t b
             if (g.first == 0 && (g.compositor == TYPE_SEQUENCE || g.compositor == TYPE_ALL ||
                                  (g.compositor == TYPE_CHOICE && p.min_occurs == 0)))
                 empty = true;
-        } else if (p.term.is_none()) {
-            empty = true;
         }
     }
     bool dummy = false;
@@ -376,8 +375,9 @@ Outcome fixup_complex_type(SchemaParserCtxt& ctxt, std::uint32_t type) {
     Schema& s = ctxt.schema();
     if (queries::is_builtin(s, type) || (s.type(type).flags & TYPE_FLAG_RESOLVED))
         return Outcome::Success;
-    if (ctxt.depth > ctxt::MAX_NESTING * 16)
-        return internal(ctxt, "xmlSchemaFixupComplexType", "types nested too deeply");
+    if (ctxt.depth > ctxt::MAX_NESTING)
+        return internal(ctxt, "xmlSchemaFixupComplexType",
+                        "type definitions are derived deeper than 256 levels");
     struct Depth {
         SchemaParserCtxt& c;
         explicit Depth(SchemaParserCtxt& cc) : c(cc) { ++c.depth; }
