@@ -412,6 +412,28 @@ TEST(Notes, AddChangeAndRemoveByPosition) {
               std::vector<std::string>{"n"});
 }
 
+// The last position an index can name is said as such, never as 0.
+TEST(Positions, TheLastIndexIsNotPositionZero) {
+    const std::string doc = applied(small("ubl"), "add_note", R"({"note": "first"})");
+    constexpr std::string_view MAX = R"("at": 18446744073709551615)";
+    struct Case {
+        std::string tool, arguments, message;
+    };
+    const Case cases[] = {
+        {"remove_note", fmt::format("{{{}}}", MAX),
+         "there is no note 18446744073709551616, the invoice carries 1"},
+        {"set_note", fmt::format(R"({{{}, "note": "n"}})", MAX),
+         "there is no note 18446744073709551616, the invoice carries 1"},
+        {"remove_document_allowance", fmt::format("{{{}}}", MAX),
+         "there is no allowance 18446744073709551616, the invoice carries 1"},
+        {"remove_preceding_invoice", fmt::format("{{{}}}", MAX),
+         "there is no reference 18446744073709551616, the invoice carries 0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(refusal(doc, c.tool, c.arguments), c.message) << c.tool;
+    EXPECT_EQ(make("remove_note", fmt::format("{{{}}}", MAX)).headline(),
+              "Remove note 18446744073709551616");
+}
+
 TEST(Notes, PrecedingInvoiceReferences) {
     for (const auto& s : SYNTAXES) {
         auto doc = applied(small(s.name), "add_preceding_invoice",

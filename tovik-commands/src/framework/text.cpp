@@ -1,5 +1,7 @@
 #include "framework/text.hpp"
 
+#include <limits>
+
 #include <tovik_common/utf8.hpp>
 
 namespace tovik_commands::text {
@@ -13,6 +15,12 @@ std::size_t step(std::string_view t, std::size_t i) {
 }
 
 }  // namespace
+
+std::string ordinal(std::size_t at) {
+    static_assert(std::numeric_limits<std::size_t>::max() == 18446744073709551615u);
+    if (at == std::numeric_limits<std::size_t>::max()) return "18446744073709551616";
+    return std::to_string(at + 1);
+}
 
 std::size_t chars(std::string_view t) {
     std::size_t n = 0;

@@ -11,6 +11,9 @@
 namespace tovik_commands::text {
 
 using tovik_common::text::trim;
+// The position counted from one of the entry at `at` (counted from zero), as
+// text; the last position a size can name does not wrap to 0.
+std::string ordinal(std::size_t at);
 // The count of characters (code points) of a UTF-8 text.
 std::size_t chars(std::string_view text);
 // The first n characters of a UTF-8 text.

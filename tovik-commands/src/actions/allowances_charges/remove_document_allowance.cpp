@@ -4,6 +4,7 @@
 
 #include <tovik_commands/meta/remove_document_allowance.hpp>
 #include "actions/shared/allowance_charge.hpp"
+#include "framework/text.hpp"
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
@@ -29,7 +30,7 @@ std::expected<void, MetaError> apply(const RemoveDocumentAllowance& record, Run&
 }
 
 std::string headline(const RemoveDocumentAllowance& record) {
-    return fmt::format("Remove allowance {}", record.at + 1);
+    return fmt::format("Remove allowance {}", text::ordinal(record.at));
 }
 
 std::vector<action::Argument> arguments(const RemoveDocumentAllowance&) { return {}; }

@@ -4,6 +4,7 @@
 
 #include <tovik_commands/meta/remove_document_charge.hpp>
 #include "actions/shared/allowance_charge.hpp"
+#include "framework/text.hpp"
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
@@ -27,7 +28,7 @@ std::expected<void, MetaError> apply(const RemoveDocumentCharge& record, Run& ru
 }
 
 std::string headline(const RemoveDocumentCharge& record) {
-    return fmt::format("Remove charge {}", record.at + 1);
+    return fmt::format("Remove charge {}", text::ordinal(record.at));
 }
 
 std::vector<action::Argument> arguments(const RemoveDocumentCharge&) { return {}; }

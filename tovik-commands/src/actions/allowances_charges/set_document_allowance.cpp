@@ -11,6 +11,7 @@
 
 #include "actions/shared/allowance_charge.hpp"
 #include "actions/shared/document_amounts.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::set_document_allowance {
 
@@ -32,7 +33,7 @@ std::expected<void, MetaError> apply(const SetDocumentAllowance& record, Run& ru
 }
 
 std::string headline(const SetDocumentAllowance& record) {
-    return fmt::format("Change allowance {}", record.at + 1);
+    return fmt::format("Change allowance {}", text::ordinal(record.at));
 }
 
 std::vector<action::Argument> arguments(const SetDocumentAllowance& record) {

@@ -11,6 +11,7 @@
 
 #include "actions/shared/allowance_charge.hpp"
 #include "actions/shared/document_amounts.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::set_document_charge {
 
@@ -32,7 +33,7 @@ std::expected<void, MetaError> apply(const SetDocumentCharge& record, Run& run) 
 }
 
 std::string headline(const SetDocumentCharge& record) {
-    return fmt::format("Change charge {}", record.at + 1);
+    return fmt::format("Change charge {}", text::ordinal(record.at));
 }
 
 std::vector<action::Argument> arguments(const SetDocumentCharge& record) {

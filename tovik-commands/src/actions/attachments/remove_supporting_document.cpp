@@ -25,7 +25,8 @@ std::span<const std::string_view> RemoveSupportingDocument::aliases() {
 }
 std::span<const std::string_view> RemoveSupportingDocument::fixes() { return {}; }
 std::string Refused::message() const {
-    return fmt::format("there is no document {}, the invoice carries {}", at + 1, documents);
+    return fmt::format("there is no document {}, the invoice carries {}", text::ordinal(at),
+                       documents);
 }
 std::expected<void, MetaError> apply(const RemoveSupportingDocument& r, Run& run) {
     auto read = TOVIK_TRY(hu::read(run));
@@ -36,7 +37,7 @@ std::expected<void, MetaError> apply(const RemoveSupportingDocument& r, Run& run
     return hu::delete_instance(run, fmt::format("/BG-24[{}]", r.at));
 }
 std::string headline(const RemoveSupportingDocument& r) {
-    return fmt::format("Remove document {}", r.at + 1);
+    return fmt::format("Remove document {}", text::ordinal(r.at));
 }
 std::vector<Argument> arguments(const RemoveSupportingDocument&) { return {}; }
 

@@ -25,7 +25,8 @@ std::span<const std::string_view> SetSupportingDocument::aliases() {
 }
 std::span<const std::string_view> SetSupportingDocument::fixes() { return {}; }
 std::string Refused::message() const {
-    return fmt::format("there is no document {}, the invoice carries {}", at + 1, documents);
+    return fmt::format("there is no document {}, the invoice carries {}", text::ordinal(at),
+                       documents);
 }
 std::expected<void, MetaError> apply(const SetSupportingDocument& r, Run& run) {
     auto read = TOVIK_TRY(hu::read(run));
@@ -58,7 +59,7 @@ std::expected<void, MetaError> apply(const SetSupportingDocument& r, Run& run) {
     return run.set(key + "/BT-125-2", filename, Subject::given("BT-125-2"));
 }
 std::string headline(const SetSupportingDocument& r) {
-    return fmt::format("Change document {}", r.at + 1);
+    return fmt::format("Change document {}", text::ordinal(r.at));
 }
 
 std::vector<Argument> arguments(const SetSupportingDocument& r) {

@@ -23,7 +23,7 @@ std::span<const std::string_view> RemoveNote::aliases() {
 }
 std::span<const std::string_view> RemoveNote::fixes() { return {}; }
 std::string Refused::message() const {
-    return fmt::format("there is no note {}, the invoice carries {}", at + 1, notes);
+    return fmt::format("there is no note {}, the invoice carries {}", text::ordinal(at), notes);
 }
 std::expected<void, MetaError> apply(const RemoveNote& r, Run& run) {
     auto read = TOVIK_TRY(hu::read(run));
@@ -32,7 +32,9 @@ std::expected<void, MetaError> apply(const RemoveNote& r, Run& run) {
         return std::unexpected(MetaError::refused(Refused{Refused::Kind::NoSuchNote, r.at, count}));
     return hu::delete_instance(run, fmt::format("/BG-1[{}]", r.at));
 }
-std::string headline(const RemoveNote& r) { return fmt::format("Remove note {}", r.at + 1); }
+std::string headline(const RemoveNote& r) {
+    return fmt::format("Remove note {}", text::ordinal(r.at));
+}
 std::vector<Argument> arguments(const RemoveNote&) { return {}; }
 
 }  // namespace tovik_commands::meta::remove_note

@@ -27,7 +27,8 @@ std::span<const std::string_view> RemovePrecedingInvoice::aliases() {
 }
 std::span<const std::string_view> RemovePrecedingInvoice::fixes() { return {}; }
 std::string Refused::message() const {
-    return fmt::format("there is no reference {}, the invoice carries {}", at + 1, references);
+    return fmt::format("there is no reference {}, the invoice carries {}", text::ordinal(at),
+                       references);
 }
 std::expected<void, MetaError> apply(const RemovePrecedingInvoice& r, Run& run) {
     auto read = TOVIK_TRY(hu::read(run));
@@ -38,7 +39,7 @@ std::expected<void, MetaError> apply(const RemovePrecedingInvoice& r, Run& run) 
     return hu::delete_instance(run, fmt::format("/BG-3[{}]", r.at));
 }
 std::string headline(const RemovePrecedingInvoice& r) {
-    return fmt::format("Remove the reference to preceding invoice {}", r.at + 1);
+    return fmt::format("Remove the reference to preceding invoice {}", text::ordinal(r.at));
 }
 std::vector<Argument> arguments(const RemovePrecedingInvoice&) { return {}; }
 

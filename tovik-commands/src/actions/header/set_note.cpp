@@ -23,7 +23,7 @@ std::span<const std::string_view> SetNote::aliases() {
 }
 std::span<const std::string_view> SetNote::fixes() { return {}; }
 std::string Refused::message() const {
-    return fmt::format("there is no note {}, the invoice carries {}", at + 1, notes);
+    return fmt::format("there is no note {}, the invoice carries {}", text::ordinal(at), notes);
 }
 std::expected<void, MetaError> apply(const SetNote& r, Run& run) {
     auto read = TOVIK_TRY(hu::read(run));
@@ -37,7 +37,9 @@ std::expected<void, MetaError> apply(const SetNote& r, Run& run) {
     if (!r.subject_code) return {};
     return hu::put(run, key + "/BT-21", *r.subject_code, "BT-21");
 }
-std::string headline(const SetNote& r) { return fmt::format("Change note {}", r.at + 1); }
+std::string headline(const SetNote& r) {
+    return fmt::format("Change note {}", text::ordinal(r.at));
+}
 std::vector<Argument> arguments(const SetNote& r) {
     std::vector<Argument> out{Argument::plain(hu::trimmed(r.note))};
     if (hu::counts(r.subject_code)) out.push_back(Argument::plain(hu::trimmed(*r.subject_code)));

@@ -12,6 +12,7 @@
 #include "actions/shared/allowance_charge.hpp"
 #include "actions/shared/document_amounts.hpp"
 #include "actions/shared/lines_figures.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::remove_line_allowance {
 
@@ -34,7 +35,7 @@ std::string headline(const RemoveLineAllowance& record) {
 }
 
 std::vector<action::Argument> arguments(const RemoveLineAllowance& record) {
-    return {action::Argument::plain(fmt::format("{}. Nachlass", record.at + 1))};
+    return {action::Argument::plain(fmt::format("{}. Nachlass", text::ordinal(record.at)))};
 }
 
 }  // namespace tovik_commands::meta::remove_line_allowance

@@ -4,7 +4,9 @@
 #include <tovik_commands/meta/renumber_lines.hpp>
 
 #include <fmt/format.h>
+
 #include <tovik_common/expected.hpp>
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::renumber_lines {
 
@@ -25,7 +27,7 @@ std::expected<void, MetaError> apply(const RenumberLines&, Run& run) {
     const auto invoice = TOVIK_TRY(run.invoice());
     for (std::size_t i = 0; i < invoice->lines.size(); ++i) {
         auto written = run.exec(tovik_xml_patch::Command{tovik_xml_patch::Command::SetValue{
-                                    fmt::format("/BG-25[{}]/BT-126", i), std::to_string(i + 1)}},
+                                    fmt::format("/BG-25[{}]/BT-126", i), text::ordinal(i)}},
                                 Subject::given("BT-126"));
         if (!written) return std::unexpected(written.error());
     }

@@ -23,7 +23,8 @@ std::span<const std::string_view> RemoveSellerIdentifier::aliases() {
 }
 std::span<const std::string_view> RemoveSellerIdentifier::fixes() { return {}; }
 std::string Refused::message() const {
-    return fmt::format("there is no seller identifier {} — the seller carries {}", at + 1, count);
+    return fmt::format("there is no seller identifier {} — the seller carries {}",
+                       text::ordinal(at), count);
 }
 std::expected<void, MetaError> apply(const RemoveSellerIdentifier& r, Run& run) {
     auto read = TOVIK_TRY(hu::read(run));
@@ -38,10 +39,10 @@ std::expected<void, MetaError> apply(const RemoveSellerIdentifier& r, Run& run) 
     return {};
 }
 std::string headline(const RemoveSellerIdentifier& r) {
-    return fmt::format("Remove seller identifier {}", r.at + 1);
+    return fmt::format("Remove seller identifier {}", text::ordinal(r.at));
 }
 std::vector<Argument> arguments(const RemoveSellerIdentifier& r) {
-    return {Argument::plain(std::to_string(r.at + 1))};
+    return {Argument::plain(text::ordinal(r.at))};
 }
 
 }  // namespace tovik_commands::meta::remove_seller_identifier

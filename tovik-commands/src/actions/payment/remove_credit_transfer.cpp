@@ -25,7 +25,8 @@ std::span<const std::string_view> RemoveCreditTransfer::aliases() {
 }
 std::span<const std::string_view> RemoveCreditTransfer::fixes() { return {}; }
 std::string Refused::message() const {
-    return fmt::format("there is no bank account {}, the invoice names {}", at + 1, accounts);
+    return fmt::format("there is no bank account {}, the invoice names {}", text::ordinal(at),
+                       accounts);
 }
 std::expected<void, MetaError> apply(const RemoveCreditTransfer& r, Run& run) {
     auto read = TOVIK_TRY(hu::read(run));
@@ -37,7 +38,7 @@ std::expected<void, MetaError> apply(const RemoveCreditTransfer& r, Run& run) {
     return hu::delete_instance(run, fmt::format("/BG-16/BG-17[{}]", r.at));
 }
 std::string headline(const RemoveCreditTransfer& r) {
-    return fmt::format("Remove bank account {}", r.at + 1);
+    return fmt::format("Remove bank account {}", text::ordinal(r.at));
 }
 std::vector<Argument> arguments(const RemoveCreditTransfer&) { return {}; }
 

@@ -25,7 +25,8 @@ std::span<const std::string_view> SetCreditTransfer::aliases() {
 }
 std::span<const std::string_view> SetCreditTransfer::fixes() { return {}; }
 std::string Refused::message() const {
-    return fmt::format("there is no bank account {}, the invoice names {}", at + 1, accounts);
+    return fmt::format("there is no bank account {}, the invoice names {}", text::ordinal(at),
+                       accounts);
 }
 std::expected<void, MetaError> apply(const SetCreditTransfer& r, Run& run) {
     auto read = TOVIK_TRY(hu::read(run));
@@ -44,7 +45,7 @@ std::expected<void, MetaError> apply(const SetCreditTransfer& r, Run& run) {
     return {};
 }
 std::string headline(const SetCreditTransfer& r) {
-    return fmt::format("Change bank account {}", r.at + 1);
+    return fmt::format("Change bank account {}", text::ordinal(r.at));
 }
 
 std::vector<Argument> arguments(const SetCreditTransfer& r) {

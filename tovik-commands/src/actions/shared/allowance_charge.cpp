@@ -20,7 +20,8 @@ struct NoDocumentEntry {
     std::size_t at = 0;
     std::size_t count = 0;
     std::string message() const {
-        return fmt::format("there is no {} {}, the invoice carries {}", word, at + 1, count);
+        return fmt::format("there is no {} {}, the invoice carries {}", word, text::ordinal(at),
+                           count);
     }
 };
 
