@@ -207,7 +207,8 @@ TEST(LineClassifications, RemoveByIdentifierAndItsRefusals) {
     auto removed =
         apply(text, "remove_line_classification", Json{{"line", "1"}, {"identifier", " 1111 "}});
     ASSERT_TRUE(removed.ok) << removed.error;
-    const auto& item = *read(removed.text).lines[0].item;
+    const auto invoice = read(removed.text);
+    const auto& item = *invoice.lines[0].item;
     ASSERT_EQ(item.classification_identifiers.size(), 2u);
     EXPECT_EQ(item.classification_identifiers[0].text, "2222");
 
