@@ -1,0 +1,161 @@
+#include "describe.hpp"
+
+#include <fmt/format.h>
+#include <tovik_format_en16931/form.hpp>
+#include <tovik_formats.hpp>
+
+#include "text.hpp"
+
+namespace tovik_mcp::describe {
+
+namespace form = tovik_format_en16931::form;
+namespace term_meta = tovik_format_en16931::term_meta;
+
+namespace {
+
+std::string_view type_name(term_meta::SemanticType type) {
+    static constexpr std::string_view NAMES[] = {
+        "Amount",     "UnitPriceAmount",   "Quantity", "Percentage",
+        "Identifier", "DocumentReference", "Code",     "Date",
+        "Text",       "BinaryObject"};
+    return NAMES[static_cast<std::size_t>(type)];
+}
+
+std::vector<std::string> filled_values(const form::FormField& field) {
+    std::vector<std::string> out;
+    for (const auto& value : field.values)
+        if (!value.text.empty()) out.push_back(value.text);
+    return out;
+}
+
+Json optional_text(const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json(nullptr);
+}
+
+// The form tree is as deep as the business-term table, never as the input.
+void say_group(const form::FormGroup& group, std::size_t depth, std::vector<std::string>& lines) {
+    if (group.filled_count() == 0) return;
+    std::string indent(2 * depth, ' ');
+    if (group.meta->id.empty())
+        lines.push_back(group.title());
+    else
+        lines.push_back(fmt::format("{}{} {}", indent, group.meta->id, group.title()));
+    for (const auto& field : group.fields) {
+        if (field.is_empty()) continue;
+        lines.push_back(fmt::format("{}  {} {}: {}", indent, text::pad(field.meta->id, 9),
+                                    field.meta->name_en, text::join(filled_values(field), "; ")));
+    }
+    for (const auto& child : group.groups)
+        if (child.present) say_group(child, depth + 1, lines);
+}
+
+Json group_data(const form::FormGroup& group) {
+    Json out;
+    out["id"] = group.meta->id;
+    out["name"] = group.meta->name_en;
+    out["title"] = group.title();
+    out["key"] = group.key;
+    out["path"] = optional_text(group.path);
+    out["fields"] = Json::array();
+    for (const auto& field : group.fields) {
+        if (field.is_empty()) continue;
+        Json entry;
+        entry["id"] = field.meta->id;
+        entry["name"] = field.meta->name_en;
+        entry["type"] = type_name(field.meta->semantic);
+        entry["key"] = field.key;
+        entry["path"] = optional_text(field.path);
+        entry["values"] = filled_values(field);
+        out["fields"].push_back(std::move(entry));
+    }
+    out["groups"] = Json::array();
+    for (const auto& child : group.groups)
+        if (child.present && child.filled_count() > 0) out["groups"].push_back(group_data(child));
+    return out;
+}
+
+Json path_of(const session::Open& open) {
+    return open.origin ? Json(open.origin->path.string()) : Json(nullptr);
+}
+
+}  // namespace
+
+std::string commands(std::size_t count) {
+    return count == 1 ? "1 command" : fmt::format("{} commands", count);
+}
+
+std::expected<std::pair<std::string, Json>, std::string> document(const session::Open& open) {
+    auto read = tovik_formats::read(open.history.document());
+    if (!read) return std::unexpected(fmt::format("{}: not readable", open.name));
+    auto root = form::FormGroup::build(read->invoice, read->binding);
+    std::vector<std::string> lines;
+    lines.push_back(fmt::format("{} — {}", open.name, read->binding.label()));
+    if (open.origin) lines.push_back(open.origin->path.string());
+    if (open.unsaved()) lines.emplace_back("unsaved");
+    lines.push_back(
+        fmt::format("{} of {} terms carry a value", root.filled_count(), root.term_count()));
+    lines.emplace_back();
+    say_group(root, 0, lines);
+
+    Json data;
+    data["document"] = open.name;
+    data["format"] = read->binding.label();
+    data["syntax"] = read->binding.id();
+    data["path"] = path_of(open);
+    data["unsaved"] = open.unsaved();
+    data["terms"] = root.term_count();
+    data["filled"] = root.filled_count();
+    data["invoice"] = group_data(root);
+    return std::pair{text::join(lines, "\n"), std::move(data)};
+}
+
+std::string document_text(const session::Open& open) {
+    auto described = document(open);
+    return described ? std::move(described->first) : described.error();
+}
+
+std::string summary(const session::Open& open) {
+    std::vector<std::string> tags;
+    if (open.tab) tags.emplace_back("in a tab of the window");
+    if (open.unsaved()) tags.emplace_back("unsaved");
+    if (auto count = open.history.stages().size(); count > 0) tags.push_back(commands(count));
+    std::string tagged = tags.empty() ? "" : fmt::format(" ({})", text::join(tags, ", "));
+    std::string place = open.origin ? open.origin->path.string() : "no file";
+    auto read = tovik_formats::read(open.history.document());
+    if (!read) return fmt::format("{}{} — {}, not readable", open.name, tagged, place);
+    const auto& invoice = read->invoice;
+    auto lines = invoice.lines.size();
+    std::string amount = "—";
+    if (invoice.totals && invoice.totals->amount_due) amount = invoice.totals->amount_due->text;
+    std::string currency = invoice.currency ? invoice.currency->text : "—";
+    return fmt::format("{}{} — {}, {} {}, {} {}", open.name, tagged, place, lines,
+                       lines == 1 ? "line" : "lines", amount, currency);
+}
+
+Json summary_data(const session::Open& open) {
+    auto read = tovik_formats::read(open.history.document());
+    Json out;
+    out["name"] = open.name;
+    out["path"] = path_of(open);
+    out["readable"] = read.has_value();
+    out["in_a_tab"] = open.tab.has_value();
+    out["unsaved"] = open.unsaved();
+    out["commands"] = open.history.stages().size();
+    if (!read) {
+        out["lines"] = nullptr;
+        out["amount_due"] = nullptr;
+        out["currency"] = nullptr;
+        out["format"] = nullptr;
+        return out;
+    }
+    const auto& invoice = read->invoice;
+    out["lines"] = invoice.lines.size();
+    out["amount_due"] = invoice.totals && invoice.totals->amount_due
+                            ? Json(invoice.totals->amount_due->text)
+                            : Json(nullptr);
+    out["currency"] = invoice.currency ? Json(invoice.currency->text) : Json(nullptr);
+    out["format"] = read->binding.label();
+    return out;
+}
+
+}  // namespace tovik_mcp::describe
