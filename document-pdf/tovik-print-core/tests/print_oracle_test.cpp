@@ -18,6 +18,7 @@
 #include <morvelpdf_core/format.hpp>
 #include <tovik_formats.hpp>
 #include <tovik_print_core/invoice.hpp>
+#include <tovik_print_core/terms.hpp>
 
 namespace {
 
@@ -110,6 +111,32 @@ std::string as_extracted(const morvelpdf_core::Invoice& model, std::int64_t amou
     if (const auto at = money.find(nbsp); at != std::string::npos)
         money.replace(at, nbsp.size(), " ");
     return money;
+}
+
+// Letters only, in lower case: how a value and the words printed for it are
+// compared (layouts may print in capitals, small capitals or letter-spaced).
+std::string squeezed(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (text.substr(i, 3) == "\u200b") {
+            i += 2;
+            continue;
+        }
+        if (std::isspace(c)) continue;
+        out += static_cast<char>(std::tolower(c));
+    }
+    return out;
+}
+
+// Terms printed as they stand in the invoice (names, identifiers, texts).
+bool printed_as_written(std::string_view id) {
+    static const char* const IDS[] = {
+        "BT-1",  "BT-27", "BT-31", "BT-35", "BT-36",  "BT-162", "BT-37", "BT-38", "BT-40",
+        "BT-43", "BT-44", "BT-48", "BT-50", "BT-51",  "BT-163", "BT-52", "BT-53", "BT-55",
+        "BT-58", "BT-84", "BT-85", "BT-86", "BT-153", "BT-154", "BT-22"};
+    return std::any_of(std::begin(IDS), std::end(IDS),
+                       [&](const char* known) { return id == known; });
 }
 
 struct Sample {
@@ -205,6 +232,8 @@ TEST_P(PrintedSample, PassesTheOutsideChecks) {
     const auto sizes = std::pair{595.276, 841.89};
     ASSERT_FALSE(marked->marks.empty());
     bool number_seen = false;
+    const auto terms = tovik_print_core::terms::collect(read->invoice, read->binding);
+    std::size_t compared = 0;
     for (const auto& mark : marked->marks) {
         const double x0 = mark.x * sizes.first - 1, x1 = (mark.x + mark.width) * sizes.first + 1;
         const double y0 = mark.y * sizes.second - 1, y1 = (mark.y + mark.height) * sizes.second + 1;
@@ -213,12 +242,22 @@ TEST_P(PrintedSample, PassesTheOutsideChecks) {
             if (w.page == mark.page && w.x0 >= x0 && w.x1 <= x1 && w.y0 >= y0 && w.y1 <= y1)
                 inside += (inside.empty() ? "" : " ") + unescape(w.text);
         EXPECT_FALSE(inside.empty()) << mark.key;
+        // The words in a value's box are the value's own (its start, when it wraps).
+        for (const auto& term : terms)
+            if (term.key == mark.key && printed_as_written(term.id)) {
+                const auto value = squeezed(term.value), words = squeezed(inside);
+                EXPECT_TRUE(!words.empty() &&
+                            (value.starts_with(words) || words.starts_with(value)))
+                    << mark.key << ": \"" << inside << "\" for \"" << term.value << "\"";
+                ++compared;
+            }
         if (mark.key.starts_with("/BT-1#")) {
             number_seen = true;
             EXPECT_EQ(inside, model->number);
         }
     }
     EXPECT_TRUE(number_seen);
+    EXPECT_GT(compared, 5u);
 }
 
 std::vector<Sample> samples() {
