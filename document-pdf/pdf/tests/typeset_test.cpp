@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <morvelpdf_core/format.hpp>
 #include <morvelpdf_pdf/render.hpp>
+#include <morvelpdf_pdf/theme.hpp>
 
 #include <tovik_pdf_attach/read.hpp>
 
@@ -181,6 +182,36 @@ TEST(Typeset, ExtrasListWhatTheLayoutDoesNotPrint) {
     EXPECT_EQ(print("(\"BT-1\", \"BT-10\", \"BT-29\")"), "|0");
     const auto listed = print("(\"BT-1\", \"/BG-4/BT-29#1\")");
     EXPECT_EQ(listed, "Weitere Angaben\nInvoice\nBuyer reference\nRef 7\n|1");
+}
+
+// Every layout prints an invoice with nothing in it, and one with a
+// letterhead background and room kept for it.
+TEST(Typeset, EveryLayoutPrintsEmptyAndReservedInvoices) {
+    REQUIRE_ENGINE();
+    // A 1 x 1 white PNG.
+    const Bytes png = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
+                       0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
+                       0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
+                       0x0c, 0x49, 0x44, 0x41, 0x54, 0x08, 0xd7, 0x63, 0xf8, 0xff, 0xff, 0x3f,
+                       0x00, 0x05, 0xfe, 0x02, 0xfe, 0xdc, 0xcc, 0x59, 0xe7, 0x00, 0x00, 0x00,
+                       0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    morvelpdf_core::Invoice filled;
+    filled.number = "R-7";
+    filled.date = "07.03.2025";
+    filled.seller.name = "Seller";
+    filled.items.push_back({"Position", "piece", "Detail", std::nullopt, 2, 150, 300});
+    filled.vat = {{"S", "19", 300, 57}};
+    for (const auto& layout : theme::themes()) {
+        const auto empty = render_theme_marked({}, layout.id, std::nullopt, std::nullopt, true,
+                                               std::nullopt, false, {}, {});
+        EXPECT_TRUE(empty) << layout.id << ": " << (empty ? "" : empty.error().message);
+        const auto reserved = render_theme_marked(
+            filled, layout.id, std::nullopt, Bytes{'<', 'a', '/', '>'}, true, png, true, {}, {});
+        ASSERT_TRUE(reserved) << layout.id << ": " << reserved.error().message;
+        EXPECT_EQ(tovik_pdf_attach::read::extract(reserved->pdf), (Bytes{'<', 'a', '/', '>'}))
+            << layout.id;
+        EXPECT_FALSE(reserved->marks.empty()) << layout.id;
+    }
 }
 
 TEST(Typeset, NodeMissingNamesCauseAndRemedy) {
