@@ -113,9 +113,10 @@ TEST(BridgeQpdf, TrailersIdsObjectsAndStreamsAgree) {
             auto stream = bridge::cos::wrap(doc, CosValue(ObjRef{num, gen}));
             ASSERT_EQ(stream->type_name(), "CosStream") << ref;
             const auto& length = value["stream"]["dict"]["/Length"];
-            if (length.is_number_integer())
+            if (length.is_number_integer()) {
                 EXPECT_EQ(prop(stream, "Length"), fmt::format("Int({})", length.get<long>()))
                     << ref;
+            }
             auto raw = run(fmt::format("qpdf --show-object={},{} --raw-stream-data {}", num, gen,
                                        file.string()));
             ASSERT_TRUE(raw) << ref;
