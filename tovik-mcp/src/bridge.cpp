@@ -56,15 +56,17 @@ void Queue::close() {
 }
 
 std::vector<tabs::Tab> Bridge::open() {
+    auto deadline = clock_.now() + LIST_LIMIT;
     auto reply = std::make_shared<Slot<std::vector<tabs::Tab>>>();
     if (!queue_->send(Open{Reply(reply)})) return {};
-    return reply->receive(clock_, LIST_LIMIT).value_or(std::vector<tabs::Tab>{});
+    return reply->receive(clock_, deadline).value_or(std::vector<tabs::Tab>{});
 }
 
 std::optional<tabs::Ran> Bridge::run(std::uint64_t tab, tovik_commands::meta::Meta command) {
+    auto deadline = clock_.now() + RUN_LIMIT;
     auto reply = std::make_shared<Slot<tabs::Ran>>();
     if (!queue_->send(Run{std::move(command), Reply(reply), tab})) return std::nullopt;
-    return reply->receive(clock_, RUN_LIMIT);
+    return reply->receive(clock_, deadline);
 }
 
 }  // namespace tovik_mcp::bridge

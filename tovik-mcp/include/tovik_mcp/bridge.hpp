@@ -58,10 +58,9 @@ class Slot {
         dropped_ = true;
         condition_.notify_all();
     }
-    // The message, or nothing when the limit passed or the sender dropped.
-    std::optional<T> receive(const Clock& clock, Duration limit) {
+    // The message, or nothing when the deadline passed or the sender dropped.
+    std::optional<T> receive(const Clock& clock, Instant deadline) {
         std::unique_lock lock(mutex_);
-        auto deadline = clock.now() + limit;
         while (!value_ && !dropped_ && clock.now() < deadline)
             clock.wait(lock, condition_, deadline);
         if (!value_) abandoned_ = true;
