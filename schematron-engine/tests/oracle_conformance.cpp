@@ -1,6 +1,7 @@
 // Saxon-HE running the published XSLT renderings of the CEN rule sets is the
 // oracle: on every sample and test-set invoice, the failed asserts and
-// successful reports (rule id, location, message text) must equal ours. The test sets'
+// successful reports (rule id, location, message text) and the sequence of fired
+// rules must equal ours. The test sets'
 // own expected outcomes must hold under the rule sets their configuration
 // names.
 
@@ -52,8 +53,22 @@ std::string local_path(std::string_view loc) {
 
 using Findings = std::set<std::string>;  // "id @ location"
 
+// The fired rules in order, one line: the walk's result pattern by pattern
+// (contexts with white space collapsed, as the rendering writes them).
+std::string firing_of(const ValidationReport& r) {
+    std::string out;
+    for (const auto& e : r.events) {
+        if (std::holds_alternative<event::ActivePattern>(e)) out += "|P";
+        if (const auto* f = std::get_if<event::FiredRule>(&e)) {
+            out += "|" + schematron_engine::detail::collapse_unicode_ws(f->context);
+        }
+    }
+    return out;
+}
+
 Findings ours(const ValidationReport& r) {
     Findings out;
+    out.insert("firing " + firing_of(r));
     for (const auto& c : events_of<event::CheckFired>(r)) {
         out.insert(fmt::format("{} @ {}: {}", c.id.value_or("?"), local_path(c.location), c.text));
     }
@@ -66,9 +81,15 @@ std::optional<Findings> svrl(const fs::path& file) {
     auto doc = schematron_xml::Document::parse(read_file(file));
     if (!doc) return std::nullopt;
     Findings out;
+    std::string firing;
     for (schematron_xml::NodeId n = 0; n < doc->size(); ++n) {
         auto name = doc->name(n);
         if (!name || doc->node(n).kind != schematron_xml::NodeKind::Element) continue;
+        if (name->local == "active-pattern") firing += "|P";
+        if (name->local == "fired-rule") {
+            firing += "|" + schematron_engine::detail::collapse_unicode_ws(
+                                doc->attribute_value(n, std::nullopt, "context").value_or(""));
+        }
         if (name->local != "failed-assert" && name->local != "successful-report") continue;
         // The message is the svrl:text child, white space collapsed as ours is.
         std::string text;
@@ -80,6 +101,7 @@ std::optional<Findings> svrl(const fs::path& file) {
                         local_path(doc->attribute_value(n, std::nullopt, "location").value_or("")),
                         schematron_engine::detail::collapse_unicode_ws(text)));
     }
+    out.insert("firing " + firing);
     return out;
 }
 
