@@ -1,9 +1,8 @@
 // Saxon-HE running the published XSLT renderings of the CEN rule sets is the
 // oracle: on every sample and test-set invoice, the failed asserts and
-// successful reports (rule id, location, message text) and the sequence of fired
-// rules must equal ours. The test sets'
-// own expected outcomes must hold under the rule sets their configuration
-// names.
+// successful reports (rule id, location, message text) and the sequence of
+// fired rules must equal ours. The test sets' own expected outcomes must hold
+// under the rule sets their configuration names.
 
 #include <fmt/ranges.h>
 
