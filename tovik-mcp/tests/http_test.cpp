@@ -203,3 +203,34 @@ TEST(Result, RefusalsImagesAndStructuredContent) {
               R"({"content":[{"type":"text","text":"page 1"},{"type":"image","data":"iVBORw==",)"
               R"("mimeType":"image/png"}],"structuredContent":{"page":0},"isError":false})");
 }
+
+namespace {
+
+// Tabs whose first listing fails as no correct window would.
+class Faulty final : public tovik_mcp::tabs::Tabs {
+  public:
+    std::vector<tovik_mcp::tabs::Tab> open() override {
+        if (calls_++ == 0) throw std::runtime_error("the listing fell over");
+        return {};
+    }
+    std::optional<tovik_mcp::tabs::Ran> run(std::uint64_t, tovik_commands::meta::Meta) override {
+        return std::nullopt;
+    }
+
+  private:
+    int calls_ = 0;
+};
+
+}  // namespace
+
+TEST(Call, AnAbnormalEndAnswersThatCallAndTheSessionKeepsServing) {
+    auto server = tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::of({}),
+                                                     std::make_shared<Faulty>());
+    auto failed = tovik_mcp::server::call_tool(server, "server_info", std::nullopt, 7);
+    EXPECT_EQ(
+        failed.dump(),
+        R"({"jsonrpc":"2.0","id":7,"error":{"code":-32603,"message":"the call failed: the listing fell over"}})");
+    auto next = tovik_mcp::server::call_tool(server, "server_info", std::nullopt, 8);
+    ASSERT_TRUE(next.contains("result")) << next.dump();
+    EXPECT_EQ(next["result"]["isError"], false);
+}
