@@ -37,7 +37,7 @@ std::expected<pdf_render_portable::RenderedPage, std::string> render_page(
         return std::unexpected(std::string("height overflow"));
 
     auto drawn = pdf_render_portable::render_page(pdf, page, scale);
-    if (!drawn) return std::unexpected(fmt::format("failed to load page {}", page));
+    if (!drawn) return std::unexpected(drawn.error());
     // Fit the drawing into the bitmap of the rule's size, over white.
     pdf_render_portable::RenderedPage out;
     out.page = drawn->page;

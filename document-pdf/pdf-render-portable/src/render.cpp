@@ -1,6 +1,7 @@
 #include <pdf_render_portable/render.hpp>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include <fmt/format.h>
@@ -13,6 +14,11 @@
 
 namespace pdf_render_portable {
 
+namespace {
+// 128 megapixels, half a gigabyte of RGBA.
+constexpr double MAX_PIXELS = 128.0 * 1024 * 1024;
+}  // namespace
+
 std::expected<std::unique_ptr<poppler::document>, std::string> open(
     std::span<const std::uint8_t> pdf, std::vector<char>& copy) {
     // The interpreter's own complaints go nowhere; failures come back as values.
@@ -21,6 +27,8 @@ std::expected<std::unique_ptr<poppler::document>, std::string> open(
         return true;
     }();
     (void)quiet;
+    if (pdf.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return std::unexpected(std::string("failed to parse PDF: the file is too large"));
     copy.assign(pdf.begin(), pdf.end());
     if (copy.empty()) return std::unexpected(std::string("failed to parse PDF: the file is empty"));
     std::unique_ptr<poppler::document> doc(
@@ -82,6 +90,17 @@ std::expected<RenderedPage, std::string> render_page(std::span<const std::uint8_
     if (index >= pages) index = pages - 1;
     std::unique_ptr<poppler::page> page((*doc)->create_page(static_cast<int>(index)));
     if (!page) return std::unexpected(fmt::format("failed to load page {}", index));
+
+    // A bitmap beyond MAX_PIXELS is refused before it is drawn: the
+    // interpreter would stop the program on an allocation it cannot make.
+    const auto size = size_of(*page);
+    const double pixels = std::ceil(size.width * static_cast<double>(scale)) *
+                          std::ceil(size.height * static_cast<double>(scale));
+    if (!(scale > 0) || !(pixels >= 0))
+        return std::unexpected(fmt::format("page {} rendered to an empty bitmap", index));
+    if (pixels > MAX_PIXELS)
+        return std::unexpected(
+            fmt::format("page {} is too large to render at scale {}", index, scale));
 
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);

@@ -148,6 +148,16 @@ TEST(PageRendering, OpaqueWhiteClampedPageAndErrors) {
     for (std::size_t i = 0; i < blank->pixels.size(); ++i) ASSERT_EQ(blank->pixels[i], 255) << i;
     EXPECT_EQ(pdf_render::page_count(pdf), 2u);
 
+    EXPECT_EQ(pdf_render::render_page(false, pdf, 0, 1000).error(),
+              "page 0 is too large to render at scale 1000");
+    EXPECT_EQ(pdf_render::render_page(true, pdf, 0, 1000).error(),
+              "page 0 is too large to render at scale 1000");
+    EXPECT_EQ(pdf_render::render_page(true, pdf, 0, 1e30f).error(), "width overflow");
+    EXPECT_EQ(pdf_render::render_page(false, pdf, 0, 0).error(),
+              "page 0 rendered to an empty bitmap");
+    EXPECT_EQ(pdf_render::render_page(false, pdf, 0, NAN).error(),
+              "page 0 rendered to an empty bitmap");
+
     const Bytes junk = {'n', 'o', 't'};
     EXPECT_EQ(pdf_render::render_page(false, junk, 0, 1).error().rfind("failed to parse PDF: ", 0),
               0u);
