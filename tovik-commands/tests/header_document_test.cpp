@@ -135,6 +135,26 @@ TEST(HeaderActions, CurrencyAndAccountingCurrency) {
     }
 }
 
+// A currency code is checked against the currency list before anything is
+// written; the refusal quotes at most 100 characters of what was given.
+TEST(HeaderActions, CurrencyCodesAreOnTheList) {
+    const std::string doc = small("ubl");
+    const std::string long_code(1000000, 'Q');
+    struct Case {
+        std::string tool, arguments, message;
+    };
+    const Case cases[] = {
+        {"set_currency", R"({"currency": " X "})", "\"X\" is on no list for BT-5"},
+        {"set_currency", R"({"currency": "eur"})", "\"eur\" is on no list for BT-5"},
+        {"convert_currency", R"({"currency": "EURO", "rate": "2"})",
+         "\"EURO\" is on no list for BT-5"},
+        {"set_currency", fmt::format(R"({{"currency": "{}"}})", long_code),
+         fmt::format("\"{}…\" (1000000 characters) is on no list for BT-5", std::string(100, 'Q'))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal(doc, c.tool, c.arguments), c.message) << c.arguments.substr(0, 40);
+}
+
 TEST(HeaderActions, InvoiceTypeRefusesACreditNoteCodeOnAUblInvoice) {
     EXPECT_EQ(refusal(small("ubl"), "set_invoice_type", R"({"type_code": " 381 "})"),
               "381 is a credit note's own code and this document is a UBL invoice, which cannot "

@@ -6,7 +6,12 @@
 
 namespace tovik_commands::codec {
 
-std::string quote_text(std::string_view text) { return tovik_common::text::debug_quoted(text); }
+// A caller's text is quoted with at most this many characters.
+constexpr std::size_t QUOTED_CHARS = 100;
+
+std::string quote_text(std::string_view text) {
+    return tovik_common::text::debug_quoted(text, QUOTED_CHARS);
+}
 
 std::string unexpected(const Json& value) {
     switch (value.type()) {

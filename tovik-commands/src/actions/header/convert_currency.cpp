@@ -100,7 +100,7 @@ std::expected<void, MetaError> apply(const ConvertCurrency& r, Run& run) {
     auto rate = amount::parse("rate", rate_text);
     if (!rate || rate->is_negative() || rate->is_zero())
         return std::unexpected(MetaError::refused(Refused{Refused::Kind::Rate, rate_text, {}}));
-    const auto target = hu::trimmed(r.currency);
+    const auto target = TOVIK_TRY(hu::currency_code("BT-5", r.currency));
     auto read = TOVIK_TRY(hu::read(run));
     if (target == hu::value_text(read.invoice.currency))
         return std::unexpected(

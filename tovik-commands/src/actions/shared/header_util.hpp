@@ -20,6 +20,7 @@
 #include <tovik_common/expected.hpp>
 #include <tovik_common/text.hpp>
 #include <tovik_format_en16931/binding.hpp>
+#include <tovik_format_en16931/codelist.hpp>
 #include <tovik_format_en16931/date.hpp>
 #include <tovik_formats.hpp>
 
@@ -134,6 +135,10 @@ std::expected<std::string, MetaError> line_net(
 // The text in double quotes, with quotes, backslashes and control
 // characters escaped by a backslash.
 std::string quoted(std::string_view text);
+
+// A currency code given for the term (BT-5, BT-6), trimmed; one that is not
+// on the currency list is refused before anything is written.
+std::expected<std::string, MetaError> currency_code(std::string_view term, std::string_view given);
 
 // On a UBL document, a tax total that still holds VAT breakdowns needs its
 // VAT total amount: once the amount was emptied (a new invoice currency), it
@@ -333,6 +338,14 @@ inline std::expected<std::string, MetaError> line_net(
     auto bounded = amount::within("BT-131", rounded);
     if (!bounded) return std::unexpected(detail::command(std::move(bounded).error()));
     return rounded.to_string_fixed(2);
+}
+
+inline std::expected<std::string, MetaError> currency_code(std::string_view term,
+                                                           std::string_view given) {
+    std::string code = trimmed(given);
+    if (!code.empty() && !tovik_format_en16931::codelist::name(term, code))
+        return std::unexpected(MetaError{MetaError::NotOnList{term, std::move(code)}});
+    return code;
 }
 
 inline std::string quoted(std::string_view text) { return tovik_common::text::debug_quoted(text); }
