@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 
 #include "support/memory_files.hpp"
+#include "support/mutate.hpp"
 
 namespace {
 
@@ -66,31 +66,11 @@ const std::vector<std::string> VALUES = {
 
 TEST(ReaderRobustness, MutatedDocumentsAreReportedNotFatal) {
     std::mt19937 rng(20261216);
-    std::regex tag("<(/?)xs:([A-Za-z]+)");
-    std::regex value("='[^']*'");
     int with_reports = 0;
     for (int round = 0; round < 300; ++round) {
-        std::string text(BASE);
-        // Rename some elements (start and end tag alike keep the document well-formed only
-        // sometimes; both outcomes are fine) and change some attribute values.
-        std::string out;
-        auto begin = std::sregex_iterator(text.begin(), text.end(), value);
-        std::size_t last = 0;
-        for (auto it = begin; it != std::sregex_iterator(); ++it) {
-            out.append(text, last, it->position() - last);
-            if (rng() % 6 == 0)
-                out += "='" + VALUES[rng() % VALUES.size()] + "'";
-            else
-                out += it->str();
-            last = it->position() + it->length();
-        }
-        out.append(text, last);
-        if (rng() % 2 == 0) {
-            // Swap one element name everywhere it occurs.
-            std::string from = NAMES[rng() % NAMES.size()];
-            std::string to = NAMES[rng() % NAMES.size()];
-            out = std::regex_replace(out, std::regex("xs:" + from + "([ />])"), "xs:" + to + "$1");
-        }
+        // Change some attribute values and sometimes rename an element everywhere (start and
+        // end tags alike keep the document well-formed only sometimes; both outcomes are fine).
+        std::string out = tovik_xsd::testing::mutate_schema(std::string(BASE), rng, VALUES, NAMES);
         auto set = tovik_xsd::testing::read_set(
             Files{{"main.xsd", out}, {"inc.xsd", std::string(INC)}}, "main.xsd");
         // A location that cannot be resolved is the one internal failure, and it is reported.
