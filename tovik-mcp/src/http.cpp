@@ -287,4 +287,18 @@ std::expected<void, std::string> serve(const Listener& listener, server::Server 
     return {};
 }
 
+void serving(std::uint16_t port, const std::function<void(Status)>& report,
+             std::shared_ptr<tabs::Tabs> tabs, const std::function<void(const Listener&)>& bound) {
+    auto listener = bind(port);
+    if (!listener) {
+        report(std::unexpected(listener.error()));
+        return;
+    }
+    if (bound) bound(*listener);
+    report({});
+    auto server = server::Server::sharing(root::Roots::for_the_server(), std::move(tabs));
+    auto served = serve(*listener, std::move(server));
+    report(std::unexpected(served ? std::string("the service has stopped") : served.error()));
+}
+
 }  // namespace tovik_mcp::http

@@ -234,3 +234,21 @@ TEST(Call, AnAbnormalEndAnswersThatCallAndTheSessionKeepsServing) {
     ASSERT_TRUE(next.contains("result")) << next.dump();
     EXPECT_EQ(next["result"]["isError"], false);
 }
+
+TEST(Serving, ReportsBoundThenStoppedOrTheBindFailure) {
+    std::vector<tovik_mcp::http::Status> reports;
+    tovik_mcp::http::serving(
+        0, [&](tovik_mcp::http::Status status) { reports.push_back(status); }, nullptr,
+        [](const tovik_mcp::http::Listener& listener) { listener.stop(); });
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_TRUE(reports[0].has_value());
+    EXPECT_EQ(reports[1].error(), "the service has stopped");
+
+    auto taken = tovik_mcp::http::bind(0);
+    ASSERT_TRUE(taken.has_value());
+    reports.clear();
+    tovik_mcp::http::serving(
+        taken->port(), [&](tovik_mcp::http::Status status) { reports.push_back(status); }, nullptr);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].error(), "Address already in use");
+}

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <tovik_mcp/server.hpp>
+#include <tovik_mcp/tabs.hpp>
 
 namespace tovik_mcp::http {
 
@@ -40,5 +42,17 @@ std::expected<void, std::string> serve(const Listener& listener, server::Server 
 
 // "http://127.0.0.1:16931/mcp".
 std::string url();
+
+// A status of the server towards the window: serving, or why not (any more).
+using Status = std::expected<void, std::string>;
+
+// What the server thread does: binds the port, reports success, makes the one
+// session with the server's roots and these tabs, serves until the service
+// ends, then reports the failure ("the service has stopped" when it ended
+// without an error). A failed bind is reported and nothing is served; at most
+// two statuses are reported. `bound`, when given, sees the listener first.
+void serving(std::uint16_t port, const std::function<void(Status)>& report,
+             std::shared_ptr<tabs::Tabs> tabs,
+             const std::function<void(const Listener&)>& bound = {});
 
 }  // namespace tovik_mcp::http
