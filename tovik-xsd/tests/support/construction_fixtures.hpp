@@ -79,7 +79,7 @@ inline std::vector<ConstructionFixture> construction_fixtures() {
            "name='u'/></xs:schema>"}},
          {{3081, 2,
            "Element '" TX_XS "complexType': The complex type definition 't' to be redefined could "
-                             "not be found in the redefined schema.\n"}}},
+           "not be found in the redefined schema.\n"}}},
         {"GroupRedefinedTwice",
          {TX_MAIN("<xs:redefine schemaLocation='r1.xsd'><xs:group name='g'><xs:sequence><xs:group "
                   "ref='g'/></xs:sequence></xs:group></xs:redefine>"
@@ -110,6 +110,39 @@ inline std::vector<ConstructionFixture> construction_fixtures() {
            "name='t'><xs:sequence><xs:element "
            "name='x'/></xs:sequence></xs:complexType></xs:schema>"}},
          {}},
+        {"RedefineAttributeGroupRestricts",
+         {TX_MAIN("<xs:redefine schemaLocation='a.xsd'><xs:attributeGroup name='ag'><xs:attribute "
+                  "name='x'/><xs:attribute name='y'/></xs:attributeGroup></xs:redefine>"),
+          {"a.xsd",
+           "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'><xs:attributeGroup "
+           "name='ag'><xs:attribute name='x'/></xs:attributeGroup></xs:schema>"}},
+         {{1790, 2,
+           "attribute group definition 'ag', attribute use 'y': Neither a matching attribute use, "
+           "nor a matching wildcard exists in the redefined attribute group definition 'ag'.\n"}}},
+        {"RedefineAttributeGroupExtends",
+         {TX_MAIN(
+              "<xs:redefine schemaLocation='a.xsd'><xs:attributeGroup name='ag'><xs:attributeGroup "
+              "ref='ag'/><xs:attribute name='y'/></xs:attributeGroup></xs:redefine>"
+              "<xs:complexType name='c'><xs:attributeGroup ref='ag'/></xs:complexType>"),
+          {"a.xsd",
+           "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'><xs:attributeGroup "
+           "name='ag'><xs:attribute name='x'/></xs:attributeGroup></xs:schema>"}},
+         {}},
+        {"RedefineGroupExtends",
+         {TX_MAIN("<xs:redefine schemaLocation='a.xsd'><xs:group name='g'><xs:sequence><xs:group "
+                  "ref='g'/><xs:element name='y'/></xs:sequence></xs:group></xs:redefine>"
+                  "<xs:complexType name='c'><xs:group ref='g'/></xs:complexType>"),
+          {"a.xsd",
+           "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'><xs:group "
+           "name='g'><xs:sequence><xs:element name='x'/></xs:sequence></xs:group></xs:schema>"}},
+         {}},
+        {"RedefinedAttributeGroupMissing",
+         {TX_MAIN("<xs:redefine schemaLocation='a.xsd'><xs:attributeGroup name='ag'><xs:attribute "
+                  "name='y'/></xs:attributeGroup></xs:redefine>"),
+          {"a.xsd", "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'/>"}},
+         {{3081, 2,
+           "Element '" TX_XS "attributeGroup': The attribute group definition 'ag' to be redefined "
+                             "could not be found in the redefined schema.\n"}}},
         // src-resolve, one row per kind of reference.
         {"UnresolvedBase",
          {TX_MAIN("<xs:simpleType name='s'><xs:restriction base='nope'/></xs:simpleType>")},
@@ -141,7 +174,7 @@ inline std::vector<ConstructionFixture> construction_fixtures() {
          {TX_MAIN("<xs:complexType name='c'><xs:group ref='nope'/></xs:complexType>")},
          {{3004, 2,
            "Element '" TX_XS "group', attribute 'ref': The QName value 'nope' does not resolve to "
-                             "a(n) model group definition.\n"}}},
+           "a(n) model group definition.\n"}}},
         {"UnresolvedElementType",
          {TX_MAIN("<xs:element name='e' type='nope'/>")},
          {{3004, 2,
@@ -168,21 +201,21 @@ inline std::vector<ConstructionFixture> construction_fixtures() {
                   "use='prohibited'/></xs:restriction></xs:complexContent></xs:complexType>")},
          {{3004, 2,
            "Element '" TX_XS "attribute', attribute 'ref': The QName value 'nope' does not resolve "
-                             "to a(n) attribute declaration.\n"}}},
+           "to a(n) attribute declaration.\n"}}},
         {"UnresolvedAttributeGroup",
          {TX_MAIN("<xs:complexType name='c'><xs:attributeGroup ref='nope'/></xs:complexType>")},
          {{3004, 2,
            "Element '" TX_XS "attributeGroup', attribute 'ref': The QName value 'nope' does not "
-                             "resolve to a(n) attribute group definition.\n"}}},
+           "resolve to a(n) attribute group definition.\n"}}},
         {"UnresolvedParticleRefs",
          {TX_MAIN("<xs:complexType name='c'><xs:sequence><xs:group ref='g'/><xs:element "
                   "ref='nope'/></xs:sequence></xs:complexType>")},
          {{3004, 2,
            "Element '" TX_XS "group', attribute 'ref': The QName value 'g' does not resolve to "
-                             "a(n) model group definition.\n"},
+           "a(n) model group definition.\n"},
           {3004, 2,
            "Element '" TX_XS "element', attribute 'ref': The QName value 'nope' does not resolve "
-                             "to a(n) element declaration.\n"}}},
+           "to a(n) element declaration.\n"}}},
         {"UnresolvedKeyref",
          {TX_MAIN(
              "<xs:element name='e'><xs:complexType/><xs:keyref name='r' refer='nope'><xs:selector "
@@ -213,10 +246,10 @@ inline std::vector<ConstructionFixture> construction_fixtures() {
                   "ref='g'/></xs:sequence></xs:complexType>")},
          {{3091, 2,
            "Element '" TX_XS "group': The particle's {max occurs} must be 1, since the reference "
-                             "resolves to an 'all' model group.\n"},
+           "resolves to an 'all' model group.\n"},
           {3091, 2,
            "Element '" TX_XS "group': A model group definition is referenced, but it contains an "
-                             "'all' model group, which cannot be contained by model groups.\n"}}},
+           "'all' model group, which cannot be contained by model groups.\n"}}},
         // Circularity.
         {"CircularBaseTypes",
          {TX_MAIN(
@@ -411,7 +444,7 @@ inline std::vector<ConstructionFixture> construction_fixtures() {
                  "<xs:maxInclusive value='6'/>")},
          {{1834, 2,
            "Element '" TX_XS "maxInclusive': [facet 'maxInclusive'] The value '6' is greater than "
-                             "the maximum value allowed ('5').\n"},
+           "the maximum value allowed ('5').\n"},
           {1717, 2,
            "facet 'maxInclusive': The value '6' of the facet does not validate against the base "
            "type 'b0'.\n"}}},
@@ -427,7 +460,7 @@ inline std::vector<ConstructionFixture> construction_fixtures() {
          {TX_ROW("xs:int", "<xs:minInclusive value='5'/>", "<xs:maxInclusive value='4'/>")},
          {{1833, 2,
            "Element '" TX_XS "maxInclusive': [facet 'minInclusive'] The value '4' is less than the "
-                             "minimum value allowed ('5').\n"},
+           "minimum value allowed ('5').\n"},
           {1717, 2,
            "facet 'maxInclusive': The value '4' of the facet does not validate against the base "
            "type 'b0'.\n"}}},
@@ -456,7 +489,7 @@ inline std::vector<ConstructionFixture> construction_fixtures() {
          {TX_ROW("xs:int", "<xs:maxInclusive value='5'/>", "<xs:maxExclusive value='7'/>")},
          {{1834, 2,
            "Element '" TX_XS "maxExclusive': [facet 'maxInclusive'] The value '7' is greater than "
-                             "the maximum value allowed ('5').\n"},
+           "the maximum value allowed ('5').\n"},
           {1717, 2,
            "facet 'maxExclusive': The value '7' of the facet does not validate against the base "
            "type 'b0'.\n"}}},
@@ -488,7 +521,7 @@ inline std::vector<ConstructionFixture> construction_fixtures() {
          {TX_ROW("xs:int", "<xs:maxInclusive value='5'/>", "<xs:minExclusive value='6'/>")},
          {{1834, 2,
            "Element '" TX_XS "minExclusive': [facet 'maxInclusive'] The value '6' is greater than "
-                             "the maximum value allowed ('5').\n"},
+           "the maximum value allowed ('5').\n"},
           {1717, 2,
            "facet 'minExclusive': The value '6' of the facet does not validate against the base "
            "type 'b0'.\n"}}},
@@ -496,7 +529,7 @@ inline std::vector<ConstructionFixture> construction_fixtures() {
          {TX_ROW("xs:int", "<xs:minInclusive value='5'/>", "<xs:minExclusive value='4'/>")},
          {{1833, 2,
            "Element '" TX_XS "minExclusive': [facet 'minInclusive'] The value '4' is less than the "
-                             "minimum value allowed ('5').\n"},
+           "minimum value allowed ('5').\n"},
           {1717, 2,
            "facet 'minExclusive': The value '4' of the facet does not validate against the base "
            "type 'b0'.\n"}}},
@@ -515,7 +548,7 @@ inline std::vector<ConstructionFixture> construction_fixtures() {
          {TX_ROW("xs:int", "<xs:minInclusive value='5'/>", "<xs:minInclusive value='4'/>")},
          {{1833, 2,
            "Element '" TX_XS "minInclusive': [facet 'minInclusive'] The value '4' is less than the "
-                             "minimum value allowed ('5').\n"},
+           "minimum value allowed ('5').\n"},
           {1717, 2,
            "facet 'minInclusive': The value '4' of the facet does not validate against the base "
            "type 'b0'.\n"}}},
@@ -523,7 +556,7 @@ inline std::vector<ConstructionFixture> construction_fixtures() {
          {TX_ROW("xs:int", "<xs:maxInclusive value='5'/>", "<xs:minInclusive value='6'/>")},
          {{1834, 2,
            "Element '" TX_XS "minInclusive': [facet 'maxInclusive'] The value '6' is greater than "
-                             "the maximum value allowed ('5').\n"},
+           "the maximum value allowed ('5').\n"},
           {1717, 2,
            "facet 'minInclusive': The value '6' of the facet does not validate against the base "
            "type 'b0'.\n"}}},
