@@ -152,4 +152,28 @@ TEST(FixupPass, DefaultsAndFlattenedUnions) {
                  (TYPE_FLAG_WS_PRESERVE | TYPE_FLAG_WS_REPLACE | TYPE_FLAG_WS_COLLAPSE));
 }
 
+TEST(FixupPass, ValueConstraintsGetTheirComputedValues) {
+    Fixed f =
+        fix("<xs:attribute name='n' type='xs:integer' default=' 12 '/>"
+            "<xs:attribute name='f' type='xs:decimal' fixed='1.50'/>"
+            "<xs:complexType name='c'><xs:attribute ref='n' default='7'/>"
+            "<xs:attribute ref='f' fixed='1.5'/></xs:complexType>");
+    ASSERT_TRUE(f.ctxt->errors.empty()) << f.ctxt->errors[0].message;
+    const Schema& s = f.ctxt->schema();
+    const SchemaAttribute& n = at_id(s.attributes, s.get_attribute_decl("n", std::nullopt));
+    ASSERT_TRUE(n.computed);
+    ASSERT_EQ(n.computed->size(), 1u);
+    const auto& d = std::get<xmlschemastypes::ValDecimal>((*n.computed)[0].v);
+    EXPECT_EQ(d.dec.compare_with_integer(12), 0);
+    // Every attribute use with a value constraint carries its computed value.
+    int uses = 0;
+    for (const SchemaAttributeUse& u : s.attribute_uses) {
+        if (!u.value) continue;
+        ++uses;
+        ASSERT_TRUE(u.computed);
+        EXPECT_EQ(u.computed->size(), 1u);
+    }
+    EXPECT_EQ(uses, 2);
+}
+
 }  // namespace
