@@ -133,4 +133,30 @@ inline std::optional<std::string> through_qpdf(const TempDir& dir, const std::st
     return read_text(out);
 }
 
+// A PDF/A-3b file typeset by Typst with an attached XML file ("alternative"),
+// or none when node or the Typst package is not there.
+inline std::optional<std::string> typst_pdfa3b(const TempDir& dir) {
+    const std::string module =
+        std::string(TOVIK_NODE_MODULES_DIR) + "/@myriaddreamin/typst-ts-node-compiler";
+    if (!have("node") || !std::filesystem::exists(module)) return std::nullopt;
+    const auto script =
+        dir.write("typst.js",
+                  "const typst = require(process.argv[2]); const fs = require('fs');\n"
+                  "const dir = process.argv[3];\n"
+                  "const c = typst.NodeCompiler.create({ workspace: dir, fontArgs: [{ fontPaths: "
+                  "['/usr/share/fonts/truetype/dejavu'] }] });\n"
+                  "c.addSource(dir + '/main.typ', '#set document(title: \"Rechnung\")\\nHallo\\n"
+                  "#pdf.attach(\"a.xml\", relationship: \"alternative\", mime-type: \"text/xml\", "
+                  "description: \"Rechnung\")');\n"
+                  "c.mapShadow(dir + '/a.xml', Buffer.from('<a/>'));\n"
+                  "const r = c.compile({ mainFilePath: dir + '/main.typ' });\n"
+                  "if (r.takeError()) process.exit(2);\n"
+                  "fs.writeFileSync(process.argv[4], c.pdf(r.result, { pdfStandard: 'a-3b' }));\n");
+    const auto out = dir.path / "typst.pdf";
+    if (!run(fmt::format("node {} {} {} {}", script.string(), module, dir.path.string(),
+                         out.string())))
+        return std::nullopt;
+    return read_text(out);
+}
+
 }  // namespace zandor_validation::testing
