@@ -119,10 +119,11 @@ struct SignedFile {
     std::size_t start = 0, end = 0;
 };
 
-SignedFile signed_file(const std::string& contents_object = "", bool direct_v = false) {
+SignedFile signed_file(const std::string& contents_object = "", bool direct_v = false,
+                       std::size_t hex_digits = 64) {
     const std::string placeholder = "[0 0000000000 0000000000 0000000000]";
     const std::string contents =
-        contents_object.empty() ? "<" + std::string(64, '0') + ">" : "5 0 R";
+        contents_object.empty() ? "<" + std::string(hex_digits, '0') + ">" : "5 0 R";
     std::vector<std::string> objects{
         "<< /Type /Catalog /AcroForm << /Fields [3 0 R] >> >>",
         "<< >>",
@@ -265,6 +266,40 @@ TEST(BridgeSig, EofInsideAStreamIsNoEndMarker) {
     const std::size_t start = pdf.find("/Contents <") + 10, end = start + 4;
     const std::int64_t rest = static_cast<std::int64_t>(pdf.size() - end);
     EXPECT_EQ(covers(with_range(pdf, start, end, rest)), "Bool(true)");
+}
+
+// A file signed by openssl cms over its byte range, then updated.
+TEST(BridgeSig, FileSignedByOpensslBeforeAndAfterAnUpdate) {
+    const auto dir = std::filesystem::temp_directory_path() / fmt::format("sigpdf-{}", ::getpid());
+    std::filesystem::create_directories(dir);
+    const std::string d = dir.string();
+    if (!shell(fmt::format("cd {} && openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=t "
+                           "-keyout k.pem -out c.pem -days 1 2>/dev/null",
+                           d)))
+        GTEST_SKIP() << "openssl not available";
+    const SignedFile f = signed_file("", false, 8192);
+    const std::int64_t rest = static_cast<std::int64_t>(f.pdf.size() - f.end);
+    std::string pdf = with_range(f.pdf, f.start, f.end, rest);
+    std::ofstream(dir / "signed-part", std::ios::binary)
+        << pdf.substr(0, f.start) << pdf.substr(f.end);
+    ASSERT_TRUE(
+        shell(fmt::format("cd {} && openssl cms -sign -binary -in signed-part -signer "
+                          "c.pem -inkey k.pem -outform DER -out sig.der",
+                          d)));
+    const Bytes der_bytes = read_file(dir / "sig.der");
+    std::string hex;
+    for (std::uint8_t b : der_bytes) hex += fmt::format("{:02X}", b);
+    ASSERT_LE(hex.size(), 8192u);
+    pdf.replace(f.start + 1, hex.size(), hex);
+
+    for (const std::string& file : {pdf, appended(pdf, "\n")}) {
+        auto sig = child(child(child(pd_document(load(file)), "AcroForm"), "formFields"), "V");
+        EXPECT_EQ(prop(sig, "doesByteRangeCoverEntireDocument"), "Bool(true)");
+        auto pkcs = child(sig, "Contents");
+        EXPECT_EQ(prop(pkcs, "SignerInfoCount"), "Int(1)");
+        EXPECT_EQ(prop(pkcs, "signingCertificatePresent"), "Bool(true)");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(BridgeSig, SignatureReferencesAndPermissions) {
