@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <zandor_validation/bridge/state.hpp>
 #include <zandor_validation/engine.hpp>
 
 #include "../src/bridge/bridge.hpp"
@@ -168,6 +169,46 @@ TEST(BridgeQpdf, ObjectCacheKeepsEveryRecordThroughARun) {
     auto pages_b = child(bridge::cos::cos_document(doc), "document")->linked("pages");
     ASSERT_EQ(pages_a.size(), 2u);
     EXPECT_EQ(pages_a[0]->id(), pages_b[0]->id());
+}
+
+}  // namespace
+
+namespace {
+
+// A linearized file whose two trailers carry different IDs: PDF/A-1 takes
+// the last trailer's, the later parts the first-page trailer's.
+TEST(BridgeQpdf, IdChoiceInALinearizedFile) {
+    if (!have("qpdf")) GTEST_SKIP() << "qpdf not found";
+    const TempDir dir;
+    // Linearizing needs a page tree without cycles.
+    const std::string plain = build_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"},
+        "/ID [<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]");
+    auto pdf = through_qpdf(dir, plain, "--linearize --object-streams=disable");
+    ASSERT_TRUE(pdf);
+    // Give the main (last) trailer an ID of its own, of the same length.
+    const std::size_t main_trailer = pdf->rfind("trailer");
+    const std::size_t id = pdf->find("/ID [<", main_trailer);
+    ASSERT_NE(id, std::string::npos);
+    const std::string first_id = pdf->substr(pdf->find("/ID [<") + 6, 32);
+    pdf->replace(id + 6, 32, std::string(32, 'a'));
+    const std::string last_id = std::string(32, 'a');
+
+    auto root = bridge::cos::cos_document(load(*pdf));
+    EXPECT_EQ(prop(root, "isLinearized"), "Bool(true)");
+    const std::uint8_t saved = bridge::FLAVOUR_PART;
+    const std::pair<std::uint8_t, std::string> parts[] = {
+        {1, last_id}, {2, first_id}, {3, first_id}, {4, first_id}};
+    for (const auto& [part, expected] : parts) {
+        bridge::FLAVOUR_PART = part;
+        EXPECT_EQ(hex_of_latin1(root->property("lastID")->as_str()).substr(0, 32), expected)
+            << int(part);
+        EXPECT_EQ(hex_of_latin1(root->property("lastIDValue")->as_str()).substr(0, 32), last_id);
+        EXPECT_EQ(hex_of_latin1(root->property("firstPageID")->as_str()).substr(0, 32), first_id);
+    }
+    bridge::FLAVOUR_PART = saved;
 }
 
 }  // namespace
