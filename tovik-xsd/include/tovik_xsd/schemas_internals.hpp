@@ -389,6 +389,7 @@ struct SchemaBucket {
     bool located = false;
     bool parsed = false;
     bool imported = false;
+    bool components_added = false;  // its globals are in the name tables
     std::vector<SchemaSchemaRelation> relations;
     std::vector<SchemaItemRef> globals;
     std::vector<SchemaItemRef> locals;

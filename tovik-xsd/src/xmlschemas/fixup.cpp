@@ -55,13 +55,12 @@ bool is_redefined(const Schema& s, SchemaItemRef item) {
 void add_components(SchemaParserCtxt& ctxt, std::uint32_t root) {
     // Iterative over the relation graph; the components-added mark ends cycles.
     std::vector<std::uint32_t> todo{root};
-    std::vector<bool> added(ctxt.schema().buckets.size() + 1, false);
     while (!todo.empty()) {
         std::uint32_t b = todo.back();
         todo.pop_back();
         Schema& s = ctxt.schema();
-        if (b == 0 || b > s.buckets.size() || added[b]) continue;
-        added[b] = true;
+        if (b == 0 || b > s.buckets.size() || s.bucket(b).components_added) continue;
+        s.bucket(b).components_added = true;
         for (const SchemaItemRef item : s.bucket(b).globals) {
             if (is_redefined(s, item)) continue;
             auto name = report::get_component_name(s, item);
@@ -84,7 +83,8 @@ void add_components(SchemaParserCtxt& ctxt, std::uint32_t root) {
         // Related buckets in order: pushed in reverse so that the first is handled first.
         const auto& rel = ctxt.schema().bucket(b).relations;
         for (auto it = rel.rbegin(); it != rel.rend(); ++it)
-            if (it->bucket != 0 && !added[it->bucket]) todo.push_back(it->bucket);
+            if (it->bucket != 0 && !ctxt.schema().bucket(it->bucket).components_added)
+                todo.push_back(it->bucket);
     }
 }
 
