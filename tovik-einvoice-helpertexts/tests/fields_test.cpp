@@ -50,6 +50,11 @@ TEST(Fields, EveryTermAndGroupOfTheModelInBothLanguages) {
             EXPECT_EQ(en->parent, e.parent) << e.id;
         }
         EXPECT_EQ(en->data_type, e.type) << e.id;
+        for (const auto* f : {&*de, &*en}) {
+            EXPECT_FALSE(f->what.empty()) << e.id;
+            EXPECT_FALSE(f->why.empty()) << e.id;
+        }
+        EXPECT_NE(de->what, en->what) << e.id;
         for (const auto rule : en->rules) {
             EXPECT_TRUE(std::ranges::binary_search(data::RULES, rule)) << e.id << " " << rule;
         }
