@@ -94,6 +94,8 @@ TEST_F(NestedTest, VerdictsByFlavour) {
          "Bool(true)"},
         {pdf_with("2", pdf_with("2", std::nullopt), "/Filter /FlateDecode"), "Bool(false)",
          "Bool(false)"},
+        {pdf_with("2", pdf_with("2", std::nullopt), "/Filter /NoSuchDecode"), "Bool(false)",
+         "Bool(false)"},
     };
     on_fresh_thread([&] {
         for (const auto& c : cases) {

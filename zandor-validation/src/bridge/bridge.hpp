@@ -48,8 +48,9 @@ std::vector<PageInfo> collect_pages(const PdfDocument& doc);
 ModelHandle page_object(const Doc& document, const PageInfo& page);
 ModelHandle document_object(const Doc& document);
 ArrayPtr inherited_box(const PdfDocument& doc, const DictPtr& page, std::string_view key);
-std::vector<StreamPtr> appearance_streams(const PdfDocument& doc, const CosDict& annot,
-                                          std::vector<StreamPtr>& out, std::string_view key);
+// Appends the appearance streams of one key (N, D or R) of an annotation.
+void appearance_streams(const PdfDocument& doc, const CosDict& annot, std::vector<StreamPtr>& out,
+                        std::string_view key);
 ModelHandle annotation(const Doc& document, DictPtr annot, ResourcesHandler handler);
 ModelHandle xform(const Doc& document, StreamPtr form, const ResourcesHandler& user);
 ModelHandle action_object(const Doc& document, DictPtr action);

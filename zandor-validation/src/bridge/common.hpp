@@ -96,8 +96,7 @@ inline Value name_value(const PdfDocument& doc, const CosDict& dict, std::string
 // Decodes a stream of the document within this thread's decoding budget.
 std::optional<Bytes> decode(const PdfDocument& doc, const CosStream& stream);
 
-// A model object with a fixed type name and a fixed list of links, the rest
-// given by the subclass.
+// The constant link names of a class.
 template <std::size_t N>
 using LinkNames = std::array<std::string_view, N>;
 

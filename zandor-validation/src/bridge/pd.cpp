@@ -740,19 +740,18 @@ ArrayPtr inherited_box(const PdfDocument& doc, const DictPtr& page, std::string_
     return nullptr;
 }
 
-std::vector<StreamPtr> appearance_streams(const PdfDocument& doc, const CosDict& annot,
-                                          std::vector<StreamPtr>& out, std::string_view key) {
+void appearance_streams(const PdfDocument& doc, const CosDict& annot, std::vector<StreamPtr>& out,
+                        std::string_view key) {
     DictPtr ap = dict_entry(doc, annot, "AP");
-    if (!ap) return out;
+    if (!ap) return;
     auto v = entry(doc, *ap, key);
-    if (!v) return out;
+    if (!v) return;
     if (StreamPtr s = v->stream_ptr()) {
         out.push_back(std::move(s));
     } else if (const CosDict* states = v->as_dict()) {
         for (const auto& e : states->entries)
             if (StreamPtr s = doc.resolve(e.value).stream_ptr()) out.push_back(std::move(s));
     }
-    return out;
 }
 
 ModelHandle annotation(const Doc& document, DictPtr annot, ResourcesHandler handler) {
