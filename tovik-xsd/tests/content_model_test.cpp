@@ -6,6 +6,7 @@
 
 #include <tovik_xml/xmlregexp.hpp>
 
+#include "support/model_cases.hpp"
 #include "tovik_xsd/api.hpp"
 
 namespace {
@@ -13,12 +14,6 @@ namespace {
 using namespace tovik_xsd;
 using namespace tovik_xsd::schemas_internals;
 namespace re = tovik_xml::xmlregexp;
-
-struct ModelCase {
-    const char* name;
-    const char* types;  // schema content in the target namespace urn:m; the type "c" is run
-    std::vector<std::pair<const char*, bool>> runs;  // children ("{ns}local" or "local"), verdict
-};
 
 struct Child {
     std::string local;
@@ -62,6 +57,8 @@ bool accepts(const re::RegexpRef& model, const std::vector<Child>& kids) {
     return end.has_value() && *end;
 }
 
+using tovik_xsd::testing::ModelCase;
+
 class ContentModels : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(ContentModels, AcceptExactlyTheirChildSequences) {
@@ -75,93 +72,9 @@ TEST_P(ContentModels, AcceptExactlyTheirChildSequences) {
         EXPECT_EQ(accepts(s->type(c).content_model, children(seq)), ok) << "'" << seq << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Particles, ContentModels,
-    ::testing::Values(
-        ModelCase{"SequenceWithOptional",
-                  "<xs:complexType name='c'><xs:sequence><xs:element name='a'/>"
-                  "<xs:element name='b' minOccurs='0'/></xs:sequence></xs:complexType>",
-                  {{"a", true}, {"a b", true}, {"b", false}, {"", false}, {"a b b", false}}},
-        ModelCase{"ElementCounted",
-                  "<xs:complexType name='c'><xs:sequence><xs:element name='a' minOccurs='3' "
-                  "maxOccurs='5'/></xs:sequence></xs:complexType>",
-                  {{"a a", false}, {"a a a", true}, {"a a a a a", true}, {"a a a a a a", false}}},
-        ModelCase{"ElementUnboundedFromTwo",
-                  "<xs:complexType name='c'><xs:sequence><xs:element name='a' minOccurs='2' "
-                  "maxOccurs='unbounded'/></xs:sequence></xs:complexType>",
-                  {{"a", false}, {"a a", true}, {"a a a a a a a a a a", true}}},
-        ModelCase{"SequenceCountedFromZero",
-                  "<xs:complexType name='c'><xs:sequence minOccurs='0' maxOccurs='3'>"
-                  "<xs:element name='a'/><xs:element name='b'/></xs:sequence></xs:complexType>",
-                  {{"", true}, {"a b a b a b", true}, {"a b a b a b a b", false}, {"a", false}}},
-        ModelCase{"SequenceUnbounded",
-                  "<xs:complexType name='c'><xs:sequence maxOccurs='unbounded'>"
-                  "<xs:element name='a'/><xs:element name='b' minOccurs='0'/></xs:sequence>"
-                  "</xs:complexType>",
-                  {{"a", true}, {"a a b a", true}, {"b", false}, {"", false}}},
-        ModelCase{"ChoiceRepeated",
-                  "<xs:complexType name='c'><xs:choice maxOccurs='unbounded'>"
-                  "<xs:element name='a'/><xs:element name='b'/></xs:choice></xs:complexType>",
-                  {{"a b a", true}, {"", false}, {"c", false}}},
-        ModelCase{"ChoiceOptional",
-                  "<xs:complexType name='c'><xs:choice minOccurs='0'><xs:element name='a'/>"
-                  "<xs:element name='b'/></xs:choice></xs:complexType>",
-                  {{"", true}, {"b", true}, {"a b", false}}},
-        ModelCase{"AllGroup",
-                  "<xs:complexType name='c'><xs:all><xs:element name='a'/>"
-                  "<xs:element name='b' minOccurs='0'/></xs:all></xs:complexType>",
-                  {{"b a", true}, {"a", true}, {"b", false}, {"a a", false}, {"", false}}},
-        ModelCase{"AllGroupOptional",
-                  "<xs:complexType name='c'><xs:all minOccurs='0'><xs:element name='a'/>"
-                  "</xs:all></xs:complexType>",
-                  {{"", true}, {"a", true}}},
-        ModelCase{"WildcardOther",
-                  "<xs:complexType name='c'><xs:sequence><xs:any namespace='##other'/>"
-                  "</xs:sequence></xs:complexType>",
-                  {{"{urn:x}e", true}, {"{urn:m}e", false}, {"e", false}}},
-        ModelCase{"WildcardLocalAndName",
-                  "<xs:complexType name='c'><xs:sequence><xs:any namespace='##local urn:x' "
-                  "maxOccurs='2'/></xs:sequence></xs:complexType>",
-                  {{"e", true}, {"{urn:x}e e", true}, {"{urn:y}e", false}, {"e e e", false}}},
-        ModelCase{"WildcardAny",
-                  "<xs:complexType name='c'><xs:sequence><xs:any minOccurs='0'/>"
-                  "</xs:sequence></xs:complexType>",
-                  {{"", true}, {"e", true}, {"{urn:q}f", true}, {"e f", false}}},
-        ModelCase{"SubstitutionGroup",
-                  "<xs:element name='h' abstract='true'/><xs:element name='s' "
-                  "substitutionGroup='m:h'/><xs:element name='t' substitutionGroup='m:s'/>"
-                  "<xs:complexType name='c'><xs:sequence><xs:element ref='m:h' "
-                  "maxOccurs='2'/></xs:sequence></xs:complexType>",
-                  {{"{urn:m}s", true},
-                   {"{urn:m}t {urn:m}s", true},
-                   {"{urn:m}h", true},
-                   {"", false},
-                   {"s", false}}},
-        ModelCase{"AbstractWithoutGroup",
-                  "<xs:element name='h' abstract='true'/><xs:complexType name='c'><xs:sequence>"
-                  "<xs:element ref='m:h' minOccurs='0'/><xs:element name='z'/></xs:sequence>"
-                  "</xs:complexType>",
-                  {{"z", true}, {"{urn:m}h z", false}}},
-        ModelCase{
-            "MixedEmpty", "<xs:complexType name='c' mixed='true'/>", {{"", true}, {"a", false}}},
-        ModelCase{"ExtensionAppends",
-                  "<xs:complexType name='b'><xs:sequence><xs:element name='a'/></xs:sequence>"
-                  "</xs:complexType><xs:complexType name='c'><xs:complexContent><xs:extension "
-                  "base='m:b'><xs:sequence><xs:element name='z'/></xs:sequence></xs:extension>"
-                  "</xs:complexContent></xs:complexType>",
-                  {{"a z", true}, {"z", false}, {"a", false}}},
-        ModelCase{"GroupReferences",
-                  "<xs:group name='g'><xs:sequence><xs:element name='x'/><xs:element name='y'/>"
-                  "</xs:sequence></xs:group><xs:complexType name='c'><xs:sequence>"
-                  "<xs:group ref='m:g' maxOccurs='2'/><xs:element name='z'/></xs:sequence>"
-                  "</xs:complexType>",
-                  {{"x y z", true}, {"x y x y z", true}, {"x z", false}}},
-        ModelCase{"EmptyGroupDefinitionDropped",
-                  "<xs:group name='g'><xs:sequence/></xs:group><xs:complexType name='c'>"
-                  "<xs:sequence><xs:group ref='m:g'/><xs:element name='z'/></xs:sequence>"
-                  "</xs:complexType>",
-                  {{"z", true}, {"", false}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Particles, ContentModels,
+                         ::testing::ValuesIn(tovik_xsd::testing::model_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ContentModelPayloads, EachTransitionHandsBackItsDeclarationOrWildcard) {
     auto s = compile(
