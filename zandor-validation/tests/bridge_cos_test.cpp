@@ -259,6 +259,20 @@ TEST(BridgeCos, EmbeddedFilesNameTree) {
     EXPECT_EQ(specs[0]->type_name(), "CosFileSpecification");
 }
 
+TEST(BridgeCos, NameTreeWithSharedSubtreesIsWalkedOnce) {
+    // Every node names the next one twice: 2^60 paths, 61 nodes.
+    std::vector<std::string> objects{"<< /Type /Catalog /Names << /EmbeddedFiles 2 0 R >> >>"};
+    const int levels = 60;
+    for (int i = 0; i < levels; ++i)
+        objects.push_back(fmt::format("<< /Kids [{0} 0 R {0} 0 R] >>", i + 3));
+    objects.push_back(fmt::format("<< /Names [(leaf) {} 0 R] >>", levels + 3));
+    objects.push_back("<< /Type /Filespec /F (leaf.xml) >>");
+    auto root = bridge::cos::cos_document(load(build_pdf(objects)));
+    auto specs = root->linked("EmbeddedFiles");
+    ASSERT_EQ(specs.size(), 1u);
+    EXPECT_EQ(prop(specs[0], "F"), "Str(\"leaf.xml\")");
+}
+
 TEST(BridgeCos, InformationDictionary) {
     const struct {
         std::string entry;
