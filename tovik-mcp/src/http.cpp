@@ -137,7 +137,39 @@ Response accepted(const Request& request) {
     return response;
 }
 
+// The deepest nesting of arrays and objects in a JSON text, counted without
+// parsing it, so that a deeply nested request is refused before anything
+// recursive touches it.
+std::size_t nesting(std::string_view text) {
+    std::size_t depth = 0, deepest = 0;
+    bool in_string = false, escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 Response post(Service& service, const Request& request) {
+    if (nesting(request.body()) > MAX_NESTING)
+        return message(request, bhttp::status::bad_request,
+                       server::error(nullptr, server::INVALID_REQUEST,
+                                     fmt::format("Invalid Request: nested deeper than {} levels",
+                                                 MAX_NESTING)));
     Json body = Json::parse(request.body(), nullptr, false);
     if (body.is_discarded())
         return message(request, bhttp::status::bad_request,

@@ -173,9 +173,26 @@ TEST_F(Endpoint, TransportAnswersAndItsErrors) {
     }
 }
 
-TEST_F(Endpoint, BodiesAboveTheCapAreRefused) {
+TEST_F(Endpoint, BodiesAboveTheCapsAreRefused) {
     auto got = send({.body = std::string(tovik_mcp::http::BODY_LIMIT + 1, ' ')});
     EXPECT_EQ(got.status, 413u);
+    auto session = initialize();
+    auto nested = [](std::size_t n) {
+        return R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_formats",)"
+               R"("arguments":{"a":")" +
+               std::string(100, '[') + R"(","b":)" + std::string(n, '[') + std::string(n, ']') +
+               "}}}";
+    };
+    auto deep = send({.body = nested(300000), .session = session});
+    EXPECT_EQ(deep.status, 400u);
+    EXPECT_EQ(Json::parse(deep.body)["error"]["message"],
+              "Invalid Request: nested deeper than 64 levels");
+    // Brackets inside strings do not count; 61 levels plus the request's own three pass.
+    EXPECT_EQ(send({.body = nested(62), .session = session}).status, 400u);
+    auto allowed = send({.body = nested(61), .session = session});
+    EXPECT_EQ(allowed.status, 200u);
+    EXPECT_EQ(Json::parse(allowed.body)["result"]["content"][0]["text"],
+              "list_formats: unknown field `a`, expected no fields");
 }
 
 TEST_F(Endpoint, ClientsShareOneSession) {

@@ -18,6 +18,8 @@ inline constexpr std::uint16_t PORT = 16931;
 inline constexpr std::string_view PATH = "/mcp";
 // The largest request body taken.
 inline constexpr std::size_t BODY_LIMIT = std::size_t{64} << 20;
+// The deepest nesting of arrays and objects a request may have.
+inline constexpr std::size_t MAX_NESTING = 64;
 
 // A TCP listener bound on 127.0.0.1 with its own single-threaded runtime.
 class Listener {
