@@ -87,9 +87,11 @@ TEST(Pool, WorkersAreNamedAndEndWhenThePoolIsDropped) {
     {
         ValidatorPool p = ValidatorPool::with_defaults();
         EXPECT_TRUE(eventually([&] { return validator_threads() == expected; }));
-        auto answer = p.validate(document("<Order/>")).get();
+        auto pending = p.validate(document("<Order/>"));
+        auto answer = pending.get();
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->steps.size(), 2u);
+        EXPECT_EQ(pending.get().error().message(), "the validator pool has stopped");
     }
     EXPECT_TRUE(eventually([] { return validator_threads().empty(); }));
 }

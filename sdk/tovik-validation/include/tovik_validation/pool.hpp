@@ -48,7 +48,8 @@ class Pending {
     Pending& operator=(Pending&&) noexcept;
     ~Pending();
 
-    // Waits for the answer; stopped when the pool went away without one.
+    // Waits for the answer; stopped when the pool went away without one,
+    // and on every call after the first.
     Answer get();
 
   private:

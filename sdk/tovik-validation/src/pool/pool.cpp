@@ -52,7 +52,10 @@ Pending::~Pending() {
 
 Answer Pending::get() {
     if (!reply_) return std::unexpected(PoolError{});
-    return reply_->wait();
+    Answer answer = reply_->wait();
+    // The answer is handed out once.
+    reply_.reset();
+    return answer;
 }
 
 std::size_t default_workers(unsigned parallelism) {
