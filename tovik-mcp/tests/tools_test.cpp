@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include <fmt/format.h>
 #include <tovik_examples/examples.hpp>
 
 using tovik_mcp::tools::Json;
@@ -143,4 +144,34 @@ TEST(Dispatch, CommandsRunInTheDocumentsOwnLog) {
               std::string::npos)
         << ran->text;
     EXPECT_NE(session.documents[0].history.document().find(">4711<"), std::string::npos);
+}
+
+TEST(Dispatch, WayOutNamesOtherToolsOnce) {
+    using tovik_commands::meta::MetaError;
+    const auto* number = tovik_commands::meta::tool::find("set_invoice_number");
+    ASSERT_NE(number, nullptr);
+    MetaError missing{MetaError::Missing{"BT-1"}};
+    EXPECT_EQ(tools::way_out("set_invoice_number", missing), "");
+    EXPECT_EQ(tools::way_out("add_line", missing),
+              fmt::format("\n  → `set_invoice_number` — {}", number->label()));
+    MetaError broken{MetaError::Broken{{{"BR-CO-15", "a", std::nullopt, std::nullopt},
+                                        {"BR-CO-16", "b", std::nullopt, std::nullopt}}}};
+    EXPECT_EQ(tools::way_out("add_line", broken),
+              "\n  → `recalculate_totals` — Work the totals out again");
+    EXPECT_EQ(tools::way_out("recalculate_totals", broken), "");
+    EXPECT_EQ(tools::way_out("add_line", MetaError{MetaError::Unreadable{}}), "");
+}
+
+TEST(Dispatch, StrandedNamesTheCommandsThatNoLongerRun) {
+    auto text = std::string(ubl_example().xml);
+    auto history = tovik_commands::history::History(text);
+    EXPECT_EQ(tools::stranded(history), "");
+    history.push(
+        *tovik_commands::meta::Meta::from_tool("set_invoice_number", Json{{"number", "9"}}));
+    auto failing = *tovik_commands::meta::Meta::from_tool("remove_line", Json{{"line", "nope"}});
+    auto headline = failing.headline();
+    auto id = history.push(std::move(failing));
+    auto reason = history.stage(id)->result.error().message();
+    EXPECT_EQ(tools::stranded(history),
+              fmt::format("\n\nThese commands no longer run:\n  #2 {}: {}", headline, reason));
 }
