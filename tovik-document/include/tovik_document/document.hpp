@@ -1,0 +1,176 @@
+#pragma once
+
+// The per-invoice entity of a window tab: the invoice text and the text as last
+// read or saved, where it came from, the place in focus and the state of its
+// read and save. Views of a tab talk to each other only through it; every
+// change reaches the subscribers as a DocumentEvent.
+
+#include <tovik_ui/app.hpp>
+#include <tovik_ui/entity.hpp>
+
+#include <tovik_validation_core/document.hpp>
+#include <tovik_xml_patch/remap.hpp>
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tovik_commands::meta {
+class Meta;
+}
+
+namespace tovik_document {
+
+using tovik_ui::App;
+using tovik_ui::EntityId;
+using Kind = tovik_validation_core::DocumentKind;
+
+// One place in the document: its byte span in the text when it has text, the
+// business term and the form key of the occurrence.
+struct Anchor {
+    std::optional<std::pair<std::size_t, std::size_t>> span;
+    std::string term;
+    std::string key;
+    friend bool operator==(const Anchor&, const Anchor&) = default;
+};
+
+// One replaced range of a write: where it stood in the old text and where its
+// replacement stands in the new one.
+struct Replacement {
+    std::size_t old_start = 0, old_end = 0, new_start = 0, new_end = 0;
+    friend bool operator==(const Replacement&, const Replacement&) = default;
+};
+struct TextEdit {
+    std::vector<Replacement> edits;  // ordered, non-overlapping
+};
+
+// The outcome of a requested run: no refusal means it ran.
+struct Answer {
+    std::optional<std::string> refusal;
+    EntityId requester = 0;
+};
+
+struct Source {
+    std::filesystem::path path;  // empty for a document made from text and never saved
+    std::optional<std::string> name;
+    std::shared_ptr<const std::string> bytes = std::make_shared<const std::string>();
+    bool not_utf8 = false;
+    Kind kind = Kind::Other;
+};
+
+struct Draft {
+    std::string text;
+    std::string saved;
+    bool dirty = false;
+};
+
+namespace event {
+struct Opened {};
+struct Written {
+    std::optional<TextEdit> edit;
+    std::vector<tovik_xml_patch::remap::Remap> remaps;
+    EntityId writer = 0;
+};
+struct Saved {};
+struct SaveFailed {};
+struct ActiveChanged {};
+struct Reveal {
+    Anchor anchor;
+};
+struct Locate {
+    std::size_t offset = 0;
+};
+struct ShowForm {
+    std::string key;
+};
+struct Run {
+    std::shared_ptr<const tovik_commands::meta::Meta> command;
+    std::optional<EntityId> requester;
+};
+struct AnswerGiven {
+    Answer answer;
+};
+}  // namespace event
+
+// Variants in declaration order: opened, written, saved, save failed, active
+// place changed, reveal, locate, show the form, run a command, answer to a run.
+using DocumentEvent = std::variant<event::Opened, event::Written, event::Saved, event::SaveFailed,
+                                   event::ActiveChanged, event::Reveal, event::Locate,
+                                   event::ShowForm, event::Run, event::AnswerGiven>;
+
+// The result of a background read (file::read / open::read give a message on
+// failure).
+struct Content {
+    std::string bytes;
+    std::string text;  // the invoice XML; empty when the file holds no invoice
+    bool not_utf8 = false;
+    Kind kind = Kind::Other;
+};
+using ReadResult = std::variant<Content, std::string>;
+// Success, or the message of a failed write.
+using SaveResult = std::optional<std::string>;
+
+class Document;
+using Handle = tovik_ui::Entity<Document>;
+
+class Document {
+  public:
+    std::optional<Anchor> active;
+    Source source;
+    Draft draft;
+    std::optional<std::string> read_error;
+    std::optional<std::string> save_error;
+    bool loaded = false;
+    bool saving = false;
+
+    // A new entity for the file; the read runs in the background and ends in
+    // `finish` unless the entity is gone by then.
+    static Handle open(std::filesystem::path path, App& app);
+    // A document made from text: no path, the name, kind XML, loaded and dirty.
+    static Handle from_text(std::string text, std::string name, App& app);
+
+    // Replaces the text; the same text changes nothing and emits nothing.
+    static void write(const Handle& d, App& app, std::string text, std::optional<TextEdit> edit,
+                      std::vector<tovik_xml_patch::remap::Remap> remaps, EntityId writer);
+    static void rewrite(const Handle& d, App& app, std::string text, std::optional<TextEdit> edit,
+                        std::vector<tovik_xml_patch::remap::Remap> remaps, EntityId writer) {
+        write(d, app, std::move(text), std::move(edit), std::move(remaps), writer);
+    }
+    static void set_xml(const Handle& d, App& app, std::string text, EntityId writer) {
+        write(d, app, std::move(text), std::nullopt, {}, writer);
+    }
+    static void set_active(const Handle& d, App& app, std::optional<Anchor> anchor);
+    static void reveal(const Handle& d, App& app, const Anchor& anchor);
+    static void locate(const Handle& d, App& app, std::size_t offset);
+    static void run(const Handle& d, App& app, tovik_commands::meta::Meta command,
+                    std::optional<EntityId> requester);
+    static void answer(const Handle& d, App& app, Answer answer);
+    static void show_form(const Handle& d, App& app, std::string key);
+
+    // Takes the background read's result; emits Opened in any case.
+    static void finish(const Handle& d, App& app, ReadResult result);
+    // Save to the own path; nothing without one.
+    static void save(const Handle& d, App& app);
+    static void save_as(const Handle& d, App& app, std::filesystem::path path);
+    // The save rule and the start of the background save.
+    static void write_to(const Handle& d, App& app, std::filesystem::path path);
+    static void finish_save(const Handle& d, App& app, SaveResult result, std::string written,
+                            std::filesystem::path path);
+
+    // Why the document cannot be saved, in the window's words; none when it can.
+    std::optional<std::string> refusal() const;
+    // The display name: the path's file name, else the given name, else the path.
+    std::string name() const;
+    // What to validate for the current state.
+    tovik_validation_core::Document snapshot() const;
+
+    const std::string& text() const { return draft.text; }
+    bool dirty() const { return draft.dirty; }
+};
+
+}  // namespace tovik_document

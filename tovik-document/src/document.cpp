@@ -1,0 +1,206 @@
+#include <tovik_document/document.hpp>
+#include <tovik_document/file.hpp>
+#include <tovik_document/open.hpp>
+
+#include <tovik_commands/meta.hpp>
+#include <tovik_pdf_attach/read.hpp>
+#include <tovik_pdf_attach/write.hpp>
+
+#include <cstdint>
+#include <span>
+
+namespace tovik_document {
+
+namespace {
+
+std::span<const std::uint8_t> bytes_of(std::string_view s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// The write of one save, off the UI thread: the PDF with its invoice replaced,
+// or the text.
+SaveResult save_work(const std::filesystem::path& path, const std::string& text,
+                     const std::shared_ptr<const std::string>& pdf) {
+    if (pdf) {
+        auto replaced = tovik_pdf_attach::write::replace(bytes_of(*pdf), bytes_of(text));
+        if (!replaced) return replaced.error().message();
+        std::string_view out(reinterpret_cast<const char*>(replaced->data()), replaced->size());
+        auto written = file::write(path, out);
+        if (!written) return written.error();
+        return std::nullopt;
+    }
+    auto written = file::write(path, text);
+    if (!written) return written.error();
+    return std::nullopt;
+}
+
+}  // namespace
+
+Handle Document::open(std::filesystem::path path, App& app) {
+    Document doc;
+    doc.source.path = path;
+    Handle handle = app.insert(std::move(doc));
+    auto weak = handle.downgrade();
+    app.background<ReadResult>([path] { return open::read(path); },
+                               [weak](ReadResult result, App& app) {
+                                   if (auto d = weak.upgrade()) finish(*d, app, std::move(result));
+                               });
+    return handle;
+}
+
+Handle Document::from_text(std::string text, std::string name, App& app) {
+    Document doc;
+    doc.source.name = std::move(name);
+    doc.source.bytes = std::make_shared<const std::string>(text);
+    doc.source.kind = Kind::Xml;
+    doc.draft.text = std::move(text);
+    doc.draft.dirty = true;
+    doc.loaded = true;
+    return app.insert(std::move(doc));
+}
+
+void Document::write(const Handle& d, App& app, std::string text, std::optional<TextEdit> edit,
+                     std::vector<tovik_xml_patch::remap::Remap> remaps, EntityId writer) {
+    Document& doc = d.get();
+    if (text == doc.draft.text) return;
+    doc.draft.text = std::move(text);
+    doc.draft.dirty = doc.draft.text != doc.draft.saved;
+    if (edit && edit->edits.empty()) edit.reset();
+    app.emit(d, DocumentEvent{event::Written{std::move(edit), std::move(remaps), writer}});
+    app.notify(d.id());
+}
+
+void Document::set_active(const Handle& d, App& app, std::optional<Anchor> anchor) {
+    Document& doc = d.get();
+    if (doc.active == anchor) return;
+    doc.active = std::move(anchor);
+    app.emit(d, DocumentEvent{event::ActiveChanged{}});
+    app.notify(d.id());
+}
+
+void Document::reveal(const Handle& d, App& app, const Anchor& anchor) {
+    set_active(d, app, anchor);
+    app.emit(d, DocumentEvent{event::Reveal{anchor}});
+}
+
+void Document::locate(const Handle& d, App& app, std::size_t offset) {
+    app.emit(d, DocumentEvent{event::Locate{offset}});
+}
+
+void Document::run(const Handle& d, App& app, tovik_commands::meta::Meta command,
+                   std::optional<EntityId> requester) {
+    app.emit(
+        d, DocumentEvent{event::Run{
+               std::make_shared<const tovik_commands::meta::Meta>(std::move(command)), requester}});
+}
+
+void Document::answer(const Handle& d, App& app, Answer answer) {
+    app.emit(d, DocumentEvent{event::AnswerGiven{std::move(answer)}});
+}
+
+void Document::show_form(const Handle& d, App& app, std::string key) {
+    app.emit(d, DocumentEvent{event::ShowForm{std::move(key)}});
+}
+
+void Document::finish(const Handle& d, App& app, ReadResult result) {
+    Document& doc = d.get();
+    if (auto* message = std::get_if<std::string>(&result)) {
+        doc.read_error = std::move(*message);
+    } else {
+        Content& c = std::get<Content>(result);
+        doc.source.bytes = std::make_shared<const std::string>(std::move(c.bytes));
+        doc.source.not_utf8 = c.not_utf8;
+        doc.source.kind = c.kind;
+        doc.draft.saved = c.text;
+        doc.draft.text = std::move(c.text);
+        doc.draft.dirty = false;
+    }
+    doc.loaded = true;
+    app.emit(d, DocumentEvent{event::Opened{}});
+    app.notify(d.id());
+}
+
+void Document::save(const Handle& d, App& app) {
+    if (d->source.path.empty()) return;
+    write_to(d, app, d->source.path);
+}
+
+void Document::save_as(const Handle& d, App& app, std::filesystem::path path) {
+    write_to(d, app, std::move(path));
+}
+
+void Document::write_to(const Handle& d, App& app, std::filesystem::path path) {
+    Document& doc = d.get();
+    if (!doc.loaded || doc.draft.text.empty() || doc.source.not_utf8 || doc.saving) return;
+    std::string text = doc.draft.text;
+    std::shared_ptr<const std::string> pdf;
+    if (doc.source.kind == Kind::Pdf) pdf = doc.source.bytes;
+    doc.saving = true;
+    doc.save_error.reset();
+    auto weak = d.downgrade();
+    auto shared_text = std::make_shared<const std::string>(std::move(text));
+    app.background<SaveResult>(
+        [path, shared_text, pdf] { return save_work(path, *shared_text, pdf); },
+        [weak, shared_text, path](SaveResult result, App& app) {
+            if (auto d = weak.upgrade())
+                finish_save(*d, app, std::move(result), *shared_text, path);
+        });
+    app.notify(d.id());
+}
+
+void Document::finish_save(const Handle& d, App& app, SaveResult result, std::string written,
+                           std::filesystem::path path) {
+    Document& doc = d.get();
+    doc.saving = false;
+    if (!result) {
+        doc.source.path = std::move(path);
+        doc.draft.saved = std::move(written);
+        doc.draft.dirty = doc.draft.text != doc.draft.saved;
+        app.emit(d, DocumentEvent{event::Saved{}});
+    } else {
+        doc.save_error = std::move(*result);
+        app.emit(d, DocumentEvent{event::SaveFailed{}});
+    }
+    app.notify(d.id());
+}
+
+std::optional<std::string> Document::refusal() const {
+    if (!loaded) return "the file is still being read";
+    if (draft.text.empty()) return "the file holds no invoice";
+    if (source.not_utf8) return "the file is not UTF-8";
+    return std::nullopt;
+}
+
+std::string Document::name() const {
+    const auto file_name = source.path.filename();
+    if (!file_name.empty()) return open::lossy_utf8(file_name.string());
+    if (source.name) return *source.name;
+    return source.path.string();
+}
+
+tovik_validation_core::Document Document::snapshot() const {
+    std::optional<std::string> current;
+    if (!draft.text.empty() && !source.not_utf8) current = draft.text;
+    tovik_validation_core::Document out;
+    switch (source.kind) {
+        case Kind::Xml:
+            out.kind = Kind::Xml;
+            out.bytes = current ? *current : *source.bytes;
+            out.xml = out.bytes;
+            return out;
+        case Kind::Pdf:
+            out.kind = Kind::Pdf;
+            out.bytes = *source.bytes;
+            if (current) {
+                out.xml = std::move(current);
+            } else if (auto x = tovik_pdf_attach::read::extract(bytes_of(out.bytes))) {
+                out.xml = std::string(x->begin(), x->end());
+            }
+            return out;
+        case Kind::Other:
+            break;
+    }
+    return tovik_validation_core::Document::detect(*source.bytes);
+}
+
+}  // namespace tovik_document

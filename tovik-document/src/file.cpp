@@ -1,0 +1,155 @@
+#include <tovik_document/file.hpp>
+
+#include <fmt/format.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+namespace tovik_document::file {
+
+namespace {
+
+std::string failure(const std::filesystem::path& path, int error) {
+    return fmt::format("{}: {}", path.string(), std::strerror(error));
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+std::expected<std::string, std::string> read(const std::filesystem::path& path) {
+    Descriptor in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0) return std::unexpected(failure(path, errno));
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0) return std::unexpected(failure(path, errno));
+    if (S_ISDIR(st.st_mode)) return std::unexpected(failure(path, EISDIR));
+    std::string out;
+    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(failure(path, errno));
+        }
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+std::filesystem::path temporary(const std::filesystem::path& target) {
+    std::string name = target.filename().string() + ".tovik-tmp";
+    return target.parent_path() / name;
+}
+
+std::expected<void, std::string> write(const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path tmp = temporary(path);
+
+    // A stale temporary file of an earlier run is cleared only when it is a
+    // plain file; a link or anything else planted there stops the write.
+    struct stat st {};
+    if (::lstat(tmp.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return std::unexpected(failure(tmp, EEXIST));
+        if (::unlink(tmp.c_str()) != 0) return std::unexpected(failure(tmp, errno));
+    }
+
+    // The target's permissions carry over to the new file.
+    std::optional<mode_t> mode;
+    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+
+    Descriptor out{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          mode.value_or(0666))};
+    if (out.fd < 0) return std::unexpected(failure(tmp, errno));
+    auto abandon = [&](int error) {
+        ::close(out.fd);
+        out.fd = -1;
+        ::unlink(tmp.c_str());
+        return std::unexpected(failure(tmp, error));
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(out.fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return abandon(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (mode && ::fchmod(out.fd, *mode) != 0) return abandon(errno);
+    if (::fsync(out.fd) != 0) return abandon(errno);
+    if (::close(out.fd) != 0) {
+        out.fd = -1;
+        const int error = errno;
+        ::unlink(tmp.c_str());
+        return std::unexpected(failure(tmp, error));
+    }
+    out.fd = -1;
+
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(tmp.c_str());
+        return std::unexpected(failure(path, error));
+    }
+    return {};
+}
+
+std::filesystem::path start_directory() {
+    std::error_code ec;
+    auto here = std::filesystem::current_path(ec);
+    if (ec || here.empty()) return "/";
+    return here;
+}
+
+std::filesystem::path absolute(const std::filesystem::path& path) {
+    if (path.empty() || path.is_absolute()) return path;
+    return start_directory() / path;
+}
+
+std::vector<std::filesystem::path> opened_with(int argc, char** argv) {
+    std::vector<std::filesystem::path> out;
+    for (int i = 1; i < argc; ++i) out.push_back(absolute(argv[i]));
+    return out;
+}
+
+namespace {
+struct DialogsGlobal {
+    Dialogs dialogs;
+};
+}  // namespace
+
+void set_dialogs(tovik_ui::App& app, Dialogs dialogs) {
+    app.set_global(DialogsGlobal{std::move(dialogs)});
+}
+
+void ask_read(tovik_ui::App& app, bool more_than_one,
+              std::function<void(std::vector<std::filesystem::path>, tovik_ui::App&)> then) {
+    app.spawn([more_than_one, then = std::move(then)](tovik_ui::App& app) {
+        std::vector<std::filesystem::path> chosen;
+        if (auto* g = app.try_global<DialogsGlobal>(); g && g->dialogs.open)
+            chosen = g->dialogs.open(more_than_one, start_directory());
+        then(std::move(chosen), app);
+    });
+}
+
+void ask_write(tovik_ui::App& app, std::filesystem::path directory, std::string name,
+               std::function<void(std::optional<std::filesystem::path>, tovik_ui::App&)> then) {
+    app.spawn([directory = std::move(directory), name = std::move(name),
+               then = std::move(then)](tovik_ui::App& app) {
+        std::optional<std::filesystem::path> chosen;
+        if (auto* g = app.try_global<DialogsGlobal>(); g && g->dialogs.save)
+            chosen = g->dialogs.save(directory, name);
+        then(std::move(chosen), app);
+    });
+}
+
+}  // namespace tovik_document::file

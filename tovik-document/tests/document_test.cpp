@@ -1,0 +1,206 @@
+// The document entity: writes, the active place, the read's hand-back, saves
+// and what is validated.
+
+#include <tovik_document/document.hpp>
+#include <tovik_document/file.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tovik_document;
+namespace fs = std::filesystem;
+
+struct Fixture : ::testing::Test {
+    tovik_ui::App app{std::make_shared<tovik_ui::FakeClock>()};
+    std::vector<std::size_t> events;
+    int notified = 0;
+    std::vector<tovik_ui::Subscription> subs;
+    fs::path dir;
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("tovik-doc-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void watch(const Handle& d) {
+        subs.push_back(app.subscribe<DocumentEvent>(
+            d,
+            std::function<void(const DocumentEvent&, tovik_ui::App&)>(
+                [this](const DocumentEvent& e, tovik_ui::App&) { events.push_back(e.index()); })));
+        subs.push_back(app.observe(d.id(), [this](tovik_ui::App&) { ++notified; }));
+    }
+    fs::path put(const std::string& name, const std::string& bytes) {
+        fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    Handle opened(const fs::path& p) {
+        Handle d = Document::open(p, app);
+        app.wait_background();
+        app.run_until_idle();
+        return d;
+    }
+    void settle() {
+        app.wait_background();
+        app.run_until_idle();
+    }
+};
+
+constexpr std::size_t OPENED = 0, WRITTEN = 1, SAVED = 2, SAVE_FAILED = 3, ACTIVE = 4, REVEAL = 5;
+
+TEST_F(Fixture, WritesEmitOnlyOnChangeAndFollowTheSavedText) {
+    Handle d = opened(put("a.xml", "<a/>"));
+    watch(d);
+    EXPECT_FALSE(d->dirty());
+
+    Document::set_xml(d, app, "<a/>", 7);  // the same text: nothing at all
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(notified, 0);
+
+    Document::set_xml(d, app, "<b/>", 7);
+    EXPECT_TRUE(d->dirty());
+    Document::set_xml(d, app, "<a/>", 7);  // back to the saved text
+    EXPECT_FALSE(d->dirty());
+    EXPECT_EQ(events, (std::vector<std::size_t>{WRITTEN, WRITTEN}));
+    EXPECT_EQ(notified, 2);
+}
+
+TEST_F(Fixture, ActivePlaceAndReveal) {
+    Handle d = Document::from_text("<a/>", "New invoice", app);
+    watch(d);
+    const Anchor with_span{std::pair<std::size_t, std::size_t>{1, 2}, "BT-1", "/BT-1"};
+    const Anchor without{std::nullopt, "BT-1", "/BT-1"};
+    EXPECT_NE(with_span, without);
+
+    Document::set_active(d, app, with_span);
+    Document::set_active(d, app, with_span);  // already active: nothing
+    Document::reveal(d, app, with_span);      // Reveal still comes, without ActiveChanged
+    Document::set_active(d, app, without);
+    Document::set_active(d, app, std::nullopt);
+    Document::set_active(d, app, std::nullopt);
+    EXPECT_EQ(events, (std::vector<std::size_t>{ACTIVE, REVEAL, ACTIVE, ACTIVE}));
+}
+
+TEST_F(Fixture, DocumentFromTextIsDirtyNamedAndTakesTheFileNameOnceSaved) {
+    Handle d = Document::from_text("<Invoice/>", "New invoice", app);
+    EXPECT_TRUE(d->dirty());
+    EXPECT_EQ(d->name(), "New invoice");
+    Document::save(d, app);  // no path: nothing
+    EXPECT_FALSE(d->saving);
+
+    watch(d);
+    Document::save_as(d, app, dir / "n.xml");
+    EXPECT_TRUE(d->saving);
+    Document::save(d, app);  // a second save while one runs: ignored
+    settle();
+    EXPECT_EQ(events, (std::vector<std::size_t>{SAVED}));
+    EXPECT_FALSE(d->dirty());
+    EXPECT_EQ(d->name(), "n.xml");
+    EXPECT_EQ(*file::read(dir / "n.xml"), "<Invoice/>");
+}
+
+TEST_F(Fixture, TypingDuringASaveKeepsTheDocumentDirty) {
+    Handle d = opened(put("a.xml", "<a/>"));
+    Document::set_xml(d, app, "<b/>", 1);
+    Document::save(d, app);
+    Document::set_xml(d, app, "<c/>", 1);
+    settle();
+    EXPECT_TRUE(d->dirty());
+    EXPECT_EQ(d->draft.saved, "<b/>");
+    EXPECT_EQ(*file::read(dir / "a.xml"), "<b/>");
+}
+
+TEST_F(Fixture, FailedReadStillOpensEmptyAndCannotBeSaved) {
+    Handle d = Document::open(dir / "missing.xml", app);
+    watch(d);
+    settle();
+    EXPECT_EQ(events, (std::vector<std::size_t>{OPENED}));
+    EXPECT_TRUE(d->loaded);
+    EXPECT_TRUE(d->text().empty());
+    ASSERT_TRUE(d->read_error);
+    EXPECT_EQ(*d->read_error, (dir / "missing.xml").string() + ": No such file or directory");
+    EXPECT_EQ(d->refusal(), "the file holds no invoice");
+}
+
+TEST_F(Fixture, NotUtf8IsShownButNeverSaved) {
+    fs::path p = put("bad.xml", "<a>\xFF</a>");
+    Handle d = opened(p);
+    EXPECT_TRUE(d->source.not_utf8);
+    EXPECT_EQ(d->text(), "<a>\xEF\xBF\xBD</a>");
+    Document::set_xml(d, app, "<a>fine</a>", 1);
+    Document::save(d, app);
+    settle();
+    EXPECT_FALSE(d->saving);
+    EXPECT_EQ(*file::read(p), "<a>\xFF</a>");
+    EXPECT_EQ(d->refusal(), "the file is not UTF-8");
+}
+
+TEST_F(Fixture, FailedSaveKeepsPathAndDirtyAndNamesTheTarget) {
+    Handle d = opened(put("a.xml", "<a/>"));
+    watch(d);
+    Document::set_xml(d, app, "<b/>", 1);
+    fs::create_directories(dir / "occupied" / "inner");  // a rename cannot replace it
+    Document::save_as(d, app, dir / "occupied");
+    settle();
+    EXPECT_EQ(events.back(), SAVE_FAILED);
+    ASSERT_TRUE(d->save_error);
+    EXPECT_EQ(d->save_error->rfind((dir / "occupied").string() + ": ", 0), 0u);
+    EXPECT_EQ(d->source.path, dir / "a.xml");
+    EXPECT_TRUE(d->dirty());
+    EXPECT_FALSE(fs::exists(dir / "occupied.tovik-tmp"));
+
+    Document::save(d, app);  // a new save clears the failure
+    EXPECT_FALSE(d->save_error);
+    settle();
+}
+
+TEST_F(Fixture, SnapshotOfAnEmptiedXmlValidatesTheBytesAsRead) {
+    Handle d = opened(put("a.xml", "<a/>"));
+    Document::set_xml(d, app, "", 1);
+    auto snap = d->snapshot();
+    EXPECT_EQ(snap.kind, Kind::Xml);
+    EXPECT_EQ(snap.bytes, "<a/>");
+    EXPECT_EQ(snap.xml, "<a/>");
+    Document::set_xml(d, app, "<b/>", 1);
+    EXPECT_EQ(d->snapshot().xml, "<b/>");
+}
+
+TEST_F(Fixture, PdfIsSavedAsAPdfWithItsInvoiceReplaced) {
+    if (std::system("command -v qpdf >/dev/null && command -v pdfdetach >/dev/null") != 0)
+        GTEST_SKIP() << "qpdf or pdfdetach not found";
+    put("factur-x.xml", "<rsm:CrossIndustryInvoice>old</rsm:CrossIndustryInvoice>");
+    const std::string pdf = (dir / "h.pdf").string();
+    ASSERT_EQ(std::system(("qpdf --empty --add-attachment " + (dir / "factur-x.xml").string() +
+                           " --filename=factur-x.xml -- " + pdf)
+                              .c_str()),
+              0);
+    Handle d = opened(pdf);
+    ASSERT_EQ(d->source.kind, Kind::Pdf);
+    const std::string changed = "<rsm:CrossIndustryInvoice>new</rsm:CrossIndustryInvoice>";
+    Document::set_xml(d, app, changed, 1);
+    Document::save_as(d, app, dir / "copy.xml");  // the extension does not matter
+    settle();
+    ASSERT_FALSE(d->save_error) << *d->save_error;
+    EXPECT_EQ(file::read(dir / "copy.xml")->rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(std::system(("qpdf --check " + (dir / "copy.xml").string() + " >/dev/null").c_str()),
+              0);
+    const fs::path out = dir / "detached.xml";
+    ASSERT_EQ(std::system(("pdfdetach -save 1 -o " + out.string() + " " +
+                           (dir / "copy.xml").string() + " 2>/dev/null")
+                              .c_str()),
+              0);
+    EXPECT_EQ(*file::read(out), changed);
+}
+
+}  // namespace
