@@ -252,6 +252,48 @@ TEST(BridgeProfile, EveryTypeAndPropertyOverQpdfOutput) {
     }
 }
 
+// Mutated copies of the document (byte flips, truncations, spliced runs) are
+// either refused by the reader or judged: every run reaches the root.
+TEST(BridgeProfile, MutatedDocumentsAreJudgedOrRefused) {
+    const std::string original = rich_document();
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    int judged = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::string pdf = original;
+        switch (i % 3) {
+            case 0:
+                for (int k = 0; k < 8; ++k) pdf[next() % pdf.size()] = static_cast<char>(next());
+                break;
+            case 1:
+                pdf.resize(next() % pdf.size());
+                break;
+            case 2: {
+                const std::size_t from = next() % pdf.size(), to = next() % pdf.size();
+                pdf.insert(to, pdf.substr(from, next() % 200));
+                break;
+            }
+        }
+        auto r = validate_bytes_with(std::vector<std::uint8_t>(pdf.begin(), pdf.end()),
+                                     asking_profile(), registry(), 0);
+        if (!r) {
+            EXPECT_FALSE(r.error().display().empty());
+            continue;
+        }
+        ++judged;
+        const bool root_checked =
+            std::any_of(r->failed_checks.begin(), r->failed_checks.end(),
+                        [](const Check& c) { return c.object_type == "CosDocument"; });
+        EXPECT_TRUE(root_checked) << i;
+    }
+    EXPECT_GE(judged, 40);  // the reader refuses the rest (shifted offsets, cut trailers)
+}
+
 TEST(BridgeProfile, SameResultTwice) {
     const std::string pdf = rich_document();
     const ValidationResult first = validate(pdf);
