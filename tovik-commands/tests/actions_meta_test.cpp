@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/move_instance.hpp>
@@ -109,6 +111,38 @@ struct Refusal {
     const char* arguments;  // JSON text
     const char* message;
 };
+
+// Arguments from outside: an object with more keys than any action takes is
+// refused before it is built, and no message repeats more than 100
+// characters of a caller's key or tool name.
+TEST(Meta, LargeArgumentsAreRefusedBriefly) {
+    std::string many = "{";
+    for (int i = 0; i < 100000; ++i) many += fmt::format(R"({}"k{}": 1)", i == 0 ? "" : ",", i);
+    many += "}";
+    const std::string long_key(50000, 'k');
+    struct Case {
+        std::string tool, arguments, message;
+    };
+    const Case cases[] = {
+        {"set_invoice_number", many,
+         "set_invoice_number: an object of more than 64 keys; no action takes more than 8 "
+         "arguments"},
+        {"set_delivery", R"({"address": )" + many + "}",
+         "set_delivery: an object of more than 64 keys; no action takes more than 8 arguments"},
+        {"set_invoice_number", R"({"number": "1", ")" + long_key + R"(": 1})",
+         "set_invoice_number: unknown field `" + std::string(100, 'k') + "…`, expected `number`"},
+        {"set_invoice_number", "{", "set_invoice_number: the arguments are no JSON"},
+        {std::string(50000, 'n'), "{}", std::string(100, 'n') + "… is not a command"},
+    };
+    for (const auto& c : cases) {
+        auto meta = Meta::from_tool_text(c.tool, c.arguments);
+        ASSERT_FALSE(meta) << c.tool.substr(0, 30);
+        EXPECT_EQ(meta.error().message(), c.message);
+    }
+    auto good = Meta::from_tool_text("set_invoice_number", R"({"number": "7"})");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->tool(), "set_invoice_number");
+}
 
 TEST(Meta, DecoderRefusalsCarryExactMessages) {
     const Refusal cases[] = {

@@ -238,6 +238,11 @@ class Meta {
     // The action named by the tool name, decoded strictly from its arguments.
     static std::expected<Meta, tool::ToolError> from_tool(std::string_view name,
                                                           nlohmann::ordered_json arguments);
+    // The same from the arguments' JSON text. An object anywhere in it with
+    // more keys than any action takes is refused before it is built: an
+    // insertion-ordered object costs time quadratic in its keys.
+    static std::expected<Meta, tool::ToolError> from_tool_text(std::string_view name,
+                                                               std::string_view arguments);
 
     struct Held;
 

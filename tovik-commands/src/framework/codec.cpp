@@ -1,5 +1,7 @@
 #include "framework/codec.hpp"
 
+#include "framework/text.hpp"
+
 #include <cmath>
 
 #include <tovik_common/text.hpp>
@@ -8,6 +10,11 @@ namespace tovik_commands::codec {
 
 // A caller's text is quoted with at most this many characters.
 constexpr std::size_t QUOTED_CHARS = 100;
+
+std::string shown_key(std::string_view key) {
+    if (text::chars(key) <= QUOTED_CHARS) return std::string(key);
+    return std::string(text::first_chars(key, QUOTED_CHARS)) + "…";
+}
 
 std::string quote_text(std::string_view text) {
     return tovik_common::text::debug_quoted(text, QUOTED_CHARS);

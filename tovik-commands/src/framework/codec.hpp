@@ -37,8 +37,11 @@ struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
 
-// The text in double quotes with escapes, as messages quote a value.
+// The text in double quotes with escapes, as messages quote a value (at most
+// 100 characters of it).
 std::string quote_text(std::string_view text);
+// A key as a message names it: at most 100 characters, then "…".
+std::string shown_key(std::string_view key);
 // How a decoder message names the kind of a JSON value.
 std::string unexpected(const Json& value);
 // "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
@@ -203,9 +206,10 @@ std::expected<R, std::string> decode(const Json& value) {
         while (i < count && names.names[i] != key) ++i;
         if (i == count) {
             if (count == 0)
-                return std::unexpected(fmt::format("unknown field `{}`, there are no fields", key));
-            return std::unexpected(
-                fmt::format("unknown field `{}`, expected {}", key, expected_fields(names.names)));
+                return std::unexpected(
+                    fmt::format("unknown field `{}`, there are no fields", shown_key(key)));
+            return std::unexpected(fmt::format("unknown field `{}`, expected {}", shown_key(key),
+                                               expected_fields(names.names)));
         }
         if (seen[i]) return std::unexpected(fmt::format("duplicate field `{}`", key));
         seen[i] = true;

@@ -7,9 +7,9 @@
 #include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
 
-#include "registry/cases.hpp"
 #include "framework/codec.hpp"
 #include "framework/text.hpp"
+#include "registry/cases.hpp"
 
 namespace tovik_commands::meta::tool {
 namespace {
@@ -61,7 +61,11 @@ const std::array<Tool, 117> TOOLS = {TOVIK_COMMANDS_CASES(TOVIK_ROW)};
 #undef TOVIK_ROW
 
 std::string ToolError::message() const {
-    if (kind == Kind::Unknown) return fmt::format("{} is not a command", name);
+    // A name that is no tool is the caller's text: at most 100 characters of it.
+    if (kind == Kind::Unknown) {
+        if (text::chars(name) <= 100) return fmt::format("{} is not a command", name);
+        return fmt::format("{}… is not a command", text::first_chars(name, 100));
+    }
     return fmt::format("{}: {}", name, error);
 }
 
