@@ -2,6 +2,7 @@
 
 #include <zandor_parser/object.hpp>
 #include <zandor_validation/bridge/state.hpp>
+#include <zandor_validation/validate.hpp>
 
 #include "../src/bridge/bridge.hpp"
 #include "bridge_fixture.hpp"
@@ -40,6 +41,18 @@ TEST(BridgeCos, CounterIdsAreOddAndRunOnAcrossThreadsOwnSequence) {
         EXPECT_EQ(a->id(), 1u);
         EXPECT_EQ(b->id(), 3u);
         EXPECT_EQ(bridge::NEXT_ID, 5u);
+        // A whole validation takes ids, and the next object continues the sequence.
+        const std::string pdf = build_pdf({"<< /Type /Catalog /A [1 2 3] >>"});
+        zandor_profile::Profile profile;
+        const std::string_view texts[] = {"type Object { }"};
+        auto registry = zandor_model::TypeRegistry::from_sources(texts);
+        ASSERT_TRUE(registry);
+        ASSERT_TRUE(validate_bytes_with(std::vector<std::uint8_t>(pdf.begin(), pdf.end()), profile,
+                                        *registry, 0));
+        const std::uint64_t after = bridge::NEXT_ID;
+        EXPECT_GT(after, 5u);
+        EXPECT_EQ(after % 2, 1u);
+        EXPECT_EQ(wrap(doc, CosValue(zandor_parser::object::make_name("B")))->id(), after);
     }).join();
 }
 
