@@ -76,8 +76,14 @@ def cpp(text):
     return "".join(out)
 
 
+def sv(text):
+    # With the length spelled out, the compiler need not count the bytes of
+    # every literal while it evaluates the constant tables.
+    return f"std::string_view{{{cpp(text)}, {len(text.encode('utf-8'))}}}"
+
+
 def opt(text):
-    return "std::nullopt" if text is None else f"std::string_view{{{cpp(text)}}}"
+    return "std::nullopt" if text is None else sv(text)
 
 
 def main(rules_dir, texts_dir, out_cpp, out_missing):
@@ -180,7 +186,7 @@ def main(rules_dir, texts_dir, out_cpp, out_missing):
     w("namespace {")
     w(f"constexpr std::string_view RULE_IDS[] = {{")
     for rid in all_ids:
-        w(f"    {cpp(rid)},")
+        w(f"    {sv(rid)},")
     w("};")
     term_pool = []
     w("constexpr std::string_view TERM_POOL[] = {")
@@ -189,7 +195,7 @@ def main(rules_dir, texts_dir, out_cpp, out_missing):
         term_at.append(len(term_pool))
         term_pool.extend(terms)
     for t in term_pool or [""]:
-        w(f"    {cpp(t)},")
+        w(f"    {sv(t)},")
     w("};")
     w("constexpr IndexEntry INDEX_ENTRIES[] = {")
     for s_no, s in enumerate(set_names):
@@ -201,14 +207,14 @@ def main(rules_dir, texts_dir, out_cpp, out_missing):
     for no, (rec, terms, _) in enumerate(texts):
         blocks = []
         for lang in ("de", "en"):
-            blocks.append("{" + ", ".join(cpp(rec[f"{lang}.{k}"]) for k in ("title", "about", "message"))
+            blocks.append("{" + ", ".join(sv(rec[f"{lang}.{k}"]) for k in ("title", "about", "message"))
                           + ", " + opt(rec.get(f"{lang}.purpose")) + "}")
         w(f"    {{{blocks[0]},\n     {blocks[1]},\n     {{TERM_POOL + {term_at[no]}, {len(terms)}}}, "
           f"{int(rec.get('flag', '0'))}}},")
     w("};")
     w("constexpr std::string_view REASON_TEXTS[] = {")
     for r in REASONS:
-        w(f"    {cpp(r)},")
+        w(f"    {sv(r)},")
     w("};")
     w("}  // namespace\n")
     w("const std::span<const std::string_view> RULES{RULE_IDS};")
@@ -234,19 +240,19 @@ def main(rules_dir, texts_dir, out_cpp, out_missing):
         rows.append((rec, notes, rules_at))
     w("constexpr Note NOTE_POOL[] = {")
     for marker, text in note_pool or [(None, "")]:
-        w(f"    {{{opt(marker)}, {cpp(text)}}},")
+        w(f"    {{{opt(marker)}, {sv(text)}}},")
     w("};")
     w("constexpr std::string_view RULE_POOL[] = {")
     for r in rule_pool or [""]:
-        w(f"    {cpp(r)},")
+        w(f"    {sv(r)},")
     w("};")
     w("constexpr FieldRecord FIELD_RECORDS[] = {")
     for rec, notes, rules_at in rows:
         g = rec.get
         w("    {" + ", ".join([
-            cpp(g("de.what", "")), cpp(g("de.why", "")), opt(g("de.example")),
-            cpp(g("en.what", "")), cpp(g("en.why", "")), opt(g("en.example")),
-            cpp(rec["field"]), cpp(rec["label.de"]), cpp(rec["label.en"]), cpp(g("parent", "ROOT")),
+            sv(g("de.what", "")), sv(g("de.why", "")), opt(g("de.example")),
+            sv(g("en.what", "")), sv(g("en.why", "")), opt(g("en.example")),
+            sv(rec["field"]), sv(rec["label.de"]), sv(rec["label.en"]), sv(g("parent", "ROOT")),
             opt(g("type")), opt(g("codelist")),
             f"{{NOTE_POOL + {notes['de'][0]}, {notes['de'][1]}}}",
             f"{{NOTE_POOL + {notes['en'][0]}, {notes['en'][1]}}}",
