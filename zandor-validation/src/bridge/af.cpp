@@ -17,7 +17,8 @@ class Registrar {
         ArrayPtr af = array_entry(doc_, d, "AF");
         if (!af) return;
         for (const CosValue& e : *af)
-            if (DictPtr spec = doc_.resolve(e).dict_ptr()) found.insert(identity(spec.get(), 0));
+            if (DictPtr spec = doc_.resolve(e).dict_ptr())
+                found.insert(identity(spec.get(), ID_WRAP));
     }
 
     // Structure elements below the node; iterative, each node once.
@@ -78,7 +79,7 @@ class Registrar {
         DictPtr dict;
     };
 
-    bool mark(const CosDict* d) { return visited_.insert(identity(d, 0)).second; }
+    bool mark(const CosDict* d) { return visited_.insert(identity(d, ID_WRAP)).second; }
 
     void first_font_of(const CosDict& gs) {
         ArrayPtr f = array_entry(doc_, gs, "Font");

@@ -512,7 +512,7 @@ class GfCosFileSpecification final : public ModelObject {
         if (name == "AFRelationship") return name_value(*doc_, *d_, "AFRelationship");
         if (name == "isAssociatedFile") {
             if (FLAVOUR_PART != 3) return boolean(false);
-            return boolean(af::associated_file_ids(*doc_).contains(identity(d_.get(), 0)));
+            return boolean(af::associated_file_ids(*doc_).contains(identity(d_.get(), ID_WRAP)));
         }
         if (name == "presentInEmbeddedFiles") return boolean(true);
         return std::nullopt;
