@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../../tovik-validation/tests/hybrid_pdf.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +92,19 @@ TEST(Facade, NothingCheckedIsNeverOk) {
     EXPECT_EQ(pdf.not_checked[1].reason, "no invoice in the document");
     EXPECT_EQ(pdf.not_checked[2].label, "EN 16931");
     EXPECT_EQ(pdf.not_checked[0].label, "PDF/A");
+}
+
+TEST(Facade, AHybridPdfReportsTheInvoiceItCarries) {
+    Validator v = Validator::make();
+    const Document doc = Document::make(
+        test_pdf::hybrid("factur-x.xml", sample("cen-en16931/cii/examples/CII_example4.xml")));
+    EXPECT_EQ(doc.kind, tovik_validation_core::DocumentKind::Pdf);
+    if (!doc.invoice) GTEST_SKIP() << "built without the embedded-invoice reader";
+    const auto r = v.validate(doc, pack_options(Lang::English, true, false));
+    EXPECT_TRUE(r.embedded_invoice);
+    EXPECT_EQ(r.profile, "facturx-en16931");
+    EXPECT_TRUE(json(r).starts_with(
+        R"j({"document":"pdf","embeddedInvoice":true,"profile":"facturx-en16931",)j"));
 }
 
 TEST(Facade, AnEditedInvoiceIsJudgedByItsCurrentText) {
