@@ -37,9 +37,14 @@ TEST(Facts, ReadFromASampleInvoice) {
     EXPECT_TRUE(facts.placeholders.empty());
     EXPECT_EQ(facts.next_line, std::to_string(invoice.lines.size() + 0 + 1));
 
+    // The rule of next_line_identifier: the largest 64-bit identifier has a
+    // successor, a larger one does not count.
     auto big = facts::Facts::read(
+        with(text, {{"/BG-25[0]/BT-126", "+18446744073709551615"}, {"/BG-25[1]/BT-126", "x"}}));
+    EXPECT_EQ(big.next_line, "18446744073709551616");
+    auto too_big = facts::Facts::read(
         with(text, {{"/BG-25[0]/BT-126", "+99999999999999999999"}, {"/BG-25[1]/BT-126", "x"}}));
-    EXPECT_EQ(big.next_line, "100000000000000000000");
+    EXPECT_EQ(too_big.next_line, std::to_string(invoice.lines.size() + 1));
 
     auto unreadable = facts::Facts::read("<x/>");
     EXPECT_EQ(unreadable.next_line, "1");

@@ -19,31 +19,13 @@ namespace {
 
 bool has_value(const FormField& f) { return !f.is_empty(); }
 
-// One more than the largest line identifier that reads as a whole number
-// (trimmed, an optional "+", digits only), worked on the digits so that no
-// identifier is too large; "1" when none reads as one.
+// The next line identifier by the one rule of new lines.
 std::string next_line_of(const tovik_format_en16931::terms::invoice::Invoice& invoice) {
-    std::string largest;
-    for (const auto& line : invoice.lines) {
-        if (!line.identifier) continue;
-        auto id = text::trim(line.identifier->text);
-        if (id.starts_with('+')) id.remove_prefix(1);
-        if (id.empty() ||
-            !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        while (id.size() > 1 && id.front() == '0') id.remove_prefix(1);
-        if (largest.empty() || id.size() > largest.size() ||
-            (id.size() == largest.size() && id > largest))
-            largest = std::string(id);
-    }
-    if (largest.empty()) return "1";
-    std::size_t i = largest.size();
-    while (i > 0 && largest[i - 1] == '9') largest[--i] = '0';
-    if (i == 0)
-        largest.insert(largest.begin(), '1');
-    else
-        ++largest[i - 1];
-    return largest;
+    std::vector<std::string_view> identifiers;
+    identifiers.reserve(invoice.lines.size());
+    for (const auto& line : invoice.lines)
+        if (line.identifier) identifiers.push_back(line.identifier->text);
+    return text::next_line_identifier(identifiers);
 }
 
 // Visits the group and, depth first, the subgroups `descend` admits.

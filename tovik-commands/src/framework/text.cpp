@@ -1,6 +1,8 @@
 #include "framework/text.hpp"
 
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 #include <tovik_common/utf8.hpp>
 
@@ -20,6 +22,38 @@ std::string ordinal(std::size_t at) {
     static_assert(std::numeric_limits<std::size_t>::max() == 18446744073709551615u);
     if (at == std::numeric_limits<std::size_t>::max()) return "18446744073709551616";
     return std::to_string(at + 1);
+}
+
+std::string next_line_identifier(std::span<const std::string_view> identifiers) {
+    // Compared as unsigned 64-bit numbers; the successor is worked out on the
+    // digits, so the largest such identifier still has one.
+    std::optional<std::uint64_t> largest;
+    for (std::string_view id : identifiers) {
+        id = trim(id);
+        if (!id.empty() && id.front() == '+') id.remove_prefix(1);
+        if (id.empty()) continue;
+        std::uint64_t value = 0;
+        bool counts = true;
+        for (char c : id) {
+            const auto digit = static_cast<std::uint64_t>(c - '0');
+            if (c < '0' || c > '9' ||
+                value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
+                counts = false;
+                break;
+            }
+            value = value * 10 + digit;
+        }
+        if (counts && (!largest || value > *largest)) largest = value;
+    }
+    if (!largest) return "1";
+    std::string digits = std::to_string(*largest);
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0)
+        digits.insert(digits.begin(), '1');
+    else
+        ++digits[i - 1];
+    return digits;
 }
 
 std::size_t chars(std::string_view t) {

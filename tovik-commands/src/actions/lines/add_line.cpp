@@ -103,37 +103,11 @@ std::vector<action::Argument> arguments(const AddLine& record) {
 std::expected<std::string, MetaError> next_line_identifier(std::string_view text) {
     auto read = tovik_formats::read(text);
     if (!read) return std::unexpected(MetaError{MetaError::Unreadable{}});
-    // Identifiers are compared as unsigned 64-bit numbers and the next one is
-    // worked out one bit wider, so the largest identifier still has a successor.
-    std::optional<money::decimal::u128> largest;
-    for (const auto& line : read->invoice.lines) {
-        if (!line.identifier) continue;
-        std::string_view id = text::trim(line.identifier->text);
-        if (!id.empty() && id.front() == '+') id.remove_prefix(1);
-        if (id.empty()) continue;
-        money::decimal::u128 value = 0;
-        bool counts = true;
-        for (char c : id) {
-            if (c < '0' || c > '9') {
-                counts = false;
-                break;
-            }
-            value = value * 10 + static_cast<unsigned>(c - '0');
-            if (value > UINT64_MAX) {
-                counts = false;
-                break;
-            }
-        }
-        if (counts && (!largest || value > *largest)) largest = value;
-    }
-    if (!largest) return std::string("1");
-    money::decimal::u128 next = *largest + 1;
-    std::string digits;
-    while (next > 0) {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(next % 10)));
-        next /= 10;
-    }
-    return digits;
+    std::vector<std::string_view> identifiers;
+    identifiers.reserve(read->invoice.lines.size());
+    for (const auto& line : read->invoice.lines)
+        if (line.identifier) identifiers.push_back(line.identifier->text);
+    return text::next_line_identifier(identifiers);
 }
 
 }  // namespace tovik_commands::meta::add_line
