@@ -22,15 +22,15 @@ Name name_of(SchemaParserCtxt& c, std::string_view t) {
     return t == "-" ? Name() : c.dict->intern(t);
 }
 
-std::uint32_t add(SchemaParserCtxt& c, std::string_view spec) {
+std::uint32_t add(SchemaParserCtxt& c, std::string_view text) {
     SchemaWildcard w;
     w.kind = TYPE_ANY_ATTRIBUTE;
-    if (spec == "any") {
+    if (text == "any") {
         w.any = true;
-    } else if (spec.starts_with("not(")) {
-        w.negated_ns = name_of(c, spec.substr(4, spec.size() - 5));
+    } else if (text.starts_with("not(")) {
+        w.negated_ns = name_of(c, text.substr(4, text.size() - 5));
     } else {
-        std::string_view body = spec.substr(1, spec.size() - 2);
+        std::string_view body = text.substr(1, text.size() - 2);
         while (!body.empty()) {
             auto comma = body.find(',');
             std::string_view item = body.substr(0, comma);
