@@ -142,7 +142,7 @@ inline std::vector<ConstructionFixture> construction_fixtures() {
           {"a.xsd", "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'/>"}},
          {{3081, 2,
            "Element '" TX_XS "attributeGroup': The attribute group definition 'ag' to be redefined "
-                             "could not be found in the redefined schema.\n"}}},
+           "could not be found in the redefined schema.\n"}}},
         // src-resolve, one row per kind of reference.
         {"UnresolvedBase",
          {TX_MAIN("<xs:simpleType name='s'><xs:restriction base='nope'/></xs:simpleType>")},
@@ -641,6 +641,23 @@ inline std::vector<ConstructionFixture> construction_fixtures() {
          {{3076, 2,
            "complex type 'c': A <simpleType> is expected among the children of <restriction>, if "
            "<simpleContent> is used and the base type 'm' is a complex type.\n"}}},
+        {"SimpleContentRestrictionNotDerived",
+         {TX_MAIN("<xs:complexType name='i'><xs:simpleContent><xs:extension "
+                  "base='xs:int'/></xs:simpleContent></xs:complexType>"
+                  "<xs:complexType name='c'><xs:simpleContent><xs:restriction "
+                  "base='i'><xs:simpleType><xs:restriction "
+                  "base='xs:string'/></xs:simpleType></xs:restriction></xs:simpleContent></"
+                  "xs:complexType>"
+                  "<xs:complexType name='e'><xs:sequence><xs:element "
+                  "name='x'/></xs:sequence></xs:complexType>"
+                  "<xs:complexType name='d'><xs:complexContent><xs:restriction "
+                  "base='i'/></xs:complexContent></xs:complexType>")},
+         {{1787, 2,
+           "complex type 'c': The {content type} simple type definition '(NULL)' is not validly "
+           "derived from the base type's {content type} simple type definition '" TX_XS "int'.\n"},
+          {1787, 2,
+           "complex type 'd': The content type of the base type must be either empty or 'mixed' "
+           "(or 'elements-only') and an emptiable particle.\n"}}},
         {"ComplexContentOfSimple",
          {TX_MAIN("<xs:complexType name='c'><xs:complexContent><xs:extension "
                   "base='xs:int'/></xs:complexContent></xs:complexType>")},
