@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,21 @@ void BM_InlineThroughput(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * texts.size()));
 }
 BENCHMARK(BM_InlineThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The largest of those invoices alone: a round on the pool takes at least
+// as long as this one job.
+void BM_LargestSample(benchmark::State& state) {
+    const auto& texts = plain_samples();
+    const std::string& largest = *std::max_element(
+        texts.begin(), texts.end(),
+        [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    tovik_validation::SchemaValidator pipeline = tovik_validation::SchemaValidator::make();
+    benchmark::DoNotOptimize(pipeline.validate_bytes_with(largest, false, false));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pipeline.validate_bytes_with(largest, false, false));
+    state.counters["bytes"] = static_cast<double>(largest.size());
+}
+BENCHMARK(BM_LargestSample)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
