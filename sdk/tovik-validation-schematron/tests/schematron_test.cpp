@@ -192,6 +192,78 @@ TEST(SchematronStep, ARuleSetThatDoesNotBuildIsBlockedWithTheSameTextEveryTime) 
                   {core::CauseKind::EngineFailed, "Broken rules was not built into this step"}));
 }
 
+// A small rule set of our own: a warning, a fatal role, a plain report, a
+// check without id, and a rule whose test fails at run time on one text.
+std::span<const tovik_common::EmbeddedFile> own_files() {
+    static const tovik_common::EmbeddedFile files[] = {
+        {"own.sch", R"sch(<schema xmlns="http://purl.oclc.org/dsdl/schematron" queryBinding="xslt2">
+  <pattern>
+    <rule context="/doc">
+      <assert id="W-1" flag="warning" test="count(item) &lt; 2">two items</assert>
+      <assert id="F-1" role="Fatal" test="not(@bad)">  bad doc  </assert>
+      <report id="I-1" test="true()">a report</report>
+      <assert test="false()">no id</assert>
+      <assert id="E-1" test="not(@n) or xs:decimal(@n) &gt; 0">n positive</assert>
+      <assert id="N-1" test="not(missing)">never fires here</assert>
+    </rule>
+    <rule context="/nothing"><assert id="U-1" test="false()">never evaluated</assert></rule>
+  </pattern>
+</schema>)sch"}};
+    return files;
+}
+const einvoice_rules_core::RuleSchema OWN{"Own rules", "own.sch", &own_files};
+const einvoice_core::Step OWN_STEP[] = {{&OWN, nullptr}};
+const einvoice_core::Format OWN_FORMAT{
+    "own", "Own", "",       "",      "",          {}, {}, &einvoice_catalog::UBL,
+    {},    {},    OWN_STEP, nullptr, std::nullopt};
+
+TEST(SchematronStep, SeveritiesStatusesAndRuntimeErrors) {
+    const SchematronValidator v(std::span(&OWN_FORMAT, 1));
+    struct Case {
+        std::string text;
+        core::ValidatorStatus status;
+        std::vector<std::pair<std::string, core::Severity>> findings;  // rule ("?": none)
+    };
+    const Case cases[] = {
+        // Warnings and infos never fail a step; an assert without id is an error.
+        {"<doc><item/><item/></doc>",
+         core::ValidatorStatus::failed(),
+         {{"W-1", core::Severity::Warning},
+          {"I-1", core::Severity::Info},
+          {"?", core::Severity::Error}}},
+        {"<doc bad='1'/>",
+         core::ValidatorStatus::failed(),
+         {{"F-1", core::Severity::Error},
+          {"I-1", core::Severity::Info},
+          {"?", core::Severity::Error}}},
+        // A test that cannot be evaluated errors the step; the findings stay.
+        {"<doc n='abc'/>",
+         core::ValidatorStatus::errored({core::CauseKind::EngineFailed, ""}),
+         {{"I-1", core::Severity::Info}, {"?", core::Severity::Error}}},
+    };
+    for (const Case& c : cases) {
+        const auto r = v.validate(c.text, OWN_FORMAT, true)[0];
+        EXPECT_EQ(r.status.kind, c.status.kind) << c.text;
+        std::vector<std::pair<std::string, core::Severity>> got;
+        for (const auto& f : r.findings) got.emplace_back(f.rule_id.value_or("?"), f.severity);
+        EXPECT_EQ(got, c.findings) << c.text;
+        if (r.status.kind == core::StatusKind::Errored) {
+            EXPECT_TRUE(r.status.cause->text.starts_with("1 XPath runtime errors, first: "))
+                << r.status.cause->text;
+        }
+    }
+    const auto bad = v.validate("<doc bad='1'/>", OWN_FORMAT, true)[0];
+    EXPECT_EQ(bad.findings[0].message, "bad doc");
+    // Rules with an id, in the rule set's order.
+    std::vector<std::pair<std::string, core::RuleResult>> rules;
+    for (const auto& rule : bad.rules) rules.emplace_back(rule.id, rule.result);
+    const std::vector<std::pair<std::string, core::RuleResult>> expected = {
+        {"W-1", core::RuleResult::Pass}, {"F-1", core::RuleResult::Fail},
+        {"I-1", core::RuleResult::Fail}, {"E-1", core::RuleResult::Pass},
+        {"N-1", core::RuleResult::Pass}, {"U-1", core::RuleResult::NotApplicable}};
+    EXPECT_EQ(rules, expected);
+}
+
 TEST(SchematronStep, TwoThreadsCompileEachRuleSetOnce) {
     const SchematronValidator v(einvoice_catalog::FORMATS());
     EXPECT_EQ(v.compiled(), 0u);
