@@ -120,8 +120,19 @@ void scan(std::string text, std::map<std::string, std::vector<std::string>>& rul
         text.erase(open, close == std::string::npos ? std::string::npos : close + 3 - open);
     }
     for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
-        const auto end = text.find('>', at);
-        if (end == std::string::npos) break;
+        // The tag ends at the first '>' outside quotes: tests may hold "x > 0".
+        auto end = at + 1;
+        for (char quote = 0; end < text.size(); ++end) {
+            const char c = text[end];
+            if (quote != 0) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (end >= text.size()) break;
         std::string_view tag(text.data() + at + 1, end - at - 1);
         auto name_end = tag.find_first_of(" \t\r\n/");
         std::string_view name = tag.substr(0, name_end);
@@ -187,7 +198,7 @@ constexpr Missing MISSING[] = {
 
 // The count of pairs still without text or reason; lower it as texts land,
 // never raise it.
-constexpr std::size_t MISSING_CEILING = 3651;
+constexpr std::size_t MISSING_CEILING = 3638;
 
 TEST(Coverage, EveryRuleIdResolvesOrIsListedAsMissing) {
     const std::set<Missing> missing(std::begin(MISSING), std::end(MISSING));

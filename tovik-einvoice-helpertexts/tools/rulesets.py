@@ -38,7 +38,9 @@ RULESETS = [
 assert [r[0] for r in RULESETS] == sorted(r[0] for r in RULESETS)
 
 _COMMENT = re.compile(r"<!--.*?-->", re.S)
-_CHECK = re.compile(r"<(?:[A-Za-z_][\w.-]*:)?(assert|report)\b([^>]*?)(/?)>", re.S)
+# Attribute values may hold ">" (tests such as "x > 0"), so the tag ends at
+# the first ">" outside quotes.
+_CHECK = re.compile(r"""<(?:[A-Za-z_][\w.-]*:)?(assert|report)\b((?:[^>"']|"[^"]*"|'[^']*')*?)(/?)>""", re.S)
 _ID = re.compile(r"""\bid\s*=\s*(?:"([^"]*)"|'([^']*)')""")
 _TAG = re.compile(r"<[^>]*>")
 _SPACE = re.compile(r"\s+")
