@@ -334,13 +334,12 @@ TEST(References, OneTermEachTrimmedAndEmptied) {
     };
     for (const auto& s : SYNTAXES) {
         auto doc = small(s.name);
-        // CII wants a project name beside its reference and holds the
-        // advice references where this fixture cannot open them; the edit
-        // layer refuses those there and the document stays as it was.
+        // CII wants a project name beside its reference; the edit layer
+        // refuses it there and the document stays as it was. The advice
+        // references go into the delivery, which the fixture writes as an
+        // empty-element tag that is opened for them.
         const auto writable = [&](std::string_view tool) {
-            return s.name == "ubl" ||
-                   (tool != "set_project_reference" && tool != "set_receiving_advice_reference" &&
-                    tool != "set_despatch_advice_reference");
+            return s.name == "ubl" || tool != "set_project_reference";
         };
         for (const auto& [tool, field] : tools) {
             if (writable(tool)) {

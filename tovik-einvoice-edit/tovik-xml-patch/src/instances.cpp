@@ -68,7 +68,7 @@ std::expected<Outcome, PatchError> create_instance(const Snapshot& snapshot, std
     std::string new_key =
         bundle->repeatable ? fmt::format("{}[{}]", key, bundle->present) : std::string(key);
     return Outcome{Change{Change::Created{std::move(new_key)}}, std::move(inserted->text),
-                   remap::Remap{}, ByteRange{inserted->start, inserted->start},
+                   remap::Remap{}, ByteRange{inserted->start, inserted->replaced_end},
                    ByteRange{inserted->start, inserted->end}};
 }
 

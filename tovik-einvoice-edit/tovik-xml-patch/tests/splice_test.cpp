@@ -64,9 +64,14 @@ TEST(InsertOffsetTest, SchemaPositionAmongExistingChildren) {
     // Only text and comments: right after the start tag.
     EXPECT_EQ(insert_offset(text, child(*doc, "Empty"), "cac:PartyType", "cbc:EndpointID", UBL),
               (InsertPoint{end_of("<cac:Empty>"), false}));
-    // An empty-element tag takes no children.
-    EXPECT_EQ(insert_offset(text, child(*doc, "Closed"), "cac:PartyType", "cbc:EndpointID", UBL),
-              std::unexpected(CreateError::Kind::Unsupported));
+    // An empty-element tag is opened at its "/" and closed after the child.
+    const auto closed =
+        insert_offset(text, child(*doc, "Closed"), "cac:PartyType", "cbc:EndpointID", UBL);
+    ASSERT_TRUE(closed);
+    const std::size_t slash = text.find("/>", text.find("<cac:Closed"));
+    EXPECT_EQ(closed->offset, slash);
+    EXPECT_EQ(closed->opened_end, slash + 2);
+    EXPECT_TRUE(closed->closing.ends_with("</cac:Closed>"));
 }
 
 TEST(IndentTest, IndentationOfLinesAndOffsets) {

@@ -290,12 +290,7 @@ std::expected<std::string, CreateError> create_value(
     }
     piece = splice::with_line_end(piece, splice::line_end(text));
 
-    std::string out;
-    out.reserve(text.size() + piece.size());
-    out.append(text.substr(0, point.offset));
-    out += piece;
-    out.append(text.substr(point.offset));
-    return declare_prefixes(std::move(out), root, fragment, binding);
+    return declare_prefixes(splice::insert_piece(text, point, piece).text, root, fragment, binding);
 }
 
 }  // namespace tovik_xml_patch::format::create

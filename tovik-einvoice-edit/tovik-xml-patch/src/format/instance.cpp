@@ -54,10 +54,10 @@ std::expected<Inserted, CreateError> create_instance(
         chain.emplace_back(e->type_name);
     }
 
-    std::size_t offset = 0;
+    splice::InsertPoint point;
     std::string piece;
     if (depth < steps.size()) {
-        const auto point = TOVIK_TRY(
+        point = TOVIK_TRY(
             splice::insert_offset(text, target, chain[depth], steps[depth].name, binding));
         const std::string indentation = splice::indent_of(text, target) + "  ";
         const auto skel = TOVIK_TRY(skeleton::build_skeleton(std::span(steps).subspan(depth),
@@ -70,7 +70,6 @@ std::expected<Inserted, CreateError> create_instance(
         } else {
             piece = "\n" + indentation + rendered;
         }
-        offset = point.offset;
     } else {
         std::optional<std::size_t> repeatable;
         for (std::size_t k = steps.size(); k-- > 0;) {
@@ -98,18 +97,18 @@ std::expected<Inserted, CreateError> create_instance(
             std::span(steps).subspan(*repeatable), std::span(chain).subspan(*repeatable + 1), group,
             binding, known));
         piece = "\n" + indentation + skeleton::render(skel, indentation);
-        offset = anchor.range().end;
+        point.offset = anchor.range().end;
     }
-    if (!text::is_char_boundary(text, offset)) return std::unexpected(CreateError::Kind::Mismatch);
+    if (!text::is_char_boundary(text, point.offset))
+        return std::unexpected(CreateError::Kind::Mismatch);
     piece = splice::with_line_end(piece, splice::line_end(text));
 
+    auto spliced = splice::insert_piece(text, point, piece);
     Inserted result;
-    result.text.reserve(text.size() + piece.size());
-    result.text.append(text.substr(0, offset));
-    result.text += piece;
-    result.text.append(text.substr(offset));
-    result.start = offset;
-    result.end = offset + piece.size();
+    result.text = std::move(spliced.text);
+    result.start = spliced.start;
+    result.replaced_end = spliced.old_end;
+    result.end = spliced.new_end;
     return result;
 }
 

@@ -79,9 +79,35 @@ std::expected<InsertPoint, CreateError> insert_offset(
         !text::is_char_boundary(text, tag.start) || !text::is_char_boundary(text, tag.end) ||
         text[tag.end - 1] != '>')
         return std::unexpected(CreateError::Kind::Mismatch);
-    if (text::trim_end_xml(text.substr(tag.start, tag.end - 1 - tag.start)).ends_with('/'))
-        return std::unexpected(CreateError::Kind::Unsupported);
+    const std::string_view before_gt =
+        text::trim_end_xml(text.substr(tag.start, tag.end - 1 - tag.start));
+    if (before_gt.ends_with('/')) {
+        // An empty-element tag: opened at its "/", closed after the child in
+        // the document's line end and the parent's indentation.
+        auto name = write::tag_name(text, tag.start, tag.end);
+        if (!name) return std::unexpected(CreateError::Kind::Mismatch);
+        InsertPoint point{tag.start + before_gt.size() - 1, false, tag.end, {}};
+        point.closing =
+            std::string(line_end(text)) + indent_of(text, parent) + "</" + std::string(*name) + ">";
+        return point;
+    }
     return InsertPoint{tag.end, false};
+}
+
+Spliced insert_piece(std::string_view text, const InsertPoint& point, std::string_view piece) {
+    Spliced out;
+    out.start = point.offset;
+    out.old_end = point.opened_end > point.offset ? point.opened_end : point.offset;
+    std::string replacement;
+    if (!point.closing.empty()) replacement += '>';
+    replacement += piece;
+    replacement += point.closing;
+    out.text.reserve(text.size() + replacement.size());
+    out.text.append(text.substr(0, out.start));
+    out.text += replacement;
+    out.text.append(text.substr(out.old_end));
+    out.new_end = out.start + replacement.size();
+    return out;
 }
 
 namespace {

@@ -23,6 +23,9 @@ struct Inserted {
     std::string text;
     std::size_t start = 0;  // the inserted piece, line break and indentation included
     std::size_t end = 0;
+    // The end of the old text the piece replaced: `start`, unless an
+    // empty-element parent was opened for it.
+    std::size_t replaced_end = 0;
 };
 
 // The text with a new instance of the group whose binding path (from the

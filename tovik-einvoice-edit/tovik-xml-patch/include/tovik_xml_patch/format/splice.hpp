@@ -32,13 +32,31 @@ struct InsertPoint {
     std::size_t offset = 0;
     // True when the offset is the start of an existing following sibling.
     bool before_sibling = false;
+    // A parent written as an empty-element tag is opened for the child: the
+    // text from `offset` to `opened_end` (its "/>") becomes ">", and after the
+    // child come a line break, the parent's indentation and `closing`, its end
+    // tag. Both are empty otherwise.
+    std::size_t opened_end = 0;
+    std::string closing = {};
     bool operator==(const InsertPoint&) const = default;
 };
+
+// A piece spliced in at an insertion point: the new text, and the range of
+// the old text replaced (empty unless a parent was opened) and of its
+// replacement, which both start at `start`.
+struct Spliced {
+    std::string text;
+    std::size_t start = 0;
+    std::size_t old_end = 0;
+    std::size_t new_end = 0;
+};
+// The text with the piece (line ends already the document's) at the point.
+Spliced insert_piece(std::string_view text, const InsertPoint& point, std::string_view piece);
 
 // The insertion point of a child named `child_name` (in the binding's
 // prefixes) under `parent` of complex type `parent_type`: after the last child
 // that precedes it in schema order, else before the first that follows it,
-// else right after the parent's start tag.
+// else right after the parent's start tag (a parent written "<x/>" is opened).
 std::expected<InsertPoint, CreateError> insert_offset(
     std::string_view text, tovik_xmltree::Node parent, std::string_view parent_type,
     std::string_view child_name, const tovik_format_en16931::binding::SyntaxBinding& binding);
