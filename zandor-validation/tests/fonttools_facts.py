@@ -1,0 +1,56 @@
+"""Prints what fontTools reads from a font program, one fact a line, for the
+font-program reader tests to compare with: `fonttools_facts.py ttf|cff|t1 PATH`."""
+import sys
+
+from fontTools.misc.psCharStrings import T2WidthExtractor
+from fontTools.pens.basePen import NullPen
+from fontTools.t1Lib import T1Font
+from fontTools.ttLib import TTFont
+
+mode, path = sys.argv[1], sys.argv[2]
+out = []
+if mode == "ttf":
+    f = TTFont(path)
+    out.append(f"upem {f['head'].unitsPerEm}")
+    out.append(f"glyphs {f['maxp'].numGlyphs}")
+    order = f.getGlyphOrder()
+    hm = f["hmtx"].metrics
+    for gid, name in enumerate(order):
+        out.append(f"adv {gid} {hm[name][0]}")
+    for sub in f["cmap"].tables:
+        out.append(f"cmap {sub.platformID} {sub.platEncID}")
+        if sub.format in (0, 4, 6):
+            for code, name in sorted(sub.cmap.items()):
+                gid = f.getGlyphID(name)
+                if gid:
+                    out.append(f"map {code} {gid}")
+    post = f["post"]
+    if post.formatType == 2.0:
+        extra = set(post.extraNames)
+        for gid, name in enumerate(order):
+            if name in extra:
+                out.append(f"post {name} {gid}")
+elif mode == "cff":
+    f = TTFont(path)
+    cff = f["CFF "].cff
+    top = cff.topDictIndex[0]
+    out.append(f"glyphs {len(top.charset)}")
+    priv = top.Private
+    subrs = getattr(priv, "Subrs", [])
+    for gid, name in enumerate(top.charset):
+        out.append(f"name {name} {gid}")
+        cs = top.CharStrings[name]
+        cs.decompile()
+        w = T2WidthExtractor(subrs, cff.GlobalSubrs, priv.nominalWidthX, priv.defaultWidthX)
+        w.execute(cs)
+        out.append(f"width {gid} {w.width}")
+elif mode == "t1":
+    f = T1Font(path)
+    f.parse()
+    for name, cs in f["CharStrings"].items():
+        cs.draw(NullPen())
+        out.append(f"glyph {name} {cs.width}")
+    for code, name in enumerate(f["Encoding"]):
+        if name != ".notdef":
+            out.append(f"enc {code} {name}")
+print("\n".join(out))
