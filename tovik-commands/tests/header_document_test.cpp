@@ -453,6 +453,28 @@ TEST(Positions, TheLastIndexIsNotPositionZero) {
               "Remove note 18446744073709551616");
 }
 
+// CII carries one preceding invoice reference at most, UBL several: a second
+// one is refused on CII with a message that says so, by adding it and by
+// making a credit note, and the document stays as it was.
+TEST(Notes, OnePrecedingReferenceOnCii) {
+    const std::string one_ref = R"({"reference": "R-1"})";
+    const std::string second_ref = R"({"reference": "R-2"})";
+    for (const auto& s : SYNTAXES) {
+        const std::string doc = applied(small(s.name), "add_preceding_invoice", one_ref);
+        if (s.name == "ubl") {
+            EXPECT_EQ(
+                read(applied(doc, "add_preceding_invoice", second_ref)).preceding_invoices.size(),
+                2u);
+            continue;
+        }
+        const std::string refused =
+            "a CII invoice refers to one preceding invoice at most, and this one does already";
+        EXPECT_EQ(refusal(doc, "add_preceding_invoice", second_ref), refused);
+        EXPECT_EQ(refusal(doc, "make_credit_note", R"({"number": "CN-1"})"), refused);
+        EXPECT_EQ(read(doc).preceding_invoices.size(), 1u);
+    }
+}
+
 TEST(Notes, PrecedingInvoiceReferences) {
     for (const auto& s : SYNTAXES) {
         auto doc = applied(small(s.name), "add_preceding_invoice",

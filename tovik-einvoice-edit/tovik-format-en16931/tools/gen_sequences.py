@@ -181,6 +181,10 @@ def cii(root, subset, cname, dst):
             if found[0] < last:
                 raise SystemExit('%s: child %s out of schema order' % (row[0], cname_))
             last = found[0]
+            # The subset may narrow the schema, never widen it: a child the
+            # schema allows once cannot be marked repeatable.
+            if rep and children[found[0]][4] == '1':
+                raise SystemExit('%s: child %s is single in the schema' % (row[0], cname_))
             toks.append(child_token(schemas, children[found[0]], req, rep))
         entries += len(toks)
         lines.append(' '.join([row[0]] + toks))

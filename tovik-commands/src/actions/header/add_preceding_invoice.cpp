@@ -38,7 +38,7 @@ std::expected<void, MetaError> apply(const AddPrecedingInvoice& r, Run& run) {
     }
     auto read = TOVIK_TRY(hu::read(run));
     const auto style = read.binding.date_style();
-    const auto key = TOVIK_TRY(run.create("/BG-3"));
+    const auto key = TOVIK_TRY(hu::add_preceding_reference(run));
     TOVIK_TRY_VOID(run.set(key + "/BT-25", reference, Subject::given("BT-25")));
     if (!parsed) return {};
     return hu::set_value(run, key + "/BT-26", tovik_format_en16931::date::write(style, *parsed),

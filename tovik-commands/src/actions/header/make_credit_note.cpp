@@ -124,7 +124,7 @@ std::expected<void, MetaError> apply(const MakeCreditNote& r, Run& run) {
     }
 
     TOVIK_TRY_VOID(run.set("/BT-3", "384", Subject::given("BT-3")));
-    const auto reference = TOVIK_TRY(run.create("/BG-3"));
+    const auto reference = TOVIK_TRY(hu::add_preceding_reference(run));
     TOVIK_TRY_VOID(run.set(reference + "/BT-25", old_number, Subject::given("BT-25")));
     if (invoice.issue_date)
         TOVIK_TRY_VOID(run.set(reference + "/BT-26", hu::trimmed(invoice.issue_date->text),

@@ -136,6 +136,11 @@ std::expected<std::string, MetaError> line_net(
 // characters escaped by a backslash.
 std::string quoted(std::string_view text);
 
+// Opens a new preceding invoice reference (BG-3) and gives its key. A syntax
+// that carries one at most (CII) refuses a second one with a message that
+// says so.
+std::expected<std::string, MetaError> add_preceding_reference(Run& run);
+
 // A currency code given for the term (BT-5, BT-6), trimmed; one that is not
 // on the currency list is refused before anything is written.
 std::expected<std::string, MetaError> currency_code(std::string_view term, std::string_view given);
@@ -338,6 +343,28 @@ inline std::expected<std::string, MetaError> line_net(
     auto bounded = amount::within("BT-131", rounded);
     if (!bounded) return std::unexpected(detail::command(std::move(bounded).error()));
     return rounded.to_string_fixed(2);
+}
+
+namespace detail {
+struct OnePrecedingReference {
+    std::string_view syntax;
+    std::string message() const {
+        return fmt::format(
+            "a {} invoice refers to one preceding invoice at most, and this one does already",
+            syntax);
+    }
+};
+}  // namespace detail
+
+inline std::expected<std::string, MetaError> add_preceding_reference(Run& run) {
+    const auto before = TOVIK_TRY(read(run));
+    auto key = run.create("/BG-3");
+    if (key || before.invoice.preceding_invoices.empty()) return key;
+    const auto* patch = std::get_if<MetaError::Patch>(&key.error().value);
+    if (patch == nullptr || patch->error.kind != tovik_xml_patch::PatchError::Kind::NotCreatable)
+        return key;
+    return std::unexpected(
+        MetaError::refused(detail::OnePrecedingReference{before.binding.label()}));
 }
 
 inline std::expected<std::string, MetaError> currency_code(std::string_view term,
