@@ -1,0 +1,294 @@
+#pragma once
+
+// The application object: the root of the main window. It holds the open
+// documents as tabs with their views and layouts, the active tab, the
+// validator pool lent to the views, the MCP state and the small state of the
+// window frame, the palette and the sidebar.
+
+#include <tovik_app/layout.hpp>
+
+#include <tovik_document/document.hpp>
+#include <tovik_document_view_commands/commands.hpp>
+#include <tovik_document_view_form/form.hpp>
+#include <tovik_document_view_pdf/pdf.hpp>
+#include <tovik_document_view_print/print.hpp>
+#include <tovik_document_view_printtemplate/printtemplate.hpp>
+#include <tovik_document_view_report/report.hpp>
+#include <tovik_document_view_xml/xml.hpp>
+#include <tovik_invoice_wizard/wizard.hpp>
+#include <tovik_page/page.hpp>
+
+#include <tovik_gui_next/motion/tween.hpp>
+#include <tovik_ui/app.hpp>
+#include <tovik_ui/element.hpp>
+#include <tovik_ui/window.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovik_commands::meta {
+class Meta;
+}
+namespace tovik_validation::pool {
+class ValidatorPool;
+}
+
+namespace tovik_app {
+
+using layout::ViewKind;
+using tovik_ui::App;
+using tovik_ui::Entity;
+using tovik_ui::EntityId;
+using tovik_ui::Window;
+
+// Key caps and tooltips name the modifiers of this platform.
+std::string key_caps_text(std::string_view binding);
+std::vector<std::string> key_caps(std::string_view binding);
+
+namespace mcp {
+// The MCP server's state as the window shows it.
+struct Mcp {
+    enum class Phase : std::uint8_t { Starting, Running, Failed };
+    Phase phase = Phase::Starting;
+    std::string error;  // Failed: why the port could not be taken
+    std::vector<std::string> roots;
+};
+// The reply of a command run in a tab: none when it ran, else the reason.
+using RunReply = std::function<void(std::optional<std::string> refusal)>;
+}  // namespace mcp
+
+namespace tabs {
+enum class PageZoom : std::uint8_t { In, Out, Fit };
+// The shared zoom step of the paged views.
+void apply(PageZoom zoom, tovik_page::strip::Paged& view, App& app);
+}  // namespace tabs
+
+struct Tab {
+    layout::Layout layout;
+    std::vector<tovik_ui::Subscription> subscriptions;
+    tovik_document::Handle document;
+    Entity<tovik_document_view_pdf::PdfView> pdf;
+    Entity<tovik_document_view_form::FormView> form;
+    Entity<tovik_document_view_xml::XmlView> xml;
+    Entity<tovik_document_view_commands::CommandsView> commands;
+    Entity<tovik_document_view_printtemplate::PrintTemplateView> print_template;
+    Entity<tovik_document_view_print::PrintView> print;
+    Entity<tovik_document_view_report::ReportView> report;
+    Entity<tovik_document_view_printtemplate::PrintConfig> print_config;
+
+    // The tab's view entity of a kind, as something that draws.
+    tovik_ui::Element view_element(ViewKind kind) const;
+};
+
+// A popup of the frame: closed, open, or closing since an instant.
+struct PopupState {
+    enum class Phase : std::uint8_t { Closed, Open, Closing };
+    Phase phase = Phase::Closed;
+    tovik_ui::Instant since{};
+    bool shown() const { return phase != Phase::Closed; }
+};
+
+enum class NavMode : std::uint8_t { Wide, Rail, Hidden };
+
+namespace palette {
+enum class RunKind : std::uint8_t {
+    Preset,
+    View,
+    Dock,
+    ZoomDock,
+    New,
+    Open,
+    Save,
+    SaveAs,
+    Mode,
+    Navigation
+};
+struct Run {
+    RunKind kind = RunKind::New;
+    std::uint8_t argument = 0;
+    friend bool operator==(const Run&, const Run&) = default;
+};
+struct Prompt {
+    std::string query;
+    tovik_ui::FocusHandle focus;
+    std::size_t selected = 0;
+};
+struct Row {
+    Run run;
+    std::string title;
+    std::string section;
+    std::vector<std::string> keys;
+    tovik_gui_next::icon::Icon icon;
+};
+}  // namespace palette
+
+// The close confirmation of a dirty document, drawn over the window.
+struct Confirm {
+    EntityId document = 0;
+    std::string name;
+    bool quitting = false;  // asked because the window is being closed
+};
+
+class TovikApp {
+  public:
+    std::shared_ptr<tovik_validation::pool::ValidatorPool> pool;
+    std::vector<Tab> tabs;
+    std::optional<std::size_t> active;
+    Entity<tovik_invoice_wizard::WizardView> wizard;
+    tovik_ui::Subscription wizard_subscription;
+    std::optional<palette::Prompt> prompt;
+    mcp::Mcp mcp;
+    tovik_page::Renderer renderer = tovik_page::Renderer::Portable;
+    bool opened_any = false;
+    NavMode nav_mode = NavMode::Hidden;
+    NavMode nav_last = NavMode::Wide;
+    float nav_width = 256;
+    tovik_gui_next::motion::tween::Tweened nav_anim;
+    bool nav_sections = false;
+    tovik_ui::Instant started{};
+    std::optional<tovik_ui::Instant> sweep_at;
+    PopupState views_menu;
+    bool views_menu_pressed = false;
+    unsigned views_menu_key = 0;
+    PopupState mcp_card;
+    bool mcp_card_pressed = false;
+    unsigned mcp_card_key = 0;
+    std::optional<unsigned> sdk_card;
+    unsigned sdk_card_key = 0;
+    std::optional<Confirm> confirm;
+    // A command the MCP server is having run in a tab, with its reply.
+    struct PendingRun {
+        EntityId document = 0;
+        mcp::RunReply reply;
+        tovik_ui::Subscription subscription;
+    };
+    std::optional<PendingRun> pending_run;
+
+    // The object as an entity (no tabs, the pool given, the sidebar hidden).
+    static Entity<TovikApp> make(App& app,
+                                 std::shared_ptr<tovik_validation::pool::ValidatorPool> pool);
+    EntityId id() const { return self_.id(); }
+
+    // --- tabs
+    void open_paths(const std::vector<std::filesystem::path>& paths, Window& window, App& app);
+    void open_document(tovik_document::Handle document, Window& window, App& app);
+    void open_new(std::string text, std::string name, Window& window, App& app);
+    void close_tab(std::size_t index, App& app);
+    void choose_columns(EntityId document, App& app);
+    void show_form(EntityId document, App& app);
+    void zoom_page(tabs::PageZoom zoom, App& app);
+    void find_in_page(Window& window, App& app);
+    void set_template(std::string id, App& app);
+    void set_renderer(tovik_page::Renderer renderer, App& app);
+    void open_dialog(Window& window, App& app);
+    Tab* active_tab();
+    std::optional<std::size_t> tab_of(EntityId document) const;
+
+    // --- layout
+    void apply_preset(std::size_t number, App& app);
+    void toggle_view(ViewKind kind, App& app);
+    void toggle_dock(App& app);
+    void swap_dock(App& app);
+    void zoom_dock(App& app);
+    void detach_view(ViewKind kind, App& app);
+    void attach_column(EntityId document, ViewKind kind, App& app);
+    void windows_changed(App& app);
+    void switch_column(ViewKind current, ViewKind chosen, App& app);
+    void switch_dock(ViewKind chosen, App& app);
+    void move_column(ViewKind dragged, std::size_t target, App& app);
+    void resize_column(std::size_t position, float width, App& app);
+    void resize_dock(float height, App& app);
+    void show_validation(App& app);
+
+    // --- files
+    void save_active(App& app);
+    void save_active_as(App& app);
+    void close_file(std::size_t index, Window& window, App& app);
+    // The answer to the close confirmation: true discards.
+    void answer_confirm(bool discard, App& app);
+    // Whether the window may close now; otherwise the confirmation is shown.
+    bool may_quit(App& app);
+
+    // --- commands view, wizard, palette, sidebar
+    void open_commands(Window& window, App& app);
+    void start_wizard(Window& window, App& app);
+    void close_wizard(App& app);
+    void open_palette(Window& window, App& app);
+    std::vector<palette::Row> palette_rows(App& app);
+    void palette_key(const tovik_ui::KeyEvent& key, Window& window, App& app);
+    void palette_enter(Window& window, App& app);
+    void run(palette::Run run, Window& window, App& app);
+    void toggle_navigation(App& app);
+    void resize_sidebar(float width, App& app);
+
+    // --- MCP: a command for a tab, found by its document's id.
+    void run_in_a_tab(EntityId tab, tovik_commands::meta::Meta command, mcp::RunReply reply,
+                      App& app);
+
+    // --- drawing
+    tovik_ui::Element render(Window& window, App& app);
+
+  private:
+    void redraw(App& app) const { app.notify(self_.id()); }
+    void show_sidebar(App& app);
+    tovik_ui::Element render_title_bar(Window& window, App& app);
+    tovik_ui::Element render_presets(App& app);
+    tovik_ui::Element render_view_menu(App& app);
+    tovik_ui::Element render_content(Window& window, App& app);
+    tovik_ui::Element render_columns(Tab& tab, App& app);
+    tovik_ui::Element render_dock(Tab& tab, ViewKind kind, App& app);
+    tovik_ui::Element render_view_actions(ViewKind kind, std::string_view close_tip, App& app);
+    tovik_ui::Element render_status_bar(App& app);
+    tovik_ui::Element render_start(Window& window, App& app);
+    tovik_ui::Element render_sidebar(Window& window, App& app);
+    tovik_ui::Element render_palette(Window& window, App& app);
+    tovik_ui::Element render_confirm(App& app);
+    tovik_ui::Element render_mcp_card(App& app);
+    tovik_ui::Element render_sdk(App& app);
+
+    tovik_ui::WeakEntity<TovikApp> self_;
+    Window* main_ = nullptr;
+};
+
+namespace save {
+// Asks for a path (starting in the document's directory with its name
+// suggested) and saves the document there; returns at once.
+void save_as(const tovik_document::Handle& document, App& app);
+}  // namespace save
+
+// The root view of the main window around the application object.
+class Root final : public tovik_ui::View {
+  public:
+    explicit Root(Entity<TovikApp> app) : app_(std::move(app)) {}
+    tovik_ui::Element render(Window& window, App& app) override {
+        return app_->render(window, app);
+    }
+    const Entity<TovikApp>& object() const { return app_; }
+
+  private:
+    Entity<TovikApp> app_;
+};
+
+// The window-wide actions and their keys.
+namespace actions {
+inline constexpr std::string_view OPEN = "tovik::Open", SAVE = "tovik::Save",
+                                  SAVE_AS = "tovik::SaveAs", NEW = "tovik::New",
+                                  OPEN_PALETTE = "tovik::OpenPalette",
+                                  OPEN_COMMANDS = "tovik::OpenCommands",
+                                  TOGGLE_NAVIGATION = "tovik::ToggleNavigation";
+// Open, Save and SaveAs.
+void bind_save_keys(App& app);
+// The ten layout actions.
+void bind_layout_keys(App& app);
+// Palette, commands, new invoice, navigation.
+void bind_shell_keys(App& app);
+// The handlers of the main window, registered by the application object.
+void register_main(const Entity<TovikApp>& object, App& app);
+}  // namespace actions
+
+}  // namespace tovik_app

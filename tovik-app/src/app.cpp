@@ -1,0 +1,653 @@
+#include <tovik_app/app.hpp>
+
+#include <tovik_app/detach.hpp>
+
+#include <tovik_commands/meta.hpp>
+#include <tovik_designsystem/designsystem.hpp>
+#include <tovik_document/file.hpp>
+#include <tovik_gui_next/motion/spec.hpp>
+#include <tovik_gui_next/tokens/current.hpp>
+#include <tovik_validation/pool.hpp>
+
+#include <algorithm>
+
+namespace tovik_app {
+
+using tovik_document::Document;
+using tovik_document::DocumentEvent;
+namespace event = tovik_document::event;
+namespace fs = std::filesystem;
+
+std::vector<std::string> key_caps(std::string_view binding) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at <= binding.size()) {
+        std::size_t dash = binding.find('-', at);
+        // A trailing "-" is the minus key itself.
+        if (dash == at && dash + 1 == binding.size()) dash = std::string_view::npos;
+        const std::string_view part =
+            binding.substr(at, dash == std::string_view::npos ? std::string_view::npos : dash - at);
+        if (part == "secondary" || part == "ctrl")
+            out.emplace_back("Ctrl");
+        else if (part == "shift")
+            out.emplace_back("Shift");
+        else if (part == "alt")
+            out.emplace_back("Alt");
+        else if (part.size() == 1)
+            out.emplace_back(1,
+                             static_cast<char>(std::toupper(static_cast<unsigned char>(part[0]))));
+        else
+            out.emplace_back(part);
+        if (dash == std::string_view::npos) break;
+        at = dash + 1;
+    }
+    return out;
+}
+
+std::string key_caps_text(std::string_view binding) {
+    std::string out;
+    for (const auto& cap : key_caps(binding)) {
+        if (!out.empty()) out += "+";
+        out += cap;
+    }
+    return out;
+}
+
+namespace tabs {
+void apply(PageZoom zoom, tovik_page::strip::Paged& view, App& app) {
+    float factor = view.zoom();
+    if (zoom == PageZoom::Fit)
+        factor = 1;
+    else
+        factor = tovik_page::zoom::Zoom::step(factor, zoom == PageZoom::In);
+    view.set_zoom(factor);
+    if (auto scale = view.rendered_scale();
+        scale && *scale < tovik_page::zoom::Zoom::raster(factor))
+        view.redraw(app);
+}
+}  // namespace tabs
+
+Entity<TovikApp> TovikApp::make(App& app,
+                                std::shared_ptr<tovik_validation::pool::ValidatorPool> pool) {
+    TovikApp object;
+    object.pool = std::move(pool);
+    object.started = app.now();
+    object.nav_anim =
+        tovik_gui_next::motion::tween::Tweened::make(tovik_gui_next::motion::spec::SIDEBAR, 0, app);
+    auto entity = app.insert(std::move(object));
+    entity->self_ = entity.downgrade();
+    return entity;
+}
+
+Tab* TovikApp::active_tab() {
+    if (!active || *active >= tabs.size()) return nullptr;
+    return &tabs[*active];
+}
+
+std::optional<std::size_t> TovikApp::tab_of(EntityId document) const {
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (tabs[i].document.id() == document) return i;
+    return std::nullopt;
+}
+
+void TovikApp::open_paths(const std::vector<fs::path>& paths, Window& window, App& app) {
+    for (const fs::path& given : paths) {
+        // Compared component by component, after making the path absolute, so
+        // one file is one tab however it was named.
+        const fs::path path = tovik_document::file::absolute(given).lexically_normal();
+        bool matched = false;
+        for (std::size_t i = 0; i < tabs.size(); ++i) {
+            if (tabs[i].document->source.path.lexically_normal() == path) {
+                active = i;
+                matched = true;
+                break;
+            }
+        }
+        if (matched) continue;
+        open_document(Document::open(path, app), window, app);
+    }
+    redraw(app);
+}
+
+void TovikApp::open_document(tovik_document::Handle document, Window& window, App& app) {
+    main_ = main_ ? main_ : &window;
+    Tab tab;
+    tab.document = document;
+    tab.pdf = tovik_document_view_pdf::PdfView::make(document, renderer, window, app);
+    tab.form = tovik_document_view_form::FormView::make(document, window, app);
+    tab.xml = tovik_document_view_xml::XmlView::make(document, window, app);
+    tab.commands = tovik_document_view_commands::CommandsView::make(document, pool, app);
+    tab.report = tovik_document_view_report::ReportView::make(document, pool, app);
+    tab.print_config = tovik_document_view_printtemplate::PrintConfig::make(app);
+    tab.print_template = tovik_document_view_printtemplate::PrintTemplateView::make(
+        document, tab.print_config, renderer, window, app);
+    tab.print = tovik_document_view_print::PrintView::make(document, tab.print_config, renderer,
+                                                           window, app);
+
+    auto weak = self_;
+    const EntityId doc_id = document.id();
+    tab.subscriptions.push_back(app.subscribe<DocumentEvent>(
+        document, std::function<void(const DocumentEvent&, App&)>(
+                      [weak, doc_id](const DocumentEvent& ev, App& app) {
+                          auto self = weak.upgrade();
+                          if (!self) return;
+                          TovikApp& o = self->get();
+                          if (std::holds_alternative<event::Opened>(ev))
+                              o.choose_columns(doc_id, app);
+                          else if (std::holds_alternative<event::Written>(ev) ||
+                                   std::holds_alternative<event::Saved>(ev) ||
+                                   std::holds_alternative<event::SaveFailed>(ev))
+                              o.redraw(app);
+                          else if (std::holds_alternative<event::ShowForm>(ev))
+                              o.show_form(doc_id, app);
+                      })));
+    const EntityId me = id();
+    tab.subscriptions.push_back(app.observe(tab.report.id(), [me](App& app) { app.notify(me); }));
+    tab.subscriptions.push_back(app.observe(tab.form.id(), [me](App& app) { app.notify(me); }));
+    tab.subscriptions.push_back(app.observe(document.id(), [me](App& app) { app.notify(me); }));
+
+    tabs.push_back(std::move(tab));
+    active = tabs.size() - 1;
+    opened_any = true;
+    show_sidebar(app);
+    redraw(app);
+}
+
+void TovikApp::show_sidebar(App& app) {
+    if (nav_mode == nav_last) return;
+    nav_mode = nav_last;
+    nav_anim.set(nav_mode == NavMode::Rail ? 52.0f : nav_width, app);
+}
+
+void TovikApp::open_new(std::string text, std::string name, Window& window, App& app) {
+    auto document = Document::from_text(std::move(text), std::move(name), app);
+    open_document(document, window, app);
+    choose_columns(document.id(), app);
+}
+
+void TovikApp::close_tab(std::size_t index, App& app) {
+    if (index >= tabs.size()) return;
+    Tab tab = std::move(tabs[index]);
+    tabs.erase(tabs.begin() + static_cast<std::ptrdiff_t>(index));
+    tab.pdf->release(app);
+    tab.print->release(app);
+    tab.print_template->release(app);
+    for (const auto& d : tab.layout.detached)
+        if (d.window) detach::close(*d.window, app);
+    if (tabs.empty())
+        active.reset();
+    else if (active && (index < *active || *active >= tabs.size()))
+        *active = *active > 0 ? *active - 1 : 0;
+    const NavMode target = tabs.empty() ? NavMode::Hidden : nav_last;
+    if (nav_mode != target) {
+        nav_mode = target;
+        if (target != NavMode::Hidden) nav_last = target;
+        nav_anim.set(target == NavMode::Hidden ? 0.0f
+                     : target == NavMode::Rail ? 52.0f
+                                               : nav_width,
+                     app);
+    }
+    if (pending_run && pending_run->document == tab.document.id()) {
+        if (pending_run->reply)
+            pending_run->reply(std::string("that tab is not open in the window any more"));
+        pending_run.reset();
+    }
+    redraw(app);
+}
+
+void TovikApp::choose_columns(EntityId document, App& app) {
+    if (auto i = tab_of(document)) {
+        Tab& tab = tabs[*i];
+        if (!tab.layout.chosen) {
+            tab.layout.chosen = true;
+            tab.layout.first(layout::available(tab.document.get()));
+        }
+    }
+    redraw(app);
+}
+
+void TovikApp::show_form(EntityId document, App& app) {
+    if (auto i = tab_of(document)) {
+        auto& l = tabs[*i].layout;
+        if (!layout::contains(l.columns, ViewKind::Form) && !l.is_detached(ViewKind::Form)) {
+            l.preset.reset();
+            l.columns.push_back(ViewKind::Form);
+        }
+    }
+    redraw(app);
+}
+
+namespace {
+tovik_page::strip::Paged* paged_of(Tab& tab) {
+    if (layout::contains(tab.layout.columns, ViewKind::Typeset) ||
+        tab.layout.is_detached(ViewKind::Typeset))
+        return &tab.print.get();
+    if (layout::contains(tab.layout.columns, ViewKind::Original) ||
+        tab.layout.is_detached(ViewKind::Original))
+        return &tab.pdf.get();
+    return nullptr;
+}
+}  // namespace
+
+void TovikApp::zoom_page(tabs::PageZoom zoom, App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    if (auto* view = paged_of(*tab)) {
+        tabs::apply(zoom, *view, app);
+        app.notify(layout::contains(tab->layout.columns, ViewKind::Typeset) ||
+                           tab->layout.is_detached(ViewKind::Typeset)
+                       ? tab->print.id()
+                       : tab->pdf.id());
+    }
+}
+
+void TovikApp::find_in_page(Window& window, App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    if (auto* view = paged_of(*tab)) view->find(window, app);
+}
+
+void TovikApp::set_template(std::string template_id, App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    tovik_document_view_printtemplate::PrintConfig::set_template(tab->print_config,
+                                                                 std::move(template_id), app);
+}
+
+void TovikApp::set_renderer(tovik_page::Renderer r, App& app) {
+    if (r != renderer) {
+        renderer = r;
+        for (Tab& tab : tabs) {
+            tab.pdf->set_renderer(r, app);
+            tab.print->set_renderer(r, app);
+            tab.print_template->set_renderer(r);
+        }
+    }
+    redraw(app);
+}
+
+void TovikApp::open_dialog(Window& window, App& app) {
+    auto weak = self_;
+    Window* w = &window;
+    tovik_document::file::ask_read(app, true, [weak, w](std::vector<fs::path> paths, App& app) {
+        if (paths.empty()) return;
+        if (auto self = weak.upgrade()) (*self)->open_paths(paths, *w, app);
+    });
+}
+
+// --- layout operations
+
+void TovikApp::apply_preset(std::size_t number, App& app) {
+    Tab* tab = active_tab();
+    if (!tab || number >= layout::PRESETS) return;
+    tab->layout.apply(number, layout::available(tab->document.get()));
+    redraw(app);
+}
+
+void TovikApp::toggle_view(ViewKind kind, App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    auto& l = tab->layout;
+    auto it = std::find_if(l.detached.begin(), l.detached.end(),
+                           [kind](const layout::Detached& d) { return d.kind == kind; });
+    if (it != l.detached.end()) {
+        Window* w = it->window;
+        l.detached.erase(it);
+        if (w) detach::close(*w, app);
+    } else {
+        l.toggle(kind);
+    }
+    redraw(app);
+}
+
+void TovikApp::toggle_dock(App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    auto& l = tab->layout;
+    l.preset.reset();
+    if (l.dock) {
+        l.dock.reset();
+        l.zoomed = false;
+    } else {
+        const auto avail = layout::available(tab->document.get());
+        if (!layout::contains(avail, l.last_dock)) l.last_dock = ViewKind::Validation;
+        l.dock = l.last_dock;
+    }
+    redraw(app);
+}
+
+void TovikApp::swap_dock(App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    auto& l = tab->layout;
+    const auto avail = layout::available(tab->document.get());
+    std::optional<ViewKind> chosen;
+    for (ViewKind k : {ViewKind::Validation, ViewKind::History})
+        if (layout::contains(avail, k) && (!l.dock || *l.dock != k)) {
+            chosen = k;
+            break;
+        }
+    if (!chosen) return;
+    l.dock = *chosen;
+    l.last_dock = *chosen;
+    l.preset.reset();
+    redraw(app);
+}
+
+void TovikApp::zoom_dock(App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    auto& l = tab->layout;
+    if (l.zoomed)
+        l.zoomed = false;
+    else if (l.dock)
+        l.zoomed = true;
+    redraw(app);
+}
+
+void TovikApp::detach_view(ViewKind kind, App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    auto& l = tab->layout;
+    unsigned position = 0;
+    if (layout::is_dock(kind)) {
+        if (l.dock != kind) return;
+    } else {
+        auto it = std::find(l.columns.begin(), l.columns.end(), kind);
+        if (it == l.columns.end()) return;
+        position = static_cast<unsigned>(it - l.columns.begin());
+    }
+    Window* window = detach::open(self_, *tab, kind, app);
+    tab = active_tab();  // the tab list is unchanged, but re-read after the call
+    if (window && tab) {
+        auto& lay = tab->layout;
+        lay.preset.reset();
+        if (layout::is_dock(kind)) {
+            lay.dock.reset();
+            lay.zoomed = false;
+        } else {
+            std::erase(lay.columns, kind);
+        }
+        lay.detached.push_back({window, position, kind});
+    }
+    redraw(app);
+}
+
+void TovikApp::attach_column(EntityId document, ViewKind kind, App& app) {
+    auto i = tab_of(document);
+    if (!i) return;
+    active = *i;
+    auto& l = tabs[*i].layout;
+    std::optional<unsigned> position;
+    auto it = std::find_if(l.detached.begin(), l.detached.end(),
+                           [kind](const layout::Detached& d) { return d.kind == kind; });
+    if (it != l.detached.end()) {
+        position = it->column;
+        l.detached.erase(it);
+    }
+    l.preset.reset();
+    if (layout::is_dock(kind)) {
+        l.dock = kind;
+        l.last_dock = kind;
+    } else if (!layout::contains(l.columns, kind)) {
+        const std::size_t at =
+            position && *position <= l.columns.size() ? *position : l.columns.size();
+        l.columns.insert(l.columns.begin() + static_cast<std::ptrdiff_t>(at), kind);
+    }
+    redraw(app);
+}
+
+void TovikApp::windows_changed(App& app) {
+    for (Tab& tab : tabs)
+        std::erase_if(tab.layout.detached, [&app](const layout::Detached& d) {
+            return std::none_of(app.windows().begin(), app.windows().end(),
+                                [&d](const auto& w) { return w.get() == d.window; });
+        });
+    redraw(app);
+}
+
+void TovikApp::switch_column(ViewKind current, ViewKind chosen, App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    auto& l = tab->layout;
+    if (layout::contains(l.columns, chosen)) return;
+    auto it = std::find(l.columns.begin(), l.columns.end(), current);
+    if (it == l.columns.end()) return;
+    *it = chosen;
+    l.preset.reset();
+    redraw(app);
+}
+
+void TovikApp::switch_dock(ViewKind chosen, App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    auto& l = tab->layout;
+    if (!layout::is_dock(chosen) || l.dock == chosen) return;
+    l.dock = chosen;
+    l.last_dock = chosen;
+    l.preset.reset();
+    redraw(app);
+}
+
+void TovikApp::move_column(ViewKind dragged, std::size_t target, App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    auto& cols = tab->layout.columns;
+    auto it = std::find(cols.begin(), cols.end(), dragged);
+    if (it == cols.end()) return;
+    tab->layout.preset.reset();
+    cols.erase(it);
+    cols.insert(cols.begin() + static_cast<std::ptrdiff_t>(std::min(target, cols.size())), dragged);
+    redraw(app);
+}
+
+void TovikApp::resize_column(std::size_t position, float width, App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    auto& w = tab->layout.widths;
+    if (w.size() <= position) w.resize(position + 1);
+    w[position] = width;
+    redraw(app);
+}
+
+void TovikApp::resize_dock(float height, App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    tab->layout.dock_height = height;
+    redraw(app);
+}
+
+void TovikApp::show_validation(App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    auto& l = tab->layout;
+    if (l.dock == ViewKind::Validation || l.is_detached(ViewKind::Validation)) return;
+    l.preset.reset();
+    l.dock = ViewKind::Validation;
+    l.last_dock = ViewKind::Validation;
+    redraw(app);
+}
+
+// --- files
+
+namespace save {
+void save_as(const tovik_document::Handle& document, App& app) {
+    const fs::path& path = document->source.path;
+    fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path();
+    if (directory.empty()) directory = tovik_document::file::start_directory();
+    tovik_document::file::ask_write(app, directory, document->name(),
+                                    [document](std::optional<fs::path> chosen, App& app) {
+                                        if (chosen) Document::save_as(document, app, *chosen);
+                                    });
+}
+}  // namespace save
+
+void TovikApp::save_active(App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    if (!tab->document->source.path.empty())
+        Document::save(tab->document, app);
+    else
+        save_active_as(app);
+}
+
+void TovikApp::save_active_as(App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    // A document the save rule refuses gets no dialog: the title bar says why.
+    if (auto why = tab->document->refusal()) {
+        tab->document->save_error = *why;
+        redraw(app);
+        return;
+    }
+    save::save_as(tab->document, app);
+}
+
+void TovikApp::close_file(std::size_t index, Window&, App& app) {
+    if (index >= tabs.size()) return;
+    const Tab& tab = tabs[index];
+    if (!tab.document->dirty()) {
+        close_tab(index, app);
+        return;
+    }
+    confirm = Confirm{tab.document.id(), tab.document->name(), false};
+    redraw(app);
+}
+
+void TovikApp::answer_confirm(bool discard, App& app) {
+    if (!confirm) return;
+    const Confirm asked = *confirm;
+    confirm.reset();
+    if (discard) {
+        if (asked.quitting) {
+            for (Tab& tab : tabs) tab.document->draft.dirty = false;
+            app.wait_background();
+            app.run_until_idle();
+            if (main_) app.close_window(*main_);
+            return;
+        }
+        if (auto i = tab_of(asked.document)) close_tab(*i, app);
+    }
+    redraw(app);
+}
+
+bool TovikApp::may_quit(App& app) {
+    // A running save ends before the program does.
+    app.wait_background();
+    app.run_until_idle();
+    std::vector<std::string> names;
+    for (const Tab& tab : tabs)
+        if (tab.document->dirty()) names.push_back(tab.document->name());
+    if (names.empty()) return true;
+    std::string joined;
+    for (const auto& n : names) joined += (joined.empty() ? "" : ", ") + n;
+    confirm = Confirm{0, joined, true};
+    redraw(app);
+    return false;
+}
+
+// --- commands view and wizard
+
+void TovikApp::open_commands(Window& window, App& app) {
+    Tab* tab = active_tab();
+    if (!tab) return;
+    if (!layout::contains(layout::available(tab->document.get()), ViewKind::History)) return;
+    for (const auto& d : tab->layout.detached)
+        if (d.kind == ViewKind::History && d.window) {
+            tab->commands->open(*d.window, app);
+            return;
+        }
+    if (tab->layout.dock != ViewKind::History) {
+        tab->layout.preset.reset();
+        tab->layout.dock = ViewKind::History;
+        tab->layout.last_dock = ViewKind::History;
+        redraw(app);
+    }
+    tab->commands->open(window, app);
+}
+
+void TovikApp::start_wizard(Window& window, App& app) {
+    if (wizard) return;
+    wizard = tovik_invoice_wizard::WizardView::make(window, app);
+    auto weak = self_;
+    Window* w = &window;
+    wizard_subscription = app.subscribe<tovik_invoice_wizard::WizardEvent>(
+        wizard,
+        std::function<void(const tovik_invoice_wizard::WizardEvent&, App&)>(
+            [weak, w](const tovik_invoice_wizard::WizardEvent& ev, App& app) {
+                auto self = weak.upgrade();
+                if (!self) return;
+                if (const auto* c = std::get_if<tovik_invoice_wizard::wizard_event::Created>(&ev))
+                    (*self)->open_new(c->xml, "New invoice", *w, app);
+                (*self)->close_wizard(app);
+            }));
+    redraw(app);
+}
+
+void TovikApp::close_wizard(App& app) {
+    wizard_subscription = tovik_ui::Subscription();
+    wizard.reset();
+    redraw(app);
+}
+
+// --- sidebar
+
+void TovikApp::toggle_navigation(App& app) {
+    const NavMode target = nav_mode == NavMode::Hidden ? nav_last : NavMode::Hidden;
+    if (target == nav_mode) return;
+    nav_mode = target;
+    if (target != NavMode::Hidden) nav_last = target;
+    nav_anim.set(target == NavMode::Hidden ? 0.0f
+                 : target == NavMode::Rail ? 52.0f
+                                           : nav_width,
+                 app);
+    redraw(app);
+}
+
+void TovikApp::resize_sidebar(float x, App& app) {
+    const NavMode mode = x < 30 ? NavMode::Hidden : x < 150 ? NavMode::Rail : NavMode::Wide;
+    if (x >= 150) {
+        nav_width = std::clamp(x, 208.0f, 400.0f);
+        nav_anim.jump(nav_width, app);
+    }
+    if (mode != nav_mode) {
+        nav_mode = mode;
+        if (mode != NavMode::Hidden) nav_last = mode;
+        nav_anim.set(mode == NavMode::Hidden ? 0.0f
+                     : mode == NavMode::Rail ? 52.0f
+                                             : nav_width,
+                     app);
+    }
+    redraw(app);
+}
+
+// --- MCP
+
+void TovikApp::run_in_a_tab(EntityId tab_id, tovik_commands::meta::Meta command,
+                            mcp::RunReply reply, App& app) {
+    auto i = tab_of(tab_id);
+    if (!i) {
+        reply(std::string("that tab is not open in the window any more"));
+        return;
+    }
+    const EntityId me = id();
+    auto weak = self_;
+    PendingRun pending;
+    pending.document = tab_id;
+    pending.reply = std::move(reply);
+    pending.subscription = app.subscribe<DocumentEvent>(
+        tabs[*i].document,
+        std::function<void(const DocumentEvent&, App&)>([weak, me](const DocumentEvent& ev, App&) {
+            const auto* a = std::get_if<event::AnswerGiven>(&ev);
+            if (!a || a->answer.requester != me) return;
+            auto self = weak.upgrade();
+            if (!self || !(*self)->pending_run) return;
+            auto reply = std::move((*self)->pending_run->reply);
+            (*self)->pending_run.reset();
+            if (reply) reply(a->answer.refusal);
+        }));
+    pending_run = std::move(pending);
+    Document::run(tabs[*i].document, app, std::move(command), me);
+}
+
+}  // namespace tovik_app

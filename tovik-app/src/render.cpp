@@ -1,0 +1,715 @@
+// The main window's frame: sidebar, title bar, the main area (wizard, start
+// screen or the active tab's columns and dock), the status bar and the
+// overlays (palette, close confirmation, MCP and SDK cards).
+
+#include <tovik_app/app.hpp>
+
+#include <tovik_designsystem/designsystem.hpp>
+#include <tovik_examples/examples.hpp>
+#include <tovik_gui_next/logo.hpp>
+#include <tovik_gui_next/motion/tween.hpp>
+#include <tovik_gui_next/parts/button.hpp>
+#include <tovik_gui_next/parts/chip.hpp>
+#include <tovik_gui_next/parts/chrome.hpp>
+#include <tovik_gui_next/parts/notice.hpp>
+#include <tovik_gui_next/parts/palette.hpp>
+#include <tovik_gui_next/parts/row.hpp>
+#include <tovik_gui_next/parts/split.hpp>
+#include <tovik_gui_next/parts/status_bar.hpp>
+#include <tovik_gui_next/parts/switch.hpp>
+#include <tovik_gui_next/parts/tooltip.hpp>
+#include <tovik_gui_next/tokens.hpp>
+#include <tovik_gui_next/tokens/contrast.hpp>
+
+#include <fmt/format.h>
+
+namespace tovik_app {
+
+using namespace tovik_gui_next::parts;
+using tovik_gui_next::icon::Icon;
+using tovik_gui_next::tokens::Tokens;
+using tovik_ui::ClickEvent;
+using tovik_ui::div;
+using tovik_ui::Edges;
+using tovik_ui::Element;
+using tovik_ui::percent;
+using tovik_ui::px;
+
+namespace {
+
+TooltipBuilder tip(std::string_view text) { return tooltip::Tip::text_builder(text); }
+
+// A click handler that reaches the application object through a weak handle.
+template <class F>
+ClickHandler on(tovik_ui::WeakEntity<TovikApp> weak, F f) {
+    return [weak, f](const ClickEvent&, Window& w, App& app) {
+        if (auto o = weak.upgrade()) f(o->get(), w, app);
+    };
+}
+
+template <class E>
+Element view_of(const Entity<E>& e) {
+    auto held = e;
+    return tovik_ui::component([held](Window& w, App& app) { return held->render(w, app); });
+}
+
+}  // namespace
+
+Element Tab::view_element(ViewKind kind) const {
+    switch (kind) {
+        case ViewKind::Original:
+            return view_of(pdf);
+        case ViewKind::Xml:
+            return view_of(xml);
+        case ViewKind::History:
+            return view_of(commands);
+        case ViewKind::Form:
+            return view_of(form);
+        case ViewKind::PrintLayout:
+            return view_of(print_template);
+        case ViewKind::Typeset:
+            return view_of(print);
+        case ViewKind::Validation:
+            return view_of(report);
+    }
+    return div();
+}
+
+Element TovikApp::render(Window& window, App& app) {
+    if (!main_) main_ = &window;
+    auto frames = tovik_gui_next::motion::tween::Frames::begin_window(app);
+    const Tokens t = Tokens::current(app);
+    auto root =
+        div().flex_row().size(percent(100)).text_size(13).text_colour(t.text[0]).bg(t.surface[0]);
+    root.with_id("root");
+    const float nav = frames.read(nav_anim, app);
+    if (!wizard && nav > 0.5f) root.child(render_sidebar(window, app));
+    root.child(div()
+                   .with_id("content")
+                   .flex_col()
+                   .flexible()
+                   .child(render_title_bar(window, app))
+                   .child(render_content(window, app))
+                   .child(render_status_bar(app)));
+    if (prompt) root.child(render_palette(window, app));
+    if (confirm) root.child(render_confirm(app));
+    if (mcp_card.shown()) root.child(render_mcp_card(app));
+    if (sdk_card) root.child(render_sdk(app));
+    frames.pump(window, app);
+    return root;
+}
+
+Element TovikApp::render_title_bar(Window&, App& app) {
+    const Tokens t = Tokens::current(app);
+    auto weak = self_;
+    const float nav = wizard ? 0.0f : nav_anim.read(app).value;
+    auto bar = title_bar::title_bar(t);
+    bar.padding(Edges{0, 8, 0, std::max(8.0f, title_bar::traffic_light_inset(nav))});
+    auto left = title_bar::title_bar_actions();
+    if (!wizard) {
+        const bool hidden = nav_mode == NavMode::Hidden;
+        left.child(button::IconButton{.id = "navigation",
+                                      .icon = hidden ? Icon::PanelLeftOpen : Icon::PanelLeftClose}
+                       .tooltip(tip(hidden ? "Show the navigation (Ctrl+\\)"
+                                           : "Hide the navigation (Ctrl+\\)"))
+                       .on_click(on(
+                           weak, [](TovikApp& o, Window&, App& app) { o.toggle_navigation(app); }))
+                       .into_element());
+    }
+    left.child(button::IconButton{.id = "appearance", .icon = t.light ? Icon::Moon : Icon::Sun}
+                   .tooltip(tip(fmt::format("Switch to {}", t.light ? "dark" : "light")))
+                   .on_click([light = t.light](const ClickEvent&, Window&, App& app) {
+                       tovik_designsystem::set_mode(!light, app);
+                   })
+                   .into_element());
+    bar.child(std::move(left));
+
+    std::optional<std::string> title;
+    Tab* tab = wizard ? nullptr : active_tab();
+    if (wizard) title = "New invoice";
+    if (tab) title = tab->document->name();
+    if (title) {
+        auto t_el = div()
+                        .with_id("title")
+                        .flex_row()
+                        .gap(6)
+                        .flexible()
+                        .truncate()
+                        .text_colour(t.text[0])
+                        .child(*title);
+        if (tab && tab->document->dirty())
+            t_el.child(div().with_id("dirty").text_colour(t.warning).child("•"));
+        bar.child(std::move(t_el));
+    } else {
+        bar.child(div().flexible());
+    }
+    if (tab) {
+        bar.child(render_presets(app));
+        bar.child(render_view_menu(app));
+        const auto& doc = tab->document.get();
+        const auto why = doc.refusal();
+        auto right = title_bar::title_bar_actions();
+        right.child(
+            button::Button::make("save", doc.saving ? "Saving …" : "Save")
+                .disabled(why.has_value() || !doc.dirty() || doc.saving)
+                .tooltip(tip(why ? *why : "Write the changes to the file (Ctrl+S)"))
+                .on_click(on(weak, [](TovikApp& o, Window&, App& app) { o.save_active(app); }))
+                .into_element());
+        right.child(
+            button::IconButton{.id = "save-as", .icon = Icon::Ellipsis}
+                .tooltip(tip("Save as … (Ctrl+Shift+S)"))
+                .on_click(on(weak, [](TovikApp& o, Window&, App& app) { o.save_active_as(app); }))
+                .into_element());
+        // The disabled state of save as follows the document.
+        if (why || doc.saving)
+            right.children.back() =
+                button::IconButton{.id = "save-as", .icon = Icon::Ellipsis, .disabled = true}
+                    .tooltip(tip("Save as … (Ctrl+Shift+S)"))
+                    .into_element();
+        bar.child(std::move(right));
+    }
+    return bar;
+}
+
+Element TovikApp::render_presets(App& app) {
+    Tab* tab = active_tab();
+    auto group = title_bar::title_bar_actions();
+    if (!tab) return group;
+    const auto avail = layout::available(tab->document.get());
+    auto weak = self_;
+    for (std::size_t n = 0; n < layout::PRESETS; ++n) {
+        const auto& p = layout::preset(n);
+        group.child(
+            button::IconButton{.id = fmt::format("preset-{}", p.label),
+                               .icon = p.icon,
+                               .selected = tab->layout.preset == n,
+                               .disabled = !layout::fits(n, avail)}
+                .tooltip(tip(fmt::format("{} ({})", p.label, fmt::format("Ctrl+{}", n + 1))))
+                .on_click(on(weak, [n](TovikApp& o, Window&, App& app) { o.apply_preset(n, app); }))
+                .into_element());
+    }
+    (void)app;
+    return group;
+}
+
+Element TovikApp::render_view_menu(App& app) {
+    Tab* tab = active_tab();
+    auto weak = self_;
+    const Tokens t = Tokens::current(app);
+    auto button = button::IconButton{.id = "views",
+                                     .icon = Icon::Plus,
+                                     .selected = views_menu.phase == PopupState::Phase::Open}
+                      .tooltip(tip("Turn views on and off"))
+                      .on_click(on(weak,
+                                   [](TovikApp& o, Window&, App& app) {
+                                       if (o.views_menu_pressed) {
+                                           o.views_menu_pressed = false;
+                                       } else {
+                                           ++o.views_menu_key;
+                                           o.views_menu.phase = PopupState::Phase::Open;
+                                       }
+                                       o.redraw(app);
+                                   }))
+                      .into_element();
+    auto wrapper = div()
+                       .with_id("views-button")
+                       .on_mouse_down([weak](const tovik_ui::MouseEvent&, Window&, App&) {
+                           if (auto o = weak.upgrade())
+                               (*o)->views_menu_pressed = (*o)->views_menu.shown();
+                       });
+    wrapper.child(std::move(button));
+    std::optional<Element> card;
+    if (tab && views_menu.shown()) {
+        const auto avail = layout::available(tab->document.get());
+        auto m = menu::menu(t);
+        m.with_id("views-card");
+        std::vector<ViewKind> cols, dock;
+        for (ViewKind k : avail) (layout::is_dock(k) ? dock : cols).push_back(k);
+        auto add = [&](ViewKind k) {
+            const bool shown = tab->layout.shows(k);
+            auto row =
+                menu_row::MenuRow::make(fmt::format("view-{}", layout::label(k)), layout::label(k))
+                    .icon(layout::icon(k))
+                    .checked(shown)
+                    .on_click(
+                        on(weak, [k](TovikApp& o, Window&, App& app) { o.toggle_view(k, app); }));
+            if (tab->layout.is_detached(k))
+                row = std::move(row).trailing(
+                    tovik_gui_next::icon::at(Icon::ExternalLink, t.text[2], 12));
+            m.child(std::move(row).into_element());
+        };
+        if (!cols.empty()) {
+            m.child(menu::menu_heading(t, "Columns"));
+            for (ViewKind k : cols) add(k);
+        }
+        if (!cols.empty() && !dock.empty()) m.child(menu::menu_separator(t));
+        if (!dock.empty()) {
+            m.child(menu::menu_heading(t, "Bottom"));
+            for (ViewKind k : dock) add(k);
+        }
+        // A press outside the open card starts its closing.
+        m.block_mouse();
+        card = std::move(m);
+    }
+    return menu::menu_from(tovik_ui::Corner::TopRight, std::move(wrapper), std::move(card));
+}
+
+Element TovikApp::render_content(Window& window, App& app) {
+    const Tokens t = Tokens::current(app);
+    auto area = div().with_id("main").flex_col().flexible();
+    if (wizard) {
+        area.child(view_of(wizard));
+        return area;
+    }
+    Tab* tab = active_tab();
+    if (!tab) {
+        area.child(render_start(window, app));
+        return area;
+    }
+    auto weak = self_;
+    if (const auto& error = tab->document->save_error) {
+        area.child(
+            div()
+                .padding(Edges{0, 8, 8, 8})
+                .child(notice::Notice::make("Not saved", t.danger, Icon::TriangleAlert)
+                           .body(*error)
+                           .action(button::Button::make("save-retry", "Try again")
+                                       .on_click(on(weak, [](TovikApp& o, Window&,
+                                                             App& app) { o.save_active(app); })))
+                           .into_element()));
+    }
+    const auto& l = tab->layout;
+    if (!l.dock) {
+        if (l.columns.empty())
+            area.child(tovik_designsystem::note(
+                tab->document->loaded ? "No view open — pick one on the left" : "Loading …",
+                t.text[2]));
+        else
+            area.child(render_columns(*tab, app));
+    } else if (l.columns.empty() || l.zoomed) {
+        area.child(render_dock(*tab, *l.dock, app));
+    } else {
+        area.child(split::Split::make("rows", 120, false)
+                       .pane(std::nullopt, render_columns(*tab, app))
+                       .pane(l.dock_height, render_dock(*tab, *l.dock, app))
+                       .on_resize([weak](std::size_t, float size, Window&, App& app) {
+                           if (auto o = weak.upgrade()) (*o)->resize_dock(size, app);
+                       })
+                       .into_element());
+    }
+    return area;
+}
+
+Element TovikApp::render_view_actions(ViewKind kind, std::string_view close_tip, App&) {
+    auto weak = self_;
+    const std::string label(layout::label(kind));
+    return header::header_actions()
+        .child(button::IconButton{.id = "view-detach-" + label, .icon = Icon::ExternalLink}
+                   .tooltip(tip("Into a window of its own"))
+                   .on_click(on(
+                       weak, [kind](TovikApp& o, Window&, App& app) { o.detach_view(kind, app); }))
+                   .into_element())
+        .child(button::IconButton{.id = "view-close-" + label, .icon = Icon::Close}
+                   .tooltip(tip(close_tip))
+                   .on_click(on(
+                       weak, [kind](TovikApp& o, Window&, App& app) { o.toggle_view(kind, app); }))
+                   .into_element());
+}
+
+Element TovikApp::render_columns(Tab& tab, App& app) {
+    const Tokens t = Tokens::current(app);
+    auto weak = self_;
+    const auto avail = layout::available(tab.document.get());
+    auto s = split::Split::make("columns", 8, true);
+    const auto& cols = tab.layout.columns;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const ViewKind kind = cols[i];
+        std::optional<float> width;
+        if (i + 1 < cols.size()) {
+            if (i < tab.layout.widths.size() && tab.layout.widths[i])
+                width = tab.layout.widths[i];
+            else if (kind == ViewKind::PrintLayout)
+                width = i == 0 ? 284.0f : 288.0f;
+        }
+        // The title: a switcher among Original, Typeset and XML where two or more fit.
+        std::vector<ViewKind> candidates;
+        if (kind == ViewKind::Original || kind == ViewKind::Xml || kind == ViewKind::Typeset)
+            for (ViewKind c : {ViewKind::Original, ViewKind::Typeset, ViewKind::Xml})
+                if (layout::contains(avail, c) && (c == kind || !tab.layout.shows(c)))
+                    candidates.push_back(c);
+        Element title;
+        if (candidates.size() >= 2) {
+            auto seg = segmented::Segmented::make(fmt::format("slot-{}", layout::label(kind)));
+            std::size_t selected = 0;
+            for (std::size_t c = 0; c < candidates.size(); ++c) {
+                seg = std::move(seg).option(layout::label(candidates[c]));
+                if (candidates[c] == kind) selected = c;
+            }
+            title = std::move(seg)
+                        .selected(selected)
+                        .on_select([weak, kind, candidates](std::size_t c, Window&, App& app) {
+                            if (auto o = weak.upgrade())
+                                (*o)->switch_column(kind, candidates[c], app);
+                        })
+                        .into_element();
+        } else {
+            title = header::header_title(t, layout::label(kind));
+        }
+        auto head = header::header(t);
+        head.with_id(fmt::format("column-header-{}", i));
+        head.child(std::move(title))
+            .child(div().flexible())
+            .child(render_view_actions(kind, "Close the column", app));
+        head.drag_source(layout::ViewKind(kind));
+        head.on_drag_move<layout::ViewKind>([](const tovik_ui::DragMoveEvent&, Window&, App&) {});
+        auto column =
+            div()
+                .flex_col()
+                .size(percent(100))
+                .bg(t.surface[1])
+                .child(std::move(head))
+                .child(div().flex_col().flexible().overflow_hidden().child(tab.view_element(kind)));
+        s = std::move(s).pane(width, std::move(column));
+    }
+    return std::move(s)
+        .on_resize([weak](std::size_t pane, float size, Window&, App& app) {
+            if (auto o = weak.upgrade()) (*o)->resize_column(pane, size, app);
+        })
+        .into_element();
+}
+
+Element TovikApp::render_dock(Tab& tab, ViewKind kind, App& app) {
+    const Tokens t = Tokens::current(app);
+    auto weak = self_;
+    std::vector<ViewKind> candidates;
+    for (ViewKind k : layout::available(tab.document.get()))
+        if (layout::is_dock(k)) candidates.push_back(k);
+    Element title;
+    if (candidates.size() >= 2) {
+        auto seg = segmented::Segmented::make("dock");
+        std::size_t selected = 0;
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            seg = std::move(seg).option(layout::label(candidates[c]));
+            if (candidates[c] == kind) selected = c;
+        }
+        title = std::move(seg)
+                    .selected(selected)
+                    .on_select([weak, candidates](std::size_t c, Window&, App& app) {
+                        if (auto o = weak.upgrade()) (*o)->switch_dock(candidates[c], app);
+                    })
+                    .into_element();
+    } else {
+        title = header::header_title(t, layout::label(kind));
+    }
+    const bool zoomed = tab.layout.zoomed;
+    auto head = header::header(t);
+    head.child(std::move(title))
+        .child(div().flexible())
+        .child(button::IconButton{
+            .id = "dock-zoom", .icon = zoomed ? Icon::Minimize : Icon::Maximize, .selected = zoomed}
+                   .tooltip(tip(zoomed ? "Lay it back at the bottom (Ctrl+Alt+J)"
+                                       : "Lay it over everything (Ctrl+Alt+J)"))
+                   .on_click(on(weak, [](TovikApp& o, Window&, App& app) { o.zoom_dock(app); }))
+                   .into_element())
+        .child(render_view_actions(kind, "Close the dock", app));
+    return div()
+        .with_id("dock-box")
+        .flex_col()
+        .size(percent(100))
+        .bg(t.surface[1])
+        .child(std::move(head))
+        .child(div().flex_col().flexible().overflow_hidden().child(tab.view_element(kind)));
+}
+
+Element TovikApp::render_status_bar(App& app) {
+    const Tokens t = Tokens::current(app);
+    auto weak = self_;
+    auto bar = status_bar::status_bar(t);
+    bar.padding(Edges::xy(8, 0));
+    Tab* tab = wizard ? nullptr : active_tab();
+    if (tab) {
+        const auto& report = tab->report.get();
+        using tovik_document_view_report::Check;
+        auto verdict =
+            status_bar::StatusAction::make("verdict", report.verdict())
+                .on_click(on(weak, [](TovikApp& o, Window&, App& app) { o.show_validation(app); }));
+        verdict.active = tab->layout.dock == ViewKind::Validation ||
+                         tab->layout.is_detached(ViewKind::Validation);
+        switch (report.state()) {
+            case Check::Running:
+                verdict.icon = Icon::Loader;
+                verdict.tone = t.text[2];
+                break;
+            case Check::Valid:
+                verdict.icon = Icon::CircleCheck;
+                verdict.tone = t.success;
+                break;
+            case Check::Invalid:
+                verdict.icon = Icon::CircleX;
+                verdict.tone = t.danger;
+                break;
+            case Check::Failed:
+                verdict.icon = Icon::TriangleAlert;
+                verdict.tone = t.warning;
+                break;
+        }
+        bar.child(std::move(verdict).into_element());
+        bar.child(div().flexible());
+        const auto kind = tab->document->source.kind;
+        bar.child(div()
+                      .with_id("source-kind")
+                      .text_colour(t.text[2])
+                      .child(kind == tovik_document::Kind::Pdf   ? "PDF"
+                             : kind == tovik_document::Kind::Xml ? "XML"
+                                                                 : "Unknown format"));
+        if (layout::contains(layout::available(tab->document.get()), ViewKind::History)) {
+            auto commands = status_bar::StatusAction::make("commands", "Command")
+                                .on_click([weak](const ClickEvent&, Window& w, App& app) {
+                                    if (auto o = weak.upgrade()) (*o)->open_commands(w, app);
+                                });
+            commands.icon = Icon::Plus;
+            commands.detail = "Ctrl+Shift+K";
+            commands.tone = t.light ? tovik_gui_next::tokens::contrast::hsl(0xC2005F)
+                                    : tovik_gui_next::tokens::contrast::hsl(0xFF4FB0);
+            bar.child(std::move(commands).into_element());
+        }
+    } else {
+        bar.child(div().flexible());
+    }
+    std::string label = mcp.phase == mcp::Mcp::Phase::Starting  ? "MCP …"
+                        : mcp.phase == mcp::Mcp::Phase::Running ? "MCP 16931"
+                                                                : "MCP off";
+    auto item = status_bar::StatusAction::make("mcp", label)
+                    .on_click(on(weak, [](TovikApp& o, Window&, App& app) {
+                        if (o.mcp_card_pressed) {
+                            o.mcp_card_pressed = false;
+                        } else {
+                            ++o.mcp_card_key;
+                            o.mcp_card.phase = PopupState::Phase::Open;
+                        }
+                        o.redraw(app);
+                    }));
+    item.icon = Icon::SquareTerminal;
+    item.active = mcp_card.phase == PopupState::Phase::Open;
+    if (mcp.phase == mcp::Mcp::Phase::Failed) item.tone = t.danger;
+    bar.child(div()
+                  .on_mouse_down([weak](const tovik_ui::MouseEvent&, Window&, App&) {
+                      if (auto o = weak.upgrade()) (*o)->mcp_card_pressed = (*o)->mcp_card.shown();
+                  })
+                  .child(std::move(item).into_element()));
+    return bar;
+}
+
+Element TovikApp::render_mcp_card(App& app) {
+    const Tokens t = Tokens::current(app);
+    auto weak = self_;
+    auto card = menu::menu(t);
+    card.with_id("mcp-card").w(px(380)).absolute().right(px(8)).bottom(px(32)).block_mouse();
+    card.child(menu::menu_heading(t, "MCP"));
+    std::string text;
+    if (mcp.phase == mcp::Mcp::Phase::Starting) {
+        text = "Taking the port …";
+    } else if (mcp.phase == mcp::Mcp::Phase::Running) {
+        std::string roots;
+        for (const auto& r : mcp.roots) roots += (roots.empty() ? "" : ", ") + r;
+        text = fmt::format(
+            "Runs while this window is open. Every command is a tool — for a model, a script, "
+            "anything "
+            "that speaks JSON. Only on {}, never on the network, and it reads and writes files "
+            "under {} "
+            "and nowhere else.",
+            "127.0.0.1:16931", roots);
+    } else {
+        text = fmt::format(
+            "Port {} is not free: {}. Usually a second window holds it — then its server answers "
+            "and "
+            "this one stays quiet.",
+            16931, mcp.error);
+    }
+    card.child(div().padding(Edges::xy(8, 4)).text_colour(t.text[2]).text_size(12).child(text));
+    card.child(div()
+                   .flex_row()
+                   .justify(tovik_ui::Justify::End)
+                   .padding(Edges::all(8))
+                   .child(button::Button::make("mcp-close", "Close")
+                              .on_click(on(weak,
+                                           [](TovikApp& o, Window&, App& app) {
+                                               o.mcp_card.phase = PopupState::Phase::Closed;
+                                               o.redraw(app);
+                                           }))
+                              .into_element()));
+    return card;
+}
+
+Element TovikApp::render_sdk(App& app) {
+    const Tokens t = Tokens::current(app);
+    auto weak = self_;
+    auto close = on(weak, [](TovikApp& o, Window&, App& app) {
+        o.sdk_card.reset();
+        o.redraw(app);
+    });
+    auto card = dialog::dialog(t);
+    card.with_id("sdk-card").block_mouse();
+    card.child(dialog::dialog_title(t, "MORVEL Sdk 0.1"));
+    struct Fact {
+        const char* name;
+        const char* detail;
+        const char* count;
+    };
+    for (const Fact& f :
+         {Fact{"PDF/A", "own engine", "2,907 files"}, Fact{"XSD", "own engine", "39,345 cases"},
+          Fact{"Schematron", "own engine", "14,968 cases"}})
+        card.child(div()
+                       .flex_row()
+                       .h(px(30))
+                       .gap(8)
+                       .text_size(12)
+                       .items(tovik_ui::Align::Center)
+                       .child(div().text_colour(t.text[1]).child(f.name))
+                       .child(div().flexible().text_colour(t.text[2]).child(f.detail))
+                       .child(div().w(px(104)).text_colour(t.text[2]).child(f.count)));
+    card.child(div().text_size(12).text_colour(t.text[1]).child(
+        "The three validation engines are this program's own, written from the standards and held "
+        "to the "
+        "recorded pass counts of the conformance cases they were written against."));
+    card.child(dialog::dialog_actions().child(
+        button::Button::make("sdk-close", "Close").on_click(close).into_element()));
+    return dialog::over_window(div()
+                                   .with_id("sdk-scrim")
+                                   .size(percent(100))
+                                   .centred()
+                                   .bg(t.wash(0.35f))
+                                   .on_click(close)
+                                   .child(std::move(card)));
+}
+
+Element TovikApp::render_confirm(App& app) {
+    const Tokens t = Tokens::current(app);
+    auto weak = self_;
+    auto card = dialog::dialog(t);
+    card.with_id("close-confirm").block_mouse();
+    card.child(dialog::dialog_title(t, fmt::format("{} has unsaved changes.", confirm->name)));
+    card.child(dialog::dialog_body(t, "Closing throws them away."));
+    card.child(dialog::dialog_actions()
+                   .child(button::Button::make("close-discard", "Discard")
+                              .variant(button::Variant::Danger)
+                              .on_click(on(weak, [](TovikApp& o, Window&,
+                                                    App& app) { o.answer_confirm(true, app); }))
+                              .into_element())
+                   .child(button::Button::make("close-cancel", "Cancel")
+                              .on_click(on(weak, [](TovikApp& o, Window&,
+                                                    App& app) { o.answer_confirm(false, app); }))
+                              .into_element()));
+    return dialog::over_window(
+        div().size(percent(100)).centred().bg(t.wash(0.35f)).child(std::move(card)));
+}
+
+Element TovikApp::render_start(Window&, App& app) {
+    const Tokens t = Tokens::current(app);
+    auto weak = self_;
+    auto command = [&](std::string id, Icon icon, std::string label, std::string keys,
+                       ClickHandler click) {
+        return div()
+            .with_id(std::move(id))
+            .flex_row()
+            .h(px(30))
+            .padding(Edges::xy(8, 0))
+            .gap(8)
+            .rounded(6)
+            .items(tovik_ui::Align::Center)
+            .bg(t.wash(0.06f))
+            .on_click(std::move(click))
+            .child(tovik_gui_next::icon::at(icon, t.accent, 14))
+            .child(div().text_colour(t.text[0]).child(label))
+            .child(div().flexible())
+            .child(div().text_colour(t.text[2]).child(keys));
+    };
+    auto col = div().flex_col().w(px(420)).margin(Edges{0, 0, 24, 0});
+    const float drawn =
+        opened_any ? 1.0f : std::min(1.0f, tovik_ui::seconds(app.now() - started) / 1.8f);
+    col.child(div()
+                  .flex_row()
+                  .gap(12)
+                  .padding(Edges::xy(8, 0))
+                  .items(tovik_ui::Align::Center)
+                  .child(tovik_gui_next::logo::Logo{.colour = t.text[0], .size = 40, .drawn = drawn}
+                             .into_element())
+                  .child(div().text_size(18).text_colour(t.text[0]).child("MORVEL")));
+    col.child(div().padding(Edges{16, 8, 16, 8}).child(rule::hairline(t)));
+    col.child(command("start-new", Icon::Plus, "New invoice", "Ctrl+N",
+                      [weak](const ClickEvent&, Window& w, App& app) {
+                          if (auto o = weak.upgrade()) (*o)->start_wizard(w, app);
+                      }));
+    col.child(command("start-open", Icon::FolderOpen, "Open / edit invoice …", "Ctrl+O",
+                      [weak](const ClickEvent&, Window& w, App& app) {
+                          if (auto o = weak.upgrade()) (*o)->open_dialog(w, app);
+                      }));
+    col.child(div()
+                  .padding(Edges{12, 0, 0, 8})
+                  .text_size(11)
+                  .text_colour(t.text[2])
+                  .child("XML and ZUGFeRD PDF, or dropped anywhere in the window."));
+    col.child(div().padding(Edges{16, 8, 16, 8}).child(rule::hairline(t)));
+    auto examples = section::section(t, "Examples");
+    for (const auto& rs : tovik_examples::rulesets()) {
+        auto open_example = [weak](const tovik_examples::Example* ex) {
+            return [weak, ex](const ClickEvent&, Window& w, App& app) {
+                if (auto o = weak.upgrade())
+                    (*o)->open_new(std::string(ex->xml), std::string(ex->file), w, app);
+            };
+        };
+        auto row = div()
+                       .with_id(fmt::format("example-{}", rs.label))
+                       .flex_row()
+                       .h(px(30))
+                       .padding(Edges::xy(8, 0))
+                       .gap(8)
+                       .rounded(6)
+                       .text_size(12)
+                       .items(tovik_ui::Align::Center);
+        if (const auto* ex = rs.default_example()) row.on_click(open_example(ex));
+        row.child(div().flexible().child(std::string(rs.label)));
+        row.child(div().w(px(56)).text_colour(t.text[2]).child(std::string(rs.version)));
+        auto slots = div().flex_row().w(px(104)).gap(4);
+        for (std::string_view syntax : {"UBL", "CII"}) {
+            const tovik_examples::Example* found = nullptr;
+            for (const auto* ex : rs.examples)
+                if (ex->syntax == syntax) {
+                    found = ex;
+                    break;
+                }
+            auto slot = div().w(px(50));
+            if (found)
+                slot.child(chip::Chip::make(syntax)
+                               .id(fmt::format("example-{}-{}", rs.label, syntax))
+                               .on_click(open_example(found))
+                               .into_element());
+            slots.child(std::move(slot));
+        }
+        row.child(std::move(slots));
+        examples.child(std::move(row));
+    }
+    col.child(std::move(examples));
+    col.child(div().padding(Edges{16, 8, 16, 8}).child(rule::hairline(t)));
+    col.child(div()
+                  .with_id("sdk")
+                  .flex_row()
+                  .h(px(30))
+                  .padding(Edges::xy(8, 0))
+                  .gap(4)
+                  .rounded(6)
+                  .items(tovik_ui::Align::Center)
+                  .bg(t.wash(0.06f))
+                  .on_click(on(weak,
+                               [](TovikApp& o, Window&, App& app) {
+                                   o.sdk_card = ++o.sdk_card_key;
+                                   o.redraw(app);
+                               }))
+                  .child("MORVEL")
+                  .child("Sdk")
+                  .child("0.1")
+                  .child("🎉"));
+    return div().flexible().centred().child(std::move(col));
+}
+
+}  // namespace tovik_app

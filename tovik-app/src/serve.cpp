@@ -1,0 +1,109 @@
+// The window's side of the MCP server: the server runs on its own thread and
+// reaches the tabs through a request queue that the UI thread empties.
+
+#include <tovik_app/start.hpp>
+
+#include <tovik_commands/meta.hpp>
+#include <tovik_document/file.hpp>
+#include <tovik_mcp/bridge.hpp>
+#include <tovik_mcp/http.hpp>
+#include <tovik_mcp/root.hpp>
+
+#include <pthread.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace tovik_app::start {
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace bridge = tovik_mcp::bridge;
+
+struct Status {
+    std::mutex mutex;
+    std::vector<tovik_mcp::http::Status> reports;
+};
+
+std::vector<std::string> roots() {
+    if (const char* home = std::getenv("HOME"); home && *home) return {home};
+    return {tovik_document::file::start_directory().string()};
+}
+
+void answer(const Entity<TovikApp>& object, bridge::Ask ask, App& app) {
+    if (auto* open = std::get_if<bridge::Open>(&ask)) {
+        std::vector<tovik_mcp::tabs::Tab> list;
+        for (const Tab& tab : object->tabs) {
+            tovik_mcp::tabs::Tab t;
+            t.text = tab.document->text();
+            if (!tab.document->source.path.empty()) t.path = tab.document->source.path;
+            t.id = tab.document.id();
+            t.unsaved = tab.document->dirty();
+            list.push_back(std::move(t));
+        }
+        open->reply.send(std::move(list));
+        return;
+    }
+    auto& run = std::get<bridge::Run>(ask);
+    auto reply = std::make_shared<bridge::Reply<tovik_mcp::tabs::Ran>>(std::move(run.reply));
+    object->run_in_a_tab(
+        run.tab, std::move(run.command),
+        [reply](std::optional<std::string> refusal) {
+            reply->send(refusal ? tovik_mcp::tabs::Ran::refused(std::move(*refusal))
+                                : tovik_mcp::tabs::Ran::done());
+        },
+        app);
+}
+
+// Empties the queue and takes the server's reports, every 20 ms, as long as the
+// application object lives.
+void pump(tovik_ui::WeakEntity<TovikApp> weak, std::shared_ptr<bridge::Queue> queue,
+          std::shared_ptr<Status> status, App& app) {
+    auto object = weak.upgrade();
+    if (!object) {
+        queue->close();
+        return;
+    }
+    std::vector<tovik_mcp::http::Status> reports;
+    {
+        std::lock_guard lock(status->mutex);
+        reports.swap(status->reports);
+    }
+    for (const auto& r : reports) {
+        auto& m = (*object)->mcp;
+        if (r) {
+            m.phase = mcp::Mcp::Phase::Running;
+            m.roots = roots();
+        } else {
+            m.phase = mcp::Mcp::Phase::Failed;
+            m.error = r.error();
+        }
+        app.notify(object->id());
+    }
+    while (auto ask = queue->try_receive()) answer(*object, std::move(*ask), app);
+    app.after(20ms, [weak, queue, status](App& app) { pump(weak, queue, status, app); });
+}
+
+}  // namespace
+
+void serve_mcp(const Entity<TovikApp>& object, App& app, std::uint16_t port) {
+    auto queue = std::make_shared<bridge::Queue>();
+    auto status = std::make_shared<Status>();
+    auto tabs = std::make_shared<bridge::Bridge>(queue);
+    std::thread([port, status, tabs] {
+        pthread_setname_np(pthread_self(), "tovik-mcp");
+        tovik_mcp::http::serving(
+            port,
+            [status](tovik_mcp::http::Status s) {
+                std::lock_guard lock(status->mutex);
+                status->reports.push_back(std::move(s));
+            },
+            tabs);
+    }).detach();
+    pump(object.downgrade(), queue, status, app);
+}
+
+}  // namespace tovik_app::start

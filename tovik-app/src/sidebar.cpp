@@ -1,0 +1,176 @@
+// The navigation sidebar: the open files, the presets that fit the active one
+// and its views; a rail of icons in its narrow form.
+
+#include <tovik_app/app.hpp>
+
+#include <tovik_document/file.hpp>
+#include <tovik_gui_next/parts/button.hpp>
+#include <tovik_gui_next/parts/chrome.hpp>
+#include <tovik_gui_next/parts/rail.hpp>
+#include <tovik_gui_next/parts/row.hpp>
+#include <tovik_gui_next/parts/split.hpp>
+#include <tovik_gui_next/parts/tooltip.hpp>
+#include <tovik_gui_next/tokens.hpp>
+
+#include <fmt/format.h>
+
+namespace tovik_app {
+
+using namespace tovik_gui_next::parts;
+using tovik_gui_next::icon::Icon;
+using tovik_ui::div;
+using tovik_ui::Element;
+
+namespace {
+Icon report_icon(tovik_document_view_report::Check c) {
+    using tovik_document_view_report::Check;
+    switch (c) {
+        case Check::Running:
+            return Icon::Loader;
+        case Check::Valid:
+            return Icon::CircleCheck;
+        case Check::Invalid:
+            return Icon::CircleX;
+        case Check::Failed:
+            return Icon::TriangleAlert;
+    }
+    return Icon::Loader;
+}
+}  // namespace
+
+Element TovikApp::render_sidebar(Window&, App& app) {
+    const auto t = tovik_gui_next::tokens::Tokens::current(app);
+    auto weak = self_;
+    const float width = nav_anim.read(app).value;
+    const NavMode mode = nav_mode == NavMode::Hidden ? nav_last : nav_mode;
+    auto content =
+        div().flex_col().size(tovik_ui::percent(100)).gap(mode == NavMode::Rail ? 4.0f : 0.0f);
+    auto open_click = [weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
+        if (auto o = weak.upgrade()) (*o)->open_dialog(w, app);
+    };
+    if (mode == NavMode::Wide) {
+        content.child(title_bar::title_bar(t));
+        content.child(div().padding(tovik_ui::Edges::xy(12, 4)).text_size(12).child("MORVEL"));
+        auto files = section::section(t, "Files");
+        files.child(button::IconButton{.id = "open-file", .icon = Icon::FolderOpen}
+                        .tooltip(tooltip::Tip::text_builder("Open file … (Ctrl+O)"))
+                        .on_click(open_click)
+                        .into_element());
+        content.child(std::move(files));
+        if (tabs.empty()) {
+            content.child(div()
+                              .padding(tovik_ui::Edges::xy(4, 0))
+                              .text_size(12)
+                              .text_colour(t.text[2])
+                              .child("No file open yet."));
+        } else {
+            auto list = div().with_id("files").flex_col().padding(tovik_ui::Edges{0, 0, 8, 0});
+            for (std::size_t i = 0; i < tabs.size(); ++i) {
+                const Tab& tab = tabs[i];
+                auto trailing = div().flex_row().gap(4);
+                if (tab.document->dirty()) trailing.child(div().text_colour(t.warning).child("•"));
+                trailing.child(
+                    button::IconButton{.id = fmt::format("close-file-{}", i), .icon = Icon::Close}
+                        .tooltip(tooltip::Tip::text_builder("Close the file"))
+                        .on_click([weak, i](const tovik_ui::ClickEvent&, Window& w, App& app) {
+                            if (auto o = weak.upgrade()) (*o)->close_file(i, w, app);
+                        })
+                        .into_element());
+                list.child(row::Row::make(fmt::format("file-{}", i), tab.document->name())
+                               .icon(report_icon(tab.report->state()))
+                               .selected(active == i)
+                               .trailing(std::move(trailing))
+                               .on_click([weak, i](const tovik_ui::ClickEvent&, Window&, App& app) {
+                                   auto o = weak.upgrade();
+                                   if (!o || i >= (*o)->tabs.size()) return;
+                                   (*o)->active = i;
+                                   app.notify(o->id());
+                               })
+                               .into_element());
+                if (active == i) {
+                    const auto avail = layout::available(tab.document.get());
+                    for (std::size_t n = 0; n < layout::PRESETS; ++n) {
+                        if (!layout::fits(n, avail)) continue;
+                        const auto& p = layout::preset(n);
+                        list.child(
+                            div()
+                                .padding(tovik_ui::Edges{0, 0, 0, 12})
+                                .child(row::Row::make(fmt::format("layout-{}", p.label), p.label)
+                                           .icon(p.icon)
+                                           .meta(fmt::format("Ctrl+{}", n + 1))
+                                           .selected(tab.layout.preset == n)
+                                           .on_click([weak, n](const tovik_ui::ClickEvent&, Window&,
+                                                               App& app) {
+                                               if (auto o = weak.upgrade())
+                                                   (*o)->apply_preset(n, app);
+                                           })
+                                           .into_element()));
+                    }
+                }
+            }
+            content.child(std::move(list));
+        }
+        if (Tab* tab = active_tab()) {
+            content.child(rule::hairline(t));
+            auto views = section::section(t, "Views");
+            content.child(std::move(views));
+            auto list = div().with_id("views").flex_col();
+            for (ViewKind k : layout::available(tab->document.get())) {
+                auto r = row::Row::make(fmt::format("view-{}", layout::label(k)), layout::label(k))
+                             .icon(layout::icon(k))
+                             .selected(tab->layout.shows(k))
+                             .on_click([weak, k](const tovik_ui::ClickEvent&, Window&, App& app) {
+                                 if (auto o = weak.upgrade()) (*o)->toggle_view(k, app);
+                             });
+                if (tab->layout.is_detached(k))
+                    r = std::move(r).trailing(
+                        tovik_gui_next::icon::at(Icon::ExternalLink, t.text[2], 12));
+                list.child(std::move(r).into_element());
+            }
+            content.child(std::move(list));
+        }
+    } else {
+        content.child(div()
+                          .h(tovik_ui::px(32))
+                          .on_mouse_down([](const tovik_ui::MouseEvent&, Window& w, App&) {
+                              w.start_move();
+                          }));
+        content.child(rail::RailButton{.id = "open-file", .icon = Icon::FolderOpen}
+                          .tooltip(tooltip::Tip::text_builder("Open file … (Ctrl+O)"))
+                          .on_click(open_click)
+                          .into_element());
+        for (std::size_t i = 0; i < tabs.size(); ++i) {
+            rail::RailButton b{.id = fmt::format("file-{}", i),
+                               .icon = report_icon(tabs[i].report->state())};
+            b.selected = active == i;
+            if (tabs[i].document->dirty()) b.dot = t.warning;
+            content.child(std::move(b)
+                              .tooltip(tooltip::Tip::text_builder(tabs[i].document->name()))
+                              .on_click([weak, i](const tovik_ui::ClickEvent&, Window&, App& app) {
+                                  auto o = weak.upgrade();
+                                  if (!o || i >= (*o)->tabs.size()) return;
+                                  (*o)->active = i;
+                                  app.notify(o->id());
+                              })
+                              .into_element());
+        }
+        content.child(rail::RailButton{.id = "nav-wide", .icon = Icon::ChevronRight}
+                          .tooltip(tooltip::Tip::text_builder("Back to the names"))
+                          .on_click([weak](const tovik_ui::ClickEvent&, Window&, App& app) {
+                              auto o = weak.upgrade();
+                              if (!o || (*o)->nav_mode == NavMode::Wide) return;
+                              (*o)->nav_mode = NavMode::Wide;
+                              (*o)->nav_last = NavMode::Wide;
+                              (*o)->nav_anim.set((*o)->nav_width, app);
+                              app.notify(o->id());
+                          })
+                          .into_element());
+    }
+    auto bar = sidebar::Sidebar::make(width).on_resize([weak](float x, Window&, App& app) {
+        if (auto o = weak.upgrade()) (*o)->resize_sidebar(x, app);
+    });
+    bar.content = std::move(content);
+    return std::move(bar).into_element();
+}
+
+}  // namespace tovik_app
