@@ -100,12 +100,16 @@ TEST(Pool, AnUnreadablePathGivesTheReadError) {
     std::vector<ValidatorPool> pools;
     pools.push_back(ValidatorPool::with_workers(1));
     pools.push_back(ValidatorPool::inline_backend());
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/invoice.xml", "reading /nonexistent/invoice.xml: No such file or directory"},
+        {"/tmp", "reading /tmp: Is a directory"},
+    };
     for (ValidatorPool& p : pools) {
-        auto answer =
-            p.validate(Work{std::filesystem::path("/nonexistent/invoice.xml"), false, false}).get();
-        ASSERT_FALSE(answer);
-        EXPECT_EQ(answer.error().message(),
-                  "reading /nonexistent/invoice.xml: No such file or directory");
+        for (const auto& [path, message] : cases) {
+            auto answer = p.validate(Work{std::filesystem::path(path), false, false}).get();
+            ASSERT_FALSE(answer) << path;
+            EXPECT_EQ(answer.error().message(), message);
+        }
     }
 }
 
