@@ -22,15 +22,10 @@ struct AddCreditTransfer {
     static constexpr std::string_view NAME = "AddCreditTransfer";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("account_identifier", self.account_identifier,
-          action::FieldInfo{
-              .description = "", .term = "BT-84", .index_of = "", .group = "", .picks = ""});
-        v("account_name", self.account_name,
-          action::FieldInfo{
-              .description = "", .term = "BT-85", .index_of = "", .group = "", .picks = ""});
+        v("account_identifier", self.account_identifier, action::FieldInfo{.term = "BT-84"});
+        v("account_name", self.account_name, action::FieldInfo{.term = "BT-85"});
         v("service_provider_identifier", self.service_provider_identifier,
-          action::FieldInfo{
-              .description = "", .term = "BT-86", .index_of = "", .group = "", .picks = ""});
+          action::FieldInfo{.term = "BT-86"});
     }
     TOVIK_ACTION_RECORD("add_credit_transfer", Payment, 0);
 };

@@ -24,13 +24,8 @@ struct AddNote {
         v("subject_code", self.subject_code,
           action::FieldInfo{
               .description = "Without a code the note stands on its own. UBL has no such code.",
-              .term = "BT-21",
-              .index_of = "",
-              .group = "",
-              .picks = ""});
-        v("note", self.note,
-          action::FieldInfo{
-              .description = "", .term = "BT-22", .index_of = "", .group = "", .picks = ""});
+              .term = "BT-21"});
+        v("note", self.note, action::FieldInfo{.term = "BT-22"});
     }
     TOVIK_ACTION_RECORD("add_note", Document, 1);
 };

@@ -21,15 +21,10 @@ struct AddPrecedingInvoice {
     static constexpr std::string_view NAME = "AddPrecedingInvoice";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("reference", self.reference,
-          action::FieldInfo{
-              .description = "", .term = "BT-25", .index_of = "", .group = "", .picks = ""});
+        v("reference", self.reference, action::FieldInfo{.term = "BT-25"});
         v("issue_date", self.issue_date,
           action::FieldInfo{.description = "Without a date only the number stands there.",
-                            .term = "BT-26",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+                            .term = "BT-26"});
     }
     TOVIK_ACTION_RECORD("add_preceding_invoice", Document, 1);
 };

@@ -21,12 +21,8 @@ struct AddSellerIdentifier {
     static constexpr std::string_view NAME = "AddSellerIdentifier";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("identifier", self.identifier,
-          action::FieldInfo{
-              .description = "", .term = "BT-29", .index_of = "", .group = "", .picks = ""});
-        v("identifier_scheme", self.identifier_scheme,
-          action::FieldInfo{
-              .description = "", .term = "BT-29-1", .index_of = "", .group = "", .picks = ""});
+        v("identifier", self.identifier, action::FieldInfo{.term = "BT-29"});
+        v("identifier_scheme", self.identifier_scheme, action::FieldInfo{.term = "BT-29-1"});
     }
     TOVIK_ACTION_RECORD("add_seller_identifier", Parties, 2);
 };

@@ -25,29 +25,18 @@ struct AddSupportingDocument {
     static constexpr std::string_view NAME = "AddSupportingDocument";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("reference", self.reference,
-          action::FieldInfo{
-              .description = "", .term = "BT-122", .index_of = "", .group = "", .picks = ""});
-        v("description", self.description,
-          action::FieldInfo{
-              .description = "", .term = "BT-123", .index_of = "", .group = "", .picks = ""});
-        v("external_location", self.external_location,
-          action::FieldInfo{
-              .description = "", .term = "BT-124", .index_of = "", .group = "", .picks = ""});
+        v("reference", self.reference, action::FieldInfo{.term = "BT-122"});
+        v("description", self.description, action::FieldInfo{.term = "BT-123"});
+        v("external_location", self.external_location, action::FieldInfo{.term = "BT-124"});
         v("attached_document", self.attached_document,
           action::FieldInfo{.description =
                                 "The content of the file, base64-encoded. The MIME type and the "
                                 "file\nname hang on it and cannot be written without it.",
-                            .term = "BT-125",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+                            .term = "BT-125"});
         v("attached_document_mime_code", self.attached_document_mime_code,
-          action::FieldInfo{
-              .description = "", .term = "BT-125-1", .index_of = "", .group = "", .picks = ""});
+          action::FieldInfo{.term = "BT-125-1"});
         v("attached_document_filename", self.attached_document_filename,
-          action::FieldInfo{
-              .description = "", .term = "BT-125-2", .index_of = "", .group = "", .picks = ""});
+          action::FieldInfo{.term = "BT-125-2"});
     }
     TOVIK_ACTION_RECORD("add_supporting_document", Attachments, 1);
 };

@@ -23,17 +23,11 @@ struct ConvertCurrency {
     static constexpr std::string_view NAME = "ConvertCurrency";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("currency", self.currency,
-          action::FieldInfo{
-              .description = "", .term = "BT-5", .index_of = "", .group = "", .picks = ""});
+        v("currency", self.currency, action::FieldInfo{.term = "BT-5"});
         v("rate", self.rate,
           action::FieldInfo{
               .description = "What one unit of the currency the invoice is written in is worth in "
-                             "the\nnew one. Every amount is multiplied by it.",
-              .term = "",
-              .index_of = "",
-              .group = "",
-              .picks = ""});
+                             "the\nnew one. Every amount is multiplied by it."});
     }
     TOVIK_ACTION_RECORD("convert_currency", Document, 2);
 };

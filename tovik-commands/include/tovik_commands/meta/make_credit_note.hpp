@@ -24,19 +24,13 @@ struct MakeCreditNote {
         v("number", self.number,
           action::FieldInfo{
               .description = "The number of the credit note. The old number becomes the reference.",
-              .term = "BT-1",
-              .index_of = "",
-              .group = "",
-              .picks = ""});
+              .term = "BT-1"});
         v("date", self.date,
           action::FieldInfo{
               .description =
                   "The day the credit note is issued. Without one it keeps the day the\ninvoice "
                   "was issued, which is the day the correction is dated to.",
-              .term = "BT-2",
-              .index_of = "",
-              .group = "",
-              .picks = ""});
+              .term = "BT-2"});
     }
     TOVIK_ACTION_RECORD("make_credit_note", Kind, 0);
 };

@@ -20,9 +20,7 @@ struct RemoveCreditTransfer {
     static constexpr std::string_view NAME = "RemoveCreditTransfer";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("at", self.at,
-          action::FieldInfo{
-              .description = "", .term = "", .index_of = "BG-17", .group = "", .picks = ""});
+        v("at", self.at, action::FieldInfo{.index_of = "BG-17"});
     }
     TOVIK_ACTION_RECORD("remove_credit_transfer", Payment, 3);
 };

@@ -20,9 +20,7 @@ struct RemoveNote {
     static constexpr std::string_view NAME = "RemoveNote";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("at", self.at,
-          action::FieldInfo{
-              .description = "", .term = "", .index_of = "BG-1", .group = "", .picks = ""});
+        v("at", self.at, action::FieldInfo{.index_of = "BG-1"});
     }
     TOVIK_ACTION_RECORD("remove_note", Document, 2);
 };

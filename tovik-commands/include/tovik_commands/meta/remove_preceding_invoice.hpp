@@ -20,9 +20,7 @@ struct RemovePrecedingInvoice {
     static constexpr std::string_view NAME = "RemovePrecedingInvoice";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("at", self.at,
-          action::FieldInfo{
-              .description = "", .term = "", .index_of = "BG-3", .group = "", .picks = ""});
+        v("at", self.at, action::FieldInfo{.index_of = "BG-3"});
     }
     TOVIK_ACTION_RECORD("remove_preceding_invoice", Document, 3);
 };

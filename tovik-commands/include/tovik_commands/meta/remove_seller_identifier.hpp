@@ -20,9 +20,7 @@ struct RemoveSellerIdentifier {
     static constexpr std::string_view NAME = "RemoveSellerIdentifier";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("at", self.at,
-          action::FieldInfo{
-              .description = "", .term = "", .index_of = "BT-29", .group = "", .picks = ""});
+        v("at", self.at, action::FieldInfo{.index_of = "BT-29"});
     }
     TOVIK_ACTION_RECORD("remove_seller_identifier", Parties, 3);
 };

@@ -20,9 +20,7 @@ struct RemoveSupportingDocument {
     static constexpr std::string_view NAME = "RemoveSupportingDocument";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("at", self.at,
-          action::FieldInfo{
-              .description = "", .term = "", .index_of = "BG-24", .group = "", .picks = ""});
+        v("at", self.at, action::FieldInfo{.index_of = "BG-24"});
     }
     TOVIK_ACTION_RECORD("remove_supporting_document", Attachments, 3);
 };

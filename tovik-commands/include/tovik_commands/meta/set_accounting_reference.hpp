@@ -22,10 +22,7 @@ struct SetAccountingReference {
     static void visit(Self& self, Visitor& v) {
         v("buyer_accounting_reference", self.buyer_accounting_reference,
           action::FieldInfo{.description = "An empty text removes the accounting reference.",
-                            .term = "BT-19",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+                            .term = "BT-19"});
     }
     TOVIK_ACTION_RECORD("set_accounting_reference", Document, 1);
 };

@@ -21,11 +21,7 @@ struct SetBusinessProcess {
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
         v("business_process", self.business_process,
-          action::FieldInfo{.description = "An empty text removes it.",
-                            .term = "BT-23",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+          action::FieldInfo{.description = "An empty text removes it.", .term = "BT-23"});
     }
     TOVIK_ACTION_RECORD("set_business_process", Kind, 3);
 };

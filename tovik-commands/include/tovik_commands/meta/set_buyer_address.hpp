@@ -29,27 +29,13 @@ struct SetBuyerAddress {
         "takes it out.";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("line1", self.line1,
-          action::FieldInfo{
-              .description = "", .term = "BT-50", .index_of = "", .group = "", .picks = ""});
-        v("line2", self.line2,
-          action::FieldInfo{
-              .description = "", .term = "BT-51", .index_of = "", .group = "", .picks = ""});
-        v("line3", self.line3,
-          action::FieldInfo{
-              .description = "", .term = "BT-163", .index_of = "", .group = "", .picks = ""});
-        v("city", self.city,
-          action::FieldInfo{
-              .description = "", .term = "BT-52", .index_of = "", .group = "", .picks = ""});
-        v("post_code", self.post_code,
-          action::FieldInfo{
-              .description = "", .term = "BT-53", .index_of = "", .group = "", .picks = ""});
-        v("country_subdivision", self.country_subdivision,
-          action::FieldInfo{
-              .description = "", .term = "BT-54", .index_of = "", .group = "", .picks = ""});
-        v("country", self.country,
-          action::FieldInfo{
-              .description = "", .term = "BT-55", .index_of = "", .group = "", .picks = ""});
+        v("line1", self.line1, action::FieldInfo{.term = "BT-50"});
+        v("line2", self.line2, action::FieldInfo{.term = "BT-51"});
+        v("line3", self.line3, action::FieldInfo{.term = "BT-163"});
+        v("city", self.city, action::FieldInfo{.term = "BT-52"});
+        v("post_code", self.post_code, action::FieldInfo{.term = "BT-53"});
+        v("country_subdivision", self.country_subdivision, action::FieldInfo{.term = "BT-54"});
+        v("country", self.country, action::FieldInfo{.term = "BT-55"});
     }
     TOVIK_ACTION_RECORD("set_buyer_address", Parties, 0);
 };

@@ -25,15 +25,9 @@ struct SetBuyerContact {
         "it out, and a contact with nothing left in it takes the\ngroup with it.";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("contact_point", self.contact_point,
-          action::FieldInfo{
-              .description = "", .term = "BT-56", .index_of = "", .group = "", .picks = ""});
-        v("telephone", self.telephone,
-          action::FieldInfo{
-              .description = "", .term = "BT-57", .index_of = "", .group = "", .picks = ""});
-        v("email", self.email,
-          action::FieldInfo{
-              .description = "", .term = "BT-58", .index_of = "", .group = "", .picks = ""});
+        v("contact_point", self.contact_point, action::FieldInfo{.term = "BT-56"});
+        v("telephone", self.telephone, action::FieldInfo{.term = "BT-57"});
+        v("email", self.email, action::FieldInfo{.term = "BT-58"});
     }
     TOVIK_ACTION_RECORD("set_buyer_contact", Parties, 1);
 };

@@ -24,12 +24,9 @@ struct SetBuyerElectronicAddress {
         "text clears the address, and the scheme goes with it.";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("electronic_address", self.electronic_address,
-          action::FieldInfo{
-              .description = "", .term = "BT-49", .index_of = "", .group = "", .picks = ""});
+        v("electronic_address", self.electronic_address, action::FieldInfo{.term = "BT-49"});
         v("electronic_address_scheme", self.electronic_address_scheme,
-          action::FieldInfo{
-              .description = "", .term = "BT-49-1", .index_of = "", .group = "", .picks = ""});
+          action::FieldInfo{.term = "BT-49-1"});
     }
     TOVIK_ACTION_RECORD("set_buyer_electronic_address", Parties, 1);
 };

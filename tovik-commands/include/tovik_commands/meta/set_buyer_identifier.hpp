@@ -24,12 +24,8 @@ struct SetBuyerIdentifier {
         "and its scheme with it.";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("identifier", self.identifier,
-          action::FieldInfo{
-              .description = "", .term = "BT-46", .index_of = "", .group = "", .picks = ""});
-        v("identifier_scheme", self.identifier_scheme,
-          action::FieldInfo{
-              .description = "", .term = "BT-46-1", .index_of = "", .group = "", .picks = ""});
+        v("identifier", self.identifier, action::FieldInfo{.term = "BT-46"});
+        v("identifier_scheme", self.identifier_scheme, action::FieldInfo{.term = "BT-46-1"});
     }
     TOVIK_ACTION_RECORD("set_buyer_identifier", Parties, 2);
 };

@@ -25,11 +25,9 @@ struct SetBuyerLegalRegistration {
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
         v("legal_registration_identifier", self.legal_registration_identifier,
-          action::FieldInfo{
-              .description = "", .term = "BT-47", .index_of = "", .group = "", .picks = ""});
+          action::FieldInfo{.term = "BT-47"});
         v("legal_registration_scheme", self.legal_registration_scheme,
-          action::FieldInfo{
-              .description = "", .term = "BT-47-1", .index_of = "", .group = "", .picks = ""});
+          action::FieldInfo{.term = "BT-47-1"});
     }
     TOVIK_ACTION_RECORD("set_buyer_legal_registration", Parties, 2);
 };

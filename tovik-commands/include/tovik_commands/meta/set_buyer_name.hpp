@@ -24,12 +24,8 @@ struct SetBuyerName {
         "text removes it.";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("name", self.name,
-          action::FieldInfo{
-              .description = "", .term = "BT-44", .index_of = "", .group = "", .picks = ""});
-        v("trading_name", self.trading_name,
-          action::FieldInfo{
-              .description = "", .term = "BT-45", .index_of = "", .group = "", .picks = ""});
+        v("name", self.name, action::FieldInfo{.term = "BT-44"});
+        v("trading_name", self.trading_name, action::FieldInfo{.term = "BT-45"});
     }
     TOVIK_ACTION_RECORD("set_buyer_name", Parties, 0);
 };

@@ -22,10 +22,7 @@ struct SetBuyerReference {
     static void visit(Self& self, Visitor& v) {
         v("buyer_reference", self.buyer_reference,
           action::FieldInfo{.description = "An empty text removes the reference.",
-                            .term = "BT-10",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+                            .term = "BT-10"});
     }
     TOVIK_ACTION_RECORD("set_buyer_reference", Document, 0);
 };

@@ -22,9 +22,7 @@ struct SetBuyerVatId {
         "Left out, the identifier stays as it is; an empty text clears it.";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("vat_identifier", self.vat_identifier,
-          action::FieldInfo{
-              .description = "", .term = "BT-48", .index_of = "", .group = "", .picks = ""});
+        v("vat_identifier", self.vat_identifier, action::FieldInfo{.term = "BT-48"});
     }
     TOVIK_ACTION_RECORD("set_buyer_vat_id", Parties, 0);
 };

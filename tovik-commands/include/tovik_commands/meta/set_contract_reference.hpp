@@ -22,10 +22,7 @@ struct SetContractReference {
     static void visit(Self& self, Visitor& v) {
         v("contract_reference", self.contract_reference,
           action::FieldInfo{.description = "An empty text removes the contract reference.",
-                            .term = "BT-12",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+                            .term = "BT-12"});
     }
     TOVIK_ACTION_RECORD("set_contract_reference", Document, 2);
 };

@@ -23,27 +23,17 @@ struct SetCreditTransfer {
     static constexpr std::string_view NAME = "SetCreditTransfer";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("at", self.at,
-          action::FieldInfo{
-              .description = "", .term = "", .index_of = "BG-17", .group = "", .picks = ""});
-        v("account_identifier", self.account_identifier,
-          action::FieldInfo{
-              .description = "", .term = "BT-84", .index_of = "", .group = "", .picks = ""});
+        v("at", self.at, action::FieldInfo{.index_of = "BG-17"});
+        v("account_identifier", self.account_identifier, action::FieldInfo{.term = "BT-84"});
         v("account_name", self.account_name,
           action::FieldInfo{
               .description =
                   "Absent leaves the account holder as it stands, an empty text removes\nit.",
-              .term = "BT-85",
-              .index_of = "",
-              .group = "",
-              .picks = ""});
+              .term = "BT-85"});
         v("service_provider_identifier", self.service_provider_identifier,
           action::FieldInfo{
               .description = "Absent leaves the BIC as it stands, an empty text removes it.",
-              .term = "BT-86",
-              .index_of = "",
-              .group = "",
-              .picks = ""});
+              .term = "BT-86"});
     }
     TOVIK_ACTION_RECORD("set_credit_transfer", Payment, 1);
 };

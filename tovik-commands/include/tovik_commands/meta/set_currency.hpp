@@ -20,9 +20,7 @@ struct SetCurrency {
     static constexpr std::string_view NAME = "SetCurrency";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("currency", self.currency,
-          action::FieldInfo{
-              .description = "", .term = "BT-5", .index_of = "", .group = "", .picks = ""});
+        v("currency", self.currency, action::FieldInfo{.term = "BT-5"});
     }
     TOVIK_ACTION_RECORD("set_currency", Document, 2);
 };

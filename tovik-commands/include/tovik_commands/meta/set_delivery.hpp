@@ -22,12 +22,8 @@ struct DeliveryPeriod {
     static constexpr std::string_view DESCRIPTION = "One of the two dates is enough.";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("start_date", self.start_date,
-          action::FieldInfo{
-              .description = "", .term = "BT-73", .index_of = "", .group = "", .picks = ""});
-        v("end_date", self.end_date,
-          action::FieldInfo{
-              .description = "", .term = "BT-74", .index_of = "", .group = "", .picks = ""});
+        v("start_date", self.start_date, action::FieldInfo{.term = "BT-73"});
+        v("end_date", self.end_date, action::FieldInfo{.term = "BT-74"});
     }
 };
 
@@ -45,27 +41,13 @@ struct DeliveryAddress {
         "A field left out stays, an empty text takes it out.";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("line1", self.line1,
-          action::FieldInfo{
-              .description = "", .term = "BT-75", .index_of = "", .group = "", .picks = ""});
-        v("line2", self.line2,
-          action::FieldInfo{
-              .description = "", .term = "BT-76", .index_of = "", .group = "", .picks = ""});
-        v("line3", self.line3,
-          action::FieldInfo{
-              .description = "", .term = "BT-165", .index_of = "", .group = "", .picks = ""});
-        v("city", self.city,
-          action::FieldInfo{
-              .description = "", .term = "BT-77", .index_of = "", .group = "", .picks = ""});
-        v("post_code", self.post_code,
-          action::FieldInfo{
-              .description = "", .term = "BT-78", .index_of = "", .group = "", .picks = ""});
-        v("country_subdivision", self.country_subdivision,
-          action::FieldInfo{
-              .description = "", .term = "BT-79", .index_of = "", .group = "", .picks = ""});
-        v("country", self.country,
-          action::FieldInfo{
-              .description = "", .term = "BT-80", .index_of = "", .group = "", .picks = ""});
+        v("line1", self.line1, action::FieldInfo{.term = "BT-75"});
+        v("line2", self.line2, action::FieldInfo{.term = "BT-76"});
+        v("line3", self.line3, action::FieldInfo{.term = "BT-165"});
+        v("city", self.city, action::FieldInfo{.term = "BT-77"});
+        v("post_code", self.post_code, action::FieldInfo{.term = "BT-78"});
+        v("country_subdivision", self.country_subdivision, action::FieldInfo{.term = "BT-79"});
+        v("country", self.country, action::FieldInfo{.term = "BT-80"});
     }
 };
 
@@ -80,31 +62,17 @@ struct SetDelivery {
     static constexpr std::string_view NAME = "SetDelivery";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("deliver_to_name", self.deliver_to_name,
-          action::FieldInfo{
-              .description = "", .term = "BT-70", .index_of = "", .group = "", .picks = ""});
-        v("location_identifier", self.location_identifier,
-          action::FieldInfo{
-              .description = "", .term = "BT-71", .index_of = "", .group = "", .picks = ""});
+        v("deliver_to_name", self.deliver_to_name, action::FieldInfo{.term = "BT-70"});
+        v("location_identifier", self.location_identifier, action::FieldInfo{.term = "BT-71"});
         v("location_identifier_scheme", self.location_identifier_scheme,
-          action::FieldInfo{
-              .description = "", .term = "BT-71-1", .index_of = "", .group = "", .picks = ""});
-        v("actual_delivery_date", self.actual_delivery_date,
-          action::FieldInfo{
-              .description = "", .term = "BT-72", .index_of = "", .group = "", .picks = ""});
+          action::FieldInfo{.term = "BT-71-1"});
+        v("actual_delivery_date", self.actual_delivery_date, action::FieldInfo{.term = "BT-72"});
         v("period", self.period,
           action::FieldInfo{
               .description = "Left out, it stays; with two empty dates it falls away.",
-              .term = "",
-              .index_of = "",
-              .group = "BG-14",
-              .picks = ""});
+              .group = "BG-14"});
         v("address", self.address,
-          action::FieldInfo{.description = "Left out, it stays.",
-                            .term = "",
-                            .index_of = "",
-                            .group = "BG-15",
-                            .picks = ""});
+          action::FieldInfo{.description = "Left out, it stays.", .group = "BG-15"});
     }
     TOVIK_ACTION_RECORD("set_delivery", Delivery, 0);
 };

@@ -22,10 +22,7 @@ struct SetDespatchAdviceReference {
     static void visit(Self& self, Visitor& v) {
         v("despatch_advice_reference", self.despatch_advice_reference,
           action::FieldInfo{.description = "An empty text removes the despatch advice.",
-                            .term = "BT-16",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+                            .term = "BT-16"});
     }
     TOVIK_ACTION_RECORD("set_despatch_advice_reference", Document, 3);
 };

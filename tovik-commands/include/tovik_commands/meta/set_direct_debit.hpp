@@ -22,15 +22,9 @@ struct SetDirectDebit {
     static constexpr std::string_view NAME = "SetDirectDebit";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("mandate_reference", self.mandate_reference,
-          action::FieldInfo{
-              .description = "", .term = "BT-89", .index_of = "", .group = "", .picks = ""});
-        v("creditor_identifier", self.creditor_identifier,
-          action::FieldInfo{
-              .description = "", .term = "BT-90", .index_of = "", .group = "", .picks = ""});
-        v("debited_account", self.debited_account,
-          action::FieldInfo{
-              .description = "", .term = "BT-91", .index_of = "", .group = "", .picks = ""});
+        v("mandate_reference", self.mandate_reference, action::FieldInfo{.term = "BT-89"});
+        v("creditor_identifier", self.creditor_identifier, action::FieldInfo{.term = "BT-90"});
+        v("debited_account", self.debited_account, action::FieldInfo{.term = "BT-91"});
     }
     TOVIK_ACTION_RECORD("set_direct_debit", Payment, 1);
 };

@@ -21,11 +21,7 @@ struct SetDueDate {
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
         v("due_date", self.due_date,
-          action::FieldInfo{.description = "An empty text removes the due date.",
-                            .term = "BT-9",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+          action::FieldInfo{.description = "An empty text removes the due date.", .term = "BT-9"});
     }
     TOVIK_ACTION_RECORD("set_due_date", Document, 0);
 };

@@ -20,9 +20,7 @@ struct SetInvoiceNumber {
     static constexpr std::string_view NAME = "SetInvoiceNumber";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("number", self.number,
-          action::FieldInfo{
-              .description = "", .term = "BT-1", .index_of = "", .group = "", .picks = ""});
+        v("number", self.number, action::FieldInfo{.term = "BT-1"});
     }
     TOVIK_ACTION_RECORD("set_invoice_number", Document, 0);
 };

@@ -20,9 +20,7 @@ struct SetInvoiceType {
     static constexpr std::string_view NAME = "SetInvoiceType";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("type_code", self.type_code,
-          action::FieldInfo{
-              .description = "", .term = "BT-3", .index_of = "", .group = "", .picks = ""});
+        v("type_code", self.type_code, action::FieldInfo{.term = "BT-3"});
     }
     TOVIK_ACTION_RECORD("set_invoice_type", Document, 1);
 };

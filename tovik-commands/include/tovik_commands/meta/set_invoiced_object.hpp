@@ -24,16 +24,10 @@ struct SetInvoicedObject {
         v("invoiced_object_identifier", self.invoiced_object_identifier,
           action::FieldInfo{
               .description = "An empty text removes the identifier and the scheme with it.",
-              .term = "BT-18",
-              .index_of = "",
-              .group = "",
-              .picks = ""});
+              .term = "BT-18"});
         v("invoiced_object_scheme", self.invoiced_object_scheme,
           action::FieldInfo{.description = "An empty text leaves the identifier without a scheme.",
-                            .term = "BT-18-1",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+                            .term = "BT-18-1"});
     }
     TOVIK_ACTION_RECORD("set_invoiced_object", Document, 3);
 };

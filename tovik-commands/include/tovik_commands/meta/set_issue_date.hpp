@@ -20,9 +20,7 @@ struct SetIssueDate {
     static constexpr std::string_view NAME = "SetIssueDate";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("issue_date", self.issue_date,
-          action::FieldInfo{
-              .description = "", .term = "BT-2", .index_of = "", .group = "", .picks = ""});
+        v("issue_date", self.issue_date, action::FieldInfo{.term = "BT-2"});
     }
     TOVIK_ACTION_RECORD("set_issue_date", Document, 0);
 };

@@ -22,20 +22,13 @@ struct SetNote {
     static constexpr std::string_view NAME = "SetNote";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("at", self.at,
-          action::FieldInfo{
-              .description = "", .term = "", .index_of = "BG-1", .group = "", .picks = ""});
+        v("at", self.at, action::FieldInfo{.index_of = "BG-1"});
         v("subject_code", self.subject_code,
           action::FieldInfo{
               .description =
                   "Left out, the code stays; an empty text takes it out. UBL has no\nsuch code.",
-              .term = "BT-21",
-              .index_of = "",
-              .group = "",
-              .picks = ""});
-        v("note", self.note,
-          action::FieldInfo{
-              .description = "", .term = "BT-22", .index_of = "", .group = "", .picks = ""});
+              .term = "BT-21"});
+        v("note", self.note, action::FieldInfo{.term = "BT-22"});
     }
     TOVIK_ACTION_RECORD("set_note", Document, 2);
 };

@@ -27,21 +27,13 @@ struct SetPayee {
         "as the call does not name them.";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("name", self.name,
-          action::FieldInfo{
-              .description = "", .term = "BT-59", .index_of = "", .group = "", .picks = ""});
-        v("identifier", self.identifier,
-          action::FieldInfo{
-              .description = "", .term = "BT-60", .index_of = "", .group = "", .picks = ""});
-        v("identifier_scheme", self.identifier_scheme,
-          action::FieldInfo{
-              .description = "", .term = "BT-60-1", .index_of = "", .group = "", .picks = ""});
+        v("name", self.name, action::FieldInfo{.term = "BT-59"});
+        v("identifier", self.identifier, action::FieldInfo{.term = "BT-60"});
+        v("identifier_scheme", self.identifier_scheme, action::FieldInfo{.term = "BT-60-1"});
         v("legal_registration_identifier", self.legal_registration_identifier,
-          action::FieldInfo{
-              .description = "", .term = "BT-61", .index_of = "", .group = "", .picks = ""});
+          action::FieldInfo{.term = "BT-61"});
         v("legal_registration_scheme", self.legal_registration_scheme,
-          action::FieldInfo{
-              .description = "", .term = "BT-61-1", .index_of = "", .group = "", .picks = ""});
+          action::FieldInfo{.term = "BT-61-1"});
     }
     TOVIK_ACTION_RECORD("set_payee", Parties, 3);
 };

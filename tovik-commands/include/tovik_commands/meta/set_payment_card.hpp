@@ -25,15 +25,11 @@ struct SetPaymentCard {
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
         v("primary_account_number", self.primary_account_number,
-          action::FieldInfo{
-              .description = "", .term = "BT-87", .index_of = "", .group = "", .picks = ""});
+          action::FieldInfo{.term = "BT-87"});
         v("holder_name", self.holder_name,
           action::FieldInfo{.description = "An empty text removes the card holder; a field that is "
                                            "not named\nstays as it is.",
-                            .term = "BT-88",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+                            .term = "BT-88"});
         if constexpr (!std::is_const_v<Self>)
             self.primary_account_number = masked(self.primary_account_number);
     }

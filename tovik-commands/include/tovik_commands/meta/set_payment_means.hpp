@@ -21,18 +21,13 @@ struct SetPaymentMeans {
     static constexpr std::string_view NAME = "SetPaymentMeans";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("type_code", self.type_code,
-          action::FieldInfo{
-              .description = "", .term = "BT-81", .index_of = "", .group = "", .picks = ""});
+        v("type_code", self.type_code, action::FieldInfo{.term = "BT-81"});
         v("means_text", self.means_text,
           action::FieldInfo{
               .description =
                   "Absent leaves the text as it stands. Both syntaxes hang it off the\ncode "
                   "element itself, where it cannot be taken back out on its own.",
-              .term = "BT-82",
-              .index_of = "",
-              .group = "",
-              .picks = ""});
+              .term = "BT-82"});
     }
     TOVIK_ACTION_RECORD("set_payment_means", Payment, 0);
 };

@@ -25,10 +25,7 @@ struct SetPaymentTerms {
               .description = "An empty text removes the payment terms.\n\nA discount goes in as "
                              "its own line,\n`#SKONTO#TAGE=14#PROZENT=2.00#`, optionally closed "
                              "by\n`#BASISBETRAG=…#` when it is granted on part of the amount only.",
-              .term = "BT-20",
-              .index_of = "",
-              .group = "",
-              .picks = ""});
+              .term = "BT-20"});
     }
     TOVIK_ACTION_RECORD("set_payment_terms", Document, 0);
 };

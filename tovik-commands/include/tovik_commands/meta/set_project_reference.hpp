@@ -22,10 +22,7 @@ struct SetProjectReference {
     static void visit(Self& self, Visitor& v) {
         v("project_reference", self.project_reference,
           action::FieldInfo{.description = "An empty text removes the project reference.",
-                            .term = "BT-11",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+                            .term = "BT-11"});
     }
     TOVIK_ACTION_RECORD("set_project_reference", Document, 2);
 };

@@ -22,10 +22,7 @@ struct SetPurchaseOrderReference {
     static void visit(Self& self, Visitor& v) {
         v("purchase_order_reference", self.purchase_order_reference,
           action::FieldInfo{.description = "An empty text removes the order number.",
-                            .term = "BT-13",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+                            .term = "BT-13"});
     }
     TOVIK_ACTION_RECORD("set_purchase_order_reference", Document, 0);
 };

@@ -22,10 +22,7 @@ struct SetReceivingAdviceReference {
     static void visit(Self& self, Visitor& v) {
         v("receiving_advice_reference", self.receiving_advice_reference,
           action::FieldInfo{.description = "An empty text removes the receiving advice.",
-                            .term = "BT-15",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+                            .term = "BT-15"});
     }
     TOVIK_ACTION_RECORD("set_receiving_advice_reference", Document, 3);
 };

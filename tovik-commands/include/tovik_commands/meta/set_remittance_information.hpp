@@ -22,10 +22,7 @@ struct SetRemittanceInformation {
     static void visit(Self& self, Visitor& v) {
         v("remittance_information", self.remittance_information,
           action::FieldInfo{.description = "An empty text removes the remittance information.",
-                            .term = "BT-83",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+                            .term = "BT-83"});
     }
     TOVIK_ACTION_RECORD("set_remittance_information", Payment, 1);
 };

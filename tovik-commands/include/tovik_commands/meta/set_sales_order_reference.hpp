@@ -22,10 +22,7 @@ struct SetSalesOrderReference {
     static void visit(Self& self, Visitor& v) {
         v("sales_order_reference", self.sales_order_reference,
           action::FieldInfo{.description = "An empty text removes the sales order number.",
-                            .term = "BT-14",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+                            .term = "BT-14"});
     }
     TOVIK_ACTION_RECORD("set_sales_order_reference", Document, 2);
 };

@@ -29,27 +29,13 @@ struct SetSellerAddress {
         "text takes it out.";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("line1", self.line1,
-          action::FieldInfo{
-              .description = "", .term = "BT-35", .index_of = "", .group = "", .picks = ""});
-        v("line2", self.line2,
-          action::FieldInfo{
-              .description = "", .term = "BT-36", .index_of = "", .group = "", .picks = ""});
-        v("line3", self.line3,
-          action::FieldInfo{
-              .description = "", .term = "BT-162", .index_of = "", .group = "", .picks = ""});
-        v("city", self.city,
-          action::FieldInfo{
-              .description = "", .term = "BT-37", .index_of = "", .group = "", .picks = ""});
-        v("post_code", self.post_code,
-          action::FieldInfo{
-              .description = "", .term = "BT-38", .index_of = "", .group = "", .picks = ""});
-        v("country_subdivision", self.country_subdivision,
-          action::FieldInfo{
-              .description = "", .term = "BT-39", .index_of = "", .group = "", .picks = ""});
-        v("country", self.country,
-          action::FieldInfo{
-              .description = "", .term = "BT-40", .index_of = "", .group = "", .picks = ""});
+        v("line1", self.line1, action::FieldInfo{.term = "BT-35"});
+        v("line2", self.line2, action::FieldInfo{.term = "BT-36"});
+        v("line3", self.line3, action::FieldInfo{.term = "BT-162"});
+        v("city", self.city, action::FieldInfo{.term = "BT-37"});
+        v("post_code", self.post_code, action::FieldInfo{.term = "BT-38"});
+        v("country_subdivision", self.country_subdivision, action::FieldInfo{.term = "BT-39"});
+        v("country", self.country, action::FieldInfo{.term = "BT-40"});
     }
     TOVIK_ACTION_RECORD("set_seller_address", Parties, 1);
 };

@@ -25,15 +25,9 @@ struct SetSellerContact {
         "it out, and a contact with nothing left in it takes the\ngroup with it.";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("contact_point", self.contact_point,
-          action::FieldInfo{
-              .description = "", .term = "BT-41", .index_of = "", .group = "", .picks = ""});
-        v("telephone", self.telephone,
-          action::FieldInfo{
-              .description = "", .term = "BT-42", .index_of = "", .group = "", .picks = ""});
-        v("email", self.email,
-          action::FieldInfo{
-              .description = "", .term = "BT-43", .index_of = "", .group = "", .picks = ""});
+        v("contact_point", self.contact_point, action::FieldInfo{.term = "BT-41"});
+        v("telephone", self.telephone, action::FieldInfo{.term = "BT-42"});
+        v("email", self.email, action::FieldInfo{.term = "BT-43"});
     }
     TOVIK_ACTION_RECORD("set_seller_contact", Parties, 1);
 };

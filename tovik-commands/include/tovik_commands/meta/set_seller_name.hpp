@@ -24,12 +24,8 @@ struct SetSellerName {
         "text removes it.";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("name", self.name,
-          action::FieldInfo{
-              .description = "", .term = "BT-27", .index_of = "", .group = "", .picks = ""});
-        v("trading_name", self.trading_name,
-          action::FieldInfo{
-              .description = "", .term = "BT-28", .index_of = "", .group = "", .picks = ""});
+        v("name", self.name, action::FieldInfo{.term = "BT-27"});
+        v("trading_name", self.trading_name, action::FieldInfo{.term = "BT-28"});
     }
     TOVIK_ACTION_RECORD("set_seller_name", Parties, 1);
 };

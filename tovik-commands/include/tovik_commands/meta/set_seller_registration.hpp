@@ -25,14 +25,11 @@ struct SetSellerRegistration {
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
         v("legal_registration_identifier", self.legal_registration_identifier,
-          action::FieldInfo{
-              .description = "", .term = "BT-30", .index_of = "", .group = "", .picks = ""});
+          action::FieldInfo{.term = "BT-30"});
         v("tax_registration_identifier", self.tax_registration_identifier,
-          action::FieldInfo{
-              .description = "", .term = "BT-32", .index_of = "", .group = "", .picks = ""});
+          action::FieldInfo{.term = "BT-32"});
         v("additional_legal_information", self.additional_legal_information,
-          action::FieldInfo{
-              .description = "", .term = "BT-33", .index_of = "", .group = "", .picks = ""});
+          action::FieldInfo{.term = "BT-33"});
     }
     TOVIK_ACTION_RECORD("set_seller_registration", Parties, 1);
 };

@@ -22,9 +22,7 @@ struct SetSellerVatId {
         "Left out, the identifier stays as it is; an empty text clears it.";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("vat_identifier", self.vat_identifier,
-          action::FieldInfo{
-              .description = "", .term = "BT-31", .index_of = "", .group = "", .picks = ""});
+        v("vat_identifier", self.vat_identifier, action::FieldInfo{.term = "BT-31"});
     }
     TOVIK_ACTION_RECORD("set_seller_vat_id", Parties, 0);
 };

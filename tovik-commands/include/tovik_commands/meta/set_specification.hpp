@@ -21,11 +21,7 @@ struct SetSpecification {
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
         v("ruleset", self.ruleset,
-          action::FieldInfo{.description = "`en16931` or `xrechnung`.",
-                            .term = "BT-24",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+          action::FieldInfo{.description = "`en16931` or `xrechnung`.", .term = "BT-24"});
     }
     TOVIK_ACTION_RECORD("set_specification", Kind, 2);
 };

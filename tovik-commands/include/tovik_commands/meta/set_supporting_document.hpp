@@ -26,33 +26,20 @@ struct SetSupportingDocument {
     static constexpr std::string_view NAME = "SetSupportingDocument";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("at", self.at,
-          action::FieldInfo{
-              .description = "", .term = "", .index_of = "BG-24", .group = "", .picks = ""});
-        v("reference", self.reference,
-          action::FieldInfo{
-              .description = "", .term = "BT-122", .index_of = "", .group = "", .picks = ""});
-        v("description", self.description,
-          action::FieldInfo{
-              .description = "", .term = "BT-123", .index_of = "", .group = "", .picks = ""});
-        v("external_location", self.external_location,
-          action::FieldInfo{
-              .description = "", .term = "BT-124", .index_of = "", .group = "", .picks = ""});
+        v("at", self.at, action::FieldInfo{.index_of = "BG-24"});
+        v("reference", self.reference, action::FieldInfo{.term = "BT-122"});
+        v("description", self.description, action::FieldInfo{.term = "BT-123"});
+        v("external_location", self.external_location, action::FieldInfo{.term = "BT-124"});
         v("attached_document", self.attached_document,
           action::FieldInfo{
               .description =
                   "The content of the file, base64-encoded. An empty text takes the\nattachment "
                   "out — with the MIME type and the file name that hang on it.",
-              .term = "BT-125",
-              .index_of = "",
-              .group = "",
-              .picks = ""});
+              .term = "BT-125"});
         v("attached_document_mime_code", self.attached_document_mime_code,
-          action::FieldInfo{
-              .description = "", .term = "BT-125-1", .index_of = "", .group = "", .picks = ""});
+          action::FieldInfo{.term = "BT-125-1"});
         v("attached_document_filename", self.attached_document_filename,
-          action::FieldInfo{
-              .description = "", .term = "BT-125-2", .index_of = "", .group = "", .picks = ""});
+          action::FieldInfo{.term = "BT-125-2"});
     }
     TOVIK_ACTION_RECORD("set_supporting_document", Attachments, 3);
 };

@@ -25,18 +25,12 @@ struct SetTaxPointDate {
           action::FieldInfo{
               .description =
                   "The date. Naming it clears the code away; an empty text takes both\nout.",
-              .term = "BT-7",
-              .index_of = "",
-              .group = "",
-              .picks = ""});
+              .term = "BT-7"});
         v("vat_point_date_code", self.vat_point_date_code,
           action::FieldInfo{
               .description =
                   "The code. Naming it clears the date away; an empty text takes both\nout.",
-              .term = "BT-8",
-              .index_of = "",
-              .group = "",
-              .picks = ""});
+              .term = "BT-8"});
     }
     TOVIK_ACTION_RECORD("set_tax_point_date", Document, 2);
 };

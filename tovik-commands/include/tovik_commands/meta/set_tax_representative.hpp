@@ -28,27 +28,13 @@ struct Address {
         "A field the call does not name stays as it is; an empty text takes it\nout.";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("line1", self.line1,
-          action::FieldInfo{
-              .description = "", .term = "BT-64", .index_of = "", .group = "", .picks = ""});
-        v("line2", self.line2,
-          action::FieldInfo{
-              .description = "", .term = "BT-65", .index_of = "", .group = "", .picks = ""});
-        v("line3", self.line3,
-          action::FieldInfo{
-              .description = "", .term = "BT-164", .index_of = "", .group = "", .picks = ""});
-        v("city", self.city,
-          action::FieldInfo{
-              .description = "", .term = "BT-66", .index_of = "", .group = "", .picks = ""});
-        v("post_code", self.post_code,
-          action::FieldInfo{
-              .description = "", .term = "BT-67", .index_of = "", .group = "", .picks = ""});
-        v("country_subdivision", self.country_subdivision,
-          action::FieldInfo{
-              .description = "", .term = "BT-68", .index_of = "", .group = "", .picks = ""});
-        v("country", self.country,
-          action::FieldInfo{
-              .description = "", .term = "BT-69", .index_of = "", .group = "", .picks = ""});
+        v("line1", self.line1, action::FieldInfo{.term = "BT-64"});
+        v("line2", self.line2, action::FieldInfo{.term = "BT-65"});
+        v("line3", self.line3, action::FieldInfo{.term = "BT-164"});
+        v("city", self.city, action::FieldInfo{.term = "BT-66"});
+        v("post_code", self.post_code, action::FieldInfo{.term = "BT-67"});
+        v("country_subdivision", self.country_subdivision, action::FieldInfo{.term = "BT-68"});
+        v("country", self.country, action::FieldInfo{.term = "BT-69"});
     }
 };
 
@@ -61,15 +47,9 @@ struct SetTaxRepresentative {
     static constexpr std::string_view DESCRIPTION = "The whole group at once.";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("name", self.name,
-          action::FieldInfo{
-              .description = "", .term = "BT-62", .index_of = "", .group = "", .picks = ""});
-        v("vat_identifier", self.vat_identifier,
-          action::FieldInfo{
-              .description = "", .term = "BT-63", .index_of = "", .group = "", .picks = ""});
-        v("address", self.address,
-          action::FieldInfo{
-              .description = "", .term = "", .index_of = "", .group = "BG-12", .picks = ""});
+        v("name", self.name, action::FieldInfo{.term = "BT-62"});
+        v("vat_identifier", self.vat_identifier, action::FieldInfo{.term = "BT-63"});
+        v("address", self.address, action::FieldInfo{.group = "BG-12"});
     }
     TOVIK_ACTION_RECORD("set_tax_representative", Parties, 3);
 };

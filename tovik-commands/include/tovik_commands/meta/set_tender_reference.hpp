@@ -22,10 +22,7 @@ struct SetTenderReference {
     static void visit(Self& self, Visitor& v) {
         v("tender_or_lot_reference", self.tender_or_lot_reference,
           action::FieldInfo{.description = "An empty text removes the tender reference.",
-                            .term = "BT-17",
-                            .index_of = "",
-                            .group = "",
-                            .picks = ""});
+                            .term = "BT-17"});
     }
     TOVIK_ACTION_RECORD("set_tender_reference", Document, 3);
 };

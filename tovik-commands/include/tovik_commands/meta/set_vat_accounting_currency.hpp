@@ -24,10 +24,7 @@ struct SetVatAccountingCurrency {
           action::FieldInfo{
               .description =
                   "An empty text removes the accounting currency and the tax amount in\nit.",
-              .term = "BT-6",
-              .index_of = "",
-              .group = "",
-              .picks = ""});
+              .term = "BT-6"});
     }
     TOVIK_ACTION_RECORD("set_vat_accounting_currency", Document, 3);
 };
