@@ -198,7 +198,7 @@ constexpr Missing MISSING[] = {
 
 // The count of pairs still without text or reason; lower it as texts land,
 // never raise it.
-constexpr std::size_t MISSING_CEILING = 200;
+constexpr std::size_t MISSING_CEILING = 7;
 
 TEST(Coverage, EveryRuleIdResolvesOrIsListedAsMissing) {
     const std::set<Missing> missing(std::begin(MISSING), std::end(MISSING));
