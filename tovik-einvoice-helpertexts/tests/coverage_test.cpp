@@ -192,16 +192,17 @@ struct Missing {
     friend auto operator<=>(const Missing&, const Missing&) = default;
 };
 
-constexpr Missing MISSING[] = {
+// Generated: may be empty once every rule has a text or a reason.
+const std::vector<Missing> MISSING = {
 #include "missing.inc"
 };
 
 // The count of pairs still without text or reason; lower it as texts land,
 // never raise it.
-constexpr std::size_t MISSING_CEILING = 7;
+constexpr std::size_t MISSING_CEILING = 0;
 
 TEST(Coverage, EveryRuleIdResolvesOrIsListedAsMissing) {
-    const std::set<Missing> missing(std::begin(MISSING), std::end(MISSING));
+    const std::set<Missing> missing(MISSING.begin(), MISSING.end());
     EXPECT_LE(missing.size(), MISSING_CEILING);
 
     std::set<std::string> distinct;
