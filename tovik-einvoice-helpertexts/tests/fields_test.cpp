@@ -100,6 +100,18 @@ TEST(Fields, LookupCases) {
             EXPECT_EQ(f->label, *c.label) << c.id;
         }
     }
+    // Notes come in the asked language with their marker.
+    const auto bt10 = field("BT-10", Lang::German);
+    ASSERT_TRUE(bt10);
+    ASSERT_FALSE(bt10->notes.empty());
+    EXPECT_EQ(bt10->notes.front().marker, "XRechnung");
+    EXPECT_EQ(bt10->notes.front().text, "In einer XRechnung Pflicht.");
+    const auto bt30 = field("BT-30", Lang::English);
+    ASSERT_TRUE(bt30);
+    ASSERT_EQ(bt30->notes.size(), 1u);
+    EXPECT_EQ(bt30->notes.front().marker, "France");
+    EXPECT_TRUE(field("BT-1", Lang::English)->notes.empty());
+
     const auto bt5 = field("BT-5", Lang::English);
     ASSERT_TRUE(bt5);
     EXPECT_EQ(bt5->code_list, "ISO4217");
