@@ -39,6 +39,7 @@ TEST(ToolList, WrittenToolsThenOnePerActionWithDocumentAdded) {
     for (const auto& tool : list) EXPECT_TRUE(names.insert(tool.name).second) << tool.name;
     for (std::size_t i = written.size(); i < list.size(); ++i) {
         const auto& tool = list[i];
+        EXPECT_EQ(tool.name, tovik_commands::meta::tool::TOOLS[i - written.size()].name);
         EXPECT_EQ(tool.reach, tools::Reach::Edits);
         EXPECT_FALSE(tool.schema.contains("title"));
         EXPECT_FALSE(tool.schema.contains("$schema"));
