@@ -54,7 +54,8 @@ std::optional<CsNode> cs_from_value(const Doc& document, const CosValue& value,
     return std::nullopt;
 }
 
-ModelHandle cs_model_gs(const Doc&, const CsNode& node, const ResourcesHandler&, const void*, int) {
+ModelHandle cs_model_gs(const Doc&, const CsNode& node, const ResourcesHandler&, const CsPaint*,
+                        int) {
     static const std::string_view TYPES[][2] = {
         {"DeviceGray", "PDDeviceGray"},
         {"DeviceRGB", "PDDeviceRGB"},
@@ -67,6 +68,8 @@ ModelHandle cs_model_gs(const Doc&, const CsNode& node, const ResourcesHandler&,
         {"CalGray", "PDCalGray"},
         {"CalRGB", "PDCalRGB"},
         {"Lab", "PDLab"},
+        {"TilingPattern", "PDTilingPattern"},
+        {"ShadingPattern", "PDShadingPattern"},
     };
     std::string_view type = "PDColorSpace";
     for (const auto& row : TYPES)

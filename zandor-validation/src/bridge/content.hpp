@@ -4,10 +4,7 @@
 // force for a content stream, the content-stream object, transparency
 // detection, colour spaces and the two generic model objects.
 //
-// The content level is not written yet. Until it is, the content-stream
-// object offers no operators, transparency detection answers false and
-// colour spaces are known by their family name only.
-
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,6 +12,8 @@
 #include "common.hpp"
 
 namespace zandor_validation::bridge {
+
+struct CsNode;
 
 struct ResourcesHandler {
     Doc document;
@@ -25,6 +24,24 @@ struct ResourcesHandler {
     // The handler of a stream nested in the parent's content: the same page
     // resources, the given dictionary (an empty one when none) as current ones.
     static ResourcesHandler extended(const ResourcesHandler& parent, DictPtr resources);
+
+    // In one level's dictionary, the entry of the category and then of the
+    // name, both resolved; none when the category is no dictionary.
+    static std::optional<CosValue> raw_resource(const PdfDocument& doc, const DictPtr& level,
+                                                std::string_view category, std::string_view key);
+    // The resource of the category and name: the current resources when they
+    // have it, else the page's (the first that has it decides).
+    std::optional<CosValue> lookup(std::string_view category, std::string_view key) const;
+    // The colour space a name denotes, and the pattern of a Pattern resource.
+    std::optional<CsNode> colorspace(std::string_view key) const;
+    std::optional<CsNode> pattern(std::string_view key) const;
+};
+
+// The resource names a content uses that only the page's inherited resources
+// define, or that nothing defines; each name once, in order of first use.
+struct ResourceNames {
+    std::vector<std::string> inherited;
+    std::vector<std::string> undefined;
 };
 
 // The model object "PDContentStream" over one or more streams read as one content.
@@ -37,19 +54,23 @@ class GfPDContentStream final : public ModelObject {
           document_(std::move(document)),
           id_(id) {}
     std::string_view type_name() const override { return "PDContentStream"; }
-    Prop property(std::string_view) const override { return std::nullopt; }
-    Links linked(std::string_view) const override { return {}; }
-    std::span<const std::string_view> link_names() const override { return {}; }
+    Prop property(std::string_view name) const override;
+    Links linked(std::string_view name) const override;
+    std::span<const std::string_view> link_names() const override;
     std::uint64_t id() const override { return id_; }
 
     const std::vector<StreamPtr>& streams() const { return streams_; }
     const ResourcesHandler& handler() const { return handler_; }
+    // The decoded data of the streams, one CR between two streams.
+    Bytes data() const;
+    const ResourceNames& cached_resource_names() const;
 
   private:
     std::vector<StreamPtr> streams_;
     ResourcesHandler handler_;
     Doc document_;
     std::uint64_t id_;
+    mutable std::shared_ptr<const ResourceNames> resource_names_;
 };
 
 // The context of one transparency question: the streams being walked.
@@ -64,15 +85,24 @@ struct TranspCtx {
 
 // A colour space read from COS data.
 struct CsNode {
-    std::string family;  // DeviceRGB, ICCBased, Indexed, ...
+    std::string family;  // DeviceRGB, ICCBased, Indexed, ..., TilingPattern, ShadingPattern
     CosValue value;      // as given, resolved
+
+    bool is_pattern_space() const { return family == "Pattern"; }
+    bool is_pattern() const { return family == "TilingPattern" || family == "ShadingPattern"; }
 };
 
 std::optional<CsNode> cs_from_value(const Doc& document, const CosValue& value,
                                     const ResourcesHandler* handler, const DictPtr& resources,
                                     int flag, int depth);
+// What a painting operator adds to a colour space: the overprint mode and
+// the overprint flag of its fill or stroke.
+struct CsPaint {
+    std::int64_t overprint_mode = 0;
+    bool overprint = false;
+};
 ModelHandle cs_model_gs(const Doc& document, const CsNode& node, const ResourcesHandler& handler,
-                        const void* graphics_state, int flag);
+                        const CsPaint* paint, int flag);
 
 // A model object whose properties and links are computed when it is built.
 class GfGeneric final : public ModelObject {
