@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <tovik_commands/meta/action.hpp>
+
 namespace tovik_commands::meta {
 class Run;
 struct MetaError;
@@ -41,9 +43,31 @@ struct AddressValues {
     const std::string& country;
 };
 
+// Lists the seven address fields of an argument record with their terms.
+template <class Self, class Visitor>
+void visit_fields(Self& self, Visitor& v, const AddressTerms& t) {
+    v("line1", self.line1, action::FieldInfo{.term = t.line1});
+    v("line2", self.line2, action::FieldInfo{.term = t.line2});
+    v("line3", self.line3, action::FieldInfo{.term = t.line3});
+    v("city", self.city, action::FieldInfo{.term = t.city});
+    v("post_code", self.post_code, action::FieldInfo{.term = t.post_code});
+    v("country_subdivision", self.country_subdivision, action::FieldInfo{.term = t.subdivision});
+    v("country", self.country, action::FieldInfo{.term = t.country});
+}
+
 // Writes each given value trimmed (an empty one removes the value), then
 // always the country code; stops at the first failing write.
 std::expected<void, MetaError> write(Run& run, const AddressTerms& terms,
                                      const AddressValues& values);
 
 }  // namespace tovik_commands::meta::address
+
+// The seven address fields of an argument record, in their order.
+#define TOVIK_ADDRESS_FIELDS                        \
+    std::optional<std::string> line1;               \
+    std::optional<std::string> line2;               \
+    std::optional<std::string> line3;               \
+    std::optional<std::string> city;                \
+    std::optional<std::string> post_code;           \
+    std::optional<std::string> country_subdivision; \
+    std::string country

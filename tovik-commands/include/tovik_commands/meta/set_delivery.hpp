@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <tovik_commands/meta/action.hpp>
+#include <tovik_commands/meta/address.hpp>
 
 namespace tovik_commands::meta::set_delivery {
 
@@ -28,26 +29,14 @@ struct DeliveryPeriod {
 };
 
 struct DeliveryAddress {
-    std::optional<std::string> line1;
-    std::optional<std::string> line2;
-    std::optional<std::string> line3;
-    std::optional<std::string> city;
-    std::optional<std::string> post_code;
-    std::optional<std::string> country_subdivision;
-    std::string country;
+    TOVIK_ADDRESS_FIELDS;
 
     static constexpr std::string_view NAME = "DeliveryAddress";
     static constexpr std::string_view DESCRIPTION =
         "A field left out stays, an empty text takes it out.";
     template <class Self, class Visitor>
     static void visit(Self& self, Visitor& v) {
-        v("line1", self.line1, action::FieldInfo{.term = "BT-75"});
-        v("line2", self.line2, action::FieldInfo{.term = "BT-76"});
-        v("line3", self.line3, action::FieldInfo{.term = "BT-165"});
-        v("city", self.city, action::FieldInfo{.term = "BT-77"});
-        v("post_code", self.post_code, action::FieldInfo{.term = "BT-78"});
-        v("country_subdivision", self.country_subdivision, action::FieldInfo{.term = "BT-79"});
-        v("country", self.country, action::FieldInfo{.term = "BT-80"});
+        address::visit_fields(self, v, address::DELIVERY);
     }
 };
 
