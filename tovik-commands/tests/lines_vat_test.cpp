@@ -55,6 +55,12 @@ TEST(LinesVat, SwitchesPutTheWholeInvoiceOnOneCategory) {
         {"set_exempt_from_vat",
          {{"reason", "Kleinunternehmer"}, {"reason_code", "VATEX-EU-132"}},
          "entry E/0 200.00 0.00 Kleinunternehmer; line E/0; line E/0; due 200.00"},
+        {"set_export",
+         {{"reason", " Export outside the EU "}},
+         "entry G/0 200.00 0.00 Export outside the EU; line G/0; line G/0; due 200.00"},
+        {"set_intra_community_supply",
+         {{"reason", "Intra-community supply"}},
+         "entry K/0 200.00 0.00 Intra-community supply; line K/0; line K/0; due 200.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tool + c.arguments.dump());
