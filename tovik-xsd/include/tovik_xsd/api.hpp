@@ -27,12 +27,38 @@ class SchemaParserCtxt;
 
 namespace tovik_xsd::api {
 
-// A compiled schema ready for use; it stays on the thread that built it.
+// The verdict of one validation.
+enum class Outcome : std::uint8_t {
+    Valid = 0,           // well-formed, and the validation recorded no error
+    Invalid = 1,         // at least one error
+    NotWellFormed = 2,   // the parser produced no document; no validation ran
+    InternalFailure = 3  // the validation stopped on an internal fault
+};
+
+// The result of one validation: the parser's diagnostics, then the validator's.
+struct Report {
+    std::vector<Diagnostic> diagnostics;
+    std::vector<resource::Blocked> blocked;
+    Outcome outcome = Outcome::Valid;
+    bool operator==(const Report&) const = default;
+};
+
+// A compiled schema ready for use; it stays on the thread that built it (keep one per thread).
 struct Validator {
     resource::Access access;
     std::vector<Diagnostic> diagnostics;  // warnings of the compilation
     std::vector<resource::Blocked> blocked;
     std::shared_ptr<schemas_internals::Schema> schema;
+
+    // Validates an instance document given as bytes; its diagnostics name "in_memory_buffer".
+    Report validate(std::string_view bytes) const;
+    // The same with the name every diagnostic about the instance carries as its file.
+    Report validate_named(std::string_view name, std::string_view bytes) const;
+    // The same, following the instance's xsi:schemaLocation and xsi:noNamespaceSchemaLocation
+    // hints to documents among the validator's in-memory files only (never local files or the
+    // network). The documents are added to the compiled schema, so the validator is consumed:
+    // the run must hold the schema alone.
+    Report validate_with_schema_hints(std::string_view name, std::string_view bytes) &&;
 };
 
 // A compilation that counted errors.

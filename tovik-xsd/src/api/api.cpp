@@ -1,7 +1,10 @@
 #include "tovik_xsd/api.hpp"
 
+#include <tovik_xml/parser/ctxt.hpp>
 #include "tovik_xsd/xmlschemas/ctxt.hpp"
+
 #include "xmlschemas/fixup.hpp"
+#include "xmlschemas/validate.hpp"
 
 namespace tovik_xsd::api {
 
@@ -87,6 +90,89 @@ std::expected<Validator, SchemaError> Builder::compile(
     if (!schema) return std::unexpected(SchemaError{std::move(diagnostics), std::move(blocked)});
     return Validator{std::move(access_), std::move(diagnostics), std::move(blocked),
                      std::move(schema)};
+}
+
+namespace {
+
+// Records that the parser made without rejecting the document but that make it unacceptable:
+// fatal ones, and the namespace well-formedness errors (Namespaces in XML 1.0).
+bool parser_rejects(const std::vector<Diagnostic>& diagnostics) {
+    for (const Diagnostic& d : diagnostics) {
+        if (d.level == 3) return true;
+        if (d.level == 2 && d.domain == tovik_xml::error::DOMAIN_NAMESPACE && d.code >= 200 &&
+            d.code <= 205)
+            return true;
+    }
+    return false;
+}
+
+Report run(const resource::Access& access, std::shared_ptr<schemas_internals::Schema> schema,
+           std::string_view name, std::string_view bytes, std::uint32_t options,
+           std::shared_ptr<resource::Loader> xsi_loader) {
+    namespace pc = tovik_xml::parser::ctxt;
+    resource::Access instance_access = access;
+    instance_access.refuse_all = true;
+    auto loader = std::make_shared<resource::Loader>(std::move(instance_access));
+    auto parser = pc::ParserCtxt::with_default_sax();
+    parser->set_resource_loader(loader);
+    // Entities are substituted; text nodes may exceed the default size limits (large
+    // attachments), while the entity amplification limits stay.
+    auto doc = parser->read_memory(std::string(bytes), std::string(name), std::nullopt,
+                                   pc::XML_PARSE_NOENT | pc::XML_PARSE_HUGE);
+    Report report;
+    report.diagnostics.reserve(parser->errors.size());
+    for (const auto& r : parser->errors) report.diagnostics.push_back(Diagnostic::from(r));
+    if (!doc) {
+        report.blocked = loader->take_blocked();
+        report.outcome = Outcome::NotWellFormed;
+        return report;
+    }
+    xmlschemas::ctxt::SchemaValidCtxt vctxt(std::move(schema));
+    vctxt.options = options;
+    if (xsi_loader) vctxt.xsi_loader = xsi_loader;
+    int result = xmlschemas::validate_doc::validate_doc(vctxt, std::move(doc));
+    for (const auto& r : vctxt.errors) report.diagnostics.push_back(Diagnostic::from(r));
+    report.blocked = loader->take_blocked();
+    if (xsi_loader) {
+        auto more = xsi_loader->take_blocked();
+        report.blocked.insert(report.blocked.end(), more.begin(), more.end());
+    }
+    switch (result) {
+        case xmlschemas::validate_doc::RUN_VALID:
+            report.outcome = Outcome::Valid;
+            break;
+        case xmlschemas::validate_doc::RUN_INVALID:
+            report.outcome = Outcome::Invalid;
+            break;
+        default:
+            report.outcome = Outcome::InternalFailure;
+            break;
+    }
+    // A document the parser found at fault is never valid, whatever the schema says.
+    if (report.outcome == Outcome::Valid && parser_rejects(report.diagnostics))
+        report.outcome = Outcome::Invalid;
+    return report;
+}
+
+}  // namespace
+
+Report Validator::validate(std::string_view bytes) const {
+    return validate_named("in_memory_buffer", bytes);
+}
+
+Report Validator::validate_named(std::string_view name, std::string_view bytes) const {
+    return run(access, schema, name, bytes, 0, nullptr);
+}
+
+Report Validator::validate_with_schema_hints(std::string_view name, std::string_view bytes) && {
+    // The hints reach the validator's in-memory files only: no root may be read and only
+    // documents are served.
+    resource::Access hints;
+    hints.files = access.files;
+    hints.roots = std::vector<std::string>{};
+    auto loader = std::make_shared<resource::Loader>(std::move(hints));
+    std::shared_ptr<schemas_internals::Schema> owned = std::move(schema);
+    return run(access, std::move(owned), name, bytes, 2, std::move(loader));
 }
 
 }  // namespace tovik_xsd::api

@@ -1,5 +1,7 @@
 #include "tovik_xsd/xmlschemas/error.hpp"
 
+#include <algorithm>
+
 #include <tovik_common/fatal.hpp>
 
 #include "tovik_xsd/xmlschemas/report.hpp"
@@ -229,6 +231,65 @@ void facet_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node, std::string
             }
             break;
     }
+    ctxt.err4line(2, code, node, 0, std::move(msg), std::move(args));
+}
+
+void complex_type_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node,
+                      std::string_view message, const std::vector<std::string>& values,
+                      std::size_t negated) {
+    std::string msg = format_node_for_error(ctxt, node);
+    msg += message;
+    msg += ".";
+    if (values.empty()) {
+        msg += "\n";
+    } else {
+        msg += values.size() == 1 ? " Expected is ( " : " Expected is one of ( ";
+        const std::size_t first_negated = values.size() - std::min(negated, values.size());
+        bool written = false;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            std::string_view v = values[i];
+            bool neg = i >= first_negated;
+            if (negated > 0 && v == "*|*") continue;
+            if (written) msg += ", ";
+            written = true;
+            if (v.starts_with("not ")) {
+                msg += "##other";
+                msg += v.substr(4);
+            } else if (v.starts_with("*") && !(v.size() > 1 && v[1] == '|')) {
+                msg += "*";
+            } else if (auto bar = v.find('|'); bar != std::string_view::npos) {
+                std::string_view local = v.substr(0, bar);
+                std::string_view ns = v.substr(bar + 1);
+                if (ns == "*")
+                    msg += "{*}";
+                else if (neg)
+                    msg += "{##other:" + std::string(ns) + "}";
+                else
+                    msg += "{" + std::string(ns) + "}";
+                msg += local;
+            } else {
+                msg += v;
+            }
+        }
+        msg += " ).\n";
+    }
+    ctxt.err4line(2, code, node, 0, std::move(msg), {});
+}
+
+void illegal_attr_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node,
+                      std::optional<std::string_view> ns, std::optional<std::string_view> local) {
+    std::string name;
+    const tree::Document* doc = node.is_none() || node.node == 0 ? nullptr : ctxt.err_doc(node);
+    if (doc) {
+        const auto& n = doc->node(node.node);
+        name = report::format_qname_ns(*doc, n.ns, n.name);
+    } else if (local) {
+        name = report::format_qname(ns, local);
+    }
+    std::string msg =
+        format_node_for_error(ctxt, node) + fill("The attribute '{}' is not allowed.\n", name);
+    StrArgs args;
+    args.a1 = name;
     ctxt.err4line(2, code, node, 0, std::move(msg), std::move(args));
 }
 

@@ -7,6 +7,9 @@
 #include "tovik_xsd/xmlschemastypes/atomic.hpp"
 #include "tovik_xsd/xmlschemastypes/compare.hpp"
 #include "tovik_xsd/xmlschemastypes/facets.hpp"
+#include "xmlschemas/valid_ctxt.hpp"
+
+#include <tovik_xml/parser/names.hpp>
 
 namespace tovik_xsd::xmlschemas::validate_simple {
 
@@ -106,7 +109,74 @@ const std::string* string_of(const SchemaVal& v) {
     return nullptr;
 }
 
+constexpr std::string_view UNBOUND =
+    "The QName value '{}' has no corresponding namespace declaration in scope";
+
+// A QName or NOTATION value of the instance: none when it is not a QName or its prefix is
+// unbound (the unbound prefix reported), an error on an internal failure.
+std::expected<std::optional<ValQName>, SimpleTypeError> instance_qname(AbstractCtxt& ctxt,
+                                                                       std::uint32_t,
+                                                                       std::string_view value,
+                                                                       std::uint32_t number) {
+    if (!tovik_xml::parser::names::validate_qname(value, true)) return std::nullopt;
+    std::string v = collapse_string(value);
+    std::optional<std::string_view> prefix;
+    std::string_view local = v;
+    if (auto split = tovik_xml::parser::names::split_qname3(v)) {
+        prefix = split->first;
+        local = split->second;
+    }
+    auto ns = lookup_namespace(ctxt, prefix);
+    if (!ns) return std::unexpected(SimpleTypeError{INTERNAL});
+    if (prefix && !*ns) {
+        error::custom_err(ctxt, NOT_ATOMIC, {}, {ITEM_TYPE, ctxt.schema().builtin(XS_QNAME)},
+                          UNBOUND, value);
+        return std::nullopt;
+    }
+    return ValQName{std::string(local), std::move(*ns), number};
+}
+
 }  // namespace
+
+std::expected<std::optional<std::string>, LookupError> lookup_namespace(
+    AbstractCtxt& c, std::optional<std::string_view> prefix) {
+    auto& ctxt = static_cast<ctxt::SchemaValidCtxt&>(c);
+    NodeRef n = ctxt.active_node();
+    if (n.is_none() || !ctxt.document) {
+        error::internal_err(ctxt, "xmlSchemaLookupNamespace", "no node or node's doc available");
+        return std::unexpected(LookupError{});
+    }
+    tree::Document& doc = *ctxt.document;
+    tree::NodeId at =
+        doc.node(n.node).kind == tree::ATTRIBUTE_NODE ? doc.node(n.node).parent : n.node;
+    tree::NsId id = doc.search_ns(at, prefix);
+    if (id == 0 || !doc.ns(id).uri || doc.ns(id).uri.view().empty())
+        return std::optional<std::string>{};
+    return std::optional<std::string>{doc.ns(id).uri.str()};
+}
+
+std::optional<std::pair<std::optional<std::string>, std::string>> v_expand_qname(
+    AbstractCtxt& ctxt, std::string_view value) {
+    Schema& s = ctxt.schema();
+    if (!tovik_xml::parser::names::validate_qname(value, true)) {
+        error::simple_type_err(ctxt, NOT_ATOMIC, {}, value, s.builtin(XS_QNAME), true);
+        return std::nullopt;
+    }
+    std::string v = collapse_string(value);
+    std::optional<std::string_view> prefix;
+    std::string_view local = v;
+    if (auto split = tovik_xml::parser::names::split_qname3(v)) {
+        prefix = split->first;
+        local = split->second;
+    }
+    auto ns = lookup_namespace(ctxt, prefix);
+    if (!ns) return std::nullopt;
+    if (prefix && !*ns) {
+        error::custom_err(ctxt, NOT_ATOMIC, {}, {ITEM_TYPE, s.builtin(XS_QNAME)}, UNBOUND, value);
+        return std::nullopt;
+    }
+    return std::pair{std::move(*ns), std::string(local)};
+}
 
 std::uint32_t type_whitespace(const Schema& s, std::uint32_t t) {
     const SchemaType& ty = s.type(t);
@@ -292,7 +362,16 @@ Result vcheck_cvc_simple_type(AbstractCtxt& ctxt, NodeRef node, std::uint32_t ty
         if (bt == 0) return internal(ctxt, CHECK, "could not get the built-in type");
         std::uint32_t bn = s.type(bt).builtin;
         bool ok = true;
-        if (bn == XS_NOTATION) {
+        if (ctxt.ctxt_kind() == 1 && (bn == XS_QNAME || bn == XS_NOTATION)) {
+            auto q = instance_qname(ctxt, type, value, bn);
+            if (!q) return std::unexpected(q.error());
+            ok = q->has_value();
+            if (ok && bn == XS_NOTATION)
+                ok = s.get_notation((**q).local, (**q).ns
+                                                     ? std::optional<std::string_view>(*(**q).ns)
+                                                     : std::nullopt) != 0;
+            if (ok && need_value) values.push_back(SchemaVal{std::move(**q)});
+        } else if (bn == XS_NOTATION) {
             ok = false;
             // In the schema reader the prefix is bound in the schema document of the node.
             if (ctxt.ctxt_kind() == 0 && !node.is_none()) {
@@ -324,6 +403,10 @@ Result vcheck_cvc_simple_type(AbstractCtxt& ctxt, NodeRef node, std::uint32_t ty
                 r = s.with_doc(node.doc, [&](Schema& sch, tree::Document& d) {
                     return atomic::val_atomic_type(sch, bt, value, &d, node.node, 0, true, true);
                 });
+            } else if (ctxt.ctxt_kind() == 1 && node.doc == ctxt::INSTANCE_DOC) {
+                auto& vctxt = static_cast<ctxt::SchemaValidCtxt&>(ctxt);
+                r = atomic::val_atomic_type(s, bt, value, vctxt.document.get(), node.node, 0, true,
+                                            true);
             } else {
                 r = atomic::val_atomic_type(s, bt, value, nullptr, 0, 0, true, true);
             }

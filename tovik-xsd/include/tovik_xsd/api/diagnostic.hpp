@@ -31,6 +31,7 @@ struct Diagnostic {
     // "file:line: message", "file: message" or the message alone.
     std::string display() const;
     bool is_error() const { return level > 1; }
+    bool operator==(const Diagnostic&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const Diagnostic& d);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tovik_xsd/schemas_internals.hpp"
 
@@ -73,5 +74,13 @@ void simple_type_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node,
 void facet_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node, std::string_view value,
                std::uint64_t length, std::uint32_t type, std::uint32_t facet,
                OptText message = std::nullopt);
+// The message, ".", then " Expected is ( a )." or " Expected is one of ( a, b )." from the
+// expected values of a content model (the last `negated` of them negated), or a line feed.
+void complex_type_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node,
+                      std::string_view message, const std::vector<std::string>& values,
+                      std::size_t negated);
+// "The attribute '{}' is not allowed.\n" naming the node's attribute, or the given names.
+void illegal_attr_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node,
+                      std::optional<std::string_view> ns, std::optional<std::string_view> local);
 
 }  // namespace tovik_xsd::xmlschemas::error

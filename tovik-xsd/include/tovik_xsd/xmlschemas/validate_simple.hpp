@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tovik_xsd/xmlschemas/error.hpp"
 #include "tovik_xsd/xmlschemastypes.hpp"
@@ -43,6 +44,16 @@ int validate_facets(AbstractCtxt& ctxt, NodeRef node, std::uint32_t type, std::u
 enum class Equality { Equal, NotEqual, Failure };
 Equality are_values_equal(const schemas_internals::Schema& schema, const ValueList& x,
                           const ValueList& y);
+
+// The namespace bound to the prefix (the default namespace without one) at the node being
+// validated: none when unbound, an error after an internal failure (reported).
+struct LookupError {};
+std::expected<std::optional<std::string>, LookupError> lookup_namespace(
+    AbstractCtxt& vctxt, std::optional<std::string_view> prefix);
+// The namespace (optional) and local name of a QName written in the instance; none when the value
+// is not a QName or its prefix is unbound (both reported).
+std::optional<std::pair<std::optional<std::string>, std::string>> v_expand_qname(
+    AbstractCtxt& vctxt, std::string_view value);
 
 // The whitespace mode applied to values of the type (0 for a union).
 std::uint32_t type_whitespace(const schemas_internals::Schema& schema, std::uint32_t type);
