@@ -167,15 +167,16 @@ tovik_ui::Element TovikApp::render_palette(Window&, App& app) {
     const auto rows = palette_rows(app);
     auto commands = commands_of(rows);
     const auto matches = pal::filter::matches(prompt->query, commands);
-    auto part = pal::Palette::make("palette", std::move(commands)).query(prompt->query);
+    auto part = pal::Palette::make("palette", std::move(commands))
+                    .query(prompt->query)
+                    .on_pick([weak](std::size_t index, Window& w, App& app) {
+                        auto o = weak.upgrade();
+                        if (!o) return;
+                        const auto rows = (*o)->palette_rows(app);
+                        if (index < rows.size()) (*o)->run(rows[index].run, w, app);
+                    });
     part.selected = matches.empty() ? 0 : prompt->selected % matches.size();
     part.empty = "Nothing here answers to that";
-    part = std::move(part).on_pick([weak](std::size_t index, Window& w, App& app) {
-        auto o = weak.upgrade();
-        if (!o) return;
-        const auto rows = (*o)->palette_rows(app);
-        if (index < rows.size()) (*o)->run(rows[index].run, w, app);
-    });
     auto box = tovik_ui::div()
                    .with_id("palette-box")
                    .track_focus(prompt->focus)

@@ -289,13 +289,14 @@ Element TovikApp::render_content(Window& window, App& app) {
     } else if (l.columns.empty() || l.zoomed) {
         area.child(render_dock(*tab, *l.dock, app));
     } else {
-        area.child(split::Split::make("rows", 120, false)
-                       .pane(std::nullopt, render_columns(*tab, app))
-                       .pane(l.dock_height, render_dock(*tab, *l.dock, app))
-                       .on_resize([weak](std::size_t, float size, Window&, App& app) {
-                           if (auto o = weak.upgrade()) (*o)->resize_dock(size, app);
-                       })
-                       .into_element());
+        area.child(div().with_id("rows").flex_col().flexible().child(
+            split::Split::make("rows", 120, false)
+                .pane(std::nullopt, render_columns(*tab, app))
+                .pane(l.dock_height, render_dock(*tab, *l.dock, app))
+                .on_resize([weak](std::size_t, float size, Window&, App& app) {
+                    if (auto o = weak.upgrade()) (*o)->resize_dock(size, app);
+                })
+                .into_element()));
     }
     return area;
 }
@@ -371,11 +372,15 @@ Element TovikApp::render_columns(Tab& tab, App& app) {
                 .child(div().flex_col().flexible().overflow_hidden().child(tab.view_element(kind)));
         s = std::move(s).pane(width, std::move(column));
     }
-    return std::move(s)
-        .on_resize([weak](std::size_t pane, float size, Window&, App& app) {
-            if (auto o = weak.upgrade()) (*o)->resize_column(pane, size, app);
-        })
-        .into_element();
+    return div()
+        .with_id("columns")
+        .flex_col()
+        .size(percent(100))
+        .child(std::move(s)
+                   .on_resize([weak](std::size_t pane, float size, Window&, App& app) {
+                       if (auto o = weak.upgrade()) (*o)->resize_column(pane, size, app);
+                   })
+                   .into_element());
 }
 
 Element TovikApp::render_dock(Tab& tab, ViewKind kind, App& app) {

@@ -1,0 +1,297 @@
+// The application object headless: tabs, files, the frame's element tree, the
+// palette, the close confirmation, commands run for the MCP bridge and the MCP
+// state with its port held.
+
+#include <tovik_app/app.hpp>
+#include <tovik_app/start.hpp>
+
+#include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/set_invoice_number.hpp>
+#include <tovik_designsystem/designsystem.hpp>
+#include <tovik_document/file.hpp>
+#include <tovik_ui/text.hpp>
+#include <tovik_validation/pool.hpp>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using namespace tovik_app;
+namespace fs = std::filesystem;
+
+const fs::path SAMPLE =
+    fs::path(TOVIK_ARTEFACTS_DIR) / "samples/cen-en16931/ubl/examples/ubl-tc434-example1.xml";
+
+struct Shell : ::testing::Test {
+    std::shared_ptr<tovik_ui::FakeClock> clock = std::make_shared<tovik_ui::FakeClock>();
+    tovik_ui::App app{clock, std::make_shared<tovik_ui::Platform>(),
+                      std::make_shared<tovik_ui::FakeTextSystem>()};
+    Entity<TovikApp> object;
+    tovik_ui::Window* window = nullptr;
+    fs::path dir;
+    std::vector<std::string> asked;  // dialogs shown
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("tovik-shell-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        tovik_designsystem::init(app);
+        start::keys(app);
+        object = TovikApp::make(app, std::make_shared<tovik_validation::pool::ValidatorPool>(
+                                         tovik_validation::pool::ValidatorPool::inline_backend()));
+        actions::register_main(object, app);
+        tovik_document::file::Dialogs d;
+        d.open = [this](bool, const fs::path&) {
+            asked.push_back("open");
+            return std::vector<fs::path>{};
+        };
+        d.save = [this](const fs::path& in, const std::string& name) -> std::optional<fs::path> {
+            asked.push_back("save " + (in / name).string());
+            return dir / "saved.xml";
+        };
+        tovik_document::file::set_dialogs(app, d);
+        auto o = object;
+        window = &app.open_window({1100, 760}, [o](tovik_ui::Window&, tovik_ui::App&) {
+            return std::make_shared<Root>(o);
+        });
+    }
+    void TearDown() override {
+        settle();
+        fs::remove_all(dir);
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            app.wait_background();
+            app.run_until_idle();
+            app.advance(std::chrono::milliseconds(600));
+        }
+        app.wait_background();
+        app.run_until_idle();
+    }
+    fs::path copy_sample(const std::string& name) {
+        fs::copy_file(SAMPLE, dir / name, fs::copy_options::overwrite_existing);
+        return dir / name;
+    }
+    const tovik_ui::Element& frame() {
+        window->draw();
+        return window->tree();
+    }
+    bool has(std::string_view id) { return frame().find(id) != nullptr; }
+    bool key(std::string_view binding) {
+        auto k = tovik_ui::Keystroke::parse(binding);
+        return window->key_down({*k, ""});
+    }
+};
+
+TEST_F(Shell, NoTabShowsTheStartScreenAndOnlyTheMcpItem) {
+    for (const char* id : {"navigation", "appearance", "start-new", "start-open", "sdk", "mcp"})
+        EXPECT_TRUE(has(id)) << id;
+    for (const char* id :
+         {"save", "save-as", "views", "preset-All", "verdict", "commands", "title"})
+        EXPECT_FALSE(has(id)) << id;
+    EXPECT_EQ(object->nav_mode, NavMode::Hidden);
+    EXPECT_EQ(frame().find("mcp")->all_text(), "MCP …");
+}
+
+TEST_F(Shell, OneFileIsOneTabHoweverItIsNamed) {
+    const fs::path a = copy_sample("a.xml"), b = copy_sample("b.xml");
+    object->open_paths({a, b}, *window, app);
+    EXPECT_EQ(object->tabs.size(), 2u);
+    EXPECT_EQ(object->active, 1u);
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    object->open_paths({"a.xml", dir / "." / "a.xml", fs::path(dir.string() + "//a.xml")}, *window,
+                       app);
+    fs::current_path(here);
+    EXPECT_EQ(object->tabs.size(), 2u);
+    EXPECT_EQ(object->active, 0u);
+    settle();
+    EXPECT_EQ(object->nav_mode, NavMode::Wide);
+}
+
+TEST_F(Shell, ATabGetsItsLayoutWhenReadAndItsFrame) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    EXPECT_TRUE(has("save"));
+    EXPECT_EQ(frame().find("main")->all_text().find("Loading …") != std::string::npos, true);
+    settle();
+    const Tab& tab = object->tabs[0];
+    EXPECT_EQ(tab.layout.columns, (std::vector<ViewKind>{ViewKind::Typeset, ViewKind::Form}));
+    EXPECT_EQ(tab.layout.dock, ViewKind::Validation);
+    for (const char* id : {"title", "save", "save-as", "views", "preset-Pages + Form", "verdict",
+                           "commands", "source-kind", "columns", "rows", "file-0", "close-file-0"})
+        EXPECT_TRUE(has(id)) << id;
+    EXPECT_EQ(frame().find("title")->all_text(), "a.xml");
+    EXPECT_EQ(frame().find("source-kind")->all_text(), "XML");
+    // The check ran on the pool and the status bar shows its verdict.
+    EXPECT_NE(object->tabs[0].report->state(), tovik_document_view_report::Check::Running);
+    EXPECT_EQ(frame().find("verdict")->all_text(), object->tabs[0].report->verdict());
+    EXPECT_NE(object->tabs[0].report->verdict(), "Checking");
+}
+
+TEST_F(Shell, ACommandForTheTabComesBackRanAndCtrlSWritesIt) {
+    const fs::path a = copy_sample("a.xml");
+    object->open_paths({a}, *window, app);
+    settle();
+    std::optional<std::optional<std::string>> reply;
+    object->run_in_a_tab(
+        object->tabs[0].document.id(),
+        tovik_commands::meta::Meta(
+            tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"TEST-42"}),
+        [&](std::optional<std::string> refusal) { reply = refusal; }, app);
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(*reply);
+    EXPECT_TRUE(object->tabs[0].document->dirty());
+    EXPECT_EQ(object->tabs[0].commands->count(), 1u);
+    EXPECT_TRUE(has("dirty"));
+
+    EXPECT_TRUE(key("ctrl-s"));
+    settle();
+    EXPECT_FALSE(object->tabs[0].document->dirty());
+    const auto written = *tovik_document::file::read(a);
+    EXPECT_NE(written.find("TEST-42"), std::string::npos);
+    EXPECT_FALSE(fs::exists(tovik_document::file::temporary(a)));
+
+    std::optional<std::optional<std::string>> gone;
+    object->run_in_a_tab(
+        999999,
+        tovik_commands::meta::Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"X"}),
+        [&](std::optional<std::string> refusal) { gone = refusal; }, app);
+    ASSERT_TRUE(gone && *gone);
+    EXPECT_EQ(**gone, "that tab is not open in the window any more");
+}
+
+TEST_F(Shell, ClosingADirtyTabAsksAndDiscardClosesTheOneAskedAbout) {
+    object->open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
+    settle();
+    tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
+    object->close_file(1, *window, app);  // clean: closes at once
+    EXPECT_EQ(object->tabs.size(), 1u);
+    object->close_file(0, *window, app);
+    ASSERT_TRUE(object->confirm);
+    EXPECT_NE(frame().find("close-confirm")->all_text().find("a.xml has unsaved changes."),
+              std::string::npos);
+    object->answer_confirm(false, app);
+    EXPECT_EQ(object->tabs.size(), 1u);
+    object->close_file(0, *window, app);
+    object->answer_confirm(true, app);
+    EXPECT_TRUE(object->tabs.empty());
+    EXPECT_FALSE(object->active);
+    EXPECT_EQ(object->nav_mode, NavMode::Hidden);
+    EXPECT_TRUE(has("start-new"));
+}
+
+TEST_F(Shell, SaveAsOfADocumentThatCannotBeSavedSaysWhyWithoutADialog) {
+    fs::path bad = dir / "bad.xml";
+    std::ofstream(bad, std::ios::binary) << "<a>\xFF</a>";
+    object->open_paths({bad}, *window, app);
+    settle();
+    EXPECT_TRUE(key("ctrl-shift-s"));
+    settle();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_NE(frame().find("main")->all_text().find("Not saved"), std::string::npos);
+    EXPECT_NE(frame().find("main")->all_text().find("the file is not UTF-8"), std::string::npos);
+}
+
+TEST_F(Shell, NewDocumentSavesThroughTheDialogAndThenInPlace) {
+    object->open_new("<Invoice/>", "New invoice", *window, app);
+    EXPECT_TRUE(object->tabs[0].layout.chosen);
+    EXPECT_TRUE(key("ctrl-s"));
+    settle();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "save " + (fs::current_path() / "New invoice").string());
+    EXPECT_EQ(object->tabs[0].document->name(), "saved.xml");
+    EXPECT_EQ(*tovik_document::file::read(dir / "saved.xml"), "<Invoice/>");
+}
+
+TEST_F(Shell, PaletteRowsAndKeys) {
+    EXPECT_TRUE(key("ctrl-k"));
+    ASSERT_TRUE(object->prompt);
+    std::vector<std::string> titles;
+    for (const auto& r : object->palette_rows(app)) titles.push_back(r.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"New invoice", "Open invoice …", "Switch to light",
+                                                "Show the navigation"}));
+    EXPECT_TRUE(has("palette-scrim"));
+    for (char c : std::string("zzz"))
+        window->key_down({*tovik_ui::Keystroke::parse(std::string(1, c)), std::string(1, c)});
+    EXPECT_EQ(object->prompt->query, "zzz");
+    EXPECT_NE(frame().find("palette-scrim")->all_text().find("Nothing here answers to that"),
+              std::string::npos)
+        << frame().find("palette-scrim")->all_text();
+    window->key_down({*tovik_ui::Keystroke::parse("escape"), ""});
+    EXPECT_FALSE(object->prompt);
+}
+
+TEST_F(Shell, DetachedWindowAnswersOnlySaveAndDocksBack) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    object->detach_view(ViewKind::Form, app);
+    auto& l = object->tabs[0].layout;
+    ASSERT_EQ(l.detached.size(), 1u);
+    EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Typeset}));
+    tovik_ui::Window* detached = l.detached[0].window;
+    detached->draw();
+    EXPECT_NE(detached->tree().all_text().find("a.xml — Form"), std::string::npos);
+    EXPECT_FALSE(detached->key_down({*tovik_ui::Keystroke::parse("ctrl-k"), ""}) && object->prompt);
+    EXPECT_FALSE(object->prompt);
+    object->attach_column(object->tabs[0].document.id(), ViewKind::Form, app);
+    EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Typeset, ViewKind::Form}));
+}
+
+TEST_F(Shell, McpOffWhileThePortIsHeld) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::listen(fd, 1);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    start::serve_mcp(object, app, ntohs(addr.sin_port));
+    for (int i = 0; i < 200 && object->mcp.phase == mcp::Mcp::Phase::Starting; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        app.advance(std::chrono::milliseconds(20));
+    }
+    ::close(fd);
+    EXPECT_EQ(object->mcp.phase, mcp::Mcp::Phase::Failed);
+    EXPECT_EQ(frame().find("mcp")->all_text(), "MCP off");
+}
+
+TEST(Verdict, StatusBarTexts) {
+    using tovik_document_view_report::Check;
+    using tovik_document_view_report::Outcome;
+    struct Case {
+        Outcome outcome;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{Check::Running, false, 0, ""}, "Checking"},
+        {{Check::Failed, false, 0, ""}, "The check failed"},
+        {{Check::Invalid, true, 0, ""}, "Not checked — no known invoice format"},
+        {{Check::Valid, false, 0, "XSD, Schematron"}, "Fully validated (XSD, Schematron)"},
+        {{Check::Invalid, false, 1, "XSD"}, "1 error (XSD)"},
+        {{Check::Invalid, false, 3, "XSD, Schematron"}, "3 errors (XSD, Schematron)"},
+        {{Check::Invalid, false, 0, "Schematron"}, "Invalid (Schematron)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tovik_document_view_report::verdict_of(c.outcome), c.text);
+}
+
+TEST(Keys, CapsNameThisPlatformsModifiers) {
+    EXPECT_EQ(key_caps("secondary-shift-k"), (std::vector<std::string>{"Ctrl", "Shift", "K"}));
+    EXPECT_EQ(key_caps_text("secondary-alt-j"), "Ctrl+Alt+J");
+    EXPECT_EQ(key_caps_text("secondary--"), "Ctrl+-");
+    EXPECT_EQ(key_caps_text("secondary-\\"), "Ctrl+\\");
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The program in a real window under Xvfb: it shows its window on an invoice,
+# Ctrl-S typed through the X server rewrites the file byte for byte with no
+# temporary file left, and an MCP client reaches the tab.
+# Usage: window_test.sh PROGRAM SAMPLE NODE_MODULES
+set -euo pipefail
+program="$1" sample="$2" modules="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+export HOME="$work"
+cp "$sample" "$work/invoice.xml"
+cp "$sample" "$work/original.xml"
+"$program" "$work/invoice.xml" >"$work/program.log" 2>&1 &
+pid=$!
+cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+wid="$(timeout 30 xdotool search --sync --name '^MORVEL$' | head -n 1)"
+[ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
+echo "window $wid shown"
+sleep 2  # the file is read in the background
+before="$(stat -c %i "$work/invoice.xml")"
+xdotool windowfocus --sync "$wid"
+xdotool key --clearmodifiers ctrl+s
+for _ in $(seq 1 50); do
+  [ "$(stat -c %i "$work/invoice.xml")" != "$before" ] && break
+  sleep 0.1
+done
+[ "$(stat -c %i "$work/invoice.xml")" != "$before" ] || { echo "Ctrl-S wrote nothing"; exit 1; }
+cmp "$work/original.xml" "$work/invoice.xml"
+[ ! -e "$work/invoice.xml.tovik-tmp" ] || { echo "temporary file left"; exit 1; }
+echo "Ctrl-S rewrote the file byte for byte"
+
+if [ -f "$modules/@modelcontextprotocol/sdk/dist/esm/client/index.js" ] && command -v node >/dev/null; then
+  NODE_MODULES="$modules" node "$here/window_client.mjs"
+else
+  echo "MCP client part skipped: the MCP SDK is not installed"
+fi
