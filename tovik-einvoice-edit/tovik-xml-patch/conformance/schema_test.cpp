@@ -98,8 +98,9 @@ std::map<std::string, std::vector<Finding>> validate_list(const fs::path& tool,
         for (const auto& f : files) out << f.string() << "\n";
     }
     const std::string command = tool.string() + " -v=always -f -l '" + list.string() + "' 2>&1";
+    // A file has a verdict when SAX2Count reports an error in it or its
+    // count line ("F: N ms (...)"); a file without one is missing from the map.
     std::map<std::string, std::vector<Finding>> findings;
-    for (const auto& f : files) findings[f.string()];
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return findings;
     std::string output;
@@ -107,6 +108,14 @@ std::map<std::string, std::vector<Finding>> validate_list(const fs::path& tool,
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
     ::pclose(pipe);
 
+    for (const auto& f : files) {
+        const std::string count_line = "\n" + f.string() + ": ";
+        const std::size_t c = output.find(count_line);
+        if (c == std::string::npos) continue;
+        const std::size_t eol = output.find('\n', c + 1);
+        const std::string_view line = std::string_view(output).substr(c + 1, eol - c - 1);
+        if (line.find(" ms (") != std::string_view::npos) findings[f.string()];
+    }
     // "Error at file F, line L, char C" then "  Message: M"; fatal errors alike.
     std::size_t at = 0;
     while ((at = output.find(" at file ", at)) != std::string::npos) {
@@ -160,14 +169,6 @@ std::map<std::string, std::vector<Finding>> validate(const fs::path& tool,
     return all;
 }
 
-// Findings that come from the element-order table rather than from the
-// editing: it marks the CII preceding-invoice reference as repeatable, while
-// the D16B schema allows one per settlement.
-bool known_table_finding(const Finding& f, std::string_view key) {
-    return key == "/BG-3" &&
-           f.message.find("'InvoiceReferencedDocument' is not allowed") != std::string::npos;
-}
-
 template <typename F>
 void each_group(const FormGroup& g, F&& f) {
     for (const FormGroup& sub : g.groups) {
@@ -196,6 +197,8 @@ TEST(SchemaValidityTest, NewInstancesOfEveryRepeatableGroupKeepTheSchema) {
         located[p.string()] = invoices[i].text;
     }
     const auto original_findings = validate(*tool, originals, dir);
+    for (const auto& p : originals)
+        ASSERT_TRUE(original_findings.contains(p.string())) << "no verdict on " << p;
 
     // One new instance of each repeatable group on every valid original.
     struct Created {
@@ -209,6 +212,7 @@ TEST(SchemaValidityTest, NewInstancesOfEveryRepeatableGroupKeepTheSchema) {
     std::map<std::string, Created> created;
     std::size_t valid = 0;
     std::map<std::pair<std::string, std::string>, std::size_t> tried;
+    std::size_t refused = 0;
     for (std::size_t i = 0; i < invoices.size(); ++i) {
         if (!original_findings.at(originals[i].string()).empty()) continue;
         ++valid;
@@ -228,7 +232,16 @@ TEST(SchemaValidityTest, NewInstancesOfEveryRepeatableGroupKeepTheSchema) {
             // Each group of each syntax on a handful of samples keeps the run short.
             if (++tried[{std::string(read->binding.id()), key}] > SAMPLES_PER_GROUP) continue;
             auto o = Command{Command::CreateInstance{key}}.apply(invoices[i].text);
-            if (!o) continue;
+            if (!o) {
+                // A group this syntax binds elsewhere or holds once is refused.
+                ++refused;
+                const auto kind = o.error().kind;
+                EXPECT_TRUE(kind == tovik_xml_patch::PatchError::Kind::NotCreatable ||
+                            kind == tovik_xml_patch::PatchError::Kind::NoElement ||
+                            kind == tovik_xml_patch::PatchError::Kind::Requires)
+                    << invoices[i].path << " " << key << ": " << o.error().message();
+                continue;
+            }
             auto text = with_local_schema(o->text);
             ASSERT_TRUE(text);
             const fs::path p = dir / ("created-" + std::to_string(files.size()) + ".xml");
@@ -243,11 +256,11 @@ TEST(SchemaValidityTest, NewInstancesOfEveryRepeatableGroupKeepTheSchema) {
         }
     }
     const auto findings = validate(*tool, files, dir);
+    for (const auto& p : files) ASSERT_TRUE(findings.contains(p.string())) << "no verdict on " << p;
 
     std::size_t structural = 0;
     std::size_t empty_values = 0;
     std::size_t clean = 0;
-    std::size_t known = 0;
     for (const auto& [file, list] : findings) {
         const Created& c = created.at(file);
         bool any = false;
@@ -257,25 +270,19 @@ TEST(SchemaValidityTest, NewInstancesOfEveryRepeatableGroupKeepTheSchema) {
                 ++empty_values;
                 continue;
             }
-            if (known_table_finding(f, c.key)) {
-                ++known;
-                continue;
-            }
             ++structural;
             ADD_FAILURE() << c.sample << " " << c.key << ": line " << f.line << ": " << f.message;
         }
         if (!any) ++clean;
     }
     std::printf(
-        "schema validity: %zu of %zu originals valid; %zu new instances, %zu fully valid, "
-        "%zu findings on values left empty, %zu known from the element-order table, %zu other "
-        "findings\n",
-        valid, invoices.size(), files.size(), clean, empty_values, known, structural);
+        "schema validity: %zu of %zu originals valid; %zu new instances (%zu refused), %zu fully "
+        "valid, %zu findings on values left empty, %zu other findings\n",
+        valid, invoices.size(), files.size(), refused, clean, empty_values, structural);
     EXPECT_GT(valid, 40u);
     EXPECT_GT(files.size(), 200u);
     EXPECT_GE(clean, 200u);
     EXPECT_EQ(structural, 0u);
-    EXPECT_LE(known, 2u);
     fs::remove_all(dir);
 }
 
