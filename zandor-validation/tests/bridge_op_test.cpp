@@ -190,4 +190,85 @@ TEST(BridgeOp, InheritedAndUndefinedResourceNames) {
     EXPECT_EQ(prop(form_content, "undefinedResourceNames"), "Str(\"X\")");
 }
 
+// The ExtGState object of a one-operator page applying /GS0 with these entries.
+ModelHandle ext_gstate_with(const std::string& entries, OnePage& keep) {
+    keep =
+        page_with("/GS0 gs /GS0 gs", fmt::format("<< /ExtGState << /GS0 << {} >> >> >>", entries));
+    const auto ops = keep.content->linked("operators");
+    if (ops.size() != 2) return nullptr;
+    const auto a = child(ops[0], "extGState");
+    EXPECT_EQ(a->id(), child(ops[1], "extGState")->id());  // one object per dictionary
+    return a;
+}
+
+TEST(BridgeOp, ExtendedGraphicsStates) {
+    struct Case {
+        std::string entries;
+        std::vector<std::pair<std::string_view, std::string>> props;
+        std::string bm;
+    };
+    const Case cases[] = {
+        {"/CA 1 /ca /Foo", {{"CA", "Real(1.0)"}, {"ca", "Null"}, {"containsBM", "Bool(false)"}}, ""},
+        {"/BM [/Multiply /Normal]",
+         {{"containsBM", "Bool(true)"}, {"BMNameValue", "Null"}},
+         "/Multiply"},
+        {"/BM [5 /Screen]", {}, "/Screen"},
+        {"/BM /Normal /SMask /None /TR2 /Default",
+         {{"BMNameValue", "Str(\"Normal\")"},
+          {"SMaskNameValue", "Str(\"None\")"},
+          {"TR2NameValue", "Str(\"Default\")"}},
+         "/Normal"},
+        {"/SMask << /S /Luminosity >> /TR2 << /FunctionType 2 >>",
+         {{"SMaskNameValue", "Null"},
+          {"containsSMask", "Bool(true)"},
+          {"TR2NameValue", "Null"},
+          {"containsTR2", "Bool(true)"}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        OnePage keep;
+        const auto gs = ext_gstate_with(c.entries, keep);
+        ASSERT_TRUE(gs) << c.entries;
+        EXPECT_EQ(gs->type_name(), "PDExtGState");
+        for (const auto& [name, want] : c.props)
+            EXPECT_EQ(prop(gs, name), want) << c.entries << " " << name;
+        const auto bm = child(gs, "bm");
+        EXPECT_EQ(bm ? bm->context_fragment() : "", c.bm) << c.entries;
+    }
+    OnePage keep;
+    const auto gs = ext_gstate_with(
+        "/RI /Perceptual /HT << /HalftoneType 5 /Cyan << /HalftoneType 1 /TransferFunction "
+        "/Identity >> "
+        "/Default << /HalftoneType 6 /TransferFunction << /FunctionType 2 >> /HalftoneName "
+        "(Screen) >> >>",
+        keep);
+    ASSERT_TRUE(gs);
+    EXPECT_EQ(child(gs, "RI")->context_fragment(), "/Perceptual");
+    const auto ht = child(gs, "HT");
+    EXPECT_EQ(prop(ht, "HalftoneType"), "Int(5)");
+    const auto parts = ht->linked("halftones");
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(prop(parts[0], "colorantName"), "Str(\"Cyan\")");
+    EXPECT_EQ(prop(parts[0], "TransferFunction"), "Str(\"Identity\")");
+    EXPECT_EQ(prop(parts[1], "HalftoneType"), "Int(6)");
+    EXPECT_EQ(prop(parts[1], "TransferFunction"), "Str(\"Custom\")");
+    EXPECT_EQ(prop(parts[1], "HalftoneName"), "Str(\"Screen\")");
+    EXPECT_EQ(prop(child(ext_gstate_with("/HT /Default", keep), "HT"), "HalftoneType"), "Int(1)");
+}
+
+TEST(BridgeOp, Shadings) {
+    const auto p =
+        page_with("/Sh0 sh /Sh1 sh /Sh2 sh /Sh3 sh",
+                  "<< /Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceRGB >> /Sh1 5 "
+                  "/Sh2 << /ShadingType 2 /ColorSpace /Nothing >> /Sh3 6 0 R >> >>",
+                  {"<< >>", stream_object("/ShadingType 4 /ColorSpace /DeviceCMYK", "")});
+    const auto ops = p.content->linked("operators");
+    ASSERT_EQ(ops.size(), 4u);
+    EXPECT_EQ(types(child(ops[0], "shading"), "colorSpace"), "PDDeviceRGB");
+    EXPECT_EQ(count(ops[1], "shading"), 0u);
+    EXPECT_EQ(types(ops[2], "shading"), "PDShading");
+    EXPECT_EQ(link_list(child(ops[2], "shading")), "");
+    EXPECT_EQ(types(child(ops[3], "shading"), "colorSpace"), "PDDeviceCMYK");
+}
+
 }  // namespace

@@ -23,7 +23,8 @@ CosValue name_value(std::string_view key) {
 }  // namespace
 
 std::optional<CosValue> ResourcesHandler::raw_resource(const PdfDocument& doc, const DictPtr& level,
-                                                       std::string_view category, std::string_view key) {
+                                                       std::string_view category,
+                                                       std::string_view key) {
     if (!level) return std::nullopt;
     const CosValue* cat = level->get(category);
     if (!cat) return std::nullopt;
@@ -35,7 +36,8 @@ std::optional<CosValue> ResourcesHandler::raw_resource(const PdfDocument& doc, c
     return doc.resolve(*entry);
 }
 
-std::optional<CosValue> ResourcesHandler::lookup(std::string_view category, std::string_view key) const {
+std::optional<CosValue> ResourcesHandler::lookup(std::string_view category,
+                                                 std::string_view key) const {
     if (auto own = raw_resource(*document, current_resources, category, key)) return own;
     return raw_resource(*document, page_resources, category, key);
 }
@@ -75,7 +77,8 @@ Bytes GfPDContentStream::data() const {
     Bytes out;
     for (std::size_t i = 0; i < streams_.size(); ++i) {
         if (i > 0) out.push_back(0x0D);
-        if (auto decoded = decode(*document_, *streams_[i])) out.insert(out.end(), decoded->begin(), decoded->end());
+        if (auto decoded = decode(*document_, *streams_[i]))
+            out.insert(out.end(), decoded->begin(), decoded->end());
     }
     return out;
 }
@@ -107,7 +110,8 @@ std::span<const std::string_view> GfPDContentStream::link_names() const { return
 
 namespace op {
 
-ResourceNames resource_names(const std::vector<ContentToken>& tokens, const ResourcesHandler& handler) {
+ResourceNames resource_names(const std::vector<ContentToken>& tokens,
+                             const ResourcesHandler& handler) {
     struct State {
         std::optional<CsNode> fill, stroke;
         bool color = true;
@@ -123,9 +127,11 @@ ResourceNames resource_names(const std::vector<ContentToken>& tokens, const Reso
         if (!name) return;
         const std::string key = key_of(*name);
         std::vector<std::string>* list = nullptr;
-        const bool in_page = ResourcesHandler::raw_resource(doc, handler.page_resources, category, key).has_value();
+        const bool in_page =
+            ResourcesHandler::raw_resource(doc, handler.page_resources, category, key).has_value();
         if (handler.current_resources) {
-            if (ResourcesHandler::raw_resource(doc, handler.current_resources, category, key)) return;
+            if (ResourcesHandler::raw_resource(doc, handler.current_resources, category, key))
+                return;
             list = in_page ? &names.inherited : &names.undefined;
         } else if (in_page) {
             if (!handler.inherited) return;
@@ -137,7 +143,9 @@ ResourceNames resource_names(const std::vector<ContentToken>& tokens, const Reso
         if (std::find(list->begin(), list->end(), text) == list->end()) list->push_back(text);
     };
     auto last = [&]() -> const CosValue* { return operands.empty() ? nullptr : &operands.back(); };
-    auto first = [&]() -> const CosValue* { return operands.empty() ? nullptr : &operands.front(); };
+    auto first = [&]() -> const CosValue* {
+        return operands.empty() ? nullptr : &operands.front();
+    };
 
     for (const ContentToken& token : tokens) {
         if (const auto* operand = std::get_if<Operand>(&token)) {
@@ -155,8 +163,9 @@ ResourceNames resource_names(const std::vector<ContentToken>& tokens, const Reso
             if (!saved.empty()) state = saved.back(), saved.pop_back();
         } else if (op == "d1") {
             state.color = false;
-        } else if (state.color && (op == "g" || op == "G" || op == "rg" || op == "RG" || op == "k" || op == "K")) {
-            const char* family = op[0] == 'g' || op[0] == 'G' ? "DeviceGray"
+        } else if (state.color &&
+                   (op == "g" || op == "G" || op == "rg" || op == "RG" || op == "k" || op == "K")) {
+            const char* family = op[0] == 'g' || op[0] == 'G'   ? "DeviceGray"
                                  : op[0] == 'k' || op[0] == 'K' ? "DeviceCMYK"
                                                                 : "DeviceRGB";
             (std::islower(static_cast<unsigned char>(op[0])) ? state.fill : state.stroke) =
@@ -164,7 +173,8 @@ ResourceNames resource_names(const std::vector<ContentToken>& tokens, const Reso
         } else if (state.color && (op == "cs" || op == "CS")) {
             if (const CosName* name = last() ? last()->as_name() : nullptr) {
                 const std::string key = key_of(*name);
-                if (std::find(std::begin(DEVICE_NAMES), std::end(DEVICE_NAMES), key) == std::end(DEVICE_NAMES))
+                if (std::find(std::begin(DEVICE_NAMES), std::end(DEVICE_NAMES), key) ==
+                    std::end(DEVICE_NAMES))
                     record("ColorSpace", last());
                 (op == "cs" ? state.fill : state.stroke) = handler.colorspace(key);
             }

@@ -5,6 +5,7 @@
 #include <zandor_validation/bridge/cos.hpp>
 
 #include "../bridge.hpp"
+#include "ext_gstate.hpp"
 #include "operators.hpp"
 
 namespace zandor_validation::bridge::op {
@@ -55,15 +56,22 @@ const std::vector<OperandOp>& operand_ops() {
         {"v", "Op_v", {{"controlPoints", Take::Numbers}}},
         {"y", "Op_y", {{"controlPoints", Take::Numbers}}},
         {"re", "Op_re", {{"rectBox", Take::Numbers}}},
-        {"Td", "Op_Td", {{"horizontalOffset", Take::FirstNumber}, {"verticalOffset", Take::LastNumber}}},
-        {"TD", "Op_TD_Big", {{"horizontalOffset", Take::FirstNumber}, {"verticalOffset", Take::LastNumber}}},
+        {"Td",
+         "Op_Td",
+         {{"horizontalOffset", Take::FirstNumber}, {"verticalOffset", Take::LastNumber}}},
+        {"TD",
+         "Op_TD_Big",
+         {{"horizontalOffset", Take::FirstNumber}, {"verticalOffset", Take::LastNumber}}},
         {"Tm", "Op_Tm", {{"controlPoints", Take::Numbers}}},
         {"Tc", "Op_Tc", {{"charSpace", Take::LastNumber}}},
         {"Tw", "Op_Tw", {{"wordSpace", Take::LastNumber}}},
         {"Tz", "Op_Tz", {{"scale", Take::LastNumber}}},
         {"TL", "Op_Tl", {{"leading", Take::LastNumber}}},
         {"Ts", "Op_Ts", {{"rise", Take::LastNumber}}},
-        {"d0", "Op_d0", {{"horizontalDisplacement", Take::FirstNumber}, {"verticalDisplacement", Take::LastNumber}}},
+        {"d0",
+         "Op_d0",
+         {{"horizontalDisplacement", Take::FirstNumber},
+          {"verticalDisplacement", Take::LastNumber}}},
         {"MP", "Op_MP", {{"tag", Take::LastName}}},
         {"BMC", "Op_BMC", {{"tag", Take::LastName}}},
         {"h", "Op_h", {}},
@@ -107,9 +115,9 @@ struct ColorOp {
     std::string_view device;  // the device space of G/g, RG/rg, K/k
 };
 constexpr ColorOp COLOR_OPS[] = {
-    {"G", "Op_G_stroke", true, "DeviceGray"},   {"g", "Op_g_fill", false, "DeviceGray"},
-    {"RG", "Op_RG_stroke", true, "DeviceRGB"},  {"rg", "Op_rg_fill", false, "DeviceRGB"},
-    {"K", "Op_K_stroke", true, "DeviceCMYK"},   {"k", "Op_k_fill", false, "DeviceCMYK"},
+    {"G", "Op_G_stroke", true, "DeviceGray"},  {"g", "Op_g_fill", false, "DeviceGray"},
+    {"RG", "Op_RG_stroke", true, "DeviceRGB"}, {"rg", "Op_rg_fill", false, "DeviceRGB"},
+    {"K", "Op_K_stroke", true, "DeviceCMYK"},  {"k", "Op_k_fill", false, "DeviceCMYK"},
 };
 
 class Walk {
@@ -125,8 +133,10 @@ class Walk {
                 operands_.push_back(operand->value);
                 continue;
             }
-            if (const auto* image = std::get_if<InlineImage>(&token)) inline_image(*image);
-            else operator_(std::get<Operator>(token).name);
+            if (const auto* image = std::get_if<InlineImage>(&token))
+                inline_image(*image);
+            else
+                operator_(std::get<Operator>(token).name);
             operands_.clear();
         }
         return std::move(out_);
@@ -134,7 +144,8 @@ class Walk {
 
   private:
     void push(std::string_view type, GfGeneric::Properties props, GfGeneric::LinkList links) {
-        out_.push_back(std::make_shared<GfGeneric>(type, std::move(props), std::move(links), take_counter_id()));
+        out_.push_back(std::make_shared<GfGeneric>(type, std::move(props), std::move(links),
+                                                   take_counter_id()));
     }
 
     Links wrap(const CosValue* v) const { return v ? Links{cos::wrap(doc_, *v)} : Links{}; }
@@ -145,20 +156,26 @@ class Walk {
 
     Links take(Take how) const {
         switch (how) {
-        case Take::LastNumber: return is_number(last()) ? wrap(last()) : Links{};
-        case Take::FirstNumber: return is_number(first()) ? wrap(first()) : Links{};
-        case Take::LastInt: return last() && last()->as_int() ? wrap(last()) : Links{};
-        case Take::FirstArray: return first() && first()->as_array() ? wrap(first()) : Links{};
-        case Take::LastName: return last() && last()->as_name() ? wrap(last()) : Links{};
-        case Take::Numbers: {
-            Links all;
-            for (const CosValue& v : operands_) {
-                if (is_number(&v)) all.push_back(cos::wrap(doc_, v));
-                else if (const CosArray* a = v.as_array())
-                    for (const CosValue& e : *a) all.push_back(cos::wrap(doc_, e));
+            case Take::LastNumber:
+                return is_number(last()) ? wrap(last()) : Links{};
+            case Take::FirstNumber:
+                return is_number(first()) ? wrap(first()) : Links{};
+            case Take::LastInt:
+                return last() && last()->as_int() ? wrap(last()) : Links{};
+            case Take::FirstArray:
+                return first() && first()->as_array() ? wrap(first()) : Links{};
+            case Take::LastName:
+                return last() && last()->as_name() ? wrap(last()) : Links{};
+            case Take::Numbers: {
+                Links all;
+                for (const CosValue& v : operands_) {
+                    if (is_number(&v))
+                        all.push_back(cos::wrap(doc_, v));
+                    else if (const CosArray* a = v.as_array())
+                        for (const CosValue& e : *a) all.push_back(cos::wrap(doc_, e));
+                }
+                return all;
             }
-            return all;
-        }
         }
         return {};
     }
@@ -171,7 +188,8 @@ class Walk {
         return {cs_model_gs(doc_, *cs, handler_, paint, 0)};
     }
     Links paint_cs(bool stroke) const {
-        const CsPaint paint{state_.overprint_mode, stroke ? state_.stroke_overprint : state_.fill_overprint};
+        const CsPaint paint{state_.overprint_mode,
+                            stroke ? state_.stroke_overprint : state_.fill_overprint};
         return colour_space(stroke ? state_.stroke_cs : state_.fill_cs, &paint);
     }
 
@@ -179,13 +197,15 @@ class Walk {
         for (const OperandOp& row : operand_ops())
             if (op == row.keyword) {
                 GfGeneric::LinkList links;
-                for (const LinkSpec& link : row.links) links.emplace_back(link.name, take(link.take));
+                for (const LinkSpec& link : row.links)
+                    links.emplace_back(link.name, take(link.take));
                 return push(row.type, {}, std::move(links));
             }
         for (const PaintOp& row : PAINT_OPS)
             if (op == row.keyword) {
                 GfGeneric::LinkList links;
-                if (state_.color_allowed && row.fill && state_.fill_cs) links.emplace_back("fillCS", paint_cs(false));
+                if (state_.color_allowed && row.fill && state_.fill_cs)
+                    links.emplace_back("fillCS", paint_cs(false));
                 if (state_.color_allowed && row.stroke && state_.stroke_cs)
                     links.emplace_back("strokeCS", paint_cs(true));
                 return push(row.type, {}, std::move(links));
@@ -195,13 +215,19 @@ class Walk {
                 if (!state_.color_allowed) return;
                 auto& cs = row.stroke ? state_.stroke_cs : state_.fill_cs;
                 cs = handler_.colorspace(row.device);
-                if (!cs) cs = CsNode{std::string(row.device), CosValue(CosName{Bytes(row.device.begin(), row.device.end())})};
+                if (!cs)
+                    cs = CsNode{std::string(row.device),
+                                CosValue(CosName{Bytes(row.device.begin(), row.device.end())})};
                 Links space = colour_space(cs, nullptr);
-                return push(row.type, {}, {{"colorSpace", std::move(space)}, {"colorValues", take(Take::Numbers)}});
+                return push(
+                    row.type, {},
+                    {{"colorSpace", std::move(space)}, {"colorValues", take(Take::Numbers)}});
             }
         if (op == "q") {
             stack_.push_back(state_);
-            return push("Op_q_gsave", {{"nestingLevel", Value::integer(static_cast<std::int64_t>(stack_.size()))}}, {});
+            return push(
+                "Op_q_gsave",
+                {{"nestingLevel", Value::integer(static_cast<std::int64_t>(stack_.size()))}}, {});
         }
         if (op == "Q") {
             if (!stack_.empty()) state_ = stack_.back(), stack_.pop_back();
@@ -225,7 +251,8 @@ class Walk {
             if (!state_.color_allowed) return;
             Links intent;
             if (const CosName* n = last_name_value())
-                intent.push_back(std::make_shared<GfNamed>(key_of(*n), "CosRenderingIntent", take_counter_id()));
+                intent.push_back(
+                    std::make_shared<GfNamed>(key_of(*n), "CosRenderingIntent", take_counter_id()));
             return push("Op_ri", {}, {{"renderingIntent", std::move(intent)}});
         }
         if (op == "gs") return graphics_state();
@@ -236,12 +263,15 @@ class Walk {
             cs = n ? handler_.colorspace(key_of(*n)) : std::nullopt;
             Links space = colour_space(cs, nullptr);
             Links values = take(Take::Numbers);
-            return push("OpColor", {}, {{"colorSpace", std::move(space)}, {"colorValues", std::move(values)},
-                                        {"patternName", take(Take::LastName)}});
+            return push("OpColor", {},
+                        {{"colorSpace", std::move(space)},
+                         {"colorValues", std::move(values)},
+                         {"patternName", take(Take::LastName)}});
         }
         if (op == "SC" || op == "sc") {
             if (!state_.color_allowed) return;
-            return push(op == "SC" ? "Op_SC_stroke" : "Op_sc_fill", {}, {{"colorValues", take(Take::Numbers)}});
+            return push(op == "SC" ? "Op_SC_stroke" : "Op_sc_fill", {},
+                        {{"colorValues", take(Take::Numbers)}});
         }
         if (op == "SCN" || op == "scn") {
             if (!state_.color_allowed) return;
@@ -253,14 +283,16 @@ class Walk {
             Links space = colour_space(cs, nullptr);
             Links values = take(Take::Numbers);
             return push(op == "SCN" ? "Op_SCN_stroke" : "Op_scn_fill", {},
-                        {{"colorSpace", std::move(space)}, {"colorValues", std::move(values)},
+                        {{"colorSpace", std::move(space)},
+                         {"colorValues", std::move(values)},
                          {"patternName", take(Take::LastName)}});
         }
         if (op == "Tf") {
             const CosName* n = first() ? first()->as_name() : nullptr;
             state_.font = nullptr;
             if (n)
-                if (auto found = handler_.lookup("Font", key_of(*n))) state_.font = found->as_dict() ? dict_of(*found) : nullptr;
+                if (auto found = handler_.lookup("Font", key_of(*n)))
+                    state_.font = found->as_dict() ? dict_of(*found) : nullptr;
             Links size = take(Take::LastNumber);
             return push("Op_Tf", {}, {{"size", std::move(size)}, {"fontName", first_name()}});
         }
@@ -268,20 +300,24 @@ class Walk {
         if (op == "Do") return draw_xobject();
         if (op == "sh") {
             if (!state_.color_allowed) return;
-            // The shading object is built with the shadings of the extended
-            // graphics state; until then the link has no children.
-            return push("Op_sh", {}, {{"shading", {}}});
+            Links shading;
+            if (const CosName* n = last_name_value())
+                if (auto found = handler_.lookup("Shading", key_of(*n)))
+                    shading = shading_model(doc_, *found, handler_);
+            return push("Op_sh", {}, {{"shading", std::move(shading)}});
         }
         if (op == "BDC" || op == "DP") {
             Links tag = first_name();
             Links properties;
             if (const CosName* n = last_name_value()) {
-                if (auto found = handler_.lookup("Properties", key_of(*n)); found && found->as_dict())
+                if (auto found = handler_.lookup("Properties", key_of(*n));
+                    found && found->as_dict())
                     properties = wrap(&*found);
             } else if (last() && last()->as_dict()) {
                 properties = wrap(last());
             }
-            return push(op == "BDC" ? "Op_BDC" : "Op_DP", {}, {{"tag", std::move(tag)}, {"properties", std::move(properties)}});
+            return push(op == "BDC" ? "Op_BDC" : "Op_DP", {},
+                        {{"tag", std::move(tag)}, {"properties", std::move(properties)}});
         }
         push("Op_Undefined", {{"name", str(op)}}, {});
     }
@@ -306,16 +342,17 @@ class Walk {
                 if (const bool* b = r.as_bool()) return *b;
                 return std::nullopt;
             };
-            if (auto op = boolean_entry("OP")) state_.stroke_overprint = state_.fill_overprint = *op;
+            if (auto op = boolean_entry("OP"))
+                state_.stroke_overprint = state_.fill_overprint = *op;
             if (auto op = boolean_entry("op")) state_.fill_overprint = *op;
             if (const CosValue* v = ext->get("OPM")) {
                 const CosValue r = doc.resolve(*v);
                 if (const auto* n = r.as_int()) state_.overprint_mode = n->value;
             }
         }
-        // The ExtGState model object is built with the extended graphics
-        // state objects; until then the link has no children.
-        push("Op_gs", {}, {{"extGState", {}}});
+        Links object;
+        if (ext) object.push_back(ext_gstate(doc_, found->dict_ptr()));
+        push("Op_gs", {}, {{"extGState", std::move(object)}});
     }
 
     void show_text(const std::string& op) {
@@ -323,7 +360,8 @@ class Walk {
         std::string_view type = "Op_Tj";
         if (op == "TJ") {
             type = "Op_TJ_Big";
-            links.emplace_back("specialStrings", last() && last()->as_array() ? wrap(last()) : Links{});
+            links.emplace_back("specialStrings",
+                               last() && last()->as_array() ? wrap(last()) : Links{});
         } else {
             links.emplace_back("showString", last_string());
             if (op == "'") type = "Op_Quote";
@@ -331,7 +369,9 @@ class Walk {
                 type = "Op_DoubleQuote";
                 links.emplace_back("wordSpacing", take(Take::FirstNumber));
                 links.emplace_back("characterSpacing",
-                                   operands_.size() > 1 && is_number(&operands_[1]) ? wrap(&operands_[1]) : Links{});
+                                   operands_.size() > 1 && is_number(&operands_[1])
+                                       ? wrap(&operands_[1])
+                                       : Links{});
             }
         }
         // The font object and the glyphs shown come with the font model.
@@ -358,9 +398,10 @@ class Walk {
                     } else if (subtype == "PS") {
                         object.push_back(std::make_shared<GfGeneric>(
                             "PDXObject",
-                            GfGeneric::Properties{{"Subtype", str("PS")},
-                                                  {"containsOPI", boolean(stream->dict.contains_key("OPI"))},
-                                                  {"containsSMask", boolean(stream->dict.contains_key("SMask"))}},
+                            GfGeneric::Properties{
+                                {"Subtype", str("PS")},
+                                {"containsOPI", boolean(stream->dict.contains_key("OPI"))},
+                                {"containsSMask", boolean(stream->dict.contains_key("SMask"))}},
                             GfGeneric::LinkList{}, identity(stream.get(), ID_PS_XOBJECT)));
                     }
                     // Image XObjects come with the image model objects.
@@ -370,7 +411,8 @@ class Walk {
 
     void inline_image(const InlineImage& image) {
         bool mask = false;
-        if (const CosValue* m = zandor_parser::content::inline_image_key(*image.dict, "ImageMask", "IM"))
+        if (const CosValue* m =
+                zandor_parser::content::inline_image_key(*image.dict, "ImageMask", "IM"))
             if (const bool* b = m->as_bool()) mask = *b;
         if (!state_.color_allowed && !mask) return;
         push("Op_BI", {}, {});
@@ -390,7 +432,8 @@ class Walk {
 
 }  // namespace
 
-Links ops_from_tokens(const Doc& document, const std::vector<ContentToken>& tokens, const ResourcesHandler& handler) {
+Links ops_from_tokens(const Doc& document, const std::vector<ContentToken>& tokens,
+                      const ResourcesHandler& handler) {
     return Walk(document, handler).run(tokens);
 }
 

@@ -16,9 +16,12 @@ Links ops_from_tokens(const Doc& document, const std::vector<ContentToken>& toke
                       const ResourcesHandler& handler);
 
 // The names the content uses that only inherited resources define, or none.
-ResourceNames resource_names(const std::vector<ContentToken>& tokens, const ResourcesHandler& handler);
+ResourceNames resource_names(const std::vector<ContentToken>& tokens,
+                             const ResourcesHandler& handler);
 
 // The raw bytes of a name, as dictionary keys compare them.
-inline std::string key_of(const CosName& name) { return std::string(name.bytes.begin(), name.bytes.end()); }
+inline std::string key_of(const CosName& name) {
+    return std::string(name.bytes.begin(), name.bytes.end());
+}
 
 }  // namespace zandor_validation::bridge::op
