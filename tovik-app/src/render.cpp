@@ -234,7 +234,7 @@ Element TovikApp::render_view_menu(App& app) {
                     .on_click(
                         on(weak, [k](TovikApp& o, Window&, App& app) { o.toggle_view(k, app); }));
             if (tab->layout.is_detached(k))
-                row = std::move(row).trailing(
+                std::move(row).trailing(
                     tovik_gui_next::icon::at(Icon::ExternalLink, t.text[2], 12));
             m.child(std::move(row).into_element());
         };
@@ -343,7 +343,7 @@ Element TovikApp::render_columns(Tab& tab, App& app) {
             auto seg = segmented::Segmented::make(fmt::format("slot-{}", layout::label(kind)));
             std::size_t selected = 0;
             for (std::size_t c = 0; c < candidates.size(); ++c) {
-                seg = std::move(seg).option(layout::label(candidates[c]));
+                std::move(seg).option(layout::label(candidates[c]));
                 if (candidates[c] == kind) selected = c;
             }
             title = std::move(seg)
@@ -370,7 +370,7 @@ Element TovikApp::render_columns(Tab& tab, App& app) {
                 .bg(t.surface[1])
                 .child(std::move(head))
                 .child(div().flex_col().flexible().overflow_hidden().child(tab.view_element(kind)));
-        s = std::move(s).pane(width, std::move(column));
+        std::move(s).pane(width, std::move(column));
     }
     return div()
         .with_id("columns")
@@ -394,7 +394,7 @@ Element TovikApp::render_dock(Tab& tab, ViewKind kind, App& app) {
         auto seg = segmented::Segmented::make("dock");
         std::size_t selected = 0;
         for (std::size_t c = 0; c < candidates.size(); ++c) {
-            seg = std::move(seg).option(layout::label(candidates[c]));
+            std::move(seg).option(layout::label(candidates[c]));
             if (candidates[c] == kind) selected = c;
         }
         title = std::move(seg)

@@ -123,7 +123,7 @@ Element TovikApp::render_sidebar(Window&, App& app) {
                                  if (auto o = weak.upgrade()) (*o)->toggle_view(k, app);
                              });
                 if (tab->layout.is_detached(k))
-                    r = std::move(r).trailing(
+                    std::move(r).trailing(
                         tovik_gui_next::icon::at(Icon::ExternalLink, t.text[2], 12));
                 list.child(std::move(r).into_element());
             }
@@ -166,10 +166,12 @@ Element TovikApp::render_sidebar(Window&, App& app) {
                           })
                           .into_element());
     }
+    auto clip = div().flex_col().w(tovik_ui::px(width)).h(tovik_ui::percent(100)).overflow_hidden();
+    clip.child(std::move(content));
     auto bar = sidebar::Sidebar::make(width).on_resize([weak](float x, Window&, App& app) {
         if (auto o = weak.upgrade()) (*o)->resize_sidebar(x, app);
     });
-    bar.content = std::move(content);
+    bar.content = std::move(clip);
     return std::move(bar).into_element();
 }
 
