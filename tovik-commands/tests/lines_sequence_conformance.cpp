@@ -1,7 +1,7 @@
-// A scripted sequence of line and VAT actions on a UBL and a CII invoice,
-// judged after every step by the published CEN rules run through Saxon-HE:
-// none of the calculation rules may fail. Skipped when Java or Saxon is
-// missing.
+// A scripted sequence of line and VAT actions on a UBL and a CII invoice:
+// after every step the figures must be those recorded here, and the published
+// CEN rules run through Saxon-HE must find no calculation rule failed (that
+// judgement is skipped when Java or Saxon is missing).
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +63,25 @@ struct Step {
     Json arguments;
 };
 
-void run_sequence(std::string text, bool cii, const std::string& first_line) {
+// The figures of a text: each line's identifier and net amount, then the
+// document totals and the VAT breakdown.
+std::string figures(const std::string& text) {
+    const auto invoice = read(text);
+    std::string out;
+    for (const auto& line : invoice.lines)
+        out += text_of(line.identifier) + "=" + text_of(line.net_amount) + " ";
+    const auto& t = *invoice.totals;
+    out += "| " + text_of(t.line_net_total) + " " + text_of(t.charge_total) + " " +
+           text_of(t.total_without_vat) + " " + text_of(t.vat_total) + " " + text_of(t.amount_due);
+    for (const auto& b : invoice.vat_breakdowns)
+        out += " | " + text_of(b.category_code) + "/" + text_of(b.rate) + " " +
+               text_of(b.taxable_amount) + " " + text_of(b.tax_amount);
+    return out;
+}
+
+void run_sequence(std::string text, bool cii, const std::string& first_line,
+                  const std::vector<std::string>& golden) {
+    const bool oracle = saxon_available();
     const Json line2 = {{"identifier", "L2"}, {"name", "Gadget"},     {"quantity", "3"},
                         {"unit", "C62"},      {"net_price", "19.99"}, {"vat_category", "S"},
                         {"vat_rate", "19"}};
@@ -79,17 +97,22 @@ void run_sequence(std::string text, bool cii, const std::string& first_line) {
         {"add_line", line3},
         {"add_line", line4},
         {"set_line_price", {{"line", "L4"}, {"net_price", "12.50"}, {"base_quantity", "100"}}},
+        {"add_line_allowance", {{"line", "L2"}, {"amount", "4.97"}, {"reason", "Discount"}}},
         {"add_document_charge",
          {{"amount", "15"}, {"vat_category", "S"}, {"vat_rate", "19"}, {"reason", "Freight"}}},
         {"set_reverse_charge", {{"reason", "Reverse charge"}}},
         {"move_line", {{"line", "L4"}, {"before", first_line}}},
         {"remove_line", {{"line", "L3"}}},
     };
-    for (const auto& step : steps) {
+    ASSERT_EQ(golden.size(), std::size(steps));
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const auto& step = steps[i];
         SCOPED_TRACE(std::string(step.tool) + " " + step.arguments.dump());
         auto out = apply(text, step.tool, step.arguments);
         ASSERT_TRUE(out.ok) << out.error;
         text = std::move(out.text);
+        EXPECT_EQ(figures(text), golden[i]);
+        if (!oracle) continue;
         std::set<std::string> broken;
         for (const auto& id : failed_rules(text, cii))
             if (CALCULATION_RULES.count(id)) broken.insert(id);
@@ -104,6 +127,43 @@ void run_sequence(std::string text, bool cii, const std::string& first_line) {
     for (const auto& charge : invoice.charges) EXPECT_EQ(text_of(charge.vat_category), "AE");
 }
 
+// The figures after each step.
+const std::vector<std::string> UBL_GOLDEN = {
+    "1=100.00 2=100.00 L2=59.97 | 259.97 <absent> 259.97 37.39 297.36 | S/19 159.97 30.39 | S/7 "
+    "100.00 7.00",
+    "1=100.00 2=100.00 L2=59.97 L3=13.05 | 273.02 <absent> 273.02 37.39 310.41 | S/19 159.97 30.39 "
+    "| S/7 113.05 7.00",
+    "1=100.00 2=100.00 L2=59.97 L3=13.05 L4=4997.50 | 5270.52 <absent> 5270.52 986.92 6257.44 | "
+    "S/19 5157.47 979.92 | S/7 113.05 7.00",
+    "1=100.00 2=100.00 L2=59.97 L3=13.05 L4=31.25 | 304.27 <absent> 304.27 43.33 347.60 | S/19 "
+    "191.22 36.33 | S/7 113.05 7.00",
+    "1=100.00 2=100.00 L2=55.00 L3=13.05 L4=31.25 | 299.30 <absent> 299.30 43.33 342.63 | S/19 "
+    "186.25 36.33 | S/7 113.05 7.00",
+    "1=100.00 2=100.00 L2=55.00 L3=13.05 L4=31.25 | 299.30 15.00 314.30 45.24 359.54 | S/19 201.25 "
+    "38.24 | S/7 113.05 7.00",
+    "1=100.00 2=100.00 L2=55.00 L3=13.05 L4=31.25 | 299.30 15.00 314.30 0.00 314.30 | AE/0 314.30 "
+    "0.00",
+    "L4=31.25 1=100.00 2=100.00 L2=55.00 L3=13.05 | 299.30 15.00 314.30 0.00 314.30 | AE/0 314.30 "
+    "0.00",
+    "L4=31.25 1=100.00 2=100.00 L2=55.00 | 286.25 15.00 301.25 0.00 301.25 | AE/0 301.25 0.00",
+};
+const std::vector<std::string> CII_GOLDEN = {
+    "1=800 L2=59.97 | 859.97 100 959.97 236.39 1196.36 | S/25 900 225 | S/19 59.97 11.39",
+    "1=800 L2=59.97 L3=13.05 | 873.02 100 973.02 237.30 1210.32 | S/25 900 225 | S/19 59.97 11.39 "
+    "| S/7 13.05 0.91",
+    "1=800 L2=59.97 L3=13.05 L4=4997.50 | 5870.52 100 5970.52 1186.83 7157.35 | S/25 900 225 | "
+    "S/19 5057.47 960.92 | S/7 13.05 0.91",
+    "1=800 L2=59.97 L3=13.05 L4=31.25 | 904.27 100 1004.27 243.24 1247.51 | S/25 900 225 | S/19 "
+    "91.22 17.33 | S/7 13.05 0.91",
+    "1=800 L2=55.00 L3=13.05 L4=31.25 | 899.30 100 999.30 243.24 1242.54 | S/25 900 225 | S/19 "
+    "86.25 17.33 | S/7 13.05 0.91",
+    "1=800 L2=55.00 L3=13.05 L4=31.25 | 899.30 115.00 1014.30 245.15 1259.45 | S/25 900 225 | S/19 "
+    "101.25 19.24 | S/7 13.05 0.91",
+    "1=800 L2=55.00 L3=13.05 L4=31.25 | 899.30 115.00 1014.30 0.00 1014.30 | AE/0 1014.30 0.00",
+    "L4=31.25 1=800 L2=55.00 L3=13.05 | 899.30 115.00 1014.30 0.00 1014.30 | AE/0 1014.30 0.00",
+    "L4=31.25 1=800 L2=55.00 | 886.25 115.00 1001.25 0.00 1001.25 | AE/0 1001.25 0.00",
+};
+
 std::string sample(const char* relative) {
     std::ifstream in(fs::path(TOVIK_ARTEFACTS_DIR) / "samples" / relative, std::ios::binary);
     std::stringstream out;
@@ -112,18 +172,19 @@ std::string sample(const char* relative) {
 }
 
 TEST(LinesSequence, UblStepsKeepTheCalculationRules) {
-    if (!saxon_available()) GTEST_SKIP() << "Saxon-HE or Java is missing; the CEN rules cannot run";
-    // The oracle sees a broken total, so a clean report means something.
-    std::string broken = fixture();
-    const std::string due = "<cbc:PayableAmount currencyID=\"EUR\">226.00";
-    broken.replace(broken.find(due), due.size(), "<cbc:PayableAmount currencyID=\"EUR\">225.00");
-    EXPECT_TRUE(failed_rules(broken, false).count("BR-CO-16"));
-    run_sequence(fixture(), false, "1");
+    if (saxon_available()) {
+        // The oracle sees a broken total, so a clean report means something.
+        std::string broken = fixture();
+        const std::string due = "<cbc:PayableAmount currencyID=\"EUR\">226.00";
+        broken.replace(broken.find(due), due.size(),
+                       "<cbc:PayableAmount currencyID=\"EUR\">225.00");
+        EXPECT_TRUE(failed_rules(broken, false).count("BR-CO-16"));
+    }
+    run_sequence(fixture(), false, "1", UBL_GOLDEN);
 }
 
 TEST(LinesSequence, CiiStepsKeepTheCalculationRules) {
-    if (!saxon_available()) GTEST_SKIP() << "Saxon-HE or Java is missing; the CEN rules cannot run";
-    run_sequence(sample("cen-en16931/cii/examples/CII_example3.xml"), true, "1");
+    run_sequence(sample("cen-en16931/cii/examples/CII_example3.xml"), true, "1", CII_GOLDEN);
 }
 
 }  // namespace
