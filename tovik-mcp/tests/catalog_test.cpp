@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <tovik_examples/examples.hpp>
 
 namespace catalog = tovik_mcp::tools::catalog;
@@ -43,6 +44,8 @@ TEST(ServerInfo, TextAndDataByRootsAndDocuments) {
     session.window.push_back(session.documents[0]);
     session.window[0].name = "tabbed";
     auto reply = catalog::server_info(session);
+    // The written tools grow as their modules land; the commands stay 117.
+    auto written = tovik_mcp::tools::written().size();
     EXPECT_EQ(reply.text,
               "tovik-mcp 0.1.0\n"
               "Reads and writes under /, and nowhere else.\n"
@@ -53,12 +56,14 @@ TEST(ServerInfo, TextAndDataByRootsAndDocuments) {
               "Every engine is this system's own code, held to account by its own conformance "
               "cases.\n"
               "No fuzzer runs against the engines yet.\n"
-              "\n"
-              "18 formats, 18 layouts, 122 tools — 5 written and 117 commands.\n"
-              "2 documents open: mine, tabbed");
+              "\n" +
+                  fmt::format("18 formats, 18 layouts, {} tools — {} written and 117 commands.\n",
+                              written + 117, written) +
+                  "2 documents open: mine, tabbed");
     const auto& data = *reply.structured;
     EXPECT_EQ(data["roots"].dump(), R"(["/"])");
-    EXPECT_EQ(data["tools"].dump(), R"({"total":122,"written":5,"commands":117})");
+    EXPECT_EQ(data["tools"].dump(),
+              fmt::format(R"({{"total":{},"written":{},"commands":117}})", written + 117, written));
     EXPECT_EQ(data["documents"].dump(), R"(["mine","tabbed"])");
     std::vector<std::string> keys;
     for (const auto& [key, value] : data.items()) keys.push_back(key);

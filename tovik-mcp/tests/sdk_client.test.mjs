@@ -51,13 +51,15 @@ test("lists the written tools, then one per action, with their hints", { skip: !
   const client = await connect("list");
   const { tools, nextCursor } = await client.listTools({ cursor: "ignored" });
   assert.equal(nextCursor, undefined);
-  const written = ["list_formats", "server_info", "identify_document", "validate_file", "explain_rule"];
-  assert.deepEqual(tools.slice(0, written.length).map((t) => t.name), written);
-  assert.equal(tools.length, written.length + 117);
+  // The written tools come first and end with the catalogue tools; one tool
+  // per editing action (117) follows.
+  const catalogue = ["list_formats", "server_info", "identify_document", "validate_file", "explain_rule"];
+  const written = tools.slice(0, -117);
+  assert.deepEqual(written.slice(-catalogue.length).map((t) => t.name), catalogue);
   const hints = Object.fromEntries(tools.map((t) => [t.name, t.annotations]));
   assert.deepEqual(hints.list_formats, { readOnlyHint: true, destructiveHint: false, openWorldHint: false });
   assert.deepEqual(hints.validate_file, { readOnlyHint: true, destructiveHint: false, openWorldHint: true });
-  for (const tool of tools.slice(written.length)) {
+  for (const tool of tools.slice(-117)) {
     assert.deepEqual(tool.annotations, { readOnlyHint: false, destructiveHint: false, openWorldHint: false }, tool.name);
     assert.equal(tool.inputSchema.required[0], "document", tool.name);
     assert.equal(Object.keys(tool.inputSchema.properties).at(-1), "document", tool.name);
@@ -75,7 +77,8 @@ test("answers a tool with text and structured content", { skip: !present && "the
   assert.equal(result.structuredContent.pdfa, true);
   const info = await client.callTool({ name: "server_info" });
   assert.ok(text(info).startsWith("tovik-mcp 0.1.0\n"), text(info));
-  assert.deepEqual(info.structuredContent.tools, { total: 122, written: 5, commands: 117 });
+  const { tools } = await client.listTools();
+  assert.deepEqual(info.structuredContent.tools, { total: tools.length, written: tools.length - 117, commands: 117 });
   await client.close();
 });
 
