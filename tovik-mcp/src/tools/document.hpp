@@ -1,0 +1,60 @@
+#pragma once
+
+// The document tools: opening, creating, listing, saving, closing, reloading
+// and converting the server's own documents, and the helpers they share.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tools.hpp"
+
+namespace tovik_mcp::tools::document {
+
+using Handler = Answer (*)(session::Session&, const Json&);
+
+// The module's tool definitions, in list order.
+std::vector<Tool> tools();
+// The handler of one of the module's tools, or null.
+Handler handler(std::string_view name);
+
+Answer open(session::Session& session, const Json& arguments);
+Answer create(session::Session& session, const Json& arguments);  // new_document
+Answer open_example(session::Session& session, const Json& arguments);
+Answer list(session::Session& session, const Json& arguments);
+Answer convert(session::Session& session, const Json& arguments);
+Answer close(session::Session& session, const Json& arguments);
+Answer save(session::Session& session, const Json& arguments);
+Answer reload(session::Session& session, const Json& arguments);
+
+// A command log read back from its exported form.
+struct Log {
+    std::vector<std::pair<tovik_commands::history::CommandId, tovik_commands::meta::Meta>> commands;
+    std::optional<std::string> origin;
+    bool numbered = true;
+};
+
+// Files larger than this are refused before they are read.
+inline constexpr std::size_t MAX_FILE = std::size_t{64} << 20;
+
+struct Read {
+    std::string text;
+    session::Origin origin;
+};
+// The invoice text of a file, the XML taken out of a PDF.
+std::expected<Read, std::string> from_file(const std::filesystem::path& path);
+// Whether the bytes are read as a PDF.
+bool is_pdf(std::string_view bytes);
+std::expected<Log, std::string> log_of(const Json& history);
+// Runs the log again on the named document of the server's own; the note
+// that leads the answer.
+std::string replay(std::vector<session::Open>& documents, std::string_view name, Log log);
+
+// Writes the bytes through a temporary sibling renamed over the target.
+std::expected<void, std::string> write_file(const std::filesystem::path& target,
+                                            std::string_view bytes);
+
+}  // namespace tovik_mcp::tools::document
