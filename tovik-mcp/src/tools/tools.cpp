@@ -11,6 +11,7 @@
 #include "../effect.hpp"
 #include "../text.hpp"
 #include "catalog.hpp"
+#include "document.hpp"
 
 namespace tovik_mcp::tools {
 
@@ -129,7 +130,9 @@ Json document_property() {
 
 std::vector<Tool> written() {
     // The document, review, read and print tools join this list as they land.
-    return catalog::tools();
+    auto out = document::tools();
+    for (auto& tool : catalog::tools()) out.push_back(std::move(tool));
+    return out;
 }
 
 std::vector<Tool> tools() {
@@ -301,6 +304,7 @@ Answer call(session::Session& session, std::string_view name, std::optional<Json
         session.ask_the_window();
     }
     if (definition) {
+        if (auto own = document::handler(name)) return own(session, arguments);
         if (handler == nullptr) return std::unexpected(nearest(name));
         return handler->handler(session, arguments);
     }
