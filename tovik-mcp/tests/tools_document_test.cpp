@@ -1,0 +1,411 @@
+#include "tools/document.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <tovik_examples/examples.hpp>
+
+#include "tools/frames.hpp"
+#include "tools/tools.hpp"
+
+namespace document = tovik_mcp::tools::document;
+namespace frames = tovik_mcp::tools::frames;
+namespace tools = tovik_mcp::tools;
+namespace fs = std::filesystem;
+using tovik_mcp::root::Roots;
+using tovik_mcp::session::Session;
+using tovik_mcp::tools::Json;
+
+namespace {
+
+std::string example(std::string_view format) {
+    for (const auto& e : tovik_examples::examples())
+        if (e.format == format) return std::string(e.xml);
+    return {};
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+struct DocumentFiles : ::testing::Test {
+    fs::path dir;
+    Session session{{}, {}, Roots::unrestricted(), nullptr};
+    void SetUp() override {
+        char pattern[] = "/tmp/tovik-mcp-document-XXXXXX";
+        dir = fs::canonical(mkdtemp(pattern));
+        fs::create_directory(dir / "root");
+        session.roots = Roots::of({(dir / "root").string()});
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path put(const std::string& name, std::string_view bytes) {
+        auto path = dir / "root" / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    tools::Answer call(std::string_view name, Json arguments) {
+        return tools::call(session, name, std::move(arguments));
+    }
+    std::string ok(std::string_view name, Json arguments) {
+        auto answer = call(name, std::move(arguments));
+        EXPECT_TRUE(answer) << name << ": " << (answer ? "" : answer.error());
+        return answer ? answer->text : std::string();
+    }
+    std::string refused(std::string_view name, Json arguments) {
+        auto answer = call(name, std::move(arguments));
+        EXPECT_FALSE(answer) << name << ": " << (answer ? answer->text : "");
+        return answer ? std::string() : answer.error();
+    }
+};
+
+Json command(Json id, std::string_view tool, Json arguments) {
+    Json out;
+    if (!id.is_null()) out["id"] = std::move(id);
+    out["tool"] = tool;
+    out["arguments"] = std::move(arguments);
+    return out;
+}
+
+}  // namespace
+
+TEST(DocumentTools, DefinitionsInListOrderWithClosedSchemas) {
+    auto list = document::tools();
+    std::vector<std::string> names;
+    for (const auto& tool : list) {
+        names.push_back(tool.name);
+        EXPECT_EQ(tool.schema["type"], "object") << tool.name;
+        EXPECT_EQ(tool.schema["additionalProperties"], false) << tool.name;
+        for (const auto& [key, property] : tool.schema["properties"].items()) {
+            EXPECT_FALSE(property.contains("default")) << tool.name << "." << key;
+            EXPECT_TRUE(property.contains("description")) << tool.name << "." << key;
+        }
+        EXPECT_NE(document::handler(tool.name), nullptr) << tool.name;
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"open_document", "new_document", "open_example",
+                                        "list_documents", "convert_document", "close_document",
+                                        "save_document", "reload_document"}));
+    EXPECT_EQ(list[4].schema["required"].dump(), R"(["document","syntax"])");
+    EXPECT_EQ(list[4].schema["properties"].begin().key(), "document");
+    EXPECT_EQ(
+        list[1].schema["properties"]["profile"].dump(),
+        R"({"type":"string","enum":["en16931","xrechnung"],"description":"Which ruleset. `xrechnung` is the German one: the same elements, more of them required."})");
+}
+
+TEST(DocumentTools, PdfIsTakenFromTheFirstKibibyteUnlessTheTextIsMarkup) {
+    auto at = [](std::size_t position, std::size_t size) {
+        std::string bytes(size, 'x');
+        bytes.replace(position, 5, "%PDF-");
+        return bytes;
+    };
+    struct Case {
+        std::string bytes;
+        bool pdf;
+    } cases[] = {
+        {at(1019, 2000), true},
+        {at(1020, 2000), false},
+        {at(0, 5), true},
+        {"%PDF", false},
+        {"\xEF\xBB\xBF \n<Invoice><!-- %PDF-1.7 --></Invoice>", false},
+        {"<?xml version=\"1.0\"?><a>%PDF-</a>", false},
+        {"\n\n%PDF-1.7\n", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(document::is_pdf(c.bytes), c.pdf) << c.bytes.substr(0, 40);
+}
+
+TEST(DocumentTools, FramesReadAsTheirSyntaxAndBreakNoRule) {
+    Session session{{}, {}, Roots::unrestricted(), nullptr};
+    for (const auto& frame : frames::all()) {
+        Json arguments{{"profile", frame.profile}, {"syntax", frame.syntax}};
+        auto answer = tools::call(session, "new_document", arguments);
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_TRUE(answer->text.starts_with(fmt::format("{} — {} {}, from the empty frame.",
+                                                         session.documents.back().name,
+                                                         frame.profile_label, frame.syntax_label)))
+            << answer->text;
+        EXPECT_NE(answer->text.find("\n  BT-1      Invoice number — ENTWURF\n"), std::string::npos)
+            << answer->text;
+        EXPECT_NE(answer->text.find("BT-126"), std::string::npos);
+        EXPECT_EQ(answer->text.find("error"), std::string::npos) << answer->text;
+        EXPECT_EQ(session.documents.back().history.base(), frame.text);
+        EXPECT_TRUE(frame.text.ends_with(">\n"));
+    }
+    std::vector<std::string> names;
+    for (const auto& d : session.documents) names.push_back(d.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"ENTWURF", "ENTWURF-2", "ENTWURF-3", "ENTWURF-4"}));
+}
+
+TEST(DocumentTools, NewDocumentRefusals) {
+    Session session{{}, {}, Roots::unrestricted(), nullptr};
+    struct Case {
+        Json arguments;
+        std::string_view refusal;
+    } cases[] = {
+        {Json::object(), "`profile` is missing: `en16931` or `xrechnung`?"},
+        {{{"profile", "EN16931"}, {"syntax", "ubl"}},
+         "`profile` is `en16931` or `xrechnung`, not `EN16931`"},
+        {{{"profile", "XRechnung"}}, "`profile` is `en16931` or `xrechnung`, not `XRechnung`"},
+        {{{"profile", 7}, {"syntax", "ubl"}}, "`profile` is missing: `en16931` or `xrechnung`?"},
+        {{{"profile", "en16931"}}, "`syntax` is missing: `ubl` or `cii`?"},
+        {{{"profile", "en16931"}, {"syntax", "UBL"}}, "`syntax` is `ubl` or `cii`, not `UBL`"},
+    };
+    for (const auto& c : cases) {
+        auto answer = tools::call(session, "new_document", c.arguments);
+        ASSERT_FALSE(answer) << c.arguments.dump();
+        EXPECT_EQ(answer.error(), c.refusal);
+    }
+    EXPECT_TRUE(session.documents.empty());
+}
+
+TEST_F(DocumentFiles, OpenRefusalsComeInTheirOrderAndAddNothing) {
+    put("a.xml", example("en16931-ubl"));
+    struct Case {
+        Json arguments;
+        std::string refusal;
+    } cases[] = {
+        {{{"path", "a.xml"}, {"xml", "<a/>"}}, "`path` or `xml`, not both"},
+        {{{"path", "a.xml"}, {"xml", "<a/>"}, {"history", 3}},
+         "`history` is the object `export_history` gives back, with `commands` in it."},
+        {{{"history", Json::object()}},
+         "`history.commands` is missing: which commands are to run again?"},
+        {{{"history", {{"commands", "x"}}}}, "`history.commands` is a list of commands."},
+        {{{"history", {{"commands", {1}}}}}, "`history.commands`: entry 1 is not a command."},
+        {{{"history", {{"commands", {Json{{"id", 1}}}}}}},
+         "`history.commands`: entry 1 has no `tool`."},
+        {{{"history",
+           {{"commands", {Json{{"tool", "set_invoice_number"}, {"arguments", {1, 2}}}}}}}},
+         "`history.commands`: entry 1 carries `arguments` that are not an object."},
+        {{{"history", {{"commands", {command(2.5, "set_invoice_number", {{"number", "A"}})}}}}},
+         "`history.commands`: entry 1 has an `id` that is not a number."},
+        {{{"history", {{"commands", {command(-1, "set_invoice_number", {{"number", "A"}})}}}}},
+         "`history.commands`: entry 1 has an `id` that is not a number."},
+        {{{"history", {{"commands", {command("3", "set_invoice_number", {{"number", "A"}})}}}}},
+         "`history.commands`: entry 1 has an `id` that is not a number."},
+        {{{"history", {{"commands", {command(0, "set_invoice_number", {{"number", "A"}})}}}}},
+         "`history.commands`: entry 1 has the id 0; ids run from 1 to 2147483647."},
+        {{{"history",
+           {{"commands", {command(2147483648LL, "set_invoice_number", {{"number", "A"}})}}}}},
+         "`history.commands`: entry 1 has the id 2147483648; ids run from 1 to 2147483647."},
+        {{{"history",
+           {{"commands",
+             {command(4, "set_invoice_number", {{"number", "A"}}),
+              command(4, "set_invoice_number", {{"number", "B"}})}}}}},
+         "`history.commands`: entry 2 has the id 4, which an earlier entry has."},
+        {{{"history", {{"commands", Json::array()}}}},
+         "`path` or `xml` is missing: where does the invoice come from?"},
+        {Json::object(), "`path` or `xml` is missing: where does the invoice come from?"},
+        {{{"path", (dir / "root" / "none.xml").string()}},
+         (dir / "root" / "none.xml").string() + ": No such file or directory"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(refused("open_document", c.arguments), c.refusal);
+    EXPECT_TRUE(session.documents.empty());
+}
+
+TEST_F(DocumentFiles, PathsOutsideTheRootsAreRefusedWithTheRootsText) {
+    std::ofstream(dir / "outside.xml") << example("en16931-ubl");
+    fs::create_symlink(dir / "outside.xml", dir / "root" / "link.xml");
+    put("in.xml", example("en16931-ubl"));
+    ok("open_document", {{"path", (dir / "root" / "in.xml").string()}, {"name", "in"}});
+    for (auto path : {(dir / "root" / ".." / "outside.xml").string(),
+                      (dir / "outside.xml").string(), (dir / "root" / "link.xml").string()}) {
+        auto expected = session.roots.check(path).error();
+        EXPECT_TRUE(expected.starts_with(path + ": outside what this server may touch.")) << path;
+        EXPECT_EQ(refused("open_document", {{"path", path}}), expected) << path;
+        EXPECT_EQ(refused("save_document", {{"document", "in"}, {"path", path}}), expected);
+        EXPECT_EQ(refused("save_document", {{"document", "nobody"}, {"path", path}}), expected);
+    }
+    EXPECT_EQ(slurp(dir / "outside.xml"), example("en16931-ubl"));
+    EXPECT_EQ(session.documents.size(), 1u);
+}
+
+TEST_F(DocumentFiles, PdfWithoutInvoiceAndTextThatIsNotUtf8) {
+    auto pdf = put("plain.pdf", "%PDF-1.4\n1 0 obj <<>> endobj\ntrailer <<>>\n%%EOF\n");
+    auto latin = put("latin.xml", "<a>\xE4</a>");
+    EXPECT_EQ(refused("open_document", {{"path", pdf.string()}}),
+              pdf.string() + ": the PDF holds no invoice");
+    EXPECT_EQ(refused("open_document", {{"path", latin.string()}}), latin.string() + ": not UTF-8");
+}
+
+TEST_F(DocumentFiles, SaveCloseReopenKeepsTheTextAndTheTargetsMode) {
+    auto path = put("invoice.xml", example("en16931-ubl"));
+    ::chmod(path.c_str(), 0640);
+    auto opened = ok("open_document", {{"path", path.string()}, {"name", "inv"}});
+    EXPECT_TRUE(opened.find("inv") != std::string::npos);
+    ok("set_invoice_number", {{"document", "inv"}, {"number", "R-2026-7"}});
+    ok("set_buyer_name", {{"document", "inv"}, {"name", "Neue Käuferin GmbH"}});
+    const std::string text = session.documents[0].history.document();
+    EXPECT_EQ(refused("close_document", {{"document", "inv"}}),
+              "inv has changes that are not on disk (2 commands in its log). `save_document` "
+              "writes them; `force: true` throws them away.");
+    EXPECT_EQ(refused("close_document", {{"document", "inv"}, {"force", "true"}}),
+              refused("close_document", {{"document", "inv"}}));
+    EXPECT_EQ(ok("save_document", {{"document", "inv"}}),
+              fmt::format("inv written to {}.", path.string()));
+    EXPECT_EQ(slurp(path), text);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_FALSE(fs::exists(path.string() + ".tovik-tmp"));
+    EXPECT_EQ(ok("close_document", {{"document", "inv"}}), "inv closed.");
+    ok("open_document", {{"path", path.string()}, {"name", "inv"}});
+    EXPECT_EQ(session.documents[0].history.document(), text);
+}
+
+TEST_F(DocumentFiles, SaveRefusesAPlantedLinkAtTheTemporarySibling) {
+    auto path = put("invoice.xml", example("en16931-ubl"));
+    std::ofstream(dir / "victim") << "keep";
+    fs::create_symlink(dir / "victim", path.string() + ".tovik-tmp");
+    ok("open_document", {{"path", path.string()}, {"name", "inv"}});
+    ok("set_invoice_number", {{"document", "inv"}, {"number", "X-1"}});
+    EXPECT_EQ(refused("save_document", {{"document", "inv"}}),
+              path.string() + ".tovik-tmp: File exists");
+    EXPECT_EQ(slurp(dir / "victim"), "keep");
+    EXPECT_EQ(slurp(path), example("en16931-ubl"));
+    EXPECT_TRUE(session.documents[0].unsaved());
+}
+
+TEST_F(DocumentFiles, SaveWithoutFileNeedsAPathAndThenRemembersIt) {
+    ok("new_document", {{"profile", "en16931"}, {"syntax", "ubl"}});
+    EXPECT_EQ(refused("save_document", {{"document", "ENTWURF"}}),
+              "ENTWURF came from no file — `path` says where it should go.");
+    EXPECT_EQ(refused("reload_document", {{"document", "ENTWURF"}}),
+              "ENTWURF came from no file — there is nothing to go back to.");
+    auto target = dir / "root" / "new.xml";
+    ok("save_document", {{"document", "ENTWURF"}, {"path", target.string()}});
+    ok("set_invoice_number", {{"document", "ENTWURF"}, {"number", "N-1"}});
+    ok("save_document", {{"document", "ENTWURF"}});
+    EXPECT_EQ(slurp(target), session.documents[0].history.document());
+    EXPECT_EQ(ok("close_document", {{"document", "ENTWURF"}}), "ENTWURF closed.");
+}
+
+TEST_F(DocumentFiles, ReloadDropsTheLogAndIdsStartAgain) {
+    auto path = put("invoice.xml", example("en16931-ubl"));
+    ok("open_document", {{"path", path.string()}, {"name", "inv"}});
+    ok("set_invoice_number", {{"document", "inv"}, {"number", "A-1"}});
+    ok("set_invoice_number", {{"document", "inv"}, {"number", "A-2"}});
+    EXPECT_EQ(refused("reload_document", {{"document", "inv"}}),
+              "inv has changes that are not on disk (2 commands in its log). `save_document` "
+              "writes them, `export_history` keeps them; `force: true` throws them away.");
+    auto answer = ok("reload_document", {{"document", "inv"}, {"force", true}});
+    EXPECT_TRUE(answer.starts_with(fmt::format(
+        "inv read again from {}. The 2 commands in its log are gone.\n\n", path.string())))
+        << answer;
+    EXPECT_EQ(session.documents[0].history.document(), example("en16931-ubl"));
+    EXPECT_EQ(session.documents[0].history.next_id().value, 1u);
+}
+
+TEST_F(DocumentFiles, HistoryReplaysKeepingOrRenumberingIds) {
+    Json kept{{"origin", example("en16931-ubl")},
+              {"commands",
+               {command(5, "set_invoice_number", {{"number", "K-5"}}),
+                command(9, "set_buyer_name", {{"name", "Käufer Neu"}})}}};
+    auto answer = ok("open_document", {{"history", kept}, {"name", "kept"}});
+    EXPECT_TRUE(answer.starts_with("2 commands from the log ran again on it.\n\n")) << answer;
+    const auto& log = session.documents[0].history;
+    ASSERT_EQ(log.stages().size(), 2u);
+    EXPECT_EQ(log.stages()[0].id.value, 5u);
+    EXPECT_EQ(log.stages()[1].id.value, 9u);
+    EXPECT_EQ(log.next_id().value, 10u);
+    EXPECT_TRUE(session.documents[0].unsaved());
+
+    Json mixed{{"commands",
+                {command(7, "set_invoice_number", {{"number", "M-1"}}),
+                 command(nullptr, "set_invoice_number", {{"number", "M-2"}}),
+                 command(nullptr, "remove_line", {{"line", "no-such-line"}})}}};
+    answer = ok("open_document", {{"xml", example("en16931-ubl")}, {"history", mixed}});
+    EXPECT_NE(answer.find("3 commands from the log ran again on it.\n\nThese commands no longer "
+                          "run:\n  #3 "),
+              std::string::npos)
+        << answer;
+    const auto& renumbered = session.documents[1].history;
+    ASSERT_EQ(renumbered.stages().size(), 3u);
+    for (std::uint64_t i = 0; i < 3; ++i) EXPECT_EQ(renumbered.stages()[i].id.value, i + 1);
+
+    answer = ok("open_document",
+                {{"xml", example("en16931-ubl")}, {"history", {{"commands", Json::array()}}}});
+    EXPECT_TRUE(answer.starts_with("0 commands from the log ran again on it.\n\n"));
+}
+
+TEST_F(DocumentFiles, OpeningAnOpenFileAgainGivesASecondCopy) {
+    auto path = put("invoice.xml", example("en16931-ubl"));
+    ok("open_document", {{"path", path.string()}, {"name", "first"}});
+    auto answer = ok("open_document", {{"path", path.string()}, {"name", "first"}});
+    EXPECT_TRUE(
+        answer.starts_with("That file is already open as `first`. This is a second copy "
+                           "of it: saving either one writes the same file.\n\n"))
+        << answer;
+    EXPECT_EQ(session.documents[1].name, "first-2");
+}
+
+TEST_F(DocumentFiles, ConvertRunsTheLogOnTheOtherFrame) {
+    ok("new_document", {{"profile", "xrechnung"}, {"syntax", "ubl"}, {"name", "draft"}});
+    ok("set_invoice_number", {{"document", "draft"}, {"number", "C-1"}});
+    EXPECT_EQ(refused("convert_document", {{"document", "draft"}, {"syntax", "ubl"}}),
+              "draft is already UBL.");
+    EXPECT_EQ(refused("convert_document", {{"document", "nope"}, {"syntax", "xml"}}),
+              "`syntax` is `ubl` or `cii`, not `xml`");
+    EXPECT_EQ(refused("convert_document", {{"document", "nope"}, {"syntax", "cii"}}),
+              "nope is not open. `list_documents` says what is open.");
+    auto answer = ok("convert_document", {{"document", "draft"}, {"syntax", "cii"}});
+    EXPECT_TRUE(
+        answer.starts_with("ENTWURF — draft as CII, from the empty XRechnung 3.0 frame with "
+                           "the same 1 command.\n\n1 command from the log ran again on "
+                           "it.\n\n"))
+        << answer;
+    ASSERT_EQ(session.documents.size(), 2u);
+    EXPECT_EQ(session.documents[1].history.base(), frames::find("xrechnung", "cii")->text);
+    EXPECT_EQ(session.documents[1].history.stages()[0].id.value, 1u);
+    EXPECT_TRUE(session.documents[1].history.stages()[0].result.has_value());
+
+    auto path = put("invoice.xml", example("en16931-ubl"));
+    ok("open_document", {{"path", path.string()}, {"name", "read"}});
+    EXPECT_EQ(refused("convert_document", {{"document", "read"}, {"syntax", "cii"}}),
+              fmt::format("read was not written here from an empty frame but read from {}, so "
+                          "what it says is not in its log and nothing here can write it again as "
+                          "CII. `save_document` keeps it as it is; a document started with "
+                          "`new_document` converts.",
+                          path.string()));
+}
+
+TEST_F(DocumentFiles, ListAndExamples) {
+    auto answer = call("list_documents", Json::object());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->text, "Nothing open. `open_document` brings an invoice in.");
+    EXPECT_EQ(answer->structured->dump(), R"({"documents":[]})");
+
+    auto names = call("open_example", Json::object());
+    ASSERT_TRUE(names);
+    ASSERT_FALSE((*names->structured)["rulesets"].empty());
+    const std::string first = (*names->structured)["rulesets"][0]["name"];
+    std::string lower;
+    for (char c : first) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto opened = ok("open_example", {{"ruleset", lower}});
+    EXPECT_NE(opened.find(
+                  fmt::format(" example of {}. It came from the ruleset's own test suite", first)),
+              std::string::npos)
+        << opened;
+    EXPECT_EQ(refused("open_example", {{"ruleset", "Nowhere"}}),
+              "Nowhere is not a ruleset here. `open_example` without arguments names them.");
+    EXPECT_TRUE(refused("open_example", {{"ruleset", first}, {"syntax", "edifact"}})
+                    .starts_with(fmt::format("{} has no edifact example. It has: ", first)));
+
+    answer = call("list_documents", {{"check", "true"}});
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->text.starts_with("1 document open\n  ")) << answer->text;
+    EXPECT_FALSE((*answer->structured)["documents"][0].contains("check"));
+    answer = call("list_documents", {{"check", true}});
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE((*answer->structured)["documents"][0].contains("check"));
+}
