@@ -9,23 +9,6 @@ ResourcesHandler ResourcesHandler::extended(const ResourcesHandler& parent, Dict
     return {parent.document, parent.page_resources, std::move(resources), false};
 }
 
-bool TranspCtx::guarded_content(TranspCtx& ctx, const std::vector<StreamPtr>& streams,
-                                const ResourcesHandler&) {
-    if (streams.empty()) return false;
-    if (std::find(ctx.stack.begin(), ctx.stack.end(), streams.front().get()) != ctx.stack.end())
-        return false;
-    // No operator is read yet, so no content is found to use transparency.
-    return false;
-}
-
-bool TranspCtx::form(TranspCtx& ctx, const StreamPtr& form, const ResourcesHandler& user) {
-    const PdfDocument& doc = *user.document;
-    if (DictPtr group = dict_entry(doc, form->dict, "Group"))
-        if (name_entry(doc, *group, "S") == "Transparency") return true;
-    return guarded_content(
-        ctx, {form}, ResourcesHandler::extended(user, dict_entry(doc, form->dict, "Resources")));
-}
-
 namespace {
 
 constexpr std::string_view DEVICE_SPACES[] = {"DeviceGray", "DeviceRGB", "DeviceCMYK", "Pattern"};

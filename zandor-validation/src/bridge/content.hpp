@@ -4,7 +4,9 @@
 // force for a content stream, the content-stream object, transparency
 // detection, colour spaces and the two generic model objects.
 //
+#include <map>
 #include <memory>
+#include <tuple>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -77,10 +79,16 @@ class GfPDContentStream final : public ModelObject {
 struct TranspCtx {
     std::vector<const CosStream*> stack;
     const ModelObject* page = nullptr;
+    // Answers already found in this question, per (first stream, current
+    // resources, page resources): a chain of forms each drawing the next
+    // twice would otherwise be walked an exponential number of times.
+    std::map<std::tuple<const void*, const void*, const void*>, bool> answers{};
 
     static bool guarded_content(TranspCtx& ctx, const std::vector<StreamPtr>& streams,
                                 const ResourcesHandler& handler);
     static bool form(TranspCtx& ctx, const StreamPtr& form, const ResourcesHandler& user);
+    // A fill or stroke with this colour space: only tiling patterns are walked.
+    static bool pattern(TranspCtx& ctx, const std::optional<CsNode>& cs, const ResourcesHandler& handler);
 };
 
 // A colour space read from COS data.
