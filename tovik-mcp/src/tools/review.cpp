@@ -1,0 +1,422 @@
+#include "review.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+#include <tovik_sdk_validator/report.hpp>
+
+#include "../check.hpp"
+#include "../describe.hpp"
+#include "../effect.hpp"
+#include "../text.hpp"
+#include "frames.hpp"
+#include "read.hpp"
+
+namespace tovik_mcp::tools::review {
+
+namespace history_ns = tovik_commands::history;
+namespace meta = tovik_commands::meta;
+
+namespace {
+
+Json property(std::string_view type, std::string_view description) {
+    Json out;
+    out["type"] = type;
+    out["description"] = description;
+    return out;
+}
+
+Json schema(Json properties, Json required) {
+    Json out;
+    out["type"] = "object";
+    out["additionalProperties"] = false;
+    out["required"] = std::move(required);
+    Json all = Json{{"document", document_property()}};
+    for (auto& [key, value] : properties.items()) all[key] = value;
+    out["properties"] = std::move(all);
+    return out;
+}
+
+struct Entry {
+    std::string_view name;
+    Handler handler;
+};
+
+constexpr Entry HANDLERS[] = {
+    {"describe_document", describe}, {"validate_document", validate}, {"list_fixes", list_fixes},
+    {"document_history", history},   {"export_history", export_log},  {"undo_command", undo},
+    {"replace_command", replace},
+};
+
+// A command id as a non-negative whole JSON number; anything else is absent.
+std::optional<history_ns::CommandId> command_id(const Json& arguments) {
+    auto it = arguments.find("command");
+    if (it == arguments.end()) return std::nullopt;
+    if (it->is_number_unsigned()) return history_ns::CommandId{it->get<std::uint64_t>()};
+    if (it->is_number_integer()) {
+        auto v = it->get<std::int64_t>();
+        if (v < 0) return std::nullopt;
+        return history_ns::CommandId{static_cast<std::uint64_t>(v)};
+    }
+    if (it->is_number_float()) {
+        double v = it->get<double>();
+        if (v < 0 || std::floor(v) != v || v >= 18446744073709551616.0) return std::nullopt;
+        return history_ns::CommandId{static_cast<std::uint64_t>(v)};
+    }
+    return std::nullopt;
+}
+
+std::string text_of(const Json& value) { return value.is_string() ? value.get<std::string>() : ""; }
+
+struct Ruleset {
+    std::string_view value;
+    std::string_view label;
+    std::string_view profile;
+};
+constexpr Ruleset RULESETS[] = {
+    {"en16931", "EN 16931", "en16931"},
+    {"xrechnung", "XRechnung 3.0", "xrechnung"},
+};
+
+std::expected<Json, std::string> report_json(const check::Report& report) {
+    try {
+        return Json::parse(tovik_sdk_validator::report::to_json(report));
+    } catch (const std::exception& error) {
+        return std::unexpected(std::string(error.what()));
+    }
+}
+
+}  // namespace
+
+Json one_document() { return schema(Json::object(), Json::array({"document"})); }
+
+std::vector<Tool> tools() {
+    std::vector<Tool> out;
+    out.push_back(Tool{
+        "describe_document",
+        "The whole invoice, group by group: every business term that carries a value, with the id "
+        "it is known by. Payment, delivery, addresses, references, notes and attachments are in "
+        "it as much as the lines and the totals are. The answer carries the same tree as data.",
+        one_document(), Reach::Reads});
+    Json ruleset;
+    ruleset["type"] = "string";
+    ruleset["enum"] = Json::array({"en16931", "xrechnung"});
+    ruleset["description"] =
+        "Check it as if BT-24 said this, instead of what it does say. Nothing is written — the "
+        "document keeps its own BT-24, and only this one run reads it differently. For asking "
+        "whether a German recipient would take an invoice before making it one.";
+    out.push_back(Tool{
+        "validate_document",
+        "Runs the rules over the invoice as it stands and names every finding with the rule "
+        "behind it. Which ruleset runs is the invoice's own say — it stands in BT-24, and the "
+        "report names what ran: EN 16931, Peppol BIS 3 or XRechnung, and PDF/A for a PDF. "
+        "`ruleset` asks the other question: what a recipient under another ruleset would find. "
+        "The answer carries the whole report as data as well.",
+        schema(Json{{"ruleset", std::move(ruleset)},
+                    {"rules", property("boolean",
+                                       "List every rule of every ruleset with what became of it — "
+                                       "passed, failed, never applied — and not only the ones "
+                                       "that broke. A few thousand entries.")},
+                    {"pdfa", property("boolean",
+                                      "Check the pages of a PDF against PDF/A as well. On by "
+                                      "default; off is faster while only the invoice is being "
+                                      "worked on.")}},
+               Json::array({"document"})),
+        Reach::Reads});
+    out.push_back(Tool{
+        "list_fixes",
+        "The commands that answer this invoice's findings — one entry per rule, with what it "
+        "would put right. Where no command answers a rule by name, the terms the rule names lead "
+        "to one. Each of them is a tool that can be called straight away.",
+        one_document(), Reach::Reads});
+    out.push_back(Tool{"document_history",
+                       "Every command issued against this invoice, in order, with the name each "
+                       "one answers to. That log is the document: every version of it is produced "
+                       "by running the log again.",
+                       one_document(), Reach::Reads});
+    out.push_back(Tool{
+        "export_history",
+        "The log as something that can be handed back: every command with its name, its values "
+        "and the number it answers to, and the document it all started from. The `history` field "
+        "of this answer goes into `open_document` as it stands and produces the same invoice "
+        "again — that is how a session outlives the client it was made in.",
+        one_document(), Reach::Reads});
+    Json command = property("integer",
+                            "Which command, by the number `document_history` gives it. Defaults "
+                            "to the last one.");
+    out.push_back(Tool{
+        "undo_command",
+        "Takes a command out of the log and runs everything after it again. Without a name it is "
+        "the last one. What comes out is the invoice that would exist if that command had never "
+        "been issued.",
+        schema(Json{{"command", command}}, Json::array({"document"})), Reach::Destroys});
+    out.push_back(Tool{
+        "replace_command",
+        "Puts other values into a command that was already issued and runs everything after it "
+        "again. What comes out is the invoice that would exist if it had been issued that way in "
+        "the first place — which is what a wrong value calls for, and it keeps the command in the "
+        "place it had instead of moving it to the end.",
+        schema(Json{{"command", command},
+                    {"tool", property("string",
+                                      "A different command to put in its place. "
+                                      "Without one it stays the command it is.")},
+                    {"arguments",
+                     property("object",
+                              "What the command says instead — all of its values, as the tool "
+                              "takes them. They are not merged into the ones it had: what is not "
+                              "named here is not set.")}},
+               Json::array({"document", "arguments"})),
+        Reach::Edits});
+    return out;
+}
+
+Handler handler(std::string_view name) {
+    for (const auto& entry : HANDLERS)
+        if (entry.name == name) return entry.handler;
+    return nullptr;
+}
+
+std::expected<const session::Open*, std::string> find(const session::Session& session,
+                                                      Json& arguments) {
+    auto name = take_document(arguments);
+    if (!name) return std::unexpected(name.error());
+    const auto* found = session.find(*name);
+    if (found == nullptr) return std::unexpected(session::not_open(*name));
+    return found;
+}
+
+Answer describe(session::Session& session, const Json& given) {
+    Json arguments = given;
+    auto document = find(session, arguments);
+    if (!document) return std::unexpected(document.error());
+    auto described = describe::document(**document);
+    if (!described) return std::unexpected(described.error());
+    return Reply{std::move(described->first), std::nullopt, std::move(described->second)};
+}
+
+Answer validate(session::Session& session, const Json& given) {
+    Json arguments = given;
+    const bool rules = flag(arguments, "rules");
+    bool pdfa = true;
+    if (auto it = arguments.find("pdfa"); it != arguments.end() && it->is_boolean())
+        pdfa = it->get<bool>();
+    auto ruleset = string(arguments, "ruleset");
+    auto found = find(session, arguments);
+    if (!found) return std::unexpected(found.error());
+    const auto& document = **found;
+    check::Report report;
+    std::string read_as;
+    if (!ruleset) {
+        report = check::run(check::snapshot(document), true, pdfa, rules);
+    } else {
+        const Ruleset* chosen = nullptr;
+        for (const auto& candidate : RULESETS)
+            if (candidate.value == *ruleset) chosen = &candidate;
+        if (chosen == nullptr)
+            return std::unexpected(fmt::format(
+                "`ruleset` is `en16931` or `xrechnung`, not `{}`. Peppol is not one of them: it is "
+                "a ruleset a document is sent under, not one it can be read as.",
+                *ruleset));
+        auto named = read::term_values(frames::find(chosen->profile, "ubl")->text, "BT-24");
+        if (named.empty())
+            return std::unexpected(fmt::format("the empty {} frame names no BT-24", chosen->label));
+        const std::string identifier = named.front();
+        const auto& current = document.history.document();
+        auto key = read::term_key(current, "BT-24");
+        if (!key) return std::unexpected("BT-24 has no place in this document.");
+        auto action = meta::Meta::from_tool("set_field", Json{{"key", *key}, {"text", identifier}});
+        if (!action) return std::unexpected(action.error().message());
+        auto applied = meta::apply(current, *action);
+        if (!applied) return std::unexpected(applied.error().message());
+        bool written = false;
+        for (const auto& value : read::term_values(applied->text, "BT-24"))
+            if (text::trim(value) == identifier) written = true;
+        if (!written)
+            return std::unexpected(
+                "BT-24 cannot be written into this document, so it cannot be read as another "
+                "ruleset either.");
+        report = check::with_engine(std::move(applied->text), true, false, rules);
+        read_as = fmt::format(
+            "Read as {}: BT-24 says `{}` for this run and for nothing else — {} is unchanged, and "
+            "the pages of a PDF are left out of it.\n\n",
+            chosen->label, identifier, document.name);
+    }
+    auto serialised = report_json(report);
+    if (!serialised) return std::unexpected(serialised.error());
+    Json data;
+    data["document"] = document.name;
+    data["read_as"] = ruleset ? Json(*ruleset) : Json(nullptr);
+    data["report"] = std::move(*serialised);
+    data["fixes"] = check::fixes_in(report);
+    return Reply{fmt::format("{}\n\n{}{}", document.name, read_as, check::describe(report)),
+                 std::nullopt, std::move(data)};
+}
+
+Answer list_fixes(session::Session& session, const Json& given) {
+    Json arguments = given;
+    auto found = find(session, arguments);
+    if (!found) return std::unexpected(found.error());
+    const auto& document = **found;
+    auto report = check::run(check::snapshot(document), true, true, false);
+    Json fixes = check::fixes_in(report);
+    std::vector<std::string> blocks;
+    for (const auto& fix : fixes) {
+        auto rule = fix.find("rule");
+        auto finding = fix.find("finding");
+        std::vector<std::string> lines;
+        if (auto tools = fix.find("tools"); tools != fix.end() && tools->is_array())
+            for (const auto& tool : *tools) {
+                auto name = tool.find("tool");
+                auto label = tool.find("label");
+                lines.push_back(fmt::format(
+                    "`{}` — {}",
+                    name != tool.end() && name->is_string() ? name->get<std::string>() : "?",
+                    label != tool.end() ? text_of(*label) : ""));
+            }
+        if (lines.empty()) {
+            std::vector<std::string> terms;
+            if (auto listed = fix.find("terms"); listed != fix.end() && listed->is_array())
+                for (const auto& term : *listed)
+                    if (term.is_string()) terms.push_back(term.get<std::string>());
+            lines.push_back(fmt::format(
+                "no command carries {} — `set_field` writes any term, `read_field` names its key",
+                text::join(terms, ", ")));
+        }
+        blocks.push_back(fmt::format(
+            "  {}: {}\n    {}",
+            rule != fix.end() && rule->is_string() ? rule->get<std::string>() : "—",
+            finding != fix.end() ? text_of(*finding) : "", text::join(lines, "\n    ")));
+    }
+    std::string answer = blocks.empty()
+                             ? fmt::format("{}: no finding here leads to a command.", document.name)
+                             : fmt::format("{}\n{}", document.name, text::join(blocks, "\n"));
+    return Reply{std::move(answer), std::nullopt, Json{{"fixes", std::move(fixes)}}};
+}
+
+Json exported(const session::Open& document) {
+    Json commands = Json::array();
+    for (const auto& stage : document.history.stages()) {
+        Json entry;
+        entry["id"] = stage.id.value;
+        entry["tool"] = stage.action.tool();
+        entry["arguments"] = stage.action.to_arguments();
+        commands.push_back(std::move(entry));
+    }
+    Json out;
+    out["document"] = document.name;
+    out["path"] = document.origin ? Json(document.origin->path.string()) : Json(nullptr);
+    out["history"] = Json{{"origin", document.history.base()}, {"commands", std::move(commands)}};
+    return out;
+}
+
+Answer history(session::Session& session, const Json& given) {
+    Json arguments = given;
+    auto found = find(session, arguments);
+    if (!found) return std::unexpected(found.error());
+    const auto& document = **found;
+    const auto& stages = document.history.stages();
+    if (stages.empty())
+        return Reply{fmt::format("{}: nothing changed yet.", document.name), std::nullopt,
+                     std::nullopt};
+    std::vector<std::string> lines;
+    for (const auto& stage : stages)
+        lines.push_back(fmt::format(
+            "  {} {}{}", stage.id.to_string(), stage.action.headline(),
+            stage.result ? std::string()
+                         : fmt::format("  — no longer runs: {}", stage.result.error().message())));
+    return Reply{fmt::format("{}, {}\n{}", document.name, describe::commands(stages.size()),
+                             text::join(lines, "\n")),
+                 std::nullopt, std::nullopt};
+}
+
+Answer export_log(session::Session& session, const Json& given) {
+    Json arguments = given;
+    auto found = find(session, arguments);
+    if (!found) return std::unexpected(found.error());
+    const auto& document = **found;
+    const auto& stages = document.history.stages();
+    std::string answer;
+    if (stages.empty()) {
+        answer = fmt::format(
+            "{}: nothing has been issued yet. The `history` field still carries the document it "
+            "started from.",
+            document.name);
+    } else {
+        std::vector<std::string> lines;
+        for (const auto& stage : stages)
+            lines.push_back(fmt::format("  {} {} — {}", stage.id.to_string(), stage.action.tool(),
+                                        stage.action.headline()));
+        answer = fmt::format(
+            "{}, {}. The `history` field of this answer goes back into `open_document` as it "
+            "stands; it carries the document the log started from, so it needs no file at the "
+            "other end.\n{}",
+            document.name, describe::commands(stages.size()), text::join(lines, "\n"));
+    }
+    return Reply{std::move(answer), std::nullopt, exported(document)};
+}
+
+Answer undo(session::Session& session, const Json& given) {
+    Json arguments = given;
+    auto name = take_document(arguments);
+    if (!name) return std::unexpected(name.error());
+    auto id = command_id(arguments);
+    auto found = session.ours(*name);
+    if (!found) return std::unexpected(found.error());
+    auto& document = **found;
+    if (!id) {
+        if (document.history.stages().empty())
+            return std::unexpected(fmt::format("{}: nothing to take back.", document.name));
+        id = document.history.stages().back().id;
+    }
+    auto removed = document.history.remove(*id);
+    if (!removed)
+        return std::unexpected(
+            fmt::format("there is no {} in {}.", id->to_string(), document.name));
+    return Reply{fmt::format("{} taken back: {}{}\n\n{}", id->to_string(), removed->headline(),
+                             stranded(document.history), check::line(document)),
+                 std::nullopt, std::nullopt};
+}
+
+Answer replace(session::Session& session, const Json& given) {
+    Json arguments = given;
+    auto name = take_document(arguments);
+    if (!name) return std::unexpected(name.error());
+    auto id = command_id(arguments);
+    auto tool = string(arguments, "tool");
+    auto values = arguments.find("arguments");
+    if (values == arguments.end())
+        return std::unexpected("`arguments` is missing: what should it say instead?");
+    if (!values->is_object())
+        return std::unexpected(
+            fmt::format("`arguments` holds the command's own values, not {}", values->dump()));
+    auto found = session.ours(*name);
+    if (!found) return std::unexpected(found.error());
+    auto& document = **found;
+    if (!id) {
+        if (document.history.stages().empty())
+            return std::unexpected(fmt::format("{}: nothing has been issued yet.", document.name));
+        id = document.history.stages().back().id;
+    }
+    const auto* stage = document.history.stage(*id);
+    if (stage == nullptr)
+        return std::unexpected(
+            fmt::format("there is no {} in {}.", id->to_string(), document.name));
+    const std::string tool_name = tool ? *tool : std::string(stage->action.tool());
+    auto action = meta::Meta::from_tool(tool_name, numbers_as_text(tool_name, *values));
+    if (!action) return std::unexpected(action.error().message());
+    auto old = document.history.replace(*id, std::move(*action));
+    stage = document.history.stage(*id);
+    if (!stage->result) {
+        auto refusal =
+            fmt::format("{}: {}{}", stage->action.headline(), stage->result.error().message(),
+                        way_out(stage->action.tool(), stage->result.error()));
+        document.history.replace(*id, std::move(*old));
+        return std::unexpected(std::move(refusal));
+    }
+    return Reply{
+        fmt::format("{} was: {}\n\n{}{}\n\n{}", id->to_string(), old->headline(),
+                    effect::stage(*stage), stranded(document.history), check::line(document)),
+        std::nullopt, std::nullopt};
+}
+
+}  // namespace tovik_mcp::tools::review
