@@ -35,8 +35,9 @@ TEST_P(Fixtures, OutcomeAndFirstDiagnostic) {
         if (d.domain == 17 && !first) first = &d;
     if (f.code == 0) {
         EXPECT_EQ(first, nullptr) << first->display();
-        if (f.outcome == api::Outcome::Valid)
+        if (f.outcome == api::Outcome::Valid) {
             for (const auto& d : r.diagnostics) EXPECT_NE(d.level, 3u) << d.display();
+        }
         return;
     }
     ASSERT_NE(first, nullptr);
@@ -44,7 +45,9 @@ TEST_P(Fixtures, OutcomeAndFirstDiagnostic) {
     EXPECT_EQ(first->level, 2u);
     EXPECT_EQ(first->file, "in_memory_buffer");
     EXPECT_EQ(first->line, 1);
-    if (*f.message) EXPECT_EQ(first->message(), f.message);
+    if (*f.message) {
+        EXPECT_EQ(first->message(), f.message);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Instances, Fixtures, ::testing::ValuesIn(INSTANCE_FIXTURES),
