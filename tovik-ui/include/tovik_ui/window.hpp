@@ -65,6 +65,9 @@ class Window {
 
     void start_move() { app_.platform().start_window_move(*this); }
 
+    // Asked before the platform closes the window; false keeps it open.
+    std::function<bool(Window&, App&)> close_guard;
+
     // Linear progress (0 to 1) of the animation with this id, which started in
     // the first frame that asked for it; asks for another frame while below 1.
     float animation_progress(std::string_view id, Duration duration);

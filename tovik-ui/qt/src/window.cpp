@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
@@ -125,6 +126,14 @@ class QtWindow final : public QRasterWindow {
             pump();
         }
         return QRasterWindow::event(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (window_.close_guard && !window_.close_guard(window_, window_.app())) {
+            e->ignore();
+            pump();
+            return;
+        }
+        QRasterWindow::closeEvent(e);
     }
     void keyPressEvent(QKeyEvent* e) override {
         KeyEvent ev;
