@@ -523,7 +523,10 @@ void TovikApp::answer_confirm(bool discard, App& app) {
             for (Tab& tab : tabs) tab.document->draft.dirty = false;
             app.wait_background();
             app.run_until_idle();
-            if (main_) app.close_window(*main_);
+            if (quit)
+                quit(app);
+            else if (main_)
+                app.close_window(*main_);
             return;
         }
         if (auto i = tab_of(asked.document)) close_tab(*i, app);

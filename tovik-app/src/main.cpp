@@ -10,6 +10,7 @@
 #include <tovik_mcp/http.hpp>
 #include <tovik_validation/pool.hpp>
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -92,6 +93,9 @@ int main(int argc, char** argv) {
     Window& window = platform->open_window({1100, 760}, "MORVEL", [object](Window&, App&) {
         return std::make_shared<MainRoot>(object);
     });
+    // Closing the window with unsaved tabs asks first.
+    window.close_guard = [object](Window&, App& app) { return object->may_quit(app); };
+    object->quit = [](App&) { QCoreApplication::quit(); };
     const auto paths = tovik_document::file::opened_with(argc, argv);
     if (!paths.empty()) object->open_paths(paths, window, app);
     const int code = platform->run();

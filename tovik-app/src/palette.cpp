@@ -28,7 +28,7 @@ std::vector<Row> TovikApp::palette_rows(App& app) {
                 rows.push_back({{RunKind::Preset, n},
                                 std::string(layout::preset(n).label),
                                 "View",
-                                {"Ctrl", std::to_string(n + 1)},
+                                key_caps("secondary-" + std::to_string(n + 1)),
                                 layout::preset(n).icon});
         for (ViewKind k : avail) {
             const bool on_screen = layout::is_dock(k) ? tab->layout.dock == k
@@ -42,20 +42,24 @@ std::vector<Row> TovikApp::palette_rows(App& app) {
         rows.push_back({{RunKind::Dock, 0},
                         "Open or close the bottom bar",
                         "Window",
-                        {"Ctrl", "J"},
+                        key_caps("secondary-j"),
                         Icon::PanelBottom});
         rows.push_back({{RunKind::ZoomDock, 0},
                         "Lay the bottom bar over everything",
                         "Window",
-                        {"Ctrl", "Alt", "J"},
+                        key_caps("secondary-alt-j"),
                         Icon::Maximize});
     }
-    rows.push_back({{RunKind::New, 0}, "New invoice", "File", {"Ctrl", "N"}, Icon::Plus});
-    rows.push_back({{RunKind::Open, 0}, "Open invoice …", "File", {"Ctrl", "O"}, Icon::FolderOpen});
+    rows.push_back({{RunKind::New, 0}, "New invoice", "File", key_caps("secondary-n"), Icon::Plus});
+    rows.push_back(
+        {{RunKind::Open, 0}, "Open invoice …", "File", key_caps("secondary-o"), Icon::FolderOpen});
     if (active_tab()) {
-        rows.push_back({{RunKind::Save, 0}, "Save", "File", {"Ctrl", "S"}, Icon::Check});
-        rows.push_back(
-            {{RunKind::SaveAs, 0}, "Save as …", "File", {"Ctrl", "Shift", "S"}, Icon::Ellipsis});
+        rows.push_back({{RunKind::Save, 0}, "Save", "File", key_caps("secondary-s"), Icon::Check});
+        rows.push_back({{RunKind::SaveAs, 0},
+                        "Save as …",
+                        "File",
+                        key_caps("secondary-shift-s"),
+                        Icon::Ellipsis});
     }
     rows.push_back({{RunKind::Mode, 0},
                     fmt::format("Switch to {}", t.light ? "dark" : "light"),
@@ -65,7 +69,7 @@ std::vector<Row> TovikApp::palette_rows(App& app) {
     rows.push_back({{RunKind::Navigation, 0},
                     nav_mode == NavMode::Hidden ? "Show the navigation" : "Hide the navigation",
                     "Program",
-                    {"Ctrl", "\\"},
+                    key_caps("secondary-\\"),
                     Icon::PanelLeftClose});
     return rows;
 }

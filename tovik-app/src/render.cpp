@@ -110,8 +110,8 @@ Element TovikApp::render_title_bar(Window&, App& app) {
         const bool hidden = nav_mode == NavMode::Hidden;
         left.child(button::IconButton{.id = "navigation",
                                       .icon = hidden ? Icon::PanelLeftOpen : Icon::PanelLeftClose}
-                       .tooltip(tip(hidden ? "Show the navigation (Ctrl+\\)"
-                                           : "Hide the navigation (Ctrl+\\)"))
+                       .tooltip(tip(fmt::format("{} the navigation ({})", hidden ? "Show" : "Hide",
+                                                key_caps_text("secondary-\\"))))
                        .on_click(on(
                            weak, [](TovikApp& o, Window&, App& app) { o.toggle_navigation(app); }))
                        .into_element());
@@ -152,19 +152,21 @@ Element TovikApp::render_title_bar(Window&, App& app) {
         right.child(
             button::Button::make("save", doc.saving ? "Saving …" : "Save")
                 .disabled(why.has_value() || !doc.dirty() || doc.saving)
-                .tooltip(tip(why ? *why : "Write the changes to the file (Ctrl+S)"))
+                .tooltip(tip(why ? *why
+                                 : fmt::format("Write the changes to the file ({})",
+                                               key_caps_text("secondary-s"))))
                 .on_click(on(weak, [](TovikApp& o, Window&, App& app) { o.save_active(app); }))
                 .into_element());
         right.child(
             button::IconButton{.id = "save-as", .icon = Icon::Ellipsis}
-                .tooltip(tip("Save as … (Ctrl+Shift+S)"))
+                .tooltip(tip(fmt::format("Save as … ({})", key_caps_text("secondary-shift-s"))))
                 .on_click(on(weak, [](TovikApp& o, Window&, App& app) { o.save_active_as(app); }))
                 .into_element());
         // The disabled state of save as follows the document.
         if (why || doc.saving)
             right.children.back() =
                 button::IconButton{.id = "save-as", .icon = Icon::Ellipsis, .disabled = true}
-                    .tooltip(tip("Save as … (Ctrl+Shift+S)"))
+                    .tooltip(tip(fmt::format("Save as … ({})", key_caps_text("secondary-shift-s"))))
                     .into_element();
         bar.child(std::move(right));
     }
@@ -184,7 +186,8 @@ Element TovikApp::render_presets(App& app) {
                                .icon = p.icon,
                                .selected = tab->layout.preset == n,
                                .disabled = !layout::fits(n, avail)}
-                .tooltip(tip(fmt::format("{} ({})", p.label, fmt::format("Ctrl+{}", n + 1))))
+                .tooltip(tip(fmt::format("{} ({})", p.label,
+                                         key_caps_text("secondary-" + std::to_string(n + 1)))))
                 .on_click(on(weak, [n](TovikApp& o, Window&, App& app) { o.apply_preset(n, app); }))
                 .into_element());
     }
@@ -412,8 +415,9 @@ Element TovikApp::render_dock(Tab& tab, ViewKind kind, App& app) {
         .child(div().flexible())
         .child(button::IconButton{
             .id = "dock-zoom", .icon = zoomed ? Icon::Minimize : Icon::Maximize, .selected = zoomed}
-                   .tooltip(tip(zoomed ? "Lay it back at the bottom (Ctrl+Alt+J)"
-                                       : "Lay it over everything (Ctrl+Alt+J)"))
+                   .tooltip(tip(fmt::format(
+                       "{} ({})", zoomed ? "Lay it back at the bottom" : "Lay it over everything",
+                       key_caps_text("secondary-alt-j"))))
                    .on_click(on(weak, [](TovikApp& o, Window&, App& app) { o.zoom_dock(app); }))
                    .into_element())
         .child(render_view_actions(kind, "Close the dock", app));
@@ -473,7 +477,7 @@ Element TovikApp::render_status_bar(App& app) {
                                     if (auto o = weak.upgrade()) (*o)->open_commands(w, app);
                                 });
             commands.icon = Icon::Plus;
-            commands.detail = "Ctrl+Shift+K";
+            commands.detail = key_caps_text("secondary-shift-k");
             commands.tone = t.light ? tovik_gui_next::tokens::contrast::hsl(0xC2005F)
                                     : tovik_gui_next::tokens::contrast::hsl(0xFF4FB0);
             bar.child(std::move(commands).into_element());
@@ -641,12 +645,12 @@ Element TovikApp::render_start(Window&, App& app) {
                              .into_element())
                   .child(div().text_size(18).text_colour(t.text[0]).child("MORVEL")));
     col.child(div().padding(Edges{16, 8, 16, 8}).child(rule::hairline(t)));
-    col.child(command("start-new", Icon::Plus, "New invoice", "Ctrl+N",
+    col.child(command("start-new", Icon::Plus, "New invoice", key_caps_text("secondary-n"),
                       [weak](const ClickEvent&, Window& w, App& app) {
                           if (auto o = weak.upgrade()) (*o)->start_wizard(w, app);
                       }));
-    col.child(command("start-open", Icon::FolderOpen, "Open / edit invoice …", "Ctrl+O",
-                      [weak](const ClickEvent&, Window& w, App& app) {
+    col.child(command("start-open", Icon::FolderOpen, "Open / edit invoice …",
+                      key_caps_text("secondary-o"), [weak](const ClickEvent&, Window& w, App& app) {
                           if (auto o = weak.upgrade()) (*o)->open_dialog(w, app);
                       }));
     col.child(div()

@@ -53,7 +53,8 @@ Element TovikApp::render_sidebar(Window&, App& app) {
         content.child(div().padding(tovik_ui::Edges::xy(12, 4)).text_size(12).child("MORVEL"));
         auto files = section::section(t, "Files");
         files.child(button::IconButton{.id = "open-file", .icon = Icon::FolderOpen}
-                        .tooltip(tooltip::Tip::text_builder("Open file … (Ctrl+O)"))
+                        .tooltip(tooltip::Tip::text_builder(
+                            fmt::format("Open file … ({})", key_caps_text("secondary-o"))))
                         .on_click(open_click)
                         .into_element());
         content.child(std::move(files));
@@ -95,16 +96,16 @@ Element TovikApp::render_sidebar(Window&, App& app) {
                         list.child(
                             div()
                                 .padding(tovik_ui::Edges{0, 0, 0, 12})
-                                .child(row::Row::make(fmt::format("layout-{}", p.label), p.label)
-                                           .icon(p.icon)
-                                           .meta(fmt::format("Ctrl+{}", n + 1))
-                                           .selected(tab.layout.preset == n)
-                                           .on_click([weak, n](const tovik_ui::ClickEvent&, Window&,
-                                                               App& app) {
-                                               if (auto o = weak.upgrade())
-                                                   (*o)->apply_preset(n, app);
-                                           })
-                                           .into_element()));
+                                .child(
+                                    row::Row::make(fmt::format("layout-{}", p.label), p.label)
+                                        .icon(p.icon)
+                                        .meta(key_caps_text("secondary-" + std::to_string(n + 1)))
+                                        .selected(tab.layout.preset == n)
+                                        .on_click([weak, n](const tovik_ui::ClickEvent&, Window&,
+                                                            App& app) {
+                                            if (auto o = weak.upgrade()) (*o)->apply_preset(n, app);
+                                        })
+                                        .into_element()));
                     }
                 }
             }
@@ -136,7 +137,8 @@ Element TovikApp::render_sidebar(Window&, App& app) {
                               w.start_move();
                           }));
         content.child(rail::RailButton{.id = "open-file", .icon = Icon::FolderOpen}
-                          .tooltip(tooltip::Tip::text_builder("Open file … (Ctrl+O)"))
+                          .tooltip(tooltip::Tip::text_builder(
+                              fmt::format("Open file … ({})", key_caps_text("secondary-o"))))
                           .on_click(open_click)
                           .into_element());
         for (std::size_t i = 0; i < tabs.size(); ++i) {

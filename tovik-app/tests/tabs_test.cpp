@@ -191,6 +191,23 @@ TEST_F(Shell, ClosingADirtyTabAsksAndDiscardClosesTheOneAskedAbout) {
     EXPECT_TRUE(has("start-new"));
 }
 
+TEST_F(Shell, ClosingTheWindowWithUnsavedTabsAsks) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    EXPECT_TRUE(object->may_quit(app));  // nothing unsaved
+    tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
+    bool quit = false;
+    object->quit = [&](tovik_ui::App&) { quit = true; };
+    EXPECT_FALSE(object->may_quit(app));
+    ASSERT_TRUE(object->confirm);
+    EXPECT_TRUE(has("close-discard"));
+    object->answer_confirm(false, app);
+    EXPECT_FALSE(quit);
+    EXPECT_FALSE(object->may_quit(app));
+    object->answer_confirm(true, app);
+    EXPECT_TRUE(quit);
+}
+
 TEST_F(Shell, SaveAsOfADocumentThatCannotBeSavedSaysWhyWithoutADialog) {
     fs::path bad = dir / "bad.xml";
     std::ofstream(bad, std::ios::binary) << "<a>\xFF</a>";

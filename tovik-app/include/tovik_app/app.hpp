@@ -168,6 +168,9 @@ class TovikApp {
         tovik_ui::Subscription subscription;
     };
     std::optional<PendingRun> pending_run;
+    // Ends the program once the window may close; without one the main
+    // window is closed in the runtime.
+    std::function<void(App&)> quit;
 
     // The object as an entity (no tabs, the pool given, the sidebar hidden).
     static Entity<TovikApp> make(App& app,
