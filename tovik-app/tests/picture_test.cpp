@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -27,6 +28,7 @@ double brightness(const tovik_ui_qt::Image& image) {
 }
 
 TEST(Pictures, StartScreenAndATabInBothAppearances) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);  // no display needed
     int argc = 1;
     char name[] = "tovik_app_picture_tests";
     char* argv[] = {name, nullptr};
