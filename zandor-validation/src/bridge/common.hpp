@@ -54,6 +54,7 @@ inline constexpr std::uint64_t ID_EMBEDDED_FILE = 11;
 inline constexpr std::uint64_t ID_CONTENT_STREAM = 20;
 inline constexpr std::uint64_t ID_PS_XOBJECT = 24;
 inline constexpr std::uint64_t ID_EXT_GSTATE = 28;
+inline constexpr std::uint64_t ID_PATTERN_CONTENT = 30;
 
 inline Value str(std::string text) { return Value::string(std::move(text)); }
 inline Value opt_str(const std::optional<std::string>& text) {

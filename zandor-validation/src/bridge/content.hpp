@@ -6,8 +6,9 @@
 //
 #include <map>
 #include <memory>
-#include <tuple>
+#include <set>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -88,21 +89,48 @@ struct TranspCtx {
                                 const ResourcesHandler& handler);
     static bool form(TranspCtx& ctx, const StreamPtr& form, const ResourcesHandler& user);
     // A fill or stroke with this colour space: only tiling patterns are walked.
-    static bool pattern(TranspCtx& ctx, const std::optional<CsNode>& cs, const ResourcesHandler& handler);
+    static bool pattern(TranspCtx& ctx, const std::optional<CsNode>& cs,
+                        const ResourcesHandler& handler);
 };
 
-// A colour space read from COS data.
+// A colour space read from COS data. Sub-spaces are shared and never change,
+// so copying a node is cheap and keeps its meaning.
 struct CsNode {
     std::string family;  // DeviceRGB, ICCBased, Indexed, ..., TilingPattern, ShadingPattern
-    CosValue value;      // as given, resolved
+    CosValue value{};      // as given, resolved (the pattern stream or dictionary for patterns)
+
+    // ICCBased
+    bool has_n = false;
+    std::int64_t n = 0;
+    StreamPtr profile{};
+    std::optional<ObjRef> profile_ref{};  // when the profile was given by reference
+    // Indexed base, Separation and DeviceN alternate
+    std::shared_ptr<const CsNode> sub{};
+    // Separation
+    std::optional<std::string> colorant{};
+    std::optional<CosValue> alternate_value{}, tint_value{};
+    // DeviceN
+    std::vector<std::string> colorant_names{};
+    std::vector<CsNode> colorants{};
+    std::uint64_t components = 0;
+    bool colorants_present = false;
 
     bool is_pattern_space() const { return family == "Pattern"; }
     bool is_pattern() const { return family == "TilingPattern" || family == "ShadingPattern"; }
 };
 
+// Reads a colour space from a value (names looked up in `level` when a
+// handler is given); `no_defaults` turns the Default* substitution off.
+// Depths above 8 read as nothing.
 std::optional<CsNode> cs_from_value(const Doc& document, const CosValue& value,
-                                    const ResourcesHandler* handler, const DictPtr& resources,
-                                    int flag, int depth);
+                                    const ResourcesHandler* handler, const DictPtr& level,
+                                    int no_defaults, int depth);
+std::optional<CsNode> cs_from_name(const Doc& document, std::string_view name,
+                                   const ResourcesHandler* handler, const DictPtr& level,
+                                   int no_defaults, int depth);
+// A pattern resource (dictionary or stream) as a pattern colour space.
+std::optional<CsNode> cs_pattern(const Doc& document, const CosValue& value);
+
 // What a painting operator adds to a colour space: the overprint mode and
 // the overprint flag of its fill or stroke.
 struct CsPaint {
@@ -111,6 +139,22 @@ struct CsPaint {
 };
 ModelHandle cs_model_gs(const Doc& document, const CsNode& node, const ResourcesHandler& handler,
                         const CsPaint* paint, int flag);
+
+namespace op {
+// The per-thread record of Separation colour spaces: every occurrence
+// (alternate, tint transform) read per colorant name, and the names found
+// inconsistent. A nested validation sets them aside and restores them.
+struct SeparationTables {
+    std::map<std::string, std::vector<std::pair<std::optional<CosValue>, std::optional<CosValue>>>>
+        occurrences;
+    std::set<std::string> inconsistent;
+};
+SeparationTables take_separations();
+void restore_separations(SeparationTables tables);
+// Equality of COS objects compared as PDF objects (references followed,
+// stream data decoded, cycles closed by the pairs being compared).
+bool cos_deep_eq(const PdfDocument& doc, const CosValue& a, const CosValue& b);
+}  // namespace op
 
 // A model object whose properties and links are computed when it is built.
 class GfGeneric final : public ModelObject {

@@ -53,16 +53,20 @@ thread_local int DEPTH = 0;
 // runs are over, whatever they left behind.
 class SavedState {
   public:
-    SavedState() : part_(FLAVOUR_PART) { ++DEPTH; }
+    // The outer document's Separation records are set aside for the nested
+    // run, which starts with empty ones, and come back afterwards.
+    SavedState() : part_(FLAVOUR_PART), separations_(op::take_separations()) { ++DEPTH; }
     ~SavedState() {
         --DEPTH;
         FLAVOUR_PART = part_;
+        op::restore_separations(std::move(separations_));
     }
     SavedState(const SavedState&) = delete;
     SavedState& operator=(const SavedState&) = delete;
 
   private:
     std::uint8_t part_;
+    op::SeparationTables separations_;
 };
 
 class GfEmbeddedFile final : public ModelObject {

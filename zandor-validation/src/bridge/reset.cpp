@@ -1,14 +1,10 @@
 #include <zandor_validation/bridge/font.hpp>
 #include <zandor_validation/bridge/op.hpp>
 
-// The content-level model objects keep per-thread tables (font programs, glyph
-// use, ToUnicode maps, Separation records). None is filled yet, so there is
-// nothing to empty.
+// The font level keeps per-thread tables (font programs, glyph use, ToUnicode
+// maps); none is filled yet, so there is nothing to empty. The Separation
+// records are emptied with the colour spaces that fill them.
 
 namespace zandor_validation::bridge::font {
 void reset_state() {}
 }  // namespace zandor_validation::bridge::font
-
-namespace zandor_validation::bridge::op {
-void reset_state() {}
-}  // namespace zandor_validation::bridge::op

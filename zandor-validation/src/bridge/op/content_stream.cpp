@@ -46,7 +46,7 @@ std::optional<CsNode> ResourcesHandler::colorspace(std::string_view key) const {
     auto level_colorspace = [&](const DictPtr& level) {
         if (auto entry = raw_resource(*document, level, "ColorSpace", key))
             return cs_from_value(document, *entry, this, level, 0, 0);
-        return cs_from_value(document, name_value(key), this, level, 0, 0);
+        return cs_from_name(document, key, this, level, 0, 0);
     };
     if (current_resources) {
         auto own = level_colorspace(current_resources);
@@ -63,14 +63,7 @@ std::optional<CsNode> ResourcesHandler::pattern(std::string_view key) const {
     auto found = raw_resource(*document, current_resources, "Pattern", key);
     if (!found) found = raw_resource(*document, page_resources, "Pattern", key);
     if (!found) return std::nullopt;
-    const DictPtr dict = dict_of(*found);
-    if (!dict) return std::nullopt;
-    const CosValue* type = dict->get("PatternType");
-    const CosValue resolved = type ? document->resolve(*type) : CosValue();
-    const auto* n = resolved.as_int();
-    if (n && n->value == 1 && found->as_stream()) return CsNode{"TilingPattern", *found};
-    if (n && n->value == 2) return CsNode{"ShadingPattern", *found};
-    return std::nullopt;
+    return cs_pattern(document, *found);
 }
 
 Bytes GfPDContentStream::data() const {
