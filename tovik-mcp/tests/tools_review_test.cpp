@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <tovik_examples/examples.hpp>
 
 #include "tools/frames.hpp"
@@ -52,9 +54,9 @@ TEST(ReviewTools, DefinitionsInListOrder) {
         EXPECT_EQ(tool.schema["properties"].begin().key(), "document") << tool.name;
         EXPECT_NE(review::handler(tool.name), nullptr);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"describe_document", "validate_document",
-                                               "list_fixes", "document_history", "export_history",
-                                               "undo_command", "replace_command"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "describe_document", "validate_document", "suggest_next", "list_fixes",
+                         "document_history", "export_history", "undo_command", "replace_command"}));
     EXPECT_EQ(
         review::one_document().dump(),
         R"({"type":"object","additionalProperties":false,"required":["document"],"properties":{"document":{"type":"string","description":"Which open document: a name from `list_documents`, or a path."}}})");
@@ -180,4 +182,36 @@ TEST_F(Review, HistoryUndoReplaceAndExportRoundTrip) {
 
     EXPECT_EQ(refused("open_document", {{"history", data}}),
               "`history.commands` is missing: which commands are to run again?");
+}
+
+TEST_F(Review, SuggestionsForAFreshFrameAndAFilledInvoice) {
+    ok("new_document", {{"profile", "xrechnung"}, {"syntax", "ubl"}, {"name", "fresh"}});
+    auto answer = call("suggest_next", {{"document", "fresh"}, {"rules", "false"}});
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ((*answer->structured)["checked"], true);
+    const auto& listed = (*answer->structured)["suggestions"];
+    ASSERT_GE(listed.size(), 2u);
+    EXPECT_LE(listed.size(), 5u);
+    EXPECT_TRUE(answer->text.starts_with(
+        fmt::format("fresh: {} things worth doing next.\n  ", listed.size())))
+        << answer->text;
+    std::set<std::string> tools;
+    for (const auto& entry : listed) {
+        EXPECT_TRUE(tools.insert(entry["tool"].get<std::string>()).second) << entry.dump();
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : entry.items()) keys.push_back(key);
+        EXPECT_EQ(keys, (std::vector<std::string>{"tool", "label", "why"}));
+        const std::string tool = entry["tool"];
+        EXPECT_NE(
+            answer->text.find(fmt::format("\n  {}{} {}", tool,
+                                          std::string(tool.size() < 28 ? 28 - tool.size() : 0, ' '),
+                                          entry["why"].get<std::string>())),
+            std::string::npos)
+            << answer->text;
+    }
+    answer = call("suggest_next", {{"document", "fresh"}, {"rules", false}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ((*answer->structured)["checked"], false);
+    EXPECT_EQ(refused("suggest_next", {{"document", "gone"}}),
+              "gone is not open. `list_documents` says what is open.");
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include <fmt/format.h>
+#include <tovik_commands/facts.hpp>
+#include <tovik_commands/suggest.hpp>
 #include <tovik_sdk_validator/report.hpp>
 
 #include "../check.hpp"
@@ -43,9 +45,10 @@ struct Entry {
 };
 
 constexpr Entry HANDLERS[] = {
-    {"describe_document", describe}, {"validate_document", validate}, {"list_fixes", list_fixes},
-    {"document_history", history},   {"export_history", export_log},  {"undo_command", undo},
-    {"replace_command", replace},
+    {"describe_document", describe}, {"validate_document", validate},
+    {"suggest_next", suggest_next},  {"list_fixes", list_fixes},
+    {"document_history", history},   {"export_history", export_log},
+    {"undo_command", undo},          {"replace_command", replace},
 };
 
 // A command id as a non-negative whole JSON number; anything else is absent.
@@ -121,6 +124,17 @@ std::vector<Tool> tools() {
                                       "Check the pages of a PDF against PDF/A as well. On by "
                                       "default; off is faster while only the invoice is being "
                                       "worked on.")}},
+               Json::array({"document"})),
+        Reach::Reads});
+    out.push_back(Tool{
+        "suggest_next",
+        "Which command this invoice wants next, and why. Two things say so: what the model "
+        "insists on and the document does not carry, and what the rules complained about. The "
+        "same answer the window puts at the top of its command list.",
+        schema(Json{{"rules", property("boolean",
+                                       "Run the rules first and take their findings in too. On by "
+                                       "default — without them only the empty fields are "
+                                       "answered.")}},
                Json::array({"document"})),
         Reach::Reads});
     out.push_back(Tool{
@@ -250,6 +264,57 @@ Answer validate(session::Session& session, const Json& given) {
     data["fixes"] = check::fixes_in(report);
     return Reply{fmt::format("{}\n\n{}{}", document.name, read_as, check::describe(report)),
                  std::nullopt, std::move(data)};
+}
+
+Answer suggest_next(session::Session& session, const Json& given) {
+    Json arguments = given;
+    auto name = take_document(arguments);
+    if (!name) return std::unexpected(name.error());
+    bool rules = true;
+    if (auto it = arguments.find("rules"); it != arguments.end() && it->is_boolean())
+        rules = it->get<bool>();
+    const auto* document = session.find(*name);
+    if (document == nullptr) return std::unexpected(session::not_open(*name));
+    auto facts = tovik_commands::facts::Facts::read(document->history.document());
+    std::optional<tovik_commands::suggest::Findings> findings;
+    if (rules) {
+        findings.emplace();
+        auto report = check::run(check::snapshot(*document), true, true, false);
+        for (const auto& issue : report.issues) {
+            if (issue.severity != tovik_sdk_validator::report::Severity::Error) continue;
+            if (issue.rule) findings->rules.emplace_back(issue.message, *issue.rule);
+            for (const auto& term : issue.terms)
+                findings->terms.emplace_back(issue.message, term.id);
+        }
+    }
+    const auto& offers = check::offers();
+    auto suggestions =
+        tovik_commands::suggest::next(offers, facts, findings ? &*findings : nullptr);
+    std::vector<std::string> lines;
+    if (suggestions.empty())
+        lines.push_back(fmt::format(
+            "{}: nothing stands out. Everything the model insists on is filled{}.", document->name,
+            rules ? ", and no rule named a field" : " — the rules were not asked"));
+    else if (suggestions.size() == 1)
+        lines.push_back(fmt::format("{}: one thing worth doing next.", document->name));
+    else
+        lines.push_back(
+            fmt::format("{}: {} things worth doing next.", document->name, suggestions.size()));
+    Json listed = Json::array();
+    for (const auto& suggestion : suggestions) {
+        const auto* tool = offers.tools[suggestion.index];
+        lines.push_back(fmt::format("  {} {}", text::pad(tool->name, 28), suggestion.reason));
+        Json entry;
+        entry["tool"] = tool->name;
+        entry["label"] = tool->label();
+        entry["why"] = suggestion.reason;
+        listed.push_back(std::move(entry));
+    }
+    Json data;
+    data["document"] = document->name;
+    data["checked"] = rules;
+    data["suggestions"] = std::move(listed);
+    return Reply{text::join(lines, "\n"), std::nullopt, std::move(data)};
 }
 
 Answer list_fixes(session::Session& session, const Json& given) {

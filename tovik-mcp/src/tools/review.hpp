@@ -24,6 +24,7 @@ std::expected<const session::Open*, std::string> find(const session::Session& se
 
 Answer describe(session::Session& session, const Json& arguments);
 Answer validate(session::Session& session, const Json& arguments);
+Answer suggest_next(session::Session& session, const Json& arguments);
 Answer list_fixes(session::Session& session, const Json& arguments);
 Answer history(session::Session& session, const Json& arguments);
 Answer export_log(session::Session& session, const Json& arguments);  // export_history
