@@ -92,7 +92,9 @@ TEST(ValidateApi, ExternalEntitiesAreRefusedAndNoByteOfThemAppears) {
         EXPECT_EQ(r.blocked[0].url, row.url);
         EXPECT_EQ(r.blocked[0].reason, api::resource::Reason::Kind);
         for (const auto& d : r.diagnostics) {
-            if (!hostname.empty()) EXPECT_EQ(d.display().find(hostname), std::string::npos);
+            if (!hostname.empty()) {
+                EXPECT_EQ(d.display().find(hostname), std::string::npos);
+            }
             EXPECT_EQ(d.display().find("secret text"), std::string::npos);
         }
     }

@@ -127,6 +127,7 @@ Report run(const resource::Access& access, std::shared_ptr<schemas_internals::Sc
         report.outcome = Outcome::NotWellFormed;
         return report;
     }
+    const bool rejected = parser_rejects(report.diagnostics);
     xmlschemas::ctxt::SchemaValidCtxt vctxt(std::move(schema));
     vctxt.options = options;
     if (xsi_loader) vctxt.xsi_loader = xsi_loader;
@@ -149,8 +150,7 @@ Report run(const resource::Access& access, std::shared_ptr<schemas_internals::Sc
             break;
     }
     // A document the parser found at fault is never valid, whatever the schema says.
-    if (report.outcome == Outcome::Valid && parser_rejects(report.diagnostics))
-        report.outcome = Outcome::Invalid;
+    if (report.outcome == Outcome::Valid && rejected) report.outcome = Outcome::Invalid;
     return report;
 }
 
