@@ -87,13 +87,19 @@ std::string generated(std::size_t lines) {
     return done ? done->text : text;
 }
 
-// Lines in an invoice of about 10 MB.
+// Lines in an invoice of about 10 MB, and of about 48 MB.
 constexpr std::size_t LINES_10MB = 12000;
+constexpr std::size_t LINES_48MB = 50000;
 
 const std::string& invoice(std::size_t lines) {
     static std::string small = generated(100);
     static std::string large;
+    static std::string huge;
     if (lines == 100) return small;
+    if (lines == LINES_48MB) {
+        if (huge.empty()) huge = generated(LINES_48MB);
+        return huge;
+    }
     if (large.empty()) large = generated(LINES_10MB);
     return large;
 }
@@ -166,6 +172,7 @@ void BM_InvoiceOnly(benchmark::State& state) {
     report(state, text, peak);
 }
 BENCHMARK(BM_InvoiceOnly)->Arg(100)->Arg(LINES_10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvoiceOnly)->Arg(LINES_48MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SetLineQuantity(benchmark::State& state) {
     run_action(state, invoice(100),
@@ -197,6 +204,14 @@ void BM_RawSetFieldInPlace(benchmark::State& state) {
                action("set_field", {{"key", "/BT-1"}, {"text", "INV-2"}}));
 }
 BENCHMARK(BM_RawSetFieldInPlace)->Unit(benchmark::kMillisecond);
+
+// The same on a 50,000-line invoice (about 48 MB), once; its anchor is the
+// plain read of BM_InvoiceOnly/50000.
+void BM_RawSetField48MB(benchmark::State& state) {
+    run_action(state, invoice(LINES_48MB),
+               action("set_field", {{"key", "/BT-10"}, {"text", "REF-2"}}));
+}
+BENCHMARK(BM_RawSetField48MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
