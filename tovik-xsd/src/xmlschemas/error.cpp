@@ -260,12 +260,13 @@ void complex_type_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node,
             } else if (auto bar = v.find('|'); bar != std::string_view::npos) {
                 std::string_view local = v.substr(0, bar);
                 std::string_view ns = v.substr(bar + 1);
-                if (ns == "*")
+                if (ns == "*") {
                     msg += "{*}";
-                else if (neg)
-                    msg += "{##other:" + std::string(ns) + "}";
-                else
-                    msg += "{" + std::string(ns) + "}";
+                } else {
+                    msg += neg ? "{##other:" : "{";
+                    msg += ns;
+                    msg += '}';
+                }
                 msg += local;
             } else {
                 msg += v;
