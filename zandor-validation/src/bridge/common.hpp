@@ -55,6 +55,8 @@ inline constexpr std::uint64_t ID_CONTENT_STREAM = 20;
 inline constexpr std::uint64_t ID_PS_XOBJECT = 24;
 inline constexpr std::uint64_t ID_EXT_GSTATE = 28;
 inline constexpr std::uint64_t ID_PATTERN_CONTENT = 30;
+inline constexpr std::uint64_t ID_IMAGE = 32;
+inline constexpr std::uint64_t ID_JPEG2000 = 34;
 
 inline Value str(std::string text) { return Value::string(std::move(text)); }
 inline Value opt_str(const std::optional<std::string>& text) {

@@ -6,6 +6,7 @@
 
 #include "../bridge.hpp"
 #include "ext_gstate.hpp"
+#include "image.hpp"
 #include "operators.hpp"
 
 namespace zandor_validation::bridge::op {
@@ -403,8 +404,9 @@ class Walk {
                                 {"containsOPI", boolean(stream->dict.contains_key("OPI"))},
                                 {"containsSMask", boolean(stream->dict.contains_key("SMask"))}},
                             GfGeneric::LinkList{}, identity(stream.get(), ID_PS_XOBJECT)));
+                    } else if (subtype == "Image") {
+                        object.push_back(image_xobject(doc_, stream, handler_, state_.fill_cs));
                     }
-                    // Image XObjects come with the image model objects.
                 }
         push("Op_Do", {}, {{"xObject", std::move(object)}});
     }
@@ -418,8 +420,8 @@ class Walk {
         push("Op_BI", {}, {});
         Links dict{cos::wrap(doc_, CosValue(image.dict))};
         push("Op_ID", {}, {{"inlineImageDictionary", std::move(dict)}});
-        // The inline-image object comes with the image model objects.
-        push("Op_EI", {}, {{"inlineImage", {}}});
+        Links object{op::inline_image(doc_, image.dict, handler_, state_.fill_cs)};
+        push("Op_EI", {}, {{"inlineImage", std::move(object)}});
     }
 
     Doc doc_;
