@@ -16,6 +16,14 @@ constexpr bool is_white_space(char32_t c) noexcept {
            c == 0x205F || c == 0x3000;
 }
 
+// Whether `offset` lies on a character boundary of the UTF-8 text; the end of
+// the text counts as one, offsets past it do not.
+constexpr bool is_char_boundary(std::string_view s, std::size_t offset) noexcept {
+    if (offset > s.size()) return false;
+    if (offset == s.size()) return true;
+    return (static_cast<unsigned char>(s[offset]) & 0xC0) != 0x80;
+}
+
 // The length of the white-space character at the start of `s`, or 0.
 std::size_t white_space_at(std::string_view s) noexcept;
 // The length of the white-space character that ends `s`, or 0.

@@ -11,12 +11,10 @@
 
 namespace tovik_format_en16931::text {
 
+using tovik_common::text::is_char_boundary;
 using tovik_common::text::trim;
 using tovik_common::text::white_space_at;
 using tovik_common::text::white_space_before_end;
-// Whether `offset` lies on a character boundary of the UTF-8 text (the end
-// counts as one).
-bool is_char_boundary(std::string_view s, std::size_t offset);
 // The text in double quotes as a message shows it.
 inline std::string quoted(std::string_view s) { return tovik_common::text::debug_quoted(s); }
 

@@ -11,9 +11,7 @@
 
 namespace tovik_xml_patch::text {
 
-// Whether `offset` lies on a character boundary of the UTF-8 text; the end of
-// the text counts as one, offsets past it do not.
-bool is_char_boundary(std::string_view s, std::size_t offset);
+using tovik_common::text::is_char_boundary;
 using tovik_common::text::trim;
 using tovik_common::text::white_space_at;
 using tovik_common::text::white_space_before_end;
