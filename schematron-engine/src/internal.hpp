@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <schematron_engine/validator.hpp>
+#include <schematron_xpath/memo.hpp>
 
 namespace schematron_engine::detail {
 
@@ -40,6 +41,21 @@ CompileResult<schematron_xpath::FnBody> compile_body(const schematron_model::FnB
 
 // Pieces between runs of Unicode white space joined with single blanks.
 std::string collapse_unicode_ws(std::string_view text);
+
+// The memo of the run on this thread (schematron_xpath/memo.hpp), handed to
+// every context mk_ctx makes; set only while the patterns run, whose
+// expressions all outlive it.
+schematron_xpath::EvalMemo* active_memo();
+class MemoScope {
+  public:
+    explicit MemoScope(schematron_xpath::EvalMemo& memo);
+    MemoScope(const MemoScope&) = delete;
+    MemoScope& operator=(const MemoScope&) = delete;
+    ~MemoScope();
+
+  private:
+    schematron_xpath::EvalMemo* previous_;
+};
 
 SharedText share(std::string text);
 OptShared share(const std::optional<std::string>& text);

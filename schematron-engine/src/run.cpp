@@ -166,6 +166,8 @@ CompileResult<ValidationReport> Validator::validate_with(const Document& documen
     }
 
     // 8. Patterns.
+    xp::EvalMemo memo(document);
+    const detail::MemoScope memo_scope(memo);
     for (std::size_t i = 0; i < patterns.size(); ++i) {
         if (!active[i]) continue;
         const CompiledPattern& p = patterns[i];

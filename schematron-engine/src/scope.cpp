@@ -19,7 +19,17 @@ Map& writable(std::shared_ptr<const Map>& handle) {
     return const_cast<Map&>(*handle);
 }
 
+thread_local xp::EvalMemo* ACTIVE_MEMO = nullptr;
+
 }  // namespace
+
+namespace detail {
+
+xp::EvalMemo* active_memo() { return ACTIVE_MEMO; }
+MemoScope::MemoScope(xp::EvalMemo& memo) : previous_(ACTIVE_MEMO) { ACTIVE_MEMO = &memo; }
+MemoScope::~MemoScope() { ACTIVE_MEMO = previous_; }
+
+}  // namespace detail
 
 VarEnv::VarEnv()
     : variables_(std::make_shared<xp::VarMap>()),
@@ -46,6 +56,7 @@ xp::EvalContext Validator::mk_ctx(const Document& document, NodeId item, const V
     ctx.variables = env.variables();
     ctx.variable_errors = env.variable_errors();
     ctx.keys = std::cref(keys);
+    ctx.memo = detail::active_memo();
     return ctx;
 }
 

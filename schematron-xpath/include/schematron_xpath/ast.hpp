@@ -177,6 +177,13 @@ struct Step {
     std::variant<Axis, Filter> step;
 };
 
+// Whether the value of an expression may be kept and reused within one
+// validation run over one document (memo.hpp): ByRoot when it depends on
+// nothing but the document of the context node, ByName when it depends on
+// nothing but the context node's kind and name. Set once after parsing on the
+// largest such expressions only.
+enum class Memo : std::uint8_t { None, ByRoot, ByName };
+
 // One binding of a for or quantified expression.
 struct Binding {
     ExpandedName name;
@@ -289,6 +296,8 @@ struct Expr {
                  GeneralComp, ValueComp, NodeComp, Range, Arith, Union, Intersect, Except,
                  InstanceOf, Treat, Castable, Cast, Neg, Path, Filter, Call>
         node;
+    Memo memo = Memo::None;
+    std::uint64_t memo_id = 0;  // unique in the process for a marked expression
 };
 
 }  // namespace schematron_xpath::ast

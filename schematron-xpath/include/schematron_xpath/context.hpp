@@ -24,6 +24,8 @@
 
 namespace schematron_xpath {
 
+class EvalMemo;
+
 // A variable name: optional namespace URI and local name.
 using VarName = ast::ExpandedName;
 
@@ -118,6 +120,8 @@ struct EvalContext {
     std::unordered_map<std::string, schematron_xml::NodeId> documents;
     std::unordered_map<schematron_xml::NodeId, std::string> document_uris;
     std::optional<std::string> base_uri;
+    // Values kept for the run (memo.hpp); none: every expression is computed.
+    EvalMemo* memo = nullptr;
 
     // Every field at its default: the item as context and current item,
     // position and size 1, no variables, functions or keys, and the documents

@@ -16,6 +16,7 @@
 #include <schematron_xml/document.hpp>
 #include <schematron_xpath/ast.hpp>
 #include <schematron_xpath/context.hpp>
+#include <schematron_xpath/memo.hpp>
 #include <schematron_xpath/value.hpp>
 
 namespace schematron_xpath::eval {
@@ -51,6 +52,8 @@ class Ev {
     const std::optional<std::string>& base_uri;
     const value::NamespaceBindings& namespaces;
     std::vector<std::pair<VarName, Sequence>> locals;
+    // The run's memo when it belongs to this document.
+    EvalMemo* memo = nullptr;
 
     Ev(const EvalContext& context, const value::NamespaceBindings& namespaces);
 
@@ -89,6 +92,9 @@ class Ev {
     Result<Sequence> lookup_var(const VarName& name) const;
 
   private:
+    // The two entry points without the memo.
+    Result<Sequence> eval_node(const ast::Expr& expr, const Focus& focus);
+    Result<bool> ebv_node(const ast::Expr& expr, const Focus& focus);
     Result<Sequence> general_compare(const ast::Expr::GeneralComp& e, const Focus& focus);
     Result<std::optional<bool>> range_fast_path(value::CompOp op, const ast::Expr& range,
                                                 const ast::Expr& other, const Focus& focus);

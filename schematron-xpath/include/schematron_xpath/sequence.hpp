@@ -146,7 +146,9 @@ class Sequence {
     void append(It first, It last) {
         if constexpr (std::is_base_of_v<std::forward_iterator_tag,
                                         typename std::iterator_traits<It>::iterator_category>) {
-            reserve(size_ + static_cast<size_type>(std::distance(first, last)));
+            // Grow geometrically: appending part after part stays linear.
+            const size_type need = size_ + static_cast<size_type>(std::distance(first, last));
+            if (need > capacity()) reserve(need > grown() ? need : grown());
         }
         for (; first != last; ++first) emplace_back(*first);
     }

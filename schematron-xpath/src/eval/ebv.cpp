@@ -61,6 +61,19 @@ Result<bool> Ev::eval_ebv(const Expr& expr, const Focus& focus) {
 }
 
 Result<bool> Ev::eval_ebv_inner(const Expr& expr, const Focus& focus) {
+    if (expr.memo != ast::Memo::None && memo) {
+        if (auto key = memo->key(expr, focus.item)) {
+            auto& booleans = memo->booleans();
+            if (auto it = booleans.find(*key); it != booleans.end()) return it->second;
+            Result<bool> r = ebv_node(expr, focus);
+            booleans.emplace(*key, r);
+            return r;
+        }
+    }
+    return ebv_node(expr, focus);
+}
+
+Result<bool> Ev::ebv_node(const Expr& expr, const Focus& focus) {
     if (const auto* q = std::get_if<Expr::Quantified>(&expr.node)) {
         return eval_quantified(q->bindings, 0, *q->satisfies, focus, q->every);
     }

@@ -41,7 +41,8 @@ Ev::Ev(const EvalContext& context, const value::NamespaceBindings& ns)
       documents(context.documents),
       document_uris(context.document_uris),
       base_uri(context.base_uri),
-      namespaces(ns) {}
+      namespaces(ns),
+      memo(context.memo && &context.memo->document() == &document ? context.memo : nullptr) {}
 
 namespace {
 
@@ -110,6 +111,19 @@ Result<std::vector<Atomic>> Ev::eval_atomized(const Expr& expr, const Focus& foc
 }
 
 Result<Sequence> Ev::eval_inner(const Expr& expr, const Focus& focus) {
+    if (expr.memo != ast::Memo::None && memo) {
+        if (auto key = memo->key(expr, focus.item)) {
+            auto& values = memo->values();
+            if (auto it = values.find(*key); it != values.end()) return it->second;
+            Result<Sequence> r = eval_node(expr, focus);
+            values.emplace(*key, r);
+            return r;
+        }
+    }
+    return eval_node(expr, focus);
+}
+
+Result<Sequence> Ev::eval_node(const Expr& expr, const Focus& focus) {
     return std::visit(
         [&](const auto& e) -> Result<Sequence> {
             using T = std::decay_t<decltype(e)>;
