@@ -121,7 +121,11 @@ struct SchemaNodeInfo {
     std::int32_t line = 0;
     Name local_name;
     Name namespace_name;
-    std::optional<std::string> value;
+    // The character content collected so far: a view into the instance tree for the first piece,
+    // the pieces joined in `value_joined` once there is a second.
+    std::optional<std::string_view> value;
+    std::string value_joined;
+    bool joined = false;
     ValueList computed_value;
     std::uint32_t type_id = 0;
     std::uint32_t decl_id = 0;
@@ -132,6 +136,42 @@ struct SchemaNodeInfo {
     std::vector<IdcBinding> bindings;
     bool has_keyrefs = false;
     bool applied_xpath = false;
+
+    std::optional<std::string_view> text() const {
+        if (joined) return std::string_view(value_joined);
+        return value;
+    }
+    void append_text(std::string_view piece) {
+        if (!value && !joined) {
+            value = piece;
+            return;
+        }
+        if (!joined) {
+            value_joined.assign(*value);
+            joined = true;
+        }
+        value_joined.append(piece);
+    }
+    // A fresh record for the next element at this depth (lists keep their room).
+    void reset(std::int32_t at_depth) {
+        node = 0;
+        line = 0;
+        local_name = {};
+        namespace_name = {};
+        value.reset();
+        value_joined.clear();
+        joined = false;
+        computed_value.clear();
+        type_id = 0;
+        decl_id = 0;
+        depth = at_depth;
+        flags = 0;
+        content_exec.reset();
+        matchers.clear();
+        bindings.clear();
+        has_keyrefs = false;
+        applied_xpath = false;
+    }
 };
 
 struct SchemaAttrInfo {

@@ -310,10 +310,17 @@ bool pop_finish_content_model(SchemaValidCtxt& ctxt, std::size_t index, const Sc
         }
     }
     if (e.flags & ctxt::ELEM_INFO_NILLED) return true;
-    auto expected = e.content_exec->next_values();
+    // The end of input consumes nothing: when it is refused, the values expected where the run
+    // stopped are those expected before it (computing them for every element would cost more
+    // than the whole push).
     auto r = e.content_exec->push_string(std::nullopt);
     if (r && *r) return true;
     e.flags |= ctxt::ELEM_INFO_CONTENT_INVALID;
+    std::optional<xr::ExecValues> expected;
+    if (auto info = e.content_exec->err_info())
+        expected = std::move(info->values);
+    else
+        expected = e.content_exec->next_values();
     auto [texts, negated] = expected_values(expected);
     error::complex_type_err(ctxt, 1871, {}, "Missing child element(s)", texts, negated);
     return true;
@@ -328,9 +335,14 @@ bool validator_push_elem(SchemaValidCtxt& ctxt) {
                             "calling xmlSchemaGetFreshElemInfo()");
         return false;
     }
-    ctxt.element_stack.resize(static_cast<std::size_t>(ctxt.depth));
-    ctxt.element_stack.emplace_back();
-    ctxt.element_stack.back().depth = ctxt.depth;
+    const std::size_t at = static_cast<std::size_t>(ctxt.depth);
+    if (ctxt.element_stack.size() > at) {
+        ctxt.element_stack.resize(at + 1);
+        ctxt.element_stack[at].reset(ctxt.depth);
+    } else {
+        ctxt.element_stack.emplace_back();
+        ctxt.element_stack.back().depth = ctxt.depth;
+    }
     ctxt.activate_elem(static_cast<std::size_t>(ctxt.depth));
     ctxt.attribute_records.clear();
     return true;
@@ -450,10 +462,7 @@ void v_push_text(SchemaValidCtxt& ctxt, std::uint32_t kind, std::string_view tex
     if (t.content_type == CONTENT_MIXED &&
         (e->decl_id == 0 || !at_id(s.elements, e->decl_id).value))
         return;
-    if (!e->value)
-        e->value = std::string(text);
-    else
-        e->value->append(text);
+    e->append_text(text);
 }
 
 bool validator_pop_elem(SchemaValidCtxt& ctxt) {
@@ -492,7 +501,7 @@ bool validator_pop_elem(SchemaValidCtxt& ctxt) {
             const SchemaElement* d = r.decl_id != 0 ? &at_id(s.elements, r.decl_id) : nullptr;
             bool invalid = false;
             if (!d) {
-                if (!check_text(ctxt, index, t, r.type_id, r.value ? *r.value : "", invalid))
+                if (!check_text(ctxt, index, t, r.type_id, r.text().value_or(""), invalid))
                     return fail();
             } else if (d->value && (r.flags & ctxt::ELEM_INFO_EMPTY) &&
                        !(r.flags & ctxt::ELEM_INFO_NILLED)) {
@@ -503,7 +512,7 @@ bool validator_pop_elem(SchemaValidCtxt& ctxt) {
                     return fail();
                 }
             } else if (!(r.flags & ctxt::ELEM_INFO_NILLED)) {
-                std::string value = r.value ? *r.value : std::string();
+                const std::string_view value = r.text().value_or("");
                 if (!check_text(ctxt, index, t, r.type_id, value, invalid)) return fail();
                 if (!invalid && (d->flags & ELEM_FIXED) && d->value && value != d->value.view()) {
                     constexpr std::string_view FIXED =
@@ -533,8 +542,7 @@ bool validator_pop_elem(SchemaValidCtxt& ctxt) {
         (ctxt.has_keyrefs || ctxt.create_idc_node_tables) &&
         !validate_idc::bubble_idc_node_tables(ctxt))
         return fail();
-    ctxt.element_stack[index] = SchemaNodeInfo{};
-    ctxt.element_stack[index].depth = ctxt.depth;
+    ctxt.element_stack[index].reset(ctxt.depth);
     if (ctxt.depth == 0) {
         ctxt.depth = -1;
         ctxt.active = {};

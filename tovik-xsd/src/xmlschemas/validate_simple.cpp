@@ -348,11 +348,20 @@ Result vcheck_cvc_simple_type(AbstractCtxt& ctxt, NodeRef node, std::uint32_t ty
     Schema& s = ctxt.schema();
     const SchemaType& ty = s.type(type);
     bool need_value = want_value || (ty.flags & TYPE_FLAG_FACETS_NEED_VALUE);
-    std::string value(value_in.value_or(std::string_view{}));
+    // The caller's text; a normalised copy only when whitespace is handled here.
+    std::string_view value = value_in.value_or(std::string_view{});
+    std::string buffer;
+    auto rewrite = [&](std::uint32_t ws) {
+        if (ws != WS_REPLACE && ws != WS_COLLAPSE) return;
+        std::string copy(value);
+        apply_ws(ws, copy);
+        buffer = std::move(copy);
+        value = buffer;
+    };
     auto whitespace = [&](std::uint32_t t) {
         if (is_normalized) return;
         if (!normalize && !(s.type(t).flags & TYPE_FLAG_NORMVALUE_NEEDED)) return;
-        apply_ws(type_whitespace(s, t), value);
+        rewrite(type_whitespace(s, t));
         is_normalized = true;
     };
     ValueList values;
@@ -437,8 +446,7 @@ Result vcheck_cvc_simple_type(AbstractCtxt& ctxt, NodeRef node, std::uint32_t ty
             while (i < value.size() && !is_blank_char(value[i])) ++i;
             if (i == start) break;
             ++count;
-            auto r = vcheck_cvc_simple_type(ctxt, node, item,
-                                            std::string_view(value).substr(start, i - start),
+            auto r = vcheck_cvc_simple_type(ctxt, node, item, value.substr(start, i - start),
                                             need_value, fire_errors, false, true);
             if (!r) {
                 if (r.error().code == INTERNAL)
@@ -456,7 +464,7 @@ Result vcheck_cvc_simple_type(AbstractCtxt& ctxt, NodeRef node, std::uint32_t ty
         }
         if (failed) {
             if (fire_errors) {
-                if (!is_normalized) apply_ws(WS_COLLAPSE, value);
+                if (!is_normalized) rewrite(WS_COLLAPSE);
                 error::simple_type_err(ctxt, NOT_LIST, node, value, type, true);
             }
             return std::unexpected(SimpleTypeError{NOT_LIST});
@@ -484,7 +492,7 @@ Result vcheck_cvc_simple_type(AbstractCtxt& ctxt, NodeRef node, std::uint32_t ty
         bool failed = accepted == 0;
         if (!failed && (ty.flags & TYPE_FLAG_HAS_FACETS)) {
             if (!is_normalized && (normalize || (ty.flags & TYPE_FLAG_NORMVALUE_NEEDED)))
-                apply_ws(type_whitespace(s, accepted), value);
+                rewrite(type_whitespace(s, accepted));
             int r = validate_facets(ctxt, node, type, 0, value, values, 0, fire_errors);
             if (r == INTERNAL)
                 return internal(ctxt, CHECK, "validating facets of union simple type");
