@@ -102,9 +102,10 @@ struct Entry {
 };
 
 constexpr Entry HANDLERS[] = {
-    {"open_document", open},  {"new_document", create},      {"open_example", open_example},
-    {"list_documents", list}, {"convert_document", convert}, {"close_document", close},
-    {"save_document", save},  {"reload_document", reload},
+    {"open_document", open},         {"new_document", create},   {"open_example", open_example},
+    {"list_documents", list},        {"list_files", list_files}, {"convert_document", convert},
+    {"close_document", close},       {"save_document", save},    {"reload_document", reload},
+    {"read_document_xml", read_xml}, {"pdf_text", pdf_text},
 };
 
 // ---- small helpers ---------------------------------------------------------
@@ -123,33 +124,6 @@ struct Descriptor {
         if (fd >= 0) ::close(fd);
     }
 };
-
-// The whole file, refused above the size cap before it is read.
-std::expected<std::string, std::string> read_whole(const fs::path& path) {
-    Descriptor in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0) return std::unexpected(system_error(path, errno));
-    struct stat st {};
-    if (::fstat(in.fd, &st) != 0) return std::unexpected(system_error(path, errno));
-    if (S_ISDIR(st.st_mode)) return std::unexpected(system_error(path, EISDIR));
-    if (static_cast<std::uint64_t>(st.st_size) > MAX_FILE)
-        return std::unexpected(
-            fmt::format("{}: larger than 64 MiB, more than an invoice takes", path.string()));
-    std::string out;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(system_error(path, errno));
-        }
-        out.append(buffer, static_cast<std::size_t>(n));
-        if (out.size() > MAX_FILE)
-            return std::unexpected(
-                fmt::format("{}: larger than 64 MiB, more than an invoice takes", path.string()));
-    }
-    return out;
-}
 
 std::string answer_of(const session::Open& document) {
     return fmt::format("{}\n\n{}", describe::document_text(document), check::line(document));
@@ -187,6 +161,33 @@ std::optional<std::string> syntax_refusal(const std::optional<std::string>& synt
 Reply text_reply(std::string text) { return Reply{std::move(text), std::nullopt, std::nullopt}; }
 
 }  // namespace
+
+// The whole file, refused above the size cap before it is read.
+std::expected<std::string, std::string> read_whole(const fs::path& path) {
+    Descriptor in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0) return std::unexpected(system_error(path, errno));
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0) return std::unexpected(system_error(path, errno));
+    if (S_ISDIR(st.st_mode)) return std::unexpected(system_error(path, EISDIR));
+    if (static_cast<std::uint64_t>(st.st_size) > MAX_FILE)
+        return std::unexpected(
+            fmt::format("{}: larger than 64 MiB, more than an invoice takes", path.string()));
+    std::string out;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(system_error(path, errno));
+        }
+        out.append(buffer, static_cast<std::size_t>(n));
+        if (out.size() > MAX_FILE)
+            return std::unexpected(
+                fmt::format("{}: larger than 64 MiB, more than an invoice takes", path.string()));
+    }
+    return out;
+}
 
 // ---- definitions -----------------------------------------------------------
 
@@ -243,6 +244,18 @@ std::vector<Tool> tools() {
                                "wrong.")}}),
         Reach::Reads});
     out.push_back(Tool{
+        "list_files",
+        "What lies in a folder, and which of it are invoices. The step before opening anything "
+        "when the errand is a stack: every file with what it is — format, syntax, whether it sits "
+        "in a PDF — and nothing is opened, named or kept.",
+        object_schema(Json{
+            {"path", property("string",
+                              "The folder to look in. Without one, the directory this "
+                              "server may read under, where there is exactly one.")},
+            {"search",
+             property("string", "Only entries whose name carries this text. Case is ignored.")}}),
+        Reach::ReadsFiles});
+    out.push_back(Tool{
         "convert_document",
         "The same invoice in the other syntax — UBL where it is CII, or the other way round — as "
         "a second document beside it. What comes out is this document's own log run again on an "
@@ -287,6 +300,31 @@ std::vector<Tool> tools() {
                                                     "that are not on disk, throwing them away.")}},
                             Json::array({"document"})),
         Reach::Destroys});
+    out.push_back(
+        Tool{"read_document_xml",
+             "The invoice as text, as it stands after everything issued so far. Large — "
+             "`describe_document` says what is on it in a few lines.",
+             object_schema(Json{{"document", document_property()}}, Json::array({"document"})),
+             Reach::Reads});
+    Json page = property("integer", "Only this page, counted from 0.");
+    page["minimum"] = 0;
+    out.push_back(Tool{
+        "pdf_text",
+        "What is written on the pages of the PDF this document came from, line by line and "
+        "measured. The invoice inside a PDF and the pages around it are two different things — "
+        "the pages are what a person was sent, and nothing this server does changes them.",
+        object_schema(
+            Json{{"document", document_property()},
+                 {"search", property("string", "Only lines carrying this text. Case is ignored.")},
+                 {"term",
+                  property("string",
+                           "Only lines carrying what the invoice says this business term is — "
+                           "`BT-112`, `BT-1`, `BT-31`. The way from the data to the paper: an "
+                           "amount is looked for as the invoice writes it and as a German invoice "
+                           "prints it, which are not the same text.")},
+                 {"page", std::move(page)}},
+            Json::array({"document"})),
+        Reach::Reads});
     return out;
 }
 

@@ -29,6 +29,18 @@ Answer convert(session::Session& session, const Json& arguments);
 Answer close(session::Session& session, const Json& arguments);
 Answer save(session::Session& session, const Json& arguments);
 Answer reload(session::Session& session, const Json& arguments);
+Answer list_files(session::Session& session, const Json& arguments);
+Answer read_xml(session::Session& session, const Json& arguments);  // read_document_xml
+Answer pdf_text(session::Session& session, const Json& arguments);
+
+// The file entry of one directory entry of `list_files`; never fails.
+Json what_it_is(const std::filesystem::path& path);
+// Whether the text holds the needle, both lower-cased in full.
+bool contains_ignoring_case(std::string_view text, std::string_view needle);
+// The spellings under which a value may stand on a printed page, itself first.
+std::vector<std::string> spelt(std::string_view value);
+// The whole file, refused above the size cap before it is read.
+std::expected<std::string, std::string> read_whole(const std::filesystem::path& path);
 
 // A command log read back from its exported form.
 struct Log {
