@@ -54,6 +54,9 @@ struct DocumentFiles : ::testing::Test {
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
+    void open_named(std::string_view name) {
+        ok("open_document", {{"xml", example("en16931-ubl")}, {"name", name}});
+    }
     tools::Answer call(std::string_view name, Json arguments) {
         return tools::call(session, name, std::move(arguments));
     }
@@ -92,12 +95,14 @@ TEST(DocumentTools, DefinitionsInListOrderWithClosedSchemas) {
         }
         EXPECT_NE(document::handler(tool.name), nullptr) << tool.name;
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"open_document", "new_document", "open_example",
-                                        "list_documents", "convert_document", "close_document",
-                                        "save_document", "reload_document"}));
-    EXPECT_EQ(list[4].schema["required"].dump(), R"(["document","syntax"])");
-    EXPECT_EQ(list[4].schema["properties"].begin().key(), "document");
+    EXPECT_EQ(names, (std::vector<std::string>{"open_document", "new_document", "open_example",
+                                               "list_documents", "list_files", "convert_document",
+                                               "close_document", "save_document", "reload_document",
+                                               "read_document_xml", "pdf_text"}));
+    EXPECT_EQ(list[5].schema["required"].dump(), R"(["document","syntax"])");
+    EXPECT_EQ(list[5].schema["properties"].begin().key(), "document");
+    EXPECT_EQ(list[10].schema["properties"]["page"].dump(),
+              R"({"type":"integer","description":"Only this page, counted from 0.","minimum":0})");
     EXPECT_EQ(
         list[1].schema["properties"]["profile"].dump(),
         R"({"type":"string","enum":["en16931","xrechnung"],"description":"Which ruleset. `xrechnung` is the German one: the same elements, more of them required."})");
@@ -408,4 +413,108 @@ TEST_F(DocumentFiles, ListAndExamples) {
     answer = call("list_documents", {{"check", true}});
     ASSERT_TRUE(answer);
     EXPECT_TRUE((*answer->structured)["documents"][0].contains("check"));
+}
+
+TEST(DocumentTools, SpellingsOfAValueOnAPrintedPage) {
+    struct Case {
+        std::string_view value;
+        std::vector<std::string> spellings;
+    } cases[] = {
+        {"1234567.89", {"1234567.89", "1234567,89", "1.234.567,89"}},
+        {"-1234.5", {"-1234.5", "-1234,5", "-1.234,5"}},
+        {" 19.00 ", {"19.00", "19,00"}},
+        {"123456.", {"123456.", "123456,", "123.456,"}},
+        {"1234", {"1234"}},
+        {"2024-01-15", {"2024-01-15"}},
+        {".5", {".5"}},
+        {"1.2.3", {"1.2.3"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(document::spelt(c.value), c.spellings) << c.value;
+}
+
+TEST(DocumentTools, ContainsIgnoringCaseLowersInFull) {
+    struct Case {
+        std::string_view text, needle;
+        bool contained;
+    } cases[] = {
+        {"Rechnung.PDF", "pdf", true}, {"rechnung.pdf", "PDF", true}, {"anything", "", true},
+        {"STRASSE", "straße", false},  {"ÄRGER", "ärg", true},        {"abc", "abcd", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(document::contains_ignoring_case(c.text, c.needle), c.contained)
+            << c.text << " / " << c.needle;
+}
+
+TEST_F(DocumentFiles, ListFilesSaysWhatEachEntryIs) {
+    put("b-invoice.xml", example("en16931-ubl"));
+    put("A-note.txt", "no invoice here");
+    put("scan.PDF", "%PDF-1.4\n%%EOF\n");
+    fs::create_directory(dir / "root" / "sub");
+    std::ofstream(dir / "outside.xml") << example("en16931-ubl");
+    fs::create_symlink(dir / "outside.xml", dir / "root" / "z-link.xml");
+    fs::create_symlink(dir / "root" / "missing", dir / "root" / "y-dangling");
+    std::string big(std::size_t{16} << 20, ' ');
+    put("c-exact.xml", big);
+    big.push_back(' ');
+    put("d-large.xml", big);
+
+    auto answer = call("list_files", Json::object());
+    ASSERT_TRUE(answer) << answer.error();
+    const auto root = (dir / "root").string();
+    const auto& files = (*answer->structured)["files"];
+    ASSERT_EQ(files.size(), 8u);
+    std::vector<std::string> names;
+    for (const auto& f : files) names.push_back(f["name"]);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"A-note.txt", "b-invoice.xml", "c-exact.xml", "d-large.xml",
+                                        "scan.PDF", "sub", "y-dangling", "z-link.xml"}));
+    EXPECT_TRUE(answer->text.starts_with(root + " — 8 entrys, 1 of them an invoice\n"))
+        << answer->text;
+    EXPECT_EQ(files[1]["invoice"], true);
+    EXPECT_EQ(files[1]["container"], "xml");
+    EXPECT_TRUE(files[0]["what"].get<std::string>().starts_with("no invoice — "));
+    EXPECT_TRUE(files[2]["what"].get<std::string>().starts_with("no invoice — "));
+    EXPECT_EQ(files[3]["what"], "16 MB — not looked into");
+    EXPECT_EQ(
+        files[5].dump(),
+        fmt::format(R"({{"name":"sub","path":"{}/sub","what":"folder","invoice":false}})", root));
+    EXPECT_EQ(files[6]["bytes"], 0);
+    EXPECT_EQ(files[6]["what"], "cannot be read");
+    EXPECT_EQ(files[7]["invoice"], false);
+    EXPECT_NE(answer->text.find("\n  A-note.txt                       no invoice — "),
+              std::string::npos)
+        << answer->text;
+
+    answer = call("list_files", {{"path", root}, {"search", "pdf"}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ((*answer->structured)["files"].size(), 1u);
+    fs::create_directory(dir / "root" / "empty");
+    answer = call("list_files", {{"path", root + "/empty"}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->text, root + "/empty — 0 entrys, 0 of them invoices");
+    EXPECT_EQ((*answer->structured)["files"].dump(), "[]");
+    EXPECT_EQ(refused("list_files", {{"path", (dir / "outside.xml").string()}}),
+              session.roots.check((dir / "outside.xml").string()).error());
+    session.roots = Roots::unrestricted();
+    EXPECT_EQ(refused("list_files", Json::object()), "`path` is missing: which folder?");
+    session.roots = Roots::of({root, dir.string()});
+    EXPECT_EQ(refused("list_files", Json::object()),
+              fmt::format("`path` is missing: this server reads under {}, {} — which of them?",
+                          session.roots.directories()->at(0).string(),
+                          session.roots.directories()->at(1).string()));
+}
+
+TEST_F(DocumentFiles, ReadXmlAndPdfTextRefusals) {
+    open_named("inv");
+    ok("set_invoice_number", {{"document", "inv"}, {"number", "P-1"}});
+    EXPECT_EQ(ok("read_document_xml", {{"document", "inv"}}),
+              session.documents[0].history.document());
+    EXPECT_EQ(refused("read_document_xml", {{"document", "nope"}}),
+              "nope is not open. `list_documents` says what is open.");
+    EXPECT_EQ(refused("pdf_text", {{"document", "inv"}, {"term", "BT-19"}}),
+              "BT-19 is not set in inv — there is nothing of it to look for on the page. "
+              "`read_field` says what the document carries.");
+    EXPECT_EQ(refused("pdf_text", {{"document", "inv"}, {"page", "1"}}),
+              "inv did not come from a PDF, so there are no pages to read. `read_document_xml` "
+              "is the invoice itself; `render_pdf` sets it on a page.");
 }
