@@ -47,6 +47,29 @@ ClickHandler on(tovik_ui::WeakEntity<TovikApp> weak, F f) {
     };
 }
 
+// A copyable monospace block: one row per line of the text.
+Element copy_block(const Tokens& t, std::string_view text) {
+    auto block = div()
+                     .flex_col()
+                     .padding(Edges::all(8))
+                     .rounded(6)
+                     .bg(t.wash(0.05f))
+                     .text_size(11)
+                     .font("monospace");
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t nl = text.find('\n', at);
+        std::string_view line =
+            text.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at);
+        if (!line.empty() && line.back() == '\r' && nl != std::string_view::npos)
+            line.remove_suffix(1);
+        block.child(div().child(line));
+        if (nl == std::string_view::npos) break;
+        at = nl + 1;
+    }
+    return div().padding(Edges::xy(8, 4)).child(std::move(block));
+}
+
 template <class E>
 Element view_of(const Entity<E>& e) {
     auto held = e;
@@ -82,6 +105,28 @@ Element TovikApp::render(Window& window, App& app) {
     auto root =
         div().flex_row().size(percent(100)).text_size(13).text_colour(t.text[0]).bg(t.surface[0]);
     root.with_id("root");
+    // A press outside an open popup starts its closing; the card itself keeps
+    // presses from reaching here.
+    root.on_mouse_down([weak = self_](const tovik_ui::MouseEvent&, Window&, App& app) {
+        auto o = weak.upgrade();
+        if (!o) return;
+        bool closing = false;
+        for (PopupState* p : {&(*o)->views_menu, &(*o)->mcp_card})
+            if (p->phase == PopupState::Phase::Open) {
+                p->phase = PopupState::Phase::Closing;
+                p->since = app.now();
+                closing = true;
+            }
+        if (!closing) return;
+        app.after(std::chrono::milliseconds(120), [weak](App& app) {
+            auto o = weak.upgrade();
+            if (!o) return;
+            for (PopupState* p : {&(*o)->views_menu, &(*o)->mcp_card})
+                if (p->phase == PopupState::Phase::Closing) p->phase = PopupState::Phase::Closed;
+            app.notify(o->id());
+        });
+        app.notify(o->id());
+    });
     const float nav = frames.read(nav_anim, app);
     if (!wizard && nav > 0.5f) root.child(render_sidebar(window, app));
     root.child(div()
@@ -494,6 +539,7 @@ Element TovikApp::render_status_bar(App& app) {
                             o.mcp_card_pressed = false;
                         } else {
                             ++o.mcp_card_key;
+                            o.mcp_copied = McpCopied::Nothing;
                             o.mcp_card.phase = PopupState::Phase::Open;
                         }
                         o.redraw(app);
@@ -535,18 +581,50 @@ Element TovikApp::render_mcp_card(App& app) {
             "this one stays quiet.",
             16931, mcp.error);
     }
-    card.child(div().padding(Edges::xy(8, 4)).text_colour(t.text[2]).text_size(12).child(text));
-    card.child(div()
-                   .flex_row()
-                   .justify(tovik_ui::Justify::End)
-                   .padding(Edges::all(8))
-                   .child(button::Button::make("mcp-close", "Close")
-                              .on_click(on(weak,
-                                           [](TovikApp& o, Window&, App& app) {
-                                               o.mcp_card.phase = PopupState::Phase::Closed;
-                                               o.redraw(app);
-                                           }))
-                              .into_element()));
+    auto hint = [&](std::string_view s) {
+        return div().padding(Edges::xy(8, 4)).text_colour(t.text[2]).text_size(12).child(s);
+    };
+    card.child(hint(text));
+    if (mcp.phase == mcp::Mcp::Phase::Running) {
+        const std::string url = "http://127.0.0.1:16931/mcp";
+        const std::string command =
+            fmt::format("claude mcp add --transport http tovik {} -s project", url);
+        const std::string json = fmt::format(
+            "{{\n  \"mcpServers\": {{\n    \"tovik\": {{ \"type\": \"http\", \"url\": \"{}\" }}\n  "
+            "}}\n}}",
+            url);
+        card.child(copy_block(t, command));
+        card.child(hint(
+            "The scope at the end writes it into the repository, so it travels with the invoices "
+            "and "
+            "each person allows it once. Left out, it stays with whoever ran it. Either way: close "
+            "this window and the tools are not there at all."));
+        card.child(hint("Anything else takes the address itself:"));
+        card.child(copy_block(t, json));
+        card.child(
+            hint("What lies in these tabs it can read and change — a command it sends lands in "
+                 "that tab's "
+                 "log, beside what was typed here, and comes back out the same way. Saving and "
+                 "closing stay "
+                 "here. What it opens itself is its own and does not stand in these tabs."));
+        auto copy = [&](const char* id, const char* label, McpCopied which, std::string payload) {
+            const bool copied = mcp_copied == which;
+            return button::Button::make(id, copied ? "Copied" : label)
+                .icon(copied ? Icon::Check : Icon::Copy)
+                .on_click([weak, which, payload](const ClickEvent&, Window&, App& app) {
+                    app.platform().write_clipboard(payload);
+                    if (auto o = weak.upgrade()) {
+                        (*o)->mcp_copied = which;
+                        app.notify(o->id());
+                    }
+                })
+                .into_element();
+        };
+        card.child(
+            dialog::dialog_actions()
+                .child(copy("mcp-copy-command", "Copy the command", McpCopied::Command, command))
+                .child(copy("mcp-copy-json", "Copy as JSON", McpCopied::Json, json)));
+    }
     return card;
 }
 

@@ -265,6 +265,46 @@ TEST_F(Shell, DetachedWindowAnswersOnlySaveAndDocksBack) {
     EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Typeset, ViewKind::Form}));
 }
 
+TEST_F(Shell, McpCardCopiesAndAPressOutsideClosesIt) {
+    object->mcp.phase = mcp::Mcp::Phase::Running;
+    object->mcp.roots = {"/home/someone"};
+    frame();
+    auto click = [&](std::string_view id) {
+        const auto* e = frame().find(id);
+        ASSERT_NE(e, nullptr) << id;
+        const tovik_ui::Point p{e->bounds.origin.x + 2, e->bounds.origin.y + 2};
+        window->mouse_down(p);
+        window->mouse_up(p);
+    };
+    click("mcp");
+    ASSERT_TRUE(has("mcp-card"));
+    EXPECT_NE(frame()
+                  .find("mcp-card")
+                  ->all_text()
+                  .find("claude mcp add --transport http tovik "
+                        "http://127.0.0.1:16931/mcp -s project"),
+              std::string::npos);
+    click("mcp-copy-command");
+    EXPECT_EQ(app.platform().read_clipboard(),
+              "claude mcp add --transport http tovik http://127.0.0.1:16931/mcp -s project");
+    click("mcp-copy-json");
+    EXPECT_EQ(app.platform().read_clipboard(),
+              "{\n  \"mcpServers\": {\n    \"tovik\": { \"type\": \"http\", \"url\": "
+              "\"http://127.0.0.1:16931/mcp\" }\n  }\n}");
+    EXPECT_EQ(frame().find("mcp-copy-json")->all_text(), "Copied");
+    EXPECT_EQ(frame().find("mcp-copy-command")->all_text(), "Copy the command");
+    click("mcp");  // the press closes it; the click does not open it again
+    app.advance(std::chrono::milliseconds(200));
+    EXPECT_FALSE(has("mcp-card"));
+    click("mcp");
+    EXPECT_TRUE(has("mcp-card"));
+    EXPECT_EQ(frame().find("mcp-copy-json")->all_text(), "Copy as JSON");
+    window->mouse_down({500, 300});  // anywhere else
+    window->mouse_up({500, 300});
+    app.advance(std::chrono::milliseconds(200));
+    EXPECT_FALSE(has("mcp-card"));
+}
+
 TEST_F(Shell, McpOffWhileThePortIsHeld) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};

@@ -93,6 +93,8 @@ struct PopupState {
     bool shown() const { return phase != Phase::Closed; }
 };
 
+enum class McpCopied : std::uint8_t { Nothing, Command, Json };
+
 enum class NavMode : std::uint8_t { Wide, Rail, Hidden };
 
 namespace palette {
@@ -158,6 +160,7 @@ class TovikApp {
     PopupState mcp_card;
     bool mcp_card_pressed = false;
     unsigned mcp_card_key = 0;
+    McpCopied mcp_copied = McpCopied::Nothing;
     std::optional<unsigned> sdk_card;
     unsigned sdk_card_key = 0;
     std::optional<Confirm> confirm;
