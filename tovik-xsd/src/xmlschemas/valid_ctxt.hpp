@@ -213,6 +213,9 @@ class SchemaValidCtxt : public error::AbstractCtxt {
     std::unique_ptr<SchemaParserCtxt> xsi_reader;
     // The loader of the documents named by xsi:schemaLocation hints (none: nothing is read).
     std::shared_ptr<ResourceLoader> xsi_loader;
+    // Where the content-model callback leaves the component of the transition a push took.
+    std::shared_ptr<schemas_internals::SchemaItemRef> push_result =
+        std::make_shared<schemas_internals::SchemaItemRef>();
     std::int32_t last_error_code = 0;
     std::uint32_t error_count = 0;
     std::uint32_t options = 0;

@@ -166,7 +166,8 @@ ChildResult validate_child_elem(SchemaValidCtxt& ctxt) {
         if (!p.content_exec)
             return {internal(ctxt, CHILD_ELEM, "failed to create a regex context")};
     }
-    auto cell = std::make_shared<SchemaItemRef>();
+    const auto& cell = ctxt.push_result;
+    *cell = SchemaItemRef{};
     SchemaNodeInfo& c = ctxt.element_stack[ci];
     auto pushed = p.content_exec->push_string2(c.local_name ? c.local_name.view() : "",
                                                opt_view(c.namespace_name), cell);
