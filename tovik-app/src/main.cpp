@@ -12,6 +12,10 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QStringList>
 
 #include <unistd.h>
@@ -46,6 +50,24 @@ class MainRoot final : public tovik_ui::View {
     bool reported_ = false;
 };
 
+// The program's own mark as the window icon: a ring and an open stroke.
+QIcon mark() {
+    QPixmap picture(128, 128);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x15, 0x1a, 0x24));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(4, 4, 120, 120), 28, 28);
+    QPen ink(QColor(0x4f, 0xd1, 0xc5), 10, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(ink);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(28, 28, 72, 72));
+    p.drawLine(QPointF(44, 80), QPointF(64, 48));
+    p.drawLine(QPointF(64, 48), QPointF(84, 80));
+    return QIcon(picture);
+}
+
 tovik_document::file::Dialogs platform_dialogs() {
     tovik_document::file::Dialogs d;
     d.open = [](bool more, const std::filesystem::path& start) {
@@ -75,6 +97,7 @@ tovik_document::file::Dialogs platform_dialogs() {
 int main(int argc, char** argv) {
     auto platform = tovik_designsystem::start::app(argc, argv);
     App& app = platform->app();
+    QGuiApplication::setWindowIcon(mark());
     // The window's mark is the program's own; the platform's title bar and
     // decorations stay as they are.
     tovik_designsystem::init(app);

@@ -305,6 +305,45 @@ TEST_F(Shell, McpCardCopiesAndAPressOutsideClosesIt) {
     EXPECT_FALSE(has("mcp-card"));
 }
 
+TEST_F(Shell, SidebarFollowsTheDraggedEdge) {
+    struct Case {
+        float x;
+        NavMode mode;
+        float width;
+    };
+    const Case cases[] = {{120, NavMode::Rail, 256},
+                          {20, NavMode::Hidden, 256},
+                          {500, NavMode::Wide, 400},
+                          {170, NavMode::Wide, 208}};
+    for (const Case& c : cases) {
+        object->resize_sidebar(c.x, app);
+        EXPECT_EQ(object->nav_mode, c.mode) << c.x;
+        EXPECT_EQ(object->nav_width, c.width) << c.x;
+    }
+    object->resize_sidebar(120, app);
+    object->toggle_navigation(app);
+    EXPECT_EQ(object->nav_mode, NavMode::Hidden);
+    object->toggle_navigation(app);
+    EXPECT_EQ(object->nav_mode, NavMode::Rail);
+}
+
+TEST_F(Shell, ZoomAndFindGoToTheShownPagedView) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    Tab& tab = object->tabs[0];  // Typeset and Form
+    object->zoom_page(tabs::PageZoom::In, app);
+    EXPECT_EQ(tab.print->zoom(), 1.25f);
+    EXPECT_EQ(tab.pdf->zoom(), 1.0f);
+    object->zoom_page(tabs::PageZoom::Fit, app);
+    EXPECT_EQ(tab.print->zoom(), 1.0f);
+    EXPECT_TRUE(key("ctrl-f"));
+    EXPECT_TRUE(tab.print->find_open());
+    object->toggle_view(ViewKind::Typeset, app);  // neither paged view shown: nothing
+    object->zoom_page(tabs::PageZoom::In, app);
+    EXPECT_EQ(tab.print->zoom(), 1.0f);
+    EXPECT_EQ(tab.pdf->zoom(), 1.0f);
+}
+
 TEST_F(Shell, McpOffWhileThePortIsHeld) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
