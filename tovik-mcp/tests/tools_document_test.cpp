@@ -518,3 +518,67 @@ TEST_F(DocumentFiles, ReadXmlAndPdfTextRefusals) {
               "inv did not come from a PDF, so there are no pages to read. `read_document_xml` "
               "is the invoice itself; `render_pdf` sets it on a page.");
 }
+
+namespace {
+
+// A one-page PDF carrying the invoice as an embedded "factur-x.xml".
+std::string pdf_carrying(std::string_view xml) {
+    std::vector<std::string> bodies = {
+        "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles 4 0 R >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+        "<< /Names [(factur-x.xml) 5 0 R] >>",
+        "<< /Type /Filespec /F (factur-x.xml) /UF (factur-x.xml) /AFRelationship /Data "
+        "/EF << /F 6 0 R >> >>",
+        fmt::format("<< /Type /EmbeddedFile /Subtype /text#2Fxml /Length {} >>\nstream\n{}\n"
+                    "endstream",
+                    xml.size(), xml),
+    };
+    std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        offsets.push_back(out.size());
+        out += fmt::format("{} 0 obj\n{}\nendobj\n", i + 1, bodies[i]);
+    }
+    const std::size_t xref = out.size();
+    out += fmt::format("xref\n0 {}\n0000000000 65535 f\r\n", bodies.size() + 1);
+    for (auto offset : offsets) out += fmt::format("{:010} 00000 n\r\n", offset);
+    out += fmt::format("trailer\n<< /Size {} /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n",
+                       bodies.size() + 1, xref);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(DocumentFiles, APdfKeepsItsPagesAndCarriesTheSavedInvoice) {
+    auto path = put("invoice.pdf", pdf_carrying(example("en16931-cii")));
+    ok("open_document", {{"path", path.string()}, {"name", "pdf"}});
+    ASSERT_TRUE(session.documents[0].origin->pdf.has_value());
+    EXPECT_EQ(session.documents[0].history.document(), example("en16931-cii"));
+    ok("set_invoice_number", {{"document", "pdf"}, {"number", "PDF-7"}});
+    const std::string text = session.documents[0].history.document();
+
+    // Saved under a name ending in .xml it is still the PDF with the new invoice.
+    auto copy = dir / "root" / "copy.xml";
+    ok("save_document", {{"document", "pdf"}, {"path", copy.string()}});
+    const auto written = slurp(copy);
+    EXPECT_TRUE(written.starts_with(pdf_carrying(example("en16931-cii"))));
+    EXPECT_TRUE(document::is_pdf(written));
+    if (std::system("command -v qpdf >/dev/null 2>&1") == 0)
+        EXPECT_EQ(
+            std::system(fmt::format("qpdf --check '{}' >/dev/null 2>&1", copy.string()).c_str()),
+            0);
+    ok("open_document", {{"path", copy.string()}, {"name", "again"}});
+    EXPECT_EQ(session.documents[1].history.document(), text);
+    EXPECT_TRUE(session.documents[1].origin->pdf.has_value());
+
+    auto pages = call("pdf_text", {{"document", "again"}, {"search", "a\"b"}, {"page", 4}});
+    ASSERT_TRUE(pages) << pages.error();
+    EXPECT_EQ(pages->text,
+              fmt::format("again — 0 lines on 1 page in {}, carrying \"a\\\"b\"", copy.string()));
+    EXPECT_EQ(
+        pages->structured->dump(),
+        fmt::format(
+            R"({{"document":"again","path":"{}","pages":1,"search":"a\"b","total":0,"lines":[]}})",
+            copy.string()));
+}
