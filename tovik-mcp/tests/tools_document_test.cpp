@@ -564,10 +564,10 @@ TEST_F(DocumentFiles, APdfKeepsItsPagesAndCarriesTheSavedInvoice) {
     const auto written = slurp(copy);
     EXPECT_TRUE(written.starts_with(pdf_carrying(example("en16931-cii"))));
     EXPECT_TRUE(document::is_pdf(written));
-    if (std::system("command -v qpdf >/dev/null 2>&1") == 0)
-        EXPECT_EQ(
-            std::system(fmt::format("qpdf --check '{}' >/dev/null 2>&1", copy.string()).c_str()),
-            0);
+    if (std::system("command -v qpdf >/dev/null 2>&1") == 0) {
+        auto check = fmt::format("qpdf --check '{}' >/dev/null 2>&1", copy.string());
+        EXPECT_EQ(std::system(check.c_str()), 0);
+    }
     ok("open_document", {{"path", copy.string()}, {"name", "again"}});
     EXPECT_EQ(session.documents[1].history.document(), text);
     EXPECT_TRUE(session.documents[1].origin->pdf.has_value());
