@@ -186,4 +186,21 @@ TEST(BridgeColour, SeparationConsistency) {
     bridge::op::reset_state();
 }
 
+TEST(BridgeColour, DeepComparisonEndsOnLongChains) {
+    // Two equal chains of 3,000 dictionaries linked by reference: the
+    // comparison stops at its depth limit (unequal) instead of recursing on.
+    constexpr int N = 3000;
+    std::vector<std::string> objects = {"<< >>"};
+    for (int chain = 0; chain < 2; ++chain)
+        for (int i = 0; i < N; ++i)
+            objects.push_back(i + 1 < N ? fmt::format("<< /Next {} 0 R >>", objects.size() + 2)
+                                        : "<< /End true >>");
+    const Doc doc = load(build_pdf(objects, "", false));
+    using zandor_parser::object::CosValue;
+    using zandor_parser::object::ObjRef;
+    EXPECT_FALSE(bridge::op::cos_deep_eq(*doc, CosValue(ObjRef{2, 0}), CosValue(ObjRef{2 + N, 0})));
+    EXPECT_TRUE(
+        bridge::op::cos_deep_eq(*doc, CosValue(ObjRef{N - 5, 0}), CosValue(ObjRef{2 * N - 5, 0})));
+}
+
 }  // namespace

@@ -98,4 +98,20 @@ TEST(BridgeTransparency, ChainOfFormsEachDrawingTheNextTwice) {
     }
 }
 
+TEST(BridgeTransparency, DeepNestingOfFormsEnds) {
+    // 5,000 forms each drawing the next: walked to a fixed depth, no deeper.
+    constexpr int N = 5000;
+    std::string xobjects;
+    std::vector<std::string> extra;
+    for (int i = 0; i < N; ++i) {
+        xobjects += fmt::format("/X{} {} 0 R ", i, 5 + i);
+        extra.push_back(stream_object("/Subtype /Form",
+                                      i + 1 < N ? fmt::format("/X{} Do", i + 1) : "/Half gs f"));
+    }
+    const std::string resources =
+        fmt::format("<< /XObject << {} >> /ExtGState << /Half << /ca 0.5 >> >> >>", xobjects);
+    EXPECT_EQ(transparency("/X0 Do", resources, extra), "Bool(false)");
+    EXPECT_EQ(transparency(fmt::format("/X{} Do", N - 3), resources, extra), "Bool(true)");
+}
+
 }  // namespace

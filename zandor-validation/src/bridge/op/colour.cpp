@@ -179,10 +179,15 @@ namespace {
 
 using Visited = std::vector<std::pair<const void*, const void*>>;
 
-bool deep_eq(const PdfDocument& doc, const CosValue& a0, const CosValue& b0, Visited& visited);
+// Safe form: objects nested deeper than this (through references as well)
+// compare as unequal, so a long chain cannot exhaust the stack.
+constexpr int MAX_COMPARE_DEPTH = 256;
+
+bool deep_eq(const PdfDocument& doc, const CosValue& a0, const CosValue& b0, Visited& visited,
+             int depth = 0);
 
 bool dict_deep_eq(const PdfDocument& doc, const CosDict& a, const CosDict& b,
-                  std::initializer_list<std::string_view> excluded, Visited& visited) {
+                  std::initializer_list<std::string_view> excluded, Visited& visited, int depth) {
     auto keys = [&](const CosDict& d) {
         std::vector<std::string> out;
         for (const auto& e : d.entries) {
@@ -197,7 +202,7 @@ bool dict_deep_eq(const PdfDocument& doc, const CosDict& a, const CosDict& b,
     if (ka != kb) return false;
     for (const std::string& k : ka) {
         const CosValue *va = a.get(k), *vb = b.get(k);
-        if (!va || !vb || !deep_eq(doc, *va, *vb, visited)) return false;
+        if (!va || !vb || !deep_eq(doc, *va, *vb, visited, depth)) return false;
     }
     return true;
 }
@@ -210,7 +215,9 @@ bool stream_data_eq(const PdfDocument& doc, const CosStream& a, const CosStream&
     return bytes(a) == bytes(b);
 }
 
-bool deep_eq(const PdfDocument& doc, const CosValue& a0, const CosValue& b0, Visited& visited) {
+bool deep_eq(const PdfDocument& doc, const CosValue& a0, const CosValue& b0, Visited& visited,
+             int depth) {
+    if (depth > MAX_COMPARE_DEPTH) return false;
     const CosValue a = doc.resolve(a0), b = doc.resolve(b0);
     if (a.kind() != b.kind() || a.as_ref()) return false;
     auto seen = [&](const void* x, const void* y) {
@@ -237,16 +244,16 @@ bool deep_eq(const PdfDocument& doc, const CosValue& a0, const CosValue& b0, Vis
             const CosArray &x = *a.as_array(), &y = *b.as_array();
             if (x.size() != y.size()) return false;
             for (std::size_t i = 0; i < x.size(); ++i)
-                if (!deep_eq(doc, x[i], y[i], visited)) return false;
+                if (!deep_eq(doc, x[i], y[i], visited, depth + 1)) return false;
             return true;
         }
         case CosValue::Kind::Dict:
             if (seen(a.as_dict(), b.as_dict())) return true;
-            return dict_deep_eq(doc, *a.as_dict(), *b.as_dict(), {}, visited);
+            return dict_deep_eq(doc, *a.as_dict(), *b.as_dict(), {}, visited, depth + 1);
         case CosValue::Kind::Stream:
             if (seen(a.as_stream(), b.as_stream())) return true;
             return dict_deep_eq(doc, a.as_stream()->dict, b.as_stream()->dict,
-                                {"Filter", "DecodeParms", "DP", "Length"}, visited) &&
+                                {"Filter", "DecodeParms", "DP", "Length"}, visited, depth + 1) &&
                    stream_data_eq(doc, *a.as_stream(), *b.as_stream());
         default:
             return false;

@@ -16,6 +16,8 @@ using zandor_parser::content::InlineImage;
 using zandor_parser::content::Operand;
 using zandor_parser::content::Operator;
 
+constexpr std::size_t MAX_NESTING = 128;
+
 struct TranspState {
     std::optional<CsNode> fill, stroke;
     std::optional<CosValue> soft_mask, blend_mode;
@@ -235,6 +237,9 @@ bool TranspCtx::guarded_content(TranspCtx& ctx, const std::vector<StreamPtr>& st
     if (streams.empty()) return false;
     const CosStream* first = streams.front().get();
     if (std::find(ctx.stack.begin(), ctx.stack.end(), first) != ctx.stack.end()) return false;
+    // Safe form: forms, patterns and glyphs nested deeper than this are not
+    // walked (each level recurses), so a hostile chain cannot exhaust the stack.
+    if (ctx.stack.size() >= MAX_NESTING) return false;
     const auto key = std::tuple<const void*, const void*, const void*>(
         first, handler.current_resources.get(), handler.page_resources.get());
     if (const auto it = ctx.answers.find(key); it != ctx.answers.end()) return it->second;
