@@ -55,8 +55,8 @@ void visit_fields(Self& self, Visitor& v, const AddressTerms& t) {
     v("country", self.country, action::FieldInfo{.term = t.country});
 }
 
-// Writes each given value trimmed (an empty one removes the value), then
-// always the country code; stops at the first failing write.
+// Writes the country code, then each given value trimmed (an empty one
+// removes the value); stops at the first failing write.
 std::expected<void, MetaError> write(Run& run, const AddressTerms& terms,
                                      const AddressValues& values);
 

@@ -5,6 +5,7 @@
 
 #include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/address.hpp>
 #include <tovik_commands/meta/set_delivery.hpp>
 #include <tovik_common/expected.hpp>
 #include <tovik_format_en16931/binding.hpp>
@@ -87,11 +88,9 @@ std::expected<void, MetaError> apply(const SetDelivery& r, Run& run) {
     }
 
     if (!r.address) return {};
-    static constexpr hu::AddressTerms TERMS{"/BG-13/BG-15", "BT-75", "BT-76", "BT-165",
-                                            "BT-77",        "BT-78", "BT-79", "BT-80"};
     const auto& a = *r.address;
-    return hu::write_address(
-        run, TERMS,
+    return address::write(
+        run, address::DELIVERY,
         {a.line1, a.line2, a.line3, a.city, a.post_code, a.country_subdivision, a.country});
 }
 std::string headline(const SetDelivery&) { return "Change the delivery"; }

@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/address.hpp>
 #include <tovik_commands/meta/set_buyer_address.hpp>
 #include <tovik_common/expected.hpp>
 
@@ -23,22 +24,14 @@ std::span<const std::string_view> SetBuyerAddress::aliases() {
 }
 std::span<const std::string_view> SetBuyerAddress::fixes() { return {}; }
 std::expected<void, MetaError> apply(const SetBuyerAddress& r, Run& run) {
-    static constexpr hu::AddressTerms TERMS{"/BG-7/BG-8", "BT-50", "BT-51", "BT-163",
-                                            "BT-52",      "BT-53", "BT-54", "BT-55"};
-    return hu::write_address(
-        run, TERMS,
+    return address::write(
+        run, address::BUYER,
         {r.line1, r.line2, r.line3, r.city, r.post_code, r.country_subdivision, r.country});
 }
 std::string headline(const SetBuyerAddress&) { return "Change the buyer's address"; }
 
 std::vector<Argument> arguments(const SetBuyerAddress& r) {
-    std::vector<Argument> out;
-    if (hu::counts(r.line1)) out.push_back(Argument::plain(hu::trimmed(*r.line1)));
-    if (auto place = hu::post_code_city(r.post_code, r.city); !place.empty())
-        out.push_back(Argument::plain(std::move(place)));
-    if (auto country = hu::trimmed(r.country); !country.empty())
-        out.push_back(Argument::plain(std::move(country)));
-    return out;
+    return hu::address_chips(r.line1, r.post_code, r.city, r.country);
 }
 
 }  // namespace tovik_commands::meta::set_buyer_address

@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/address.hpp>
 #include <tovik_commands/meta/set_tax_representative.hpp>
 #include <tovik_common/expected.hpp>
 
@@ -27,11 +28,9 @@ std::span<const std::string_view> SetTaxRepresentative::fixes() { return {}; }
 std::expected<void, MetaError> apply(const SetTaxRepresentative& r, Run& run) {
     TOVIK_TRY_VOID(hu::put(run, "/BG-11/BT-62", r.name, "BT-62"));
     TOVIK_TRY_VOID(hu::put(run, "/BG-11/BT-63", r.vat_identifier, "BT-63"));
-    static constexpr hu::AddressTerms TERMS{"/BG-11/BG-12", "BT-64", "BT-65", "BT-164",
-                                            "BT-66",        "BT-67", "BT-68", "BT-69"};
     const auto& a = r.address;
-    return hu::write_address(
-        run, TERMS,
+    return address::write(
+        run, address::TAX_REPRESENTATIVE,
         {a.line1, a.line2, a.line3, a.city, a.post_code, a.country_subdivision, a.country});
 }
 std::string headline(const SetTaxRepresentative&) { return "Set the tax representative"; }

@@ -81,23 +81,6 @@ std::expected<std::string, MetaError> date_in_style(
     std::string_view name, std::string_view text,
     const tovik_format_en16931::binding::SyntaxBinding& binding);
 
-// Where an address goes: the group key and the seven terms in writing order.
-struct AddressTerms {
-    std::string_view group;
-    std::string_view line1, line2, line3, city, post_code, subdivision, country;
-};
-struct AddressValues {
-    const std::optional<std::string>& line1;
-    const std::optional<std::string>& line2;
-    const std::optional<std::string>& line3;
-    const std::optional<std::string>& city;
-    const std::optional<std::string>& post_code;
-    const std::optional<std::string>& subdivision;
-    const std::string& country;
-};
-std::expected<void, MetaError> write_address(Run& run, const AddressTerms& terms,
-                                             const AddressValues& values);
-
 struct ContactTerms {
     std::string_view group;
     std::string_view point, telephone, email;
@@ -149,6 +132,13 @@ std::expected<std::string, MetaError> currency_code(std::string_view term, std::
 // VAT total amount: once the amount was emptied (a new invoice currency), it
 // is stated again as 0.00 for the recalculation to work out.
 std::expected<void, MetaError> restate_tax_total(Run& run);
+
+// The summary of an address: its first line, "post code city" and the
+// country, each where it is given and not empty.
+std::vector<action::Argument> address_chips(const std::optional<std::string>& line1,
+                                            const std::optional<std::string>& post_code,
+                                            const std::optional<std::string>& city,
+                                            const std::string& country);
 
 // Summary pieces: "post code city" from the parts given and not empty.
 std::string post_code_city(const std::optional<std::string>& post_code,
@@ -213,24 +203,6 @@ inline std::string key_of(std::string_view group, std::string_view term) {
 }
 
 }  // namespace detail
-
-inline std::expected<void, MetaError> write_address(Run& run, const AddressTerms& terms,
-                                                    const AddressValues& values) {
-    // The country code goes first: a syntax that wants it in every address
-    // (CII) cannot open a new address group with another field.
-    TOVIK_TRY_VOID(
-        put(run, detail::key_of(terms.group, terms.country), values.country, terms.country));
-    const std::pair<std::string_view, const std::optional<std::string>*> optional[] = {
-        {terms.line1, &values.line1},         {terms.line2, &values.line2},
-        {terms.line3, &values.line3},         {terms.city, &values.city},
-        {terms.post_code, &values.post_code}, {terms.subdivision, &values.subdivision},
-    };
-    for (const auto& [term, value] : optional) {
-        if (!*value) continue;
-        TOVIK_TRY_VOID(put(run, detail::key_of(terms.group, term), **value, term));
-    }
-    return {};
-}
 
 inline std::expected<void, MetaError> write_contact(Run& run, const ContactTerms& terms,
                                                     const ContactValues& values) {
@@ -393,6 +365,19 @@ inline std::string post_code_city(const std::optional<std::string>& post_code,
         if (!out.empty()) out += ' ';
         out += trimmed(*city);
     }
+    return out;
+}
+
+inline std::vector<action::Argument> address_chips(const std::optional<std::string>& line1,
+                                                   const std::optional<std::string>& post_code,
+                                                   const std::optional<std::string>& city,
+                                                   const std::string& country) {
+    std::vector<action::Argument> out;
+    if (counts(line1)) out.push_back(action::Argument::plain(trimmed(*line1)));
+    if (auto place = post_code_city(post_code, city); !place.empty())
+        out.push_back(action::Argument::plain(std::move(place)));
+    if (auto code = trimmed(country); !code.empty())
+        out.push_back(action::Argument::plain(std::move(code)));
     return out;
 }
 

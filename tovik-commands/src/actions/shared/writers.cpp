@@ -27,6 +27,9 @@ namespace address {
 
 std::expected<void, MetaError> write(Run& run, const AddressTerms& terms,
                                      const AddressValues& values) {
+    // The country code goes first: a syntax that wants it in every address
+    // (CII) cannot open a new address group with another field.
+    TOVIK_TRY_VOID(put(run, terms.group, terms.country, values.country));
     const std::pair<std::string_view, const std::optional<std::string>*> optional[] = {
         {terms.line1, &values.line1},         {terms.line2, &values.line2},
         {terms.line3, &values.line3},         {terms.city, &values.city},
@@ -36,7 +39,7 @@ std::expected<void, MetaError> write(Run& run, const AddressTerms& terms,
         if (!*value) continue;
         TOVIK_TRY_VOID(put(run, terms.group, term, **value));
     }
-    return put(run, terms.group, terms.country, values.country);
+    return {};
 }
 
 }  // namespace address
