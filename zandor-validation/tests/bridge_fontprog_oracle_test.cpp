@@ -9,6 +9,8 @@
 
 #include <zandor_validation/bridge/fontprog.hpp>
 
+#include <zandor_parser/document.hpp>
+
 #include "bridge_fixture_files.hpp"
 
 namespace {
@@ -45,11 +47,10 @@ std::optional<Oracle> oracle(const char* mode, const char* path) {
     return o;
 }
 
-TEST(BridgeFontprogOracle, TrueTypeAgreesWithFontTools) {
-    const auto o = oracle("ttf", DEJAVU_SANS);
-    if (!o) GTEST_SKIP() << "DejaVu Sans or fontTools not found";
-    const auto p = TtProgram::parse(o->view());
-    ASSERT_TRUE(p);
+// Facts, advances, cmap subtables and post names of a TrueType program against fontTools.
+void expect_tt_agrees(const TtProgram& tt, const Oracle& oracle_facts) {
+    const TtProgram* p = &tt;
+    const Oracle* o = &oracle_facts;
     const CmapSubtable* sub = nullptr;
     std::size_t subtables = 0, mappings = 0, post = 0, glyphs = 0;
     std::map<std::uint32_t, std::uint16_t> expected_map;
@@ -96,8 +97,51 @@ TEST(BridgeFontprogOracle, TrueTypeAgreesWithFontTools) {
     EXPECT_EQ(subtables, p->cmap_subtables.size());
     EXPECT_EQ(post, p->post_names.size());
     EXPECT_EQ(glyphs, p->num_glyphs);
-    EXPECT_GT(mappings, 5000u);
-    EXPECT_GT(post, 5000u);
+    EXPECT_GT(mappings, 0u);
+}
+
+TEST(BridgeFontprogOracle, TrueTypeAgreesWithFontTools) {
+    const auto o = oracle("ttf", DEJAVU_SANS);
+    if (!o) GTEST_SKIP() << "DejaVu Sans or fontTools not found";
+    const auto p = TtProgram::parse(o->view());
+    ASSERT_TRUE(p);
+    EXPECT_GT(p->post_names.size(), 5000u);
+    expect_tt_agrees(*p, *o);
+}
+
+// The charset (names or CIDs) and every width of a CFF program against fontTools.
+void expect_cff_agrees(const CffProgram& p, const Oracle& o) {
+    ASSERT_TRUE(p.widths);
+    std::size_t names = 0, widths = 0;
+    for (const auto& f : o.facts) {
+        if (f[0] == "glyphs") {
+            EXPECT_EQ(p.n_glyphs, std::stoul(f[1]));
+        }
+        if (f[0] == "cid") {
+            EXPECT_EQ(p.is_cid, f[1] == "1");
+        }
+        if (f[0] == "name") {
+            const auto gid = std::stoul(f[2]);
+            if (p.is_cid) {
+                const std::uint64_t cid = f[1] == ".notdef" ? 0 : std::stoull(f[1].substr(3));
+                EXPECT_TRUE(p.cids.contains(cid)) << f[1];
+                EXPECT_EQ(p.gid_of_cid.at(cid), gid) << f[1];
+            } else {
+                EXPECT_TRUE(p.glyph_names.contains(f[1])) << f[1];
+                const auto it = p.gid_of_name.find(f[1]);
+                ASSERT_NE(it, p.gid_of_name.end()) << f[1];
+                EXPECT_EQ(it->second, gid);
+                EXPECT_EQ(p.width_by_name(f[1]), p.widths->width_of_gid(gid));
+            }
+            ++names;
+        }
+        if (f[0] == "width") {
+            EXPECT_DOUBLE_EQ(p.widths->width_of_gid(std::stoul(f[1])), std::stod(f[2])) << f[1];
+            ++widths;
+        }
+    }
+    EXPECT_EQ(names, p.is_cid ? p.cids.size() : p.glyph_names.size());
+    EXPECT_EQ(widths, p.n_glyphs);
 }
 
 TEST(BridgeFontprogOracle, OpenTypeCffCharsetAndWidthsAgreeWithFontTools) {
@@ -105,34 +149,10 @@ TEST(BridgeFontprogOracle, OpenTypeCffCharsetAndWidthsAgreeWithFontTools) {
     if (!o) GTEST_SKIP() << "Nimbus Sans (OpenType) or fontTools not found";
     const auto program = parse_opentype(o->view());
     ASSERT_TRUE(program);
-    const CffProgram* p = program->cff();
-    ASSERT_NE(p, nullptr);
-    EXPECT_FALSE(p->is_cid);
-    ASSERT_TRUE(p->widths);
-    std::size_t names = 0, widths = 0;
-    std::vector<std::string> name_of_gid;
-    for (const auto& f : o->facts) {
-        if (f[0] == "glyphs") {
-            EXPECT_EQ(p->n_glyphs, std::stoul(f[1]));
-        }
-        if (f[0] == "name") {
-            EXPECT_TRUE(p->glyph_names.contains(f[1])) << f[1];
-            const auto it = p->gid_of_name.find(f[1]);
-            ASSERT_NE(it, p->gid_of_name.end()) << f[1];
-            EXPECT_EQ(it->second, std::stoul(f[2]));
-            name_of_gid.push_back(f[1]);
-            ++names;
-        }
-        if (f[0] == "width") {
-            const auto gid = std::stoul(f[1]);
-            EXPECT_DOUBLE_EQ(p->widths->width_of_gid(gid), std::stod(f[2])) << gid;
-            EXPECT_EQ(p->width_by_name(name_of_gid.at(gid)), std::stod(f[2]));
-            ++widths;
-        }
-    }
-    EXPECT_EQ(names, p->glyph_names.size());
-    EXPECT_EQ(widths, p->n_glyphs);
-    EXPECT_GT(widths, 800u);
+    ASSERT_NE(program->cff(), nullptr);
+    EXPECT_FALSE(program->cff()->is_cid);
+    EXPECT_GT(program->cff()->n_glyphs, 800u);
+    expect_cff_agrees(*program->cff(), *o);
 }
 
 TEST(BridgeFontprogOracle, Type1GlyphsWidthsAndEncodingAgreeWithFontTools) {
@@ -154,6 +174,84 @@ TEST(BridgeFontprogOracle, Type1GlyphsWidthsAndEncodingAgreeWithFontTools) {
     EXPECT_GT(glyphs, 800u);
     EXPECT_EQ(p->builtin_encoding, encoding);
     EXPECT_GT(encoding.size(), 100u);
+}
+
+// The embedded font programs of a PDF (by descriptor key) with their decoded bytes.
+std::vector<std::pair<std::string, std::string>> embedded_programs(const std::string& pdf) {
+    std::vector<std::pair<std::string, std::string>> out;
+    auto doc = zandor_parser::document::PdfDocument::from_bytes(
+        zandor_parser::Bytes(pdf.begin(), pdf.end()));
+    if (!doc) return out;
+    for (const auto& ref : doc->indirect_refs()) {
+        const auto obj = doc->get_object(ref.num, ref.generation);
+        const auto* dict = obj ? obj->value.as_dict() : nullptr;
+        if (!dict || !dict->get("Type") || !dict->get("Type")->as_name() ||
+            !dict->get("Type")->as_name()->is("FontDescriptor"))
+            continue;
+        for (const char* key : {"FontFile", "FontFile2", "FontFile3"})
+            if (const auto* file = dict->get(key)) {
+                const auto stream = doc->resolve(*file);
+                if (!stream.as_stream()) continue;
+                const auto decoded = doc->decode_stream(*stream.as_stream());
+                if (!decoded) continue;
+                std::string kind = key;
+                if (const auto* sub = stream.as_stream()->dict.get("Subtype");
+                    sub && sub->as_name())
+                    kind += "/" + sub->as_name()->as_string();
+                out.emplace_back(kind, std::string(decoded->begin(), decoded->end()));
+            }
+    }
+    return out;
+}
+
+TEST(BridgeFontprogOracle, SubsetFontsOfTypstAndGhostscriptAgreeWithFontTools) {
+    using namespace zandor_validation::testing;
+    if (!have("gs")) GTEST_SKIP() << "ghostscript not found";
+    TempDir dir;
+    const auto ps = dir.write(
+        "t.ps",
+        "%!PS\n/Helvetica findfont 12 scalefont setfont 72 720 moveto (Hallo Welt) show "
+        "/Times-Roman findfont 12 scalefont setfont 72 700 moveto (Rechnung 2024) show showpage\n");
+    const auto gs_pdf = dir.path / "gs.pdf";
+    ASSERT_TRUE(run(fmt::format(
+        "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -dPDFA=2 -dPDFACompatibilityPolicy=1 "
+        "-o {} {} 2>&1",
+        gs_pdf.string(), ps.string())));
+    std::vector<std::pair<std::string, std::string>> programs =
+        embedded_programs(read_text(gs_pdf));
+    if (const auto typst = typst_pdfa3b(dir)) {
+        auto more = embedded_programs(*typst);
+        EXPECT_FALSE(more.empty());
+        programs.insert(programs.end(), more.begin(), more.end());
+    }
+    ASSERT_GE(programs.size(), 2u);
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        const auto& [kind, bytes] = programs[i];
+        const auto file = dir.write(fmt::format("font{}", i), bytes);
+        SCOPED_TRACE(kind);
+        const ByteView view(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        if (kind == "FontFile2") {
+            const auto o = oracle("ttf", file.c_str());
+            ASSERT_TRUE(o);
+            const auto p = TtProgram::parse(view);
+            ASSERT_TRUE(p);
+            expect_tt_agrees(*p, *o);
+        } else if (kind == "FontFile3/OpenType") {
+            const auto o = oracle("cff", file.c_str());
+            ASSERT_TRUE(o);
+            const auto p = parse_opentype(view);
+            ASSERT_TRUE(p && p->cff());
+            expect_cff_agrees(*p->cff(), *o);
+        } else if (kind.starts_with("FontFile3/")) {
+            const auto o = oracle("barecff", file.c_str());
+            ASSERT_TRUE(o);
+            const auto p = CffProgram::parse(view);
+            ASSERT_TRUE(p);
+            expect_cff_agrees(*p, *o);
+        } else {
+            ADD_FAILURE() << "unexpected program " << kind;
+        }
+    }
 }
 
 }  // namespace

@@ -30,17 +30,26 @@ if mode == "ttf":
         for gid, name in enumerate(order):
             if name in extra:
                 out.append(f"post {name} {gid}")
-elif mode == "cff":
-    f = TTFont(path)
-    cff = f["CFF "].cff
+elif mode in ("cff", "barecff"):
+    if mode == "cff":
+        cff = TTFont(path)["CFF "].cff
+    else:
+        from fontTools.cffLib import CFFFontSet
+
+        import io
+
+        cff = CFFFontSet()
+        with open(path, "rb") as file:
+            cff.decompile(io.BytesIO(file.read()), None)
     top = cff.topDictIndex[0]
     out.append(f"glyphs {len(top.charset)}")
-    priv = top.Private
-    subrs = getattr(priv, "Subrs", [])
+    out.append(f"cid {1 if hasattr(top, 'ROS') else 0}")
     for gid, name in enumerate(top.charset):
         out.append(f"name {name} {gid}")
         cs = top.CharStrings[name]
         cs.decompile()
+        priv = cs.private
+        subrs = getattr(priv, "Subrs", [])
         w = T2WidthExtractor(subrs, cff.GlobalSubrs, priv.nominalWidthX, priv.defaultWidthX)
         w.execute(cs)
         out.append(f"width {gid} {w.width}")
