@@ -89,3 +89,42 @@ test("paths out of the roots are refused and touch nothing", { skip }, async () 
     assert.match(result.content[0].text, /^`history.commands`: entry 1 has the id/);
   }
 });
+
+test("every written tool's input schema compiles under JSON Schema 2020-12, and ajv and the handlers agree on a table of arguments", { skip }, async () => {
+  const { default: Ajv } = await import(path.join(modules, "ajv/dist/2020.js"));
+  const ajv = new Ajv({ strict: true });
+  const { tools } = await client.listTools();
+  const validators = {};
+  for (const tool of tools.slice(0, -117)) validators[tool.name] = ajv.compile(tool.inputSchema);
+  await ok("new_document", { profile: "en16931", syntax: "ubl", name: "table" });
+  // Arguments whose shape alone decides: ajv's verdict and the handler's refusal
+  // (or not) must agree. Values of the wrong JSON type count as absent for the
+  // handlers, so only unknown keys and missing required ones are in the table.
+  const cases = [
+    ["new_document", { profile: "en16931", syntax: "cii" }, true],
+    ["new_document", { profile: "en16931" }, false],
+    ["new_document", { profile: "en16931", syntax: "cii", colour: "red" }, false],
+    ["open_document", { xml: "<a/>", extra: 1 }, false],
+    ["list_documents", {}, true],
+    ["list_documents", { check: false }, true],
+    ["list_documents", { verbose: true }, false],
+    ["close_document", {}, false],
+    ["convert_document", { document: "table", syntax: "cii" }, true],
+    ["convert_document", { document: "table" }, false],
+    ["describe_document", { document: "table" }, true],
+    ["describe_document", { document: "table", depth: 2 }, false],
+    ["replace_command", { document: "table" }, false],
+    ["document_history", { document: "table" }, true],
+    ["suggest_next", { document: "table", rules: false }, true],
+    ["list_files", { path: home, search: "xml" }, true],
+    ["list_files", { path: home, deep: true }, false],
+    ["read_document_xml", { document: "table" }, true],
+    ["export_history", {}, false],
+  ];
+  for (const [name, args, valid] of cases) {
+    assert.ok(validators[name], name);
+    assert.equal(validators[name](args), valid, `ajv on ${name} ${JSON.stringify(args)}`);
+    const result = await call(name, args);
+    assert.equal(!result.isError, valid, `${name} ${JSON.stringify(args)}: ${result.content[0].text}`);
+  }
+});
