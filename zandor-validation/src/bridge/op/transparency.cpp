@@ -240,8 +240,13 @@ bool TranspCtx::guarded_content(TranspCtx& ctx, const std::vector<StreamPtr>& st
     // Safe form: forms, patterns and glyphs nested deeper than this are not
     // walked (each level recurses), so a hostile chain cannot exhaust the stack.
     if (ctx.stack.size() >= MAX_NESTING) return false;
+    // Resources are keyed by the document's shared dictionaries; a content
+    // without resources of its own has a fresh empty one, keyed as none.
+    auto resources_key = [](const DictPtr& d) -> const void* {
+        return d && !d->entries.empty() ? d.get() : nullptr;
+    };
     const auto key = std::tuple<const void*, const void*, const void*>(
-        first, handler.current_resources.get(), handler.page_resources.get());
+        first, resources_key(handler.current_resources), resources_key(handler.page_resources));
     if (const auto it = ctx.answers.find(key); it != ctx.answers.end()) return it->second;
     ctx.stack.push_back(first);
     Bytes data;
