@@ -1,0 +1,48 @@
+// An agent's first two calls on an invoice through the tool dispatch —
+// open_document from text, then validate_document — beside the anchor of
+// validating the same bytes alone with the same per-thread validator.
+
+#include <benchmark/benchmark.h>
+
+#include <tovik_examples/examples.hpp>
+
+#include "check.hpp"
+#include "tools/tools.hpp"
+
+namespace {
+
+std::string example1() {
+    for (const auto& example : tovik_examples::examples())
+        if (example.file == "ubl-tc434-example1.xml") return std::string(example.xml);
+    for (const auto& example : tovik_examples::examples())
+        if (example.format == "en16931-ubl") return std::string(example.xml);
+    return {};
+}
+
+void open_and_validate(benchmark::State& state) {
+    const auto xml = example1();
+    tovik_mcp::session::Session session{{}, {}, tovik_mcp::root::Roots::unrestricted(), nullptr};
+    for (auto _ : state) {
+        auto opened = tovik_mcp::tools::call(session, "open_document",
+                                             tovik_mcp::tools::Json{{"xml", xml}, {"name", "b"}});
+        auto checked = tovik_mcp::tools::call(session, "validate_document",
+                                              tovik_mcp::tools::Json{{"document", "b"}});
+        if (!opened || !checked) state.SkipWithError("a call was refused");
+        benchmark::DoNotOptimize(checked);
+        session.documents.clear();
+    }
+}
+BENCHMARK(open_and_validate)->Unit(benchmark::kMillisecond);
+
+void validate_bytes_alone(benchmark::State& state) {
+    const auto xml = example1();
+    for (auto _ : state) {
+        auto report = tovik_mcp::check::with_engine(xml, true, true, false);
+        benchmark::DoNotOptimize(report);
+    }
+}
+BENCHMARK(validate_bytes_alone)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
