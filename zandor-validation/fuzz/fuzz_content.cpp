@@ -10,6 +10,7 @@
 
 #include <zandor_validation/bridge/fontprog.hpp>
 #include <zandor_validation/bridge/jpeg2000.hpp>
+#include <zandor_validation/bridge/op.hpp>
 
 #include "../src/bridge/bridge.hpp"
 
@@ -29,18 +30,25 @@ void walk(const ModelHandle& object, int depth, std::size_t& budget) {
 void content(const std::uint8_t* data, std::size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
     const std::string resources =
-        "<< /ColorSpace << /CS0 [/Separation /Spot /DeviceCMYK 6 0 R] /CS1 [/Indexed /CS0 1 <00>] >> "
-        "/ExtGState << /GS0 << /ca 0.5 /BM [/Multiply] /HT << /HalftoneType 5 /Cyan << /HalftoneType 1 >> >> >> >> "
+        "<< /ColorSpace << /CS0 [/Separation /Spot /DeviceCMYK 6 0 R] /CS1 [/Indexed /CS0 1 <00>] "
+        ">> "
+        "/ExtGState << /GS0 << /ca 0.5 /BM [/Multiply] /HT << /HalftoneType 5 /Cyan << "
+        "/HalftoneType 1 >> >> >> >> "
         "/XObject << /Fm 5 0 R /Im 7 0 R >> /Pattern << /P0 8 0 R >> /Font << /F1 9 0 R >> >>";
     const std::string objects[] = {
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + resources + " >>",
         "<< /Length " + std::to_string(body.size()) + " >>\nstream\n" + body + "\nendstream",
-        "<< /Subtype /Form /Length " + std::to_string(body.size()) + " >>\nstream\n" + body + "\nendstream",
+        "<< /Subtype /Form /Length " + std::to_string(body.size()) + " >>\nstream\n" + body +
+            "\nendstream",
         "<< /FunctionType 2 /Domain [0 1] /C1 [1 0 0 0] /N 1 >>",
-        "<< /Subtype /Image /Width 1 /Height 1 /SMask 7 0 R /Filter /JPXDecode /Length 0 >>\nstream\n\nendstream",
-        "<< /PatternType 1 /Length " + std::to_string(body.size()) + " >>\nstream\n" + body + "\nendstream",
-        "<< /Type /Font /Subtype /Type3 /CharProcs << /a 5 0 R >> /Encoding << /Differences [0 /a] >> >>"};
+        "<< /Subtype /Image /Width 1 /Height 1 /SMask 7 0 R /Filter /JPXDecode /Length 0 "
+        ">>\nstream\n\nendstream",
+        "<< /PatternType 1 /Length " + std::to_string(body.size()) + " >>\nstream\n" + body +
+            "\nendstream",
+        "<< /Type /Font /Subtype /Type3 /CharProcs << /a 5 0 R >> /Encoding << /Differences [0 /a] "
+        ">> >>"};
     std::string pdf = "%PDF-1.7\n";
     std::string xref = "xref\n0 10\n0000000000 65535 f \n";
     for (std::size_t i = 0; i < std::size(objects); ++i) {
@@ -50,10 +58,13 @@ void content(const std::uint8_t* data, std::size_t size) {
         pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
     }
     const std::size_t at = pdf.size();
-    pdf += xref + "trailer\n<< /Size 10 /Root 1 0 R >>\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
-    auto loaded = zandor_parser::document::PdfDocument::from_bytes(zandor_parser::Bytes(pdf.begin(), pdf.end()));
+    pdf += xref + "trailer\n<< /Size 10 /Root 1 0 R >>\nstartxref\n" + std::to_string(at) +
+           "\n%%EOF\n";
+    auto loaded = zandor_parser::document::PdfDocument::from_bytes(
+        zandor_parser::Bytes(pdf.begin(), pdf.end()));
     if (!loaded) return;
-    const auto doc = std::make_shared<const zandor_parser::document::PdfDocument>(std::move(*loaded));
+    const auto doc =
+        std::make_shared<const zandor_parser::document::PdfDocument>(std::move(*loaded));
     const auto page = cos::wrap(doc, doc->resolve(CosValue(ObjRef{3, 0})));
     const auto pages = pd::document_object(doc)->linked("pages");
     for (const auto& p : pages) {
@@ -77,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] % 5) {
         case 0:
             if (auto p = fontprog::CffProgram::parse(bytes)) {
-                for (std::uint32_t g = 0; g < p->n_glyphs && g < 4096; ++g) (void)p->width_by_cid(g);
+                for (std::uint32_t g = 0; g < p->n_glyphs && g < 4096; ++g)
+                    (void)p->width_by_cid(g);
                 for (const auto& n : p->glyph_names) (void)p->width_by_name(n);
             }
             break;
@@ -93,8 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     (void)tt->gid_for_name("A");
                 }
             break;
-        case 3: (void)jpeg2000::parse(bytes); break;
-        default: content(data + 1, size - 1); break;
+        case 3:
+            (void)jpeg2000::parse(bytes);
+            break;
+        default:
+            content(data + 1, size - 1);
+            break;
     }
     return 0;
 }

@@ -18,7 +18,7 @@ ByteView view(const std::string& s) {
 }
 void append(Bytes& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 void be(Bytes& out, std::uint64_t v, int n) {
-    for (int i = n - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = n - 1; i >= 0; --i) out.push_back(i < 8 ? static_cast<std::uint8_t>(v >> (8 * i)) : 0);
 }
 
 // --- glyph names ---
