@@ -593,6 +593,21 @@ void TovikApp::close_wizard(App& app) {
     redraw(app);
 }
 
+void TovikApp::start_sweeps(App& app) {
+    struct Loop {
+        static void arm(tovik_ui::WeakEntity<TovikApp> weak, App& app) {
+            app.after(std::chrono::seconds(15), [weak](App& app) {
+                auto o = weak.upgrade();
+                if (!o) return;
+                (*o)->sweep_at = app.now();
+                app.notify(o->id());
+                arm(weak, app);
+            });
+        }
+    };
+    Loop::arm(self_, app);
+}
+
 // --- sidebar
 
 void TovikApp::toggle_navigation(App& app) {

@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
                               },
                               [](Window&) {}});
     serve_mcp(object, app, tovik_mcp::http::PORT);
+    object->start_sweeps(app);
     Window& window = platform->open_window({1100, 760}, "MORVEL", [object](Window&, App&) {
         return std::make_shared<MainRoot>(object);
     });

@@ -4,6 +4,7 @@
 
 #include <tovik_app/app.hpp>
 
+#include <tovik_app/brand.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_examples/examples.hpp>
 #include <tovik_gui_next/logo.hpp>
@@ -523,8 +524,7 @@ Element TovikApp::render_status_bar(App& app) {
                                 });
             commands.icon = Icon::Plus;
             commands.detail = key_caps_text("secondary-shift-k");
-            commands.tone = t.light ? tovik_gui_next::tokens::contrast::hsl(0xC2005F)
-                                    : tovik_gui_next::tokens::contrast::hsl(0xFF4FB0);
+            commands.tone = commands::pink(t);
             bar.child(std::move(commands).into_element());
         }
     } else {

@@ -3,7 +3,10 @@
 
 #include <tovik_app/app.hpp>
 
+#include <tovik_app/brand.hpp>
 #include <tovik_document/file.hpp>
+#include <tovik_gui_next/glyphs.hpp>
+#include <tovik_gui_next/motion.hpp>
 #include <tovik_gui_next/parts/button.hpp>
 #include <tovik_gui_next/parts/chrome.hpp>
 #include <tovik_gui_next/parts/rail.hpp>
@@ -50,7 +53,28 @@ Element TovikApp::render_sidebar(Window&, App& app) {
     };
     if (mode == NavMode::Wide) {
         content.child(title_bar::title_bar(t));
-        content.child(div().padding(tovik_ui::Edges::xy(12, 4)).text_size(12).child("MORVEL"));
+        // The wordmark, inked by the brand sweep while one runs.
+        std::optional<float> progress;
+        if (sweep_at) {
+            const float p = tovik_ui::seconds(app.now() - *sweep_at) /
+                            (0.9f * tovik_gui_next::motion::speed_scale());
+            if (p <= 1) {
+                progress = p;
+                app.spawn([weak](App& app) {
+                    if (auto o = weak.upgrade()) app.notify(o->id());
+                });
+            }
+        }
+        const tovik_ui::Hsla base = t.text[0];
+        content.child(div()
+                          .padding(tovik_ui::Edges::xy(12, 4))
+                          .text_size(12)
+                          .h(tovik_ui::px(20))
+                          .child(tovik_gui_next::glyphs::Line{"MORVEL", {}, 0.08f, 0}
+                                     .with_ink([t, base, progress](float place) {
+                                         return brand::sweep_ink(t, base, progress, place);
+                                     })
+                                     .into_element()));
         auto files = section::section(t, "Files");
         files.child(button::IconButton{.id = "open-file", .icon = Icon::FolderOpen}
                         .tooltip(tooltip::Tip::text_builder(

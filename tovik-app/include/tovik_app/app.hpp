@@ -236,6 +236,9 @@ class TovikApp {
     void run_in_a_tab(EntityId tab, tovik_commands::meta::Meta command, mcp::RunReply reply,
                       App& app);
 
+    // Every 15 s the band of colour runs across the wordmark once.
+    void start_sweeps(App& app);
+
     // --- drawing
     tovik_ui::Element render(Window& window, App& app);
 

@@ -1,0 +1,25 @@
+#pragma once
+
+// The product's colours: the band of colour that sweeps across the wordmark
+// every 15 seconds, and the pink of the commands entry.
+
+#include <tovik_gui_next/tokens.hpp>
+
+#include <optional>
+
+namespace tovik_app {
+
+namespace brand {
+// The colour of one point of the wordmark: the base colour, mixed towards an
+// ink of the position's hue by a band whose front is at 2 × progress − 0.5;
+// the base colour itself while no sweep runs.
+tovik_ui::Hsla sweep_ink(const tovik_gui_next::tokens::Tokens& t, tovik_ui::Hsla base,
+                         std::optional<float> progress, float position);
+}  // namespace brand
+
+namespace commands {
+// #C2005F in the light appearance, #FF4FB0 in the dark one.
+tovik_ui::Hsla pink(const tovik_gui_next::tokens::Tokens& t);
+}  // namespace commands
+
+}  // namespace tovik_app

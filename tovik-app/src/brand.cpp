@@ -1,0 +1,49 @@
+#include <tovik_app/brand.hpp>
+
+#include <tovik_gui_next/motion.hpp>
+#include <tovik_gui_next/tokens/contrast.hpp>
+
+#include <cmath>
+#include <numbers>
+
+namespace tovik_app {
+
+namespace brand {
+
+tovik_ui::Hsla sweep_ink(const tovik_gui_next::tokens::Tokens& t, tovik_ui::Hsla base,
+                         std::optional<float> progress, float position) {
+    if (!progress) return base;
+    const float hue = position - std::floor(position);
+    const float target = t.light ? 0.14f : 0.21f;
+    auto luminance = [hue](float l) {
+        return tovik_gui_next::tokens::contrast::luminance(tovik_ui::Hsla{hue, 0.9f, l, 1.0f});
+    };
+    // Bisection on the lightness for the target luminance.
+    float lo = 0, hi = 0.5f, l = 0.25f;
+    if (target > luminance(0.5f)) {
+        lo = 0.5f;
+        hi = 1.0f;
+        l = 0.75f;
+    }
+    for (int i = 0; i < 15; ++i) {
+        if (luminance(l) < target)
+            lo = l;
+        else
+            hi = l;
+        l = 0.5f * (lo + hi);
+    }
+    const tovik_ui::Hsla ink{hue, 0.9f, l, 1.0f};
+    const float d = std::fabs(2.0f * (position - (2.0f * *progress - 0.5f)));
+    const float weight = d < 1 ? 0.5f + 0.5f * std::cos(std::numbers::pi_v<float> * d) : 0.0f;
+    return tovik_gui_next::motion::mix(base, ink, weight);
+}
+
+}  // namespace brand
+
+namespace commands {
+tovik_ui::Hsla pink(const tovik_gui_next::tokens::Tokens& t) {
+    return tovik_gui_next::tokens::contrast::hsl(t.light ? 0xC2005F : 0xFF4FB0);
+}
+}  // namespace commands
+
+}  // namespace tovik_app
