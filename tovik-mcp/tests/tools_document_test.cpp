@@ -582,3 +582,32 @@ TEST_F(DocumentFiles, APdfKeepsItsPagesAndCarriesTheSavedInvoice) {
             R"({{"document":"again","path":"{}","pages":1,"search":"a\"b","total":0,"lines":[]}})",
             copy.string()));
 }
+
+TEST_F(DocumentFiles, AFileSwappedForALinkOutOfTheRootsIsNeitherSavedNorReloaded) {
+    auto path = put("invoice.xml", example("en16931-ubl"));
+    ok("open_document", {{"path", path.string()}, {"name", "inv"}});
+    ok("set_invoice_number", {{"document", "inv"}, {"number", "L-1"}});
+    std::ofstream(dir / "outside.xml") << "outside";
+    fs::remove(path);
+    fs::create_symlink(dir / "outside.xml", path);
+    const auto expected = session.roots.check(path.string()).error();
+    EXPECT_EQ(refused("save_document", {{"document", "inv"}}), expected);
+    EXPECT_EQ(refused("reload_document", {{"document", "inv"}, {"force", true}}), expected);
+    EXPECT_EQ(slurp(dir / "outside.xml"), "outside");
+    EXPECT_EQ(session.documents[0].history.stages().size(), 1u);
+}
+
+TEST_F(DocumentFiles, AFailedWriteNamesTheTemporaryFileAndLeavesTheTarget) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    auto folder = dir / "root" / "locked";
+    fs::create_directory(folder);
+    auto path = folder / "invoice.xml";
+    std::ofstream(path) << example("en16931-ubl");
+    ok("open_document", {{"path", path.string()}, {"name", "inv"}});
+    ok("set_invoice_number", {{"document", "inv"}, {"number", "W-1"}});
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    auto refusal = refused("save_document", {{"document", "inv"}});
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(refusal, path.string() + ".tovik-tmp: Permission denied");
+    EXPECT_EQ(slurp(path), example("en16931-ubl"));
+}
