@@ -611,3 +611,46 @@ TEST_F(DocumentFiles, AFailedWriteNamesTheTemporaryFileAndLeavesTheTarget) {
     EXPECT_EQ(refusal, path.string() + ".tovik-tmp: Permission denied");
     EXPECT_EQ(slurp(path), example("en16931-ubl"));
 }
+
+namespace {
+
+struct OneTab : tovik_mcp::tabs::Tabs {
+    tovik_mcp::tabs::Tab tab;
+    std::vector<tovik_mcp::tabs::Tab> open() override { return {tab}; }
+    std::optional<tovik_mcp::tabs::Ran> run(std::uint64_t, tovik_commands::meta::Meta) override {
+        return tovik_mcp::tabs::Ran::done();
+    }
+};
+
+}  // namespace
+
+TEST_F(DocumentFiles, AFileInAWindowTabOpensAsASecondCopy) {
+    auto path = put("tabbed.xml", example("en16931-ubl"));
+    auto tabs = std::make_shared<OneTab>();
+    tabs->tab = {example("en16931-ubl"), path, 7, false};
+    session.tabs = tabs;
+    auto answer = ok("open_document", {{"path", path.string()}, {"name", "mine"}});
+    ASSERT_EQ(session.window.size(), 1u);
+    const auto& tab = session.window[0].name;
+    EXPECT_TRUE(answer.starts_with(fmt::format(
+        "That file lies in a tab of the window as `{0}`. This is a second copy: a command given "
+        "on this one changes it alone, and either side saving writes over the other. Naming `{0}` "
+        "instead sends the command to the tab.\n\n",
+        tab)))
+        << answer;
+    auto listed = call("list_documents", Json::object());
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(listed->text.starts_with("2 documents open\n  ")) << listed->text;
+    EXPECT_EQ((*listed->structured)["documents"].size(), 2u);
+    EXPECT_EQ(ok("document_history", {{"document", tab}}), tab + ": nothing changed yet.");
+    auto exported = call("export_history", {{"document", tab}});
+    ASSERT_TRUE(exported);
+    EXPECT_EQ((*exported->structured)["history"]["origin"], example("en16931-ubl"));
+    EXPECT_EQ((*exported->structured)["history"]["commands"].dump(), "[]");
+    EXPECT_TRUE(refused("undo_command", {{"document", tab}}).starts_with(tab + " lies in a tab"));
+    EXPECT_TRUE(refused("close_document", {{"document", tab}}).starts_with(tab + " lies in a tab"));
+    EXPECT_EQ(refused("pdf_text", {{"document", tab}}),
+              tab +
+                  " lies in a tab and its pages stayed there. `open_document` on its file brings "
+                  "them along.");
+}
