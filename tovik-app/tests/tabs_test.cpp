@@ -171,6 +171,19 @@ TEST_F(Shell, ACommandForTheTabComesBackRanAndCtrlSWritesIt) {
     EXPECT_EQ(**gone, "that tab is not open in the window any more");
 }
 
+TEST_F(Shell, ARefusedCommandLeavesTheDocumentAsItWas) {
+    object->open_new("<NoInvoice/>", "New invoice", *window, app);
+    const EntityId tab = object->tabs[0].document.id();
+    std::optional<std::optional<std::string>> reply;
+    object->run_in_a_tab(
+        tab,
+        tovik_commands::meta::Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"1"}),
+        [&](std::optional<std::string> refusal) { reply = refusal; }, app);
+    ASSERT_TRUE(reply && *reply);
+    EXPECT_FALSE((*reply)->empty());
+    EXPECT_EQ(object->tabs[0].document->text(), "<NoInvoice/>");
+}
+
 TEST_F(Shell, ClosingADirtyTabAsksAndDiscardClosesTheOneAskedAbout) {
     object->open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
     settle();
