@@ -654,3 +654,25 @@ TEST_F(DocumentFiles, AFileInAWindowTabOpensAsASecondCopy) {
                   " lies in a tab and its pages stayed there. `open_document` on its file brings "
                   "them along.");
 }
+
+TEST_F(DocumentFiles, ValidatingAPdfChecksItsPagesUnlessAskedNotTo) {
+    auto path = put("invoice.pdf", pdf_carrying(example("en16931-cii")));
+    ok("open_document", {{"path", path.string()}, {"name", "pdf"}});
+    auto pdfa_steps = [&](Json arguments) {
+        arguments["document"] = "pdf";
+        auto answer = call("validate_document", arguments);
+        EXPECT_TRUE(answer) << (answer ? "" : answer.error());
+        std::size_t steps = 0;
+        if (!answer) return steps;
+        for (const auto& step : (*answer->structured)["report"]["steps"])
+            if (step.dump().find("\"PDF/A\"") != std::string::npos ||
+                step.dump().find("\"pdfa\"") != std::string::npos)
+                ++steps;
+        return steps;
+    };
+    const auto checked = pdfa_steps(Json::object());
+    EXPECT_GT(checked, 0u);
+    EXPECT_EQ(pdfa_steps({{"pdfa", "false"}}), checked);
+    EXPECT_EQ(pdfa_steps({{"pdfa", false}}), 0u);
+    EXPECT_EQ(pdfa_steps({{"pdfa", true}, {"ruleset", "xrechnung"}}), 0u);
+}
