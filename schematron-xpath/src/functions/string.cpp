@@ -3,6 +3,9 @@
 
 #include "dispatch.hpp"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
 
@@ -81,7 +84,48 @@ Result<Sequence> two_texts(Call& c, Test test) {
     return test(*a, *b);
 }
 
+// contains(list, ' code ') over a long list of codes between blanks, as rule
+// sets test code lists: each such list text is split once per thread into a
+// hash set of its codes. Exact: when the needle is a blank, a run without
+// blanks and a blank, its occurrences are the runs of the list text that have
+// a blank on either side.
+constexpr std::size_t CODE_LIST_MIN = 256;
+constexpr std::size_t CODE_LISTS_KEPT = 64;
+
+struct CodeList {
+    SharedText text;  // keeps the texts the codes view alive
+    std::unordered_set<std::string_view> codes;
+};
+
+const CodeList& code_list(const SharedText& text) {
+    thread_local std::unordered_map<const std::string*, CodeList> lists;
+    if (auto it = lists.find(text.get()); it != lists.end()) return it->second;
+    if (lists.size() >= CODE_LISTS_KEPT) lists.clear();
+    CodeList list{text, {}};
+    const std::string_view s = *text;
+    for (std::size_t blank = s.find(' '); blank != std::string_view::npos;) {
+        const std::size_t next = s.find(' ', blank + 1);
+        if (next == std::string_view::npos) break;
+        if (next > blank + 1) list.codes.insert(s.substr(blank + 1, next - blank - 1));
+        blank = next;
+    }
+    return lists.emplace(text.get(), std::move(list)).first->second;
+}
+
+bool blank_enclosed_code(std::string_view needle) {
+    return needle.size() >= 3 && needle.front() == ' ' && needle.back() == ' ' &&
+           needle.substr(1, needle.size() - 2).find(' ') == std::string_view::npos;
+}
+
 Result<Sequence> fn_contains(Call& c) {
+    if (c.arity() == 2) {
+        SharedText a = TOVIK_TRY(zero_or_one_string(c.doc(), c.arg(0)));
+        SharedText b = TOVIK_TRY(zero_or_one_string(c.doc(), c.arg(1)));
+        if (a->size() >= CODE_LIST_MIN && blank_enclosed_code(*b)) {
+            return one_bool(code_list(a).codes.contains(std::string_view(*b).substr(1, b->size() - 2)));
+        }
+        return one_bool(a->find(*b) != std::string::npos);
+    }
     return two_texts(c, [](std::string_view a, std::string_view b) -> Result<Sequence> {
         return one_bool(a.find(b) != std::string_view::npos);
     });
