@@ -252,6 +252,23 @@ Window& Application::open_window(Size size, std::string title,
     return w;
 }
 
+void Application::close_window(Window& w) {
+    auto it = impl_->platform->windows.find(&w);
+    if (it == impl_->platform->windows.end()) return;
+    it->second->hide();
+    QMetaObject::invokeMethod(
+        impl_->qt.get(),
+        [this, target = &w] {
+            auto found = impl_->platform->windows.find(target);
+            if (found == impl_->platform->windows.end()) return;
+            QtWindow* qw = found->second;
+            impl_->platform->windows.erase(found);
+            std::erase_if(impl_->windows, [qw](const auto& p) { return p.get() == qw; });
+            impl_->app->close_window(*target);
+        },
+        Qt::QueuedConnection);
+}
+
 std::uint64_t Application::native_id(const Window& w) const {
     auto it = impl_->platform->windows.find(&w);
     return it == impl_->platform->windows.end() ? 0

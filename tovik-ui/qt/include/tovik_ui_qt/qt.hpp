@@ -35,6 +35,8 @@ class Application {
     tovik_ui::Window& open_window(
         tovik_ui::Size size, std::string title,
         std::function<tovik_ui::AnyView(tovik_ui::Window&, tovik_ui::App&)> root);
+    // Hides a window opened here and drops it once the current event is done.
+    void close_window(tovik_ui::Window& window);
     // The native window id of a window opened here (0 when unknown).
     std::uint64_t native_id(const tovik_ui::Window& window) const;
     bool exposed(const tovik_ui::Window& window) const;
