@@ -34,7 +34,8 @@ tovik_ui::Element DetachedView::render(Window& window, App& ctx) {
             .tooltip(tooltip::Tip::text_builder("Back into the column it came from"))
             .on_click([weak, doc, k, w](const tovik_ui::ClickEvent&, Window&, App& app) {
                 if (auto o = weak.upgrade()) (*o)->attach_column(doc.id(), k, app);
-                close(*w, app);
+                // Closed after the click that asked for it has been handled.
+                app.spawn([w](App& app) { close(*w, app); });
             })
             .into_element()));
     return tovik_ui::div()

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
                                   return &platform->open_window(size, std::move(title),
                                                                 std::move(root));
                               },
-                              [](Window&) {}});
+                              [&platform](Window& w) { platform->close_window(w); }});
     serve_mcp(object, app, tovik_mcp::http::PORT);
     object->start_sweeps(app);
     Window& window = platform->open_window({1100, 760}, "MORVEL", [object](Window&, App&) {
