@@ -3,6 +3,7 @@
 
 #include <schematron_xpath/memo.hpp>
 
+#include <schematron_xpath/eval.hpp>
 #include <schematron_xpath/parser.hpp>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <atomic>
 #include <string_view>
 #include <vector>
+
+#include "functions/dispatch.hpp"
 
 namespace schematron_xpath {
 
@@ -70,6 +73,7 @@ class Marker {
     unsigned visit(Expr& e) {
         Children kids;
         const unsigned deps = std::visit([&](auto& node) { return of(node, kids); }, e.node);
+        e.facts = eval::static_facts(e);
         const Memo own = kind_of(deps);
         for (const Child& kid : kids) {
             const Memo memo = kind_of(kid.deps);
@@ -189,6 +193,7 @@ class Marker {
         return d;
     }
     unsigned of(Expr::Call& e, Children& kids) {
+        functions::resolve(e);
         const std::string_view ns =
             e.name.ns ? std::string_view(*e.name.ns) : parser::FN_NAMESPACE;
         unsigned d = outer_all(e.args, kids);

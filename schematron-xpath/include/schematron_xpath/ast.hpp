@@ -290,6 +290,9 @@ struct Expr {
     struct Call {
         ExpandedName name;
         std::vector<Expr> args;
+        // The built-in function the call resolves to, found once after
+        // parsing: 0 not looked up, else an index into the function library.
+        std::uint16_t builtin = 0;
     };
 
     std::variant<Literal, VarRef, ContextItem, Root, Sequence, For, Quantified, If, Or, And,
@@ -297,7 +300,16 @@ struct Expr {
                  InstanceOf, Treat, Castable, Cast, Neg, Path, Filter, Call>
         node;
     Memo memo = Memo::None;
+    std::uint8_t facts = 0;     // fact:: bits, worked out once after parsing
     std::uint64_t memo_id = 0;  // unique in the process for a marked expression
 };
+
+// What the evaluator would otherwise work out from the tree on every call.
+namespace fact {
+inline constexpr std::uint8_t KNOWN = 1;         // the other bits are set
+inline constexpr std::uint8_t STREAMABLE = 2;    // a path searched depth first
+inline constexpr std::uint8_t PLAIN_NODE = 4;    // a predicate that is a plain boolean on nodes
+inline constexpr std::uint8_t PLAIN_ATOMIC = 8;  // ... and on atomic values
+}  // namespace fact
 
 }  // namespace schematron_xpath::ast

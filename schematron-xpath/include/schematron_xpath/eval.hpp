@@ -132,4 +132,10 @@ void visit_descendants(const Document& doc, NodeId node, const ast::NodeTest& te
 
 value::Error err(std::string_view code, std::string message);
 
+// The fact:: bits of an expression, worked out from its tree.
+std::uint8_t static_facts(const ast::Expr& expr);
+// A predicate that reads no position and whose value is a plain boolean, in
+// a node context or an atomic one (from its facts when they are known).
+bool plain_predicate(const ast::Expr& predicate, bool node_context);
+
 }  // namespace schematron_xpath::eval

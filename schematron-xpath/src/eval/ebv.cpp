@@ -18,7 +18,7 @@ namespace {
 
 bool plain_predicates(const std::vector<Expr>& predicates, bool node_context) {
     for (const Expr& p : predicates) {
-        if (pattern::uses_focus(p) || !pattern::boolish(p, node_context)) return false;
+        if (!plain_predicate(p, node_context)) return false;
     }
     return true;
 }
@@ -48,6 +48,11 @@ bool streamable(const Expr::Path& path) {
     return true;
 }
 
+bool streamable_expr(const Expr& expr, const Expr::Path& path) {
+    if (expr.facts & ast::fact::KNOWN) return expr.facts & ast::fact::STREAMABLE;
+    return streamable(path);
+}
+
 bool is_any_descendant_or_self(const ast::Step::Axis& step) {
     if (step.axis != ast::Axis::DescendantOrSelf || !step.predicates.empty()) return false;
     const auto* kind = std::get_if<ast::NodeTest::Kind>(&step.test.test);
@@ -55,6 +60,25 @@ bool is_any_descendant_or_self(const ast::Step::Axis& step) {
 }
 
 }  // namespace
+
+bool plain_predicate(const Expr& predicate, bool node_context) {
+    if (predicate.facts & ast::fact::KNOWN) {
+        return predicate.facts & (node_context ? ast::fact::PLAIN_NODE : ast::fact::PLAIN_ATOMIC);
+    }
+    return !pattern::uses_focus(predicate) && pattern::boolish(predicate, node_context);
+}
+
+std::uint8_t static_facts(const Expr& expr) {
+    std::uint8_t facts = ast::fact::KNOWN;
+    if (const auto* p = std::get_if<Expr::Path>(&expr.node); p && streamable(*p)) {
+        facts |= ast::fact::STREAMABLE;
+    }
+    if (!pattern::uses_focus(expr)) {
+        if (pattern::boolish(expr, true)) facts |= ast::fact::PLAIN_NODE;
+        if (pattern::boolish(expr, false)) facts |= ast::fact::PLAIN_ATOMIC;
+    }
+    return facts;
+}
 
 Result<bool> Ev::eval_ebv(const Expr& expr, const Focus& focus) {
     return nested([&] { return eval_ebv_inner(expr, focus); });
@@ -93,7 +117,7 @@ Result<bool> Ev::ebv_node(const Expr& expr, const Focus& focus) {
         }
         return true;
     }
-    if (const auto* p = std::get_if<Expr::Path>(&expr.node); p && streamable(*p)) {
+    if (const auto* p = std::get_if<Expr::Path>(&expr.node); p && streamable_expr(expr, *p)) {
         return path_exists(*p, focus);
     }
     Sequence v = TOVIK_TRY(eval_inner(expr, focus));
@@ -101,7 +125,7 @@ Result<bool> Ev::ebv_node(const Expr& expr, const Focus& focus) {
 }
 
 Result<bool> Ev::eval_exists(const Expr& expr, const Focus& focus) {
-    if (const auto* p = std::get_if<Expr::Path>(&expr.node); p && streamable(*p)) {
+    if (const auto* p = std::get_if<Expr::Path>(&expr.node); p && streamable_expr(expr, *p)) {
         return path_exists(*p, focus);
     }
     if (const auto* f = std::get_if<Expr::Filter>(&expr.node);

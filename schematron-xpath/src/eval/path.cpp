@@ -142,7 +142,7 @@ namespace {
 
 bool plain_predicates(const std::vector<Expr>& predicates) {
     for (const Expr& p : predicates) {
-        if (pattern::uses_focus(p) || !pattern::boolish(p, true)) return false;
+        if (!plain_predicate(p, true)) return false;
     }
     return true;
 }
@@ -345,8 +345,7 @@ bool number_is_position(const Atomic& a, std::uint64_t position) {
 Result<Sequence> Ev::apply_predicates(Sequence items, const std::vector<Expr>& predicates) {
     for (const Expr& p : predicates) {
         if (items.empty()) break;
-        const bool no_focus = !pattern::uses_focus(p);
-        const bool plain_node = no_focus && pattern::boolish(p, true);
+        const bool plain_node = plain_predicate(p, true);
         std::optional<bool> plain_atomic;
         Sequence kept;
         const std::uint64_t size = items.size();
@@ -354,7 +353,7 @@ Result<Sequence> Ev::apply_predicates(Sequence items, const std::vector<Expr>& p
             const XItem& item = items[i];
             bool plain = plain_node;
             if (!item.is_node()) {
-                if (!plain_atomic) plain_atomic = plain_node && pattern::boolish(p, false);
+                if (!plain_atomic) plain_atomic = plain_node && plain_predicate(p, false);
                 plain = *plain_atomic;
             }
             Focus f{item, i + 1, size};

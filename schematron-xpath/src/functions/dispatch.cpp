@@ -120,6 +120,60 @@ Result<Sequence> pre_dispatch(Ev& ev, const ast::Expr::Call& call, const Focus& 
 
 }  // namespace
 
+namespace {
+
+// Values of Call::builtin: not looked up, handled before the table, or an
+// entry of the table.
+constexpr std::uint16_t PRE_DISPATCHED = 1;
+constexpr std::uint16_t FIRST_ENTRY = 2;
+
+// Every entry of the table, in a fixed order.
+const std::vector<const Entry*>& entries() {
+    static const std::vector<const Entry*> list = [] {
+        std::vector<const Entry*> out;
+        for (const auto& [name, list] : registry()) out.insert(out.end(), list.begin(), list.end());
+        return out;
+    }();
+    return list;
+}
+
+const Entry* find_entry(std::string_view name, std::size_t arity) {
+    auto it = registry().find(name);
+    if (it == registry().end()) return nullptr;
+    for (const Entry* e : it->second) {
+        if (arity >= e->min_arity && (e->max_arity == VARIADIC || arity <= e->max_arity)) return e;
+    }
+    return nullptr;
+}
+
+bool pre_dispatched(std::string_view name, std::size_t arity) {
+    static constexpr std::pair<std::string_view, std::size_t> NAMES[] = {
+        {"not", 1},  {"boolean", 1},  {"exists", 1}, {"empty", 1},   {"true", 0},
+        {"false", 0}, {"position", 0}, {"last", 0},   {"current", 0},
+    };
+    for (const auto& [n, a] : NAMES) {
+        if (n == name && a == arity) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void resolve(ast::Expr::Call& call) {
+    if (call.name.ns && *call.name.ns != parser::FN_NAMESPACE) return;
+    const std::string_view name = call.name.local;
+    const std::size_t arity = call.args.size();
+    if (pre_dispatched(name, arity)) {
+        call.builtin = PRE_DISPATCHED;
+        return;
+    }
+    const Entry* entry = find_entry(name, arity);
+    if (!entry) return;
+    const auto& list = entries();
+    const auto at = std::find(list.begin(), list.end(), entry);
+    call.builtin = static_cast<std::uint16_t>(FIRST_ENTRY + (at - list.begin()));
+}
+
 Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
     const std::string_view ns =
         call.name.ns ? std::string_view(*call.name.ns) : parser::FN_NAMESPACE;
@@ -132,20 +186,16 @@ Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
         }
         return call_user(ev, it->second, call.args, focus);
     }
-    bool handled = false;
-    Result<Sequence> pre = pre_dispatch(ev, call, focus, handled);
-    if (handled) return pre;
-
     const std::string_view name = call.name.local;
     const std::size_t arity = call.args.size();
     const Entry* entry = nullptr;
-    if (auto it = registry().find(name); it != registry().end()) {
-        for (const Entry* e : it->second) {
-            if (arity >= e->min_arity && (e->max_arity == VARIADIC || arity <= e->max_arity)) {
-                entry = e;
-                break;
-            }
-        }
+    if (call.builtin > PRE_DISPATCHED) {
+        entry = entries()[call.builtin - FIRST_ENTRY];
+    } else {
+        bool handled = false;
+        Result<Sequence> pre = pre_dispatch(ev, call, focus, handled);
+        if (handled) return pre;
+        entry = find_entry(name, arity);
     }
     if (!entry && name == "system-property" && arity == 1) {
         static constexpr Entry SYSTEM_PROPERTY{"system-property", 1, 1, system_property};

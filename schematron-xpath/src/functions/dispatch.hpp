@@ -68,6 +68,9 @@ std::span<const Entry> sequence_entries();
 // The dispatcher: a call of the standard library, a constructor function or a
 // function declared in the rule set.
 Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus);
+// Looks up once what call() would look up by name on every call (the
+// builtin field of the call).
+void resolve(ast::Expr::Call& call);
 // Whether a call of the standard function namespace with this local name and
 // argument count resolves to a built-in function.
 bool is_builtin(std::string_view local, std::size_t arity);
