@@ -676,3 +676,21 @@ TEST_F(DocumentFiles, ValidatingAPdfChecksItsPagesUnlessAskedNotTo) {
     EXPECT_EQ(pdfa_steps({{"pdfa", false}}), 0u);
     EXPECT_EQ(pdfa_steps({{"pdfa", true}, {"ruleset", "xrechnung"}}), 0u);
 }
+
+TEST_F(DocumentFiles, ACommandThatCannotRunInTheOtherSyntaxStaysInTheConvertedLog) {
+    ok("new_document", {{"profile", "en16931"}, {"syntax", "ubl"}, {"name", "two"}});
+    ok("add_preceding_invoice", {{"document", "two"}, {"reference", "R-1"}});
+    ok("add_preceding_invoice", {{"document", "two"}, {"reference", "R-2"}});
+    auto answer = ok("convert_document", {{"document", "two"}, {"syntax", "cii"}, {"name", "cii"}});
+    EXPECT_NE(answer.find("2 commands from the log ran again on it.\n\nThese commands no longer "
+                          "run:\n  #2 "),
+              std::string::npos)
+        << answer;
+    ASSERT_EQ(session.documents.size(), 2u);
+    const auto& stages = session.documents[1].history.stages();
+    ASSERT_EQ(stages.size(), 2u);
+    EXPECT_TRUE(stages[0].result.has_value());
+    EXPECT_FALSE(stages[1].result.has_value());
+    EXPECT_EQ(stages[1].id.value, 2u);
+    EXPECT_EQ(session.documents[0].history.stages().size(), 2u);
+}
