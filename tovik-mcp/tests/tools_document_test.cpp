@@ -401,6 +401,19 @@ TEST_F(DocumentFiles, ListAndExamples) {
                   fmt::format(" example of {}. It came from the ruleset's own test suite", first)),
               std::string::npos)
         << opened;
+    const auto& syntaxes = (*names->structured)["rulesets"][0]["syntaxes"];
+    const bool has_cii = std::find(syntaxes.begin(), syntaxes.end(), "CII") != syntaxes.end();
+    EXPECT_TRUE(
+        opened.starts_with(fmt::format("{} — the {} example of {}.", session.documents.back().name,
+                                       has_cii ? "CII" : syntaxes[0].get<std::string>(), first)))
+        << opened;
+    const auto* chosen = tovik_examples::rulesets()[0].default_example();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(session.documents.back().name, tovik_mcp::session::slug(chosen->file));
+    auto single = call("list_documents", Json::object());
+    ASSERT_TRUE(single);
+    EXPECT_TRUE(single->text.starts_with("1 document open\n  ")) << single->text;
+    ok("open_example", {{"ruleset", first}, {"syntax", "uBl"}});
     EXPECT_EQ(refused("open_example", {{"ruleset", "Nowhere"}}),
               "Nowhere is not a ruleset here. `open_example` without arguments names them.");
     EXPECT_TRUE(refused("open_example", {{"ruleset", first}, {"syntax", "edifact"}})
@@ -408,7 +421,7 @@ TEST_F(DocumentFiles, ListAndExamples) {
 
     answer = call("list_documents", {{"check", "true"}});
     ASSERT_TRUE(answer);
-    EXPECT_TRUE(answer->text.starts_with("1 document open\n  ")) << answer->text;
+    EXPECT_TRUE(answer->text.starts_with("2 documents open\n  ")) << answer->text;
     EXPECT_FALSE((*answer->structured)["documents"][0].contains("check"));
     answer = call("list_documents", {{"check", true}});
     ASSERT_TRUE(answer);
