@@ -74,6 +74,16 @@ Window* open(tovik_ui::WeakEntity<TovikApp> object, const Tab& tab, ViewKind kin
         window = &app.open_window({620, 760}, root);
     if (!window) return nullptr;
     view->changes = app.observe(tab.document.id(), [window](App&) { window->request_frame(); });
+    // Closed by its own close button: the view is off.
+    window->close_guard = [object](Window& w, App& app) {
+        if (auto o = object.upgrade()) {
+            for (Tab& t : (*o)->tabs)
+                std::erase_if(t.layout.detached,
+                              [&w](const layout::Detached& d) { return d.window == &w; });
+            app.notify(o->id());
+        }
+        return true;
+    };
     return window;
 }
 

@@ -276,6 +276,15 @@ TEST_F(Shell, DetachedWindowAnswersOnlySaveAndDocksBack) {
     EXPECT_FALSE(object->prompt);
     object->attach_column(object->tabs[0].document.id(), ViewKind::Form, app);
     EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Typeset, ViewKind::Form}));
+
+    // A detached window closed by its own button turns its view off.
+    object->detach_view(ViewKind::Validation, app);
+    ASSERT_EQ(l.detached.size(), 1u);
+    tovik_ui::Window* own = l.detached[0].window;
+    ASSERT_TRUE(own->close_guard);
+    EXPECT_TRUE(own->close_guard(*own, app));
+    EXPECT_TRUE(l.detached.empty());
+    EXPECT_FALSE(l.shows(ViewKind::Validation));
 }
 
 TEST_F(Shell, McpCardCopiesAndAPressOutsideClosesIt) {
