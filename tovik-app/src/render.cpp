@@ -21,6 +21,7 @@
 #include <tovik_gui_next/parts/tooltip.hpp>
 #include <tovik_gui_next/tokens.hpp>
 #include <tovik_gui_next/tokens/contrast.hpp>
+#include <tovik_print_core/setup.hpp>
 
 #include <fmt/format.h>
 
@@ -112,7 +113,8 @@ Element TovikApp::render(Window& window, App& app) {
         auto o = weak.upgrade();
         if (!o) return;
         bool closing = false;
-        for (PopupState* p : {&(*o)->views_menu, &(*o)->mcp_card})
+        for (PopupState* p :
+             {&(*o)->views_menu, &(*o)->mcp_card, &(*o)->theme_menu, &(*o)->renderer_menu})
             if (p->phase == PopupState::Phase::Open) {
                 p->phase = PopupState::Phase::Closing;
                 p->since = app.now();
@@ -122,7 +124,8 @@ Element TovikApp::render(Window& window, App& app) {
         app.after(std::chrono::milliseconds(120), [weak](App& app) {
             auto o = weak.upgrade();
             if (!o) return;
-            for (PopupState* p : {&(*o)->views_menu, &(*o)->mcp_card})
+            for (PopupState* p :
+                 {&(*o)->views_menu, &(*o)->mcp_card, &(*o)->theme_menu, &(*o)->renderer_menu})
                 if (p->phase == PopupState::Phase::Closing) p->phase = PopupState::Phase::Closed;
             app.notify(o->id());
         });
@@ -366,6 +369,114 @@ Element TovikApp::render_view_actions(ViewKind kind, std::string_view close_tip,
                    .into_element());
 }
 
+Element TovikApp::render_theme_picker(Tab& tab, App& app) {
+    const Tokens t = Tokens::current(app);
+    auto weak = self_;
+    const auto& current = tab.print_config->template_id();
+    std::string tip_text = "Print layout";
+    for (const auto& theme : tovik_print_core::setup::templates())
+        if (current && theme.id == *current)
+            tip_text = "Print layout: " + tovik_print_core::english::name(theme);
+    auto button = button::IconButton{.id = "theme-button",
+                                     .icon = Icon::Palette,
+                                     .selected = theme_menu.phase == PopupState::Phase::Open}
+                      .tooltip(tip(tip_text))
+                      .on_click(on(weak,
+                                   [](TovikApp& o, Window&, App& app) {
+                                       if (o.theme_menu_pressed) {
+                                           o.theme_menu_pressed = false;
+                                       } else {
+                                           ++o.theme_menu_key;
+                                           o.theme_menu.phase = PopupState::Phase::Open;
+                                       }
+                                       o.redraw(app);
+                                   }))
+                      .into_element();
+    auto wrapper = div()
+                       .with_id("theme-picker")
+                       .on_mouse_down([weak](const tovik_ui::MouseEvent&, Window&, App&) {
+                           if (auto o = weak.upgrade())
+                               (*o)->theme_menu_pressed = (*o)->theme_menu.shown();
+                       });
+    wrapper.child(std::move(button));
+    std::optional<Element> card;
+    if (theme_menu.shown()) {
+        auto m = menu::menu(t);
+        m.with_id("theme-card").block_mouse();
+        m.child(menu::menu_heading(t, "Print layout"));
+        auto list = div().with_id("theme-list").flex_col().max_h(px(288)).overflow_y_scroll();
+        for (const auto& theme : tovik_print_core::setup::templates()) {
+            const std::string id(theme.id);
+            list.child(
+                menu_row::MenuRow::make("theme-" + id, tovik_print_core::english::name(theme))
+                    .checked(current && *current == id)
+                    .on_click(on(weak,
+                                 [id](TovikApp& o, Window&, App& app) {
+                                     o.set_template(id, app);
+                                     o.theme_menu.phase = PopupState::Phase::Closed;
+                                     o.redraw(app);
+                                 }))
+                    .into_element());
+        }
+        m.child(std::move(list));
+        card = std::move(m);
+    }
+    return menu::menu_from(tovik_ui::Corner::TopRight, std::move(wrapper), std::move(card));
+}
+
+Element TovikApp::render_renderer_picker(ViewKind kind, App& app) {
+    const Tokens t = Tokens::current(app);
+    auto weak = self_;
+    const std::string label(layout::label(kind));
+    const bool mine = renderer_menu_kind == kind;
+    auto button =
+        button::IconButton{.id = "renderer-button-" + label,
+                           .icon = Icon::Settings2,
+                           .selected = mine && renderer_menu.phase == PopupState::Phase::Open}
+            .tooltip(tip(fmt::format("Rasterizer: {}", tovik_page::renderer_name(renderer))))
+            .on_click(on(weak,
+                         [kind](TovikApp& o, Window&, App& app) {
+                             if (o.renderer_menu_pressed) {
+                                 o.renderer_menu_pressed = false;
+                             } else {
+                                 ++o.renderer_menu_key;
+                                 o.renderer_menu_kind = kind;
+                                 o.renderer_menu.phase = PopupState::Phase::Open;
+                             }
+                             o.redraw(app);
+                         }))
+            .into_element();
+    auto wrapper = div()
+                       .with_id("renderer-" + label)
+                       .on_mouse_down([weak, kind](const tovik_ui::MouseEvent&, Window&, App&) {
+                           if (auto o = weak.upgrade())
+                               (*o)->renderer_menu_pressed =
+                                   (*o)->renderer_menu.shown() && (*o)->renderer_menu_kind == kind;
+                       });
+    wrapper.child(std::move(button));
+    std::optional<Element> card;
+    if (mine && renderer_menu.shown()) {
+        auto m = menu::menu(t);
+        m.with_id("renderer-card").block_mouse();
+        m.child(menu::menu_heading(t, "Rasterizer"));
+        for (tovik_page::Renderer r :
+             {tovik_page::Renderer::Portable, tovik_page::Renderer::Native}) {
+            const std::string name(tovik_page::renderer_name(r));
+            m.child(menu_row::MenuRow::make("renderer-" + name, name)
+                        .checked(renderer == r)
+                        .on_click(on(weak,
+                                     [r](TovikApp& o, Window&, App& app) {
+                                         o.set_renderer(r, app);
+                                         o.renderer_menu.phase = PopupState::Phase::Closed;
+                                         o.redraw(app);
+                                     }))
+                        .into_element());
+        }
+        card = std::move(m);
+    }
+    return menu::menu_from(tovik_ui::Corner::TopRight, std::move(wrapper), std::move(card));
+}
+
 Element TovikApp::render_columns(Tab& tab, App& app) {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
@@ -407,9 +518,12 @@ Element TovikApp::render_columns(Tab& tab, App& app) {
         }
         auto head = header::header(t);
         head.with_id(fmt::format("column-header-{}", i));
-        head.child(std::move(title))
-            .child(div().flexible())
-            .child(render_view_actions(kind, "Close the column", app));
+        head.child(std::move(title)).child(div().flexible());
+        if (kind == ViewKind::Typeset && tovik_print_core::setup::templates().size() >= 2)
+            head.child(render_theme_picker(tab, app));
+        if (kind == ViewKind::Original || kind == ViewKind::Typeset)
+            head.child(render_renderer_picker(kind, app));
+        head.child(render_view_actions(kind, "Close the column", app));
         head.drag_source(layout::ViewKind(kind));
         head.on_drag_move<layout::ViewKind>([](const tovik_ui::DragMoveEvent&, Window&, App&) {});
         auto column =

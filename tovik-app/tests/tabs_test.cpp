@@ -9,6 +9,7 @@
 #include <tovik_commands/meta/set_invoice_number.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_document/file.hpp>
+#include <tovik_print_core/setup.hpp>
 #include <tovik_ui/text.hpp>
 #include <tovik_validation/pool.hpp>
 
@@ -364,6 +365,39 @@ TEST_F(Shell, ZoomAndFindGoToTheShownPagedView) {
     object->zoom_page(tabs::PageZoom::In, app);
     EXPECT_EQ(tab.print->zoom(), 1.0f);
     EXPECT_EQ(tab.pdf->zoom(), 1.0f);
+}
+
+TEST_F(Shell, ColumnPickersSetTheTemplateAndTheRenderer) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();  // Typeset and Form
+    auto click = [&](std::string_view id) {
+        const auto* e = frame().find(id);
+        ASSERT_NE(e, nullptr) << id;
+        const tovik_ui::Point p{e->bounds.origin.x + 2, e->bounds.origin.y + 2};
+        window->mouse_down(p);
+        window->mouse_up(p);
+    };
+    EXPECT_TRUE(has("renderer-Typeset"));
+    EXPECT_FALSE(has("renderer-Form"));
+    click("renderer-button-Typeset");
+    ASSERT_TRUE(has("renderer-card"));
+    click("renderer-Native");
+    EXPECT_EQ(object->renderer, tovik_page::Renderer::Native);
+    EXPECT_EQ(object->tabs[0].print->renderer(), tovik_page::Renderer::Native);
+    EXPECT_EQ(object->tabs[0].pdf->renderer(), tovik_page::Renderer::Native);
+    app.advance(std::chrono::milliseconds(200));
+    EXPECT_FALSE(has("renderer-card"));
+    ASSERT_GE(tovik_print_core::setup::templates().size(), 2u);
+    {
+        click("theme-button");
+        ASSERT_TRUE(has("theme-card"));
+        const auto& list = frame().find("theme-list")->children;
+        ASSERT_GE(list.size(), 2u);
+        const std::string second = list[1].id;
+        click(second);
+        ASSERT_TRUE(object->tabs[0].print_config->template_id());
+        EXPECT_EQ("theme-" + *object->tabs[0].print_config->template_id(), second);
+    }
 }
 
 TEST_F(Shell, McpOffWhileThePortIsHeld) {

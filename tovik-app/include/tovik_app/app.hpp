@@ -161,6 +161,13 @@ class TovikApp {
     bool mcp_card_pressed = false;
     unsigned mcp_card_key = 0;
     McpCopied mcp_copied = McpCopied::Nothing;
+    PopupState theme_menu;
+    bool theme_menu_pressed = false;
+    unsigned theme_menu_key = 0;
+    PopupState renderer_menu;
+    ViewKind renderer_menu_kind = ViewKind::Original;
+    bool renderer_menu_pressed = false;
+    unsigned renderer_menu_key = 0;
     std::optional<unsigned> sdk_card;
     unsigned sdk_card_key = 0;
     std::optional<Confirm> confirm;
@@ -252,6 +259,8 @@ class TovikApp {
     tovik_ui::Element render_columns(Tab& tab, App& app);
     tovik_ui::Element render_dock(Tab& tab, ViewKind kind, App& app);
     tovik_ui::Element render_view_actions(ViewKind kind, std::string_view close_tip, App& app);
+    tovik_ui::Element render_theme_picker(Tab& tab, App& app);
+    tovik_ui::Element render_renderer_picker(ViewKind kind, App& app);
     tovik_ui::Element render_status_bar(App& app);
     tovik_ui::Element render_start(Window& window, App& app);
     tovik_ui::Element render_sidebar(Window& window, App& app);
