@@ -400,6 +400,40 @@ TEST_F(Shell, ColumnPickersSetTheTemplateAndTheRenderer) {
     }
 }
 
+TEST_F(Shell, DockAndColumnOperations) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    auto& l = object->tabs[0].layout;
+    object->apply_preset(6, app);  // XML, Form, Print layout, Typeset over Validation
+    object->toggle_dock(app);
+    EXPECT_FALSE(l.dock);
+    object->toggle_dock(app);
+    EXPECT_EQ(l.dock, ViewKind::Validation);
+    object->swap_dock(app);
+    EXPECT_EQ(l.dock, ViewKind::History);
+    object->zoom_dock(app);
+    EXPECT_TRUE(l.zoomed);
+    object->toggle_dock(app);  // closing clears the zoom
+    EXPECT_FALSE(l.zoomed);
+    object->zoom_dock(app);  // nothing to zoom
+    EXPECT_FALSE(l.zoomed);
+    object->toggle_dock(app);
+    EXPECT_EQ(l.dock, ViewKind::History);  // the last dock view comes back
+
+    object->move_column(ViewKind::Xml, 2, app);
+    EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Form, ViewKind::PrintLayout,
+                                                ViewKind::Xml, ViewKind::Typeset}));
+    object->switch_column(ViewKind::Xml, ViewKind::Typeset, app);  // Typeset already stands there
+    EXPECT_EQ(l.columns[2], ViewKind::Xml);
+    object->resize_column(1, 300, app);
+    object->toggle_view(ViewKind::Form, app);
+    EXPECT_EQ(l.widths[1], 300.0f);  // the width stays with the position
+    object->apply_preset(2, app);
+    EXPECT_TRUE(l.widths.empty());
+    object->show_validation(app);
+    EXPECT_EQ(l.dock, ViewKind::Validation);
+}
+
 TEST_F(Shell, McpOffWhileThePortIsHeld) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
