@@ -126,8 +126,14 @@ void BM_Engine_CenUbl_10MB(benchmark::State& state) {
     });
     state.counters["rules_only_MB"] = child_peak_mb([] {});
     const std::string text = read_file(big_invoice());
-    for (auto _ : state) benchmark::DoNotOptimize(s.validate_str(text));
+    std::size_t events = 0;
+    for (auto _ : state) {
+        auto report = s.validate_str(text);
+        if (report) events = report->events.size();
+        benchmark::DoNotOptimize(report);
+    }
     state.counters["input_MB"] = text.size() / 1e6;
+    state.counters["events"] = static_cast<double>(events);
 }
 BENCHMARK(BM_Engine_CenUbl_10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 

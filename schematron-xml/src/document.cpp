@@ -430,6 +430,8 @@ std::string Document::string_value(NodeId id) const {
 SharedText Document::string_value_shared(NodeId id) const {
     check(id);
     CacheCell& cell = (*string_cache_)[id];
+    // Filled already: no call_once on the hot path.
+    if (cell.ready.load(std::memory_order_acquire)) return cell.value;
     std::call_once(cell.once, [&] {
         std::string text;
         collect_text(id, text);
