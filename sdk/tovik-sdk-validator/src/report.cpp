@@ -116,7 +116,9 @@ Issue convert_issue(const core::ValidatorReport& step, const core::Finding& find
     i.message = std::move(e.message);
     i.purpose = std::move(e.purpose);
     i.how = std::move(e.how);
-    for (std::string_view id : e.terms) i.terms.push_back(Term{std::string(id), std::nullopt});
+    for (std::string_view id : e.terms) {
+        i.terms.push_back(Term{std::string(id), explain::term_label(id, lang)});
+    }
     i.normative = explain::original(finding);
     i.source.ours = e.source == explain::Explanation::Source::Ours;
     i.source.written = e.written;
@@ -124,8 +126,10 @@ Issue convert_issue(const core::ValidatorReport& step, const core::Finding& find
     return i;
 }
 
-Rule convert_rule(const core::Rule& rule, std::optional<std::string_view>, Lang) {
-    return Rule{rule.id, rule.label, rule.result, rule.checks};
+Rule convert_rule(const core::Rule& rule, std::optional<std::string_view> ruleset, Lang lang) {
+    std::optional<std::string> label = rule.label;
+    if (!label && ruleset) label = explain::rule_label(*ruleset, rule.id, lang);
+    return Rule{rule.id, std::move(label), rule.result, rule.checks};
 }
 
 Step convert_step(const core::ValidatorReport& step, Lang lang) {

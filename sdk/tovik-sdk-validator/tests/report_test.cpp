@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include <fstream>
+
 namespace {
 
 namespace core = tovik_validation_core;
@@ -38,39 +42,27 @@ core::Report invoice_with_findings() {
 }
 
 // The English golden of `invoice_with_findings`.
-const std::string ERRORS_WITH_WARNINGS_EN =
-    R"j({"document":"xml","embeddedInvoice":false,"profile":"en16931-ubl","outcome":"invalid",)j"
-    R"j("notChecked":[],"lang":"en","counts":{"errors":1,"warnings":1,"infos":0},"issues":[)j"
-    R"j({"severity":"error","validator":"schematron","rule":"BR-CO-10","ruleset":"en16931-ubl",)j"
-    R"j("location":"/Invoice[1]","message":"Sum of Invoice line net amount = Σ Invoice line net amount.",)j"
-    R"j("normative":"Sum of Invoice line net amount = Σ Invoice line net amount.","source":{"kind":"original"}},)j"
-    R"j({"severity":"warning","validator":"schematron","rule":"UBL-CR-001","ruleset":"en16931-ubl",)j"
-    R"j("location":"/Invoice[1]/UBLExtensions[1]","message":"A UBL invoice should not include extensions",)j"
-    R"j("normative":"A UBL invoice should not include extensions","source":{"kind":"original"}}],)j"
-    R"j("steps":[{"validator":"pdfa","status":{"state":"skipped","cause":"notAPdf","reason":"not a PDF"},)j"
-    R"j("durationMs":0,"issues":[]},{"validator":"xsd","label":"UBL 2.1 Invoice","status":{"state":"passed"},)j"
-    R"j("durationMs":0,"issues":[]},{"validator":"schematron","label":"CEN EN 16931 (UBL)","ruleset":"en16931-ubl",)j"
-    R"j("status":{"state":"failed"},"durationMs":0,"issues":[)j"
-    R"j({"severity":"error","validator":"schematron","rule":"BR-CO-10","ruleset":"en16931-ubl",)j"
-    R"j("location":"/Invoice[1]","message":"Sum of Invoice line net amount = Σ Invoice line net amount.",)j"
-    R"j("normative":"Sum of Invoice line net amount = Σ Invoice line net amount.","source":{"kind":"original"}},)j"
-    R"j({"severity":"warning","validator":"schematron","rule":"UBL-CR-001","ruleset":"en16931-ubl",)j"
-    R"j("location":"/Invoice[1]/UBLExtensions[1]","message":"A UBL invoice should not include extensions",)j"
-    R"j("normative":"A UBL invoice should not include extensions","source":{"kind":"original"}}],)j"
-    R"j("rules":[{"id":"BR-CO-10","result":"failed","checks":1}]}]})j";
 
+std::string golden(const std::string& name) {
+    std::ifstream in(std::string(TOVIK_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    std::string text = out.str();
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+// Findings of rules with help texts carry the texts of the report's
+// language, the rule's terms with their labels and the rule's own wording as
+// the normative text.
 TEST(JsonReport, ErrorsBeforeWarningsWithKeysInOrder) {
     const auto shaped = tovik_sdk_validator::shape(invoice_with_findings(), Lang::English);
-    EXPECT_EQ(to_json(shaped), ERRORS_WITH_WARNINGS_EN);
+    EXPECT_EQ(to_json(shaped), golden("errors_with_warnings_en.json"));
 }
 
 TEST(JsonReport, ErrorsBeforeWarningsInGerman) {
-    // Findings without texts of ours keep their own wording in every
-    // language; the language and the cause sentences change.
-    std::string expected = ERRORS_WITH_WARNINGS_EN;
-    expected.replace(expected.find(R"("lang":"en")"), 11, R"("lang":"de")");
-    expected.replace(expected.find(R"("reason":"not a PDF")"), 20, R"("reason":"kein PDF")");
-    EXPECT_EQ(to_json(tovik_sdk_validator::shape(invoice_with_findings(), Lang::German)), expected);
+    EXPECT_EQ(to_json(tovik_sdk_validator::shape(invoice_with_findings(), Lang::German)),
+              golden("errors_with_warnings_de.json"));
 }
 
 TEST(JsonReport, UnknownRootIsNotCheckedInGerman) {

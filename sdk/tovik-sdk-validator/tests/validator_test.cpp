@@ -120,7 +120,10 @@ TEST(Facade, AnEditedInvoiceIsJudgedByItsCurrentText) {
     EXPECT_EQ(r.outcome, tovik_sdk_validator::report::Outcome::Invalid);
     ASSERT_GE(r.counts.errors, 1u);
     EXPECT_EQ(r.issues[0].rule, "BR-02");
-    EXPECT_EQ(r.issues[0].source.ours, false);
+    // BR-02 has a text of ours, written for the rule.
+    EXPECT_TRUE(r.issues[0].source.ours);
+    EXPECT_TRUE(r.issues[0].source.written);
+    EXPECT_EQ(r.issues[0].normative, "An Invoice shall have an Invoice number (BT-1).");
     EXPECT_FALSE(r.steps.back().rules.empty());
 }
 

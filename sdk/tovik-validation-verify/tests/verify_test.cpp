@@ -81,18 +81,26 @@ TEST_F(WithFront, AnActionAddingACenRuleErrorIsRefused) {
         std::string text;
         std::string expected;
     };
-    const std::string br_co_09 =
-        "BR-CO-09: The Seller VAT identifier (BT-31), the Seller tax representative VAT identifier "
-        "(BT-63) and the Buyer VAT identifier (BT-48) shall have a prefix in accordance with ISO "
-        "code ISO 3166-1 alpha-2 by which the country of issue may be identified. Nevertheless, "
-        "Greece may use the prefix ‘EL’. [";
+    // The refusal gives our explanation of the rule, the place, and the
+    // rule's own words after "Regeltext:".
+    const std::string advice =
+        "BR-CO-09: Put the country prefix in front of the number, such as DE123456789, in the "
+        "Seller VAT identifier (BT-31), the tax representative's (BT-63) and the Buyer VAT "
+        "identifier (BT-48). [";
+    const std::string rule_text =
+        "]\nRegeltext: The Seller VAT identifier (BT-31), the Seller tax representative VAT "
+        "identifier (BT-63) and the Buyer VAT identifier (BT-48) shall have a prefix in accordance "
+        "with ISO code ISO 3166-1 alpha-2 by which the country of issue may be identified. "
+        "Nevertheless, Greece may use the prefix ‘EL’.";
     const Case cases[] = {
         {"UBL", sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml"),
-         br_co_09 + "/Invoice[1]/AccountingSupplierParty[1]/Party[1]/PartyTaxScheme[1]]"},
+         advice + "/Invoice[1]/AccountingSupplierParty[1]/Party[1]/PartyTaxScheme[1]" + rule_text},
         {"CII", sample("cen-en16931/cii/examples/CII_example1.xml"),
-         br_co_09 + "/CrossIndustryInvoice[1]/SupplyChainTradeTransaction[1]/"
-                    "ApplicableHeaderTradeAgreement[1]/SellerTradeParty[1]/"
-                    "SpecifiedTaxRegistration[1]/ID[1]]"},
+         advice +
+             "/CrossIndustryInvoice[1]/SupplyChainTradeTransaction[1]/"
+             "ApplicableHeaderTradeAgreement[1]/SellerTradeParty[1]/"
+             "SpecifiedTaxRegistration[1]/ID[1]" +
+             rule_text},
     };
     for (const Case& c : cases) {
         auto refused = meta::apply(

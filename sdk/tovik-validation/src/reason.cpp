@@ -1,5 +1,7 @@
 #include <tovik_validation/reason.hpp>
 
+#include <tovik_einvoice_helpertexts/lookup.hpp>
+
 #include <zandor_friendly_errors/explain.hpp>
 
 #include <fmt/format.h>
@@ -45,6 +47,16 @@ std::string reason(const Cause& cause, Lang lang) {
 }  // namespace reason
 
 namespace explain {
+
+namespace help = tovik_einvoice_helpertexts;
+
+namespace {
+
+help::Lang help_lang(Lang lang) {
+    return lang == Lang::German ? help::Lang::German : help::Lang::English;
+}
+
+}  // namespace
 
 std::string original(const Finding& finding) {
     const std::string& message = finding.message;
@@ -93,12 +105,43 @@ Explanation explain(const tovik_validation_core::ValidatorReport& step, const Fi
     if (step.validator == tovik_validation_core::ValidatorKind::Pdfa) {
         if (auto e = pdfa(step, finding, message, lang)) return std::move(*e);
     }
-    // The help texts of the business rules are not carried yet: a
-    // Schematron finding, as an XSD one, keeps its own wording.
     Explanation e;
     e.source = Explanation::Source::Original;
+    if (step.validator == tovik_validation_core::ValidatorKind::Schematron && step.ruleset &&
+        finding.rule_id) {
+        if (const auto rules = help::data::Ruleset::find(*step.ruleset)) {
+            const help::Explanation h =
+                help::explain(*rules, *finding.rule_id, message, help_lang(lang));
+            if (h.source.kind == help::Source::Kind::Ours) {
+                e.source = Explanation::Source::Ours;
+                e.written = h.source.written;
+                e.message = std::string(h.message);
+                e.terms.assign(h.terms.begin(), h.terms.end());
+                if (h.title) e.title = std::string(*h.title);
+                if (h.about) e.about = std::string(*h.about);
+                if (h.purpose) e.purpose = std::string(*h.purpose);
+                return e;
+            }
+            if (h.source.reason) e.reason = std::string(*h.source.reason);
+        }
+    }
+    // No text of ours: the finding keeps its own wording.
     e.message = std::move(message);
     return e;
+}
+
+std::optional<std::string> rule_label(std::string_view ruleset, std::string_view rule_id,
+                                      Lang lang) {
+    const auto rules = help::data::Ruleset::find(ruleset);
+    if (!rules) return std::nullopt;
+    const help::LookUp found = help::look_up(*rules, rule_id, help_lang(lang));
+    if (const auto* text = std::get_if<help::RuleText>(&found)) return std::string(text->about);
+    return std::nullopt;
+}
+
+std::optional<std::string> term_label(std::string_view term_id, Lang lang) {
+    if (const auto f = help::field(term_id, help_lang(lang))) return std::string(f->label);
+    return std::nullopt;
 }
 
 }  // namespace explain

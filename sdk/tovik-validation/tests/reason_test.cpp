@@ -111,3 +111,46 @@ TEST(Place, DropsClarkNamespaces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Explain, SchematronFindingsTakeTheHelpTexts) {
+    tovik_validation_core::ValidatorReport step;
+    step.validator = tovik_validation_core::ValidatorKind::Schematron;
+    using Source = tovik_validation::explain::Explanation::Source;
+    struct Case {
+        std::string_view ruleset;
+        std::optional<std::string> rule;
+        Source source;
+        bool has_reason;
+    };
+    const Case cases[] = {
+        {"en16931-ubl", "BR-01", Source::Ours, false},
+        {"peppol-bis3", "DK-R-002", Source::Original, true},
+        {"en16931-ubl", "NO-SUCH-RULE", Source::Original, false},
+        {"no-such-format", "BR-01", Source::Original, false},
+        {"en16931-ubl", std::nullopt, Source::Original, false},
+    };
+    for (const Case& c : cases) {
+        step.ruleset = c.ruleset;
+        const Finding f{"[X]- the rule's own words", c.rule, std::nullopt,
+                        tovik_validation_core::Severity::Error};
+        const auto e = tovik_validation::explain::explain(step, f, Lang::German);
+        EXPECT_EQ(e.source, c.source) << c.ruleset << " " << c.rule.value_or("-");
+        EXPECT_EQ(e.reason.has_value(), c.has_reason) << c.rule.value_or("-");
+        if (c.source == Source::Ours) {
+            EXPECT_TRUE(e.written);
+            EXPECT_TRUE(e.title.has_value());
+            EXPECT_FALSE(e.terms.empty());
+            EXPECT_NE(e.message, f.message);
+        } else {
+            EXPECT_EQ(e.message, f.message);
+        }
+    }
+    EXPECT_TRUE(tovik_validation::explain::rule_label("en16931-ubl", "BR-01", Lang::English));
+    EXPECT_FALSE(tovik_validation::explain::rule_label("en16931-ubl", "NO-SUCH", Lang::English));
+    EXPECT_EQ(tovik_validation::explain::term_label("BT-1", Lang::English), "Invoice number");
+    EXPECT_FALSE(tovik_validation::explain::term_label("BT-99999", Lang::English));
+}
+
+}  // namespace

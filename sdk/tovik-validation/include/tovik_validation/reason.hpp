@@ -43,6 +43,14 @@ std::string original(const tovik_validation_core::Finding& finding);
 Explanation explain(const tovik_validation_core::ValidatorReport& step,
                     const tovik_validation_core::Finding& finding, Lang lang);
 
+// The short text (what the rule concerns) of a rule's help text; none for an
+// unknown rule set or rule, or a rule with only a reason.
+std::optional<std::string> rule_label(std::string_view ruleset, std::string_view rule_id,
+                                      Lang lang);
+
+// A business term's or group's label; none for an unknown id.
+std::optional<std::string> term_label(std::string_view term_id, Lang lang);
+
 }  // namespace explain
 
 namespace place {
