@@ -1,5 +1,7 @@
 #include <tovik_document/file.hpp>
 
+#include <tovik_common/file.hpp>
+
 #include <fmt/format.h>
 
 #include <fcntl.h>
@@ -48,59 +50,11 @@ std::expected<std::string, std::string> read(const std::filesystem::path& path) 
 }
 
 std::filesystem::path temporary(const std::filesystem::path& target) {
-    std::string name = target.filename().string() + ".tovik-tmp";
-    return target.parent_path() / name;
+    return tovik_common::file::temporary(target);
 }
 
 std::expected<void, std::string> write(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path tmp = temporary(path);
-
-    // A stale temporary file of an earlier run is cleared only when it is a
-    // plain file; a link or anything else planted there stops the write.
-    struct stat st {};
-    if (::lstat(tmp.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return std::unexpected(failure(tmp, EEXIST));
-        if (::unlink(tmp.c_str()) != 0) return std::unexpected(failure(tmp, errno));
-    }
-
-    // The target's permissions carry over to the new file.
-    std::optional<mode_t> mode;
-    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-
-    Descriptor out{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          mode.value_or(0666))};
-    if (out.fd < 0) return std::unexpected(failure(tmp, errno));
-    auto abandon = [&](int error) {
-        ::close(out.fd);
-        out.fd = -1;
-        ::unlink(tmp.c_str());
-        return std::unexpected(failure(tmp, error));
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(out.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (mode && ::fchmod(out.fd, *mode) != 0) return abandon(errno);
-    if (::fsync(out.fd) != 0) return abandon(errno);
-    if (::close(out.fd) != 0) {
-        out.fd = -1;
-        const int error = errno;
-        ::unlink(tmp.c_str());
-        return std::unexpected(failure(tmp, error));
-    }
-    out.fd = -1;
-
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(tmp.c_str());
-        return std::unexpected(failure(path, error));
-    }
-    return {};
+    return tovik_common::file::write_replacing(path, bytes);
 }
 
 std::filesystem::path start_directory() {

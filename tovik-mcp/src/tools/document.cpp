@@ -1,5 +1,7 @@
 #include "document.hpp"
 
+#include <tovik_common/file.hpp>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -452,49 +454,7 @@ std::string replay(std::vector<session::Open>& documents, std::string_view name,
 // ---- writing ---------------------------------------------------------------
 
 std::expected<void, std::string> write_file(const fs::path& target, std::string_view bytes) {
-    const fs::path tmp = target.parent_path() / (target.filename().string() + ".tovik-tmp");
-    // A stale temporary file of an earlier run is cleared only when it is a
-    // plain file; a link or anything else planted there stops the write.
-    struct stat st {};
-    if (::lstat(tmp.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return std::unexpected(system_error(tmp, EEXIST));
-        if (::unlink(tmp.c_str()) != 0) return std::unexpected(system_error(tmp, errno));
-    }
-    std::optional<mode_t> mode;
-    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    Descriptor out{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          mode.value_or(0666))};
-    if (out.fd < 0) return std::unexpected(system_error(tmp, errno));
-    auto abandon = [&](int error) {
-        ::close(out.fd);
-        out.fd = -1;
-        ::unlink(tmp.c_str());
-        return std::unexpected(system_error(tmp, error));
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(out.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (mode && ::fchmod(out.fd, *mode) != 0) return abandon(errno);
-    if (::fsync(out.fd) != 0) return abandon(errno);
-    const int closed = ::close(out.fd);
-    out.fd = -1;
-    if (closed != 0) {
-        const int error = errno;
-        ::unlink(tmp.c_str());
-        return std::unexpected(system_error(tmp, error));
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(tmp.c_str());
-        return std::unexpected(system_error(target, error));
-    }
-    return {};
+    return tovik_common::file::write_replacing(target, bytes);
 }
 
 // ---- handlers --------------------------------------------------------------
