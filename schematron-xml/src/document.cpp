@@ -73,8 +73,8 @@ std::optional<std::string_view> declared_encoding(std::string_view xml) {
 }
 
 bool is_latin1_name(std::string_view name) {
-    constexpr std::string_view NAMES[] = {"iso-8859-1", "iso_8859-1", "latin1", "l1",
-                                          "us-ascii",   "ascii"};
+    constexpr std::string_view NAMES[] = {"iso-8859-1", "iso_8859-1", "latin1",
+                                          "l1",         "us-ascii",   "ascii"};
     for (std::string_view n : NAMES) {
         if (n.size() == name.size() &&
             std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {

@@ -42,16 +42,25 @@ Memo kind_of(unsigned deps) {
 
 // Functions that read something besides their arguments and the focus.
 constexpr std::array<std::string_view, 13> OUTSIDE_FUNCTIONS = {
-    "current",     "current-date",  "current-time",  "current-dateTime",        "implicit-timezone",
-    "key",         "doc",           "document",      "doc-available",           "collection",
-    "unparsed-text", "trace",       "unparsed-text-available",
+    "current",
+    "current-date",
+    "current-time",
+    "current-dateTime",
+    "implicit-timezone",
+    "key",
+    "doc",
+    "document",
+    "doc-available",
+    "collection",
+    "unparsed-text",
+    "trace",
+    "unparsed-text-available",
 };
 // Functions that read the context node whatever their arguments.
 constexpr std::array<std::string_view, 4> FOCUS_FUNCTIONS = {"lang", "id", "idref",
                                                              "element-with-id"};
 // Zero-argument functions that read only the context node's name.
-constexpr std::array<std::string_view, 3> NAME_FUNCTIONS = {"name", "local-name",
-                                                            "namespace-uri"};
+constexpr std::array<std::string_view, 3> NAME_FUNCTIONS = {"name", "local-name", "namespace-uri"};
 
 template <std::size_t N>
 bool one_of(const std::array<std::string_view, N>& list, std::string_view name) {
@@ -194,8 +203,7 @@ class Marker {
     }
     unsigned of(Expr::Call& e, Children& kids) {
         functions::resolve(e);
-        const std::string_view ns =
-            e.name.ns ? std::string_view(*e.name.ns) : parser::FN_NAMESPACE;
+        const std::string_view ns = e.name.ns ? std::string_view(*e.name.ns) : parser::FN_NAMESPACE;
         unsigned d = outer_all(e.args, kids);
         if (ns == parser::XS_NAMESPACE) return d;
         if (ns != parser::FN_NAMESPACE) return d | OUTSIDE;

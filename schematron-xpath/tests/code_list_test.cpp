@@ -16,9 +16,9 @@ TEST(CodeList, ContainsAgreesWithSubstringSearch) {
     ASSERT_GE(list.size(), 256u);
     const schematron_xml::Document doc = parse_doc("<r><v>" + list + "</v><w>x</w></r>");
     const char* const needles[] = {
-        " EUR ", " EURO ", " EU ", " UR ", " C7 ", " C79 ", " C80 ", " C1 ", " AA ", "AA ",
-        " ZZ ",  " ZZ",    "ZZ",   " ",    "  ",   "   ",  "",      " C1 C2 ", " XEU ", " C0 ",
-        " EUR",  "EUR ",
+        " EUR ", " EURO ",  " EU ",  " UR ", " C7 ", " C79 ", " C80 ", " C1 ",
+        " AA ",  "AA ",     " ZZ ",  " ZZ",  "ZZ",   " ",     "  ",    "   ",
+        "",      " C1 C2 ", " XEU ", " C0 ", " EUR", "EUR ",
     };
     for (const char* needle : needles) {
         const bool expected = list.find(needle) != std::string::npos;
@@ -26,8 +26,8 @@ TEST(CodeList, ContainsAgreesWithSubstringSearch) {
         // The list as a literal (kept between calls) and as a node's text.
         EXPECT_EQ(eval_text(doc, "contains('" + list + "', '" + needle + "')"), want) << needle;
         EXPECT_EQ(eval_text(doc, std::string("contains(v, '") + needle + "')"), want) << needle;
-        EXPECT_EQ(eval_text(doc, "contains('" + list + "', concat(' ', normalize-space('" +
-                                     needle + "'), ' '))"),
+        EXPECT_EQ(eval_text(doc, "contains('" + list + "', concat(' ', normalize-space('" + needle +
+                                     "'), ' '))"),
                   list.find(" " + std::string(sv::collapse_ws(needle)) + " ") != std::string::npos
                       ? "xs:boolean(true)"
                       : "xs:boolean(false)")

@@ -148,7 +148,7 @@ const Entry* find_entry(std::string_view name, std::size_t arity) {
 
 bool pre_dispatched(std::string_view name, std::size_t arity) {
     static constexpr std::pair<std::string_view, std::size_t> NAMES[] = {
-        {"not", 1},  {"boolean", 1},  {"exists", 1}, {"empty", 1},   {"true", 0},
+        {"not", 1},   {"boolean", 1},  {"exists", 1}, {"empty", 1},   {"true", 0},
         {"false", 0}, {"position", 0}, {"last", 0},   {"current", 0},
     };
     for (const auto& [n, a] : NAMES) {

@@ -122,7 +122,8 @@ Result<Sequence> fn_contains(Call& c) {
         SharedText a = TOVIK_TRY(zero_or_one_string(c.doc(), c.arg(0)));
         SharedText b = TOVIK_TRY(zero_or_one_string(c.doc(), c.arg(1)));
         if (a->size() >= CODE_LIST_MIN && blank_enclosed_code(*b)) {
-            return one_bool(code_list(a).codes.contains(std::string_view(*b).substr(1, b->size() - 2)));
+            return one_bool(
+                code_list(a).codes.contains(std::string_view(*b).substr(1, b->size() - 2)));
         }
         return one_bool(a->find(*b) != std::string::npos);
     }
