@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include <zandor_validation/bridge/fontprog.hpp>
@@ -19,12 +20,18 @@ namespace {
 using namespace zandor_validation;
 using namespace zandor_validation::bridge;
 
-// Follows every link down to a bounded depth and asks no property.
-void walk(const ModelHandle& object, int depth, std::size_t& budget) {
-    if (!object || depth > 12 || budget == 0) return;
-    --budget;
+// Follows every link down to a bounded depth, visiting each (type, id)
+// once as the rule engine does, and asks every object a few properties.
+void walk(const ModelHandle& object, int depth,
+          std::set<std::pair<std::string, std::uint64_t>>& seen) {
+    if (!object || depth > 12 || seen.size() > 20000) return;
+    if (!seen.emplace(std::string(object->type_name()), object->id()).second) return;
+    for (const char* p :
+         {"nrComponents", "areTintAndAlternateConsistent", "ICCProfileMD5", "nrColorChannels",
+          "HalftoneType", "BMNameValue", "inheritedResourceNames"})
+        (void)object->property(p);
     for (std::string_view link : object->link_names())
-        for (const auto& c : object->linked(link)) walk(c, depth + 1, budget);
+        for (const auto& c : object->linked(link)) walk(c, depth + 1, seen);
 }
 
 void content(const std::uint8_t* data, std::size_t size) {
@@ -72,8 +79,8 @@ void content(const std::uint8_t* data, std::size_t size) {
         for (const auto& c : p->linked("contentStream")) {
             (void)c->property("inheritedResourceNames");
             (void)c->property("undefinedResourceNames");
-            std::size_t budget = 20000;
-            walk(c, 0, budget);
+            std::set<std::pair<std::string, std::uint64_t>> seen;
+            walk(c, 0, seen);
         }
     }
     (void)page;

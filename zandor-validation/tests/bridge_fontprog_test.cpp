@@ -18,7 +18,8 @@ ByteView view(const std::string& s) {
 }
 void append(Bytes& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 void be(Bytes& out, std::uint64_t v, int n) {
-    for (int i = n - 1; i >= 0; --i) out.push_back(i < 8 ? static_cast<std::uint8_t>(v >> (8 * i)) : 0);
+    for (int i = n - 1; i >= 0; --i)
+        out.push_back(i < 8 ? static_cast<std::uint8_t>(v >> (8 * i)) : 0);
 }
 
 // --- glyph names ---
@@ -324,6 +325,23 @@ TEST(BridgeTrueType, CmapSubtables) {
     EXPECT_EQ(p->gid_for_name("A"), 0x46);
     EXPECT_EQ(p->gid_for_name("parenright"), 7);  // U+0029 is not in (3,1); code 41 in (1,0)
     EXPECT_EQ(p->gid_for_name("zzz"), std::nullopt);
+}
+
+TEST(BridgeTrueType, CmapWorkIsBounded) {
+    // 3,000 encoding records pointing at one full-range subtable: the first
+    // subtables are read, the ones past the code budget stay empty.
+    Sfnt f = basic_font(1000, {500}, 10);
+    const Bytes full = format4(0, 0xFFFE, 1, 0);
+    Bytes table;
+    be(table, 0, 2), be(table, 3000, 2);
+    for (int i = 0; i < 3000; ++i) be(table, 3, 2), be(table, 1, 2), be(table, 4 + 8 * 3000, 4);
+    table.insert(table.end(), full.begin(), full.end());
+    f.tables["cmap"] = table;
+    const auto p = TtProgram::parse(view(f.bytes()));
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->cmap_subtables.size(), 3000u);
+    EXPECT_EQ(p->cmap_subtables.front().glyphs.size(), 65535u);
+    EXPECT_TRUE(p->cmap_subtables.back().glyphs.empty());
 }
 
 TEST(BridgeTrueType, PostNames) {

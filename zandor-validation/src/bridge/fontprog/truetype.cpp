@@ -38,7 +38,15 @@ std::optional<std::uint32_t> table(const Directory& dir, std::uint32_t t) {
 
 using GlyphMap = std::map<std::uint32_t, std::uint16_t>;
 
-std::optional<GlyphMap> cmap_format_0(const Cursor& c, std::uint64_t at) {
+// Safe form: the codes one cmap table may map in all its subtables together.
+// A sound font maps each code once per subtable; a hostile one can repeat
+// overlapping full-range segments or point thousands of records at one
+// subtable. Subtables past the budget are left empty.
+constexpr std::uint64_t CMAP_CODE_BUDGET = std::uint64_t{1} << 20;
+
+std::optional<GlyphMap> cmap_format_0(const Cursor& c, std::uint64_t at, std::uint64_t& budget) {
+    if (budget < 256) return std::nullopt;
+    budget -= 256;
     if (!c.has(at + 6, 256)) return std::nullopt;
     GlyphMap m;
     for (std::uint32_t code = 0; code < 256; ++code)
@@ -46,7 +54,7 @@ std::optional<GlyphMap> cmap_format_0(const Cursor& c, std::uint64_t at) {
     return m;
 }
 
-std::optional<GlyphMap> cmap_format_4(const Cursor& c, std::uint64_t at) {
+std::optional<GlyphMap> cmap_format_4(const Cursor& c, std::uint64_t at, std::uint64_t& budget) {
     const auto x2 = c.u16(at + 6);
     if (!x2) return std::nullopt;
     const std::uint64_t seg_x2 = *x2 & ~1u;
@@ -59,6 +67,9 @@ std::optional<GlyphMap> cmap_format_4(const Cursor& c, std::uint64_t at) {
         const auto range = c.u16(range_at);
         if (!end || !start || !delta || !range) return std::nullopt;
         if (*end < *start || (*start == 0xFFFF && *end == 0xFFFF)) continue;
+        const std::uint64_t codes = std::uint64_t{*end} - *start + 1;
+        if (codes > budget) return std::nullopt;
+        budget -= codes;
         for (std::uint32_t code = *start; code <= *end; ++code) {
             std::uint32_t glyph = code;
             if (*range != 0) {
@@ -73,10 +84,11 @@ std::optional<GlyphMap> cmap_format_4(const Cursor& c, std::uint64_t at) {
     return m;
 }
 
-std::optional<GlyphMap> cmap_format_6(const Cursor& c, std::uint64_t at) {
+std::optional<GlyphMap> cmap_format_6(const Cursor& c, std::uint64_t at, std::uint64_t& budget) {
     const auto first = c.u16(at + 6);
     const auto count = c.u16(at + 8);
-    if (!first || !count) return std::nullopt;
+    if (!first || !count || *count > budget) return std::nullopt;
+    budget -= *count;
     GlyphMap m;
     for (std::uint32_t k = 0; k < *count; ++k) {
         const auto g = c.u16(at + 10 + 2 * std::uint64_t{k});
@@ -135,6 +147,7 @@ std::optional<TtProgram> TtProgram::parse(ByteView bytes) {
     if (const auto cmap = table(*dir, tag("cmap"))) {
         const auto records = c.u16(*cmap + std::uint64_t{2});
         if (!records) return std::nullopt;
+        std::uint64_t budget = CMAP_CODE_BUDGET;
         for (std::uint64_t i = 0; i < *records; ++i) {
             const std::uint64_t at = *cmap + 4 + 8 * i;
             if (!c.has(at, 8)) return std::nullopt;
@@ -143,13 +156,13 @@ std::optional<TtProgram> TtProgram::parse(ByteView bytes) {
             std::optional<GlyphMap> glyph_map;
             switch (c.u16(sub_at).value_or(0xFFFF)) {
                 case 0:
-                    glyph_map = cmap_format_0(c, sub_at);
+                    glyph_map = cmap_format_0(c, sub_at, budget);
                     break;
                 case 4:
-                    glyph_map = cmap_format_4(c, sub_at);
+                    glyph_map = cmap_format_4(c, sub_at, budget);
                     break;
                 case 6:
-                    glyph_map = cmap_format_6(c, sub_at);
+                    glyph_map = cmap_format_6(c, sub_at, budget);
                     break;
                 default:
                     break;
