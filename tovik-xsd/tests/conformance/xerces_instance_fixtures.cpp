@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/instance_fixtures.hpp"
 #include "support/xerces.hpp"
@@ -33,7 +34,12 @@ TEST(XercesInstanceFixtures, VerdictsEqualThoseOfXerces) {
     ScratchDir dir("tovik_xsd_instance_fixtures");
     std::vector<fs::path> files;
     std::map<const char*, std::string> schemas;
+    std::vector<const InstanceFixture*> rows;
     for (const InstanceFixture& f : INSTANCE_FIXTURES) {
+        // A pattern that makes a backtracking matcher run for ever is no case for Xerces: it
+        // does not finish on it.
+        if (f.outcome == api::Outcome::InternalFailure) continue;
+        rows.push_back(&f);
         auto [it, fresh] = schemas.emplace(f.schema, "s" + std::to_string(schemas.size()) + ".xsd");
         if (fresh)
             write_file(dir.path / it->second,
@@ -47,7 +53,7 @@ TEST(XercesInstanceFixtures, VerdictsEqualThoseOfXerces) {
     ASSERT_TRUE(errors.has_value()) << "SAX2Count gave no output";
     int agree = 0, departures = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const InstanceFixture& f = INSTANCE_FIXTURES[i];
+        const InstanceFixture& f = *rows[i];
         bool ours = f.outcome != api::Outcome::Valid;
         bool theirs = (*errors)[i];
         if (ours == theirs) {

@@ -71,7 +71,9 @@ inline constexpr const char* TYPED =
     "</xs:sequence></xs:complexType></xs:element>"
     "<xs:element name='code'><xs:simpleType><xs:restriction base='xs:string'>"
     "<xs:pattern value='[A-Z]{3}'/></xs:restriction></xs:simpleType></xs:element>"
-    "<xs:element name='abstract' abstract='true' type='xs:string'/>";
+    "<xs:element name='abstract' abstract='true' type='xs:string'/>"
+    "<xs:element name='slow'><xs:simpleType><xs:restriction base='xs:string'>"
+    "<xs:pattern value='(a|aa|aaa)*c'/></xs:restriction></xs:simpleType></xs:element>";
 
 using api::Outcome;
 
@@ -81,6 +83,13 @@ inline constexpr InstanceFixture INSTANCE_FIXTURES[] = {
      "Element 'code': [facet 'pattern'] The value 'eur' is not accepted by the pattern "
      "'[A-Z]{3}'."},
     {"pattern ok", TYPED, "<code>EUR</code>", Outcome::Valid},
+    // A pattern run that ends on the matcher's limit is never taken for a match.
+    {"pattern run on its limit", TYPED,
+     "<slow>aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab</slow>",
+     Outcome::InternalFailure, 1818,
+     "Internal error: xmlSchemaValidateFacets, validating against a pattern facet."},
     // Elements.
     {"root without declaration", TYPED, "<x/>", Outcome::Invalid, 1845,
      "Element 'x': No matching global declaration available for the validation root."},
