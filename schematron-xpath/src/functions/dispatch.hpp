@@ -6,6 +6,7 @@
 
 #include <schematron_xpath/eval.hpp>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,12 +30,41 @@ inline constexpr std::string_view CODEPOINT_COLLATION =
 inline constexpr std::string_view XSLT_NAMESPACE = "http://www.w3.org/1999/XSL/Transform";
 inline constexpr std::string_view PRODUCT_NAME = "Tovik";
 
+// The evaluated arguments of one call: up to three inline, so that the
+// common calls allocate no list; reserve() with the count comes first.
+class Args {
+  public:
+    void reserve(std::size_t n) {
+        big_ = n > INLINE;
+        if (big_) heap_.reserve(n);
+    }
+    void push_back(Sequence s) {
+        if (big_) {
+            heap_.push_back(std::move(s));
+        } else {
+            inline_[size_++] = std::move(s);
+        }
+    }
+    std::size_t size() const { return big_ ? heap_.size() : size_; }
+    Sequence& operator[](std::size_t i) { return big_ ? heap_[i] : inline_[i]; }
+    const Sequence& operator[](std::size_t i) const { return big_ ? heap_[i] : inline_[i]; }
+    const Sequence* begin() const { return big_ ? heap_.data() : inline_.data(); }
+    const Sequence* end() const { return begin() + size(); }
+
+  private:
+    static constexpr std::size_t INLINE = 3;
+    std::array<Sequence, INLINE> inline_;
+    std::vector<Sequence> heap_;
+    std::size_t size_ = 0;
+    bool big_ = false;
+};
+
 // One call of a built-in function with its evaluated arguments.
 struct Call {
     Ev& ev;
     const Focus& focus;
     std::string_view name;
-    std::vector<Sequence> args;
+    Args args;
 
     const Document& doc() const { return ev.document; }
     std::size_t arity() const { return args.size(); }

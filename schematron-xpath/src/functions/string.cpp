@@ -197,13 +197,14 @@ Result<Sequence> fn_string_length(Call& c) {
 Result<Sequence> fn_string(Call& c) { return one_str(TOVIK_TRY(text_or_context(c))); }
 
 Result<Sequence> fn_normalize_unicode(Call& c) {
-    auto text = TOVIK_TRY(conv_str_opt(c.doc(), c.arg(0), "fn:normalize-unicode"));
+    SharedText input =
+        TOVIK_TRY(conv_str_opt(c.doc(), c.arg(0), "fn:normalize-unicode")).value_or(nullptr);
+    if (!input) input = value::make_shared_text("");
     std::string form = "NFC";
     if (c.arity() == 2) {
         SharedText f = TOVIK_TRY(conv_str(c.doc(), c.arg(1), "fn:normalize-unicode"));
         form = text::upper_case(value::trim_ws(*f));
     }
-    SharedText input = text ? *text : value::make_shared_text("");
     if (form.empty()) return one_str(input);
     auto r = text::normalize(*input, form);
     if (!r) {
