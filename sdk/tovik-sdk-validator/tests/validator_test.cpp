@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../../tovik-validation/tests/hybrid_pdf.hpp"
 
 #include <cstdlib>
@@ -37,18 +39,18 @@ TEST(Facade, PublishedInvoiceInBothLanguages) {
     const Document doc = Document::make(sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml"));
     EXPECT_EQ(
         json(v.validate(doc, pack_options(Lang::English, true, false))),
-        R"j({"document":"xml","embeddedInvoice":false,"profile":"en16931-ubl","outcome":"unknown",)j"
-        R"j("notChecked":[{"validator":"xsd","label":"UBL 2.1 Invoice","cause":"notBuilt","reason":"this build does not carry the checker"}],)j"
+        R"j({"document":"xml","embeddedInvoice":false,"profile":"en16931-ubl","outcome":"ok",)j"
+        R"j("notChecked":[],)j"
         R"j("lang":"en","counts":{"errors":0,"warnings":0,"infos":0},"issues":[],"steps":[)j"
         R"j({"validator":"pdfa","status":{"state":"skipped","cause":"notAPdf","reason":"not a PDF"},"durationMs":0,"issues":[]},)j"
-        R"j({"validator":"xsd","label":"UBL 2.1 Invoice","status":{"state":"blocked","cause":"notBuilt","reason":"this build does not carry the checker"},"durationMs":0,"issues":[]},)j"
+        R"j({"validator":"xsd","label":"UBL 2.1 Invoice","status":{"state":"passed"},"durationMs":0,"issues":[]},)j"
         R"j({"validator":"schematron","label":"CEN EN 16931 (UBL)","ruleset":"en16931-ubl","status":{"state":"passed"},"durationMs":0,"issues":[]}]})j");
     EXPECT_EQ(
         json(v.validate(doc, pack_options(Lang::German, false, false))),
-        R"j({"document":"xml","embeddedInvoice":false,"profile":"en16931-ubl","outcome":"unknown",)j"
-        R"j("notChecked":[{"validator":"xsd","label":"UBL 2.1 Invoice","cause":"notBuilt","reason":"dieser Build enthält den Prüfer nicht"}],)j"
+        R"j({"document":"xml","embeddedInvoice":false,"profile":"en16931-ubl","outcome":"ok",)j"
+        R"j("notChecked":[],)j"
         R"j("lang":"de","counts":{"errors":0,"warnings":0,"infos":0},"issues":[],"steps":[)j"
-        R"j({"validator":"xsd","label":"UBL 2.1 Invoice","status":{"state":"blocked","cause":"notBuilt","reason":"dieser Build enthält den Prüfer nicht"},"durationMs":0,"issues":[]},)j"
+        R"j({"validator":"xsd","label":"UBL 2.1 Invoice","status":{"state":"passed"},"durationMs":0,"issues":[]},)j"
         R"j({"validator":"schematron","label":"CEN EN 16931 (UBL)","ruleset":"en16931-ubl","status":{"state":"passed"},"durationMs":0,"issues":[]}]})j");
 }
 
@@ -118,12 +120,16 @@ TEST(Facade, AnEditedInvoiceIsJudgedByItsCurrentText) {
     EXPECT_EQ(edited.kind, tovik_validation_core::DocumentKind::Xml);
     const auto r = v.validate(edited, pack_options(Lang::English, false, true));
     EXPECT_EQ(r.outcome, tovik_sdk_validator::report::Outcome::Invalid);
-    ASSERT_GE(r.counts.errors, 1u);
-    EXPECT_EQ(r.issues[0].rule, "BR-02");
+    ASSERT_GE(r.counts.errors, 2u);
+    // The schema misses the element first; the business rule names the term.
+    EXPECT_EQ(r.issues[0].validator, tovik_validation_core::ValidatorKind::Xsd);
+    const auto br02 = std::find_if(r.issues.begin(), r.issues.end(),
+                                   [](const auto& i) { return i.rule == "BR-02"; });
+    ASSERT_NE(br02, r.issues.end());
     // BR-02 has a text of ours, written for the rule.
-    EXPECT_TRUE(r.issues[0].source.ours);
-    EXPECT_TRUE(r.issues[0].source.written);
-    EXPECT_EQ(r.issues[0].normative, "An Invoice shall have an Invoice number (BT-1).");
+    EXPECT_TRUE(br02->source.ours);
+    EXPECT_TRUE(br02->source.written);
+    EXPECT_EQ(br02->normative, "An Invoice shall have an Invoice number (BT-1).");
     EXPECT_FALSE(r.steps.back().rules.empty());
 }
 

@@ -1,6 +1,7 @@
 #include <tovik_validation_xsd/xsd.hpp>
 
 #include <einvoice_catalog/catalog.hpp>
+#include <tovik_xsd/api.hpp>
 
 #include <fmt/format.h>
 
@@ -56,16 +57,54 @@ std::pair<ValidatorStatus, std::vector<Finding>> judge(const Answer& answer) {
 
 namespace {
 
-// A schema set compiled by the schema processor. This build carries no
-// schema processor: compiling answers that the checker is not built, and
-// every step on a target is blocked with that cause.
-struct Schema {};
+// A schema set compiled by the schema processor from the embedded files,
+// with local file access denied.
+using Schema = tovik_xsd::api::Validator;
 
-std::expected<Schema, Cause> compile(const schemas_core::Target&) {
-    return std::unexpected(Cause{CauseKind::NotBuilt, {}});
+std::expected<Schema, Cause> compile(const schemas_core::Target& target) {
+    tovik_xsd::api::Builder builder;
+    builder.deny_local_files();
+    for (const auto& file : target.set->files()) {
+        builder.add_file(std::string(file.path), std::string(file.bytes));
+    }
+    auto compiled = std::move(builder).compile_entry(std::string(target.set->entry));
+    if (!compiled)
+        return std::unexpected(Cause{CauseKind::EngineFailed, compiled.error().display()});
+    return std::move(*compiled);
 }
 
-judge::Answer check(const Schema&, std::string_view) { return {}; }
+judge::Answer check(const Schema& schema, std::string_view xml) {
+    const tovik_xsd::api::Report report = schema.validate(xml);
+    judge::Answer answer;
+    for (const auto& d : report.diagnostics) {
+        answer.diagnostics.push_back({static_cast<std::uint8_t>(d.level), d.line, d.message()});
+    }
+    for (const auto& b : report.blocked) {
+        // An instance parse fetches nothing: what it names is refused as an
+        // external resource, a schema outside the embedded set as not local.
+        const judge::Refusal reason = b.reason == tovik_xsd::api::resource::Reason::Kind
+                                          ? judge::Refusal::ExternalEntity
+                                      : b.reason == tovik_xsd::api::resource::Reason::Outside
+                                          ? judge::Refusal::OutsidePermitted
+                                          : judge::Refusal::NotLocal;
+        answer.refused.push_back({b.url, reason});
+    }
+    switch (report.outcome) {
+        case tovik_xsd::api::Outcome::Valid:
+            answer.outcome = judge::Outcome::Valid;
+            break;
+        case tovik_xsd::api::Outcome::Invalid:
+            answer.outcome = judge::Outcome::Invalid;
+            break;
+        case tovik_xsd::api::Outcome::NotWellFormed:
+            answer.outcome = judge::Outcome::NotWellFormed;
+            break;
+        case tovik_xsd::api::Outcome::InternalFailure:
+            answer.outcome = judge::Outcome::Internal;
+            break;
+    }
+    return answer;
+}
 
 }  // namespace
 

@@ -94,8 +94,9 @@ TEST(XsdStep, EveryTargetIsLabelledWithItsSchemaSet) {
             EXPECT_EQ(r.label, c.label);
             EXPECT_EQ(r.validator, core::ValidatorKind::Xsd);
             EXPECT_FALSE(r.ruleset.has_value());
-            // This build carries no schema processor.
-            EXPECT_EQ(r.status, core::ValidatorStatus::blocked({core::CauseKind::NotBuilt, ""}));
+            // A root without the target's namespace is not declared there.
+            EXPECT_EQ(r.status, core::ValidatorStatus::failed());
+            EXPECT_FALSE(r.findings.empty());
         }
     }
 }

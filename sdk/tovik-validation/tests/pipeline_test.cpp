@@ -59,13 +59,13 @@ TEST(Pipeline, StepsGatesAndVerdicts) {
     // 6 not built, 7 engine failed.
     const Case cases[] = {
         {"invoice, PDF/A asked", example1, true,
-         "pdfa skipped 0 | xsd blocked 6 'UBL 2.1 Invoice' | schematron passed 'CEN EN 16931 "
+         "pdfa skipped 0 | xsd passed 'UBL 2.1 Invoice' | schematron passed 'CEN EN 16931 "
          "(UBL)'",
          "en16931-ubl"},
         {"invoice", example1, false,
-         "xsd blocked 6 'UBL 2.1 Invoice' | schematron passed 'CEN EN 16931 (UBL)'", "en16931-ubl"},
+         "xsd passed 'UBL 2.1 Invoice' | schematron passed 'CEN EN 16931 (UBL)'", "en16931-ubl"},
         {"xrechnung", xrechnung, false,
-         "xsd blocked 6 'UBL 2.1 Invoice' | schematron passed 'CEN EN 16931 (UBL)' | schematron "
+         "xsd passed 'UBL 2.1 Invoice' | schematron passed 'CEN EN 16931 (UBL)' | schematron "
          "failed 'XRechnung BR-DE (UBL)' | schematron failed 'Peppol BIS 3.0 (XRechnung "
          "selection)'",
          "xrechnung-ubl"},
@@ -85,8 +85,8 @@ TEST(Pipeline, StepsGatesAndVerdicts) {
         const core::Report r = pipeline.validate_bytes_with(c.bytes, c.check_pdfa, false);
         EXPECT_EQ(describe(r), c.steps) << c.name;
         EXPECT_EQ(r.format ? std::optional(r.format->id) : std::nullopt, c.format) << c.name;
-        // This build checks no schema, so nothing is valid yet.
-        EXPECT_FALSE(r.valid) << c.name;
+        // Only the published invoice passes every step that applies.
+        EXPECT_EQ(r.valid, c.name == "invoice" || c.name == "invoice, PDF/A asked") << c.name;
         EXPECT_FALSE(r.embedded_invoice) << c.name;
     }
 }
@@ -105,7 +105,7 @@ TEST(Pipeline, APdfIsJudgedByTheInvoiceItCarries) {
     ASSERT_NE(r.format, nullptr);
     EXPECT_EQ(r.format->id, "facturx-en16931");
     EXPECT_TRUE(describe(r).starts_with(
-        "pdfa blocked 7 | xsd blocked 6 'UN/CEFACT CII D16B CrossIndustryInvoice' | schematron "))
+        "pdfa blocked 7 | xsd passed 'UN/CEFACT CII D16B CrossIndustryInvoice' | schematron "))
         << describe(r);
     ASSERT_EQ(r.steps.size(), 3u);
     EXPECT_EQ(r.steps[2].label, "Factur-X EN16931");
