@@ -1,6 +1,6 @@
 #pragma once
 
-// One shared 0-1-0 oscillation per spec for looping indicators: every pulsing
+// One shared 0-1-0 oscillation per motion timing for looping indicators: every pulsing
 // element reads the same phase, and the entity that asked is redrawn for the
 // next 300 ms by a tick task that stops when nothing pulses.
 
