@@ -39,6 +39,19 @@ using tovik_ui::px;
 
 namespace {
 
+// The click on a popup's button: when the press found the popup already
+// shown, the click only closes it (the press is spent); otherwise the popup
+// opens afresh under a new key. Answers whether it opened.
+bool open_unless_pressed(PopupState& popup, bool& pressed, unsigned& key) {
+    if (pressed) {
+        pressed = false;
+        return false;
+    }
+    ++key;
+    popup.phase = PopupState::Phase::Open;
+    return true;
+}
+
 TooltipBuilder tip(std::string_view text) { return tooltip::Tip::text_builder(text); }
 
 // A click handler that reaches the application object through a weak handle.
@@ -254,12 +267,8 @@ Element TovikApp::render_view_menu(App& app) {
                       .tooltip(tip("Turn views on and off"))
                       .on_click(on(weak,
                                    [](TovikApp& o, Window&, App& app) {
-                                       if (o.views_menu_pressed) {
-                                           o.views_menu_pressed = false;
-                                       } else {
-                                           ++o.views_menu_key;
-                                           o.views_menu.phase = PopupState::Phase::Open;
-                                       }
+                                       open_unless_pressed(o.views_menu, o.views_menu_pressed,
+                                                           o.views_menu_key);
                                        o.redraw(app);
                                    }))
                       .into_element();
@@ -383,12 +392,8 @@ Element TovikApp::render_theme_picker(Tab& tab, App& app) {
                       .tooltip(tip(tip_text))
                       .on_click(on(weak,
                                    [](TovikApp& o, Window&, App& app) {
-                                       if (o.theme_menu_pressed) {
-                                           o.theme_menu_pressed = false;
-                                       } else {
-                                           ++o.theme_menu_key;
-                                           o.theme_menu.phase = PopupState::Phase::Open;
-                                       }
+                                       open_unless_pressed(o.theme_menu, o.theme_menu_pressed,
+                                                           o.theme_menu_key);
                                        o.redraw(app);
                                    }))
                       .into_element();
@@ -436,12 +441,9 @@ Element TovikApp::render_renderer_picker(ViewKind kind, App& app) {
             .tooltip(tip(fmt::format("Rasterizer: {}", tovik_page::renderer_name(renderer))))
             .on_click(on(weak,
                          [kind](TovikApp& o, Window&, App& app) {
-                             if (o.renderer_menu_pressed) {
-                                 o.renderer_menu_pressed = false;
-                             } else {
-                                 ++o.renderer_menu_key;
+                             if (open_unless_pressed(o.renderer_menu, o.renderer_menu_pressed,
+                                                     o.renderer_menu_key)) {
                                  o.renderer_menu_kind = kind;
-                                 o.renderer_menu.phase = PopupState::Phase::Open;
                              }
                              o.redraw(app);
                          }))
@@ -649,12 +651,8 @@ Element TovikApp::render_status_bar(App& app) {
                                                                 : "MCP off";
     auto item = status_bar::StatusAction::make("mcp", label)
                     .on_click(on(weak, [](TovikApp& o, Window&, App& app) {
-                        if (o.mcp_card_pressed) {
-                            o.mcp_card_pressed = false;
-                        } else {
-                            ++o.mcp_card_key;
+                        if (open_unless_pressed(o.mcp_card, o.mcp_card_pressed, o.mcp_card_key)) {
                             o.mcp_copied = McpCopied::Nothing;
-                            o.mcp_card.phase = PopupState::Phase::Open;
                         }
                         o.redraw(app);
                     }));
