@@ -4,7 +4,7 @@
 #include <schematron_parse/load.hpp>
 #include <tovik_common/expected.hpp>
 
-#include "decode.hpp"
+#include <schematron_xml/decode.hpp>
 #include "paths.hpp"
 
 namespace schematron {
@@ -48,7 +48,7 @@ SchematronResult<Schematron> Schematron::from_files(std::string_view main_path, 
                          std::move(files)](std::string_view path) -> std::optional<std::string> {
         auto text = files(path);
         if (!text) return std::nullopt;
-        return schematron_engine::detail::decode_declared(std::move(*text));
+        return schematron_xml::decode_declared(std::move(*text));
     };
     auto main = reader(main_path);
     if (!main) {

@@ -1,10 +1,10 @@
-#include "../src/decode.hpp"
+#include <schematron_xml/decode.hpp>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using schematron_engine::detail::decode_declared;
+using schematron_xml::decode_declared;
 
 TEST(DecodeDeclared, FilesOfOtherEncodingsBecomeUtf8) {
     struct Case {

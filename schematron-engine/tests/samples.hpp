@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../src/decode.hpp"
+#include <schematron_xml/decode.hpp>
 #include "rule_sets.hpp"
 
 namespace schematron_test {
@@ -63,7 +63,7 @@ inline std::vector<Sample> load_samples() {
     std::sort(files.begin(), files.end());
     std::vector<Sample> out;
     for (const auto& path : files) {
-        const std::string text = schematron_engine::detail::decode_declared(read_file(path));
+        const std::string text = schematron_xml::decode_declared(read_file(path));
         auto doc = schematron_xml::Document::parse(text);
         if (!doc) continue;
         const auto root = doc->root_element();

@@ -1,5 +1,7 @@
 #include <schematron_xml/document.hpp>
 
+#include <schematron_xml/decode.hpp>
+
 #include <fmt/format.h>
 #include <tovik_common/fatal.hpp>
 #include <tovik_xmltree/tree.hpp>
@@ -59,49 +61,6 @@ tovik_xmltree::Options reader_options() {
     return options;
 }
 
-// The encoding named by the XML declaration at the very start, if any.
-std::optional<std::string_view> declared_encoding(std::string_view xml) {
-    if (!xml.starts_with("<?xml")) return std::nullopt;
-    const std::string_view decl = xml.substr(0, xml.find("?>"));
-    const std::size_t key = decl.find("encoding");
-    if (key == std::string_view::npos) return std::nullopt;
-    const std::size_t open = decl.find_first_of("\"'", key);
-    if (open == std::string_view::npos) return std::nullopt;
-    const std::size_t close = decl.find(decl[open], open + 1);
-    if (close == std::string_view::npos) return std::nullopt;
-    return decl.substr(open + 1, close - open - 1);
-}
-
-bool is_latin1_name(std::string_view name) {
-    constexpr std::string_view NAMES[] = {"iso-8859-1", "iso_8859-1", "latin1",
-                                          "l1",         "us-ascii",   "ascii"};
-    for (std::string_view n : NAMES) {
-        if (n.size() == name.size() &&
-            std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
-                return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
-            })) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// ISO-8859-1 maps each byte to the code point of the same value.
-std::string latin1_to_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out.push_back(c);
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-        }
-    }
-    return out;
-}
-
 std::optional<std::string_view> ns_or_none(std::string_view uri) {
     if (uri.empty()) return std::nullopt;
     return uri;
@@ -136,14 +95,11 @@ std::uint32_t Document::store_bindings(std::span<const NamespaceBinding> binding
 }
 
 std::expected<Document, XmlError> Document::parse(std::string_view xml) {
-    // Published rule files are partly declared ISO-8859-1: decode them into
-    // UTF-8 first, since the reader reads UTF-8 only.
-    const auto encoding = declared_encoding(xml);
-    if (encoding && is_latin1_name(*encoding)) {
-        const std::string utf8 = latin1_to_utf8(xml);
-        tovik_xmltree::Options options = reader_options();
-        options.decoded_by_caller = true;
-        auto tree = tovik_xmltree::Document::parse(utf8, options);
+    // The reader reads UTF-8 only: a text declaring another encoding (two
+    // published rule files are declared ISO-8859-1) is converted first.
+    if (declares_other_encoding(xml)) {
+        const std::string utf8 = decode_declared(std::string(xml));
+        auto tree = tovik_xmltree::Document::parse(utf8, reader_options());
         if (!tree) return std::unexpected(XmlError{tree.error().message()});
         return from_parsed_tree(*tree);
     }

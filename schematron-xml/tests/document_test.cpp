@@ -238,10 +238,11 @@ TEST(Document, TextDeclaredIso88591IsDecoded) {
         ASSERT_TRUE(doc.has_value()) << xml;
         EXPECT_EQ(doc->string_value(0), text);
     }
-    // Other encodings stay refused, with their name.
-    auto wide = schematron_xml::Document::parse("<?xml version=\"1.0\" encoding=\"KOI8-R\"?><a/>");
-    ASSERT_FALSE(wide.has_value());
-    EXPECT_NE(wide.error().message.find("KOI8-R"), std::string::npos);
+    // An encoding no converter knows stays refused, with its name.
+    auto unknown =
+        schematron_xml::Document::parse("<?xml version=\"1.0\" encoding=\"X-NO-SUCH\"?><a/>");
+    ASSERT_FALSE(unknown.has_value());
+    EXPECT_NE(unknown.error().message.find("X-NO-SUCH"), std::string::npos);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
-#include "decode.hpp"
+#include <schematron_xml/decode.hpp>
 
 #include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
+#include <utility>
 
-namespace schematron_engine::detail {
+namespace schematron_xml {
 
 namespace {
 
@@ -17,22 +19,36 @@ bool equals_ci(std::string_view a, std::string_view b) {
            });
 }
 
+// Where the encoding name of the declaration that opens the text stands.
+std::optional<std::pair<std::size_t, std::size_t>> declared_name(std::string_view text) {
+    // XML 1.0 section 2.8: the declaration, when present, opens the text.
+    if (!text.starts_with("<?xml")) return std::nullopt;
+    const std::size_t close = text.find("?>");
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view decl = text.substr(0, close);
+    const std::size_t key = decl.find("encoding");
+    if (key == std::string_view::npos) return std::nullopt;
+    const std::size_t open = decl.find_first_of("\"'", key);
+    if (open == std::string_view::npos) return std::nullopt;
+    const std::size_t end = decl.find(decl[open], open + 1);
+    if (end == std::string_view::npos) return std::nullopt;
+    return std::pair{open + 1, end};
+}
+
 }  // namespace
 
+bool declares_other_encoding(std::string_view text) {
+    const auto at = declared_name(text);
+    if (!at) return false;
+    const std::string_view name = text.substr(at->first, at->second - at->first);
+    return !equals_ci(name, "utf-8") && !equals_ci(name, "utf8");
+}
+
 std::string decode_declared(std::string text) {
-    // XML 1.0 section 2.8: the declaration, when present, opens the text.
-    if (!text.starts_with("<?xml")) return text;
-    const std::size_t close = text.find("?>");
-    if (close == std::string::npos) return text;
-    const std::string_view decl(text.data(), close);
-    const std::size_t key = decl.find("encoding");
-    if (key == std::string_view::npos) return text;
-    const std::size_t open = decl.find_first_of("\"'", key);
-    if (open == std::string_view::npos) return text;
-    const std::size_t end = decl.find(decl[open], open + 1);
-    if (end == std::string_view::npos) return text;
-    const std::string name(decl.substr(open + 1, end - open - 1));
-    if (equals_ci(name, "utf-8") || equals_ci(name, "utf8")) return text;
+    if (!declares_other_encoding(text)) return text;
+    const auto [open_at, end] = *declared_name(text);
+    const std::string name = text.substr(open_at, end - open_at);
+    const std::size_t open = open_at - 1;
 
     UErrorCode status = U_ZERO_ERROR;
     UConverter* from = ucnv_open(name.c_str(), &status);
@@ -56,4 +72,4 @@ std::string decode_declared(std::string text) {
     return out;
 }
 
-}  // namespace schematron_engine::detail
+}  // namespace schematron_xml
