@@ -7,8 +7,13 @@
 #include <tovik_xmltree/tree.hpp>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <thread>
+#include <tuple>
 #include <unordered_map>
 
 namespace schematron_xml {
@@ -27,7 +32,7 @@ struct Document::Storage {
         if (s.empty()) return {};
         if (s.size() > left) {
             const std::size_t size = std::max(BLOCK, s.size());
-            blocks.push_back(std::make_unique<char[]>(size));
+            blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
             cur = blocks.back().get();
             left = size;
         }
@@ -53,9 +58,70 @@ struct Document::NameIndex {
     std::vector<NodeId> ids;
 };
 
+// The string values asked for, one slot per node, in chunks made on first use
+// so that a document whose rules read few values pays for few slots. A chunk
+// is published with one compare-and-swap, a slot through its state: the thread
+// that moves it from empty to writing stores the value and then marks it
+// ready; the others drop theirs and hand out that one once it is ready.
+struct Document::StringCache {
+    static constexpr unsigned CHUNK_BITS = 8;
+    static constexpr std::size_t CHUNK = std::size_t{1} << CHUNK_BITS;
+    enum : std::uint8_t { EMPTY, WRITING, READY };
+    struct Chunk {
+        std::array<std::atomic<std::uint8_t>, CHUNK> state{};
+        std::array<SharedText, CHUNK> values;
+    };
+
+    // Grows only while the document is built (one thread), never moves a slot.
+    std::deque<std::atomic<Chunk*>> chunks;
+
+    StringCache() = default;
+    StringCache(const StringCache&) = delete;
+    StringCache& operator=(const StringCache&) = delete;
+    ~StringCache() {
+        for (std::atomic<Chunk*>& slot : chunks) delete slot.load(std::memory_order_acquire);
+    }
+
+    void cover(std::size_t nodes) {
+        while (chunks.size() * CHUNK < nodes) chunks.emplace_back(nullptr);
+    }
+    const SharedText* known(NodeId id) const {
+        const Chunk* chunk = chunks[id >> CHUNK_BITS].load(std::memory_order_acquire);
+        if (chunk == nullptr) return nullptr;
+        const std::size_t k = id & (CHUNK - 1);
+        if (chunk->state[k].load(std::memory_order_acquire) != READY) return nullptr;
+        return &chunk->values[k];
+    }
+    // The value kept for the node: `fresh`, unless another thread came first.
+    SharedText publish(NodeId id, SharedText fresh) {
+        std::atomic<Chunk*>& slot = chunks[id >> CHUNK_BITS];
+        Chunk* chunk = slot.load(std::memory_order_acquire);
+        if (chunk == nullptr) {
+            auto made = std::make_unique<Chunk>();
+            if (slot.compare_exchange_strong(chunk, made.get(), std::memory_order_acq_rel,
+                                             std::memory_order_acquire)) {
+                chunk = made.release();
+            }
+        }
+        const std::size_t k = id & (CHUNK - 1);
+        std::uint8_t state = EMPTY;
+        if (chunk->state[k].compare_exchange_strong(state, WRITING, std::memory_order_acquire)) {
+            chunk->values[k] = fresh;
+            chunk->state[k].store(READY, std::memory_order_release);
+            return fresh;
+        }
+        // The winner is storing its value, a matter of a few instructions.
+        while (state != READY) {
+            std::this_thread::yield();
+            state = chunk->state[k].load(std::memory_order_acquire);
+        }
+        return chunk->values[k];
+    }
+};
+
 Document::Document()
     : storage_(std::make_unique<Storage>()),
-      string_cache_(std::make_unique<std::deque<CacheCell>>()),
+      string_cache_(std::make_unique<StringCache>()),
       name_index_(std::make_unique<NameIndex>()) {}
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
@@ -108,8 +174,40 @@ class NameCache {
         if (fresh) it->second = prefix_for(uri, bindings);
         return it->second;
     }
+    // The name and prefix ids of an element. The reader keeps one record per
+    // distinct element name and hands out its local name from there, so the
+    // texts' addresses alone find the ids again in a small table, without
+    // hashing the name's bytes; a miss only asks the maps above.
+    std::pair<std::uint32_t, std::uint32_t> element(std::string_view uri, std::string_view local,
+                                                    std::uint32_t list,
+                                                    std::span<const NamespaceBinding> bindings) {
+        const auto at = reinterpret_cast<std::uintptr_t>(local.data());
+        Recent& slot = recent_[((at >> 3) ^ (at >> 11) ^ list) % RECENT];
+        if (slot.local != local.data() || slot.local_size != local.size() ||
+            slot.uri != uri.data() || slot.uri_size != uri.size() || slot.list != list) {
+            slot = Recent{local.data(),
+                          local.size(),
+                          uri.data(),
+                          uri.size(),
+                          list,
+                          name(uri, local),
+                          prefix(uri, list, bindings)};
+        }
+        return {slot.name, slot.prefix};
+    }
 
   private:
+    struct Recent {
+        const char* local = nullptr;
+        std::size_t local_size = 0;
+        const char* uri = nullptr;
+        std::size_t uri_size = 0;
+        std::uint32_t list = 0;
+        std::uint32_t name = 0;
+        std::uint32_t prefix = 0;
+    };
+    static constexpr std::size_t RECENT = 512;
+    std::vector<Recent> recent_ = std::vector<Recent>(RECENT);
     struct Key {
         const char* uri;
         std::size_t uri_size;
@@ -188,10 +286,15 @@ void Document::convert_children(const tovik_xmltree::Document& tree, NodeId pare
     // Elements that share one reader binding list share one stored list.
     std::map<std::pair<const tovik_xmltree::NamespaceBinding*, std::size_t>, std::uint32_t>
         stored_lists;
+    std::pair<std::pair<const tovik_xmltree::NamespaceBinding*, std::size_t>, std::uint32_t>
+        last_list{{nullptr, 0}, 0};
 
     // The reader counts elements, texts, comments and instructions; allow
     // for some attributes on top.
-    nodes_.reserve(nodes_.size() + tree.node_count() + tree.node_count() / 2);
+    // A document appended later mostly fits into what is left, so that the
+    // records are not moved again; when it does not, grow geometrically.
+    const std::size_t wanted = nodes_.size() + tree.node_count() + tree.node_count() / 2;
+    if (wanted > nodes_.capacity()) nodes_.reserve(std::max(wanted, nodes_.capacity() * 2));
 
     NameCache names;
     std::vector<Frame> stack;
@@ -217,16 +320,22 @@ void Document::convert_children(const tovik_xmltree::Document& tree, NodeId pare
                 data.kind = NodeKind::Element;
                 auto reader_bindings = source.namespaces();
                 auto key = std::pair(reader_bindings.data(), reader_bindings.size());
-                auto found = stored_lists.find(key);
-                if (found == stored_lists.end()) {
-                    std::vector<NamespaceBinding> copy;
-                    for (const auto& b : reader_bindings) copy.push_back({b.prefix, b.uri});
-                    found = stored_lists.emplace(key, store_bindings(copy)).first;
+                // Most elements share the list of the one before.
+                if (key != last_list.first) {
+                    auto found = stored_lists.find(key);
+                    if (found == stored_lists.end()) {
+                        std::vector<NamespaceBinding> copy;
+                        for (const auto& b : reader_bindings) copy.push_back({b.prefix, b.uri});
+                        found = stored_lists.emplace(key, store_bindings(copy)).first;
+                    }
+                    last_list = *found;
                 }
-                data.namespaces_list = found->second;
-                std::span<const NamespaceBinding> bindings = storage_->binding_lists[found->second];
-                data.name = names.name(source.namespace_uri(), source.local_name());
-                data.prefix = names.prefix(source.namespace_uri(), found->second, bindings);
+                const std::uint32_t list = last_list.second;
+                data.namespaces_list = list;
+                std::span<const NamespaceBinding> bindings = storage_->binding_lists[list];
+                const std::string_view uri = source.namespace_uri();
+                std::tie(data.name, data.prefix) =
+                    names.element(uri, source.local_name(), list, bindings);
                 note_name(data.name);
                 nodes_.push_back(data);
                 for (const tovik_xmltree::Attribute& a : source.attributes()) {
@@ -234,7 +343,7 @@ void Document::convert_children(const tovik_xmltree::Document& tree, NodeId pare
                     attr.kind = NodeKind::Attribute;
                     attr.parent = id;
                     attr.name = names.name(a.namespace_uri, a.local_name);
-                    attr.prefix = names.prefix(a.namespace_uri, found->second, bindings);
+                    attr.prefix = names.prefix(a.namespace_uri, list, bindings);
                     attr.text = store(a.value);
                     note_name(attr.name);
                     nodes_.push_back(attr);
@@ -269,6 +378,12 @@ void Document::convert_children(const tovik_xmltree::Document& tree, NodeId pare
 // cache cells.
 void Document::finish_build(NodeId first_new) {
     const auto end = static_cast<NodeId>(nodes_.size());
+    // The side arrays take the records' capacity, so that appending a small
+    // document moves none of them.
+    for (auto* side : {&subtree_ends_, &child_ids_, &element_names_}) {
+        if (side->capacity() < nodes_.capacity()) side->reserve(nodes_.capacity());
+    }
+    if (child_ranges_.capacity() < nodes_.capacity()) child_ranges_.reserve(nodes_.capacity());
     // Children: count per parent, lay the lists out one after another in id
     // order of the parents, then fill them in id order (= document order).
     child_ranges_.resize(end);
@@ -313,7 +428,7 @@ void Document::finish_build(NodeId first_new) {
     for (NodeId id = first_new; id < end; ++id) {
         if (nodes_[id].kind == NodeKind::Element) element_names_[id] = nodes_[id].name;
     }
-    while (string_cache_->size() < nodes_.size()) string_cache_->emplace_back();
+    string_cache_->cover(nodes_.size());
     name_index_ = std::make_unique<NameIndex>();  // made again on first use
 }
 
@@ -463,9 +578,7 @@ void Document::collect_text(NodeId id, std::string& out) const {
 
 std::string Document::string_value(NodeId id) const {
     check(id);
-    if (const SharedText* known = (*string_cache_)[id].value.load(std::memory_order_acquire)) {
-        return **known;
-    }
+    if (const SharedText* known = string_cache_->known(id)) return **known;
     std::string out;
     collect_text(id, out);
     return out;
@@ -473,18 +586,10 @@ std::string Document::string_value(NodeId id) const {
 
 SharedText Document::string_value_shared(NodeId id) const {
     check(id);
-    auto& cell = (*string_cache_)[id].value;
-    if (const SharedText* known = cell.load(std::memory_order_acquire)) return *known;
+    if (const SharedText* known = string_cache_->known(id)) return *known;
     std::string text;
     collect_text(id, text);
-    auto fresh =
-        std::make_unique<const SharedText>(std::make_shared<const std::string>(std::move(text)));
-    const SharedText* expected = nullptr;
-    if (cell.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel,
-                                     std::memory_order_acquire)) {
-        return *fresh.release();
-    }
-    return *expected;
+    return string_cache_->publish(id, std::make_shared<const std::string>(std::move(text)));
 }
 
 }  // namespace schematron_xml

@@ -189,15 +189,8 @@ class Document {
     std::uint32_t store_bindings(std::span<const NamespaceBinding> bindings);
 
     struct Storage;
-    // Empty until the node's string value is first asked for; the first
-    // thread to publish its computed value wins, others drop theirs.
-    struct CacheCell {
-        std::atomic<const SharedText*> value{nullptr};
-        CacheCell() = default;
-        CacheCell(const CacheCell&) = delete;
-        CacheCell& operator=(const CacheCell&) = delete;
-        ~CacheCell() { delete value.load(std::memory_order_acquire); }
-    };
+    // The per-node string values, made on first request (see the .cpp).
+    struct StringCache;
 
     std::vector<NodeData> nodes_;
     std::vector<std::pair<std::string, NodeId>> documents_;
@@ -216,7 +209,7 @@ class Document {
     std::vector<NodeId> child_ids_;
     std::vector<NodeId> attribute_ids_;
     std::unique_ptr<Storage> storage_;
-    std::unique_ptr<std::deque<CacheCell>> string_cache_;
+    std::unique_ptr<StringCache> string_cache_;
     struct NameIndex;
     std::unique_ptr<NameIndex> name_index_;
 };
