@@ -157,4 +157,48 @@ TEST(ValueTypes, QNameValuesCopyDeeply) {
     static_assert(sizeof(sv::Atomic) <= 64, "atomic values stay small");
 }
 
+// Values of every payload a kind can hold, each with its string value: copies,
+// moves and assignments from one kind to another keep the payload whole.
+TEST(ValueTypes, CopiesMovesAndAssignmentsAcrossKinds) {
+    const std::vector<std::pair<sv::Atomic, std::string>> values = {
+        {sv::Atomic::untyped("a text well beyond the inline capacity of a string"),
+         "a text well beyond the inline capacity of a string"},
+        {sv::Atomic::boolean(true), "true"},
+        {sv::Atomic::integer(-170141183460469231), "-170141183460469231"},
+        {typed("decimal", "12345678901234567.125"), "12345678901234567.125"},
+        {sv::Atomic::double_(0.5), "0.5"},
+        {sv::Atomic::float_(2.5f), "2.5"},
+        {typed("date", "2024-02-29"), "2024-02-29"},
+        {typed("dateTime", "2024-02-29T23:59:58.5+14:00"), "2024-02-29T23:59:58.5+14:00"},
+        {sv::Atomic::day_time_duration(90061), "P1DT1H1M1S"},
+        {typed("hexBinary", "0A0B0C"), "0A0B0C"},
+        {sv::Atomic::qname(std::string("urn:x"), std::string("p"), "local"), "p:local"},
+    };
+    for (const auto& [a, a_text] : values) {
+        sv::Atomic copy = a;
+        sv::Atomic moved = std::move(copy);
+        EXPECT_EQ(moved.to_xpath_string(), a_text);
+        EXPECT_EQ(a.to_xpath_string(), a_text);
+        for (const auto& [b, b_text] : values) {
+            sv::Atomic target = a;
+            target = b;
+            EXPECT_EQ(target.kind(), b.kind()) << a_text << " <- " << b_text;
+            EXPECT_EQ(target.to_xpath_string(), b_text) << a_text << " <- " << b_text;
+            sv::Atomic source = b;
+            target = a;
+            target = std::move(source);
+            EXPECT_EQ(target.to_xpath_string(), b_text) << a_text << " <- moved " << b_text;
+            sv::XItem item = sv::XItem::atomic(a);
+            item = sv::XItem::atomic(b);
+            EXPECT_EQ(item.atomic_value().to_xpath_string(), b_text);
+            item = sv::XItem::node(7);
+            EXPECT_EQ(item.node_id(), 7u);
+            item = sv::XItem::atomic(b);
+            sv::XItem copied_item = item;
+            EXPECT_EQ(copied_item.atomic_value().to_xpath_string(), b_text);
+        }
+        EXPECT_EQ(a.to_xpath_string(), a_text);
+    }
+}
+
 }  // namespace

@@ -96,6 +96,7 @@ class Ev {
     Result<Sequence> eval_node(const ast::Expr& expr, const Focus& focus);
     Result<bool> ebv_node(const ast::Expr& expr, const Focus& focus);
     Result<Sequence> general_compare(const ast::Expr::GeneralComp& e, const Focus& focus);
+    Result<bool> general_compare_bool(const ast::Expr::GeneralComp& e, const Focus& focus);
     Result<std::optional<bool>> range_fast_path(value::CompOp op, const ast::Expr& range,
                                                 const ast::Expr& other, const Focus& focus);
     Result<Sequence> range(const ast::Expr::Range& e, const Focus& focus);

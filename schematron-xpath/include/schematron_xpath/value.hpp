@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -141,6 +142,31 @@ class Atomic {
     static Atomic qname(std::optional<std::string> ns, std::optional<std::string> prefix,
                         std::string local);
 
+    Atomic(const Atomic& other) : kind_(other.kind_) {
+        if (slot_of(kind_) == Slot::Plain) {
+            ::new (&plain_) Plain(other.plain_);
+        } else {
+            copy_from(other);
+        }
+    }
+    Atomic(Atomic&& other) noexcept : kind_(other.kind_) { move_from(other); }
+    Atomic& operator=(const Atomic& other) {
+        if (this != &other) {
+            Atomic copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    Atomic& operator=(Atomic&& other) noexcept {
+        if (this != &other) {
+            destroy();
+            kind_ = other.kind_;
+            move_from(other);
+        }
+        return *this;
+    }
+    ~Atomic() { destroy(); }
+
     AtomicKind kind() const { return kind_; }
     // "xs:" and the kind's name.
     std::string_view type_name() const { return value::type_name(kind_); }
@@ -151,8 +177,15 @@ class Atomic {
     bool is_temporal_text() const;  // date, dateTime, time, the five Gregorian kinds
 
     // Payload access; asking for the payload of another kind is a programming error.
-    const SharedText& shared_text() const;  // string, untypedAtomic, anyURI
-    std::string_view text() const;          // the above and the temporal texts
+    const SharedText& shared_text() const {  // string, untypedAtomic, anyURI
+        if (slot_of(kind_) != Slot::Text) wrong_payload("shared text");
+        return text_;
+    }
+    std::string_view text() const {  // the above and the temporal texts
+        if (slot_of(kind_) == Slot::Text) return *text_;
+        if (slot_of(kind_) != Slot::Temporal) wrong_payload("text");
+        return temporal_;
+    }
     bool as_bool() const;
     Int128 as_integer() const;
     const Decimal& as_decimal() const;
@@ -168,40 +201,155 @@ class Atomic {
     SharedText to_xpath_string_shared() const;
 
   private:
-    // The QName payload lives on the heap so that every value stays small; a
-    // copy of the value copies it.
-    struct QNameBox {
-        std::unique_ptr<QNameVal> q;
-        explicit QNameBox(QNameVal v) : q(std::make_unique<QNameVal>(std::move(v))) {}
-        QNameBox(const QNameBox& o) : q(std::make_unique<QNameVal>(*o.q)) {}
-        QNameBox(QNameBox&&) noexcept = default;
-        QNameBox& operator=(const QNameBox& o) {
-            if (this != &o) q = std::make_unique<QNameVal>(*o.q);
-            return *this;
-        }
-        QNameBox& operator=(QNameBox&&) noexcept = default;
+    // Which member of the payload holds the value: the kind decides, so the
+    // value needs no second tag, and values of the plain kinds move as bytes.
+    enum class Slot : std::uint8_t { Plain, Text, Temporal, Bytes, QName };
+    static constexpr Slot slot_of(AtomicKind kind) {
+        constexpr Slot SLOTS[] = {
+            Slot::Text,     Slot::Text,     Slot::Text,     Slot::Plain,    Slot::Plain,
+            Slot::Plain,    Slot::Plain,    Slot::Plain,    Slot::Temporal, Slot::Temporal,
+            Slot::Temporal, Slot::Plain,    Slot::Plain,    Slot::Plain,    Slot::Temporal,
+            Slot::Temporal, Slot::Temporal, Slot::Temporal, Slot::Temporal, Slot::Bytes,
+            Slot::Bytes,    Slot::QName,
+        };
+        return SLOTS[static_cast<std::size_t>(kind)];
+    }
+    // The payloads that copy as plain bytes.
+    union Plain {
+        bool boolean;
+        Int128 integer;
+        Decimal decimal;
+        double f64;
+        float f32;
+        DurationVal duration;
+        constexpr Plain() : boolean(false) {}
     };
-    using Payload = std::variant<SharedText, bool, Int128, Decimal, double, float, std::string,
-                                 DurationVal, Bytes, QNameBox>;
-    Atomic(AtomicKind kind, Payload payload) : kind_(kind), payload_(std::move(payload)) {}
+
+    explicit Atomic(AtomicKind kind) : kind_(kind), plain_() {}
+    Atomic(AtomicKind kind, SharedText text) : kind_(kind), text_(std::move(text)) {}
+    Atomic(AtomicKind kind, std::string text) : kind_(kind), temporal_(std::move(text)) {}
+    Atomic(AtomicKind kind, Bytes bytes) : kind_(kind), bytes_(std::move(bytes)) {}
+    Atomic(AtomicKind kind, std::unique_ptr<QNameVal> q) : kind_(kind), qname_(std::move(q)) {}
+
+    [[noreturn]] static void wrong_payload(const char* what);
+    void copy_from(const Atomic& other);
+    [[gnu::always_inline]] void move_from(Atomic& other) noexcept {
+        switch (slot_of(kind_)) {
+            case Slot::Plain:
+                ::new (&plain_) Plain(other.plain_);
+                break;
+            case Slot::Text:
+                ::new (&text_) SharedText(std::move(other.text_));
+                break;
+            case Slot::Temporal:
+                ::new (&temporal_) std::string(std::move(other.temporal_));
+                break;
+            case Slot::Bytes:
+                ::new (&bytes_) Bytes(std::move(other.bytes_));
+                break;
+            case Slot::QName:
+                ::new (&qname_) std::unique_ptr<QNameVal>(std::move(other.qname_));
+                break;
+        }
+    }
+    [[gnu::always_inline]] void destroy() noexcept {
+        switch (slot_of(kind_)) {
+            case Slot::Plain:
+                break;
+            case Slot::Text:
+                text_.~SharedText();
+                break;
+            case Slot::Temporal:
+                temporal_.~basic_string();
+                break;
+            case Slot::Bytes:
+                bytes_.~Bytes();
+                break;
+            case Slot::QName:
+                qname_.~unique_ptr();
+                break;
+        }
+    }
 
     AtomicKind kind_;
-    Payload payload_;
+    // The QName payload lives on the heap so that every value stays small; a
+    // copy of the value copies it (a text is shared).
+    union {
+        Plain plain_;
+        SharedText text_;
+        std::string temporal_;
+        Bytes bytes_;
+        std::unique_ptr<QNameVal> qname_;
+    };
 };
 
 // One item of a sequence: a node, an atomic value, or (where an item is
 // optional) absent.
-struct XItem {
-    std::variant<std::monostate, NodeId, Atomic> item;
+class XItem {
+  public:
+    XItem() noexcept : tag_(Tag::Absent), node_(0) {}
+    XItem(const XItem& other) : tag_(other.tag_) {
+        if (tag_ == Tag::Atomic) {
+            ::new (&atomic_) Atomic(other.atomic_);
+        } else {
+            node_ = other.node_;
+        }
+    }
+    XItem(XItem&& other) noexcept : tag_(other.tag_) {
+        if (tag_ == Tag::Atomic) {
+            ::new (&atomic_) Atomic(std::move(other.atomic_));
+        } else {
+            node_ = other.node_;
+        }
+    }
+    XItem& operator=(const XItem& other) {
+        if (this != &other) {
+            XItem copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    XItem& operator=(XItem&& other) noexcept {
+        if (this != &other) {
+            this->~XItem();
+            ::new (this) XItem(std::move(other));
+        }
+        return *this;
+    }
+    ~XItem() {
+        if (tag_ == Tag::Atomic) atomic_.~Atomic();
+    }
 
     static XItem absent() { return XItem{}; }
-    static XItem node(NodeId id) { return XItem{id}; }
-    static XItem atomic(Atomic value) { return XItem{std::move(value)}; }
-    bool is_absent() const { return item.index() == 0; }
-    bool is_node() const { return item.index() == 1; }
-    bool is_atomic() const { return item.index() == 2; }
-    NodeId node_id() const { return std::get<NodeId>(item); }
-    const Atomic& atomic_value() const { return std::get<Atomic>(item); }
+    static XItem node(NodeId id) {
+        XItem item;
+        item.tag_ = Tag::Node;
+        item.node_ = id;
+        return item;
+    }
+    static XItem atomic(Atomic value) { return XItem(std::move(value)); }
+    bool is_absent() const { return tag_ == Tag::Absent; }
+    bool is_node() const { return tag_ == Tag::Node; }
+    bool is_atomic() const { return tag_ == Tag::Atomic; }
+    NodeId node_id() const {
+        if (tag_ != Tag::Node) wrong_kind("a node");
+        return node_;
+    }
+    const Atomic& atomic_value() const {
+        if (tag_ != Tag::Atomic) wrong_kind("an atomic value");
+        return atomic_;
+    }
+
+  private:
+    enum class Tag : std::uint8_t { Absent, Node, Atomic };
+    explicit XItem(Atomic&& value) noexcept : tag_(Tag::Atomic), atomic_(std::move(value)) {}
+    [[noreturn]] static void wrong_kind(const char* what);
+
+    Tag tag_;
+    union {
+        NodeId node_;
+        Atomic atomic_;
+    };
 };
 
 // The atomic values of the items in order: a node becomes an xs:untypedAtomic

@@ -7,6 +7,7 @@
 
 #include <tovik_common/fatal.hpp>
 
+#include "../functions/dispatch.hpp"
 #include "axes.hpp"
 
 namespace schematron_xpath::eval {
@@ -129,6 +130,15 @@ Result<bool> Ev::ebv_node(const Expr& expr, const Focus& focus) {
     }
     if (const auto* p = std::get_if<Expr::Path>(&expr.node); p && streamable_expr(expr, *p)) {
         return path_exists(*p, focus);
+    }
+    // Boolean results taken as they are, without a sequence, where no kept
+    // value of the expression is asked for on the way.
+    if (expr.memo == ast::Memo::None || expr.memo == ast::Memo::ByNode) {
+        if (const auto* c = std::get_if<Expr::Call>(&expr.node)) {
+            if (auto b = functions::call_boolean(*this, *c, focus)) return std::move(*b);
+        } else if (const auto* g = std::get_if<Expr::GeneralComp>(&expr.node)) {
+            return general_compare_bool(*g, focus);
+        }
     }
     Sequence v = TOVIK_TRY(eval_inner(expr, focus));
     return value::effective_boolean_value(v);

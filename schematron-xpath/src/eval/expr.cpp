@@ -354,6 +354,10 @@ Result<std::optional<bool>> Ev::range_fast_path(CompOp op, const Expr& range_exp
 }
 
 Result<Sequence> Ev::general_compare(const Expr::GeneralComp& e, const Focus& focus) {
+    return one_bool(TOVIK_TRY(general_compare_bool(e, focus)));
+}
+
+Result<bool> Ev::general_compare_bool(const Expr::GeneralComp& e, const Focus& focus) {
     const bool left_range = std::holds_alternative<Expr::Range>(e.left->node);
     const bool right_range = std::holds_alternative<Expr::Range>(e.right->node);
     if (left_range || right_range) {
@@ -361,17 +365,17 @@ Result<Sequence> Ev::general_compare(const Expr::GeneralComp& e, const Focus& fo
         const Expr& range_expr = left_range ? *e.left : *e.right;
         const Expr& other = left_range ? *e.right : *e.left;
         auto fast = TOVIK_TRY(range_fast_path(op, range_expr, other, focus));
-        if (fast) return one_bool(*fast);
+        if (fast) return *fast;
     }
     auto left = TOVIK_TRY(eval_atomized(*e.left, focus, false));
     auto right = TOVIK_TRY(eval_atomized(*e.right, focus, true));
     for (const Atomic& a : left) {
         for (const Atomic& b : right) {
             bool hit = TOVIK_TRY(value::general_pair_compare(e.op, a, b));
-            if (hit) return one_bool(true);
+            if (hit) return true;
         }
     }
-    return one_bool(false);
+    return false;
 }
 
 Result<Sequence> Ev::range(const Expr::Range& e, const Focus& focus) {

@@ -8,6 +8,7 @@
 #include <tovik_common/expected.hpp>
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
 
 namespace schematron_xpath::functions {
@@ -91,50 +92,78 @@ Result<Sequence> construct(Ev& ev, const ast::Expr::Call& call, AtomicType type,
     return one(TOVIK_TRY(value::cast_atomic(values[0], type)));
 }
 
-Result<Sequence> pre_dispatch(Ev& ev, const ast::Expr::Call& call, const Focus& focus,
-                              bool& handled) {
-    handled = true;
-    const std::string_view name = call.name.local;
-    const std::size_t n = call.args.size();
-    if (n == 1) {
-        if (name == "not") return one_bool(!TOVIK_TRY(ev.eval_ebv(call.args[0], focus)));
-        if (name == "boolean") return one_bool(TOVIK_TRY(ev.eval_ebv(call.args[0], focus)));
-        if (name == "exists") {
-            return one_bool(
-                TOVIK_TRY(ev.nested([&] { return ev.eval_exists(call.args[0], focus); })));
-        }
-        if (name == "empty") {
-            return one_bool(
-                !TOVIK_TRY(ev.nested([&] { return ev.eval_exists(call.args[0], focus); })));
-        }
-    } else if (n == 0) {
-        if (name == "true") return one_bool(true);
-        if (name == "false") return one_bool(false);
-        if (name == "position" || name == "last") {
+// The functions handled before the table, by their code in Call::builtin.
+enum PreDispatched : std::uint16_t {
+    FN_NOT = 1,
+    FN_BOOLEAN,
+    FN_EXISTS,
+    FN_EMPTY,
+    FN_TRUE,
+    FN_FALSE,
+    FN_POSITION,
+    FN_LAST,
+    FN_CURRENT,
+};
+
+// The code of a function handled before the table; 0 for any other.
+std::uint16_t pre_dispatched(std::string_view name, std::size_t arity) {
+    static constexpr std::tuple<std::string_view, std::size_t, PreDispatched> NAMES[] = {
+        {"not", 1, FN_NOT},           {"boolean", 1, FN_BOOLEAN}, {"exists", 1, FN_EXISTS},
+        {"empty", 1, FN_EMPTY},       {"true", 0, FN_TRUE},       {"false", 0, FN_FALSE},
+        {"position", 0, FN_POSITION}, {"last", 0, FN_LAST},       {"current", 0, FN_CURRENT},
+    };
+    for (const auto& [n, a, code] : NAMES) {
+        if (n == name && a == arity) return code;
+    }
+    return 0;
+}
+
+// The value of not(), boolean(), exists(), empty(), true() and false().
+Result<bool> pre_dispatched_boolean(Ev& ev, std::uint16_t code, const ast::Expr::Call& call,
+                                    const Focus& focus) {
+    switch (code) {
+        case FN_NOT:
+            return !TOVIK_TRY(ev.eval_ebv(call.args[0], focus));
+        case FN_BOOLEAN:
+            return ev.eval_ebv(call.args[0], focus);
+        case FN_EXISTS:
+            return ev.nested([&] { return ev.eval_exists(call.args[0], focus); });
+        case FN_EMPTY:
+            return !TOVIK_TRY(ev.nested([&] { return ev.eval_exists(call.args[0], focus); }));
+        case FN_TRUE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+Result<Sequence> run_pre_dispatched(Ev& ev, std::uint16_t code, const ast::Expr::Call& call,
+                                    const Focus& focus) {
+    switch (code) {
+        case FN_POSITION:
+        case FN_LAST:
             if (!focus.item) {
-                return std::unexpected(
-                    Error("XPDY0002", fmt::format("{}() with absent context item", name)));
+                return std::unexpected(Error(
+                    "XPDY0002", fmt::format("{}() with absent context item", call.name.local)));
             }
-            return one_int(name == "position" ? focus.position : focus.size);
-        }
-        if (name == "current") {
+            return one_int(code == FN_POSITION ? focus.position : focus.size);
+        case FN_CURRENT:
             if (!ev.current)
                 return std::unexpected(Error("XPDY0002", "current() is undefined here"));
             return one(*ev.current);
-        }
+        default:
+            return one_bool(TOVIK_TRY(pre_dispatched_boolean(ev, code, call, focus)));
     }
-    handled = false;
-    return Sequence{};
 }
 
 }  // namespace
 
 namespace {
 
-// Values of Call::builtin: not looked up, handled before the table, an
-// entry of the table, or a constructor (xs:decimal(x)) by its type's code.
-constexpr std::uint16_t PRE_DISPATCHED = 1;
-constexpr std::uint16_t FIRST_ENTRY = 2;
+// Values of Call::builtin: not looked up, a function handled before the
+// table (PreDispatched), an entry of the table, or a constructor
+// (xs:decimal(x)) by its type's code.
+constexpr std::uint16_t FIRST_ENTRY = 16;
 constexpr std::uint16_t FIRST_CONSTRUCTOR = 0x8000;
 
 // Every entry of the table, in a fixed order.
@@ -156,17 +185,6 @@ const Entry* find_entry(std::string_view name, std::size_t arity) {
     return nullptr;
 }
 
-bool pre_dispatched(std::string_view name, std::size_t arity) {
-    static constexpr std::pair<std::string_view, std::size_t> NAMES[] = {
-        {"not", 1},   {"boolean", 1},  {"exists", 1}, {"empty", 1},   {"true", 0},
-        {"false", 0}, {"position", 0}, {"last", 0},   {"current", 0},
-    };
-    for (const auto& [n, a] : NAMES) {
-        if (n == name && a == arity) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 void resolve(ast::Expr::Call& call) {
@@ -180,8 +198,8 @@ void resolve(ast::Expr::Call& call) {
     if (call.name.ns && *call.name.ns != parser::FN_NAMESPACE) return;
     const std::string_view name = call.name.local;
     const std::size_t arity = call.args.size();
-    if (pre_dispatched(name, arity)) {
-        call.builtin = PRE_DISPATCHED;
+    if (const std::uint16_t code = pre_dispatched(name, arity)) {
+        call.builtin = code;
         return;
     }
     const Entry* entry = find_entry(name, arity);
@@ -197,7 +215,11 @@ Result<Sequence> run_entry(Ev& ev, const Entry& entry, const ast::Expr::Call& ca
                            const Focus& focus) {
     Call c{ev, focus, call.name.local, {}};
     c.args.reserve(call.args.size());
-    for (const ast::Expr& arg : call.args) c.args.push_back(TOVIK_TRY(ev.eval(arg, focus)));
+    for (const ast::Expr& arg : call.args) {
+        Result<Sequence> value = ev.eval(arg, focus);
+        if (!value) return std::unexpected(std::move(value).error());
+        c.args.push_back(std::move(*value));
+    }
     return entry.fn(c);
 }
 
@@ -209,14 +231,10 @@ Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
         const auto code = static_cast<AtomicType::Code>(call.builtin - FIRST_CONSTRUCTOR);
         return construct(ev, call, AtomicType(code), focus);
     }
-    if (call.builtin > PRE_DISPATCHED) {
+    if (call.builtin >= FIRST_ENTRY) {
         return run_entry(ev, *entries()[call.builtin - FIRST_ENTRY], call, focus);
     }
-    if (call.builtin == PRE_DISPATCHED) {
-        bool handled = false;
-        Result<Sequence> pre = pre_dispatch(ev, call, focus, handled);
-        if (handled) return pre;
-    }
+    if (call.builtin != 0) return run_pre_dispatched(ev, call.builtin, call, focus);
     const std::string_view ns =
         call.name.ns ? std::string_view(*call.name.ns) : parser::FN_NAMESPACE;
     if (ns == parser::XS_NAMESPACE) return constructor(ev, call, focus);
@@ -230,9 +248,9 @@ Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
     }
     const std::string_view name = call.name.local;
     const std::size_t arity = call.args.size();
-    bool handled = false;
-    Result<Sequence> pre = pre_dispatch(ev, call, focus, handled);
-    if (handled) return pre;
+    if (const std::uint16_t code = pre_dispatched(name, arity)) {
+        return run_pre_dispatched(ev, code, call, focus);
+    }
     const Entry* entry = find_entry(name, arity);
     if (!entry && name == "system-property" && arity == 1) {
         static constexpr Entry SYSTEM_PROPERTY{"system-property", 1, 1, system_property};
@@ -247,14 +265,13 @@ Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
     return run_entry(ev, *entry, call, focus);
 }
 
+std::optional<Result<bool>> call_boolean(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
+    if (call.builtin < FN_NOT || call.builtin > FN_FALSE) return std::nullopt;
+    return pre_dispatched_boolean(ev, call.builtin, call, focus);
+}
+
 bool is_builtin(std::string_view name, std::size_t arity) {
-    static constexpr std::pair<std::string_view, std::size_t> PRE_DISPATCHED[] = {
-        {"not", 1},   {"boolean", 1},  {"empty", 1}, {"exists", 1},  {"true", 0},
-        {"false", 0}, {"position", 0}, {"last", 0},  {"current", 0}, {"system-property", 1},
-    };
-    for (const auto& [n, a] : PRE_DISPATCHED) {
-        if (n == name && a == arity) return true;
-    }
+    if (pre_dispatched(name, arity) != 0 || (name == "system-property" && arity == 1)) return true;
     auto it = registry().find(name);
     if (it == registry().end()) return false;
     for (const Entry* e : it->second) {

@@ -6,8 +6,9 @@
 
 #include <schematron_xpath/eval.hpp>
 
-#include <array>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -31,29 +32,45 @@ inline constexpr std::string_view XSLT_NAMESPACE = "http://www.w3.org/1999/XSL/T
 inline constexpr std::string_view PRODUCT_NAME = "Tovik";
 
 // The evaluated arguments of one call: up to three inline, so that the
-// common calls allocate no list; reserve() with the count comes first.
+// common calls allocate no list; reserve() with the count comes first. Only
+// the slots in use hold a sequence.
 class Args {
   public:
+    Args() = default;
+    Args(const Args&) = delete;
+    Args& operator=(const Args&) = delete;
+    ~Args() {
+        if (!big_) std::destroy_n(inline_items(), size_);
+    }
+
     void reserve(std::size_t n) {
         big_ = n > INLINE;
         if (big_) heap_.reserve(n);
     }
-    void push_back(Sequence s) {
+    void push_back(Sequence&& s) {
         if (big_) {
             heap_.push_back(std::move(s));
         } else {
-            inline_[size_++] = std::move(s);
+            ::new (inline_items() + size_) Sequence(std::move(s));
+            ++size_;
         }
     }
     std::size_t size() const { return big_ ? heap_.size() : size_; }
-    Sequence& operator[](std::size_t i) { return big_ ? heap_[i] : inline_[i]; }
-    const Sequence& operator[](std::size_t i) const { return big_ ? heap_[i] : inline_[i]; }
-    const Sequence* begin() const { return big_ ? heap_.data() : inline_.data(); }
+    Sequence& operator[](std::size_t i) { return data()[i]; }
+    const Sequence& operator[](std::size_t i) const { return data()[i]; }
+    const Sequence* begin() const { return data(); }
     const Sequence* end() const { return begin() + size(); }
 
   private:
     static constexpr std::size_t INLINE = 3;
-    std::array<Sequence, INLINE> inline_;
+    Sequence* inline_items() { return std::launder(reinterpret_cast<Sequence*>(inline_)); }
+    const Sequence* inline_items() const {
+        return std::launder(reinterpret_cast<const Sequence*>(inline_));
+    }
+    Sequence* data() { return big_ ? heap_.data() : inline_items(); }
+    const Sequence* data() const { return big_ ? heap_.data() : inline_items(); }
+
+    alignas(Sequence) unsigned char inline_[INLINE * sizeof(Sequence)];
     std::vector<Sequence> heap_;
     std::size_t size_ = 0;
     bool big_ = false;
@@ -101,6 +118,9 @@ Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus);
 // Looks up once what call() would look up by name on every call (the
 // builtin field of the call).
 void resolve(ast::Expr::Call& call);
+// The value of a resolved call of not(), boolean(), exists(), empty(),
+// true() or false() without making a sequence of it; none for other calls.
+std::optional<Result<bool>> call_boolean(Ev& ev, const ast::Expr::Call& call, const Focus& focus);
 // Whether a call of the standard function namespace with this local name and
 // argument count resolves to a built-in function.
 bool is_builtin(std::string_view local, std::size_t arity);

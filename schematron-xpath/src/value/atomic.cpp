@@ -64,11 +64,31 @@ Atomic Atomic::untyped(SharedText text) {
 }
 Atomic Atomic::any_uri(std::string_view text) { return any_uri(make_shared_text(text)); }
 Atomic Atomic::any_uri(SharedText text) { return Atomic(AtomicKind::AnyUri, std::move(text)); }
-Atomic Atomic::boolean(bool value) { return Atomic(AtomicKind::Boolean, value); }
-Atomic Atomic::integer(Int128 value) { return Atomic(AtomicKind::Integer, value); }
-Atomic Atomic::decimal(Decimal value) { return Atomic(AtomicKind::Decimal, value); }
-Atomic Atomic::double_(double value) { return Atomic(AtomicKind::Double, value); }
-Atomic Atomic::float_(float value) { return Atomic(AtomicKind::Float, value); }
+Atomic Atomic::boolean(bool value) {
+    Atomic a(AtomicKind::Boolean);
+    a.plain_.boolean = value;
+    return a;
+}
+Atomic Atomic::integer(Int128 value) {
+    Atomic a(AtomicKind::Integer);
+    a.plain_.integer = value;
+    return a;
+}
+Atomic Atomic::decimal(Decimal value) {
+    Atomic a(AtomicKind::Decimal);
+    a.plain_.decimal = value;
+    return a;
+}
+Atomic Atomic::double_(double value) {
+    Atomic a(AtomicKind::Double);
+    a.plain_.f64 = value;
+    return a;
+}
+Atomic Atomic::float_(float value) {
+    Atomic a(AtomicKind::Float);
+    a.plain_.f32 = value;
+    return a;
+}
 
 Atomic Atomic::temporal(AtomicKind kind, std::string text) {
     switch (kind) {
@@ -87,13 +107,19 @@ Atomic Atomic::temporal(AtomicKind kind, std::string text) {
 }
 
 Atomic Atomic::duration(std::int64_t months, double seconds) {
-    return Atomic(AtomicKind::Duration, DurationVal{months, seconds});
+    Atomic a(AtomicKind::Duration);
+    a.plain_.duration = DurationVal{months, seconds};
+    return a;
 }
 Atomic Atomic::year_month_duration(std::int64_t months) {
-    return Atomic(AtomicKind::YearMonthDuration, DurationVal{months, 0});
+    Atomic a(AtomicKind::YearMonthDuration);
+    a.plain_.duration = DurationVal{months, 0};
+    return a;
 }
 Atomic Atomic::day_time_duration(double seconds) {
-    return Atomic(AtomicKind::DayTimeDuration, DurationVal{0, seconds});
+    Atomic a(AtomicKind::DayTimeDuration);
+    a.plain_.duration = DurationVal{0, seconds};
+    return a;
 }
 Atomic Atomic::hex_binary(Bytes bytes) { return Atomic(AtomicKind::HexBinary, std::move(bytes)); }
 Atomic Atomic::base64_binary(Bytes bytes) {
@@ -101,8 +127,36 @@ Atomic Atomic::base64_binary(Bytes bytes) {
 }
 Atomic Atomic::qname(std::optional<std::string> ns, std::optional<std::string> prefix,
                      std::string local) {
-    return Atomic(AtomicKind::QName,
-                  QNameBox(QNameVal{std::move(local), std::move(ns), std::move(prefix)}));
+    return Atomic(AtomicKind::QName, std::make_unique<QNameVal>(QNameVal{
+                                         std::move(local), std::move(ns), std::move(prefix)}));
+}
+
+void Atomic::copy_from(const Atomic& other) {
+    switch (slot_of(kind_)) {
+        case Slot::Plain:
+            ::new (&plain_) Plain(other.plain_);
+            break;
+        case Slot::Text:
+            ::new (&text_) SharedText(other.text_);
+            break;
+        case Slot::Temporal:
+            ::new (&temporal_) std::string(other.temporal_);
+            break;
+        case Slot::Bytes:
+            ::new (&bytes_) Bytes(other.bytes_);
+            break;
+        case Slot::QName:
+            ::new (&qname_) std::unique_ptr<QNameVal>(std::make_unique<QNameVal>(*other.qname_));
+            break;
+    }
+}
+
+void Atomic::wrong_payload(const char* what) {
+    tovik_common::fatal(fmt::format("Atomic: payload {} asked of a value of another kind", what));
+}
+
+void XItem::wrong_kind(const char* what) {
+    tovik_common::fatal(fmt::format("XItem: {} asked of an item that holds none", what));
 }
 
 // ---------------------------------------------------------------------------
@@ -120,34 +174,43 @@ bool Atomic::is_duration() const {
     return kind_ == AtomicKind::Duration || kind_ == AtomicKind::YearMonthDuration ||
            kind_ == AtomicKind::DayTimeDuration;
 }
-bool Atomic::is_temporal_text() const { return std::holds_alternative<std::string>(payload_); }
+bool Atomic::is_temporal_text() const { return slot_of(kind_) == Slot::Temporal; }
 
-namespace {
-template <typename T, typename V>
-const T& payload_of(const V& payload, const char* what) {
-    if (const T* p = std::get_if<T>(&payload)) return *p;
-    tovik_common::fatal(fmt::format("Atomic: payload {} asked of a value of another kind", what));
+bool Atomic::as_bool() const {
+    if (kind_ != AtomicKind::Boolean) wrong_payload("boolean");
+    return plain_.boolean;
 }
-}  // namespace
-
-const SharedText& Atomic::shared_text() const {
-    return payload_of<SharedText>(payload_, "shared text");
+Int128 Atomic::as_integer() const {
+    if (kind_ != AtomicKind::Integer) wrong_payload("integer");
+    return plain_.integer;
 }
-std::string_view Atomic::text() const {
-    if (const auto* s = std::get_if<SharedText>(&payload_)) return **s;
-    return payload_of<std::string>(payload_, "text");
+const Decimal& Atomic::as_decimal() const {
+    if (kind_ != AtomicKind::Decimal) wrong_payload("decimal");
+    return plain_.decimal;
 }
-bool Atomic::as_bool() const { return payload_of<bool>(payload_, "boolean"); }
-Int128 Atomic::as_integer() const { return payload_of<Int128>(payload_, "integer"); }
-const Decimal& Atomic::as_decimal() const { return payload_of<Decimal>(payload_, "decimal"); }
-double Atomic::as_double() const { return payload_of<double>(payload_, "double"); }
-float Atomic::as_float() const { return payload_of<float>(payload_, "float"); }
-DurationVal Atomic::as_duration() const { return payload_of<DurationVal>(payload_, "duration"); }
-const Bytes& Atomic::bytes() const { return payload_of<Bytes>(payload_, "bytes"); }
-const QNameVal& Atomic::as_qname() const { return *payload_of<QNameBox>(payload_, "QName").q; }
+double Atomic::as_double() const {
+    if (kind_ != AtomicKind::Double) wrong_payload("double");
+    return plain_.f64;
+}
+float Atomic::as_float() const {
+    if (kind_ != AtomicKind::Float) wrong_payload("float");
+    return plain_.f32;
+}
+DurationVal Atomic::as_duration() const {
+    if (!is_duration()) wrong_payload("duration");
+    return plain_.duration;
+}
+const Bytes& Atomic::bytes() const {
+    if (slot_of(kind_) != Slot::Bytes) wrong_payload("bytes");
+    return bytes_;
+}
+const QNameVal& Atomic::as_qname() const {
+    if (slot_of(kind_) != Slot::QName) wrong_payload("QName");
+    return *qname_;
+}
 
 SharedText Atomic::to_xpath_string_shared() const {
-    if (const auto* s = std::get_if<SharedText>(&payload_)) return *s;
+    if (slot_of(kind_) == Slot::Text) return text_;
     return std::make_shared<const std::string>(to_xpath_string());
 }
 
