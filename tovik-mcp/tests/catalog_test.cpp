@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -132,7 +134,11 @@ TEST_F(Folder, IdentifyAnswersOrRefuses) {
              ", and nowhere else."},
         {Json{{"path", (dir / "gone.xml").string()}},
          (dir / "gone.xml").string() + ": No such file or directory"},
+        // A named pipe is refused at once instead of waiting for a writer.
+        {Json{{"path", (dir / "pipe.xml").string()}},
+         (dir / "pipe.xml").string() + ": not a regular file"},
     };
+    ASSERT_EQ(::mkfifo((dir / "pipe.xml").c_str(), 0600), 0);
     for (const auto& c : cases) {
         auto answer = catalog::identify_document(session, c.arguments);
         ASSERT_FALSE(answer.has_value()) << c.arguments.dump();

@@ -195,7 +195,10 @@ TEST_F(DocumentFiles, OpenRefusalsComeInTheirOrderAndAddNothing) {
         {Json::object(), "`path` or `xml` is missing: where does the invoice come from?"},
         {{{"path", (dir / "root" / "none.xml").string()}},
          (dir / "root" / "none.xml").string() + ": No such file or directory"},
+        {{{"path", (dir / "root" / "pipe.xml").string()}},
+         (dir / "root" / "pipe.xml").string() + ": not a regular file"},
     };
+    ASSERT_EQ(::mkfifo((dir / "root" / "pipe.xml").c_str(), 0600), 0);
     for (const auto& c : cases) EXPECT_EQ(refused("open_document", c.arguments), c.refusal);
     EXPECT_TRUE(session.documents.empty());
 }

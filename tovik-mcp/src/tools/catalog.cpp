@@ -1,9 +1,5 @@
 #include "catalog.hpp"
 
-#include <fstream>
-#include <sstream>
-#include <system_error>
-
 #include <fmt/format.h>
 #include <einvoice_catalog/catalog.hpp>
 #include <einvoice_rules_pdfa/counts.hpp>
@@ -16,6 +12,7 @@
 
 #include "../check.hpp"
 #include "../text.hpp"
+#include "document.hpp"
 
 namespace tovik_mcp::tools::catalog {
 
@@ -60,18 +57,6 @@ std::string_view syntax_of(const einvoice_core::Format& format) {
 Json container_of(const einvoice_core::Format& format) {
     if (!format.in_pdf) return nullptr;
     return *format.in_pdf ? "pdf" : "xml";
-}
-
-std::expected<std::string, std::string> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code ec(errno, std::generic_category());
-        return std::unexpected(fmt::format("{}: {}", path.string(), ec.message()));
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::unexpected(fmt::format("{}: read error", path.string()));
-    return std::move(bytes).str();
 }
 
 }  // namespace
@@ -227,7 +212,7 @@ Answer identify_document(const session::Session& session, const Json& arguments)
     if (path) {
         auto allowed = session.roots.check(*path);
         if (!allowed) return std::unexpected(allowed.error());
-        auto read = read_file(*allowed);
+        auto read = document::read_whole(*allowed);
         if (!read) return std::unexpected(read.error());
         bytes = std::move(*read);
         label = allowed->string();
@@ -272,7 +257,7 @@ Answer validate_file(const session::Session& session, const Json& arguments) {
     if (!path) return std::unexpected("`path` is missing.");
     auto allowed = session.roots.check(*path);
     if (!allowed) return std::unexpected(allowed.error());
-    auto bytes = read_file(*allowed);
+    auto bytes = document::read_whole(*allowed);
     if (!bytes) return std::unexpected(bytes.error());
     bool pdfa = true;
     if (auto it = arguments.find("pdfa"); it != arguments.end() && it->is_boolean())

@@ -138,13 +138,19 @@ Reply text_reply(std::string text) { return Reply{std::move(text), std::nullopt,
 
 }  // namespace
 
-// The whole file, refused above the size cap before it is read.
+// The whole file, refused above the size cap before it is read. Opened
+// without blocking, so a named pipe or device under a root is refused instead
+// of waiting for a writer that never comes.
 std::expected<std::string, std::string> read_whole(const fs::path& path) {
-    Descriptor in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    Descriptor in{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (in.fd < 0) return std::unexpected(system_error(path, errno));
     struct stat st {};
     if (::fstat(in.fd, &st) != 0) return std::unexpected(system_error(path, errno));
     if (S_ISDIR(st.st_mode)) return std::unexpected(system_error(path, EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return std::unexpected(fmt::format("{}: not a regular file", path.string()));
+    if (::fcntl(in.fd, F_SETFL, ::fcntl(in.fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        return std::unexpected(system_error(path, errno));
     if (static_cast<std::uint64_t>(st.st_size) > MAX_FILE)
         return std::unexpected(
             fmt::format("{}: larger than 64 MiB, more than an invoice takes", path.string()));
