@@ -147,6 +147,58 @@ bool nodeish(const ast::Expr& expr, bool node_context) {
     return false;
 }
 
+namespace {
+
+// Deeper expressions are "not known", so that no evaluation of one could
+// reach the nesting limit.
+constexpr int CANNOT_FAIL_DEPTH = 16;
+
+bool cannot_fail_at(const Expr& expr, int depth);
+
+bool infallible_path(const Expr& expr, int depth) {
+    const auto* path = std::get_if<Expr::Path>(&expr.node);
+    if (!path || path->steps.empty()) return false;
+    if (path->start && !std::holds_alternative<Expr::Root>((*path->start)->node)) return false;
+    return std::all_of(path->steps.begin(), path->steps.end(), [&](const ast::Step& step) {
+        const auto* axis = std::get_if<ast::Step::Axis>(&step.step);
+        return axis && std::all_of(axis->predicates.begin(), axis->predicates.end(),
+                                   [&](const Expr& p) { return cannot_fail_at(p, depth + 1); });
+    });
+}
+
+bool cannot_fail_at(const Expr& expr, int depth) {
+    if (depth > CANNOT_FAIL_DEPTH) return false;
+    if (std::holds_alternative<Expr::Path>(expr.node)) return infallible_path(expr, depth);
+    auto all = [&](const std::vector<Expr>& list) {
+        return std::all_of(list.begin(), list.end(),
+                           [&](const Expr& e) { return cannot_fail_at(e, depth + 1); });
+    };
+    if (const auto* e = std::get_if<Expr::And>(&expr.node)) return all(e->operands);
+    if (const auto* e = std::get_if<Expr::Or>(&expr.node)) return all(e->operands);
+    if (const auto* call = std::get_if<Expr::Call>(&expr.node)) {
+        if (!in_fn_namespace(call->name)) return false;
+        const std::string_view name = call->name.local;
+        if (call->args.empty()) return name == "true" || name == "false";
+        return call->args.size() == 1 &&
+               (name == "not" || name == "exists" || name == "empty" || name == "boolean") &&
+               cannot_fail_at(call->args[0], depth + 1);
+    }
+    // Untyped values against a string compare as texts, which cannot fail.
+    if (const auto* comp = std::get_if<Expr::GeneralComp>(&expr.node)) {
+        auto string_literal = [](const Expr& e) {
+            const auto* literal = std::get_if<Expr::Literal>(&e.node);
+            return literal && literal->value.kind() == value::AtomicKind::String;
+        };
+        return (infallible_path(*comp->left, depth + 1) && string_literal(*comp->right)) ||
+               (string_literal(*comp->left) && infallible_path(*comp->right, depth + 1));
+    }
+    return false;
+}
+
+}  // namespace
+
+bool cannot_fail(const ast::Expr& expr) { return cannot_fail_at(expr, 0); }
+
 }  // namespace schematron_xpath::pattern
 
 // ---------------------------------------------------------------------------
@@ -162,16 +214,18 @@ bool translate_steps(const std::vector<ast::Step>& steps, std::vector<StepC>& ou
         for (const Expr& p : axis->predicates) {
             if (uses_focus(p) || !boolish(p, true)) return false;
         }
+        const bool infallible =
+            std::all_of(axis->predicates.begin(), axis->predicates.end(), cannot_fail);
         switch (axis->axis) {
             case ast::Axis::Child:
-                out.push_back({StepLink::Child, axis->test, axis->predicates});
+                out.push_back({StepLink::Child, axis->test, axis->predicates, infallible});
                 break;
             case ast::Axis::Descendant:
                 out.push_back({StepLink::Gap, ast::NodeTest{ast::NodeTest::Any{}}, {}});
-                out.push_back({StepLink::Child, axis->test, axis->predicates});
+                out.push_back({StepLink::Child, axis->test, axis->predicates, infallible});
                 break;
             case ast::Axis::Attribute:
-                out.push_back({StepLink::Attribute, axis->test, axis->predicates});
+                out.push_back({StepLink::Attribute, axis->test, axis->predicates, infallible});
                 break;
             case ast::Axis::DescendantOrSelf: {
                 const auto* kind = std::get_if<ast::NodeTest::Kind>(&axis->test.test);
@@ -249,10 +303,47 @@ value::Result<bool> AnchoredPattern::matches(const EvalContext& context, value::
     return false;
 }
 
+namespace {
+
+// False when the chain's name and kind tests alone already rule the node out,
+// going outward only past steps whose predicates cannot fail, so that leaving
+// those predicates unevaluated changes neither the answer nor the errors.
+bool names_may_match(const schematron_xml::Document& doc, bool absolute,
+                     const std::vector<StepC>& steps, std::size_t count, value::NodeId node) {
+    value::NodeId e = node;
+    for (std::size_t k = count; k-- > 0;) {
+        const StepC& step = steps[k];
+        const schematron_xml::NodeData& data = doc.node(e);
+        switch (step.link) {
+            case StepLink::Child:
+                if (e == 0 || data.kind == schematron_xml::NodeKind::Attribute ||
+                    !eval::node_test_matches(doc, e, step.node_test, ast::Axis::Child)) {
+                    return false;
+                }
+                break;
+            case StepLink::Attribute:
+                if (data.kind != schematron_xml::NodeKind::Attribute ||
+                    !eval::node_test_matches(doc, e, step.node_test, ast::Axis::Attribute)) {
+                    return false;
+                }
+                break;
+            case StepLink::Gap:
+                return true;
+        }
+        if (!step.infallible) return true;
+        if (!data.parent) return false;
+        e = *data.parent;
+    }
+    return !absolute || e == 0;
+}
+
+}  // namespace
+
 value::Result<bool> AnchoredPattern::chain_matches(bool absolute, const std::vector<StepC>& steps,
                                                    std::size_t count, const EvalContext& context,
                                                    value::NodeId node) const {
     const schematron_xml::Document& doc = context.document.get();
+    if (!names_may_match(doc, absolute, steps, count, node)) return false;
     value::NodeId e = node;
     for (std::size_t k = count; k-- > 0;) {
         const StepC& step = steps[k];

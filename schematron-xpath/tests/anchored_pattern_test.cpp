@@ -108,4 +108,31 @@ TEST(AnchoredPattern, RulesOutByNameOnlyWhatCannotMatch) {
     }
 }
 
+// A predicate that can fail is evaluated before the names further out, as
+// written: its error ends the match even where an outer name rules the node
+// out. One that cannot fail lets the outer name decide first.
+TEST(AnchoredPattern, PredicateErrorsComeBeforeOuterNames) {
+    const schematron_xml::Document doc = parse_doc("<r><a><b i='x'/></a><c><b i='1'/></c></r>");
+    auto context = sx::EvalContext::with_item(doc, sv::XItem::node(0));
+    const sv::NodeId under_a = 3;
+    const sv::NodeId under_c = 6;
+    ASSERT_EQ(node_text(doc, under_a), "/r[1]/a[1]/b[1]");
+    ASSERT_EQ(node_text(doc, under_c), "/r[1]/c[1]/b[1]");
+
+    auto failing = anchored("c/b[xs:decimal(@i) > 0]");
+    ASSERT_TRUE(failing);
+    auto error = failing->matches(context, under_a);
+    ASSERT_FALSE(error.has_value());
+    EXPECT_EQ(error.error().code, "FORG0001");
+    EXPECT_EQ(*failing->matches(context, under_c), true);
+
+    auto plain = anchored("c/b[@i = 'x']");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(*plain->matches(context, under_a), false);
+    EXPECT_EQ(*plain->matches(context, under_c), false);
+    EXPECT_EQ(*anchored("c/b[@i]")->matches(context, under_c), true);
+    EXPECT_EQ(*anchored("/r/c/b[@i]")->matches(context, under_c), true);
+    EXPECT_EQ(*anchored("/c/b[@i]")->matches(context, under_c), false);
+}
+
 }  // namespace

@@ -71,4 +71,39 @@ TEST(StaticTests, TableOfPredicates) {
     }
 }
 
+// Predicates that can never raise an error on a node: a rule-context match
+// may then test an outer name before them. Anything that converts a value,
+// counts positions or calls other functions is "not known".
+TEST(StaticTests, PredicatesThatCannotFail) {
+    StaticContext ctx;
+    const std::pair<const char*, bool> cases[] = {
+        {"@id", true},
+        {"a/b/@c", true},
+        {"/a/b", true},
+        {"a[@x]/b[not(c)]", true},
+        {"not(a) and (exists(b) or empty(c))", true},
+        {"boolean(a) or true() or false()", true},
+        {"a = 'x'", true},
+        {"'x' != a/b", true},
+        {"a[b = 'y']/c < 'z'", true},
+        {"a = 1", false},                     // the text may not be a number
+        {"a = true()", false},                // nor a boolean
+        {"a = $v", false},                    // the variable may be anything
+        {"normalize-space(a) = 'x'", false},  // more than one a fails
+        {"a[1]", false},
+        {"a[xs:decimal(.) > 0]", false},
+        {"(a)[@x]", false},
+        {"$v/a", false},
+        {"'text'", false},
+        {"last()", false},
+        {"f:g(a)", false},
+    };
+    ctx.prefixes["f"] = "urn:f";
+    for (const auto& [text, expected] : cases) {
+        auto expr = parse(text, ctx);
+        ASSERT_TRUE(expr.has_value()) << text << ": " << expr.error().display();
+        EXPECT_EQ(pattern::cannot_fail(*expr), expected) << text;
+    }
+}
+
 }  // namespace

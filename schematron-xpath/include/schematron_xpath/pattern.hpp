@@ -30,6 +30,12 @@ bool boolish(const ast::Expr& expr, bool node_context);
 // Whether the expression yields only nodes.
 bool nodeish(const ast::Expr& expr, bool node_context);
 
+// Whether the expression, as a predicate on a node, can never raise an error:
+// paths of axis steps whose predicates cannot fail, not(), exists(), empty(),
+// boolean(), true() and false() of such, "and" and "or" of such, and a path
+// compared with a string literal. False means "not known".
+bool cannot_fail(const ast::Expr& expr);
+
 // ---------------------------------------------------------------------------
 // Rule-context match patterns: a context such as `cac:InvoiceLine[cbc:ID]` or
 // `/a//b | @c`, tested from a node upward through its parents.
@@ -44,6 +50,9 @@ struct StepC {
     StepLink link = StepLink::Child;
     ast::NodeTest node_test{ast::NodeTest::Any{}};  // unused for Gap
     std::vector<ast::Expr> predicates;
+    // No predicate can fail on a node (cannot_fail): a name test further out
+    // may then be tried before them.
+    bool infallible = false;
 };
 
 struct Branch {

@@ -171,9 +171,15 @@ class Atomic {
     // "xs:" and the kind's name.
     std::string_view type_name() const { return value::type_name(kind_); }
 
-    bool is_string_like() const;    // string, untypedAtomic, anyURI
-    bool is_numeric() const;        // integer, decimal, double, float
-    bool is_duration() const;       // duration and its two subtypes
+    bool is_string_like() const {  // string, untypedAtomic, anyURI
+        return kind_ <= AtomicKind::AnyUri;
+    }
+    bool is_numeric() const {  // integer, decimal, double, float
+        return kind_ >= AtomicKind::Integer && kind_ <= AtomicKind::Float;
+    }
+    bool is_duration() const {  // duration and its two subtypes
+        return kind_ >= AtomicKind::Duration && kind_ <= AtomicKind::DayTimeDuration;
+    }
     bool is_temporal_text() const;  // date, dateTime, time, the five Gregorian kinds
 
     // Payload access; asking for the payload of another kind is a programming error.
@@ -328,6 +334,9 @@ class XItem {
         return item;
     }
     static XItem atomic(Atomic value) { return XItem(std::move(value)); }
+    // The value itself, made in place (Sequence::emplace_back(value)).
+    explicit XItem(const Atomic& value) : tag_(Tag::Atomic), atomic_(value) {}
+    explicit XItem(Atomic&& value) noexcept : tag_(Tag::Atomic), atomic_(std::move(value)) {}
     bool is_absent() const { return tag_ == Tag::Absent; }
     bool is_node() const { return tag_ == Tag::Node; }
     bool is_atomic() const { return tag_ == Tag::Atomic; }
@@ -342,7 +351,6 @@ class XItem {
 
   private:
     enum class Tag : std::uint8_t { Absent, Node, Atomic };
-    explicit XItem(Atomic&& value) noexcept : tag_(Tag::Atomic), atomic_(std::move(value)) {}
     [[noreturn]] static void wrong_kind(const char* what);
 
     Tag tag_;

@@ -89,7 +89,14 @@ value::Error not_a_node(const XItem& item) {
 }  // namespace
 
 Result<Sequence> Ev::eval(const Expr& expr, const Focus& focus) {
-    return nested([&] { return eval_inner(expr, focus); });
+    // nested() without its lambda: the result is made in place, never moved.
+    if (depth + 1 > MAX_DEPTH) return std::unexpected(depth_error());
+    ++depth;
+    struct Leave {
+        std::uint64_t& level;
+        ~Leave() { --level; }
+    } leave{depth};
+    return eval_inner(expr, focus);
 }
 
 Result<Sequence> Ev::lookup_var(const VarName& name) const {
@@ -139,7 +146,9 @@ Result<Sequence> Ev::eval_node(const Expr& expr, const Focus& focus) {
         [&](const auto& e) -> Result<Sequence> {
             using T = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<T, Expr::Literal>) {
-                return one(XItem::atomic(e.value));
+                Result<Sequence> out(std::in_place);
+                out->emplace_back(e.value);
+                return out;
             } else if constexpr (std::is_same_v<T, Expr::VarRef>) {
                 return lookup_var(e.name);
             } else if constexpr (std::is_same_v<T, Expr::ContextItem>) {

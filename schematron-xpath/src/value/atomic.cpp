@@ -162,18 +162,6 @@ void XItem::wrong_kind(const char* what) {
 // ---------------------------------------------------------------------------
 // Kind groups and payload access
 
-bool Atomic::is_string_like() const {
-    return kind_ == AtomicKind::String || kind_ == AtomicKind::UntypedAtomic ||
-           kind_ == AtomicKind::AnyUri;
-}
-bool Atomic::is_numeric() const {
-    return kind_ == AtomicKind::Integer || kind_ == AtomicKind::Decimal ||
-           kind_ == AtomicKind::Double || kind_ == AtomicKind::Float;
-}
-bool Atomic::is_duration() const {
-    return kind_ == AtomicKind::Duration || kind_ == AtomicKind::YearMonthDuration ||
-           kind_ == AtomicKind::DayTimeDuration;
-}
 bool Atomic::is_temporal_text() const { return slot_of(kind_) == Slot::Temporal; }
 
 bool Atomic::as_bool() const {

@@ -155,6 +155,15 @@ std::partial_ordering num_compare(const Num& a, const Num& b) {
 }
 
 Result<bool> value_compare(CompOp op, const Atomic& a_in, const Atomic& b_in) {
+    // The common pairs straight away: texts (an untypedAtomic operand compares
+    // as a string with the same text; byte order of UTF-8 is code-point order)
+    // and numbers.
+    if (a_in.is_string_like() && b_in.is_string_like()) {
+        return holds(op, a_in.text().compare(b_in.text()) <=> 0);
+    }
+    if (a_in.is_numeric() && b_in.is_numeric()) {
+        return holds(op, num_compare(*to_num(a_in), *to_num(b_in)));
+    }
     // An untypedAtomic operand compares as a string with the same text.
     const Atomic a =
         a_in.kind() == AtomicKind::UntypedAtomic ? Atomic::string(a_in.shared_text()) : a_in;
@@ -235,6 +244,8 @@ Result<bool> general_pair_compare(CompOp op, const Atomic& a, const Atomic& b) {
     if (ua == ub) return value_compare(op, a, b);
     const Atomic& untyped = ua ? a : b;
     const Atomic& other = ua ? b : a;
+    // Against a string or anyURI the untyped value is a string already.
+    if (other.is_string_like()) return value_compare(op, a, b);
     std::string_view text = untyped.text();
     Atomic converted = Atomic::string(untyped.shared_text());
     AtomicKind k = other.kind();
