@@ -12,9 +12,12 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <new>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
+
+#include <sys/mman.h>
 
 namespace schematron_xml {
 
@@ -43,6 +46,33 @@ struct Document::Storage {
         return out;
     }
 };
+
+namespace detail {
+
+namespace {
+constexpr std::size_t HUGE_PAGE = 2 * 1024 * 1024;
+}
+
+void* big_allocate(std::size_t bytes) {
+    if (bytes < HUGE_PAGE) return ::operator new(bytes);
+    const std::size_t size = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(p, size, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void big_deallocate(void* p, std::size_t bytes) noexcept {
+    if (bytes < HUGE_PAGE) {
+        ::operator delete(p);
+        return;
+    }
+    munmap(p, (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
+}
+
+}  // namespace detail
 
 std::string Name::lexical() const {
     if (prefix) return fmt::format("{}:{}", *prefix, local);
@@ -255,9 +285,9 @@ std::expected<Document, XmlError> Document::parse(std::string_view xml) {
 
 Document Document::from_parsed_tree(const tovik_xmltree::Document& tree) {
     Document doc;
-    doc.nodes_.push_back(NodeData{});
+    doc.add_node(NodeData{});
     doc.convert_children(tree, 0);
-    doc.finish_build(0);
+    doc.finish_build();
     return doc;
 }
 
@@ -265,18 +295,45 @@ std::expected<NodeId, XmlError> Document::append_external(std::string_view path,
                                                           std::string_view xml) {
     auto tree = tovik_xmltree::Document::parse(xml, reader_options());
     if (!tree) return std::unexpected(XmlError{tree.error().message()});
-    if (nodes_.size() >= 0xFFFFFFFFu) tovik_common::fatal("node arena full");
-    auto doc_node = static_cast<NodeId>(nodes_.size());
+    const NodeId doc_node = add_node(NodeData{});
     if (!first_appended_) first_appended_ = doc_node;
-    nodes_.push_back(NodeData{});
     convert_children(*tree, doc_node);
-    finish_build(doc_node);
+    finish_build();
     documents_.emplace_back(std::string(path), doc_node);
     return doc_node;
 }
 
+// Adds one node record and its entries in the arrays beside it; the child
+// range and subtree end of a node with children are set when they are done.
+NodeId Document::add_node(const NodeData& data) {
+    if (nodes_.size() >= 0xFFFFFFFFu) tovik_common::fatal("node arena full");
+    const auto id = static_cast<NodeId>(nodes_.size());
+    nodes_.push_back(data);
+    child_ranges_.emplace_back();
+    subtree_ends_.push_back(id);
+    element_names_.push_back(data.kind == NodeKind::Element ? data.name : intern::NO_NAME);
+    return id;
+}
+
+// Makes room for the nodes of a tree of the reader in one step: the reader
+// counts elements, texts, comments and instructions, so allow for some
+// attributes on top. A document appended later mostly fits into what is left;
+// when it does not, the arrays grow geometrically.
+void Document::reserve_for(const tovik_xmltree::Document& tree) {
+    const std::size_t wanted = nodes_.size() + tree.node_count() + tree.node_count() / 2;
+    if (wanted <= nodes_.capacity()) return;
+    const std::size_t capacity = std::max(wanted, nodes_.capacity() * 2);
+    nodes_.reserve(capacity);
+    child_ranges_.reserve(capacity);
+    subtree_ends_.reserve(capacity);
+    element_names_.reserve(capacity);
+    child_ids_.reserve(capacity);
+}
+
 // Converts the children of the reader's document node under `parent`, depth
-// first with an explicit stack (documents may nest deeply).
+// first with an explicit stack (documents may nest deeply), and lays out the
+// child and attribute lists on the way: an attribute list as its element is
+// read, a child list when the last child is done.
 void Document::convert_children(const tovik_xmltree::Document& tree, NodeId parent) {
     struct Frame {
         NodeId parent;
@@ -289,32 +346,31 @@ void Document::convert_children(const tovik_xmltree::Document& tree, NodeId pare
     std::pair<std::pair<const tovik_xmltree::NamespaceBinding*, std::size_t>, std::uint32_t>
         last_list{{nullptr, 0}, 0};
 
-    // The reader counts elements, texts, comments and instructions; allow
-    // for some attributes on top.
-    // A document appended later mostly fits into what is left, so that the
-    // records are not moved again; when it does not, grow geometrically.
-    const std::size_t wanted = nodes_.size() + tree.node_count() + tree.node_count() / 2;
-    if (wanted > nodes_.capacity()) nodes_.reserve(std::max(wanted, nodes_.capacity() * 2));
-
+    reserve_for(tree);
     NameCache names;
     std::vector<Frame> stack;
+    // The children of the open frames so far, innermost last.
+    std::vector<NodeId> open_children;
     stack.push_back(Frame{parent, tree.document_node().first_child()});
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next.is_null()) {
+            // All children done: the last of them ends the subtree.
+            child_ranges_[frame.parent] = {static_cast<std::uint32_t>(child_ids_.size()),
+                                           frame.count};
+            child_ids_.insert(child_ids_.end(), open_children.end() - frame.count,
+                              open_children.end());
+            open_children.resize(open_children.size() - frame.count);
+            subtree_ends_[frame.parent] = static_cast<NodeId>(nodes_.size() - 1);
             stack.pop_back();
             continue;
         }
         tovik_xmltree::Node source = frame.next;
         frame.next = source.next_sibling();
-        const NodeId parent_id = frame.parent;
-        const std::uint32_t sibling_index = frame.count++;
-        if (nodes_.size() >= 0xFFFFFFFFu) tovik_common::fatal("node arena full");
-        const auto id = static_cast<NodeId>(nodes_.size());
 
         NodeData data;
-        data.parent = parent_id;
-        data.sibling_index = sibling_index;
+        data.parent = frame.parent;
+        data.sibling_index = frame.count++;
         switch (source.type()) {
             case tovik_xmltree::NodeType::Element: {
                 data.kind = NodeKind::Element;
@@ -336,8 +392,11 @@ void Document::convert_children(const tovik_xmltree::Document& tree, NodeId pare
                 const std::string_view uri = source.namespace_uri();
                 std::tie(data.name, data.prefix) =
                     names.element(uri, source.local_name(), list, bindings);
+                data.attributes_begin = static_cast<std::uint32_t>(attribute_ids_.size());
                 note_name(data.name);
-                nodes_.push_back(data);
+                const NodeId id = add_node(data);
+                open_children.push_back(id);
+                // Attributes follow their element directly.
                 for (const tovik_xmltree::Attribute& a : source.attributes()) {
                     NodeData attr;
                     attr.kind = NodeKind::Attribute;
@@ -346,88 +405,41 @@ void Document::convert_children(const tovik_xmltree::Document& tree, NodeId pare
                     attr.prefix = names.prefix(a.namespace_uri, list, bindings);
                     attr.text = store(a.value);
                     note_name(attr.name);
-                    nodes_.push_back(attr);
+                    attribute_ids_.push_back(add_node(attr));
                 }
-                nodes_[id].attributes_count = static_cast<std::uint32_t>(nodes_.size() - id - 1);
+                const auto last = static_cast<NodeId>(nodes_.size() - 1);
+                nodes_[id].attributes_count = last - id;
+                subtree_ends_[id] = last;
                 if (source.has_children()) stack.push_back(Frame{id, source.first_child()});
                 break;
             }
             case tovik_xmltree::NodeType::Text:
                 data.kind = NodeKind::Text;
                 data.text = store(source.text());
-                nodes_.push_back(data);
+                open_children.push_back(add_node(data));
                 break;
             case tovik_xmltree::NodeType::Comment:
                 data.kind = NodeKind::Comment;
                 data.text = store(source.text());
-                nodes_.push_back(data);
+                open_children.push_back(add_node(data));
                 break;
             case tovik_xmltree::NodeType::ProcessingInstruction:
                 data.kind = NodeKind::ProcessingInstruction;
                 data.target = store(source.pi_target());
                 data.text = store(source.text());
-                nodes_.push_back(data);
+                open_children.push_back(add_node(data));
                 break;
             case tovik_xmltree::NodeType::Document:
-                break;  // never a child
+                --frame.count;  // never a child
+                break;
         }
     }
 }
 
-// Child and attribute lists of the new nodes, the derived name lists and the
-// cache cells.
-void Document::finish_build(NodeId first_new) {
-    const auto end = static_cast<NodeId>(nodes_.size());
-    // The side arrays take the records' capacity, so that appending a small
-    // document moves none of them.
-    for (auto* side : {&subtree_ends_, &child_ids_, &element_names_}) {
-        if (side->capacity() < nodes_.capacity()) side->reserve(nodes_.capacity());
-    }
-    if (child_ranges_.capacity() < nodes_.capacity()) child_ranges_.reserve(nodes_.capacity());
-    // Children: count per parent, lay the lists out one after another in id
-    // order of the parents, then fill them in id order (= document order).
-    child_ranges_.resize(end);
-    for (NodeId id = first_new + 1; id < end; ++id) {
-        const NodeData& n = nodes_[id];
-        if (n.kind != NodeKind::Attribute) ++child_ranges_[*n.parent].count;
-    }
-    auto offset = static_cast<std::uint32_t>(child_ids_.size());
-    for (NodeId id = first_new; id < end; ++id) {
-        child_ranges_[id].begin = offset;
-        offset += child_ranges_[id].count;
-    }
-    child_ids_.resize(offset);
-    for (NodeId id = first_new + 1; id < end; ++id) {
-        const NodeData& n = nodes_[id];
-        if (n.kind == NodeKind::Attribute) continue;
-        child_ids_[child_ranges_[*n.parent].begin + n.sibling_index] = id;
-    }
-    // Subtree ends, children before their parents: the end of the last
-    // child's subtree, else the last attribute, else the node itself.
-    subtree_ends_.resize(end);
-    for (NodeId id = end; id-- > first_new;) {
-        const NodeData& n = nodes_[id];
-        const ChildRange& r = child_ranges_[id];
-        if (r.count > 0) {
-            subtree_ends_[id] = subtree_ends_[child_ids_[r.begin + r.count - 1]];
-        } else if (n.kind == NodeKind::Element) {
-            subtree_ends_[id] = id + n.attributes_count;
-        } else {
-            subtree_ends_[id] = id;
-        }
-    }
-    // Attributes follow their element directly.
-    for (NodeId id = first_new; id < end; ++id) {
-        NodeData& n = nodes_[id];
-        if (n.kind != NodeKind::Element) continue;
-        n.attributes_begin = static_cast<std::uint32_t>(attribute_ids_.size());
-        for (std::uint32_t k = 0; k < n.attributes_count; ++k) attribute_ids_.push_back(id + 1 + k);
-    }
+// The sorted name list, the cache slots of the new nodes and a fresh name
+// index.
+void Document::finish_build() {
     std::sort(name_ids_.begin(), name_ids_.end());  // unique already (note_name)
-    element_names_.resize(nodes_.size(), intern::NO_NAME);
-    for (NodeId id = first_new; id < end; ++id) {
-        if (nodes_[id].kind == NodeKind::Element) element_names_[id] = nodes_[id].name;
-    }
     string_cache_->cover(nodes_.size());
     name_index_ = std::make_unique<NameIndex>();  // made again on first use
 }
@@ -465,20 +477,7 @@ void Document::note_name(std::uint32_t name_id) {
     name_ids_.push_back(name_id);
 }
 
-void Document::check(NodeId id) const {
-    if (id >= nodes_.size()) tovik_common::fatal("node id out of range");
-}
-
-const NodeData& Document::node(NodeId id) const {
-    check(id);
-    return nodes_[id];
-}
-
-std::span<const NodeId> Document::children(NodeId id) const {
-    check(id);
-    const ChildRange& r = child_ranges_[id];
-    return std::span<const NodeId>(child_ids_).subspan(r.begin, r.count);
-}
+void Document::out_of_range() { tovik_common::fatal("node id out of range"); }
 
 std::span<const NodeId> Document::attributes(NodeId id) const {
     const NodeData& n = node(id);
@@ -488,11 +487,6 @@ std::span<const NodeId> Document::attributes(NodeId id) const {
 
 std::span<const NamespaceBinding> Document::namespaces(NodeId id) const {
     return storage_->binding_lists[node(id).namespaces_list];
-}
-
-NodeId Document::subtree_end(NodeId id) const {
-    check(id);
-    return subtree_ends_[id];
 }
 
 std::optional<NodeId> Document::root_element() const {

@@ -188,6 +188,37 @@ TEST(Document, AppendExternal) {
     EXPECT_EQ(doc.first_appended(), std::optional<NodeId>(main_size));
 }
 
+// The child lists, attribute lists and subtree ends agree with the parent
+// links of the records, for a main document and documents appended to it.
+TEST(Document, ListsAndSubtreeEndsAgreeWithParentLinks) {
+    Document doc = parse_ok(
+        "<?pi a?><!--c--><r k='1' l='2'>t<a><b x='3'/><c/>u</a><!--d--><e><f><g y='4'>v</g></f>"
+        "</e><?q b?>w</r><!--after-->");
+    ASSERT_TRUE(doc.append_external("a.xml", "<s><t z='5'/>x<u><v/></u></s>").has_value());
+    ASSERT_TRUE(doc.append_external("b.xml", "<w/>").has_value());
+    for (NodeId id = 0; id < doc.size(); ++id) {
+        std::vector<NodeId> children, attributes;
+        NodeId end = id;
+        for (NodeId k = id + 1; k < doc.size(); ++k) {
+            std::optional<NodeId> up = doc.node(k).parent;
+            while (up && *up > id) up = doc.node(*up).parent;
+            if (up != std::optional<NodeId>(id)) break;  // left the subtree
+            end = k;
+            if (doc.node(k).parent != std::optional<NodeId>(id)) continue;
+            if (doc.node(k).kind == NodeKind::Attribute) {
+                attributes.push_back(k);
+            } else {
+                EXPECT_EQ(doc.node(k).sibling_index, children.size()) << k;
+                children.push_back(k);
+            }
+        }
+        EXPECT_EQ(children_of(doc, id), children) << id;
+        auto attrs = doc.attributes(id);
+        EXPECT_EQ(std::vector<NodeId>(attrs.begin(), attrs.end()), attributes) << id;
+        EXPECT_EQ(doc.subtree_end(id), end) << id;
+    }
+}
+
 TEST(Document, NamesAndElementsByNameFollowAppendedDocuments) {
     Document doc = parse_ok("<r><x a='1'/><y><x/></y><x>t</x></r>");
     const auto x = intern::intern_name(std::nullopt, "x");

@@ -99,6 +99,33 @@ struct XmlError {
     std::string display() const;
 };
 
+namespace detail {
+
+// The allocator of the arena's per-node arrays: large blocks are mapped from
+// the kernel as transparent huge pages where the system offers them, since
+// first touches of fresh pages dominate building a large tree.
+void* big_allocate(std::size_t bytes);
+void big_deallocate(void* p, std::size_t bytes) noexcept;
+
+template <typename T>
+struct BigAllocator {
+    using value_type = T;
+    BigAllocator() = default;
+    template <typename U>
+    BigAllocator(const BigAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(big_allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { big_deallocate(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const BigAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+template <typename T>
+using BigVector = std::vector<T, BigAllocator<T>>;
+
+}  // namespace detail
+
 class Document {
   public:
     // Parses XML text (a document type declaration is allowed; nothing
@@ -120,9 +147,16 @@ class Document {
 
     // ---- fields ----
     std::size_t size() const { return nodes_.size(); }
-    const std::vector<NodeData>& nodes() const { return nodes_; }
-    const NodeData& node(NodeId id) const;
-    std::span<const NodeId> children(NodeId id) const;
+    std::span<const NodeData> nodes() const { return nodes_; }
+    const NodeData& node(NodeId id) const {
+        check(id);
+        return nodes_[id];
+    }
+    std::span<const NodeId> children(NodeId id) const {
+        check(id);
+        const ChildRange& r = child_ranges_[id];
+        return std::span<const NodeId>(child_ids_).subspan(r.begin, r.count);
+    }
     std::span<const NodeId> attributes(NodeId id) const;
     std::span<const NamespaceBinding> namespaces(NodeId id) const;
     // One entry per appended document: the path and its document node.
@@ -134,7 +168,7 @@ class Document {
         return name_id / 64 < name_bits_.size() && (name_bits_[name_id / 64] >> (name_id % 64) & 1);
     }
     // Per node: the element's name id, intern::NO_NAME for other kinds.
-    const std::vector<std::uint32_t>& element_names() const { return element_names_; }
+    std::span<const std::uint32_t> element_names() const { return element_names_; }
     // The elements with the name id, ids ascending (an index made on first
     // use, for descendant steps that name an element).
     std::span<const NodeId> elements_named(std::uint32_t name_id) const;
@@ -143,7 +177,10 @@ class Document {
 
     // ---- lookups ----
     // The last id of the node's subtree (the node itself when it has none).
-    NodeId subtree_end(NodeId id) const;
+    NodeId subtree_end(NodeId id) const {
+        check(id);
+        return subtree_ends_[id];
+    }
     // The first element child of node 0.
     std::optional<NodeId> root_element() const;
     // Elements and attributes only.
@@ -181,9 +218,15 @@ class Document {
 
   private:
     Document();
-    void check(NodeId id) const;
+    void check(NodeId id) const {
+        if (id >= nodes_.size()) [[unlikely]]
+            out_of_range();
+    }
+    [[noreturn]] static void out_of_range();
+    NodeId add_node(const NodeData& data);
+    void reserve_for(const tovik_xmltree::Document& tree);
     void convert_children(const tovik_xmltree::Document& tree, NodeId parent);
-    void finish_build(NodeId first_new);
+    void finish_build();
     void note_name(std::uint32_t name_id);
     std::string_view store(std::string_view text);
     std::uint32_t store_bindings(std::span<const NamespaceBinding> bindings);
@@ -192,11 +235,11 @@ class Document {
     // The per-node string values, made on first request (see the .cpp).
     struct StringCache;
 
-    std::vector<NodeData> nodes_;
+    detail::BigVector<NodeData> nodes_;
     std::vector<std::pair<std::string, NodeId>> documents_;
     std::vector<std::uint32_t> name_ids_;
     std::vector<std::uint64_t> name_bits_;  // name_ids_ as a bit set
-    std::vector<std::uint32_t> element_names_;
+    detail::BigVector<std::uint32_t> element_names_;
     std::optional<NodeId> first_appended_;
     // Per node, beside the records so that walks read a few dense bytes: where
     // its children are in child_ids_, and the last id of its subtree.
@@ -204,9 +247,9 @@ class Document {
         std::uint32_t begin = 0;
         std::uint32_t count = 0;
     };
-    std::vector<ChildRange> child_ranges_;
-    std::vector<NodeId> subtree_ends_;
-    std::vector<NodeId> child_ids_;
+    detail::BigVector<ChildRange> child_ranges_;
+    detail::BigVector<NodeId> subtree_ends_;
+    detail::BigVector<NodeId> child_ids_;
     std::vector<NodeId> attribute_ids_;
     std::unique_ptr<Storage> storage_;
     std::unique_ptr<StringCache> string_cache_;
