@@ -32,7 +32,8 @@ void BM_Parse(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
 }
-BENCHMARK(BM_Parse)->Arg(100)->Arg(10000);
+// 40000 lines make about 10 MB, the size of the engine's large case.
+BENCHMARK(BM_Parse)->Arg(100)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_StringValuesShared(benchmark::State& state) {
     auto doc = Document::parse(generated_invoice(1000));
