@@ -320,11 +320,18 @@ class Marker {
         e.memo_id = id_of(std::move(key));
     }
 
+    std::uint64_t id_of_expr(const Expr& e) const {
+        std::string key = bindings_;
+        Canon(key).expr(e);
+        return id_of(std::move(key));
+    }
+
     // The dependencies of `e` in its own focus; marks the largest memoizable
     // parts below it.
     unsigned visit(Expr& e) {
         Children kids;
         const unsigned deps = std::visit([&](auto& node) { return of(node, kids); }, e.node);
+        deps_[&e] = deps;
         e.facts = eval::static_facts(e);
         const Memo own = kind_of(deps);
         const bool comparison = std::holds_alternative<Expr::GeneralComp>(e.node) ||
@@ -358,6 +365,9 @@ class Marker {
 
     std::string bindings_;
     std::vector<const ast::ExpandedName*> bound_;
+    // The dependencies of the expressions visited, read back right after
+    // visiting them (index_point).
+    std::unordered_map<const Expr*, unsigned> deps_;
 
     // Nothing but the context node and its document: no position, nothing
     // from outside, no variable bound around it.
@@ -447,6 +457,56 @@ class Marker {
     unsigned of(Expr::Filter& e, Children& kids) {
         return outer(*e.base, kids) | inner_all(e.predicates, kids);
     }
+    // The side of an equality predicate that reads nothing but its node,
+    // tested against a literal or a variable: true for the left side.
+    std::optional<bool> indexable_equality(const Expr& predicate) const {
+        const auto* comp = std::get_if<Expr::GeneralComp>(&predicate.node);
+        if (!comp || comp->op != ast::CompOp::Eq) return std::nullopt;
+        auto constant = [](const Expr& k) {
+            return std::holds_alternative<Expr::Literal>(k.node) ||
+                   std::holds_alternative<Expr::VarRef>(k.node);
+        };
+        auto node_side = [&](const Expr& op) {
+            const auto it = deps_.find(&op);
+            return it != deps_.end() && node_only(it->second) && !constant(op);
+        };
+        if (node_side(*comp->left) && constant(*comp->right)) return true;
+        if (node_side(*comp->right) && constant(*comp->left)) return false;
+        return std::nullopt;
+    }
+
+    // The last predicate of the path that a value index can answer, with a
+    // prefix that reads no variable (ast::IndexPoint).
+    void index_point(Expr::Path& e) {
+        for (std::size_t k = e.steps.size(); k-- > 0;) {
+            const auto* axis = std::get_if<ast::Step::Axis>(&e.steps[k].step);
+            if (!axis || axis->predicates.empty() ||
+                !std::all_of(axis->predicates.begin(), axis->predicates.end(),
+                             [](const Expr& p) { return eval::plain_predicate(p, true); })) {
+                continue;
+            }
+            for (std::size_t j = axis->predicates.size(); j-- > 0;) {
+                const auto op_left = indexable_equality(axis->predicates[j]);
+                if (!op_left) continue;
+                const auto& comp = std::get<Expr::GeneralComp>(axis->predicates[j].node);
+                const std::uint64_t op_id = id_of_expr(*op_left ? *comp.left : *comp.right);
+                Expr::Path prefix;
+                if (e.start) prefix.start = *e.start;
+                prefix.steps.assign(e.steps.begin(), e.steps.begin() + static_cast<long>(k) + 1);
+                auto& last = std::get<ast::Step::Axis>(prefix.steps.back().step);
+                last.predicates.erase(last.predicates.begin() + static_cast<long>(j),
+                                      last.predicates.end());
+                Expr prefix_expr{std::move(prefix)};
+                const unsigned d = visit(prefix_expr);
+                if ((d & ~(ITEM | NAME | ROOT)) != 0) continue;
+                const std::uint64_t id = id_of_expr(prefix_expr);
+                e.index = std::make_shared<const ast::IndexPoint>(
+                    ast::IndexPoint{k, j, *op_left, d == ROOT, id, op_id, std::move(prefix_expr)});
+                return;
+            }
+        }
+    }
+
     unsigned of(Expr::Path& e, Children& kids) {
         unsigned d = 0;
         if (e.start) d |= outer(**e.start, kids);
@@ -462,6 +522,7 @@ class Marker {
                 d |= inner_all(filter.predicates, kids);
             }
         }
+        index_point(e);
         return d;
     }
     unsigned of(Expr::Call& e, Children& kids) {

@@ -280,6 +280,90 @@ TEST(Memo, KeepsSharedComparisonOperandsWithTheValuesOfFreshEvaluations) {
     EXPECT_FALSE(memo.node_values().empty());
 }
 
+// Forty items with a code, a decimal and a text that is a decimal in all but
+// one; the fifth item has two codes, the last no code.
+std::string index_fixture() {
+    std::string text = "<r>";
+    for (int i = 0; i < 40; ++i) {
+        const char* code = i % 3 == 0 ? "S" : i % 3 == 1 ? " Z " : "AE";
+        text += "<i id='" + std::to_string(i) + "'>";
+        if (i != 39) text += std::string("<c>") + code + "</c>";
+        if (i == 4) text += "<c>S</c>";
+        text += "<q>" + std::string(i % 2 == 0 ? "25.0" : "15") + "</q>";
+        text += "<p>" + std::string(i == 30 ? "x" : i % 2 == 0 ? "25" : "15.00") + "</p></i>";
+    }
+    return text + "</r>";
+}
+
+// Where a path's predicate is answered from a value index, and the prefix.
+std::string index_point(const sx::XPath& x) {
+    const auto* path = std::get_if<Expr::Path>(&x.expr().node);
+    if (!path || !path->index) return "-";
+    const auto& p = *path->index;
+    return std::to_string(p.step) + "." + std::to_string(p.predicate) +
+           (p.op_left ? " left" : " right") + (p.by_root ? " root" : " node");
+}
+
+TEST(Memo, IndexPointsAreEqualityTestsOfANodeValueAgainstALiteralOrAVariable) {
+    // "//i" is one step, descendant::i.
+    const MarkCase cases[] = {
+        {"//i[c = 'S']", "0.0 left root"},
+        {"//i[c = 'S']/c[. = 'S']", "1.0 left root"},
+        {"//i[c = 'S'][xs:decimal(q) = $r]", "0.1 left root"},
+        {"/r/i[$r = xs:decimal(q)]", "1.0 right root"},
+        {"../i[c = 'S']/q", "1.0 left node"},
+        // The later point's prefix reads $r.
+        {"//i[c = $r]/c[. = 'S']", "0.0 left root"},
+        {"//i[c = $r][xs:decimal(q) = 25]", "0.0 left root"},
+        {"//i[c = 'S'][position() = 1]", "-"},
+        {"//i[c = 'S'][2]", "-"},
+        {"//i[c != 'S']", "-"},
+        {"//i[c = current()]", "-"},
+        {"//i[c = @id]", "-"},
+        {"//i[. = 'S']", "0.0 left root"},
+        {"//i[string(position()) = '1']", "-"},
+    };
+    for (const auto& c : cases) {
+        auto x = sx::XPath::compile(c.expr, static_context());
+        ASSERT_TRUE(x) << c.expr;
+        EXPECT_EQ(index_point(*x), c.marks) << c.expr;
+    }
+}
+
+TEST(Memo, IndexedPredicatesAnswerAsFreshEvaluationsErrorsIncluded) {
+    schematron_xml::Document doc = parse_doc(index_fixture());
+    const char* const expressions[] = {
+        "count(//i[c = 'S'])",
+        "//i[normalize-space(c) = 'Z']/@id",
+        "string-join(//i[c = ('S', 'AE')]/@id, ',')",
+        "for $r in (25, 15.0, 7) return count(//i[xs:decimal(q) = $r])",
+        "for $r in (25, 15.0) return count(//i[xs:decimal(p) = $r])",
+        "some $k in ('S', 'Z') satisfies exists(//i[c = $k][xs:decimal(q) > 20])",
+        "exists(//i[c = 'S'][xs:decimal(p) = 25])",
+        "exists(//i[c = 'S'][xs:decimal(p) = 7])",
+        "count(//i[xs:decimal(q) = 'S'])",
+        "count(//i[c = 25])",
+        "count(//i[c = ()])",
+        "count(//i[c = xs:untypedAtomic('AE')])",
+        "count(//i[xs:decimal(q) = 25.0]/c)",
+        "count(//i[q = 15])",
+        "sum(../i[c = 'S']/xs:decimal(q))",
+        "exists(/r/i[normalize-space(c) = 'Z'][c = 'S'])",
+        "every $k in ('S', 'AE') satisfies //i[c = $k]/c[. = $k]",
+    };
+    const std::vector<sx::XPath> compiled = compile_all(expressions);
+    const sx::NodeMemoSlots slots = shared_slots(compiled);
+    sx::EvalMemo memo(doc, &slots);
+    expect_kept_equals_fresh(doc, compiled, memo);
+    // Indexes of codes and of decimals were made; the one of the text with
+    // "x" in it failed.
+    std::size_t made = 0;
+    std::size_t failed = 0;
+    for (const auto& [key, index] : memo.value_indexes()) ++(index.failed ? failed : made);
+    EXPECT_GE(made, 3u);
+    EXPECT_GE(failed, 1u);
+}
+
 TEST(Memo, BelongsToOneDocument) {
     schematron_xml::Document doc = parse_doc("<a><b/><b/></a>");
     schematron_xml::Document other = parse_doc("<a><b/></a>");

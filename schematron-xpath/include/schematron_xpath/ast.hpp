@@ -189,6 +189,23 @@ struct Step {
 // expressions only; memo_id is equal for equal expressions.
 enum class Memo : std::uint8_t { None, ByRoot, ByName, ByNode, ByNodeValue };
 
+// A predicate "OP = K" of an axis step, where OP reads nothing but the node
+// it is tested on and K is a literal or a variable: over a large node set the
+// run keeps, once per set, the nodes by the values of OP, so that the
+// predicate is a look-up of K's values (memo.hpp). Every predicate of the
+// step is a plain boolean, so the step may filter the union of its nodes
+// instead of each context node's nodes apart. The prefix is the path up to
+// the step's axis and the predicates before this one.
+struct IndexPoint {
+    std::size_t step = 0;
+    std::size_t predicate = 0;
+    bool op_left = true;          // OP is the left operand, K the right one
+    bool by_root = false;         // the prefix depends on the document alone
+    std::uint64_t prefix_id = 0;  // equal for equal prefixes, in the process
+    std::uint64_t op_id = 0;      // likewise for OP
+    Box<Expr> prefix;
+};
+
 // One binding of a for or quantified expression.
 struct Binding {
     ExpandedName name;
@@ -287,6 +304,9 @@ struct Expr {
     struct Path {
         std::optional<Box<Expr>> start;  // absent (relative) or Root (absolute)
         std::vector<Step> steps;
+        // Set after parsing where a predicate of the path can be answered
+        // from a value index of the run (IndexPoint).
+        std::shared_ptr<const IndexPoint> index;
     };
     struct Filter {
         Box<Expr> base;

@@ -76,7 +76,9 @@ class Ev {
     // ---- paths ----
     Result<Sequence> eval_path(const ast::Expr::Path& path, const Focus& focus);
     Result<Sequence> eval_step(const ast::Step& step, const Focus& focus);
-    Result<Sequence> apply_predicates(Sequence items, const std::vector<ast::Expr>& predicates);
+    Result<Sequence> apply_predicates(Sequence items, std::span<const ast::Expr> predicates);
+    // The steps of a path from `first` on, from the nodes before that step.
+    Result<Sequence> eval_steps(const ast::Expr::Path& path, std::size_t first, Sequence current);
 
     // ---- boolean short-cuts ----
     Result<bool> eval_ebv(const ast::Expr& expr, const Focus& focus);
@@ -112,6 +114,21 @@ class Ev {
                                      const std::vector<const ast::Step::Axis*>& targets);
     // A path that names something the document lacks, from a node.
     bool path_yields_nothing(const ast::Expr::Path& path, const Focus& focus) const;
+    // A path with an index point (ast::IndexPoint) through the run's value
+    // indexes: its value, or whether it yields anything. None when the
+    // ordinary evaluation must decide: a failure on this way, whatever it is,
+    // leaves the answer (and the failure it reports) to that evaluation.
+    std::optional<Sequence> indexed_path(const ast::Expr::Path& path, const Focus& focus);
+    std::optional<bool> indexed_exists(const ast::Expr::Path& path, const Focus& focus);
+    // The nodes at the index point that pass its predicates up to (and
+    // without) the first one left to test, which it returns.
+    std::optional<std::pair<std::vector<NodeId>, std::size_t>> index_candidates(
+        const ast::Expr::Path& path, const Focus& focus);
+    const std::vector<NodeId>* index_prefix(const ast::IndexPoint& point, const Focus& focus,
+                                            std::vector<NodeId>& scratch);
+    std::optional<std::vector<NodeId>> index_lookup(const ast::IndexPoint& point,
+                                                    const ast::Expr& predicate,
+                                                    const std::vector<NodeId>& set);
 };
 
 // ---- helpers shared with the function library and the patterns ----

@@ -18,11 +18,17 @@
 // as "cac:Item/cac:ClassifiedTaxCategory/xs:decimal(cbc:Percent) = $rate"
 // tested for every line and every rate, keep their values per node on the
 // same terms; a failing one is evaluated again each time.
+// Paths with an index point (ast::IndexPoint) keep the node set of the
+// point's prefix per document root when it depends on the document alone,
+// and, for a large node set, the set's nodes by the values of the
+// predicate's OP, so that a test of OP against a literal or a variable is a
+// look-up. Sets and indexes stay within a budget of nodes.
 // One memo per run and thread; it is not shared.
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -80,6 +86,35 @@ class EvalMemo {
     // Values of kept ByNodeValue expressions by memo id and node (at: the node).
     std::unordered_map<Key, Sequence, KeyHash>& node_values() { return node_values_; }
 
+    // A node set by the values of one expression (OP) on its nodes, keyed by
+    // the text of strings and untyped values or the decimal text of integers
+    // and decimals; failed when OP fails on a node or its values are of
+    // other kinds or of both.
+    struct ValueIndex {
+        std::vector<schematron_xml::NodeId> nodes;  // in document order
+        bool numeric = false;
+        bool failed = false;
+        std::unordered_map<std::string, std::vector<std::uint32_t>> positions;
+    };
+    // Key: the prefix id and the document root. None: the prefix failed.
+    using PrefixSet = std::optional<std::vector<schematron_xml::NodeId>>;
+    std::unordered_map<Key, PrefixSet, KeyHash>& prefix_sets() { return prefix_sets_; }
+    // Key: OP's id, the set's hash and its size.
+    std::unordered_map<Key, ValueIndex, KeyHash>& value_indexes() { return value_indexes_; }
+    // Takes nodes from the budget of kept sets; false when it is spent.
+    bool take_budget(std::size_t nodes) {
+        if (nodes > budget_) return false;
+        budget_ -= nodes;
+        return true;
+    }
+    // Tries of an index point whose prefix depends on the context node, and
+    // how many of them gave a set large enough to index.
+    struct PointUse {
+        std::uint32_t tries = 0;
+        std::uint32_t large = 0;
+    };
+    std::unordered_map<std::uint64_t, PointUse>& point_uses() { return point_uses_; }
+
   private:
     const schematron_xml::Document* document_;
     const NodeMemoSlots* node_slots_;
@@ -87,6 +122,10 @@ class EvalMemo {
     std::unordered_map<Key, value::Result<Sequence>, KeyHash> values_;
     std::unordered_map<Key, value::Result<bool>, KeyHash> booleans_;
     std::unordered_map<Key, Sequence, KeyHash> node_values_;
+    std::unordered_map<Key, PrefixSet, KeyHash> prefix_sets_;
+    std::unordered_map<Key, ValueIndex, KeyHash> value_indexes_;
+    std::unordered_map<std::uint64_t, PointUse> point_uses_;
+    std::size_t budget_ = 4'000'000;  // node ids in kept sets and indexes
 };
 
 // Marks the expressions of a freshly parsed tree (ast::Memo).

@@ -170,6 +170,9 @@ Result<bool> Ev::eval_exists(const Expr& expr, const Focus& focus) {
 
 Result<bool> Ev::path_exists(const Expr::Path& path, const Focus& focus) {
     if (path_yields_nothing(path, focus)) return false;
+    if (path.index) {
+        if (auto indexed = indexed_exists(path, focus)) return *indexed;
+    }
     if (path.start || leading_expr_step(path)) {
         const bool step_start = !path.start;
         Sequence start = step_start ? TOVIK_TRY(eval_step(path.steps[0], focus))

@@ -233,6 +233,9 @@ bool Ev::path_yields_nothing(const Expr::Path& path, const Focus& focus) const {
 
 Result<Sequence> Ev::eval_path(const Expr::Path& path, const Focus& focus) {
     if (path_yields_nothing(path, focus)) return Sequence{};
+    if (path.index) {
+        if (auto indexed = indexed_path(path, focus)) return std::move(*indexed);
+    }
     Sequence current;
     std::size_t first = 0;
     if (path.start) {
@@ -246,6 +249,10 @@ Result<Sequence> Ev::eval_path(const Expr::Path& path, const Focus& focus) {
         current = TOVIK_TRY(step_postprocess(TOVIK_TRY(eval_step(path.steps[0], focus))));
         first = 1;
     }
+    return eval_steps(path, first, std::move(current));
+}
+
+Result<Sequence> Ev::eval_steps(const Expr::Path& path, std::size_t first, Sequence current) {
     for (std::size_t s = first; s < path.steps.size(); ++s) {
         if (current.empty()) break;
         if (s + 1 < path.steps.size()) {
@@ -362,7 +369,7 @@ bool number_is_position(const Atomic& a, std::uint64_t position) {
 
 }  // namespace
 
-Result<Sequence> Ev::apply_predicates(Sequence items, const std::vector<Expr>& predicates) {
+Result<Sequence> Ev::apply_predicates(Sequence items, std::span<const Expr> predicates) {
     for (const Expr& p : predicates) {
         if (items.empty()) break;
         const bool plain_node = plain_predicate(p, true);
