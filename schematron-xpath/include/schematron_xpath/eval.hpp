@@ -38,6 +38,24 @@ struct Focus {
 
 value::Error depth_error();
 
+// The atomized value of an operand that must be a single item, without a
+// list: count() counts the items atomization keeps (nodes and atomic values),
+// value() is the first one's (a node's made here, an atomic value not copied).
+class OneAtom {
+  public:
+    OneAtom(const Document& doc, const Sequence& items);
+    OneAtom(const OneAtom&) = delete;
+    OneAtom& operator=(const OneAtom&) = delete;
+
+    std::size_t count() const { return count_; }
+    const value::Atomic& value() const { return *value_; }
+
+  private:
+    std::size_t count_ = 0;
+    const value::Atomic* value_ = nullptr;
+    std::optional<value::Atomic> node_value_;
+};
+
 class Ev {
   public:
     std::optional<value::XItem> current;
@@ -139,6 +157,8 @@ std::optional<value::AtomicType> static_atomic_type(const ast::Expr& expr);
 Result<value::Int128> int_of(const value::Atomic& value);
 Result<NodeId> single_node(std::span<const value::XItem> items);
 Result<Sequence> step_postprocess(Sequence items);
+// The same in place.
+Result<void> order_step_items(Sequence& items);
 bool node_test_matches(const Document& doc, NodeId node, const ast::NodeTest& test, ast::Axis axis);
 bool kind_matches(const Document& doc, NodeId node, const ast::KindTest& test);
 NodeId subtree_end(const Document& doc, NodeId node);

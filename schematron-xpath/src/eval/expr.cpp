@@ -51,7 +51,11 @@ Sequence one(XItem item) {
     s.push_back(std::move(item));
     return s;
 }
-Sequence one_bool(bool b) { return one(XItem::atomic(Atomic::boolean(b))); }
+Sequence one_bool(bool b) {
+    Sequence s;
+    s.emplace_back(Atomic::boolean(b));
+    return s;
+}
 
 bool is_fractional_kind(AtomicKind k) {
     return k == AtomicKind::Decimal || k == AtomicKind::Double || k == AtomicKind::Float;
@@ -87,6 +91,18 @@ value::Error not_a_node(const XItem& item) {
 }
 
 }  // namespace
+
+OneAtom::OneAtom(const Document& doc, const Sequence& items) {
+    for (const XItem& item : items) {
+        if (item.is_absent()) continue;
+        if (count_++ > 0) continue;
+        if (item.is_atomic()) {
+            value_ = &item.atomic_value();
+        } else {
+            value_ = &node_value_.emplace(Atomic::untyped(doc.string_value_shared(item.node_id())));
+        }
+    }
+}
 
 Result<Sequence> Ev::eval(const Expr& expr, const Focus& focus) {
     // nested() without its lambda: the result is made in place, never moved.
@@ -195,14 +211,18 @@ Result<Sequence> Ev::eval_node(const Expr& expr, const Focus& focus) {
             } else if constexpr (std::is_same_v<T, Expr::GeneralComp>) {
                 return general_compare(e, focus);
             } else if constexpr (std::is_same_v<T, Expr::ValueComp>) {
-                auto left = TOVIK_TRY(eval_atomized(*e.left, focus, false));
-                auto right = TOVIK_TRY(eval_atomized(*e.right, focus, true));
-                if (left.empty() || right.empty()) return Sequence{};
-                if (left.size() > 1 || right.size() > 1) {
+                const Result<Sequence> left_items = eval_inner(*e.left, focus);
+                if (!left_items) return std::unexpected(left_items.error());
+                const Result<Sequence> right_items = eval(*e.right, focus);
+                if (!right_items) return std::unexpected(right_items.error());
+                const OneAtom left(document, *left_items);
+                const OneAtom right(document, *right_items);
+                if (left.count() == 0 || right.count() == 0) return Sequence{};
+                if (left.count() > 1 || right.count() > 1) {
                     return std::unexpected(
                         err("XPTY0004", "value comparison requires singleton operands"));
                 }
-                bool b = TOVIK_TRY(value::value_compare(e.op, left[0], right[0]));
+                bool b = TOVIK_TRY(value::value_compare(e.op, left.value(), right.value()));
                 return one_bool(b);
             } else if constexpr (std::is_same_v<T, Expr::NodeComp>) {
                 Sequence left = TOVIK_TRY(eval_inner(*e.left, focus));
@@ -222,17 +242,21 @@ Result<Sequence> Ev::eval_node(const Expr& expr, const Focus& focus) {
             } else if constexpr (std::is_same_v<T, Expr::Range>) {
                 return range(e, focus);
             } else if constexpr (std::is_same_v<T, Expr::Arith>) {
-                auto left = TOVIK_TRY(eval_atomized(*e.left, focus, false));
-                auto right = TOVIK_TRY(eval_atomized(*e.right, focus, true));
-                if (left.empty() || right.empty()) return Sequence{};
-                if (left.size() > 1 || right.size() > 1) {
+                const Result<Sequence> left_items = eval_inner(*e.left, focus);
+                if (!left_items) return std::unexpected(left_items.error());
+                const Result<Sequence> right_items = eval(*e.right, focus);
+                if (!right_items) return std::unexpected(right_items.error());
+                const OneAtom left(document, *left_items);
+                const OneAtom right(document, *right_items);
+                if (left.count() == 0 || right.count() == 0) return Sequence{};
+                if (left.count() > 1 || right.count() > 1) {
                     return std::unexpected(
                         err("XPTY0004", "arithmetic requires singleton operands"));
                 }
-                auto temporal = TOVIK_TRY(value::temporal_arith(e.op, left[0], right[0]));
+                auto temporal = TOVIK_TRY(value::temporal_arith(e.op, left.value(), right.value()));
                 if (temporal) return one(XItem::atomic(std::move(*temporal)));
-                value::Num a = TOVIK_TRY(value::to_num(left[0]));
-                value::Num b = TOVIK_TRY(value::to_num(right[0]));
+                value::Num a = TOVIK_TRY(value::to_num(left.value()));
+                value::Num b = TOVIK_TRY(value::to_num(right.value()));
                 value::Num r = TOVIK_TRY(value::arith(e.op, a, b));
                 return one(XItem::atomic(r.to_atomic()));
             } else if constexpr (std::is_same_v<T, Expr::Union>) {
@@ -376,11 +400,41 @@ Result<bool> Ev::general_compare_bool(const Expr::GeneralComp& e, const Focus& f
         auto fast = TOVIK_TRY(range_fast_path(op, range_expr, other, focus));
         if (fast) return *fast;
     }
-    auto left = TOVIK_TRY(eval_atomized(*e.left, focus, false));
-    auto right = TOVIK_TRY(eval_atomized(*e.right, focus, true));
-    for (const Atomic& a : left) {
-        for (const Atomic& b : right) {
-            bool hit = TOVIK_TRY(value::general_pair_compare(e.op, a, b));
+    // The operands stay inside their results: no sequence is moved.
+    const Result<Sequence> left_result = eval_inner(*e.left, focus);
+    if (!left_result) return std::unexpected(left_result.error());
+    const Result<Sequence> right_result = eval(*e.right, focus);
+    if (!right_result) return std::unexpected(right_result.error());
+    const Sequence& left = *left_result;
+    const Sequence& right = *right_result;
+    if (left.size() > 1 && right.size() > 1) {
+        const std::vector<Atomic> left_values = value::atomize(document, left);
+        const std::vector<Atomic> right_values = value::atomize(document, right);
+        for (const Atomic& a : left_values) {
+            for (const Atomic& b : right_values) {
+                bool hit = TOVIK_TRY(value::general_pair_compare(e.op, a, b));
+                if (hit) return true;
+            }
+        }
+        return false;
+    }
+    // One side has at most one item: each item atomized where it is met,
+    // without a list (a node's value made once, an atomic value not copied).
+    std::optional<Atomic> left_node;
+    std::optional<Atomic> right_node;
+    auto atom = [&](const XItem& item, std::optional<Atomic>& node_value) -> const Atomic* {
+        if (item.is_atomic()) return &item.atomic_value();
+        if (!item.is_node()) return nullptr;
+        node_value.emplace(Atomic::untyped(document.string_value_shared(item.node_id())));
+        return &*node_value;
+    };
+    for (const XItem& a_item : left) {
+        const Atomic* a = atom(a_item, left_node);
+        if (!a) continue;
+        for (const XItem& b_item : right) {
+            const Atomic* b = atom(b_item, right_node);
+            if (!b) continue;
+            bool hit = TOVIK_TRY(value::general_pair_compare(e.op, *a, *b));
             if (hit) return true;
         }
     }

@@ -100,6 +100,11 @@ void visit_descendants(const Document& doc, NodeId node, const ast::NodeTest& te
 }
 
 Result<Sequence> step_postprocess(Sequence items) {
+    TOVIK_TRY_VOID(order_step_items(items));
+    return items;
+}
+
+Result<void> order_step_items(Sequence& items) {
     bool nodes = false;
     bool atomics = false;
     bool ascending = true;
@@ -117,7 +122,7 @@ Result<Sequence> step_postprocess(Sequence items) {
     if (nodes && atomics) {
         return std::unexpected(err("XPTY0018", "path step returned both nodes and atomic values"));
     }
-    if (!nodes || ascending) return items;
+    if (!nodes || ascending) return {};
     auto by_id = [](const XItem& a, const XItem& b) { return a.node_id() < b.node_id(); };
     if (items.size() <= 20) {
         for (std::size_t i = 1; i < items.size(); ++i) {
@@ -132,7 +137,7 @@ Result<Sequence> step_postprocess(Sequence items) {
         std::unique(items.begin(), items.end(),
                     [](const XItem& a, const XItem& b) { return a.node_id() == b.node_id(); }),
         items.end());
-    return items;
+    return {};
 }
 
 namespace {
@@ -265,7 +270,10 @@ Result<Sequence> Ev::eval_steps(const Expr::Path& path, std::size_t first, Seque
         const ast::Step& step = path.steps[s];
         if (current.size() == 1) {
             Focus f{current[0], 1, 1};
-            current = TOVIK_TRY(step_postprocess(TOVIK_TRY(eval_step(step, f))));
+            Result<Sequence> found = eval_step(step, f);
+            if (!found) return std::unexpected(std::move(found).error());
+            TOVIK_TRY_VOID(order_step_items(*found));
+            current = std::move(*found);
             continue;
         }
         Sequence next;
@@ -280,7 +288,8 @@ Result<Sequence> Ev::eval_steps(const Expr::Path& path, std::size_t first, Seque
                             std::make_move_iterator(part.end()));
             }
         }
-        current = TOVIK_TRY(step_postprocess(std::move(next)));
+        TOVIK_TRY_VOID(order_step_items(next));
+        current = std::move(next);
     }
     return current;
 }
@@ -327,8 +336,8 @@ Result<Sequence> Ev::descendant_scan(const Sequence& from,
 
 Result<Sequence> Ev::eval_step(const ast::Step& step, const Focus& focus) {
     if (const auto* filter = std::get_if<ast::Step::Filter>(&step.step)) {
+        if (filter->predicates.empty()) return eval(*filter->primary, focus);
         Sequence v = TOVIK_TRY(eval(*filter->primary, focus));
-        if (filter->predicates.empty()) return v;
         return apply_predicates(std::move(v), filter->predicates);
     }
     const auto& axis_step = std::get<ast::Step::Axis>(step.step);

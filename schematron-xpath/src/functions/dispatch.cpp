@@ -78,18 +78,18 @@ Result<Sequence> constructor(Ev& ev, const ast::Expr::Call& call, const Focus& f
 // A constructor call with one argument and a known type.
 Result<Sequence> construct(Ev& ev, const ast::Expr::Call& call, AtomicType type,
                            const Focus& focus) {
-    Sequence arg = TOVIK_TRY(ev.eval(call.args[0], focus));
-    std::vector<Atomic> values = value::atomize(ev.document, arg);
-    if (values.empty()) return Sequence{};
-    if (values.size() > 1) {
+    const Sequence arg = TOVIK_TRY(ev.eval(call.args[0], focus));
+    const eval::OneAtom value(ev.document, arg);
+    if (value.count() == 0) return Sequence{};
+    if (value.count() > 1) {
         return std::unexpected(type_error("constructor argument must be a singleton"));
     }
     if (type.code() == AtomicType::QName) {
-        if (values[0].kind() == AtomicKind::QName) return one(std::move(values[0]));
-        return one(
-            TOVIK_TRY(value::resolve_qname_literal(ev.namespaces, values[0].to_xpath_string())));
+        if (value.value().kind() == AtomicKind::QName) return one(value.value());
+        return one(TOVIK_TRY(
+            value::resolve_qname_literal(ev.namespaces, value.value().to_xpath_string())));
     }
-    return one(TOVIK_TRY(value::cast_atomic(values[0], type)));
+    return one(TOVIK_TRY(value::cast_atomic(value.value(), type)));
 }
 
 // The functions handled before the table, by their code in Call::builtin.

@@ -134,7 +134,11 @@ inline Sequence one(XItem item) {
     s.push_back(std::move(item));
     return s;
 }
-inline Sequence one(Atomic value) { return one(XItem::atomic(std::move(value))); }
+inline Sequence one(Atomic value) {
+    Sequence s;
+    s.emplace_back(std::move(value));
+    return s;
+}
 inline Sequence one_bool(bool b) { return one(Atomic::boolean(b)); }
 inline Sequence one_str(std::string_view text) { return one(Atomic::string(text)); }
 inline Sequence one_str(SharedText text) { return one(Atomic::string(std::move(text))); }
