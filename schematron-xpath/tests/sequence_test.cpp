@@ -44,6 +44,11 @@ TEST(Sequence, InlineAndHeapStorage) {
     EXPECT_EQ(one.size(), 41u);
     one = sx::Sequence{str("y")};
     EXPECT_EQ(text(one), "y ");
+    // One item made in place, then grown onto the heap.
+    sx::Sequence made(std::in_place, sv::Atomic::string("z"));
+    EXPECT_EQ(made.capacity(), 1u);
+    made.push_back(sx::Sequence::value_type::node(7));
+    EXPECT_EQ(text(made), "z #7 ");
 }
 
 TEST(Sequence, InsertEraseAndSelfReference) {

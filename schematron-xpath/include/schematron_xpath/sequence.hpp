@@ -30,6 +30,12 @@ class Sequence {
     using const_iterator = const value::XItem*;
 
     Sequence() noexcept = default;
+    // One item made in place from the arguments.
+    template <class... Args>
+    explicit Sequence(std::in_place_t, Args&&... args) {
+        ::new (inline_item()) value::XItem(std::forward<Args>(args)...);
+        size_ = 1;
+    }
     Sequence(std::initializer_list<value::XItem> items) { append(items.begin(), items.end()); }
     template <class It>
     Sequence(It first, It last) {

@@ -46,16 +46,8 @@ Ev::Ev(const EvalContext& context, const value::NamespaceBindings& ns)
 
 namespace {
 
-Sequence one(XItem item) {
-    Sequence s;
-    s.push_back(std::move(item));
-    return s;
-}
-Sequence one_bool(bool b) {
-    Sequence s;
-    s.emplace_back(Atomic::boolean(b));
-    return s;
-}
+Sequence one(XItem item) { return Sequence(std::in_place, std::move(item)); }
+Sequence one_bool(bool b) { return Sequence(std::in_place, Atomic::boolean(b)); }
 
 bool is_fractional_kind(AtomicKind k) {
     return k == AtomicKind::Decimal || k == AtomicKind::Double || k == AtomicKind::Float;
@@ -162,9 +154,7 @@ Result<Sequence> Ev::eval_node(const Expr& expr, const Focus& focus) {
         [&](const auto& e) -> Result<Sequence> {
             using T = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<T, Expr::Literal>) {
-                Result<Sequence> out(std::in_place);
-                out->emplace_back(e.value);
-                return out;
+                return Result<Sequence>(std::in_place, std::in_place, e.value);
             } else if constexpr (std::is_same_v<T, Expr::VarRef>) {
                 return lookup_var(e.name);
             } else if constexpr (std::is_same_v<T, Expr::ContextItem>) {

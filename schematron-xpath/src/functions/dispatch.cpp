@@ -216,9 +216,8 @@ Result<Sequence> run_entry(Ev& ev, const Entry& entry, const ast::Expr::Call& ca
     Call c{ev, focus, call.name.local, {}};
     c.args.reserve(call.args.size());
     for (const ast::Expr& arg : call.args) {
-        Result<Sequence> value = ev.eval(arg, focus);
+        Result<Sequence>& value = c.args.add([&] { return ev.eval(arg, focus); });
         if (!value) return std::unexpected(std::move(value).error());
-        c.args.push_back(std::move(*value));
     }
     return entry.fn(c);
 }

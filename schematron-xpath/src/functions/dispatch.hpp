@@ -33,7 +33,8 @@ inline constexpr std::string_view PRODUCT_NAME = "Tovik";
 
 // The evaluated arguments of one call: up to three inline, so that the
 // common calls allocate no list; reserve() with the count comes first. Only
-// the slots in use hold a sequence.
+// the slots in use hold a value, each the evaluation's own result, made in
+// place (add() gives the new slot's error, if any).
 class Args {
   public:
     Args() = default;
@@ -47,31 +48,30 @@ class Args {
         big_ = n > INLINE;
         if (big_) heap_.reserve(n);
     }
-    void push_back(Sequence&& s) {
-        if (big_) {
-            heap_.push_back(std::move(s));
-        } else {
-            ::new (inline_items() + size_) Sequence(std::move(s));
-            ++size_;
-        }
+    template <class Eval>
+    Result<Sequence>& add(Eval&& eval) {
+        if (big_) return heap_.emplace_back(eval());
+        Result<Sequence>* slot = ::new (inline_items() + size_) Result<Sequence>(eval());
+        ++size_;
+        return *slot;
     }
     std::size_t size() const { return big_ ? heap_.size() : size_; }
-    Sequence& operator[](std::size_t i) { return data()[i]; }
-    const Sequence& operator[](std::size_t i) const { return data()[i]; }
-    const Sequence* begin() const { return data(); }
-    const Sequence* end() const { return begin() + size(); }
+    Sequence& operator[](std::size_t i) { return *data()[i]; }
+    const Sequence& operator[](std::size_t i) const { return *data()[i]; }
 
   private:
     static constexpr std::size_t INLINE = 3;
-    Sequence* inline_items() { return std::launder(reinterpret_cast<Sequence*>(inline_)); }
-    const Sequence* inline_items() const {
-        return std::launder(reinterpret_cast<const Sequence*>(inline_));
+    Result<Sequence>* inline_items() {
+        return std::launder(reinterpret_cast<Result<Sequence>*>(inline_));
     }
-    Sequence* data() { return big_ ? heap_.data() : inline_items(); }
-    const Sequence* data() const { return big_ ? heap_.data() : inline_items(); }
+    Result<Sequence>* data() { return big_ ? heap_.data() : inline_items(); }
+    const Result<Sequence>* data() const {
+        return big_ ? heap_.data()
+                    : std::launder(reinterpret_cast<const Result<Sequence>*>(inline_));
+    }
 
-    alignas(Sequence) unsigned char inline_[INLINE * sizeof(Sequence)];
-    std::vector<Sequence> heap_;
+    alignas(Result<Sequence>) unsigned char inline_[INLINE * sizeof(Result<Sequence>)];
+    std::vector<Result<Sequence>> heap_;
     std::size_t size_ = 0;
     bool big_ = false;
 };
@@ -129,16 +129,8 @@ Result<Sequence> call_user(Ev& ev, const UserFunction& function, const std::vect
                            const Focus& focus);
 
 // ---- results ----
-inline Sequence one(XItem item) {
-    Sequence s;
-    s.push_back(std::move(item));
-    return s;
-}
-inline Sequence one(Atomic value) {
-    Sequence s;
-    s.emplace_back(std::move(value));
-    return s;
-}
+inline Sequence one(XItem item) { return Sequence(std::in_place, std::move(item)); }
+inline Sequence one(Atomic value) { return Sequence(std::in_place, std::move(value)); }
 inline Sequence one_bool(bool b) { return one(Atomic::boolean(b)); }
 inline Sequence one_str(std::string_view text) { return one(Atomic::string(text)); }
 inline Sequence one_str(SharedText text) { return one(Atomic::string(std::move(text))); }

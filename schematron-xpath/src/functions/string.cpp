@@ -20,7 +20,9 @@ namespace {
 
 Result<Sequence> fn_concat(Call& c) {
     std::string out;
-    for (const Sequence& arg : c.args) out += *TOVIK_TRY(zero_or_one_string(c.doc(), arg));
+    for (std::size_t i = 0; i < c.arity(); ++i) {
+        out += *TOVIK_TRY(zero_or_one_string(c.doc(), c.arg(i)));
+    }
     return one_str(out);
 }
 
