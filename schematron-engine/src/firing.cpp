@@ -4,6 +4,7 @@
 #include <tovik_common/fatal.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -99,6 +100,14 @@ struct PatternRun {
     std::vector<bool> error_reported;
     // Candidate rules of elements and attributes by kind, name and prefix.
     std::unordered_map<NameKey, std::vector<unsigned>, NameKey::Hash> by_name;
+    // The last lists found, by a few bits of the name: most nodes find their
+    // list here without hashing (texts all share one list).
+    struct RecentList {
+        NameKey key{NodeKind::Document, schematron_xml::intern::NO_NAME,
+                    schematron_xml::intern::NO_NAME};
+        const std::vector<unsigned>* list = nullptr;
+    };
+    std::array<RecentList, 256> recent{};
 
     void add_rule_error(unsigned r, const value::Error& error) {
         if (error_reported[r]) return;
@@ -274,7 +283,11 @@ struct PatternRun {
         const NameKey key = named ? NameKey{data.kind, data.name, data.prefix}
                                   : NameKey{data.kind, schematron_xml::intern::NO_NAME,
                                             schematron_xml::intern::NO_NAME};
+        RecentList& slot = recent[(key.name * 31u + key.prefix + static_cast<unsigned>(key.kind)) &
+                                  (recent.size() - 1)];
+        if (slot.list && slot.key == key) return *slot.list;
         auto [it, fresh] = by_name.try_emplace(key);
+        slot = RecentList{key, &it->second};
         if (!fresh) return it->second;
         std::vector<unsigned> all;
         all_candidates(n, all);

@@ -154,8 +154,8 @@ Result<Sequence> fn_name_part(Call& c) {
     } else {
         node = TOVIK_TRY(one_opt_node(c.arg(0)));
     }
-    std::string text = node ? node_name_part(c.doc(), *node, c.name) : std::string();
-    return one_str(text);
+    if (!node) return one_str(std::string_view());
+    return one_str(std::make_shared<const std::string>(node_name_part(c.doc(), *node, c.name)));
 }
 
 constexpr Entry ENTRIES[] = {
@@ -181,7 +181,14 @@ std::string node_name_part(const Document& doc, NodeId node, std::string_view fu
     if (d.kind == NodeKind::Element || d.kind == NodeKind::Attribute) {
         if (function == "local-name")
             return std::string(schematron_xml::intern::name_parts(d.name).local);
-        if (function == "name") return doc.name(node)->lexical();
+        if (function == "name") {
+            const schematron_xml::Name name = *doc.name(node);
+            if (!name.prefix) return std::string(name.local);
+            std::string text;
+            text.reserve(name.prefix->size() + 1 + name.local.size());
+            text.append(*name.prefix).append(":").append(name.local);
+            return text;
+        }
         return std::string(schematron_xml::intern::name_parts(d.name).ns.value_or(""));
     }
     if (d.kind == NodeKind::ProcessingInstruction && function != "namespace-uri") {
