@@ -95,8 +95,9 @@ class Ev {
     Result<Sequence> eval_path(const ast::Expr::Path& path, const Focus& focus);
     Result<Sequence> eval_step(const ast::Step& step, const Focus& focus);
     Result<Sequence> apply_predicates(Sequence items, std::span<const ast::Expr> predicates);
-    // The steps of a path from `first` on, from the nodes before that step.
-    Result<Sequence> eval_steps(const ast::Expr::Path& path, std::size_t first, Sequence current);
+    // The steps of a path from `first` on, from the nodes before that step,
+    // which `current` holds and is replaced by the path's value.
+    Result<void> eval_steps(const ast::Expr::Path& path, std::size_t first, Sequence& current);
 
     // ---- boolean short-cuts ----
     Result<bool> eval_ebv(const ast::Expr& expr, const Focus& focus);

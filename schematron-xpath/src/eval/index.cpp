@@ -216,9 +216,8 @@ std::optional<Sequence> Ev::indexed_path(const Expr::Path& path, const Focus& fo
     auto kept = apply_predicates(
         std::move(current), std::span<const Expr>(step.predicates).subspan(candidates->second));
     if (!kept) return std::nullopt;
-    auto out = eval_steps(path, point.step + 1, std::move(*kept));
-    if (!out) return std::nullopt;
-    return std::move(*out);
+    if (!eval_steps(path, point.step + 1, *kept)) return std::nullopt;
+    return std::move(*kept);
 }
 
 std::optional<bool> Ev::indexed_exists(const Expr::Path& path, const Focus& focus) {

@@ -254,10 +254,11 @@ Result<Sequence> Ev::eval_path(const Expr::Path& path, const Focus& focus) {
         current = TOVIK_TRY(step_postprocess(TOVIK_TRY(eval_step(path.steps[0], focus))));
         first = 1;
     }
-    return eval_steps(path, first, std::move(current));
+    TOVIK_TRY_VOID(eval_steps(path, first, current));
+    return current;
 }
 
-Result<Sequence> Ev::eval_steps(const Expr::Path& path, std::size_t first, Sequence current) {
+Result<void> Ev::eval_steps(const Expr::Path& path, std::size_t first, Sequence& current) {
     for (std::size_t s = first; s < path.steps.size(); ++s) {
         if (current.empty()) break;
         if (s + 1 < path.steps.size()) {
@@ -291,7 +292,7 @@ Result<Sequence> Ev::eval_steps(const Expr::Path& path, std::size_t first, Seque
         TOVIK_TRY_VOID(order_step_items(next));
         current = std::move(next);
     }
-    return current;
+    return {};
 }
 
 Result<Sequence> Ev::descendant_scan(const Sequence& from,
