@@ -350,6 +350,8 @@ TEST(Memo, IndexedPredicatesAnswerAsFreshEvaluationsErrorsIncluded) {
         "sum(../i[c = 'S']/xs:decimal(q))",
         "exists(/r/i[normalize-space(c) = 'Z'][c = 'S'])",
         "every $k in ('S', 'AE') satisfies //i[c = $k]/c[. = $k]",
+        "boolean(self::i[c = 'S'])",
+        "boolean(self::i[normalize-space(c) = 'Z'])",
     };
     const std::vector<sx::XPath> compiled = compile_all(expressions);
     const sx::NodeMemoSlots slots = shared_slots(compiled);
@@ -362,6 +364,33 @@ TEST(Memo, IndexedPredicatesAnswerAsFreshEvaluationsErrorsIncluded) {
     for (const auto& [key, index] : memo.value_indexes()) ++(index.failed ? failed : made);
     EXPECT_GE(made, 3u);
     EXPECT_GE(failed, 1u);
+}
+
+TEST(Memo, AnIndexedLiteralTestKeepsItsAnswersAtEveryNodeOfTheSet) {
+    schematron_xml::Document doc = parse_doc(index_fixture());
+    const char* const expressions[] = {"count(//i[c = 'S'])", "exists(self::i[c = 'S'])"};
+    const std::vector<sx::XPath> compiled = compile_all(expressions);
+    const sx::NodeMemoSlots slots = shared_slots(compiled);
+    sx::EvalMemo memo(doc, &slots);
+    auto context = sx::EvalContext::with_item(doc, sv::XItem::node(0));
+    context.memo = &memo;
+    EXPECT_EQ(result_text(doc, compiled[0].eval(context)), "xs:integer(14)");
+    const auto& count = std::get<Expr::Call>(compiled[0].expr().node);
+    const auto& path = std::get<Expr::Path>(count.args.at(0).node);
+    const std::uint64_t id =
+        std::get<sx::ast::Step::Axis>(path.steps.back().step).predicates.at(0).memo_id;
+    ASSERT_TRUE(memo.kept(id));
+    // Every item was answered from the index, none tested apart.
+    int items = 0;
+    for (sv::NodeId n = 0; n < doc.size(); ++n) {
+        if (doc.node(n).kind != schematron_xml::NodeKind::Element || doc.name(n)->local != "i")
+            continue;
+        ++items;
+        auto plain = sx::EvalContext::with_item(doc, sv::XItem::node(n));
+        EXPECT_EQ(memo.node_answer(id, n), std::optional<bool>(*compiled[1].eval_boolean(plain)))
+            << doc.location(n);
+    }
+    EXPECT_EQ(items, 40);
 }
 
 TEST(Memo, BelongsToOneDocument) {

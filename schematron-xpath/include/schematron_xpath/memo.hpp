@@ -101,6 +101,9 @@ class EvalMemo {
     std::unordered_map<Key, PrefixSet, KeyHash>& prefix_sets() { return prefix_sets_; }
     // Key: OP's id, the set's hash and its size.
     std::unordered_map<Key, ValueIndex, KeyHash>& value_indexes() { return value_indexes_; }
+    // Whether the answers of a kept predicate over an indexed set (the
+    // predicate's id, the set's hash and size) are yet to be filled; notes them.
+    bool first_fill(const Key& key) { return filled_.emplace(key, true).second; }
     // Takes nodes from the budget of kept sets; false when it is spent.
     bool take_budget(std::size_t nodes) {
         if (nodes > budget_) return false;
@@ -124,6 +127,7 @@ class EvalMemo {
     std::unordered_map<Key, Sequence, KeyHash> node_values_;
     std::unordered_map<Key, PrefixSet, KeyHash> prefix_sets_;
     std::unordered_map<Key, ValueIndex, KeyHash> value_indexes_;
+    std::unordered_map<Key, bool, KeyHash> filled_;
     std::unordered_map<std::uint64_t, PointUse> point_uses_;
     std::size_t budget_ = 4'000'000;  // node ids in kept sets and indexes
 };

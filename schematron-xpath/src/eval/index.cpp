@@ -173,6 +173,19 @@ std::optional<std::vector<NodeId>> Ev::index_lookup(const ast::IndexPoint& point
         std::sort(hits.begin(), hits.end());
         hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
     }
+    // Where the run keeps the predicate's answers per node and K is a
+    // literal, the answers at every node of the set, once: other rules that
+    // test the same predicate node by node read them.
+    if (predicate.memo == ast::Memo::ByNode && memo->kept(predicate.memo_id) &&
+        std::holds_alternative<Expr::Literal>(k.node) &&
+        memo->first_fill(EvalMemo::Key{predicate.memo_id, key.at, key.prefix})) {
+        std::size_t h = 0;
+        for (std::uint32_t i = 0; i < set.size(); ++i) {
+            const bool hit = h < hits.size() && hits[h] == i;
+            if (hit) ++h;
+            memo->keep_node_answer(predicate.memo_id, set[i], hit);
+        }
+    }
     std::vector<NodeId> out;
     out.reserve(hits.size());
     for (std::uint32_t i : hits) out.push_back(set[i]);
