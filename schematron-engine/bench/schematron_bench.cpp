@@ -42,8 +42,12 @@ const fs::path& big_invoice() {
         std::string out = text.substr(0, last);
         while (out.size() < 10'000'000) out += lines;
         out += text.substr(last);
+        // Written under a name of this process and renamed into place, so
+        // benchmarks running side by side never read a half-written file.
         const fs::path p = fs::temp_directory_path() / "schematron-bench-10mb.xml";
-        std::ofstream(p, std::ios::binary) << out;
+        const fs::path part = p.string() + "." + std::to_string(getpid());
+        std::ofstream(part, std::ios::binary) << out;
+        fs::rename(part, p);
         return p;
     }();
     return path;
@@ -72,13 +76,15 @@ struct SaxonRun {
 // JVM's peak resident memory.
 SaxonRun saxon(const fs::path& source, int repeat) {
     SaxonRun run;
-    const fs::path log = fs::temp_directory_path() / "schematron-bench-saxon.log";
+    const fs::path log =
+        fs::temp_directory_path() / ("schematron-bench-saxon-" + std::to_string(getpid()) + ".log");
     const std::string command = "java -jar " + std::string(SAXON_JAR) +
                                 " -t -repeat:" + std::to_string(repeat) + " -s:'" +
                                 source.string() + "' -xsl:'" + CEN_UBL_XSLT.string() +
                                 "' -o:/dev/null > '" + log.string() + "' 2>&1";
     run.peak_mb = child_peak_mb([&] { std::exit(std::system(command.c_str())); });
     const std::string out = read_file(log);
+    fs::remove(log);
     std::smatch m;
     if (std::regex_search(
             out, m,
