@@ -71,18 +71,7 @@ std::optional<std::string> text_of(const OptShared& s) {
     return **s;
 }
 
-struct NameKey {
-    NodeKind kind;
-    std::uint32_t name;
-    std::uint32_t prefix;
-    bool operator==(const NameKey&) const = default;
-    struct Hash {
-        std::size_t operator()(const NameKey& k) const {
-            return ((std::uint64_t{k.name} << 32 | k.prefix) * 0x9E3779B97F4A7C15ull) ^
-                   static_cast<std::size_t>(k.kind);
-        }
-    };
-};
+using NameKey = NameCandidates::Key;
 
 // The state of one call: the walk's contexts and per-rule bookkeeping.
 struct PatternRun {
@@ -98,8 +87,10 @@ struct PatternRun {
     xp::EvalContext check_ctx;
     std::vector<std::optional<std::vector<NodeId>>> selected;
     std::vector<bool> error_reported;
-    // Candidate rules of elements and attributes by kind, name and prefix.
-    std::unordered_map<NameKey, std::vector<unsigned>, NameKey::Hash> by_name;
+    // Candidate rules by kind, name and prefix: those earlier runs kept, and
+    // those this run worked out (kept for later runs when it ends).
+    std::shared_ptr<const NameCandidates::Map> known;
+    NameCandidates::Map by_name;
     // The last lists found, by a few bits of the name: most nodes find their
     // list here without hashing (texts all share one list).
     struct RecentList {
@@ -275,8 +266,9 @@ struct PatternRun {
     }
 
     // The rules that may match a node, worked out once per kind, name and
-    // prefix (texts and comments all alike): a rule whose every branch is
-    // ruled out by these alone (a wildcard with a name() test) is left out.
+    // prefix (texts and comments all alike) for all runs of the pattern: a
+    // rule whose every branch is ruled out by these alone (a wildcard with a
+    // name() test) is left out.
     const std::vector<unsigned>& candidates_by_name(NodeId n) {
         const auto& data = document.node(n);
         const bool named = data.kind == NodeKind::Element || data.kind == NodeKind::Attribute;
@@ -286,6 +278,13 @@ struct PatternRun {
         RecentList& slot = recent[(key.name * 31u + key.prefix + static_cast<unsigned>(key.kind)) &
                                   (recent.size() - 1)];
         if (slot.list && slot.key == key) return *slot.list;
+        if (known) {
+            auto found = known->find(key);
+            if (found != known->end()) {
+                slot = RecentList{key, &found->second};
+                return found->second;
+            }
+        }
         auto [it, fresh] = by_name.try_emplace(key);
         slot = RecentList{key, &it->second};
         if (!fresh) return it->second;
@@ -354,9 +353,30 @@ void Validator::run_pattern_rules(const CompiledPattern& pattern, const Document
                    c0,
                    std::vector<std::optional<std::vector<NodeId>>>(pattern.rules.size()),
                    std::vector<bool>(pattern.rules.size(), false),
+                   pattern.name_candidates.snapshot(),
                    {}};
     run.select();
     run.walk();
+    pattern.name_candidates.publish(run.by_name);
+}
+
+void NameCandidates::publish(const Map& fresh) const {
+    if (fresh.empty()) return;
+    std::shared_ptr<const Map> current = map_.load(std::memory_order_acquire);
+    for (;;) {
+        if (current && current->size() >= LIMIT) return;
+        auto next = current ? std::make_shared<Map>(*current) : std::make_shared<Map>();
+        bool added = false;
+        for (const auto& [key, rules] : fresh) {
+            if (next->size() >= LIMIT) break;
+            added |= next->try_emplace(key, rules).second;
+        }
+        if (!added) return;
+        if (map_.compare_exchange_weak(current, std::shared_ptr<const Map>(std::move(next)),
+                                       std::memory_order_acq_rel, std::memory_order_acquire)) {
+            return;
+        }
+    }
 }
 
 }  // namespace schematron_engine

@@ -385,6 +385,40 @@ TEST(Facade, EmptySchemaAndEmptyPhase) {
     EXPECT_EQ(r.coverage.patterns, std::vector<bool>{false});
 }
 
+TEST(Firing, LaterRunsOfOneRuleSetAgreeWithFreshRuleSets) {
+    // Rules told apart by name tests alone: which may match a name is kept
+    // across runs, also for names (and prefixes) only a later document has.
+    const std::string text = schema(
+        "<pattern><rule context=\"*[local-name() = 'a']\"><report test='1' id='la'/></rule>"
+        "<rule context=\"*[name() = 'x:b']\"><report test='1' id='xb'/></rule>"
+        "<rule context=\"@*[name() = 'c']\"><report test='1' id='ac'/></rule>"
+        "<rule context=\"*[namespace-uri() = 'urn:x' and local-name() = 'd']\">"
+        "<report test='1' id='nd'/></rule>"
+        "<rule context='*'><report test='1' id='any'/></rule></pattern>"
+        "<pattern><rule context='text()'><report test='1' id='t'/></rule>"
+        "<rule context='comment()'><report test='1' id='k'/></rule></pattern>");
+    const std::vector<std::pair<std::string, std::vector<std::string>>> docs = {
+        {"<r><a c='1'/><x:b xmlns:x='urn:x'/>t</r>",
+         {"any@/Q{}r[1]", "la@/Q{}r[1]/Q{}a[1]", "ac@/Q{}r[1]/Q{}a[1]/@Q{}c",
+          "xb@/Q{}r[1]/Q{urn:x}b[1]", "t@/Q{}r[1]/text()[1]"}},
+        {"<r xmlns:y='urn:x'><a/><y:b/><y:d c='2'/><x:b xmlns:x='urn:x'/><!--k--></r>",
+         {"any@/Q{}r[1]", "la@/Q{}r[1]/Q{}a[1]", "any@/Q{}r[1]/Q{urn:x}b[1]",
+          "nd@/Q{}r[1]/Q{urn:x}d[1]", "ac@/Q{}r[1]/Q{urn:x}d[1]/@Q{}c", "xb@/Q{}r[1]/Q{urn:x}b[2]",
+          "k@/Q{}r[1]/comment()[1]"}},
+    };
+    auto shared = load(text);
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [xml, expected] : docs) {
+            const auto fresh = run(load(text), xml);
+            const auto again = run(shared, xml);
+            EXPECT_EQ(fired(fresh), expected) << xml;
+            EXPECT_EQ(fired(again), expected) << "round " << round << ": " << xml;
+            EXPECT_EQ(shape(again), shape(fresh)) << xml;
+            EXPECT_EQ(again.rules_suppressed, fresh.rules_suppressed) << xml;
+        }
+    }
+}
+
 TEST(MatchDiff, SwitchIsReadOnce) {
     // The switch is fixed for the process; the cross-check itself runs in the
     // samples test under SCHEMATRON_MATCH_DIFF=1.

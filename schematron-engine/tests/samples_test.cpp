@@ -29,8 +29,8 @@ TEST(Samples, NoRunErrorsOnPlainSamplesUnderEveryRuleSetOfTheirSyntax) {
     }
     for (const auto& sample : samples) plain += sample.configuration.empty();
     EXPECT_EQ(plain, 76u);
-    std::printf("[ summary ] %zu plain samples, %zu runs without run errors%s\n", plain,
-                runs, schematron_engine::matcher_diff_enabled() ? " (matcher cross-check on)" : "");
+    std::printf("[ summary ] %zu plain samples, %zu runs without run errors%s\n", plain, runs,
+                schematron_engine::matcher_diff_enabled() ? " (matcher cross-check on)" : "");
 }
 
 TEST(Samples, FourThreadsSharingOneRuleSetAgreeWithOne) {
@@ -42,19 +42,23 @@ TEST(Samples, FourThreadsSharingOneRuleSetAgreeWithOne) {
         for (const auto& sample : samples) {
             if (sample.syntax == set.syntax) mine.push_back(&sample);
         }
-        auto summary = [&](const Sample& sample) {
-            auto r = s->validate_str(sample.text);
+        auto summary = [](const auto& rules, const Sample& sample) {
+            auto r = rules.validate_str(sample.text);
             if (!r) return r.error().display();
             return fmt::format("{}|{}|{}|{}|{}", fmt::join(fired(*r), ","), r->rules_fired,
                                r->rules_suppressed, r->checks_passed, fmt::join(errors(*r), ","));
         };
         std::vector<std::string> one;
-        for (const Sample* sample : mine) one.push_back(summary(*sample));
+        for (const Sample* sample : mine) one.push_back(summary(*s, *sample));
+        // A rule set no run has used yet: the threads fill what runs keep for
+        // later runs while they read it.
+        auto cold = load_rule_set(set);
+        ASSERT_TRUE(cold);
         std::vector<std::string> four(mine.size());
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t) {
             threads.emplace_back([&, t] {
-                for (std::size_t i = t; i < mine.size(); i += 4) four[i] = summary(*mine[i]);
+                for (std::size_t i = t; i < mine.size(); i += 4) four[i] = summary(*cold, *mine[i]);
             });
         }
         for (auto& th : threads) th.join();

@@ -6,6 +6,7 @@
 // inventory of patterns, rules and checks shared with every report. A
 // Validator serves any number of validations, also on several threads at once.
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -148,6 +149,46 @@ struct CompiledRule {
     unsigned first_check = 0;
 };
 
+// The rules of a pattern that may match an element, attribute, text or
+// comment of one kind, name and prefix. They follow from the compiled pattern
+// and the key alone (name ids come from the process-wide pool, and the name
+// tests read nothing else), so what one run works out serves every later run,
+// on any document and any thread. A run reads one snapshot without locking and
+// adds the keys it worked out when it ends; a copied pattern starts empty.
+class NameCandidates {
+  public:
+    struct Key {
+        schematron_xml::NodeKind kind;
+        std::uint32_t name;
+        std::uint32_t prefix;
+        bool operator==(const Key&) const = default;
+        struct Hash {
+            std::size_t operator()(const Key& k) const {
+                return ((std::uint64_t{k.name} << 32 | k.prefix) * 0x9E3779B97F4A7C15ull) ^
+                       static_cast<std::size_t>(k.kind);
+            }
+        };
+    };
+    using Map = std::unordered_map<Key, std::vector<unsigned>, Key::Hash>;
+    // Keys kept at most; further names are worked out in each run again.
+    static constexpr std::size_t LIMIT = 4096;
+
+    NameCandidates() = default;
+    NameCandidates(const NameCandidates&) noexcept {}
+    NameCandidates& operator=(const NameCandidates&) noexcept {
+        map_.store(nullptr);
+        return *this;
+    }
+
+    // What earlier runs have kept; null before the first run ends.
+    std::shared_ptr<const Map> snapshot() const { return map_.load(std::memory_order_acquire); }
+    // Adds the keys of `fresh` not kept yet.
+    void publish(const Map& fresh) const;
+
+  private:
+    mutable std::atomic<std::shared_ptr<const Map>> map_;
+};
+
 struct CompiledPattern {
     unsigned index = 0;
     OptShared id;
@@ -159,6 +200,7 @@ struct CompiledPattern {
     std::vector<CompiledLet> lets;
     std::vector<CompiledRule> rules;
     RuleIndex rule_index;
+    NameCandidates name_candidates;
 };
 
 // A diagnostic or a property.
