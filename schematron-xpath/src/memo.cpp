@@ -523,6 +523,7 @@ class Marker {
             }
         }
         index_point(e);
+        e.needed_names = eval::needed_names(e);
         return d;
     }
     unsigned of(Expr::Call& e, Children& kids) {

@@ -307,6 +307,10 @@ struct Expr {
         // Set after parsing where a predicate of the path can be answered
         // from a value index of the run (IndexPoint).
         std::shared_ptr<const IndexPoint> index;
+        // Set after parsing: the names of the leading steps whose absence
+        // from the document makes the path select nothing (no predicate that
+        // could fail comes before them).
+        std::vector<std::uint32_t> needed_names;
     };
     struct Filter {
         Box<Expr> base;

@@ -165,6 +165,10 @@ bool kind_matches(const Document& doc, NodeId node, const ast::KindTest& test);
 NodeId subtree_end(const Document& doc, NodeId node);
 // Whether the name id occurs anywhere in the document.
 bool document_has_name(const Document& doc, std::uint32_t name_id);
+// The names a path of axis steps needs the document to have: those of its
+// leading steps up to the first with a predicate (the path may begin with a
+// plain node selection); empty where no such shortcut is sound.
+std::vector<std::uint32_t> needed_names(const ast::Expr::Path& path);
 // Descendants of the node passing the test, in document order.
 void visit_descendants(const Document& doc, NodeId node, const ast::NodeTest& test, ast::Axis axis,
                        std::vector<NodeId>& out);

@@ -205,11 +205,11 @@ bool plain_node_selection(const Expr& e) {
     });
 }
 
-// Whether some step of a path of axis steps names an element or attribute
-// that the document lacks, with no predicate before it that could fail: the
-// path then yields nothing. The path may begin with a plain node selection.
-bool absent_name(const Document& doc, const Expr::Path& path) {
-    if (path.start && !std::holds_alternative<Expr::Root>((*path.start)->node)) return false;
+}  // namespace
+
+std::vector<std::uint32_t> needed_names(const Expr::Path& path) {
+    std::vector<std::uint32_t> names;
+    if (path.start && !std::holds_alternative<Expr::Root>((*path.start)->node)) return names;
     for (std::size_t i = 0; i < path.steps.size(); ++i) {
         const ast::Step& step = path.steps[i];
         const auto* axis = std::get_if<ast::Step::Axis>(&step.step);
@@ -219,13 +219,23 @@ bool absent_name(const Document& doc, const Expr::Path& path) {
                 plain_node_selection(*filter->primary)) {
                 continue;
             }
-            return false;
+            break;
         }
-        if (const auto* exact = std::get_if<ast::NodeTest::Name>(&axis->test.test);
-            exact && !document_has_name(doc, exact->name_id)) {
-            return true;
+        if (const auto* exact = std::get_if<ast::NodeTest::Name>(&axis->test.test)) {
+            names.push_back(exact->name_id);
         }
-        if (!axis->predicates.empty()) return false;
+        if (!axis->predicates.empty()) break;
+    }
+    return names;
+}
+
+namespace {
+
+// Whether some step of a path names an element or attribute that the
+// document lacks (needed_names): the path then yields nothing.
+bool absent_name(const Document& doc, const Expr::Path& path) {
+    for (std::uint32_t name : path.needed_names) {
+        if (!doc.has_name(name)) return true;
     }
     return false;
 }
