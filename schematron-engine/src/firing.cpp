@@ -362,7 +362,7 @@ void Validator::run_pattern_rules(const CompiledPattern& pattern, const Document
 
 void NameCandidates::publish(const Map& fresh) const {
     if (fresh.empty()) return;
-    std::shared_ptr<const Map> current = map_.load(std::memory_order_acquire);
+    std::shared_ptr<const Map> current = snapshot();
     for (;;) {
         if (current && current->size() >= LIMIT) return;
         auto next = current ? std::make_shared<Map>(*current) : std::make_shared<Map>();
@@ -372,10 +372,14 @@ void NameCandidates::publish(const Map& fresh) const {
             added |= next->try_emplace(key, rules).second;
         }
         if (!added) return;
-        if (map_.compare_exchange_weak(current, std::shared_ptr<const Map>(std::move(next)),
-                                       std::memory_order_acq_rel, std::memory_order_acquire)) {
+        // The merged copy replaces the map it was made from; if another run
+        // published in between, merge into the newer map again.
+        std::lock_guard lock(mutex_);
+        if (map_ == current) {
+            map_ = std::move(next);
             return;
         }
+        current = map_;
     }
 }
 

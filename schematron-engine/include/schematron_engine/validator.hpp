@@ -11,6 +11,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -176,17 +177,24 @@ class NameCandidates {
     NameCandidates() = default;
     NameCandidates(const NameCandidates&) noexcept {}
     NameCandidates& operator=(const NameCandidates&) noexcept {
-        map_.store(nullptr);
+        std::lock_guard lock(mutex_);
+        map_.reset();
         return *this;
     }
 
     // What earlier runs have kept; null before the first run ends.
-    std::shared_ptr<const Map> snapshot() const { return map_.load(std::memory_order_acquire); }
+    std::shared_ptr<const Map> snapshot() const {
+        std::lock_guard lock(mutex_);
+        return map_;
+    }
     // Adds the keys of `fresh` not kept yet.
     void publish(const Map& fresh) const;
 
   private:
-    mutable std::atomic<std::shared_ptr<const Map>> map_;
+    // Taken twice a run (its snapshot, its additions); the map is never
+    // changed once published, so readers use it without the lock.
+    mutable std::mutex mutex_;
+    mutable std::shared_ptr<const Map> map_;
 };
 
 struct CompiledPattern {
