@@ -17,7 +17,6 @@
 #include <tuple>
 #include <unordered_map>
 
-#include <sys/mman.h>
 
 namespace schematron_xml {
 
@@ -46,33 +45,6 @@ struct Document::Storage {
         return out;
     }
 };
-
-namespace detail {
-
-namespace {
-constexpr std::size_t HUGE_PAGE = 2 * 1024 * 1024;
-}
-
-void* big_allocate(std::size_t bytes) {
-    if (bytes < HUGE_PAGE) return ::operator new(bytes);
-    const std::size_t size = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(p, size, MADV_HUGEPAGE);
-#endif
-    return p;
-}
-
-void big_deallocate(void* p, std::size_t bytes) noexcept {
-    if (bytes < HUGE_PAGE) {
-        ::operator delete(p);
-        return;
-    }
-    munmap(p, (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
-}
-
-}  // namespace detail
 
 std::string Name::lexical() const {
     if (prefix) return fmt::format("{}:{}", *prefix, local);

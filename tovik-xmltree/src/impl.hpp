@@ -4,6 +4,7 @@
 // views into the parsed text where they need no replacement, otherwise into
 // the document's own string arena.
 
+#include <tovik_common/big_vector.hpp>
 #include <tovik_xmltree/tree.hpp>
 
 #include <cstdint>
@@ -14,29 +15,8 @@
 
 namespace tovik_xmltree {
 
-// Allocator for the large arrays of a tree: blocks of 2 MiB and more come
-// straight from the kernel as transparent huge pages where the system offers
-// them, since first-touch page faults dominate the cost of building a large
-// tree; smaller blocks come from the heap.
-void* big_allocate(std::size_t bytes);
-void big_deallocate(void* p, std::size_t bytes) noexcept;
-
 template <typename T>
-struct BigAllocator {
-    using value_type = T;
-    BigAllocator() = default;
-    template <typename U>
-    BigAllocator(const BigAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(big_allocate(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { big_deallocate(p, n * sizeof(T)); }
-    template <typename U>
-    bool operator==(const BigAllocator<U>&) const noexcept {
-        return true;
-    }
-};
-
-template <typename T>
-using BigVector = std::vector<T, BigAllocator<T>>;
+using BigVector = tovik_common::BigVector<T>;
 
 // Append-only storage for replaced texts; views into it stay valid for the
 // arena's life.

@@ -2,7 +2,6 @@
 #include <tovik_common/utf8.hpp>
 #include <tovik_xmltree/tree.hpp>
 
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,29 +10,6 @@
 #include "impl.hpp"
 
 namespace tovik_xmltree {
-
-namespace {
-constexpr std::size_t HUGE_PAGE = 2 * 1024 * 1024;
-}
-
-void* big_allocate(std::size_t bytes) {
-    if (bytes < HUGE_PAGE) return ::operator new(bytes);
-    const std::size_t size = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(p, size, MADV_HUGEPAGE);
-#endif
-    return p;
-}
-
-void big_deallocate(void* p, std::size_t bytes) noexcept {
-    if (bytes < HUGE_PAGE) {
-        ::operator delete(p);
-        return;
-    }
-    munmap(p, (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
-}
 
 std::string_view StringArena::store(std::string_view s) {
     if (s.empty()) return {};

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <schematron_xml/intern.hpp>
+#include <tovik_common/big_vector.hpp>
 
 namespace tovik_xmltree {
 class Document;
@@ -101,28 +102,9 @@ struct XmlError {
 
 namespace detail {
 
-// The allocator of the arena's per-node arrays: large blocks are mapped from
-// the kernel as transparent huge pages where the system offers them, since
-// first touches of fresh pages dominate building a large tree.
-void* big_allocate(std::size_t bytes);
-void big_deallocate(void* p, std::size_t bytes) noexcept;
-
+// The arena's per-node arrays (huge pages for large documents).
 template <typename T>
-struct BigAllocator {
-    using value_type = T;
-    BigAllocator() = default;
-    template <typename U>
-    BigAllocator(const BigAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(big_allocate(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { big_deallocate(p, n * sizeof(T)); }
-    template <typename U>
-    bool operator==(const BigAllocator<U>&) const noexcept {
-        return true;
-    }
-};
-
-template <typename T>
-using BigVector = std::vector<T, BigAllocator<T>>;
+using BigVector = tovik_common::BigVector<T>;
 
 }  // namespace detail
 
