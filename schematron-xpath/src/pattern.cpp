@@ -305,6 +305,17 @@ value::Result<bool> AnchoredPattern::matches(const EvalContext& context, value::
 
 namespace {
 
+// Whether the node passes the kind and name test of a child or attribute step.
+bool link_test_holds(const schematron_xml::Document& doc, value::NodeId e, const StepC& step) {
+    const schematron_xml::NodeData& data = doc.node(e);
+    if (step.link == StepLink::Attribute) {
+        return data.kind == schematron_xml::NodeKind::Attribute &&
+               eval::node_test_matches(doc, e, step.node_test, ast::Axis::Attribute);
+    }
+    return e != 0 && data.kind != schematron_xml::NodeKind::Attribute &&
+           eval::node_test_matches(doc, e, step.node_test, ast::Axis::Child);
+}
+
 // False when the chain's name and kind tests alone already rule the node out,
 // going outward only past steps whose predicates cannot fail, so that leaving
 // those predicates unevaluated changes neither the answer nor the errors.
@@ -314,22 +325,8 @@ bool names_may_match(const schematron_xml::Document& doc, bool absolute,
     for (std::size_t k = count; k-- > 0;) {
         const StepC& step = steps[k];
         const schematron_xml::NodeData& data = doc.node(e);
-        switch (step.link) {
-            case StepLink::Child:
-                if (e == 0 || data.kind == schematron_xml::NodeKind::Attribute ||
-                    !eval::node_test_matches(doc, e, step.node_test, ast::Axis::Child)) {
-                    return false;
-                }
-                break;
-            case StepLink::Attribute:
-                if (data.kind != schematron_xml::NodeKind::Attribute ||
-                    !eval::node_test_matches(doc, e, step.node_test, ast::Axis::Attribute)) {
-                    return false;
-                }
-                break;
-            case StepLink::Gap:
-                return true;
-        }
+        if (step.link == StepLink::Gap) return true;
+        if (!link_test_holds(doc, e, step)) return false;
         if (!step.infallible) return true;
         if (!data.parent) return false;
         e = *data.parent;
@@ -350,19 +347,13 @@ value::Result<bool> AnchoredPattern::chain_matches(bool absolute, const std::vec
         const schematron_xml::NodeData& data = doc.node(e);
         switch (step.link) {
             case StepLink::Child:
-                if (e == 0 || data.kind == schematron_xml::NodeKind::Attribute ||
-                    !eval::node_test_matches(doc, e, step.node_test, ast::Axis::Child)) {
-                    return false;
-                }
+                if (!link_test_holds(doc, e, step)) return false;
                 if (!TOVIK_TRY(preds_hold(context, e, step.predicates))) return false;
                 if (!data.parent) return false;
                 e = *data.parent;
                 break;
             case StepLink::Attribute:
-                if (data.kind != schematron_xml::NodeKind::Attribute ||
-                    !eval::node_test_matches(doc, e, step.node_test, ast::Axis::Attribute)) {
-                    return false;
-                }
+                if (!link_test_holds(doc, e, step)) return false;
                 if (!TOVIK_TRY(preds_hold(context, e, step.predicates))) return false;
                 e = *data.parent;
                 break;
