@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <new>
@@ -218,6 +219,8 @@ class Atomic {
             Slot::Temporal, Slot::Temporal, Slot::Temporal, Slot::Temporal, Slot::Bytes,
             Slot::Bytes,    Slot::QName,
         };
+        static_assert(std::size(SLOTS) == static_cast<std::size_t>(AtomicKind::QName) + 1,
+                      "one slot for every kind");
         return SLOTS[static_cast<std::size_t>(kind)];
     }
     // The payloads that copy as plain bytes.
