@@ -9,6 +9,7 @@
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_examples/examples.hpp>
 #include <tovik_gui_next/logo.hpp>
+#include <tovik_gui_next/motion.hpp>
 #include <tovik_gui_next/motion/tween.hpp>
 #include <tovik_gui_next/parts/button.hpp>
 #include <tovik_gui_next/parts/chip.hpp>
@@ -25,6 +26,10 @@
 #include <tovik_print_core/setup.hpp>
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 
 namespace tovik_app {
 
@@ -61,6 +66,29 @@ ClickHandler on(tovik_ui::WeakEntity<TovikApp> weak, F f) {
     return [weak, f](const ClickEvent&, Window& w, App& app) {
         if (auto o = weak.upgrade()) f(o->get(), w, app);
     };
+}
+
+// "MORVEL", "Sdk" and "0.1", each word a row of its characters (letter-spaced
+// when it holds a letter), every character inked by its place on the line.
+std::vector<Element> sdk_words(const Tokens& t, float phase) {
+    constexpr std::string_view WORDS[] = {"MORVEL", "Sdk", "0.1"};
+    std::size_t count = 0;
+    for (auto w : WORDS) count += w.size();
+    const float last = static_cast<float>(std::max<std::size_t>(count - 1, 1));
+    std::vector<Element> out;
+    std::size_t n = 0;
+    for (auto word : WORDS) {
+        const bool letters = std::any_of(word.begin(), word.end(), [](char c) {
+            return std::isalpha(static_cast<unsigned char>(c));
+        });
+        auto group = div().flex_row().gap(letters ? 1.04f : 0.0f);
+        for (char c : word)
+            group.child(div()
+                            .text_colour(brand::sdk_ink(t, static_cast<float>(n++) / last, phase))
+                            .child(std::string(1, c)));
+        out.push_back(std::move(group));
+    }
+    return out;
 }
 
 // A copyable monospace block: one row per line of the text.
@@ -146,13 +174,13 @@ Element TovikApp::render(Window& window, App& app) {
         app.notify(o->id());
     });
     const float nav = frames.read(nav_anim, app);
-    if (!wizard && nav > 0.5f) root.child(render_sidebar(window, app));
+    if (!wizard && nav > 0.5f) root.child(render_sidebar(window, app, frames));
     root.child(div()
                    .with_id("content")
                    .flex_col()
                    .flexible()
                    .child(render_title_bar(window, app))
-                   .child(render_content(window, app))
+                   .child(render_content(window, app, frames))
                    .child(render_status_bar(app)));
     if (prompt) root.child(render_palette(window, app));
     if (confirm) root.child(render_confirm(app));
@@ -316,7 +344,8 @@ Element TovikApp::render_view_menu(App& app) {
     return menu::menu_from(tovik_ui::Corner::TopRight, std::move(wrapper), std::move(card));
 }
 
-Element TovikApp::render_content(Window& window, App& app) {
+Element TovikApp::render_content(Window& window, App& app,
+                                 tovik_gui_next::motion::tween::Frames& frames) {
     const Tokens t = Tokens::current(app);
     auto area = div().with_id("main").flex_col().flexible();
     if (wizard) {
@@ -325,7 +354,7 @@ Element TovikApp::render_content(Window& window, App& app) {
     }
     Tab* tab = active_tab();
     if (!tab) {
-        area.child(render_start(window, app));
+        area.child(render_start(window, app, frames));
         return area;
     }
     auto weak = self_;
@@ -782,7 +811,8 @@ Element TovikApp::render_sdk(App& app) {
                                    .with_id("sdk-scrim")
                                    .size(percent(100))
                                    .centred()
-                                   .bg(t.wash(0.35f))
+                                   .bg(dialog::scrim_colour(t))
+                                   .block_mouse()
                                    .on_click(close)
                                    .child(std::move(card)));
 }
@@ -804,11 +834,25 @@ Element TovikApp::render_confirm(App& app) {
                               .on_click(on(weak, [](TovikApp& o, Window&,
                                                     App& app) { o.answer_confirm(false, app); }))
                               .into_element()));
-    return dialog::over_window(
-        div().size(percent(100)).centred().bg(t.wash(0.35f)).child(std::move(card)));
+    return dialog::over_window(div()
+                                   .size(percent(100))
+                                   .centred()
+                                   .bg(dialog::scrim_colour(t))
+                                   .block_mouse()
+                                   .child(std::move(card)));
 }
 
-Element TovikApp::render_start(Window&, App& app) {
+// The SDK line's sweep phase: one cycle a second at the normal motion speed,
+// standing at 0 under reduced motion. While it turns, the frame keeps moving.
+float TovikApp::sdk_phase(App& app, tovik_gui_next::motion::tween::Frames& frames) const {
+    if (tovik_gui_next::motion::reduced(app)) return 0;
+    frames.mark_moving();
+    const float turns =
+        tovik_ui::seconds(app.now() - started) / tovik_gui_next::motion::speed_scale();
+    return turns - std::floor(turns);
+}
+
+Element TovikApp::render_start(Window&, App& app, tovik_gui_next::motion::tween::Frames& frames) {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
     auto command = [&](std::string id, Icon icon, std::string label, std::string keys,
@@ -829,15 +873,19 @@ Element TovikApp::render_start(Window&, App& app) {
             .child(div().text_colour(t.text[2]).child(keys));
     };
     auto col = div().flex_col().w(px(420)).margin(Edges{0, 0, 24, 0});
-    const float drawn =
-        opened_any ? 1.0f : std::min(1.0f, tovik_ui::seconds(app.now() - started) / 1.8f);
+    // Until the first document of the run opens, the mark draws itself on.
+    const tovik_gui_next::logo::Logo mark{.colour = t.text[0], .size = 40};
+    Element logo = opened_any
+                       ? tovik_gui_next::logo::Logo(mark).into_element()
+                       : tovik_ui::animated(
+                             "start-mark", tovik_gui_next::motion::spec::START_MARK.animation(),
+                             [mark](float drawn) { return mark.with_drawn(drawn).into_element(); });
     col.child(div()
                   .flex_row()
                   .gap(12)
                   .padding(Edges::xy(8, 0))
                   .items(tovik_ui::Align::Center)
-                  .child(tovik_gui_next::logo::Logo{.colour = t.text[0], .size = 40, .drawn = drawn}
-                             .into_element())
+                  .child(std::move(logo))
                   .child(div().text_size(18).text_colour(t.text[0]).child("MORVEL")));
     col.child(div().padding(Edges{16, 8, 16, 8}).child(rule::hairline(t)));
     col.child(command("start-new", Icon::Plus, "New invoice", key_caps_text("secondary-n"),
@@ -895,24 +943,22 @@ Element TovikApp::render_start(Window&, App& app) {
     }
     col.child(std::move(examples));
     col.child(div().padding(Edges{16, 8, 16, 8}).child(rule::hairline(t)));
-    col.child(div()
-                  .with_id("sdk")
-                  .flex_row()
-                  .h(px(30))
-                  .padding(Edges::xy(8, 0))
-                  .gap(4)
-                  .rounded(6)
-                  .items(tovik_ui::Align::Center)
-                  .bg(t.wash(0.06f))
-                  .on_click(on(weak,
-                               [](TovikApp& o, Window&, App& app) {
-                                   o.sdk_card = ++o.sdk_card_key;
-                                   o.redraw(app);
-                               }))
-                  .child("MORVEL")
-                  .child("Sdk")
-                  .child("0.1")
-                  .child("🎉"));
+    auto sdk = div()
+                   .with_id("sdk")
+                   .flex_row()
+                   .h(px(30))
+                   .padding(Edges::xy(8, 0))
+                   .gap(4)
+                   .rounded(6)
+                   .items(tovik_ui::Align::Center)
+                   .bg(t.wash(0.06f))
+                   .on_click(on(weak, [](TovikApp& o, Window&, App& app) {
+                       o.sdk_card = ++o.sdk_card_key;
+                       o.redraw(app);
+                   }));
+    for (Element& word : sdk_words(t, sdk_phase(app, frames))) sdk.child(std::move(word));
+    sdk.child("🎉");
+    col.child(std::move(sdk));
     return div().flexible().centred().child(std::move(col));
 }
 

@@ -5,11 +5,15 @@
 #include <tovik_app/app.hpp>
 #include <tovik_app/start.hpp>
 
+#include <tovik_app/brand.hpp>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_invoice_number.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_document/file.hpp>
+#include <tovik_gui_next/motion.hpp>
+#include <tovik_gui_next/tokens.hpp>
 #include <tovik_print_core/setup.hpp>
+#include <tovik_ui/paint.hpp>
 #include <tovik_ui/text.hpp>
 #include <tovik_validation/pool.hpp>
 
@@ -103,6 +107,94 @@ TEST_F(Shell, NoTabShowsTheStartScreenAndOnlyTheMcpItem) {
         EXPECT_FALSE(has(id)) << id;
     EXPECT_EQ(object->nav_mode, NavMode::Hidden);
     EXPECT_EQ(frame().find("mcp")->all_text(), "MCP …");
+}
+
+// The text elements of a subtree, in tree order.
+void texts_of(const tovik_ui::Element& e, std::vector<const tovik_ui::Element*>& out) {
+    if (e.kind == tovik_ui::Element::Kind::Text) out.push_back(&e);
+    for (const auto& c : e.children) texts_of(c, out);
+}
+
+TEST_F(Shell, TheStartMarkDrawsItselfOnOnceThenStands) {
+    using namespace std::chrono_literals;
+    auto strokes = [&] {
+        tovik_ui::RecordingPainter p;
+        window->draw(&p);
+        return p.all<tovik_ui::RecordingPainter::StrokeOp>();
+    };
+    struct Step {
+        std::chrono::milliseconds at;  // since the first frame
+        std::size_t strokes;
+        std::size_t dashed;  // strokes still growing
+    };
+    // The circle starts alone; at half time (the curve is symmetric) the first
+    // two strokes grow; at the end all four stand complete.
+    const Step steps[] = {{0ms, 0, 0}, {300ms, 1, 1}, {900ms, 2, 2}, {1900ms, 4, 0}};
+    std::chrono::milliseconds now{0};
+    for (const Step& s : steps) {
+        app.advance(s.at - now);
+        now = s.at;
+        const auto ops = strokes();
+        EXPECT_EQ(ops.size(), s.strokes) << s.at.count();
+        EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
+                                [](const auto& op) {
+                                    // Dashes [drawn, whole]: short of the whole by a visible bit.
+                                    const auto& d = op.stroke.dashes;
+                                    return !d.empty() && d[0] < d[1] - 0.05f;
+                                }),
+                  static_cast<long>(s.dashed))
+            << s.at.count();
+    }
+    // Once a document was opened, the start screen comes back with the
+    // finished mark at once.
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    object->close_file(0, *window, app);
+    ASSERT_TRUE(object->tabs.empty());
+    EXPECT_EQ(strokes().size(), 4u);
+}
+
+TEST_F(Shell, TheStartScreenMovesUntilMotionIsReducedAndARestingTabDrawsNothing) {
+    using namespace std::chrono_literals;
+    frame();
+    EXPECT_TRUE(window->needs_frame()) << "the SDK line sweeps";
+    app.advance(3s);
+    frame();
+    EXPECT_TRUE(window->needs_frame()) << "the SDK line sweeps on after the mark stands";
+    // Under reduced motion the line stands at its first phase and the window
+    // stops drawing once the mark stands.
+    app.set_global(tovik_gui_next::motion::ReducedMotion{true});
+    frame();
+    EXPECT_FALSE(window->needs_frame());
+    const auto t = tovik_gui_next::tokens::Tokens::current(app);
+    std::vector<const tovik_ui::Element*> chars;
+    texts_of(*frame().find("sdk"), chars);
+    ASSERT_EQ(chars.size(), 13u);  // "MORVEL", "Sdk", "0.1" and the party popper
+    EXPECT_EQ(chars[0]->text, "M");
+    EXPECT_EQ(chars[12]->text, "🎉");
+    for (std::size_t i = 0; i < 12; ++i)
+        EXPECT_EQ(chars[i]->text_style.colour, tovik_app::brand::sdk_ink(t, i / 11.0f, 0)) << i;
+    EXPECT_EQ(chars[0]->text_style.colour, tovik_app::commands::pink(t));
+    EXPECT_EQ(chars[12]->text_style.colour, t.text[0]);
+    app.set_global(tovik_gui_next::motion::ReducedMotion{false});
+
+    // A tab at rest draws nothing by itself; the brand sweep every 15 s draws
+    // the wordmark frame by frame while it runs, and then stops.
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    frame();
+    app.advance(1s);
+    frame();
+    EXPECT_FALSE(window->needs_frame()) << "nothing moves";
+    object->start_sweeps(app);
+    app.advance(15s);
+    ASSERT_TRUE(object->sweep_at);
+    EXPECT_TRUE(window->needs_frame());
+    frame();
+    EXPECT_TRUE(window->needs_frame()) << "the sweep runs";
+    app.advance(1s);
+    frame();
+    EXPECT_FALSE(window->needs_frame()) << "the sweep is over";
 }
 
 TEST_F(Shell, OneFileIsOneTabHoweverItIsNamed) {

@@ -255,19 +255,23 @@ class TovikApp {
     tovik_ui::Element render_title_bar(Window& window, App& app);
     tovik_ui::Element render_presets(App& app);
     tovik_ui::Element render_view_menu(App& app);
-    tovik_ui::Element render_content(Window& window, App& app);
+    tovik_ui::Element render_content(Window& window, App& app,
+                                     tovik_gui_next::motion::tween::Frames& frames);
     tovik_ui::Element render_columns(Tab& tab, App& app);
     tovik_ui::Element render_dock(Tab& tab, ViewKind kind, App& app);
     tovik_ui::Element render_view_actions(ViewKind kind, std::string_view close_tip, App& app);
     tovik_ui::Element render_theme_picker(Tab& tab, App& app);
     tovik_ui::Element render_renderer_picker(ViewKind kind, App& app);
     tovik_ui::Element render_status_bar(App& app);
-    tovik_ui::Element render_start(Window& window, App& app);
-    tovik_ui::Element render_sidebar(Window& window, App& app);
+    tovik_ui::Element render_start(Window& window, App& app,
+                                   tovik_gui_next::motion::tween::Frames& frames);
+    tovik_ui::Element render_sidebar(Window& window, App& app,
+                                     tovik_gui_next::motion::tween::Frames& frames);
     tovik_ui::Element render_palette(Window& window, App& app);
     tovik_ui::Element render_confirm(App& app);
     tovik_ui::Element render_mcp_card(App& app);
     tovik_ui::Element render_sdk(App& app);
+    float sdk_phase(App& app, tovik_gui_next::motion::tween::Frames& frames) const;
 
     tovik_ui::WeakEntity<TovikApp> self_;
     Window* main_ = nullptr;
