@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QRawFont>
+#include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -12,10 +13,35 @@ namespace tovik_ui_qt {
 
 namespace detail {
 
+namespace {
+
+// Families that name a fixed-pitch face of another platform, or any such face.
+bool monospaced(std::string_view family) {
+    for (std::string_view name : {"monospace", "Menlo", "Monaco", "SF Mono", "ui-monospace"})
+        if (family == name) return true;
+    return false;
+}
+
+}  // namespace
+
+QStringList QtTextSystem::families(std::string_view family) {
+    const QString asked = QString::fromUtf8(family.data(), static_cast<qsizetype>(family.size()));
+    // A family this machine lacks falls back to the face of its kind, never to
+    // the emoji font: that one has digits too, drawn as small pictures.
+    // Symbols the face lacks come from the wide coverage of DejaVu Sans.
+    QStringList out{asked};
+    for (const QString& next :
+         {monospaced(family) ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("Inter"),
+          QStringLiteral("DejaVu Sans")})
+        if (!out.contains(next)) out << next;
+    // Colour emoji come from their own font, after every face of text.
+    out << QStringLiteral("Noto Color Emoji");
+    return out;
+}
+
 QFont QtTextSystem::qfont(const tovik_ui::Font& f) {
     QFont q(QString::fromStdString(f.family));
-    // Colour emoji come from their own font rather than a plain fallback.
-    q.setFamilies({QString::fromStdString(f.family), QStringLiteral("Noto Color Emoji")});
+    q.setFamilies(families(f.family));
     q.setPixelSize(std::max(1, static_cast<int>(std::lround(f.size))));
     q.setWeight(static_cast<QFont::Weight>(f.weight));
     q.setHintingPreference(QFont::PreferNoHinting);
