@@ -371,6 +371,29 @@ TEST_F(Shell, SidebarFollowsTheDraggedEdge) {
     EXPECT_EQ(object->nav_mode, NavMode::Rail);
 }
 
+TEST_F(Shell, TheOpenFileButtonStandsClearOfTheFilesHeading) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    const tovik_ui::Element* section = nullptr;
+    std::vector<const tovik_ui::Element*> stack{&frame()};
+    while (!stack.empty() && !section) {
+        const auto* e = stack.back();
+        stack.pop_back();
+        for (const auto& c : e->children) {
+            if (c.id == "open-file") section = e;
+            stack.push_back(&c);
+        }
+    }
+    ASSERT_NE(section, nullptr);
+    const tovik_ui::Rect heading = section->children.front().bounds;
+    const tovik_ui::Rect button = section->children.back().bounds;
+    EXPECT_EQ(section->children.back().id, "open-file");
+    EXPECT_GT(button.left(), heading.right() + 8);
+    EXPECT_FLOAT_EQ(button.right(), section->bounds.right() - 8);
+    EXPECT_NEAR(button.top() + button.size.height / 2, heading.top() + heading.size.height / 2,
+                0.5f);
+}
+
 TEST_F(Shell, ZoomAndFindGoToTheShownPagedView) {
     object->open_paths({copy_sample("a.xml")}, *window, app);
     settle();
