@@ -34,7 +34,7 @@ class QtTextSystem final : public tovik_ui::TextSystem {
                                                            const tovik_ui::Font& font) override;
     static QFont qfont(const tovik_ui::Font& f);
     // The families tried in order for a font family: the family itself, the
-    // face of its kind on this machine, then colour emoji.
+    // face of its kind on this machine, colour emoji, then DejaVu Sans.
     static QStringList families(std::string_view family);
 
   private:

@@ -28,14 +28,14 @@ QStringList QtTextSystem::families(std::string_view family) {
     const QString asked = QString::fromUtf8(family.data(), static_cast<qsizetype>(family.size()));
     // A family this machine lacks falls back to the face of its kind, never to
     // the emoji font: that one has digits too, drawn as small pictures.
-    // Symbols the face lacks come from the wide coverage of DejaVu Sans.
     QStringList out{asked};
-    for (const QString& next :
-         {monospaced(family) ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("Inter"),
-          QStringLiteral("DejaVu Sans")})
-        if (!out.contains(next)) out << next;
-    // Colour emoji come from their own font, after every face of text.
+    const QString face =
+        monospaced(family) ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("Inter");
+    if (face != asked) out << face;
+    // Colour emoji come from their own font; symbols no face of text has
+    // come from the wide coverage of DejaVu Sans (which draws emoji plain).
     out << QStringLiteral("Noto Color Emoji");
+    if (!out.contains(QStringLiteral("DejaVu Sans"))) out << QStringLiteral("DejaVu Sans");
     return out;
 }
 
