@@ -7,11 +7,8 @@
 #include <einvoice_rules_pdfa/counts.hpp>
 #include <tovik_app/brand.hpp>
 #include <tovik_designsystem/designsystem.hpp>
-#include <tovik_examples/examples.hpp>
-#include <tovik_gui_next/logo.hpp>
 #include <tovik_gui_next/motion/tween.hpp>
 #include <tovik_gui_next/parts/button.hpp>
-#include <tovik_gui_next/parts/chip.hpp>
 #include <tovik_gui_next/parts/chrome.hpp>
 #include <tovik_gui_next/parts/notice.hpp>
 #include <tovik_gui_next/parts/palette.hpp>
