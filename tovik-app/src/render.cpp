@@ -12,7 +12,6 @@
 #include <tovik_gui_next/motion.hpp>
 #include <tovik_gui_next/motion/tween.hpp>
 #include <tovik_gui_next/parts/button.hpp>
-#include <tovik_gui_next/parts/chip.hpp>
 #include <tovik_gui_next/parts/chrome.hpp>
 #include <tovik_gui_next/parts/notice.hpp>
 #include <tovik_gui_next/parts/palette.hpp>
@@ -68,30 +67,8 @@ ClickHandler on(tovik_ui::WeakEntity<TovikApp> weak, F f) {
     };
 }
 
-// "MORVEL", "Sdk" and "0.1", each word a row of its characters (letter-spaced
-// when it holds a letter), every character inked by its place on the line.
-std::vector<Element> sdk_words(const Tokens& t, float phase) {
-    constexpr std::string_view WORDS[] = {"MORVEL", "Sdk", "0.1"};
-    std::size_t count = 0;
-    for (auto w : WORDS) count += w.size();
-    const float last = static_cast<float>(std::max<std::size_t>(count - 1, 1));
-    std::vector<Element> out;
-    std::size_t n = 0;
-    for (auto word : WORDS) {
-        const bool letters = std::any_of(word.begin(), word.end(), [](char c) {
-            return std::isalpha(static_cast<unsigned char>(c));
-        });
-        auto group = div().flex_row().gap(letters ? 1.04f : 0.0f);
-        for (char c : word)
-            group.child(div()
-                            .text_colour(brand::sdk_ink(t, static_cast<float>(n++) / last, phase))
-                            .child(std::string(1, c)));
-        out.push_back(std::move(group));
-    }
-    return out;
-}
-
-// A copyable monospace block: one row per line of the text.
+// A copyable monospace block: one row per line of the text, each kept whole
+// with its white space (the copy button takes what the block cannot show).
 Element copy_block(const Tokens& t, std::string_view text) {
     auto block = div()
                      .flex_col()
@@ -99,7 +76,9 @@ Element copy_block(const Tokens& t, std::string_view text) {
                      .rounded(6)
                      .bg(t.wash(0.05f))
                      .text_size(11)
-                     .font("monospace");
+                     .font("monospace")
+                     .nowrap()
+                     .overflow_hidden();
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t nl = text.find('\n', at);
@@ -842,124 +821,12 @@ Element TovikApp::render_confirm(App& app) {
                                    .child(std::move(card)));
 }
 
-// The SDK line's sweep phase: one cycle a second at the normal motion speed,
-// standing at 0 under reduced motion. While it turns, the frame keeps moving.
 float TovikApp::sdk_phase(App& app, tovik_gui_next::motion::tween::Frames& frames) const {
     if (tovik_gui_next::motion::reduced(app)) return 0;
     frames.mark_moving();
     const float turns =
         tovik_ui::seconds(app.now() - started) / tovik_gui_next::motion::speed_scale();
     return turns - std::floor(turns);
-}
-
-Element TovikApp::render_start(Window&, App& app, tovik_gui_next::motion::tween::Frames& frames) {
-    const Tokens t = Tokens::current(app);
-    auto weak = self_;
-    auto command = [&](std::string id, Icon icon, std::string label, std::string keys,
-                       ClickHandler click) {
-        return div()
-            .with_id(std::move(id))
-            .flex_row()
-            .h(px(30))
-            .padding(Edges::xy(8, 0))
-            .gap(8)
-            .rounded(6)
-            .items(tovik_ui::Align::Center)
-            .bg(t.wash(0.06f))
-            .on_click(std::move(click))
-            .child(tovik_gui_next::icon::at(icon, t.accent, 14))
-            .child(div().text_colour(t.text[0]).child(label))
-            .child(div().flexible())
-            .child(div().text_colour(t.text[2]).child(keys));
-    };
-    auto col = div().flex_col().w(px(420)).margin(Edges{0, 0, 24, 0});
-    // Until the first document of the run opens, the mark draws itself on.
-    const tovik_gui_next::logo::Logo mark{.colour = t.text[0], .size = 40};
-    Element logo = opened_any
-                       ? tovik_gui_next::logo::Logo(mark).into_element()
-                       : tovik_ui::animated(
-                             "start-mark", tovik_gui_next::motion::spec::START_MARK.animation(),
-                             [mark](float drawn) { return mark.with_drawn(drawn).into_element(); });
-    col.child(div()
-                  .flex_row()
-                  .gap(12)
-                  .padding(Edges::xy(8, 0))
-                  .items(tovik_ui::Align::Center)
-                  .child(std::move(logo))
-                  .child(div().text_size(18).text_colour(t.text[0]).child("MORVEL")));
-    col.child(div().padding(Edges{16, 8, 16, 8}).child(rule::hairline(t)));
-    col.child(command("start-new", Icon::Plus, "New invoice", key_caps_text("secondary-n"),
-                      [weak](const ClickEvent&, Window& w, App& app) {
-                          if (auto o = weak.upgrade()) (*o)->start_wizard(w, app);
-                      }));
-    col.child(command("start-open", Icon::FolderOpen, "Open / edit invoice …",
-                      key_caps_text("secondary-o"), [weak](const ClickEvent&, Window& w, App& app) {
-                          if (auto o = weak.upgrade()) (*o)->open_dialog(w, app);
-                      }));
-    col.child(div()
-                  .padding(Edges{12, 0, 0, 8})
-                  .text_size(11)
-                  .text_colour(t.text[2])
-                  .child("XML and ZUGFeRD PDF, or dropped anywhere in the window."));
-    col.child(div().padding(Edges{16, 8, 16, 8}).child(rule::hairline(t)));
-    auto examples = section::section(t, "Examples");
-    for (const auto& rs : tovik_examples::rulesets()) {
-        auto open_example = [weak](const tovik_examples::Example* ex) {
-            return [weak, ex](const ClickEvent&, Window& w, App& app) {
-                if (auto o = weak.upgrade())
-                    (*o)->open_new(std::string(ex->xml), std::string(ex->file), w, app);
-            };
-        };
-        auto row = div()
-                       .with_id(fmt::format("example-{}", rs.label))
-                       .flex_row()
-                       .h(px(30))
-                       .padding(Edges::xy(8, 0))
-                       .gap(8)
-                       .rounded(6)
-                       .text_size(12)
-                       .items(tovik_ui::Align::Center);
-        if (const auto* ex = rs.default_example()) row.on_click(open_example(ex));
-        row.child(div().flexible().child(std::string(rs.label)));
-        row.child(div().w(px(56)).text_colour(t.text[2]).child(std::string(rs.version)));
-        auto slots = div().flex_row().w(px(104)).gap(4);
-        for (std::string_view syntax : {"UBL", "CII"}) {
-            const tovik_examples::Example* found = nullptr;
-            for (const auto* ex : rs.examples)
-                if (ex->syntax == syntax) {
-                    found = ex;
-                    break;
-                }
-            auto slot = div().w(px(50));
-            if (found)
-                slot.child(chip::Chip::make(syntax)
-                               .id(fmt::format("example-{}-{}", rs.label, syntax))
-                               .on_click(open_example(found))
-                               .into_element());
-            slots.child(std::move(slot));
-        }
-        row.child(std::move(slots));
-        examples.child(std::move(row));
-    }
-    col.child(std::move(examples));
-    col.child(div().padding(Edges{16, 8, 16, 8}).child(rule::hairline(t)));
-    auto sdk = div()
-                   .with_id("sdk")
-                   .flex_row()
-                   .h(px(30))
-                   .padding(Edges::xy(8, 0))
-                   .gap(4)
-                   .rounded(6)
-                   .items(tovik_ui::Align::Center)
-                   .bg(t.wash(0.06f))
-                   .on_click(on(weak, [](TovikApp& o, Window&, App& app) {
-                       o.sdk_card = ++o.sdk_card_key;
-                       o.redraw(app);
-                   }));
-    for (Element& word : sdk_words(t, sdk_phase(app, frames))) sdk.child(std::move(word));
-    sdk.child("🎉");
-    col.child(std::move(sdk));
-    return div().flexible().centred().child(std::move(col));
 }
 
 }  // namespace tovik_app

@@ -73,7 +73,9 @@ Element TovikApp::render_sidebar(Window&, App& app, tovik_gui_next::motion::twee
                                          return brand::sweep_ink(t, base, progress, place);
                                      })
                                      .into_element()));
+        // The heading's action stands at the row's right end, clear of the heading.
         auto files = section::section(t, "Files");
+        files.items(tovik_ui::Align::Center).child(div().flexible());
         files.child(button::IconButton{.id = "open-file", .icon = Icon::FolderOpen}
                         .tooltip(tooltip::Tip::text_builder(
                             fmt::format("Open file … ({})", key_caps_text("secondary-o"))))
