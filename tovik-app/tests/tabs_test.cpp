@@ -647,6 +647,20 @@ TEST_F(Shell, StartScreenListsEveryExampleRowUnderItsHeading) {
     expect_words_fit(*examples, "examples");
 }
 
+TEST_F(Shell, TheSdkLineSweepsItsColoursFrameByFrameWhileTheStartScreenShows) {
+    auto first_colour = [&] {
+        // "sdk" > the group of "MORVEL" > its "M".
+        return *frame().find("sdk")->children[0].children[0].style.text_colour;
+    };
+    const tovik_ui::Hsla before = first_colour();
+    settle();
+    frame();
+    EXPECT_TRUE(window->needs_frame());
+    app.advance(std::chrono::milliseconds(250));
+    const tovik_ui::Hsla after = first_colour();
+    EXPECT_GT(std::abs(after.h - before.h) + std::abs(after.l - before.l), 0.01f);
+}
+
 TEST_F(Shell, StartCommandsShowTheKeysOfTheirActionsAsCaps) {
     for (const auto& [id, action] :
          {std::pair{"start-new", actions::NEW}, std::pair{"start-open", actions::OPEN}}) {
