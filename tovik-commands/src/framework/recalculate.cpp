@@ -9,6 +9,7 @@
 #include <tovik_commands/recalculate/vat_amount.hpp>
 #include <tovik_commands/recalculate/vat_breakdown.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -83,6 +84,11 @@ Before Before::changed() { return Before(); }
 
 Before Before::of(const Invoice& invoice) {
     Before before;
+    // Without a stated tax amount there is no rounding of the issuer's to keep.
+    const bool stated = std::any_of(
+        invoice.vat_breakdowns.begin(), invoice.vat_breakdowns.end(),
+        [](const auto& entry) { return entry.tax_amount && !entry.tax_amount->text.empty(); });
+    if (!stated) return before;
     auto result = run(Cx(invoice));
     if (!result) return before;
     for (const Derived& derived : result->derived) {
