@@ -17,6 +17,7 @@
 #include <tovik_ui/paint.hpp>
 #include <tovik_ui/text.hpp>
 #include <tovik_validation/pool.hpp>
+#include <tovik_validation_verify/verify.hpp>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -54,6 +55,8 @@ struct Shell : ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
+        // Edits are checked against the validation front, as in the program.
+        tovik_validation_verify::install();
         tovik_designsystem::init(app);
         start::keys(app);
         object = TovikApp::make(app, std::make_shared<tovik_validation::pool::ValidatorPool>(
@@ -278,6 +281,32 @@ TEST_F(Shell, ARefusedCommandLeavesTheDocumentAsItWas) {
     ASSERT_TRUE(reply && *reply);
     EXPECT_FALSE((*reply)->empty());
     EXPECT_EQ(object->tabs[0].document->text(), "<NoInvoice/>");
+}
+
+TEST_F(Shell, TheCommandsViewRefusesACommandThatBreaksARuleAndNamesIt) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    const std::string before = object->tabs[0].document->text();
+    auto run = [&](std::string_view tool, std::string_view arguments) {
+        auto command = tovik_commands::meta::Meta::from_tool_text(tool, arguments);
+        EXPECT_TRUE(command) << tool;
+        std::optional<std::optional<std::string>> reply;
+        object->run_in_a_tab(
+            object->tabs[0].document.id(), std::move(*command),
+            [&](std::optional<std::string> refusal) { reply = refusal; }, app);
+        EXPECT_TRUE(reply) << tool;
+        return reply.value_or(std::nullopt);
+    };
+    // An exempt line without an exempt breakdown entry.
+    const auto refusal = run("set_line_vat", R"({"line": "1", "category_code": "E", "rate": "0"})");
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find("BR-E-10"), std::string::npos) << *refusal;
+    EXPECT_EQ(object->tabs[0].document->text(), before);
+    EXPECT_FALSE(object->tabs[0].document->dirty());
+    // A raw write is never refused by the check.
+    const auto raw = run("set_field", R"({"key": "/BT-5", "text": "ZZZ"})");
+    EXPECT_FALSE(raw) << raw.value_or("");
+    EXPECT_NE(object->tabs[0].document->text().find(">ZZZ<"), std::string::npos);
 }
 
 TEST_F(Shell, ClosingADirtyTabAsksAndDiscardClosesTheOneAskedAbout) {
