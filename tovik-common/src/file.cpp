@@ -1,6 +1,7 @@
 #include <tovik_common/file.hpp>
 
 #include <fmt/format.h>
+#include <tovik_common/expected.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,14 +19,44 @@ std::string failure(const std::filesystem::path& path, int error) {
     return fmt::format("{}: {}", path.string(), std::strerror(error));
 }
 
+// The file a path names once the symbolic links of its last name are
+// followed, so that writing through a link replaces what it points at and
+// leaves the link. The kernel's limit on links in a row applies.
+std::expected<std::filesystem::path, std::string> link_target(std::filesystem::path path) {
+    constexpr int MAX_LINKS = 40;
+    for (int hops = 0; hops <= MAX_LINKS; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::error_code error;
+        std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error) return std::unexpected(failure(path, error.value()));
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return std::unexpected(failure(path, ELOOP));
+}
+
+// Makes a rename in `directory` durable: the new directory entry is on disk
+// when this returns. File systems that cannot sync a directory say EINVAL.
+std::expected<void, std::string> sync_directory(const std::filesystem::path& directory) {
+    const std::filesystem::path dir = directory.empty() ? "." : directory;
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(failure(dir, errno));
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0 && error != EINVAL) return std::unexpected(failure(dir, error));
+    return {};
+}
+
 }  // namespace
 
 std::filesystem::path temporary(const std::filesystem::path& target) {
     return target.parent_path() / (target.filename().string() + ".tovik-tmp");
 }
 
-std::expected<void, std::string> write_replacing(const std::filesystem::path& path,
+std::expected<void, std::string> write_replacing(const std::filesystem::path& named,
                                                  std::string_view bytes) {
+    const std::filesystem::path path = TOVIK_TRY(link_target(named));
     const std::filesystem::path tmp = temporary(path);
 
     struct stat st {};
@@ -66,7 +97,7 @@ std::expected<void, std::string> write_replacing(const std::filesystem::path& pa
         ::unlink(tmp.c_str());
         return std::unexpected(failure(path, error));
     }
-    return {};
+    return sync_directory(path.parent_path());
 }
 
 }  // namespace tovik_common::file

@@ -13,10 +13,12 @@ std::filesystem::path temporary(const std::filesystem::path& target);
 // Replaces the file at `path` with `bytes` so that a reader sees the old or
 // the new file, never a part: the bytes go into the temporary sibling (opened
 // exclusively, links not followed, given the target's mode, synced), which is
-// then renamed over the target. A stale temporary of an earlier run is
-// cleared only when it is a plain file; anything else planted there stops the
-// write. On failure the temporary is removed and the target is untouched.
-// Errors read "<path>: <system error text>".
+// then renamed over the target, and the directory is synced so that the
+// rename survives a crash. When `path` is a symbolic link, the file it points
+// at (links followed) is replaced and the link stays. A stale temporary of an
+// earlier run is cleared only when it is a plain file; anything else planted
+// there stops the write. On failure the temporary is removed and the target
+// is untouched. Errors read "<path>: <system error text>".
 std::expected<void, std::string> write_replacing(const std::filesystem::path& path,
                                                  std::string_view bytes);
 
