@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -49,6 +50,43 @@ std::expected<void, std::string> sync_directory(const std::filesystem::path& dir
 }
 
 }  // namespace
+
+std::expected<std::string, ReadError> read_whole(const std::filesystem::path& path) {
+    const auto refused = [&](std::string reason) {
+        return std::unexpected(ReadError{path.string(), std::move(reason)});
+    };
+    const auto too_large = [&] {
+        return refused("larger than 64 MiB, more than an invoice takes");
+    };
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } in{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (in.fd < 0) return refused(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0) return refused(std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return refused(std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode)) return refused("not a regular file");
+    if (::fcntl(in.fd, F_SETFL, ::fcntl(in.fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        return refused(std::strerror(errno));
+    if (static_cast<std::uint64_t>(st.st_size) > MAX_READ) return too_large();
+    std::string out;
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return refused(std::strerror(errno));
+        }
+        out.append(buffer, static_cast<std::size_t>(n));
+        if (out.size() > MAX_READ) return too_large();
+    }
+    return out;
+}
 
 std::filesystem::path temporary(const std::filesystem::path& target) {
     return target.parent_path() / (target.filename().string() + ".tovik-tmp");

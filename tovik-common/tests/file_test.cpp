@@ -131,4 +131,39 @@ TEST(WriteReplacing, ThroughALinkTheTargetIsReplacedAndTheLinkStays) {
         << refused.error();
 }
 
+// A file of `size` bytes that takes no room: a hole.
+fs::path sparse(const fs::path& path, std::uintmax_t size) {
+    std::ofstream{path};
+    fs::resize_file(path, size);
+    return path;
+}
+
+TEST(ReadWhole, ReadsRegularFilesUpToTheCap) {
+    using tovik_common::file::MAX_READ;
+    using tovik_common::file::read_whole;
+    using tovik_common::file::ReadError;
+    Dir dir;
+    std::ofstream(dir.path / "small.xml") << "<a/>";
+    EXPECT_EQ(read_whole(dir.path / "small.xml"), "<a/>");
+    const auto at_cap = read_whole(sparse(dir.path / "at-cap", MAX_READ));
+    ASSERT_TRUE(at_cap);
+    EXPECT_EQ(at_cap->size(), MAX_READ);
+
+    ASSERT_EQ(::mkfifo((dir.path / "pipe").c_str(), 0600), 0);
+    const std::string too_large = "larger than 64 MiB, more than an invoice takes";
+    const struct {
+        fs::path path;
+        std::string reason;
+    } refused[] = {
+        {sparse(dir.path / "over-cap", MAX_READ + 1), too_large},
+        {dir.path / "pipe", "not a regular file"},
+        {dir.path, "Is a directory"},
+        {dir.path / "missing.xml", "No such file or directory"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(read_whole(c.path).error(), (ReadError{c.path.string(), c.reason}));
+    EXPECT_EQ(read_whole(dir.path / "pipe").error().message(),
+              (dir.path / "pipe").string() + ": not a regular file");
+}
+
 }  // namespace

@@ -1,11 +1,31 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace tovik_common::file {
+
+// More than an invoice takes: whole-file reads stop here.
+inline constexpr std::size_t MAX_READ = std::size_t{64} << 20;
+
+// Why a file could not be read whole.
+struct ReadError {
+    std::string path;
+    std::string reason;  // the system's text, or one of ours
+    // "<path>: <reason>"
+    std::string message() const { return path + ": " + reason; }
+    bool operator==(const ReadError&) const = default;
+};
+
+// The whole of a regular file of at most MAX_READ bytes. Opened without
+// blocking, so that a named pipe or a device is refused ("not a regular
+// file") instead of waiting for a writer; a larger file is refused before it
+// is read and a file that grows while read is refused when it passes the cap
+// ("larger than 64 MiB, more than an invoice takes").
+std::expected<std::string, ReadError> read_whole(const std::filesystem::path& path);
 
 // The sibling a replacing write goes through: "<name>.tovik-tmp".
 std::filesystem::path temporary(const std::filesystem::path& target);
