@@ -346,6 +346,53 @@ TEST_F(Shell, ClosingTheWindowWithUnsavedTabsAsks) {
     EXPECT_TRUE(quit);
 }
 
+// Closing a tab asks; closing the window meanwhile waits behind that question
+// and, when it comes, names only what is unsaved then.
+TEST_F(Shell, AQuitQuestionWaitsBehindAPendingCloseQuestion) {
+    object->open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
+    settle();
+    for (auto& tab : object->tabs)
+        tovik_document::Document::set_xml(tab.document, app, "<changed/>", 1);
+    bool quit = false;
+    object->quit = [&](tovik_ui::App&) { quit = true; };
+    const auto question = [&] { return frame().find("close-confirm")->all_text(); };
+
+    object->close_file(0, *window, app);
+    EXPECT_FALSE(object->may_quit(app));
+    EXPECT_FALSE(object->may_quit(app));  // asked once
+    EXPECT_NE(question().find("a.xml has unsaved changes."), std::string::npos) << question();
+    object->answer_confirm(true, app);
+    ASSERT_EQ(object->tabs.size(), 1u);
+    EXPECT_NE(question().find("b.xml has unsaved changes."), std::string::npos) << question();
+    EXPECT_FALSE(quit);
+    object->answer_confirm(true, app);
+    EXPECT_TRUE(quit);
+}
+
+TEST_F(Shell, CancellingACloseQuestionShowsTheQuitQuestionBehindIt) {
+    object->open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
+    settle();
+    for (auto& tab : object->tabs)
+        tovik_document::Document::set_xml(tab.document, app, "<changed/>", 1);
+    bool quit = false;
+    object->quit = [&](tovik_ui::App&) { quit = true; };
+
+    object->close_file(1, *window, app);
+    EXPECT_FALSE(object->may_quit(app));
+    object->close_file(0, *window, app);
+    object->answer_confirm(false, app);  // keeps b.xml
+    ASSERT_TRUE(object->confirm);
+    EXPECT_TRUE(object->confirm->quitting);
+    EXPECT_EQ(object->confirm->name, "a.xml, b.xml");
+    object->answer_confirm(false, app);  // stays open
+    ASSERT_TRUE(object->confirm);        // the close question for a.xml, asked last
+    EXPECT_EQ(object->confirm->name, "a.xml");
+    object->answer_confirm(false, app);
+    EXPECT_FALSE(object->confirm);
+    EXPECT_FALSE(quit);
+    EXPECT_EQ(object->tabs.size(), 2u);
+}
+
 TEST_F(Shell, SaveAsOfADocumentThatCannotBeSavedSaysWhyWithoutADialog) {
     fs::path bad = dir / "bad.xml";
     std::ofstream(bad, std::ios::binary) << "<a>\xFF</a>";
