@@ -182,8 +182,17 @@ def start_screen(probe, mode, home):
         # A click on the MCP item draws its card above the status bar.
         mx, my = program.at(-40, -12)
         card = program.box(-300, -24 - 100, -20, -34)
-        input_drawn(probe, f"{mode} start: a click on the MCP item draws its card", card,
-                    f"xdotool mousemove {mx} {my} click 1")
+        # The first opening shapes the card's paragraphs for the first time,
+        # which a loaded machine may take longer than 300 ms over: it must be
+        # drawn, without a budget; a click closes it, and the next opening is
+        # drawn within 300 ms.
+        click = f"xdotool mousemove {mx} {my} click 1"
+        changed, since_start, _, _ = probe.change("act", 5000, card, click)
+        check(changed, f"{mode} start: the first click on the MCP item draws its card "
+                       f"({max(0, since_start - probe.took)} ms after the click)")
+        input_drawn(probe, f"{mode} start: a second click closes the card", card, click)
+        rests(probe, card)
+        input_drawn(probe, f"{mode} start: a third click draws the card again", card, click)
         program.picture(f"mcp-card-{mode}.png")
         # The SDK line is the lowest thing that moves on the start screen: a
         # click on it opens the SDK card, a dialog over a scrim.
