@@ -112,8 +112,8 @@ def input_drawn(probe, what, box, command):
     so the time counts from its end (a change before it counts as 0)."""
     changed, since_start, _, _ = probe.change("act", 2000, box, command)
     late = max(0, since_start - probe.took)
-    check(changed and late <= BUDGET_MS,
-          f"{what}: drawn {late} ms after the input (xdotool ran {probe.took} ms)")
+    when = f"drawn {late} ms after the input" if changed else "not drawn within 2 s"
+    check(changed and late <= BUDGET_MS, f"{what}: {when} (xdotool ran {probe.took} ms)")
 
 
 def moving(probe, what, box, count=5, attempts=3):
