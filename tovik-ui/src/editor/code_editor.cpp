@@ -23,6 +23,11 @@ constexpr float FONT_SIZE = 13;
 constexpr float GUTTER_PADDING = 10;
 constexpr float TEXT_PADDING = 8;
 constexpr float CARET_WIDTH = 1.5f;
+// Parsing right after an edit, at the opening of a text, and in each later
+// slice on the UI thread (microseconds).
+constexpr std::uint64_t EDIT_PARSE_US = 8'000;
+constexpr std::uint64_t OPEN_PARSE_US = 5'000;
+constexpr std::uint64_t SLICE_PARSE_US = 8'000;
 
 using tovik_common::utf8::is_continuation;
 
@@ -169,6 +174,7 @@ struct CodeEditor::Impl {
     // Caches of the paint step: the shaped lines of the last frame and the
     // palette of the theme text it was read from.
     mutable std::unordered_map<std::size_t, ShapedEditorLine> lines;
+    mutable bool parse_scheduled = false;
     mutable std::string palette_source;
     mutable Palette palette;
 
@@ -199,6 +205,7 @@ struct CodeEditor::Impl {
             e.new_end = new_end;
             e.new_end_point = point_of(buffer, new_end);
             highlighter->edit(buffer, e);
+            highlighter->step(buffer, EDIT_PARSE_US);
         }
         auto shift = [&](std::size_t pos) {
             if (pos >= end) return pos - end + new_end;
@@ -215,7 +222,10 @@ struct CodeEditor::Impl {
 
     void set_text(std::string_view text) {
         buffer.assign(text);
-        if (highlighter) highlighter->parse(buffer);
+        if (highlighter) {
+            highlighter->parse(buffer);
+            highlighter->step(buffer, OPEN_PARSE_US);
+        }
         anchor = clamp(anchor);
         head = clamp(head);
         std::erase_if(marks, [&](const Mark& m) { return m.end > buffer.size(); });
@@ -329,6 +339,7 @@ void CodeEditor::open_gutter_menu(Point at) {
 }
 void CodeEditor::close_gutter_menu() { impl_->menu_open = false; }
 const std::string& CodeEditor::language() const { return impl_->language_name; }
+bool CodeEditor::parsing() const { return impl_->highlighter && impl_->highlighter->pending(); }
 const FocusHandle& CodeEditor::focus_handle() const { return impl_->focus; }
 
 std::vector<Highlight> CodeEditor::highlights(std::size_t start, std::size_t end) const {
@@ -584,9 +595,35 @@ Element menu_entry(const WeakEntity<CodeEditor>& weak, std::string id, const std
 
 }  // namespace
 
+namespace {
+
+// Parses on in slices with a pause between them, in which the window paints
+// and takes its events.
+void continue_parsing(const WeakEntity<CodeEditor>& weak, App& app) {
+    app.after(std::chrono::milliseconds(1), [weak](App& app) {
+        auto e = weak.upgrade();
+        if (!e) return;
+        bool more = false;
+        app.update(*e, [&](CodeEditor& ed, App&) { more = ed.parse_slice(SLICE_PARSE_US); });
+        if (more) continue_parsing(weak, app);
+    });
+}
+
+}  // namespace
+
+bool CodeEditor::parse_slice(std::uint64_t budget_us) {
+    impl_->parse_scheduled =
+        impl_->highlighter && impl_->highlighter->step(impl_->buffer, budget_us);
+    return impl_->parse_scheduled;
+}
+
 Element code_editor(const Entity<CodeEditor>& editor, App& app) {
     const CodeEditor::Impl& st = *editor->impl_;
     const WeakEntity<CodeEditor> weak = editor.downgrade();
+    if (editor->parsing() && !st.parse_scheduled) {
+        st.parse_scheduled = true;
+        continue_parsing(weak, app);
+    }
     const Theme fallback = Theme::builtin(false);
     const Theme* theme = app.try_global<Theme>();
     const Palette& pal = st.palette_of(theme ? *theme : fallback);
@@ -646,6 +683,7 @@ Element code_editor(const Entity<CodeEditor>& editor, App& app) {
         Element menu = div();
         menu.with_id("code-editor-gutter-menu")
             .flex_col()
+            .stop_mouse_down()
             .padding(Edges::all(4))
             .bg(pal.background)
             .border(Edges::all(1), pal.line_number)
@@ -655,7 +693,7 @@ Element code_editor(const Entity<CodeEditor>& editor, App& app) {
                               Gutter::LineNumbers, st.gutter == Gutter::LineNumbers, pal))
             .child(menu_entry(weak, "gutter-labels", st.menu_labels, Gutter::Labels,
                               st.gutter == Gutter::Labels, pal));
-        root.child(deferred(1, anchored(Corner::TopLeft, st.menu_at, 8, std::move(menu))));
+        root.child(anchored(Corner::TopLeft, st.menu_at, 8, deferred(1, std::move(menu))));
     }
     return root;
 }

@@ -33,15 +33,20 @@ Highlighter::~Highlighter() {
     ts_parser_delete(parser_);
 }
 
-void Highlighter::parse(const TextBuffer& text) {
+void Highlighter::parse(const TextBuffer&) {
+    ts_parser_reset(parser_);
     if (tree_) ts_tree_delete(tree_);
     tree_ = nullptr;
-    TSInput input{const_cast<TextBuffer*>(&text), read_chunk, TSInputEncodingUTF8};
-    tree_ = ts_parser_parse(parser_, nullptr, input);
+    pending_ = true;
+    spent_us_ = 0;
 }
 
-void Highlighter::edit(const TextBuffer& text, const TreeEdit& e) {
-    if (!tree_) return parse(text);
+void Highlighter::edit(const TextBuffer&, const TreeEdit& e) {
+    // A parse under way read the text before this edit: it starts again.
+    ts_parser_reset(parser_);
+    pending_ = true;
+    spent_us_ = 0;
+    if (!tree_) return;
     const TSInputEdit input_edit{static_cast<std::uint32_t>(e.start),
                                  static_cast<std::uint32_t>(e.old_end),
                                  static_cast<std::uint32_t>(e.new_end),
@@ -49,10 +54,28 @@ void Highlighter::edit(const TextBuffer& text, const TreeEdit& e) {
                                  e.old_end_point,
                                  e.new_end_point};
     ts_tree_edit(tree_, &input_edit);
+}
+
+bool Highlighter::step(const TextBuffer& text, std::uint64_t budget_us) {
+    if (!pending_) return false;
+    ts_parser_set_timeout_micros(parser_, budget_us);
     TSInput input{const_cast<TextBuffer*>(&text), read_chunk, TSInputEncodingUTF8};
+    // A parse that ran out of time resumes where it stopped when called again
+    // with the same old tree and text.
     TSTree* next = ts_parser_parse(parser_, tree_, input);
-    ts_tree_delete(tree_);
+    if (!next) {
+        spent_us_ += budget_us;
+        if (spent_us_ < PARSE_LIMIT_US) return true;
+        ts_parser_reset(parser_);
+        if (tree_) ts_tree_delete(tree_);
+        tree_ = nullptr;
+        pending_ = false;
+        return false;
+    }
+    if (tree_) ts_tree_delete(tree_);
     tree_ = next;
+    pending_ = false;
+    return false;
 }
 
 bool Highlighter::holds(const TextBuffer& text, const TSQueryMatch& m) const {

@@ -41,11 +41,21 @@ class Highlighter {
     Highlighter& operator=(const Highlighter&) = delete;
 
     const Language& language() const { return *language_; }
-    // Parses the whole text afresh.
+    // Parsing runs in slices of bounded time, so that a large text or one that
+    // sends the parser into long error recovery never stalls the window: the
+    // last complete tree (edited to follow the text) keeps colouring until a
+    // new one is done. Parsing a text version gives up after PARSE_LIMIT of
+    // work; the text then stays without colours until the next edit.
+    static constexpr std::uint64_t PARSE_LIMIT_US = 30'000'000;
+
+    // Starts parsing the whole text afresh.
     void parse(const TextBuffer& text);
-    // Tells the tree of an edit already made to `text` and parses again,
-    // reusing what the edit left untouched.
+    // Tells the tree of an edit already made to `text` and starts parsing
+    // again, reusing what the edit left untouched.
     void edit(const TextBuffer& text, const TreeEdit& e);
+    // Parses for at most `budget_us` microseconds; true while work remains.
+    bool step(const TextBuffer& text, std::uint64_t budget_us);
+    bool pending() const { return pending_; }
 
     // The captures of nodes that meet [start, end) whose text predicates hold,
     // in the order the query cursor gives them.
@@ -66,6 +76,8 @@ class Highlighter {
     TSParser* parser_ = nullptr;
     TSTree* tree_ = nullptr;
     TSQueryCursor* cursor_ = nullptr;
+    bool pending_ = false;
+    std::uint64_t spent_us_ = 0;
 };
 
 // The row and byte column of an offset.

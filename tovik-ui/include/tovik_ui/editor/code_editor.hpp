@@ -13,6 +13,7 @@
 #include <tovik_ui/entity.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -122,6 +123,12 @@ class CodeEditor {
     void close_gutter_menu();
 
     const std::string& language() const;
+    // Whether the syntax tree is still being made: parsing goes on in slices
+    // while the editor's element is shown, and the text is painted with the
+    // colours of the last complete tree meanwhile.
+    bool parsing() const;
+    // Parses for at most `budget_us` microseconds; true while work remains.
+    bool parse_slice(std::uint64_t budget_us);
     // The highlighting of the bytes [start, end).
     std::vector<Highlight> highlights(std::size_t start, std::size_t end) const;
 
