@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
@@ -83,7 +83,7 @@ class QtWindow final : public QRasterWindow {
     // and draw again when asked to.
     void pump() {
         schedule_();
-        if (window_.needs_frame()) requestUpdate();
+        if (window_.needs_frame()) update();
         setCursor(QCursor(qcursor(window_.cursor())));
     }
 
@@ -183,7 +183,9 @@ class QtPlatform final : public Platform {
         if (auto it = windows.find(&w); it != windows.end()) it->second->startSystemMove();
     }
     void request_frame(Window& w) override {
-        if (auto it = windows.find(&w); it != windows.end()) it->second->requestUpdate();
+        // update(), not requestUpdate(): a raster window paints only a region
+        // marked dirty, and requestUpdate() marks none.
+        if (auto it = windows.find(&w); it != windows.end()) it->second->update();
     }
 };
 
@@ -200,7 +202,7 @@ struct Application::Impl {
     void schedule() {
         app->run_until_idle();
         for (auto& w : windows)
-            if (w->model().needs_frame()) w->requestUpdate();
+            if (w->model().needs_frame()) w->update();
         if (auto next = app->next_deadline()) {
             const auto ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(*next - app->now()).count();
