@@ -25,7 +25,7 @@ constexpr float TEXT_PADDING = 8;
 constexpr float CARET_WIDTH = 1.5f;
 // Parsing right after an edit, at the opening of a text, and in each later
 // slice on the UI thread (microseconds).
-constexpr std::uint64_t EDIT_PARSE_US = 8'000;
+constexpr std::uint64_t EDIT_PARSE_US = 30'000;
 constexpr std::uint64_t OPEN_PARSE_US = 5'000;
 constexpr std::uint64_t SLICE_PARSE_US = 8'000;
 
