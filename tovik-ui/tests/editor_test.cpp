@@ -28,6 +28,13 @@ void register_xml() {
     ASSERT_TRUE(done);
 }
 
+// Parses to the end, however long the slices take on a busy machine.
+CodeEditor& parsed(CodeEditor& ed) {
+    while (ed.parse_slice(1'000'000)) {
+    }
+    return ed;
+}
+
 const std::string SAMPLE =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<!-- Rechnung -->\n"
@@ -51,13 +58,15 @@ struct Fixture {
     std::shared_ptr<Scene> scene = std::make_shared<Scene>();
     Window* window = nullptr;
 
-    explicit Fixture(std::string_view text, Size size = {800, 400}) {
+    // With `parse` the editor's tree is complete before the first frame.
+    explicit Fixture(std::string_view text, Size size = {800, 400}, bool parse = true) {
         register_xml();
         editor = app.insert(CodeEditor("xml", text));
         scene->build = [this](Window&, App& a) {
             return div().size(percent(100)).flex_col().child(code_editor(editor, a));
         };
         window = &app.open_window(size, [this](Window&, App&) { return scene; });
+        if (parse) app.update(editor, [](CodeEditor& ed, App&) { parsed(ed); });
     }
     // Lets the slices of parsing that the editor's element started run out.
     void finish_parsing() {
@@ -215,7 +224,8 @@ TEST(CodeEditorHighlight, PaintedColoursFollowTreeSitterCaptures) {
 // What a few well-known pieces of XML are captured as.
 TEST(CodeEditorHighlight, CapturesOfKnownTokens) {
     register_xml();
-    const CodeEditor ed("xml", SAMPLE);
+    CodeEditor ed("xml", SAMPLE);
+    parsed(ed);
     const auto runs = ed.highlights(0, SAMPLE.size());
     auto capture_at = [&](std::size_t byte) -> std::string {
         for (const auto& h : runs)
@@ -273,7 +283,11 @@ TEST(CodeEditorHighlight, IncrementalReparseEqualsFreshParse) {
     register_xml();
     CodeEditor ed("xml", SAMPLE);
     Platform platform;
-    auto fresh = [&] { return CodeEditor("xml", ed.text()).highlights(0, ed.buffer().size()); };
+    parsed(ed);
+    auto fresh = [&] {
+        CodeEditor other("xml", ed.text());
+        return parsed(other).highlights(0, ed.buffer().size());
+    };
     struct Step {
         const char* what;
         std::function<void()> apply;
@@ -308,6 +322,7 @@ TEST(CodeEditorHighlight, IncrementalReparseEqualsFreshParse) {
     };
     for (const auto& s : steps) {
         s.apply();
+        parsed(ed);
         EXPECT_EQ(ed.highlights(0, ed.buffer().size()), fresh()) << s.what << ": " << ed.text();
     }
 }
@@ -507,7 +522,7 @@ TEST(CodeEditorView, ShapesOnlyVisibleLinesAndKeepsThem) {
     std::string text;
     for (int i = 0; i < 100000; ++i) text += "<v>" + std::to_string(i) + "</v>\n";
     text = "<r>\n" + text + "</r>\n";
-    Fixture f(text, {600, 300});
+    Fixture f(text, {600, 300}, false);
     auto counting = std::make_shared<CountingText>();
     f.app.set_text_system(counting);
     f.draw();
@@ -541,7 +556,7 @@ TEST(CodeEditorView, LargeTextIsColouredOnceParsed) {
     std::string text = "<r>\n";
     while (text.size() < 1'000'000) text += "  <cbc:Note>Zeile</cbc:Note>\n";
     text += "</r>\n";
-    Fixture f(text, {600, 300});
+    Fixture f(text, {600, 300}, false);
     install_theme(f.app, {{"tag", "#0000aa"}});
     EXPECT_TRUE(f.editor->parsing());
     auto tag_painted = [&] {
