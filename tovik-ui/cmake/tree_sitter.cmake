@@ -31,11 +31,11 @@ if(NOT ts_max MATCHES "^[0-9]+$" OR NOT ts_min MATCHES "^[0-9]+$" OR NOT grammar
                       "or of the XML grammar (${TOVIK_XML_GRAMMAR_DIR})")
 endif()
 if(grammar_abi LESS ts_min OR grammar_abi GREATER ts_max)
-  message(FATAL_ERROR "The XML grammar has language version ${grammar_abi}, but the installed "
-                      "tree-sitter ${TOVIK_TREE_SITTER_VERSION} reads versions ${ts_min} to ${ts_max}: "
-                      "install the grammar version that scripts/setup names")
+  message(FATAL_ERROR "The XML grammar (${TOVIK_XML_GRAMMAR_DIR}) has language version "
+                      "${grammar_abi}, but the installed tree-sitter library reads versions "
+                      "${ts_min} to ${ts_max}: install the grammar version that scripts/setup names")
 endif()
-message(STATUS "XML grammar: language version ${grammar_abi} (tree-sitter ${TOVIK_TREE_SITTER_VERSION} reads ${ts_min}-${ts_max})")
+message(STATUS "XML grammar: language version ${grammar_abi} (the tree-sitter library reads ${ts_min} to ${ts_max})")
 
 # Generated C of the grammar: compiled as it comes, without the project's warnings.
 add_library(tovik_ui_xml_grammar STATIC
