@@ -568,3 +568,14 @@ TEST(CodeEditorView, LargeTextIsColouredOnceParsed) {
     f.finish_parsing();
     EXPECT_TRUE(tag_painted());
 }
+
+// A slice of parsing run from outside the element (a view, a benchmark) leaves
+// the element's own slices going until the tree is done.
+TEST(CodeEditorView, ParsingGoesOnAfterASliceFromOutside) {
+    std::string text = "<r>\n";
+    while (text.size() < 300'000) text += "  <cbc:Note>Zeile</cbc:Note>\n";
+    text += "</r>\n";
+    Fixture f(text, {600, 300}, false);
+    f.app.update(f.editor, [](CodeEditor& ed, App&) { EXPECT_TRUE(ed.parse_slice(1)); });
+    f.finish_parsing();
+}

@@ -174,7 +174,9 @@ struct CodeEditor::Impl {
     // Caches of the paint step: the shaped lines of the last frame and the
     // palette of the theme text it was read from.
     mutable std::unordered_map<std::size_t, ShapedEditorLine> lines;
-    mutable bool parse_scheduled = false;
+    // Whether a chain of parse slices is under way (set by the element, cleared
+    // by the chain when it ends).
+    std::shared_ptr<bool> parse_scheduled = std::make_shared<bool>(false);
     mutable std::string palette_source;
     mutable Palette palette;
 
@@ -599,30 +601,32 @@ namespace {
 
 // Parses on in slices with a pause between them, in which the window paints
 // and takes its events.
-void continue_parsing(const WeakEntity<CodeEditor>& weak, App& app) {
-    app.after(std::chrono::milliseconds(1), [weak](App& app) {
+void continue_parsing(const WeakEntity<CodeEditor>& weak, std::shared_ptr<bool> scheduled,
+                      App& app) {
+    app.after(std::chrono::milliseconds(1), [weak, scheduled](App& app) {
         auto e = weak.upgrade();
         if (!e) return;
         bool more = false;
         app.update(*e, [&](CodeEditor& ed, App&) { more = ed.parse_slice(SLICE_PARSE_US); });
-        if (more) continue_parsing(weak, app);
+        if (more)
+            continue_parsing(weak, scheduled, app);
+        else
+            *scheduled = false;
     });
 }
 
 }  // namespace
 
 bool CodeEditor::parse_slice(std::uint64_t budget_us) {
-    impl_->parse_scheduled =
-        impl_->highlighter && impl_->highlighter->step(impl_->buffer, budget_us);
-    return impl_->parse_scheduled;
+    return impl_->highlighter && impl_->highlighter->step(impl_->buffer, budget_us);
 }
 
 Element code_editor(const Entity<CodeEditor>& editor, App& app) {
     const CodeEditor::Impl& st = *editor->impl_;
     const WeakEntity<CodeEditor> weak = editor.downgrade();
-    if (editor->parsing() && !st.parse_scheduled) {
-        st.parse_scheduled = true;
-        continue_parsing(weak, app);
+    if (editor->parsing() && !*st.parse_scheduled) {
+        *st.parse_scheduled = true;
+        continue_parsing(weak, st.parse_scheduled, app);
     }
     const Theme fallback = Theme::builtin(false);
     const Theme* theme = app.try_global<Theme>();
