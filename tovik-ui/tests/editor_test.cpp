@@ -569,6 +569,25 @@ TEST(CodeEditorView, LargeTextIsColouredOnceParsed) {
     EXPECT_TRUE(tag_painted());
 }
 
+// An invoice written on one line: only the line's first bytes are shaped and
+// painted, coloured as usual.
+TEST(CodeEditorView, LongLineIsPaintedInPart) {
+    std::string text = "<r>";
+    while (text.size() < 600'000) text += "<a>x</a>";
+    text += "</r>";
+    Fixture f(text, {600, 300});
+    install_theme(f.app, {{"tag", "#0000aa"}});
+    auto counting = std::make_shared<CountingText>();
+    f.app.set_text_system(counting);
+    const auto p = f.draw();
+    ASSERT_FALSE(counting->shaped.empty());
+    for (const auto& s : counting->shaped) EXPECT_LE(s.size(), 2048u);
+    bool tag = false;
+    for (const auto& op : p.all<RecordingPainter::TextOp>())
+        if (op.text == "a" && hex(op.colour) == "#0000aa") tag = true;
+    EXPECT_TRUE(tag);
+}
+
 // A slice of parsing run from outside the element (a view, a benchmark) leaves
 // the element's own slices going until the tree is done.
 TEST(CodeEditorView, ParsingGoesOnAfterASliceFromOutside) {

@@ -23,6 +23,10 @@ constexpr float FONT_SIZE = 13;
 constexpr float GUTTER_PADDING = 10;
 constexpr float TEXT_PADDING = 8;
 constexpr float CARET_WIDTH = 1.5f;
+// Bytes of a line that are shaped and painted, and the longest range of the
+// text highlighted in one query (longer views query line by line).
+constexpr std::size_t MAX_PAINTED_LINE = 2048;
+constexpr std::size_t MAX_HIGHLIGHT_RANGE = 256 * 1024;
 // Parsing right after an edit, at the opening of a text, and in each later
 // slice on the UI thread (microseconds).
 constexpr std::uint64_t EDIT_PARSE_US = 30'000;
@@ -496,14 +500,30 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
         std::min(lines - 1, static_cast<std::size_t>((vp.offset + height) / lh));
     const std::size_t cursor_line = buf.line_of(st.head);
     const bool focused = cx.window && cx.window->is_focused(st.focus);
+    // The painted end of a line: lines are not wrapped, and no window is wide
+    // enough for more than the first bytes of a long one (a whole invoice
+    // written on one line).
+    auto painted_end = [&](std::size_t line) {
+        const std::size_t ls = buf.line_start(line);
+        return std::min(buf.line_end(line), buf.char_start(ls + MAX_PAINTED_LINE));
+    };
     const std::size_t view_start = buf.line_start(first), view_end = buf.line_end(last);
-    const auto runs = ed.highlights(view_start, view_end);
+    std::vector<Highlight> runs;
+    if (view_end - view_start <= MAX_HIGHLIGHT_RANGE) {
+        runs = ed.highlights(view_start, view_end);
+    } else {
+        for (std::size_t line = first; line <= last; ++line) {
+            auto more = ed.highlights(buf.line_start(line), painted_end(line));
+            runs.insert(runs.end(), std::make_move_iterator(more.begin()),
+                        std::make_move_iterator(more.end()));
+        }
+    }
     const std::size_t sel_start = st.sel_start(), sel_end = st.sel_end();
     const float text_x = bounds.left() + gutter + TEXT_PADDING;
 
     std::unordered_map<std::size_t, ShapedEditorLine> kept;
     for (std::size_t line = first; line <= last && first < lines; ++line) {
-        const std::size_t ls = buf.line_start(line), le = buf.line_end(line);
+        const std::size_t ls = buf.line_start(line), le = painted_end(line);
         const float top = bounds.top() + static_cast<float>(line) * lh - vp.offset;
         std::string text = buf.slice(ls, le);
         auto colours = line_colours(ed, runs, ls, le, pal);
