@@ -588,6 +588,37 @@ TEST(CodeEditorView, LongLineIsPaintedInPart) {
     EXPECT_TRUE(tag);
 }
 
+// A line wider than the editor scrolls across to keep the cursor in view, and
+// back again at its start.
+TEST(CodeEditorView, ScrollsAcrossToTheCursor) {
+    const std::string text = "<a>" + std::string(200, 'x') + "</a>\n<b/>";
+    Fixture f(text, {400, 200});
+    f.draw();
+    f.window->click({100, 8});
+    auto caret_x = [](const RecordingPainter& p) -> std::optional<float> {
+        for (const auto& q : p.all<RecordingPainter::QuadOp>())
+            if (q.q.bounds.size.width == 1.5f) return q.q.bounds.left();
+        return std::nullopt;
+    };
+    auto first_x = [](const RecordingPainter& p) {
+        float x = 1e9f;
+        for (const auto& op : p.all<RecordingPainter::TextOp>())
+            if (op.text == "<" || op.text.starts_with("<a>")) x = std::min(x, op.origin.x);
+        return x;
+    };
+    const float start = first_x(f.draw());
+    f.window->key_down({*Keystroke::parse("end"), ""});
+    auto p = f.draw();
+    ASSERT_TRUE(caret_x(p));
+    EXPECT_GT(*caret_x(p), start);
+    EXPECT_LT(*caret_x(p), 400);
+    EXPECT_LT(first_x(p), start - 200 * 6.5f + 400);  // the line's start went off to the left
+    f.window->key_down({*Keystroke::parse("home"), ""});
+    p = f.draw();
+    EXPECT_FLOAT_EQ(first_x(p), start);
+    EXPECT_FLOAT_EQ(*caret_x(p), start);
+}
+
 // A slice of parsing run from outside the element (a view, a benchmark) leaves
 // the element's own slices going until the tree is done.
 TEST(CodeEditorView, ParsingGoesOnAfterASliceFromOutside) {

@@ -106,7 +106,9 @@ Palette read_palette(const Theme& theme) {
 // and read by the mouse handlers, as the runtime's scroll states are.
 struct Viewport {
     float offset = 0;
+    float x_offset = 0;
     std::optional<std::size_t> reveal_line;
+    std::optional<std::size_t> reveal_byte;  // brought into view across
     Rect bounds;
     float line_height = 16;
     float gutter_width = 0;
@@ -319,9 +321,13 @@ const std::vector<Mark>& CodeEditor::marks() const { return impl_->marks; }
 void CodeEditor::set_disabled(bool disabled) { impl_->disabled = disabled; }
 bool CodeEditor::disabled() const { return impl_->disabled; }
 
-void CodeEditor::reveal_cursor() { impl_->view->reveal_line = impl_->buffer.line_of(impl_->head); }
+void CodeEditor::reveal_cursor() {
+    impl_->view->reveal_line = impl_->buffer.line_of(impl_->head);
+    impl_->view->reveal_byte = impl_->head;
+}
 void CodeEditor::scroll_to(std::size_t start_byte, std::size_t) {
     impl_->view->reveal_line = impl_->buffer.line_of(start_byte);
+    impl_->view->reveal_byte = std::min(start_byte, impl_->buffer.size());
 }
 float CodeEditor::scroll_offset() const { return impl_->view->offset; }
 void CodeEditor::set_scroll_offset(float y) { impl_->view->offset = std::max(0.f, y); }
@@ -495,6 +501,8 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
     Painter& p = cx.painter;
     p.quad(fill(bounds, pal.background));
     p.push_clip(bounds);
+    const Rect text_area{{bounds.left() + gutter, bounds.top()},
+                         {std::max(0.f, bounds.size.width - gutter), height}};
     const std::size_t first = static_cast<std::size_t>(vp.offset / lh);
     const std::size_t last =
         std::min(lines - 1, static_cast<std::size_t>((vp.offset + height) / lh));
@@ -519,7 +527,31 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
         }
     }
     const std::size_t sel_start = st.sel_start(), sel_end = st.sel_end();
-    const float text_x = bounds.left() + gutter + TEXT_PADDING;
+
+    // Across: keep the byte to reveal inside the text area.
+    if (vp.reveal_byte) {
+        const std::size_t at = std::min(*vp.reveal_byte, buf.size());
+        const std::size_t line = buf.line_of(at), ls = buf.line_start(line);
+        const auto shaped = cx.text.shape_line(buf.slice(ls, painted_end(line)), font);
+        const float x = x_of(*shaped, at - ls);
+        const float width = text_area.size.width - 2 * TEXT_PADDING;
+        if (x - vp.x_offset > width - digit * 2 || x < vp.x_offset)
+            vp.x_offset = std::max(0.f, x - width * (x < vp.x_offset ? 1.f / 3 : 2.f / 3));
+        vp.reveal_byte.reset();
+    }
+    const float text_x = bounds.left() + gutter + TEXT_PADDING - vp.x_offset;
+    if (cursor_line >= first && cursor_line <= last && pal.active_line.a > 0)
+        p.quad(
+            fill({{bounds.left(), bounds.top() + static_cast<float>(cursor_line) * lh - vp.offset},
+                  {bounds.size.width, lh}},
+                 pal.active_line));
+    struct GutterLabel {
+        std::string text;
+        float baseline;
+        bool active;
+    };
+    std::vector<GutterLabel> gutter_labels;
+    p.push_clip(text_area);
 
     std::unordered_map<std::size_t, ShapedEditorLine> kept;
     for (std::size_t line = first; line <= last && first < lines; ++line) {
@@ -547,8 +579,6 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
         }
         const ShapedLine& whole = *shaped.whole;
         const float baseline = top + (lh - (whole.ascent + whole.descent)) / 2 + whole.ascent;
-        if (line == cursor_line && pal.active_line.a > 0)
-            p.quad(fill({{bounds.left(), top}, {bounds.size.width, lh}}, pal.active_line));
         auto band = [&](std::size_t a, std::size_t b, Hsla colour) {
             if (b < ls || a > le || (a == b)) return;
             const float x0 = x_of(whole, std::max(a, ls) - ls);
@@ -570,15 +600,17 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
         } else if (auto it = st.labels.find(line); it != st.labels.end()) {
             label = it->second;
         }
-        if (!label.empty()) {
-            const auto g = cx.text.shape_line(label, font);
-            const float gx = st.gutter == Gutter::LineNumbers
-                                 ? bounds.left() + gutter - GUTTER_PADDING - g->width
-                                 : bounds.left() + GUTTER_PADDING;
-            p.text(*g, {gx, baseline},
-                   line == cursor_line ? pal.active_line_number : pal.line_number);
-        }
+        if (!label.empty())
+            gutter_labels.push_back({std::move(label), baseline, line == cursor_line});
         kept.emplace(line, std::move(shaped));
+    }
+    p.pop_clip();
+    for (const GutterLabel& g : gutter_labels) {
+        const auto shaped = cx.text.shape_line(g.text, font);
+        const float gx = st.gutter == Gutter::LineNumbers
+                             ? bounds.left() + gutter - GUTTER_PADDING - shaped->width
+                             : bounds.left() + GUTTER_PADDING;
+        p.text(*shaped, {gx, g.baseline}, g.active ? pal.active_line_number : pal.line_number);
     }
     p.pop_clip();
     st.lines = std::move(kept);
@@ -591,7 +623,7 @@ std::size_t byte_at(const CodeEditor::Impl& st, Point at, TextSystem& text) {
     const std::size_t line = std::min(st.buffer.line_count() - 1,
                                       static_cast<std::size_t>(std::max(0.f, y) / vp.line_height));
     const std::size_t ls = st.buffer.line_start(line);
-    const float x = at.x - vp.bounds.left() - vp.gutter_width - TEXT_PADDING;
+    const float x = at.x - vp.bounds.left() - vp.gutter_width - TEXT_PADDING + vp.x_offset;
     std::shared_ptr<const ShapedLine> shaped;
     if (auto it = st.lines.find(line); it != st.lines.end()) shaped = it->second.whole;
     if (!shaped) shaped = text.shape_line(st.buffer.line(line), Font{FONT_FAMILY, FONT_SIZE, 400});
@@ -690,6 +722,8 @@ Element code_editor(const Entity<CodeEditor>& editor, App& app) {
             if (auto e = weak.upgrade())
                 app.update(*e, [&](CodeEditor& ed, App&) {
                     ed.set_scroll_offset(ed.scroll_offset() + ev.dy);
+                    Viewport& vp = *ed.impl_->view;
+                    vp.x_offset = std::max(0.f, vp.x_offset + ev.dx);
                 });
         })
         .on_key_down([weak](const KeyEvent& ev, Window&, App& app) {
