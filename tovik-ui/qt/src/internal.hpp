@@ -31,6 +31,8 @@ class QtTextSystem final : public tovik_ui::TextSystem {
   public:
     std::shared_ptr<const tovik_ui::ShapedLine> shape_line(std::string_view text,
                                                            const tovik_ui::Font& font) override;
+    std::vector<std::size_t> grapheme_starts(std::string_view text) override;
+    std::vector<tovik_ui::TextRange> words(std::string_view text) override;
     static QFont qfont(const tovik_ui::Font& f);
 
   private:
@@ -57,6 +59,7 @@ class QtPainter final : public tovik_ui::Painter {
              float turns) override;
     void stroke(const tovik_ui::Path& path, const tovik_ui::Stroke& stroke,
                 tovik_ui::Hsla colour) override;
+    void image(const tovik_ui::RenderImage& image, const tovik_ui::Rect& r) override;
 
   private:
     QPainter& p_;
