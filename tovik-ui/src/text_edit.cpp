@@ -48,6 +48,7 @@ std::string EditBuffer::selected_text() const {
 
 void EditBuffer::set_text(std::string text) {
     text_ = std::move(text);
+    ++revision_;
     selection_ = {text_.size(), text_.size()};
     marked_.reset();
     undo_.clear();
@@ -200,6 +201,7 @@ bool EditBuffer::replace(TextRange r, std::string_view s, Kind kind, Instant now
     Step step{r.start, text_.substr(r.start, r.end - r.start), std::string(s), selection_,
               after.value_or(Selection{r.start + s.size(), r.start + s.size()})};
     text_ = std::move(next);
+    ++revision_;
     selection_ = step.after;
     redo_.clear();
     // Join the open group when this edit continues it: typing at the end of
@@ -329,6 +331,7 @@ bool EditBuffer::undo() {
     Step step = std::move(undo_.back());
     undo_.pop_back();
     text_.replace(step.start, step.inserted.size(), step.removed);
+    ++revision_;
     selection_ = step.before;
     redo_.push_back(std::move(step));
     group_open_ = false;
@@ -341,6 +344,7 @@ bool EditBuffer::redo() {
     Step step = std::move(redo_.back());
     redo_.pop_back();
     text_.replace(step.start, step.removed.size(), step.inserted);
+    ++revision_;
     selection_ = step.after;
     undo_.push_back(std::move(step));
     group_open_ = false;

@@ -163,7 +163,7 @@ void Window::mouse_leave() {
     update_hover();
 }
 
-void Window::mouse_down(Point p, int button) {
+void Window::mouse_down(Point p, int button, Modifiers modifiers) {
     mouse_move(p);
     const auto chain = hits_at(p);
     pressed_.reset();
@@ -198,7 +198,7 @@ void Window::mouse_down(Point p, int button) {
         if (e->handlers->mouse_down) calls.push_back(e->handlers->mouse_down);
         if (e->handlers->stop_mouse_down) break;
     }
-    for (auto& f : calls) f(MouseEvent{p, button}, *this, app_);
+    for (auto& f : calls) f(MouseEvent{p, button, modifiers}, *this, app_);
     request_frame();
 }
 

@@ -81,6 +81,7 @@ struct ClickEvent {
 struct MouseEvent {
     Point position;
     int button = 0;  // 0 primary
+    Modifiers modifiers;
 };
 // A scroll-wheel event. It goes from the topmost box under the pointer
 // outwards: each scroll handler on the way sees it, until one stops it or a

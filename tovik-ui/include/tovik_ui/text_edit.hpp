@@ -11,6 +11,7 @@
 #include <tovik_ui/text.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -65,6 +66,8 @@ class EditBuffer {
     explicit EditBuffer(std::string text = {});
 
     const std::string& text() const { return text_; }
+    // Counts the changes of the text, composition aside.
+    std::uint64_t revision() const { return revision_; }
     Selection selection() const { return selection_; }
     std::string selected_text() const;
     // The range that an input method is composing, if any.
@@ -128,6 +131,7 @@ class EditBuffer {
     Validator validator_;
     std::vector<Step> undo_;
     std::vector<Step> redo_;
+    std::uint64_t revision_ = 0;
     bool group_open_ = false;
     Kind group_kind_ = Kind::Other;
     Instant group_last_{};

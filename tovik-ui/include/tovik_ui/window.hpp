@@ -41,7 +41,7 @@ class Window {
 
     // Events, in window coordinates.
     void mouse_move(Point p);
-    void mouse_down(Point p, int button = 0);
+    void mouse_down(Point p, int button = 0, Modifiers modifiers = {});
     void mouse_up(Point p, int button = 0);
     void click(Point p);                       // a press and a release at p
     void scroll(Point p, float dx, float dy);  // pixels, no modifiers

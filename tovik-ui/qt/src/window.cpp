@@ -106,7 +106,7 @@ class QtWindow final : public QRasterWindow {
         pump();
     }
     void mousePressEvent(QMouseEvent* e) override {
-        window_.mouse_down(point(e), button(e));
+        window_.mouse_down(point(e), button(e), modifiers(e->modifiers()));
         pump();
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
