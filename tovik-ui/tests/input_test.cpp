@@ -199,12 +199,20 @@ TEST(TextInput, PlaceholderFocusRingAndDisabledState) {
     auto texts = painter.all<RecordingPainter::TextOp>();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "Search on the page");
-    EXPECT_TRUE(painter.all<RecordingPainter::ShadowOp>().empty());
+    // The ring: a band two pixels wide in the theme's ring colour right around the box.
+    auto rings = [&](const RecordingPainter& p) {
+        std::vector<Rect> out;
+        for (const auto& q : p.all<RecordingPainter::QuadOp>())
+            if (q.q.border == Edges::all(2) && !q.q.background) out.push_back(q.q.bounds);
+        return out;
+    };
+    EXPECT_TRUE(rings(painter).empty());
     f.window.click(f.at_char(0));
     RecordingPainter focused;
     f.window.draw(&focused);
-    ASSERT_EQ(focused.all<RecordingPainter::ShadowOp>().size(), 1u);  // the ring
-    EXPECT_EQ(focused.all<RecordingPainter::ShadowOp>()[0].s.spread, 2);
+    const Rect box = f.window.tree().find(f.element_id())->bounds;
+    EXPECT_EQ(rings(focused), (std::vector<Rect>{{{box.left() - 2, box.top() - 2},
+                                                  {box.size.width + 4, box.size.height + 4}}}));
 
     TextInput::set_disabled(f.app, f.input, true);
     f.window.draw();

@@ -74,7 +74,7 @@ class TextInput {
         const std::uint64_t before = input->buffer_.revision();
         app.update(input, [&](TextInput& s, App&) { f(s.buffer_); });
         if (input->buffer_.revision() == before) return false;
-        app.emit(input, InputEvent{});
+        report_change(app, input);
         return true;
     }
 
@@ -83,6 +83,7 @@ class TextInput {
     static bool key(App& app, const Entity<TextInput>& input, const KeyEvent& ev);
 
   private:
+    static void report_change(App& app, const Entity<TextInput>& input);
     friend Element text_input(const Entity<TextInput>& input, Window& window, App& app);
     EditBuffer buffer_;
     InputOptions options_;

@@ -4,6 +4,7 @@
 
 #include <tovik_ui/app.hpp>
 #include <tovik_ui/color.hpp>
+#include <tovik_ui/element.hpp>
 #include <tovik_ui/theme.hpp>
 
 #include <string_view>
@@ -23,5 +24,20 @@ inline constexpr float CONTROL_RADIUS = 6;
 inline constexpr float CONTROL_PADDING_X = 8;
 inline constexpr float CONTROL_PADDING_Y = 5;
 inline constexpr float RING_WIDTH = 2;
+
+// The focus ring: a band of the theme's "ring" colour just outside the
+// control's border, stroked rather than filled.
+inline void focus_ring(Element& control, App& app) {
+    const Hsla ring = colour(app, "ring").with_alpha(0.5f);
+    const float out = RING_WIDTH + 1;
+    control.relative().child(div()
+                                 .absolute()
+                                 .top(px(-out))
+                                 .left(px(-out))
+                                 .right(px(-out))
+                                 .bottom(px(-out))
+                                 .rounded(CONTROL_RADIUS + out)
+                                 .border(Edges::all(RING_WIDTH), ring));
+}
 
 }  // namespace tovik_ui::widgets

@@ -196,7 +196,7 @@ Element date_picker(const Entity<DatePicker>& picker, Window& window, App& app) 
                 auto e = weak.upgrade();
                 if (e && !gained && (*e)->open_) DatePicker::set_open(app, *e, false);
             });
-    if (focused) field.shadow({Shadow{{0, 0}, 0, widgets::RING_WIDTH, ring.with_alpha(0.5f)}});
+    if (focused) widgets::focus_ring(field, app);
     if (!p.open_) return field;
 
     // The calendar of the cursor's month, weeks from Monday.

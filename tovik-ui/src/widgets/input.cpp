@@ -100,6 +100,10 @@ Entity<TextInput> TextInput::make(App& app, std::string text, InputOptions optio
     return app.insert(std::move(input));
 }
 
+void TextInput::report_change(App& app, const Entity<TextInput>& input) {
+    app.emit(input, InputEvent{});
+}
+
 std::size_t TextInput::rows() const {
     if (!options_.multi_line) return 1;
     const auto lines = static_cast<std::size_t>(std::count(text().begin(), text().end(), '\n')) + 1;
@@ -223,11 +227,14 @@ Element text_input(const Entity<TextInput>& input, Window& window, App& app) {
                       .rounded(widgets::CONTROL_RADIUS)
                       .border(Edges::all(1), focused ? ring : widgets::colour(app, "input_border"))
                       .bg(widgets::colour(app, s.disabled_ ? "muted" : "background"));
-    if (focused) box.shadow({Shadow{{0, 0}, 0, widgets::RING_WIDTH, ring.with_alpha(0.5f)}});
+    if (focused) widgets::focus_ring(box, app);
 
     // The text, measured at its rows and painted with selection and caret.
     std::shared_ptr<InputLayout> layout = s.layout_;
-    const EditBuffer buffer = s.buffer_;
+    // What the paint step reads of the buffer (never its history).
+    const std::string text_now = s.buffer_.text();
+    const Selection sel = s.buffer_.selection();
+    const std::optional<TextRange> marked = s.buffer_.marked();
     const std::size_t rows = s.rows();
     const bool multi = s.options_.multi_line;
     const std::string placeholder = s.options_.placeholder;
@@ -245,9 +252,8 @@ Element text_input(const Entity<TextInput>& input, Window& window, App& app) {
             TextSystem& ts = cx.text;
             const Font font{cx.style.family, cx.style.font_size, 400};
             const float lh = line_height_of(ts, cx.style);
-            const std::string& text = buffer.text();
+            const std::string& text = text_now;
             const auto lines = split_lines(text);
-            const Selection sel = buffer.selection();
             const std::size_t caret_line = line_of(lines, sel.head);
             auto line_text = [&](std::size_t i) {
                 return std::string_view(text).substr(lines[i].start, lines[i].end - lines[i].start);
@@ -268,7 +274,6 @@ Element text_input(const Entity<TextInput>& input, Window& window, App& app) {
                 const float top = bounds.top() + (lh - shaped->ascent - shaped->descent) / 2;
                 cx.painter.text(*shaped, {bounds.left(), top + shaped->ascent}, muted);
             }
-            const auto marked = buffer.marked();
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 const float top = bounds.top() + static_cast<float>(i) * lh - scroll.y;
                 if (top + lh < bounds.top() || top > bounds.bottom()) continue;

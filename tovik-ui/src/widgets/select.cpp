@@ -189,7 +189,7 @@ Element select(const Entity<Select>& entity, Window& window, App& app) {
             .on_click([weak](const ClickEvent&, Window& w, App& app) {
                 if (auto e = weak.upgrade()) Select::set_open(app, w, *e, !(*e)->open_);
             });
-    if (focused) field.shadow({Shadow{{0, 0}, 0, widgets::RING_WIDTH, ring.with_alpha(0.5f)}});
+    if (focused) widgets::focus_ring(field, app);
     // Keys reach the select from its own field and from the search input.
     auto keys = [weak](const KeyEvent& ev, Window& w, App& app) {
         auto e = weak.upgrade();
