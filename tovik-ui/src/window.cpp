@@ -41,6 +41,11 @@ void Window::draw(Painter* painter) {
     } else {
         tooltip_in_tree_ = false;
     }
+    if (drag_preview_view_) {
+        Element label = drag_preview_view_->render(*this, app_);
+        tree_.children.push_back(anchored(Corner::TopLeft, {mouse_.x + 12, mouse_.y + 12}, 4,
+                                          deferred(20, std::move(label))));
+    }
     expand_components(tree_, *this, app_);
     std::erase_if(animations_, [this](const auto& kv) { return kv.second.frame != frames_; });
     layout_tree(tree_, size_, app_.text_system(), root_style_);
@@ -143,9 +148,12 @@ void Window::mouse_move(Point p) {
     mouse_ = p;
     mouse_inside_ = true;
     if (drag_payload_ && !drag_active_ &&
-        std::hypot(p.x - drag_start_.x, p.y - drag_start_.y) >= DRAG_THRESHOLD)
+        std::hypot(p.x - drag_start_.x, p.y - drag_start_.y) >= DRAG_THRESHOLD) {
         drag_active_ = true;
+        if (drag_preview_) drag_preview_view_ = drag_preview_(*this, app_);
+    }
     if (drag_active_) {
+        request_frame();  // the preview follows the pointer; drop targets show it
         std::vector<std::pair<std::function<void(const DragMoveEvent&, Window&, App&)>, Rect>>
             calls;
         for (const auto& h : hits_) {
@@ -186,6 +194,7 @@ void Window::mouse_down(Point p, int button, Modifiers modifiers) {
             const Element* e = hits_[static_cast<std::size_t>(i)].element;
             if (e->handlers && e->handlers->drag_payload) {
                 drag_payload_ = *e->handlers->drag_payload;
+                drag_preview_ = e->handlers->drag_preview;
                 drag_start_ = p;
                 break;
             }
@@ -208,10 +217,26 @@ void Window::mouse_up(Point p, int button) {
     update_hover();
     const bool was_drag = drag_active_;
     drag_active_ = false;
+    std::optional<std::any> payload = std::move(drag_payload_);
     drag_payload_.reset();
+    drag_preview_ = nullptr;
+    drag_preview_view_.reset();
     const auto pressed = pressed_;
     pressed_.reset();
     request_frame();
+    if (was_drag && payload) {
+        for (int i : hits_at(p)) {
+            const Element* e = hits_[static_cast<std::size_t>(i)].element;
+            if (!e->handlers) continue;
+            for (const auto& [type, f] : e->handlers->drop)
+                if (type == payload->type()) {
+                    auto call = f;
+                    call(*payload, *this, app_);
+                    return;
+                }
+        }
+        return;
+    }
     if (was_drag || button != 0) return;
     for (int i : hits_at(p)) {
         const Element* e = hits_[static_cast<std::size_t>(i)].element;

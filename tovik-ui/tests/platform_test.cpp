@@ -166,3 +166,52 @@ TEST(Focus, ChangesAreToldAndInputMethodTextGoesToTheFocused) {
     EXPECT_EQ(log,
               (std::vector<std::string>{"+one", "one:に|", "-one", "+two", "two:|日本", "-two"}));
 }
+
+TEST(DragAndDrop, PreviewFollowsThePointerAndTheTargetUnderItTakesTheDrop) {
+    struct Column {
+        int index;
+    };
+    struct Label final : View {
+        Element render(Window&, App&) override { return text("Form").with_id("preview"); }
+    };
+    Fixture f;
+    std::vector<std::string> log;
+    f.scene->build = [&](Window& w, App&) {
+        Element row = div().flex_row();
+        for (int i = 0; i < 3; ++i) {
+            const std::string id = "head-" + std::to_string(i);
+            Element head = div().with_id(id).w(px(100)).h(px(30));
+            if (w.drag_payload<Column>() && w.is_hovered(id)) head.bg(black());
+            head.drag_source(Column{i}, [](Window&, App&) { return std::make_shared<Label>(); })
+                .on_drop<Column>([&log, i](const Column& c, Window&, App&) {
+                    log.push_back(std::to_string(c.index) + "->" + std::to_string(i));
+                });
+            row.child(std::move(head));
+        }
+        return row;
+    };
+    f.window.draw();
+    f.window.mouse_down({10, 10});
+    f.window.mouse_move({12, 10});  // below the threshold: no drag yet
+    EXPECT_FALSE(f.window.drag_payload<Column>());
+    f.window.mouse_move({250, 10});
+    ASSERT_TRUE(f.window.drag_payload<Column>());
+    EXPECT_EQ(f.window.drag_payload<Column>()->index, 0);
+    EXPECT_TRUE(f.window.needs_frame());
+    f.window.draw();
+    f.window.mouse_move({250, 10});
+    f.window.draw();
+    const Element* preview = f.window.tree().find("preview");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->bounds.origin, (Point{262, 22}));
+    EXPECT_TRUE(f.window.tree().find("head-2")->style.background);
+    EXPECT_FALSE(f.window.tree().find("head-1")->style.background);
+    f.window.mouse_up({250, 10});
+    f.window.draw();
+    EXPECT_EQ(f.window.tree().find("preview"), nullptr);
+    // Dropped outside every target: nothing.
+    f.window.mouse_down({110, 10});
+    f.window.mouse_move({150, 200});
+    f.window.mouse_up({150, 200});
+    EXPECT_EQ(log, (std::vector<std::string>{"0->2"}));
+}

@@ -176,6 +176,9 @@ struct Handlers {
     std::function<void(const MouseEvent&, Window&, App&)> mouse_down;
     bool stop_mouse_down = false;
     std::optional<std::any> drag_payload;
+    TooltipBuilder drag_preview;  // drawn under the pointer while dragging
+    std::vector<std::pair<std::type_index, std::function<void(const std::any&, Window&, App&)>>>
+        drop;
     std::vector<
         std::pair<std::type_index, std::function<void(const DragMoveEvent&, Window&, App&)>>>
         drag_move;
@@ -336,6 +339,10 @@ class Element {
     TOVIK_UI_SETTER(stop_mouse_down, (), on().stop_mouse_down = true)
     TOVIK_UI_SETTER(pressed_bg, (Hsla c), pressed_background = c)
     TOVIK_UI_SETTER(drag_source, (std::any payload), on().drag_payload = std::move(payload))
+    // A drag source whose drag shows a view under the pointer.
+    TOVIK_UI_SETTER(drag_source, (std::any payload, TooltipBuilder preview),
+                    on().drag_payload = std::move(payload);
+                    on().drag_preview = std::move(preview))
     TOVIK_UI_SETTER(on_scroll, (std::function<void(const ScrollEvent&, Window&, App&)> f),
                     on().scroll = std::move(f))
     TOVIK_UI_SETTER(on_key_down, (std::function<bool(const KeyEvent&, Window&, App&)> f),
@@ -366,6 +373,25 @@ class Element {
     template <class T>
     Element& on_drag_move(std::function<void(const DragMoveEvent&, Window&, App&)> f) & {
         on().drag_move.emplace_back(typeid(T), std::move(f));
+        return *this;
+    }
+
+    template <class T>
+    void add_drop(std::function<void(const T&, Window&, App&)> f) {
+        on().drop.emplace_back(typeid(T), [f = std::move(f)](const std::any& p, Window& w, App& a) {
+            f(*std::any_cast<T>(&p), w, a);
+        });
+    }
+    // Takes a dropped payload of type T: the topmost element under the pointer
+    // with a drop handler for the payload's type gets it.
+    template <class T>
+    Element&& on_drop(std::function<void(const T&, Window&, App&)> f) && {
+        add_drop<T>(std::move(f));
+        return std::move(*this);
+    }
+    template <class T>
+    Element& on_drop(std::function<void(const T&, Window&, App&)> f) & {
+        add_drop<T>(std::move(f));
         return *this;
     }
 

@@ -62,6 +62,11 @@ class Window {
     const std::optional<std::string>& pressed_id() const { return pressed_; }
     Cursor cursor() const;
     bool dragging() const { return drag_active_; }
+    // The payload of the drag under way, when it is a T.
+    template <class T>
+    const T* drag_payload() const {
+        return drag_active_ && drag_payload_ ? std::any_cast<T>(&*drag_payload_) : nullptr;
+    }
 
     void focus(const FocusHandle& h);
     void blur();
@@ -115,6 +120,8 @@ class Window {
     std::optional<std::any> drag_payload_;
     Point drag_start_;
     bool drag_active_ = false;
+    TooltipBuilder drag_preview_;
+    AnyView drag_preview_view_;
     // focus
     std::optional<std::uint64_t> focused_;
     // tooltip
