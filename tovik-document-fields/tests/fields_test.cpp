@@ -99,18 +99,25 @@ TEST(Fields, ValuesGivenBack) {
 TEST(Fields, NumberInputTakesOnlyNumericEdits) {
     Ui ui;
     struct Case {
-        const char* typed;
-        const char* text;
+        const char* given;
+        const char* typed;   // the text after typing it key by key
+        const char* pasted;  // the text after pasting it whole
     };
-    // Each text is typed key by key into an empty number input.
-    const Case cases[] = {{"1e5", "15"}, {"+1", "1"},   {"12,", "12,"},    {".5", ".5"},
-                          {"-", "-"},    {"--1", "-1"}, {"1,2,3", "1,23"}, {"x", ""}};
+    const Case cases[] = {{"1e5", "15", ""},     {"+1", "1", ""}, {"12,", "12,", "12,"},
+                          {".5", ".5", ".5"},    {"-", "-", "-"}, {"--1", "-1", ""},
+                          {"1,2,3", "1,23", ""}, {"x", "", ""},   {"-12,50", "-12,50", "-12,50"}};
     for (const Case& c : cases) {
-        auto number = ui.make("BT-112", "");
-        const auto& input = std::get<Editor::Number>(number.control()).input;
-        for (const char* p = c.typed; *p; ++p)
+        auto typed = ui.make("BT-112", "");
+        const auto& input = std::get<Editor::Number>(typed.control()).input;
+        for (const char* p = c.given; *p; ++p)
             tovik_ui::TextInput::key(ui.app, input, {*tovik_ui::Keystroke::parse("a"), {*p}});
-        EXPECT_EQ(input->text(), c.text) << c.typed;
+        EXPECT_EQ(input->text(), c.typed) << c.given;
+
+        auto pasted = ui.make("BT-112", "");
+        const auto& target = std::get<Editor::Number>(pasted.control()).input;
+        ui.app.platform().write_clipboard(c.given);
+        tovik_ui::TextInput::key(ui.app, target, {*tovik_ui::Keystroke::parse("ctrl-v"), ""});
+        EXPECT_EQ(target->text(), c.pasted) << c.given;
     }
 }
 
