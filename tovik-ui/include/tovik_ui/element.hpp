@@ -33,7 +33,7 @@ enum class Align : unsigned char { Start, Center, End, Stretch, Baseline };
 enum class Justify : unsigned char { Start, Center, End, SpaceBetween };
 enum class Position : unsigned char { Relative, Absolute };
 enum class Overflow : unsigned char { Visible, Hidden, Scroll };
-enum class Cursor : unsigned char { Arrow, PointingHand, ResizeColumn, ResizeRow, Text };
+enum class Cursor : unsigned char { Arrow, PointingHand, ResizeColumn, ResizeRow, Text, OpenHand };
 enum class TextOverflow : unsigned char { Wrap, Clip, Ellipsis };
 // The corner of an anchored element that sits at its anchor point.
 enum class Corner : unsigned char { TopLeft = 0, TopRight = 1, BottomLeft = 2, BottomRight = 3 };

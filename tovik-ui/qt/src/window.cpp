@@ -33,6 +33,8 @@ Qt::CursorShape qcursor(Cursor c) {
             return Qt::SplitVCursor;
         case Cursor::Text:
             return Qt::IBeamCursor;
+        case Cursor::OpenHand:
+            return Qt::OpenHandCursor;
         default:
             return Qt::ArrowCursor;
     }
