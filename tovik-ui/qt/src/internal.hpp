@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPainter>
 #include <QPixmap>
+#include <QStringList>
 
 #include <list>
 #include <mutex>
@@ -34,6 +35,9 @@ class QtTextSystem final : public tovik_ui::TextSystem {
     std::vector<std::size_t> grapheme_starts(std::string_view text) override;
     std::vector<tovik_ui::TextRange> words(std::string_view text) override;
     static QFont qfont(const tovik_ui::Font& f);
+    // The families tried in order for a font family: the family itself, the
+    // face of its kind on this machine, colour emoji, then DejaVu Sans.
+    static QStringList families(std::string_view family);
 
   private:
     std::mutex mutex_;

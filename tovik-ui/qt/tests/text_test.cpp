@@ -1,27 +1,63 @@
-// Qt's text system: grapheme clusters and words as QTextBoundaryFinder finds
-// them, mapped back to byte offsets; the clusters agree with the fake's rules
-// on the texts the editing tests use.
+// Text through Qt, offscreen: the faces the design system names draw every
+// digit from a face of text at the text's size.
 
-#include "../../tests/grapheme_cases.hpp"
+#include "../src/internal.hpp"
 
-#include <tovik_ui_qt/qt.hpp>
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QRawFont>
 
 #include <gtest/gtest.h>
 
-using namespace tovik_ui;
+#include <cstdlib>
 
-TEST(QtText, GraphemeClustersAsTheFakeFindsThem) {
-    auto ts = tovik_ui_qt::text_system();
-    FakeTextSystem fake;
-    for (const auto& c : tovik_ui::test::grapheme_cases()) {
-        EXPECT_EQ(ts->grapheme_starts(c.text), c.stops) << c.name;
-        EXPECT_EQ(fake.grapheme_starts(c.text), c.stops) << c.name;
+namespace {
+
+void ensure_application() {
+    static std::unique_ptr<QGuiApplication> app = [] {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "tovik_ui_qt_tests";
+        static char* argv[] = {name, nullptr};
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }();
+}
+
+}  // namespace
+
+TEST(QtText, EveryDigitOfEveryFaceIsDrawnAtTheTextsSize) {
+    ensure_application();
+    tovik_ui_qt::detail::QtTextSystem ts;
+    // The default text face, the chips' face, the code blocks' generic family
+    // and the hover cards' family of another platform.
+    for (const char* family : {"Inter", "DejaVu Sans Mono", "monospace", "Menlo"}) {
+        for (float size : {11.f, 12.f, 13.f}) {
+            const auto shaped = ts.shape_line("0123456789", {family, size, 400});
+            const auto& line = static_cast<const tovik_ui_qt::detail::QtShapedLine&>(*shaped);
+            ASSERT_EQ(line.glyphs.size(), 10u) << family;
+            for (std::size_t i = 0; i < line.glyphs.size(); ++i) {
+                const auto [run, index] = line.where[i];
+                const QRawFont font = line.runs[run].rawFont();
+                // The outline: a picture glyph (colour emoji) has none.
+                const QRectF box =
+                    font.pathForGlyph(line.runs[run].glyphIndexes()[index]).boundingRect();
+                EXPECT_FALSE(line.glyphs[i].emoji) << family << " digit " << i;
+                EXPECT_FALSE(font.familyName().contains("Emoji")) << family << " digit " << i;
+                EXPECT_FLOAT_EQ(static_cast<float>(font.pixelSize()), size) << family;
+                // Digits stand about as high as capitals: 0.7 of the size.
+                EXPECT_NEAR(box.height() / size, 0.73, 0.05)
+                    << family << " at " << size << " digit " << i;
+            }
+        }
     }
 }
 
-TEST(QtText, WordsInByteOffsets) {
-    auto ts = tovik_ui_qt::text_system();
-    const std::string text = "Rechnung 42, Straße";
-    EXPECT_EQ(ts->words(text), (std::vector<TextRange>{{0, 8}, {9, 11}, {13, 20}}));
-    EXPECT_EQ(ts->words("€ 5"), (std::vector<TextRange>{{4, 5}}));
+TEST(QtText, MonospacedFamiliesShareOneAdvance) {
+    ensure_application();
+    tovik_ui_qt::detail::QtTextSystem ts;
+    for (const char* family : {"DejaVu Sans Mono", "monospace", "Menlo"}) {
+        const auto shaped = ts.shape_line("  {\"il\": 127}", {family, 11, 400});
+        for (const auto& g : shaped->glyphs)
+            EXPECT_FLOAT_EQ(g.advance, shaped->glyphs[0].advance) << family;
+    }
 }

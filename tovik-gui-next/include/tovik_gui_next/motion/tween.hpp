@@ -37,9 +37,15 @@ class Frames {
     // counters and prunes old fades every 60th frame.
     static Frames begin_window(tovik_ui::App& app);
     float read(const Tweened& t, tovik_ui::App& app);
+    // Something drawn in this render moves by the clock alone (a colour sweep):
+    // the window draws again.
+    void mark_moving() { moving_ = true; }
     // Ends the render: asks for another frame while a tween or a fade moves.
     void pump(tovik_ui::Window& window, tovik_ui::App& app) const;
     bool moving() const { return moving_; }
+    // Something drawn in this frame changes with time alone: the next frame
+    // is asked for as for a running tween.
+    void keep_moving() { moving_ = true; }
 
   private:
     bool moving_ = false;
