@@ -119,12 +119,12 @@ double first_validation(Arrival arrival) {
         const bool passed =
             r.steps.size() == 2 && r.steps[1].status.kind == core::StatusKind::Passed;
         const double out = passed ? seconds : -1;
-        if (write(pipe_ends[1], &out, sizeof out) != sizeof out) _exit(1);
+        if (::write(pipe_ends[1], &out, sizeof out) != sizeof out) _exit(1);
         _exit(0);
     }
     close(pipe_ends[1]);
     double seconds = -1;
-    if (read(pipe_ends[0], &seconds, sizeof seconds) != sizeof seconds) seconds = -1;
+    if (::read(pipe_ends[0], &seconds, sizeof seconds) != sizeof seconds) seconds = -1;
     close(pipe_ends[0]);
     int status = 0;
     waitpid(pid, &status, 0);

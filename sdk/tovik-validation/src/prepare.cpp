@@ -5,6 +5,8 @@
 #include <tovik_validation_xsd/xsd.hpp>
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -17,7 +19,16 @@ namespace tovik_validation::prepare {
 
 namespace {
 
-using Item = std::function<void()>;
+// One set to compile; `first` for the sets most documents need, compiled
+// at the program's own priority.
+struct Item {
+    std::function<void()> compile;
+    bool first = false;
+};
+
+// The rest is compiled below the program's priority, so that a document
+// validated meanwhile, or the window being drawn, is not slowed by it.
+constexpr int BACKGROUND_NICENESS = 10;
 
 // What to compile, in order: the invoice most documents are and its rules,
 // then every target and every rule set of the catalogue. Doing an item twice
@@ -27,13 +38,14 @@ std::vector<Item> items() {
     const auto rules_of = [&out](const einvoice_core::Format& format) {
         for (const einvoice_core::Step& step : format.steps) {
             const einvoice_rules_core::RuleSchema* rules = step.rules;
-            out.emplace_back([rules] { tovik_validation_schematron::prepare(*rules); });
+            out.push_back({[rules] { tovik_validation_schematron::prepare(*rules); }});
         }
     };
-    out.emplace_back([] { tovik_validation_xsd::prepare(schemas_core::UBL_INVOICE); });
+    out.push_back({[] { tovik_validation_xsd::prepare(schemas_core::UBL_INVOICE); }, true});
     if (const einvoice_core::Format* ubl = einvoice_catalog::by_id("en16931-ubl")) rules_of(*ubl);
+    for (Item& item : out) item.first = true;
     for (const schemas_core::Target* target : einvoice_catalog::targets())
-        out.emplace_back([target] { tovik_validation_xsd::prepare(*target); });
+        out.push_back({[target] { tovik_validation_xsd::prepare(*target); }});
     for (const einvoice_core::Format& format : einvoice_catalog::FORMATS()) rules_of(format);
     return out;
 }
@@ -50,9 +62,15 @@ struct Preparation::Worker {
     explicit Worker(std::vector<Item> work) {
         thread = std::thread([this, work = std::move(work)] {
             pthread_setname_np(pthread_self(), "prepare");
+            bool lowered = false;
             for (const Item& item : work) {
                 if (stop.load(std::memory_order_relaxed)) break;
-                item();
+                if (!item.first && !lowered) {
+                    // Linux gives each thread its own niceness.
+                    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), BACKGROUND_NICENESS);
+                    lowered = true;
+                }
+                item.compile();
             }
             {
                 std::lock_guard lock(mutex);
@@ -73,21 +91,24 @@ Preparation Preparation::start() {
     static std::mutex mutex;
     static std::weak_ptr<Worker> running;
     std::lock_guard lock(mutex);
-    if (auto worker = running.lock()) return Preparation(std::move(worker));
+    if (!running.expired()) return Preparation(nullptr, running);
     auto worker = std::make_shared<Worker>(items());
     running = worker;
-    return Preparation(std::move(worker));
+    return Preparation(worker, worker);
 }
 
-Preparation::Preparation(std::shared_ptr<Worker> worker) : worker_(std::move(worker)) {}
+Preparation::Preparation(std::shared_ptr<Worker> owned, std::weak_ptr<Worker> joined)
+    : owned_(std::move(owned)), joined_(std::move(joined)) {}
 Preparation::Preparation(Preparation&&) noexcept = default;
 Preparation& Preparation::operator=(Preparation&&) noexcept = default;
 Preparation::~Preparation() = default;
 
 void Preparation::wait() const {
-    if (!worker_) return;
-    std::unique_lock lock(worker_->mutex);
-    worker_->finished.wait(lock, [this] { return worker_->done; });
+    // A waiting handle keeps the preparation until it has finished.
+    const std::shared_ptr<Worker> worker = joined_.lock();
+    if (!worker) return;
+    std::unique_lock lock(worker->mutex);
+    worker->finished.wait(lock, [&worker] { return worker->done; });
 }
 
 }  // namespace tovik_validation::prepare

@@ -183,7 +183,12 @@ TEST(Pipeline, PipelinesShareTheirSchematronPart) {
 namespace {
 
 TEST(Preparation, CompilesAheadWhatTheFirstValidationNeeds) {
+    // The only test of the process-wide preparation: each target is
+    // compiled ahead once per process.
     const std::size_t before = tovik_validation_xsd::compiled_sets();
+    // The last handle going stops the preparation after the set in hand; the
+    // next start takes up the rest without compiling anything twice.
+    { const auto dropped = tovik_validation::prepare::Preparation::start(); }
     auto preparing = tovik_validation::prepare::Preparation::start();
     // A second start joins the preparation under way.
     auto joined = tovik_validation::prepare::Preparation::start();
