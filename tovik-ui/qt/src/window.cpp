@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -69,6 +70,14 @@ class QtWindow final : public QRasterWindow {
         schedule_();
         if (window_.needs_frame()) frame_requested();
         setCursor(QCursor(qcursor(window_.cursor())));
+        // The input method follows the focused element: on or off, and its caret.
+        const bool takes_text = window_.accepts_text_input();
+        if (takes_text != takes_text_) {
+            takes_text_ = takes_text;
+            QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImCursorRectangle);
+        } else if (takes_text) {
+            QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+        }
     }
 
   protected:
@@ -189,6 +198,7 @@ class QtWindow final : public QRasterWindow {
     tovik_ui::Window& window_;
     std::function<void()> schedule_;
     bool painting_ = false;
+    bool takes_text_ = false;
     QTimer next_frame_;
     QElapsedTimer frame_clock_;
 };
