@@ -1,0 +1,78 @@
+#pragma once
+
+// The state of a commands view, shared by its operations and its rendering.
+
+#include <tovik_document_view_commands/catalogue.hpp>
+#include <tovik_document_view_commands/check.hpp>
+#include <tovik_document_view_commands/commands.hpp>
+#include <tovik_document_view_commands/draft.hpp>
+#include <tovik_document_view_commands/line.hpp>
+
+#include <tovik_commands/facts.hpp>
+#include <tovik_commands/history.hpp>
+#include <tovik_commands/suggest.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace tovik_validation::pool {
+class ValidatorPool;
+}
+
+namespace tovik_document_view_commands {
+
+// What is known of one text of the log.
+struct Known {
+    tovik_commands::facts::Facts facts;
+    check::Check check;
+};
+
+// A running task: a later one of the same kind replaces it, and a task whose
+// generation is no longer the current one writes nothing.
+struct Task {
+    std::uint64_t generation = 0;
+    std::optional<tovik_ui::TimerId> timer;
+};
+
+struct State {
+    tovik_document::Handle document;
+    std::shared_ptr<tovik_validation::pool::ValidatorPool> pool;
+    tovik_commands::history::History history{std::string()};
+    std::unordered_map<std::uint64_t, Known> known;
+    std::vector<std::uint64_t> digests;
+    std::set<std::uint64_t> expanded;
+    draft::Draft draft;
+    catalogue::Catalogue catalogue;
+    std::vector<tovik_commands::suggest::Suggestion> suggestions;
+    catalogue::Offer offer;
+    line::Line line;
+    Ahead ahead = ahead::Idle{};
+    std::optional<Task> looking;
+    tovik_ui::ScrollHandle log_scroll;
+    std::optional<Task> checking;
+    tovik_ui::Subscription subscription;
+    Position position;
+    std::uint64_t counted_in = 0;
+
+    // The view's own handle, for its tasks and handlers.
+    tovik_ui::WeakEntity<CommandsView> self;
+    tovik_ui::EntityId id = 0;
+    std::uint64_t generations = 0;
+    // The texts the checking task still has to check, newest first.
+    std::vector<std::pair<std::uint64_t, std::string>> to_check;
+
+    // The Known record of the current text (the last digest), or null.
+    const Known* current() const;
+    // The Known record of the state at digest index i, or null.
+    const Known* at(std::size_t i) const;
+    // The text the position shows.
+    const std::string& shown_text() const;
+};
+
+}  // namespace tovik_document_view_commands
