@@ -209,7 +209,7 @@ Element render_choice(const State& s, const Tokens& t, const Field& f) {
                 .on_click([weak, key = f.key, i](const tovik_ui::ClickEvent&, Window&, App& app) {
                     if (auto v = weak.upgrade()) (*v)->choose(key, i, app);
                 });
-        if (s.draft.is_chosen(f.key, i)) chip = std::move(chip).tint(t.accent);
+        if (s.draft.is_chosen(f.key, i)) chip.tint_ = t.accent;
         row.child(std::move(chip).into_element());
     }
     return row;
@@ -227,7 +227,7 @@ std::optional<Element> render_clear(const State& s, const Tokens& t, const Field
             .on_click([weak, key = f.key](const tovik_ui::ClickEvent&, Window& w, App& app) {
                 if (auto v = weak.upgrade()) (*v)->clear_field(key, w, app);
             });
-    if (s.draft.cleared.contains(f.key)) chip = std::move(chip).tint(t.accent);
+    if (s.draft.cleared.contains(f.key)) chip.tint_ = t.accent;
     return std::move(chip).into_element();
 }
 

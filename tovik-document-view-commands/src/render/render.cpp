@@ -114,21 +114,20 @@ Element CommandsView::render(Window& window, App& app) {
     auto console_part = console::Console::make("commands", s.offer.actions).query(s.line.query);
     console_part.placeholder = std::string(PLACEHOLDER);
     console_part.selected = s.line.selected;
-    if (picked) console_part = std::move(console_part).picked(s.offer.actions[*picked]);
+    if (picked) console_part.picked_ = s.offer.actions[*picked];
     console_part.focused = !s.line.open && (writing || window.is_focused(s.line.focus));
-    console_part =
-        std::move(console_part).on_open([weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
-            if (auto v = weak.upgrade()) (*v)->open_picker(w, app);
-        });
+    console_part.on_open_ = [weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
+        if (auto v = weak.upgrade()) (*v)->open_picker(w, app);
+    };
     if (s.draft.tool) {
-        console_part = std::move(console_part).preflight(preflight(s.ahead));
+        console_part.preflight_ = preflight(s.ahead);
         const auto command = s.draft.command();
         std::string sentence;
         if (command && *command)
             sentence = (*command)->headline();
         else if (command)
             sentence = command->error().message();
-        console_part = std::move(console_part).sentence(sentence);
+        console_part.sentence_ = sentence;
 
         Element run = div().flex_row().items(tovik_ui::Align::Center).gap(8);
         if (writing)
@@ -147,7 +146,7 @@ Element CommandsView::render(Window& window, App& app) {
                           if (auto v = weak.upgrade()) (*v)->execute(w, app);
                       })
                       .into_element());
-        console_part = std::move(console_part).run(std::move(run));
+        console_part.run_ = std::move(run);
 
         Element arguments = div().flex_col().gap(8);
         if (!s.draft.fields.empty()) {
@@ -185,7 +184,7 @@ Element CommandsView::render(Window& window, App& app) {
                 arguments.child(std::move(next));
             }
         }
-        console_part = std::move(console_part).arguments(std::move(arguments));
+        console_part.arguments_ = std::move(arguments);
     }
     Element area = div()
                        .with_id("commands-console")
@@ -220,18 +219,19 @@ Element CommandsView::render(Window& window, App& app) {
         picker.focused = true;
         picker.floating = true;
         picker.selected = rows.empty() ? 0 : console::filter::step(s.line.selected, rows.size(), 0);
-        if (picked) picker = std::move(picker).picked(s.offer.actions[*picked]);
-        picker = std::move(picker)
-                     .on_pick([weak](std::size_t row, Window& w, App& app) {
-                         if (auto v = weak.upgrade()) (*v)->take(row, w, app);
-                     })
-                     .on_aim([weak, rows](std::size_t row, Window&, App& app) {
-                         auto v = weak.upgrade();
-                         if (!v) return;
-                         for (std::size_t i = 0; i < rows.size(); ++i)
-                             if (rows[i] == row) (*v)->state_->line.selected = i;
-                         app.notify(v->id());
-                     });
+        if (picked) picker.picked_ = s.offer.actions[*picked];
+        picker.on_pick_ =
+            std::make_shared<console::IndexHandler>([weak](std::size_t row, Window& w, App& app) {
+                if (auto v = weak.upgrade()) (*v)->take(row, w, app);
+            });
+        picker.on_aim_ = std::make_shared<console::IndexHandler>(
+            [weak, rows](std::size_t row, Window&, App& app) {
+                auto v = weak.upgrade();
+                if (!v) return;
+                for (std::size_t i = 0; i < rows.size(); ++i)
+                    if (rows[i] == row) (*v)->state_->line.selected = i;
+                app.notify(v->id());
+            });
         Element scrim = parts::dialog::scrim_over(t, window)
                             .with_id("picker-scrim")
                             .flex_col()

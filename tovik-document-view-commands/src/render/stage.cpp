@@ -198,9 +198,9 @@ Element rule_said(const Tokens& t, std::string_view marker,
                                          Icon::TriangleAlert)
                  .body(b.text);
     if (b.message)
-        n = std::move(n).quote("Above is our reading. The binding wording is the rule's own:",
-                               *b.message);
-    if (b.place) n = std::move(n).meta(*b.place);
+        n.quote_ = std::pair<std::string, std::string>(
+            "Above is our reading. The binding wording is the rule's own:", *b.message);
+    if (b.place) n.meta_ = *b.place;
     return std::move(n).into_element();
 }
 
@@ -261,8 +261,7 @@ Element render_effect(const State& s, const Tokens& t, std::uint64_t id,
                    .on_click([weak, id](const tovik_ui::ClickEvent&, Window&, App& app) {
                        if (auto v = weak.upgrade()) (*v)->toggle_steps(id, app);
                    });
-    if (made_up > 0)
-        row = std::move(row).trailing(text_line(fmt::format("{} made up", made_up), 12, t.warning));
+    if (made_up > 0) row.trailing_ = (text_line(fmt::format("{} made up", made_up), 12, t.warning));
     Element block = div().flex_col().gap(2).child(std::move(row).into_element());
     if (!open) return block;
     Element lines = div().flex_col().gap(2).padding(Edges{0, 0, 0, 16}).text_size(12);
