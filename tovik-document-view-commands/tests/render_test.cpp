@@ -120,8 +120,9 @@ TEST_F(Tree, TheNoteOfAnEarlierStateNamesIt) {
         const char* body;
     };
     const Case cases[] = {
-        {Position::arrived(), "Form, source and validation show the document as it arrived. A "
-                              "new command still goes to the end."},
+        {Position::arrived(),
+         "Form, source and validation show the document as it arrived. A "
+         "new command still goes to the end."},
         {Position::after_command(1),
          "Form, source and validation show the state after #1. A new command still goes to the "
          "end."},

@@ -18,7 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <nlohmann/json.hpp>
+
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -303,6 +306,92 @@ TEST_F(View, ExecuteRunsTheDraftAndGoesBackToTheLine) {
     EXPECT_NE(doc->text().find("NEW-5"), std::string::npos);
     EXPECT_FALSE(s().draft.tool);
     EXPECT_TRUE(h.window.is_focused(s().line.focus));
+}
+
+TEST_F(View, DraftsOfEveryFamilyBuildTheirCommands) {
+    settle();
+    struct Case {
+        const char* tool;
+        std::vector<std::pair<const char*, const char*>> typed;
+        std::vector<std::pair<const char*, std::size_t>> chosen;
+        std::vector<const char*> cleared;
+        const char* arguments;
+    };
+    const Case cases[] = {
+        {"set_invoice_number", {{"number", "R-5"}}, {}, {}, R"({"number":"R-5"})"},
+        {"remove_note", {}, {{"at", 0}}, {}, R"({"at":0})"},
+        {"set_business_process",
+         {{"business_process", "urn:p"}},
+         {},
+         {},
+         R"({"business_process":"urn:p"})"},
+        {"set_buyer_name",
+         {{"name", "Buyer AG"}},
+         {},
+         {"trading_name"},
+         R"({"name":"Buyer AG","trading_name":""})"},
+        {"set_delivery",
+         {{"deliver_to_name", "Dock 4"}, {"address.city", "Ulm"}, {"address.country", "DE"}},
+         {},
+         {},
+         R"({"deliver_to_name":"Dock 4","location_identifier":null,"location_identifier_scheme":null,)"
+         R"("actual_delivery_date":null,"period":null,"address":{"line1":null,"line2":null,)"
+         R"("line3":null,"city":"Ulm","post_code":null,"country_subdivision":null,"country":"DE"}})"},
+        {"set_line_quantity",
+         {{"quantity", "3"}},
+         {{"line", 1}},
+         {},
+         R"({"line":"2","quantity":"3"})"},
+        {"add_document_charge",
+         {{"amount", "5"}, {"vat_category", "S"}, {"vat_rate", "21"}},
+         {},
+         {},
+         R"({"amount":"5","base_amount":null,"percentage":null,"vat_category":"S",)"
+         R"("vat_rate":"21","reason":null,"reason_code":null})"},
+        {"set_paid_amount", {{"paid_amount", "10,5"}}, {}, {}, R"({"paid_amount":"10.5"})"},
+        {"set_reverse_charge",
+         {{"reason", "Reverse charge"}},
+         {},
+         {},
+         R"({"reason":"Reverse charge"})"},
+        {"set_remittance_information",
+         {{"remittance_information", "Ref 7"}},
+         {},
+         {},
+         R"({"remittance_information":"Ref 7"})"},
+        {"add_supporting_document",
+         {{"reference", "DOC-1"}},
+         {},
+         {},
+         R"({"reference":"DOC-1","description":null,"external_location":null,)"
+         R"("attached_document":null,"attached_document_mime_code":null,)"
+         R"("attached_document_filename":null})"},
+        {"move_instance",
+         {{"key", "/BG-25[1]"}, {"to", "0"}},
+         {},
+         {},
+         R"({"key":"/BG-25[1]","to":0})"},
+    };
+    std::set<std::string> families;
+    for (const auto& c : cases) {
+        const auto position = s().catalogue.position_of(c.tool);
+        ASSERT_TRUE(position) << c.tool;
+        view->pick(*position, h.window, app);
+        families.insert(s().catalogue.actions[*position].group.value_or(""));
+        for (const auto& [key, text] : c.typed) view->type_into(key, text, h.window, app);
+        for (const auto& [key, index] : c.chosen) view->choose(key, index, app);
+        for (const auto* key : c.cleared) view->clear_field(key, h.window, app);
+        const auto command = s().draft.command();
+        ASSERT_TRUE(command);
+        std::string fields;
+        for (const auto* f : draft::Field::flatten(s().draft.fields)) fields += f->key + " ";
+        ASSERT_TRUE(*command) << c.tool << ": " << command->error().message() << " / " << fields;
+        EXPECT_EQ((*command)->tool(), c.tool);
+        EXPECT_EQ((*command)->to_arguments().dump(), c.arguments) << c.tool << " / " << fields;
+    }
+    std::string named;
+    for (const auto& f : families) named += f + "; ";
+    EXPECT_EQ(families.size(), 11u) << named;
 }
 
 TEST_F(View, ConsoleKeys) {
