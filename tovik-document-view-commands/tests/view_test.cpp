@@ -10,10 +10,12 @@
 #include "state.hpp"
 
 #include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/add_line.hpp>
 #include <tovik_commands/meta/set_buyer_reference.hpp>
 #include <tovik_commands/meta/set_invoice_number.hpp>
 #include <tovik_commands/meta/set_line_price.hpp>
 #include <tovik_validation/pool.hpp>
+#include <tovik_validation_verify/verify.hpp>
 
 #include <gtest/gtest.h>
 
@@ -459,6 +461,34 @@ TEST_F(View, ConsoleKeys) {
     h.window.focus(s().line.focus);
     key("enter");
     EXPECT_EQ(view->count(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// With the real after-change check: a command that breaks a business rule is
+// refused with the rule named, and the document keeps its text.
+struct Checked : View {
+    static void SetUpTestSuite() { tovik_validation_verify::install(); }
+};
+
+TEST_F(Checked, ALineThatBreaksABusinessRuleIsRefusedWithTheRuleNamed) {
+    using tovik_commands::meta::add_line::AddLine;
+    run(Meta(AddLine{"21", "Chair", "1", "C62", "10", "S", "0"}), 8);
+    ASSERT_EQ(view->count(), 1u);
+    const auto& stage = s().history.stages().back();
+    ASSERT_FALSE(stage.result);
+    const auto* broken =
+        std::get_if<tovik_commands::meta::MetaError::Broken>(&stage.result.error().value);
+    ASSERT_TRUE(broken) << stage.result.error().message();
+    ASSERT_FALSE(broken->broken.empty());
+    const std::string rule = broken->broken.front().rule;
+    EXPECT_EQ(rule.rfind("BR-", 0), 0u) << rule;
+    EXPECT_EQ(doc->text(), sample);
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_TRUE(answers[0].refusal);
+    EXPECT_NE(answers[0].refusal->find(rule), std::string::npos) << *answers[0].refusal;
 }
 
 }  // namespace
