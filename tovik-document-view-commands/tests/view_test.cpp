@@ -396,6 +396,34 @@ TEST_F(View, DraftsOfEveryFamilyBuildTheirCommands) {
     EXPECT_EQ(families.size(), 11u) << named;
 }
 
+TEST_F(View, SuggestionsComeFirstUnlessTheUserIsWorkingTheList) {
+    // A text without its invoice number (BT-1) gets next steps.
+    std::string unnumbered = sample;
+    unnumbered.erase(unnumbered.find("<cbc:ID>12115118</cbc:ID>"), 25);
+    other_view_writes(unnumbered);
+    settle();
+    ASSERT_FALSE(s().suggestions.empty());
+    EXPECT_EQ(s().offer.actions[0].label, "Change the invoice number");
+    for (std::size_t i = 0; i < s().suggestions.size(); ++i) {
+        EXPECT_EQ(s().offer.order[i], s().suggestions[i].index);
+        EXPECT_EQ(s().offer.actions[i].reason_, s().suggestions[i].reason);
+    }
+    EXPECT_EQ(s().offer.actions.size(), s().catalogue.actions.size());
+
+    // While a query is typed, a new command does not reorder the list.
+    key("i", false, "i");
+    const auto held = s().offer.order;
+    run(number("ERR-4"));
+    settle();
+    EXPECT_EQ(s().offer.order, held);
+    // Nor while a row below the first is selected.
+    key("backspace");
+    key("down");
+    run(number("ERR-5"));
+    settle();
+    EXPECT_EQ(s().offer.order, held);
+}
+
 TEST_F(View, ConsoleKeys) {
     settle();
     const std::size_t rows = s().offer.actions.size();
