@@ -132,6 +132,20 @@ void BM_LogOf200CommandsRendered(benchmark::State& state) {
 }
 BENCHMARK(BM_LogOf200CommandsRendered)->Unit(benchmark::kMillisecond);
 
+// The element tree of the same log built, without layout and paint.
+void BM_LogOf200CommandsBuilt(benchmark::State& state) {
+    Scene scene(example1());
+    for (int n = 0; n < 200; ++n)
+        tovik_document::Document::run(
+            scene.doc, scene.app,
+            Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"R-" +
+                                                                            std::to_string(n)}),
+            std::nullopt);
+    scene.settle();
+    for (auto _ : state) benchmark::DoNotOptimize(scene.view->render(*scene.window, scene.app));
+}
+BENCHMARK(BM_LogOf200CommandsBuilt)->Unit(benchmark::kMillisecond);
+
 // What the look-ahead waits for: the command applied to a copy of the text
 // (with the after-change check) and the result validated as the pool does.
 void BM_LookAheadResult(benchmark::State& state) {

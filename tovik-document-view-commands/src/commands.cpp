@@ -132,6 +132,7 @@ void CommandsView::carry_out(const tovik_commands::meta::Meta& command,
     State& s = *state_;
     s.position = Position::end();
     const CommandId id = s.history.push(command);
+    s.appended = true;
     s.log_scroll.scroll_to_item(s.history.stages().size());
     std::optional<Write> write;
     std::optional<std::string> reason;
@@ -190,7 +191,11 @@ void CommandsView::refresh(App& app) {
     for (const auto& stage : s.history.stages()) texts.push_back(&stage.text);
     std::vector<std::uint64_t> digests;
     digests.reserve(texts.size());
-    for (const auto* t : texts) digests.push_back(digest(*t));
+    // A push only appends: the texts before the new one are those digested.
+    if (s.appended && s.digests.size() + 1 == texts.size()) digests = s.digests;
+    s.appended = false;
+    for (std::size_t i = digests.size(); i < texts.size(); ++i)
+        digests.push_back(digest(*texts[i]));
     std::erase_if(s.known, [&](const auto& entry) {
         return std::find(digests.begin(), digests.end(), entry.first) == digests.end();
     });

@@ -64,6 +64,9 @@ struct State {
     tovik_ui::WeakEntity<CommandsView> self;
     tovik_ui::EntityId id = 0;
     std::uint64_t generations = 0;
+    // Set while a carried-out command appended one stage: the digests of the
+    // earlier texts stand, only the new text needs one.
+    bool appended = false;
     // The texts the checking task still has to check, newest first.
     std::vector<std::pair<std::uint64_t, std::string>> to_check;
 
