@@ -64,6 +64,29 @@ TEST(Verdict, NamesTheFirstThreeErrorsInReportOrder) {
                            {"first", "X-1"}, {"third", "X-3"}, {"fourth", "X-4"}}));
 }
 
+TEST(Verdict, OurExplanationHeadsTheErrorAndTheFindingsWordingFollows) {
+    core::Report r;
+    core::ValidatorReport step;
+    step.validator = core::ValidatorKind::Schematron;
+    step.ruleset = "en16931-ubl";
+    step.findings.push_back(error("BR-01",
+                                  "[BR-01]-An Invoice shall have a Specification "
+                                  "identifier (BT-24)."));
+    r.steps.push_back(std::move(step));
+    const auto v = Verdict::of(r);
+    ASSERT_EQ(v.named.size(), 1u);
+    // The headline is our title of the rule; the detail is the rule's wording
+    // without its marker; the terms our text names come with it.
+    EXPECT_EQ(v.named[0].message.rfind("BR-01 \xC2\xB7 ", 0), 0u) << v.named[0].message;
+    EXPECT_EQ(v.named[0].detail, "An Invoice shall have a Specification identifier (BT-24).");
+    ASSERT_EQ(v.rules.size(), 1u);
+    EXPECT_EQ(v.named[0].message, "BR-01 \xC2\xB7 " + v.rules[0].first);
+    EXPECT_NE(v.rules[0].first, "An Invoice shall have a Specification identifier (BT-24).");
+    bool bt24 = false;
+    for (const auto& [headline, term] : v.terms) bt24 = bt24 || term == "BT-24";
+    EXPECT_TRUE(bt24);
+}
+
 TEST(Verdict, EqualErrorsCountTwiceButGiveOneKey) {
     const auto v = Verdict::of(report({{error("X-1", "same"), error("X-1", "same")}}));
     EXPECT_EQ(v.errors, 2u);
