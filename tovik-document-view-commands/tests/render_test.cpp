@@ -159,6 +159,53 @@ TEST_F(Tree, TheConsoleShowsTheDraftOnlyWhenAToolIsPicked) {
     EXPECT_NE(text_of("picker").find("Nothing here answers to that"), std::string::npos);
 }
 
+TEST_F(Tree, KeysReachTheFieldOrTheConsoleAndClicksOpenAndCloseThePicker) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    settle();
+    auto press = [&](const char* key, const char* typed = "") {
+        window->key_down({*tovik_ui::Keystroke::parse(key), typed});
+        frame();
+    };
+    auto click = [&](std::string_view id) {
+        const auto* e = frame().find(id);
+        ASSERT_NE(e, nullptr) << id;
+        const tovik_ui::Point p{e->bounds.origin.x + 4, e->bounds.origin.y + 4};
+        window->mouse_down(p);
+        window->mouse_up(p);
+    };
+    // A click on the console's line opens the picker; a click inside it keeps
+    // it open, a click on the scrim closes it.
+    click("commands-line");
+    ASSERT_TRUE(s().line.open);
+    click("picker");
+    EXPECT_TRUE(s().line.open);
+    const tovik_ui::Point corner{5, 5};
+    window->mouse_down(corner);
+    window->mouse_up(corner);
+    EXPECT_FALSE(s().line.open);
+
+    // Typed into the focused console, then Enter takes the first answer.
+    click("commands-console");
+    for (char c : std::string("invoice number")) {
+        const std::string k = c == ' ' ? "space" : std::string(1, c);
+        press(k.c_str(), std::string(1, c).c_str());
+    }
+    EXPECT_EQ(s().line.query, "invoice number");
+    press("enter");
+    ASSERT_TRUE(s().draft.tool);
+    EXPECT_EQ(s().draft.tool->name, "set_invoice_number");
+    // The field holds the focus: keys go into it, Enter runs the command.
+    for (char c : std::string("K-1")) press(std::string(1, c).c_str(), std::string(1, c).c_str());
+    EXPECT_EQ(s().line.query, "");
+    press("backspace");
+    press("2", "2");
+    EXPECT_NE(text_of("input-number").find("K-2"), std::string::npos);
+    press("enter");
+    EXPECT_EQ(view->count(), 1u);
+    EXPECT_NE(doc->text().find("K-2"), std::string::npos);
+    EXPECT_FALSE(s().draft.tool);
+}
+
 TEST_F(Tree, TheDeliveryAddressIsLaidOutInRows) {
     open(fixture::sample("ubl-tc434-example1.xml"));
     settle();
