@@ -146,18 +146,25 @@ void BM_LogOf200CommandsBuilt(benchmark::State& state) {
 }
 BENCHMARK(BM_LogOf200CommandsBuilt)->Unit(benchmark::kMillisecond);
 
-// What the look-ahead waits for: the command applied to a copy of the text
-// (with the after-change check) and the result validated as the pool does.
+// What the look-ahead waits for: the command applied to a copy of the text,
+// the result validated as the pool does, and the check of new errors made
+// from the two reports.
 void BM_LookAheadResult(benchmark::State& state) {
-    tovik_validation_verify::install();
     auto validator = tovik_validation::SchemaValidator::make();
     const Meta command(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"R-1"});
+    pool::Work before_work;
+    before_work.input = tovik_validation_core::Document::detect(HUNDRED_LINES());
+    const auto before = *pool::run(validator, before_work);
+    const auto before_report = tovik_validation_verify::convert(before);
+    const auto before_keys = check::Verdict::of(before).keys;
     for (auto _ : state) {
-        auto applied = tovik_commands::meta::apply(HUNDRED_LINES(), command);
+        auto applied = apply_ahead(HUNDRED_LINES(), command);
         pool::Work work;
         work.input = tovik_validation_core::Document::detect(applied->text);
         work.check_pdfa = true;
-        benchmark::DoNotOptimize(pool::run(validator, work));
+        const auto after = pool::run(validator, work);
+        benchmark::DoNotOptimize(
+            ahead_of(HUNDRED_LINES(), before_keys, before_report, applied->text, *after));
     }
 }
 BENCHMARK(BM_LookAheadResult)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_validation/pool.hpp>
+#include <tovik_validation_verify/verify.hpp>
 
 #include <fmt/format.h>
 
@@ -46,7 +47,62 @@ void await(App& app, Reply reply, tovik_ui::WeakEntity<CommandsView> self,
         });
 }
 
+namespace verify = tovik_commands::meta::verify;
+
+// Reports nothing: the look-ahead applies a command without the after-change
+// check and makes that check itself from the pool's report of the result.
+class Silent final : public verify::SchemaValidator {
+  public:
+    verify::Report validate_bytes(std::string_view) override { return {}; }
+};
+
+// Gives the reports already made of the text before and the text after a
+// command, so that the after-change check validates neither again.
+class Replay final : public verify::SchemaValidator {
+  public:
+    Replay(std::string_view after, const verify::Report& after_report,
+           const verify::Report& before_report)
+        : after_(after), after_report_(after_report), before_report_(before_report) {}
+    verify::Report validate_bytes(std::string_view bytes) override {
+        return bytes == after_ ? after_report_ : before_report_;
+    }
+    verify::Explanation explain(const verify::ValidatorReport& report,
+                                const verify::Finding& finding) const override {
+        return verify::VALIDATOR().explain(report, finding);
+    }
+
+  private:
+    std::string_view after_;
+    const verify::Report& after_report_;
+    const verify::Report& before_report_;
+};
+
 }  // namespace
+
+// --- look-ahead steps
+
+std::expected<tovik_commands::meta::Applied, tovik_commands::meta::MetaError> apply_ahead(
+    std::string_view text, const tovik_commands::meta::Meta& command) {
+    // The same road as a run, with its check of new errors made afterwards
+    // from the pool's report instead of validating here once more.
+    Silent silent;
+    tovik_commands::meta::Pipeline pipeline;
+    pipeline.validator = &silent;
+    return tovik_commands::meta::apply(text, command, pipeline);
+}
+
+Ahead ahead_of(std::string_view before_text, const std::set<std::string>& before_keys,
+               const verify::Report& before_report, std::string_view after_text,
+               const tovik_validation_core::Report& after) {
+    const verify::Report after_report = tovik_validation_verify::convert(after);
+    Replay replay(after_text, after_report, before_report);
+    auto broken = verify::added(before_text, after_text, replay);
+    if (!broken.empty())
+        return ahead::Refused{tovik_commands::meta::MetaError{
+            tovik_commands::meta::MetaError::Broken{std::move(
+                broken)}}.message()};
+    return compare(before_keys, check::Verdict::of(after));
+}
 
 // --- State
 
@@ -201,8 +257,8 @@ void CommandsView::refresh(App& app) {
     });
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (s.known.contains(digests[i])) continue;
-        s.known.emplace(digests[i],
-                        Known{tovik_commands::facts::Facts::read(*texts[i]), check::Checking{}});
+        s.known.emplace(digests[i], Known{tovik_commands::facts::Facts::read(*texts[i]),
+                                          check::Checking{}, nullptr});
     }
     s.digests = std::move(digests);
     s.draft.look(s.history.document());
@@ -238,9 +294,11 @@ void CommandsView::check_next(std::uint64_t generation, std::size_t at, App& app
               State& s = *self.state_;
               if (!s.checking || s.checking->generation != generation) return;
               if (auto it = s.known.find(d); it != s.known.end()) {
-                  if (answer)
+                  if (answer) {
                       it->second.check = check::Done{check::Verdict::of(*answer)};
-                  else
+                      it->second.report = std::make_shared<const verify::Report>(
+                          tovik_validation_verify::convert(*answer));
+                  } else
                       it->second.check = check::NotChecked{answer.error().message()};
               }
               self.reoffer();
@@ -325,6 +383,8 @@ void CommandsView::look_ahead(App& app) {
     const std::uint64_t generation = ++s.generations;
     auto text = std::make_shared<const std::string>(s.history.document());
     auto before = std::make_shared<const std::set<std::string>>(done->verdict.keys);
+    auto before_report =
+        current->report ? current->report : std::make_shared<const verify::Report>();
     auto meta = std::make_shared<const tovik_commands::meta::Meta>(std::move(**command));
     auto pool = s.pool;
     auto self = s.self;
@@ -338,22 +398,24 @@ void CommandsView::look_ahead(App& app) {
         CommandsView* view = is_current();
         if (!view) return;
         view->state_->looking->timer.reset();
-        auto applied = tovik_commands::meta::apply(*text, *meta);
+        auto applied = apply_ahead(*text, *meta);
         if (!applied) {
             view->state_->ahead = ahead::Refused{applied.error().message()};
             view->state_->looking.reset();
             app.notify(view->state_->id);
             return;
         }
-        await(app, validate(*pool, applied->text), self,
-              [is_current, before](CommandsView&, tovik_validation::pool::Answer answer, App& app) {
+        auto after = std::make_shared<const std::string>(std::move(applied->text));
+        await(app, validate(*pool, *after), self,
+              [is_current, before, text, after, before_report](
+                  CommandsView&, tovik_validation::pool::Answer answer, App& app) {
                   CommandsView* view = is_current();
                   if (!view) return;
                   State& s = *view->state_;
-                  if (answer)
-                      s.ahead = compare(*before, check::Verdict::of(*answer));
-                  else
+                  if (!answer)
                       s.ahead = ahead::Failed{answer.error().message()};
+                  else
+                      s.ahead = ahead_of(*text, *before, *before_report, *after, *answer);
                   s.looking.reset();
                   app.notify(s.id);
               });

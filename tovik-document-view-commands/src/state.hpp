@@ -10,6 +10,7 @@
 
 #include <tovik_commands/facts.hpp>
 #include <tovik_commands/history.hpp>
+#include <tovik_commands/meta/verify.hpp>
 #include <tovik_commands/suggest.hpp>
 
 #include <cstdint>
@@ -24,13 +25,18 @@
 namespace tovik_validation::pool {
 class ValidatorPool;
 }
+namespace tovik_validation_core {
+struct Report;
+}
 
 namespace tovik_document_view_commands {
 
-// What is known of one text of the log.
+// What is known of one text of the log: its facts, its check and, once
+// checked, its report as the after-change check reads reports.
 struct Known {
     tovik_commands::facts::Facts facts;
     check::Check check;
+    std::shared_ptr<const tovik_commands::meta::verify::Report> report;
 };
 
 // A running task: a later one of the same kind replaces it, and a task whose
@@ -77,5 +83,17 @@ struct State {
     // The text the position shows.
     const std::string& shown_text() const;
 };
+
+// The drafted command applied to a copy of the text as a run applies it, but
+// without validating: the look-ahead validates the result once, on the pool.
+std::expected<tovik_commands::meta::Applied, tovik_commands::meta::MetaError> apply_ahead(
+    std::string_view text, const tovik_commands::meta::Meta& command);
+
+// The look-ahead's answer from the pool's report of the result: refused when
+// the result has errors the text did not have (as a run would be), else the
+// errors fixed, broken and left.
+Ahead ahead_of(std::string_view before_text, const std::set<std::string>& before_keys,
+               const tovik_commands::meta::verify::Report& before_report,
+               std::string_view after_text, const tovik_validation_core::Report& after);
 
 }  // namespace tovik_document_view_commands

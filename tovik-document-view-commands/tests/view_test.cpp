@@ -268,21 +268,31 @@ TEST_F(View, TheLookAheadWaitsForTheLastKeystrokeAndCounts) {
     EXPECT_NE(std::get<ahead::Refused>(s().ahead).text.find("Es fehlt"), std::string::npos);
 
     const int before = VALIDATIONS;
-    view->type_into("number", "ERR-", h.window, app);
+    view->type_into("number", "R-", h.window, app);
     EXPECT_TRUE(std::holds_alternative<ahead::Checking>(s().ahead));
     app.advance(std::chrono::milliseconds(300));
-    view->type_into("number", "ERR-2", h.window, app);
+    view->type_into("number", "R-2", h.window, app);
     app.advance(std::chrono::milliseconds(300));
     settle();
     EXPECT_EQ(VALIDATIONS, before);  // 300 ms after the last keystroke: nothing yet
     app.advance(std::chrono::milliseconds(100));
     settle();
+    // One validation of the result, on the pool.
     EXPECT_EQ(VALIDATIONS, before + 1);
     const auto* counted = std::get_if<ahead::Counted>(&s().ahead);
     ASSERT_TRUE(counted);
     EXPECT_EQ(counted->fixed, 1u);
-    EXPECT_EQ(counted->broken, 1u);
-    EXPECT_EQ(counted->errors, 1u);
+    EXPECT_EQ(counted->broken, 0u);
+    EXPECT_EQ(counted->errors, 0u);
+
+    // A result with an error the text did not have would be refused as a run
+    // is: the look-ahead says so and names the rule.
+    view->type_into("number", "ERR-1 ERR-2", h.window, app);
+    app.advance(std::chrono::milliseconds(400));
+    settle();
+    const auto* refused = std::get_if<ahead::Refused>(&s().ahead);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->text.find("ERR-2"), std::string::npos) << refused->text;
 
     // A failing pool on the result: failed with the pool's text.
     view->type_into("number", "POOL-DOWN", h.window, app);
