@@ -3,6 +3,7 @@
 #include <tovik_gui_next/motion.hpp>
 #include <tovik_gui_next/tokens/contrast.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -36,6 +37,15 @@ tovik_ui::Hsla sweep_ink(const tovik_gui_next::tokens::Tokens& t, tovik_ui::Hsla
     const float d = std::fabs(2.0f * (position - (2.0f * *progress - 0.5f)));
     const float weight = d < 1 ? 0.5f + 0.5f * std::cos(std::numbers::pi_v<float> * d) : 0.0f;
     return tovik_gui_next::motion::mix(base, ink, weight);
+}
+
+tovik_ui::Hsla sdk_ink(const tovik_gui_next::tokens::Tokens& t, float place, float phase) {
+    constexpr float PI = std::numbers::pi_v<float>;
+    const float bump = 0.5f - 0.5f * std::cos(2 * PI * (2 * place - phase));
+    tovik_ui::Hsla c = tovik_gui_next::motion::spin(commands::pink(t), t.accent, bump);
+    const float shift = 0.22f * std::sin(PI * bump);
+    c.l = t.light ? std::max(0.0f, c.l - shift) : std::min(1.0f, c.l + shift);
+    return c;
 }
 
 }  // namespace brand

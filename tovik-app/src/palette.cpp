@@ -206,7 +206,8 @@ tovik_ui::Element TovikApp::render_palette(Window&, App& app) {
             .flex_col()
             .items(tovik_ui::Align::Center)
             .padding(tovik_ui::Edges{120, 0, 0, 0})
-            .bg(t.wash(0.2f))
+            .bg(tovik_gui_next::parts::dialog::scrim_colour(t))
+            .block_mouse()
             .on_click([weak](const tovik_ui::ClickEvent&, Window&, App& app) {
                 if (auto o = weak.upgrade()) {
                     (*o)->prompt.reset();

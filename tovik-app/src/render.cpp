@@ -9,9 +9,9 @@
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_examples/examples.hpp>
 #include <tovik_gui_next/logo.hpp>
+#include <tovik_gui_next/motion.hpp>
 #include <tovik_gui_next/motion/tween.hpp>
 #include <tovik_gui_next/parts/button.hpp>
-#include <tovik_gui_next/parts/chip.hpp>
 #include <tovik_gui_next/parts/chrome.hpp>
 #include <tovik_gui_next/parts/notice.hpp>
 #include <tovik_gui_next/parts/palette.hpp>
@@ -25,6 +25,10 @@
 #include <tovik_print_core/setup.hpp>
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 
 namespace tovik_app {
 
@@ -63,7 +67,8 @@ ClickHandler on(tovik_ui::WeakEntity<TovikApp> weak, F f) {
     };
 }
 
-// A copyable monospace block: one row per line of the text.
+// A copyable monospace block: one row per line of the text, each kept whole
+// with its white space (the copy button takes what the block cannot show).
 Element copy_block(const Tokens& t, std::string_view text) {
     auto block = div()
                      .flex_col()
@@ -71,7 +76,9 @@ Element copy_block(const Tokens& t, std::string_view text) {
                      .rounded(6)
                      .bg(t.wash(0.05f))
                      .text_size(11)
-                     .font("monospace");
+                     .font("monospace")
+                     .nowrap()
+                     .overflow_hidden();
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t nl = text.find('\n', at);
@@ -193,13 +200,13 @@ Element TovikApp::render(Window& window, App& app) {
         app.notify(o->id());
     });
     const float nav = frames.read(nav_anim, app);
-    if (!wizard && nav > 0.5f) root.child(render_sidebar(window, app));
+    if (!wizard && nav > 0.5f) root.child(render_sidebar(window, app, frames));
     root.child(div()
                    .with_id("content")
                    .flex_col()
                    .flexible()
                    .child(render_title_bar(window, app))
-                   .child(render_content(window, app))
+                   .child(render_content(window, app, frames))
                    .child(render_status_bar(app)));
     if (prompt) root.child(render_palette(window, app));
     if (confirm) root.child(render_confirm(app));
@@ -363,7 +370,8 @@ Element TovikApp::render_view_menu(App& app) {
     return menu::menu_from(tovik_ui::Corner::TopRight, std::move(wrapper), std::move(card));
 }
 
-Element TovikApp::render_content(Window& window, App& app) {
+Element TovikApp::render_content(Window& window, App& app,
+                                 tovik_gui_next::motion::tween::Frames& frames) {
     const Tokens t = Tokens::current(app);
     auto area = div().with_id("main").flex_col().flexible();
     if (wizard) {
@@ -372,7 +380,7 @@ Element TovikApp::render_content(Window& window, App& app) {
     }
     Tab* tab = active_tab();
     if (!tab) {
-        area.child(render_start(window, app));
+        area.child(render_start(window, app, frames));
         return area;
     }
     auto weak = self_;
@@ -829,7 +837,8 @@ Element TovikApp::render_sdk(App& app) {
                                    .with_id("sdk-scrim")
                                    .size(percent(100))
                                    .centred()
-                                   .bg(t.wash(0.35f))
+                                   .bg(dialog::scrim_colour(t))
+                                   .block_mouse()
                                    .on_click(close)
                                    .child(std::move(card)));
 }
@@ -851,116 +860,20 @@ Element TovikApp::render_confirm(App& app) {
                               .on_click(on(weak, [](TovikApp& o, Window&,
                                                     App& app) { o.answer_confirm(false, app); }))
                               .into_element()));
-    return dialog::over_window(
-        div().size(percent(100)).centred().bg(t.wash(0.35f)).child(std::move(card)));
+    return dialog::over_window(div()
+                                   .size(percent(100))
+                                   .centred()
+                                   .bg(dialog::scrim_colour(t))
+                                   .block_mouse()
+                                   .child(std::move(card)));
 }
 
-Element TovikApp::render_start(Window&, App& app) {
-    const Tokens t = Tokens::current(app);
-    auto weak = self_;
-    auto command = [&](std::string id, Icon icon, std::string label, std::string keys,
-                       ClickHandler click) {
-        return div()
-            .with_id(std::move(id))
-            .flex_row()
-            .h(px(30))
-            .padding(Edges::xy(8, 0))
-            .gap(8)
-            .rounded(6)
-            .items(tovik_ui::Align::Center)
-            .bg(t.wash(0.06f))
-            .on_click(std::move(click))
-            .child(tovik_gui_next::icon::at(icon, t.accent, 14))
-            .child(div().text_colour(t.text[0]).child(label))
-            .child(div().flexible())
-            .child(div().text_colour(t.text[2]).child(keys));
-    };
-    auto col = div().flex_col().w(px(420)).margin(Edges{0, 0, 24, 0});
-    const float drawn =
-        opened_any ? 1.0f : std::min(1.0f, tovik_ui::seconds(app.now() - started) / 1.8f);
-    col.child(div()
-                  .flex_row()
-                  .gap(12)
-                  .padding(Edges::xy(8, 0))
-                  .items(tovik_ui::Align::Center)
-                  .child(tovik_gui_next::logo::Logo{.colour = t.text[0], .size = 40, .drawn = drawn}
-                             .into_element())
-                  .child(div().text_size(18).text_colour(t.text[0]).child("MORVEL")));
-    col.child(div().padding(Edges{16, 8, 16, 8}).child(rule::hairline(t)));
-    col.child(command("start-new", Icon::Plus, "New invoice", key_caps_text("secondary-n"),
-                      [weak](const ClickEvent&, Window& w, App& app) {
-                          if (auto o = weak.upgrade()) (*o)->start_wizard(w, app);
-                      }));
-    col.child(command("start-open", Icon::FolderOpen, "Open / edit invoice …",
-                      key_caps_text("secondary-o"), [weak](const ClickEvent&, Window& w, App& app) {
-                          if (auto o = weak.upgrade()) (*o)->open_dialog(w, app);
-                      }));
-    col.child(div()
-                  .padding(Edges{12, 0, 0, 8})
-                  .text_size(11)
-                  .text_colour(t.text[2])
-                  .child("XML and ZUGFeRD PDF, or dropped anywhere in the window."));
-    col.child(div().padding(Edges{16, 8, 16, 8}).child(rule::hairline(t)));
-    auto examples = section::section(t, "Examples");
-    for (const auto& rs : tovik_examples::rulesets()) {
-        auto open_example = [weak](const tovik_examples::Example* ex) {
-            return [weak, ex](const ClickEvent&, Window& w, App& app) {
-                if (auto o = weak.upgrade())
-                    (*o)->open_new(std::string(ex->xml), std::string(ex->file), w, app);
-            };
-        };
-        auto row = div()
-                       .with_id(fmt::format("example-{}", rs.label))
-                       .flex_row()
-                       .h(px(30))
-                       .padding(Edges::xy(8, 0))
-                       .gap(8)
-                       .rounded(6)
-                       .text_size(12)
-                       .items(tovik_ui::Align::Center);
-        if (const auto* ex = rs.default_example()) row.on_click(open_example(ex));
-        row.child(div().flexible().child(std::string(rs.label)));
-        row.child(div().w(px(56)).text_colour(t.text[2]).child(std::string(rs.version)));
-        auto slots = div().flex_row().w(px(104)).gap(4);
-        for (std::string_view syntax : {"UBL", "CII"}) {
-            const tovik_examples::Example* found = nullptr;
-            for (const auto* ex : rs.examples)
-                if (ex->syntax == syntax) {
-                    found = ex;
-                    break;
-                }
-            auto slot = div().w(px(50));
-            if (found)
-                slot.child(chip::Chip::make(syntax)
-                               .id(fmt::format("example-{}-{}", rs.label, syntax))
-                               .on_click(open_example(found))
-                               .into_element());
-            slots.child(std::move(slot));
-        }
-        row.child(std::move(slots));
-        examples.child(std::move(row));
-    }
-    col.child(std::move(examples));
-    col.child(div().padding(Edges{16, 8, 16, 8}).child(rule::hairline(t)));
-    col.child(div()
-                  .with_id("sdk")
-                  .flex_row()
-                  .h(px(30))
-                  .padding(Edges::xy(8, 0))
-                  .gap(4)
-                  .rounded(6)
-                  .items(tovik_ui::Align::Center)
-                  .bg(t.wash(0.06f))
-                  .on_click(on(weak,
-                               [](TovikApp& o, Window&, App& app) {
-                                   o.sdk_card = ++o.sdk_card_key;
-                                   o.redraw(app);
-                               }))
-                  .child("MORVEL")
-                  .child("Sdk")
-                  .child("0.1")
-                  .child("🎉"));
-    return div().flexible().centred().child(std::move(col));
+float TovikApp::sdk_phase(App& app, tovik_gui_next::motion::tween::Frames& frames) const {
+    if (tovik_gui_next::motion::reduced(app)) return 0;
+    frames.mark_moving();
+    const float turns =
+        tovik_ui::seconds(app.now() - started) / tovik_gui_next::motion::speed_scale();
+    return turns - std::floor(turns);
 }
 
 }  // namespace tovik_app

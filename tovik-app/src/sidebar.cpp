@@ -41,7 +41,7 @@ Icon report_icon(tovik_document_view_report::Check c) {
 }
 }  // namespace
 
-Element TovikApp::render_sidebar(Window&, App& app) {
+Element TovikApp::render_sidebar(Window&, App& app, tovik_gui_next::motion::tween::Frames& frames) {
     const auto t = tovik_gui_next::tokens::Tokens::current(app);
     auto weak = self_;
     const float width = nav_anim.read(app).value;
@@ -55,14 +55,12 @@ Element TovikApp::render_sidebar(Window&, App& app) {
         content.child(title_bar::title_bar(t));
         // The wordmark, inked by the brand sweep while one runs.
         std::optional<float> progress;
-        if (sweep_at) {
+        if (sweep_at && !tovik_gui_next::motion::reduced(app)) {
             const float p = tovik_ui::seconds(app.now() - *sweep_at) /
                             (0.9f * tovik_gui_next::motion::speed_scale());
             if (p <= 1) {
                 progress = p;
-                app.spawn([weak](App& app) {
-                    if (auto o = weak.upgrade()) app.notify(o->id());
-                });
+                frames.mark_moving();
             }
         }
         const tovik_ui::Hsla base = t.text[0];
@@ -75,7 +73,9 @@ Element TovikApp::render_sidebar(Window&, App& app) {
                                          return brand::sweep_ink(t, base, progress, place);
                                      })
                                      .into_element()));
+        // The heading's action stands at the row's right end, clear of the heading.
         auto files = section::section(t, "Files");
+        files.items(tovik_ui::Align::Center).child(div().flexible());
         files.child(button::IconButton{.id = "open-file", .icon = Icon::FolderOpen}
                         .tooltip(tooltip::Tip::text_builder(
                             fmt::format("Open file … ({})", key_caps_text("secondary-o"))))

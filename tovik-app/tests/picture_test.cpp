@@ -8,6 +8,8 @@
 #include <tovik_designsystem/start.hpp>
 #include <tovik_validation/pool.hpp>
 
+#include "qt_platform.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,13 +30,8 @@ double brightness(const tovik_ui_qt::Image& image) {
 }
 
 TEST(Pictures, StartScreenAndATabInBothAppearances) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);  // no display needed
-    int argc = 1;
-    char name[] = "tovik_app_picture_tests";
-    char* argv[] = {name, nullptr};
-    auto platform = tovik_designsystem::start::app(argc, argv);
+    auto* platform = &qt_test::platform();
     tovik_ui::App& app = platform->app();
-    tovik_designsystem::init(app);
     const fs::path out = TOVIK_SHELL_PICTURES;
     fs::create_directories(out);
     const fs::path sample =

@@ -5,14 +5,20 @@
 #include <tovik_app/app.hpp>
 #include <tovik_app/start.hpp>
 
+#include <tovik_app/brand.hpp>
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/set_invoice_number.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_document/file.hpp>
+#include <tovik_examples/examples.hpp>
+#include <tovik_gui_next/motion.hpp>
+#include <tovik_gui_next/tokens.hpp>
 #include <tovik_print_core/setup.hpp>
+#include <tovik_ui/paint.hpp>
 #include <tovik_ui/text.hpp>
 #include <tovik_validation/pool.hpp>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -22,6 +28,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 namespace {
@@ -103,6 +110,94 @@ TEST_F(Shell, NoTabShowsTheStartScreenAndOnlyTheMcpItem) {
         EXPECT_FALSE(has(id)) << id;
     EXPECT_EQ(object->nav_mode, NavMode::Hidden);
     EXPECT_EQ(frame().find("mcp")->all_text(), "MCP …");
+}
+
+// The text elements of a subtree, in tree order.
+void texts_of(const tovik_ui::Element& e, std::vector<const tovik_ui::Element*>& out) {
+    if (e.kind == tovik_ui::Element::Kind::Text) out.push_back(&e);
+    for (const auto& c : e.children) texts_of(c, out);
+}
+
+TEST_F(Shell, TheStartMarkDrawsItselfOnOnceThenStands) {
+    using namespace std::chrono_literals;
+    auto strokes = [&] {
+        tovik_ui::RecordingPainter p;
+        window->draw(&p);
+        return p.all<tovik_ui::RecordingPainter::StrokeOp>();
+    };
+    struct Step {
+        std::chrono::milliseconds at;  // since the first frame
+        std::size_t strokes;
+        std::size_t dashed;  // strokes still growing
+    };
+    // The circle starts alone; at half time (the curve is symmetric) the first
+    // two strokes grow; at the end all four stand complete.
+    const Step steps[] = {{0ms, 0, 0}, {300ms, 1, 1}, {900ms, 2, 2}, {1900ms, 4, 0}};
+    std::chrono::milliseconds now{0};
+    for (const Step& s : steps) {
+        app.advance(s.at - now);
+        now = s.at;
+        const auto ops = strokes();
+        EXPECT_EQ(ops.size(), s.strokes) << s.at.count();
+        EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
+                                [](const auto& op) {
+                                    // Dashes [drawn, whole]: short of the whole by a visible bit.
+                                    const auto& d = op.stroke.dashes;
+                                    return !d.empty() && d[0] < d[1] - 0.05f;
+                                }),
+                  static_cast<long>(s.dashed))
+            << s.at.count();
+    }
+    // Once a document was opened, the start screen comes back with the
+    // finished mark at once.
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    object->close_file(0, *window, app);
+    ASSERT_TRUE(object->tabs.empty());
+    EXPECT_EQ(strokes().size(), 4u);
+}
+
+TEST_F(Shell, TheStartScreenMovesUntilMotionIsReducedAndARestingTabDrawsNothing) {
+    using namespace std::chrono_literals;
+    frame();
+    EXPECT_TRUE(window->needs_frame()) << "the SDK line sweeps";
+    app.advance(3s);
+    frame();
+    EXPECT_TRUE(window->needs_frame()) << "the SDK line sweeps on after the mark stands";
+    // Under reduced motion the line stands at its first phase and the window
+    // stops drawing once the mark stands.
+    app.set_global(tovik_gui_next::motion::ReducedMotion{true});
+    frame();
+    EXPECT_FALSE(window->needs_frame());
+    const auto t = tovik_gui_next::tokens::Tokens::current(app);
+    std::vector<const tovik_ui::Element*> chars;
+    texts_of(*frame().find("sdk"), chars);
+    ASSERT_EQ(chars.size(), 13u);  // "MORVEL", "Sdk", "0.1" and the party popper
+    EXPECT_EQ(chars[0]->text, "M");
+    EXPECT_EQ(chars[12]->text, "🎉");
+    for (std::size_t i = 0; i < 12; ++i)
+        EXPECT_EQ(chars[i]->text_style.colour, tovik_app::brand::sdk_ink(t, i / 11.0f, 0)) << i;
+    EXPECT_EQ(chars[0]->text_style.colour, tovik_app::commands::pink(t));
+    EXPECT_EQ(chars[12]->text_style.colour, t.text[0]);
+    app.set_global(tovik_gui_next::motion::ReducedMotion{false});
+
+    // A tab at rest draws nothing by itself; the brand sweep every 15 s draws
+    // the wordmark frame by frame while it runs, and then stops.
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    frame();
+    app.advance(1s);
+    frame();
+    EXPECT_FALSE(window->needs_frame()) << "nothing moves";
+    object->start_sweeps(app);
+    app.advance(15s);
+    ASSERT_TRUE(object->sweep_at);
+    EXPECT_TRUE(window->needs_frame());
+    frame();
+    EXPECT_TRUE(window->needs_frame()) << "the sweep runs";
+    app.advance(1s);
+    frame();
+    EXPECT_FALSE(window->needs_frame()) << "the sweep is over";
 }
 
 TEST_F(Shell, OneFileIsOneTabHoweverItIsNamed) {
@@ -353,6 +448,24 @@ TEST_F(Shell, McpCardCopiesAndAPressOutsideClosesIt) {
                   .find("claude mcp add --transport http tovik "
                         "http://127.0.0.1:16931/mcp -s project"),
               std::string::npos);
+    // The blocks keep each line whole, indent and all, in the monospace face.
+    std::vector<const tovik_ui::Element*> texts;
+    std::vector<const tovik_ui::Element*> stack{frame().find("mcp-card")};
+    while (!stack.empty()) {
+        const auto* e = stack.back();
+        stack.pop_back();
+        if (e->kind == tovik_ui::Element::Kind::Text) texts.push_back(e);
+        for (const auto& c : e->children) stack.push_back(&c);
+    }
+    std::size_t block_lines = 0;
+    for (const auto* e : texts)
+        if (e->text.starts_with("claude ") || e->text.starts_with("{") ||
+            e->text.starts_with(" ") || e->text.starts_with("}")) {
+            ++block_lines;
+            EXPECT_EQ(e->lines, std::vector<std::string>{e->text}) << e->text;
+            EXPECT_EQ(e->text_style.family, "monospace") << e->text;
+        }
+    EXPECT_EQ(block_lines, 1u + 5u);
     click("mcp-copy-command");
     EXPECT_EQ(app.platform().read_clipboard(),
               "claude mcp add --transport http tovik http://127.0.0.1:16931/mcp -s project");
@@ -394,6 +507,29 @@ TEST_F(Shell, SidebarFollowsTheDraggedEdge) {
     EXPECT_EQ(object->nav_mode, NavMode::Hidden);
     object->toggle_navigation(app);
     EXPECT_EQ(object->nav_mode, NavMode::Rail);
+}
+
+TEST_F(Shell, TheOpenFileButtonStandsClearOfTheFilesHeading) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    const tovik_ui::Element* section = nullptr;
+    std::vector<const tovik_ui::Element*> stack{&frame()};
+    while (!stack.empty() && !section) {
+        const auto* e = stack.back();
+        stack.pop_back();
+        for (const auto& c : e->children) {
+            if (c.id == "open-file") section = e;
+            stack.push_back(&c);
+        }
+    }
+    ASSERT_NE(section, nullptr);
+    const tovik_ui::Rect heading = section->children.front().bounds;
+    const tovik_ui::Rect button = section->children.back().bounds;
+    EXPECT_EQ(section->children.back().id, "open-file");
+    EXPECT_GT(button.left(), heading.right() + 8);
+    EXPECT_FLOAT_EQ(button.right(), section->bounds.right() - 8);
+    EXPECT_NEAR(button.top() + button.size.height / 2, heading.top() + heading.size.height / 2,
+                0.5f);
 }
 
 TEST_F(Shell, ZoomAndFindGoToTheShownPagedView) {
@@ -499,6 +635,155 @@ TEST_F(Shell, McpOffWhileThePortIsHeld) {
     EXPECT_EQ(frame().find("mcp")->all_text(), "MCP off");
 }
 
+// Every wrapping text under the element is at least as wide as its widest word
+// (the fake text system of the fixture measures alike).
+void expect_words_fit(const tovik_ui::Element& e, std::string_view where) {
+    static tovik_ui::FakeTextSystem ts;
+    if (e.kind == tovik_ui::Element::Kind::Text &&
+        e.text_style.overflow == tovik_ui::TextOverflow::Wrap) {
+        const tovik_ui::Font f{e.text_style.family, e.text_style.font_size, 400};
+        std::size_t at = 0;
+        while (at < e.text.size()) {
+            std::size_t end = e.text.find(' ', at);
+            if (end == std::string::npos) end = e.text.size();
+            if (end > at) {
+                EXPECT_GE(e.bounds.size.width + 0.01f,
+                          ts.shape_line(e.text.substr(at, end - at), f)->width)
+                    << where << ": \"" << e.text << "\" cut to " << e.lines.size() << " lines";
+            }
+            at = end + 1;
+        }
+    }
+    for (const auto& c : e.children) expect_words_fit(c, where);
+}
+
+TEST_F(Shell, StartScreenListsEveryExampleRowUnderItsHeading) {
+    const tovik_ui::Element& root = frame();
+    const tovik_ui::Element* examples = root.find("examples");
+    ASSERT_NE(examples, nullptr);
+    const auto& rulesets = tovik_examples::rulesets();
+    ASSERT_EQ(examples->children.size(), rulesets.size() + 1);
+    // The heading stands above the rows, whole: eight capitals of 5 px at size
+    // 10 with 0.8 px after all but the last.
+    const tovik_ui::Element& heading = examples->children[0];
+    EXPECT_GE(heading.children[0].bounds.size.width, 8 * 5 + 7 * 0.8f - 0.01f);
+    float top = heading.bounds.bottom();
+    for (std::size_t i = 0; i < rulesets.size(); ++i) {
+        const auto& rs = rulesets[i];
+        const tovik_ui::Element& row = examples->children[i + 1];
+        EXPECT_EQ(row.id, fmt::format("example-{}", rs.label));
+        EXPECT_FLOAT_EQ(row.bounds.top(), top) << rs.label;
+        EXPECT_FLOAT_EQ(row.bounds.size.height, 30) << rs.label;
+        EXPECT_FLOAT_EQ(row.bounds.size.width, 420) << rs.label;
+        EXPECT_EQ(row.children[0].all_text(), rs.label);
+        EXPECT_EQ(row.children[0].children[0].lines.size(), 1u) << rs.label;
+        top = row.bounds.bottom();
+        float left = 0;
+        for (std::string_view syntax : {"UBL", "CII"}) {
+            bool offered = false;
+            for (const auto* ex : rs.examples) offered = offered || ex->syntax == syntax;
+            const auto* chip = root.find(fmt::format("example-{}-{}", rs.label, syntax));
+            ASSERT_EQ(chip != nullptr, offered) << rs.label << " " << syntax;
+            if (!chip) continue;
+            EXPECT_EQ(chip->all_text(), syntax);
+            EXPECT_GT(chip->bounds.left(), left);
+            left = chip->bounds.left();
+        }
+    }
+    expect_words_fit(*examples, "examples");
+}
+
+TEST_F(Shell, StartCommandsShowTheKeysOfTheirActionsAsCaps) {
+    for (const auto& [id, action] :
+         {std::pair{"start-new", actions::NEW}, std::pair{"start-open", actions::OPEN}}) {
+        std::vector<std::string> bound;
+        for (const auto& b : app.keymap().bindings())
+            if (b.action == action && b.context.empty()) bound = key_caps(b.keystroke.to_string());
+        ASSERT_FALSE(bound.empty()) << id;
+        const tovik_ui::Element* row = frame().find(id);
+        ASSERT_NE(row, nullptr);
+        // The caps are the row's last child, one 18 px high box per key.
+        const tovik_ui::Element& caps = row->children.back();
+        ASSERT_EQ(caps.children.size(), bound.size()) << id;
+        for (std::size_t i = 0; i < bound.size(); ++i) {
+            EXPECT_EQ(caps.children[i].all_text(), bound[i]) << id;
+            EXPECT_FLOAT_EQ(caps.children[i].bounds.size.height, 18) << id;
+            EXPECT_GE(caps.children[i].bounds.size.width, 18) << id;
+        }
+        expect_words_fit(*row, id);
+    }
+}
+
+TEST_F(Shell, ColumnHeadersKeepTheirWordsUnderEveryPreset) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    for (float width : {1100.f, 1280.f, 900.f}) {
+        window->resize({width, 760});
+        for (std::size_t preset = 0; preset < 7; ++preset) {
+            object->apply_preset(preset, app);
+            const tovik_ui::Element& root = frame();
+            const std::size_t columns = object->tabs[0].layout.columns.size();
+            for (std::size_t i = 0; i < columns; ++i) {
+                const auto* head = root.find(fmt::format("column-header-{}", i));
+                ASSERT_NE(head, nullptr) << preset << " " << i;
+                expect_words_fit(*head,
+                                 fmt::format("preset {} at {} px, column {}", preset, width, i));
+            }
+        }
+    }
+}
+
+TEST_F(Shell, AFailedReadShowsWhyAndOffersOnlyValidation) {
+    struct Case {
+        const char* name;
+        fs::path path;
+        std::string reason;
+    };
+    const fs::path locked = dir / "locked.xml";
+    fs::copy_file(SAMPLE, locked);
+    fs::permissions(locked, fs::perms::none);
+    const fs::path truncated = dir / "truncated.xml";
+    {
+        std::ifstream in(SAMPLE, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(truncated, std::ios::binary) << text.substr(0, text.size() / 2);
+    }
+    std::vector<Case> cases = {
+        {"missing path", dir / "missing.xml",
+         (dir / "missing.xml").string() + ": No such file or directory"},
+        {"directory", dir, dir.string() + ": Is a directory"},
+    };
+    if (::geteuid() == 0) {
+        std::cout << "[ SKIPPED  ] the unreadable file: root reads every file\n";
+    } else {
+        cases.push_back({"unreadable file", locked, locked.string() + ": Permission denied"});
+    }
+    for (const auto& c : cases) {
+        object->open_paths({c.path}, *window, app);
+        settle();
+        const Tab& tab = *object->active_tab();
+        EXPECT_EQ(tab.document->read_error, c.reason) << c.name;
+        EXPECT_EQ(tab.report->state(), tovik_document_view_report::Check::Failed) << c.name;
+        EXPECT_EQ(tab.report->outcome().reason, c.reason) << c.name;
+        EXPECT_EQ(layout::available(tab.document.get()),
+                  std::vector<ViewKind>{ViewKind::Validation})
+            << c.name;
+        EXPECT_EQ(frame().find("verdict")->all_text(), "The check failed") << c.name;
+        const tovik_ui::Element* failure = frame().find("report-failure");
+        ASSERT_NE(failure, nullptr) << c.name;
+        EXPECT_NE(failure->all_text().find(c.reason), std::string::npos)
+            << c.name << ": " << failure->all_text();
+    }
+    // A truncated XML: the parser's message names where the text broke off.
+    object->open_paths({truncated}, *window, app);
+    settle();
+    const Tab& tab = *object->active_tab();
+    EXPECT_EQ(tab.report->state(), tovik_document_view_report::Check::Failed);
+    EXPECT_NE(tab.report->outcome().reason.find("line"), std::string::npos)
+        << tab.report->outcome().reason;
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
 TEST(Verdict, StatusBarTexts) {
     using tovik_document_view_report::Check;
     using tovik_document_view_report::Outcome;
@@ -507,13 +792,13 @@ TEST(Verdict, StatusBarTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {{Check::Running, false, 0, ""}, "Checking"},
-        {{Check::Failed, false, 0, ""}, "The check failed"},
-        {{Check::Invalid, true, 0, ""}, "Not checked — no known invoice format"},
-        {{Check::Valid, false, 0, "XSD, Schematron"}, "Fully validated (XSD, Schematron)"},
-        {{Check::Invalid, false, 1, "XSD"}, "1 error (XSD)"},
-        {{Check::Invalid, false, 3, "XSD, Schematron"}, "3 errors (XSD, Schematron)"},
-        {{Check::Invalid, false, 0, "Schematron"}, "Invalid (Schematron)"},
+        {{Check::Running, false, 0, "", ""}, "Checking"},
+        {{Check::Failed, false, 0, "", "a.xml: line 3: unexpected end"}, "The check failed"},
+        {{Check::Invalid, true, 0, "", ""}, "Not checked — no known invoice format"},
+        {{Check::Valid, false, 0, "XSD, Schematron", ""}, "Fully validated (XSD, Schematron)"},
+        {{Check::Invalid, false, 1, "XSD", ""}, "1 error (XSD)"},
+        {{Check::Invalid, false, 3, "XSD, Schematron", ""}, "3 errors (XSD, Schematron)"},
+        {{Check::Invalid, false, 0, "Schematron", ""}, "Invalid (Schematron)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tovik_document_view_report::verdict_of(c.outcome), c.text);

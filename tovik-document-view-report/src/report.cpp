@@ -1,6 +1,7 @@
 #include <tovik_document_view_report/report.hpp>
 
 #include <tovik_designsystem/designsystem.hpp>
+#include <tovik_gui_next/parts/notice.hpp>
 #include <tovik_gui_next/tokens.hpp>
 #include <tovik_validation/pool.hpp>
 
@@ -28,10 +29,20 @@ std::string_view step_name(const tovik_validation_core::ValidatorReport& r) {
     return "";
 }
 
+// A step that could not read the text repeats the reader's first finding;
+// that finding also says where the text broke off.
+std::string failure_text(const tovik_validation_core::Report& report, const std::string& cause) {
+    for (const auto& step : report.steps)
+        for (const auto& f : step.findings)
+            if (f.message == cause && f.location) return fmt::format("{} ({})", cause, *f.location);
+    return cause;
+}
+
 Outcome judge(const tovik_validation::pool::Answer& answer) {
     Outcome out;
     if (!answer) {
         out.state = Check::Failed;
+        out.reason = answer.error().message();
         return out;
     }
     const auto& report = *answer;
@@ -39,6 +50,7 @@ Outcome judge(const tovik_validation::pool::Answer& answer) {
     for (const auto& step : report.steps) {
         if (step.status.kind == StatusKind::Errored) {
             out.state = Check::Failed;
+            if (step.status.cause) out.reason = failure_text(report, step.status.cause->text);
             return out;
         }
         if (step.status.kind != StatusKind::Passed && step.status.kind != StatusKind::Failed)
@@ -91,6 +103,15 @@ tovik_ui::Entity<ReportView> ReportView::make(
         auto& v = self->get();
         v.timer_.reset();
         const std::uint64_t generation = ++v.generation_;
+        // A file that could not be read has nothing to check: its read failure
+        // is the outcome.
+        if (v.document_->read_error) {
+            v.outcome_ = Outcome{};
+            v.outcome_.state = Check::Failed;
+            v.outcome_.reason = *v.document_->read_error;
+            app.notify(self->id());
+            return;
+        }
         v.outcome_ = Outcome{};
         app.notify(self->id());
         tovik_validation::pool::Work work{v.document_->snapshot(), false, true};
@@ -124,10 +145,20 @@ tovik_ui::Entity<ReportView> ReportView::make(
 }
 
 tovik_ui::Element ReportView::render(tovik_ui::Window&, tovik_ui::App& app) {
+    using tovik_gui_next::parts::notice::Notice;
     const auto t = tovik_gui_next::tokens::Tokens::current(app);
-    return tovik_ui::div()
-        .flex_col()
-        .grow(1)
+    auto out = tovik_ui::div().flex_col().grow(1);
+    if (outcome_.state == Check::Failed) {
+        auto notice =
+            Notice::make("The check failed", t.danger, tovik_gui_next::icon::Icon::TriangleAlert);
+        out.child(tovik_ui::div()
+                      .with_id("report-failure")
+                      .padding(tovik_ui::Edges::all(16))
+                      .child(outcome_.reason.empty()
+                                 ? std::move(notice).into_element()
+                                 : std::move(notice).body(outcome_.reason).into_element()));
+    }
+    return std::move(out)
         .child(tovik_designsystem::note("Validation", t.text[2]))
         .child(tovik_ui::div()
                    .with_id("report-verdict")

@@ -85,7 +85,8 @@ TEST(Chrome, InsetsDotsAndHeadings) {
     struct Case {
         float x, inset;
     };
-    for (const auto& c : {Case{0, 78}, Case{78, 0}, Case{200, 0}, Case{30, 48}})
+    // The window's buttons lie in the window manager's frame, outside the bar.
+    for (const auto& c : {Case{0, 0}, Case{30, 0}, Case{78, 0}, Case{200, 0}})
         EXPECT_FLOAT_EQ(title_bar::traffic_light_inset(c.x), c.inset);
     for (bool light : {false, true}) {
         Ui ui(light);
@@ -123,7 +124,7 @@ TEST(Chrome, InsetsDotsAndHeadings) {
     };
     w.draw();
     const Rect title = w.tree().find("title")->bounds;
-    EXPECT_FLOAT_EQ(title.left(), 78);
+    EXPECT_FLOAT_EQ(title.left(), 8);
     w.mouse_down({title.left() + 5, title.top() + 5});
     w.mouse_up({title.left() + 5, title.top() + 5});
     const Rect act = w.tree().find("act")->bounds;

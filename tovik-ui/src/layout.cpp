@@ -155,11 +155,95 @@ struct Engine {
                 clamp_len(h, e.style.min_height, e.style.max_height, parent_h)};
     }
 
+    // The narrowest an element can be without cutting a word: a wrapping text
+    // its widest word, a text that may be cut (ellipsis, clip) and a measured
+    // element nothing, a box
+    // its children's narrowest widths side by side (row) or the widest of them
+    // (column). Children that neither shrink, and children of a definite width,
+    // count with their width.
+    float min_content_width(Element& e, const TextStyle& parent, float parent_w) {
+        const TextStyle ts_style = inherit(parent, e.style);
+        switch (e.kind) {
+            case Element::Kind::Text:
+                return ts_style.overflow == TextOverflow::Wrap
+                           ? widest_word(e.text, font_of(ts_style))
+                           : 0.f;
+            case Element::Kind::Deferred:
+                return e.children.empty() || !in_flow(e)
+                           ? 0.f
+                           : min_content_width(e.children[0], ts_style, parent_w);
+            case Element::Kind::Anchored:
+            case Element::Kind::Svg:
+            case Element::Kind::Canvas:
+            case Element::Kind::Custom:  // measured elements take what they are given
+                return 0;
+            default:
+                break;
+        }
+        const bool row = e.style.direction == Direction::Row;
+        const Edges& pad = e.style.padding;
+        const Edges& bor = e.style.border;
+        const float frame = pad.left + pad.right + bor.left + bor.right;
+        float w = 0;
+        const float inner_pw = e.style.width.resolve(parent_w, w) ? w - frame : INF;
+        float sum = 0, widest = 0;
+        std::size_t n = 0;
+        for (auto& c : e.children) {
+            if (!in_flow(c)) continue;
+            const float part = min_contribution(c, ts_style, inner_pw, row) + c.style.margin.left +
+                               c.style.margin.right;
+            sum += part;
+            widest = std::max(widest, part);
+            ++n;
+        }
+        if (row && n > 1) sum += e.style.gap * static_cast<float>(n - 1);
+        return (row ? sum : widest) + frame;
+    }
+
+    // What a child adds to its parent's narrowest width.
+    float min_contribution(Element& c, const TextStyle& parent, float parent_w, bool in_row) {
+        float v = 0;
+        if (c.style.width.resolve(parent_w, v)) {
+        } else if (in_row && c.style.shrink <= 0 && c.kind != Element::Kind::Text) {
+            v = measure(c, parent, INF, parent_w, INF).width;
+        } else {
+            v = min_content_width(c, parent, parent_w);
+        }
+        return clamp_len(v, c.style.min_width, c.style.max_width, parent_w);
+    }
+
+    // The automatic minimum width of a flex item in a row without a minimum of
+    // its own: its narrowest content width (no more than its definite width),
+    // or nothing for a box that clips or scrolls what overflows it.
+    float automatic_min_width(Element& c, const TextStyle& parent, float parent_w) {
+        if (c.style.overflow_x != Overflow::Visible) return 0;
+        float v = min_content_width(c, parent, parent_w);
+        float w;
+        if (c.kind != Element::Kind::Text && c.style.width.resolve(parent_w, w)) v = std::min(v, w);
+        float hi = INF;
+        c.style.max_width.resolve(parent_w, hi);
+        return std::min(v, hi);
+    }
+
+    float widest_word(std::string_view text, const Font& f) {
+        float widest = 0;
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            std::size_t end = text.find(' ', pos);
+            if (end == std::string_view::npos) end = text.size();
+            if (end > pos)
+                widest = std::max(widest, ts.shape_line(text.substr(pos, end - pos), f)->width);
+            pos = end + 1;
+        }
+        return widest;
+    }
+
     struct Item {
         Element* e;
         float base = 0, target = 0, min = 0, max = INF, cross = 0;
         float margin_main = 0;
         bool frozen = false;
+        bool auto_min = false;  // no minimum of its own: the content's applies
     };
 
     void arrange(Element& e, Rect rect, const TextStyle& parent) {
@@ -256,13 +340,34 @@ struct Engine {
             const Length& mn = row ? c.style.min_width : c.style.min_height;
             const Length& mx = row ? c.style.max_width : c.style.max_height;
             it.min = 0;
-            mn.resolve(inner_main, it.min);
+            it.auto_min = !mn.resolve(inner_main, it.min) && row;
             it.max = INF;
             mx.resolve(inner_main, it.max);
             it.target = std::max(it.min, std::min(it.base, it.max));
             used += it.target + it.margin_main;
         }
-        const float free = inner_main - used - gaps;
+        float free = inner_main - used - gaps;
+        // Only a row that shrinks, or that shares space among items growing
+        // from a zero basis, needs its items' automatic minimum widths.
+        if (row && inner_main < INF) {
+            bool needed = free < 0;
+            for (const auto& it : items)
+                needed = needed || (it.auto_min && it.e->style.grow > 0 && it.base <= 0);
+            if (needed) {
+                used = 0;
+                for (auto& it : items) {
+                    if (it.auto_min) {
+                        // An item gives way to its siblings down to its
+                        // narrowest content, but never overflows the row alone.
+                        it.min = std::min(automatic_min_width(*it.e, ts_style, inner_main),
+                                          std::max(0.f, inner_main - it.margin_main));
+                        it.target = std::max(it.min, std::min(it.base, it.max));
+                    }
+                    used += it.target + it.margin_main;
+                }
+                free = inner_main - used - gaps;
+            }
+        }
         if (inner_main < INF && !(scrolls && free < 0))
             resolve_flexible(items, inner_main - gaps, free > 0);
         for (auto& it : items)

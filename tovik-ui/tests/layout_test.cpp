@@ -213,6 +213,63 @@ TEST(FlexLayout, TextWrapsInsideANarrowBox) {
     EXPECT_FLOAT_EQ(root.children[0].bounds.size.height, 3 * 17.5f);
 }
 
+TEST(FlexLayout, TextKeepsItsWidestWordWhenARowRunsShort) {
+    // A 100-wide row: the first child, built by the case, beside a fixed box of
+    // 90 that leaves it 10. Fake text: 7 px per character at size 14. A text
+    // gives way to its siblings only where it asks for an ellipsis or clipping.
+    struct Case {
+        const char* name;
+        Element first;
+        float width, text_width;
+        std::vector<std::string> lines;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"flexible box of words",
+                     div().flexible().child("EN 16931 rules"),
+                     35,
+                     35,
+                     {"EN", "16931", "rules"}});
+    cases.push_back({"shrinking text of one word", text("Examples"), 56, 56, {"Examples"}});
+    cases.push_back({"nested boxes",
+                     div().child(div().padding(Edges::xy(4, 0)).child("UBL")),
+                     29,
+                     21,
+                     {"UBL"}});
+    cases.push_back({"words side by side in a row",
+                     div().flex_row().gap(2).child("Typeset").child("Print"),
+                     86,
+                     49,
+                     {"Typeset"}});
+    cases.push_back(
+        {"ellipsis may cut", div().flexible().truncate().child("Examples"), 10, 10, {"Examples"}});
+    cases.push_back(
+        {"clipping may cut", div().flexible().nowrap().child("Examples"), 10, 10, {"Examples"}});
+    // Where the box itself is narrower than a word, the word is cut.
+    const std::vector<std::string> letters{"E", "x", "a", "m", "p", "l", "e", "s"};
+    cases.push_back({"a box that hides its overflow",
+                     div().flexible().overflow_hidden().child("Examples"), 10, 7, letters});
+    cases.push_back({"a minimum of its own",
+                     div().flexible().min_w(px(20)).child("Examples"),
+                     20,
+                     14,
+                     {"Ex", "am", "pl", "es"}});
+    cases.push_back(
+        {"a definite width below the words", div().w(px(12)).child("Examples"), 12, 7, letters});
+    for (auto& c : cases) {
+        Element root = div().flex_row().w(px(100)).items(Align::Start);
+        root.child(std::move(c.first)).child(div().fixed().w(px(90)).h(px(10)));
+        Element holder = div().flex_row().items(Align::Start).child(std::move(root));
+        lay(holder);
+        const Element& first = holder.children[0].children[0];
+        EXPECT_FLOAT_EQ(first.bounds.size.width, c.width) << c.name;
+        const Element* text = &first;
+        while (text->kind != Element::Kind::Text && !text->children.empty())
+            text = &text->children[0];
+        EXPECT_FLOAT_EQ(text->bounds.size.width, c.text_width) << c.name;
+        EXPECT_EQ(text->lines, c.lines) << c.name;
+    }
+}
+
 TEST(FlexLayout, AbsoluteChildrenFollowTheirInsets) {
     Element box = div()
                       .relative()

@@ -18,7 +18,9 @@
 #include <tovik_invoice_wizard/wizard.hpp>
 #include <tovik_page/page.hpp>
 
+#include <tovik_gui_next/icon.hpp>
 #include <tovik_gui_next/motion/tween.hpp>
+#include <tovik_gui_next/tokens.hpp>
 #include <tovik_ui/app.hpp>
 #include <tovik_ui/element.hpp>
 #include <tovik_ui/window.hpp>
@@ -33,6 +35,9 @@
 
 namespace tovik_commands::meta {
 class Meta;
+}
+namespace tovik_examples {
+struct RuleSet;
 }
 namespace tovik_validation::pool {
 class ValidatorPool;
@@ -49,6 +54,14 @@ using tovik_ui::Window;
 // Key caps and tooltips name the modifiers of this platform.
 std::string key_caps_text(std::string_view binding);
 std::vector<std::string> key_caps(std::string_view binding);
+
+namespace chrome {
+// A clickable command row of the start screen: the icon in the accent colour,
+// the label, and the key caps at the right end. The caller adds the click.
+tovik_ui::Element command(const tovik_gui_next::tokens::Tokens& t, std::string id,
+                          tovik_gui_next::icon::Icon icon, std::string_view label,
+                          const std::vector<std::string>& caps, App& app);
+}  // namespace chrome
 
 namespace mcp {
 // The MCP server's state as the window shows it.
@@ -255,19 +268,27 @@ class TovikApp {
     tovik_ui::Element render_title_bar(Window& window, App& app);
     tovik_ui::Element render_presets(App& app);
     tovik_ui::Element render_view_menu(App& app);
-    tovik_ui::Element render_content(Window& window, App& app);
+    tovik_ui::Element render_content(Window& window, App& app,
+                                     tovik_gui_next::motion::tween::Frames& frames);
     tovik_ui::Element render_columns(Tab& tab, App& app);
     tovik_ui::Element render_dock(Tab& tab, ViewKind kind, App& app);
     tovik_ui::Element render_view_actions(ViewKind kind, std::string_view close_tip, App& app);
     tovik_ui::Element render_theme_picker(Tab& tab, App& app);
     tovik_ui::Element render_renderer_picker(ViewKind kind, App& app);
     tovik_ui::Element render_status_bar(App& app);
-    tovik_ui::Element render_start(Window& window, App& app);
-    tovik_ui::Element render_sidebar(Window& window, App& app);
+    tovik_ui::Element render_start(Window& window, App& app,
+                                   tovik_gui_next::motion::tween::Frames& frames);
+    tovik_ui::Element example_row(const tovik_gui_next::tokens::Tokens& t,
+                                  const tovik_examples::RuleSet& rules, App& app);
+    tovik_ui::Element sdk_row(const tovik_gui_next::tokens::Tokens& t, App& app,
+                             tovik_gui_next::motion::tween::Frames& frames);
+    tovik_ui::Element render_sidebar(Window& window, App& app,
+                                     tovik_gui_next::motion::tween::Frames& frames);
     tovik_ui::Element render_palette(Window& window, App& app);
     tovik_ui::Element render_confirm(App& app);
     tovik_ui::Element render_mcp_card(App& app);
     tovik_ui::Element render_sdk(App& app);
+    float sdk_phase(App& app, tovik_gui_next::motion::tween::Frames& frames) const;
 
     tovik_ui::WeakEntity<TovikApp> self_;
     Window* main_ = nullptr;

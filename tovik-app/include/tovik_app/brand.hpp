@@ -15,6 +15,13 @@ namespace brand {
 // the base colour itself while no sweep runs.
 tovik_ui::Hsla sweep_ink(const tovik_gui_next::tokens::Tokens& t, tovik_ui::Hsla base,
                          std::optional<float> progress, float position);
+
+// The colour of one character of the start screen's SDK line at its place (0 at
+// the first character, 1 at the last) and the sweep's phase (0 to 1): pink
+// spots half a line apart that move towards the end by half the line per cycle,
+// turning through the accent in between, a little lighter (dark appearance) or
+// darker (light appearance) half-way.
+tovik_ui::Hsla sdk_ink(const tovik_gui_next::tokens::Tokens& t, float place, float phase);
 }  // namespace brand
 
 namespace commands {

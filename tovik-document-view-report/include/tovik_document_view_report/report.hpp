@@ -27,6 +27,7 @@ struct Outcome {
     bool no_format = false;  // no rule set applied
     std::size_t errors = 0;  // findings of severity error
     std::string scope;       // the checked steps, joined by ", "
+    std::string reason;      // Failed: why, in the words of what failed
 };
 
 // The status-bar text of an outcome.
@@ -39,6 +40,7 @@ class ReportView final : public tovik_ui::View {
         std::shared_ptr<tovik_validation::pool::ValidatorPool> pool, tovik_ui::App& app);
 
     Check state() const { return outcome_.state; }
+    const Outcome& outcome() const { return outcome_; }
     std::string verdict() const { return verdict_of(outcome_); }
     tovik_ui::Element render(tovik_ui::Window& window, tovik_ui::App& app) override;
 

@@ -2,6 +2,7 @@
 
 // Colour interpolation and the global animation speed factor.
 
+#include <tovik_ui/app.hpp>
 #include <tovik_ui/color.hpp>
 
 #include <optional>
@@ -21,5 +22,12 @@ Hsla spin(Hsla a, Hsla b, float t);
 float speed_scale();
 // The factor a value of the variable gives (nullopt: unset).
 float speed_from(std::optional<std::string_view> value);
+
+// Whether reduced motion is in force: looping decorations then stand still at
+// their first phase and ask for no frames. Off unless set.
+struct ReducedMotion {
+    bool on = false;
+};
+bool reduced(tovik_ui::App& app);
 
 }  // namespace tovik_gui_next::motion

@@ -60,4 +60,9 @@ float speed_scale() {
     return detail::speed_override > 0 ? detail::speed_override : factor;
 }
 
+bool reduced(tovik_ui::App& app) {
+    const auto* r = app.try_global<ReducedMotion>();
+    return r && r->on;
+}
+
 }  // namespace tovik_gui_next::motion

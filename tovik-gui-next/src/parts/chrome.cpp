@@ -67,7 +67,7 @@ Element title_bar(const Tokens& t) {
         .items(Align::Center)
         .gap(8)
         .h(px(32))
-        .padding({0, 8, 0, 78})
+        .padding({0, 8, 0, std::max(8.f, WINDOW_BUTTONS_WIDTH)})
         .text_size(12)
         .text_colour(t.text[1])
         .on_mouse_down([](const MouseEvent& e, Window& w, App&) {
@@ -77,7 +77,7 @@ Element title_bar(const Tokens& t) {
 Element title_bar_actions() {
     return div().flex_row().fixed().items(Align::Center).gap(4).stop_mouse_down();
 }
-float traffic_light_inset(float x) { return std::max(0.f, 78 - x); }
+float traffic_light_inset(float x) { return std::max(0.f, WINDOW_BUTTONS_WIDTH - x); }
 }  // namespace title_bar
 
 namespace rule {

@@ -64,9 +64,7 @@ Element Empty::render(Window&, App& app) && {
 
 namespace dialog {
 
-namespace {
 Hsla scrim_colour(const Tokens& t) { return {0, 0, 0, t.light ? 0.32f : 0.6f}; }
-}  // namespace
 
 Element scrim(const Tokens& t) {
     return div()

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPainter>
 #include <QPixmap>
+#include <QStringList>
 
 #include <list>
 #include <mutex>
@@ -32,6 +33,9 @@ class QtTextSystem final : public tovik_ui::TextSystem {
     std::shared_ptr<const tovik_ui::ShapedLine> shape_line(std::string_view text,
                                                            const tovik_ui::Font& font) override;
     static QFont qfont(const tovik_ui::Font& f);
+    // The families tried in order for a font family: the family itself, the
+    // face of its kind on this machine, colour emoji, then DejaVu Sans.
+    static QStringList families(std::string_view family);
 
   private:
     std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QRawFont>
+#include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -12,10 +13,35 @@ namespace tovik_ui_qt {
 
 namespace detail {
 
+namespace {
+
+// Families that name a fixed-pitch face of another platform, or any such face.
+bool monospaced(std::string_view family) {
+    for (std::string_view name : {"monospace", "Menlo", "Monaco", "SF Mono", "ui-monospace"})
+        if (family == name) return true;
+    return false;
+}
+
+}  // namespace
+
+QStringList QtTextSystem::families(std::string_view family) {
+    const QString asked = QString::fromUtf8(family.data(), static_cast<qsizetype>(family.size()));
+    // A family this machine lacks falls back to the face of its kind, never to
+    // the emoji font: that one has digits too, drawn as small pictures.
+    QStringList out{asked};
+    const QString face =
+        monospaced(family) ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("Inter");
+    if (face != asked) out << face;
+    // Colour emoji come from their own font; symbols no face of text has
+    // come from the wide coverage of DejaVu Sans (which draws emoji plain).
+    out << QStringLiteral("Noto Color Emoji");
+    if (!out.contains(QStringLiteral("DejaVu Sans"))) out << QStringLiteral("DejaVu Sans");
+    return out;
+}
+
 QFont QtTextSystem::qfont(const tovik_ui::Font& f) {
     QFont q(QString::fromStdString(f.family));
-    // Colour emoji come from their own font rather than a plain fallback.
-    q.setFamilies({QString::fromStdString(f.family), QStringLiteral("Noto Color Emoji")});
+    q.setFamilies(families(f.family));
     q.setPixelSize(std::max(1, static_cast<int>(std::lround(f.size))));
     q.setWeight(static_cast<QFont::Weight>(f.weight));
     q.setHintingPreference(QFont::PreferNoHinting);

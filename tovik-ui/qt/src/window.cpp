@@ -1,10 +1,12 @@
 #include "internal.hpp"
 
+#include <tovik_ui_qt/keys.hpp>
+
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
@@ -36,64 +38,53 @@ Qt::CursorShape qcursor(Cursor c) {
     }
 }
 
-std::string key_name(int key, const QString& text) {
-    switch (key) {
-        case Qt::Key_Up:
-            return "up";
-        case Qt::Key_Down:
-            return "down";
-        case Qt::Key_Left:
-            return "left";
-        case Qt::Key_Right:
-            return "right";
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return "enter";
-        case Qt::Key_Escape:
-            return "escape";
-        case Qt::Key_Backspace:
-            return "backspace";
-        case Qt::Key_Delete:
-            return "delete";
-        case Qt::Key_Tab:
-            return "tab";
-        case Qt::Key_Space:
-            return "space";
-        case Qt::Key_Home:
-            return "home";
-        case Qt::Key_End:
-            return "end";
-        default:
-            break;
-    }
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return std::string(1, static_cast<char>('a' + (key - Qt::Key_A)));
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return std::string(1, static_cast<char>('0' + (key - Qt::Key_0)));
-    return text.toLower().toStdString();
-}
-
+// Frames: a frame request marks the whole window dirty and asks Qt to paint it
+// (a bare requestUpdate() of a QRasterWindow paints nothing when nothing is
+// dirty). A request made while a frame is being drawn (an animation that still
+// moves) is answered once that frame is on screen, paced to the frame interval,
+// so a running animation is drawn frame by frame and an idle window draws
+// nothing.
 class QtWindow final : public QRasterWindow {
   public:
     QtWindow(Application& owner, tovik_ui::Window& w, std::function<void()> schedule)
-        : owner_(owner), window_(w), schedule_(std::move(schedule)) {}
+        : owner_(owner), window_(w), schedule_(std::move(schedule)) {
+        next_frame_.setSingleShot(true);
+        next_frame_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&next_frame_, &QTimer::timeout, [this] { update(); });
+    }
     tovik_ui::Window& model() { return window_; }
+
+    void frame_requested() {
+        if (painting_ || next_frame_.isActive()) return;
+        update();
+    }
 
     // After an event: run what became due, arm the timer for the next deadline
     // and draw again when asked to.
     void pump() {
         schedule_();
-        if (window_.needs_frame()) requestUpdate();
+        if (window_.needs_frame()) frame_requested();
         setCursor(QCursor(qcursor(window_.cursor())));
     }
 
   protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        window_.set_scale_factor(static_cast<float>(devicePixelRatio()));
-        detail::QtPainter painter(p, owner_.assets());
-        window_.draw(&painter);
+        frame_clock_.start();
+        painting_ = true;
+        {
+            QPainter p(this);
+            window_.set_scale_factor(static_cast<float>(devicePixelRatio()));
+            detail::QtPainter painter(p, owner_.assets());
+            window_.draw(&painter);
+        }
         schedule_();
+        painting_ = false;
+        // Something still moves, or changed meanwhile: the next frame follows
+        // one interval after this one began.
+        if (window_.needs_frame()) {
+            const auto spent = static_cast<int>(frame_clock_.elapsed());
+            next_frame_.start(std::max(0, FRAME_INTERVAL_MS - spent));
+        }
     }
     void resizeEvent(QResizeEvent*) override {
         window_.resize({static_cast<float>(width()), static_cast<float>(height())});
@@ -136,21 +127,15 @@ class QtWindow final : public QRasterWindow {
         QRasterWindow::closeEvent(e);
     }
     void keyPressEvent(QKeyEvent* e) override {
-        KeyEvent ev;
-        const auto mods = e->modifiers();
-        ev.keystroke.control = mods & Qt::ControlModifier;
-        ev.keystroke.alt = mods & Qt::AltModifier;
-        ev.keystroke.shift = mods & Qt::ShiftModifier;
-        ev.keystroke.meta = mods & Qt::MetaModifier;
-        ev.keystroke.key = key_name(e->key(), e->text());
-        if (!ev.keystroke.control && !ev.keystroke.alt && !e->text().isEmpty() &&
-            e->text().at(0).isPrint())
-            ev.text = e->text().toStdString();
-        window_.key_down(ev);
+        window_.key_down(key_event(e->key(), static_cast<unsigned>(e->modifiers().toInt()),
+                                   e->text().toStdString()));
         pump();
     }
 
   private:
+    // About 60 frames a second while something moves.
+    static constexpr int FRAME_INTERVAL_MS = 16;
+
     static Point point(QMouseEvent* e) {
         return {static_cast<float>(e->position().x()), static_cast<float>(e->position().y())};
     }
@@ -161,6 +146,9 @@ class QtWindow final : public QRasterWindow {
     Application& owner_;
     tovik_ui::Window& window_;
     std::function<void()> schedule_;
+    bool painting_ = false;
+    QTimer next_frame_;
+    QElapsedTimer frame_clock_;
 };
 
 class QtPlatform final : public Platform {
@@ -183,7 +171,7 @@ class QtPlatform final : public Platform {
         if (auto it = windows.find(&w); it != windows.end()) it->second->startSystemMove();
     }
     void request_frame(Window& w) override {
-        if (auto it = windows.find(&w); it != windows.end()) it->second->requestUpdate();
+        if (auto it = windows.find(&w); it != windows.end()) it->second->frame_requested();
     }
 };
 
@@ -200,7 +188,7 @@ struct Application::Impl {
     void schedule() {
         app->run_until_idle();
         for (auto& w : windows)
-            if (w->model().needs_frame()) w->requestUpdate();
+            if (w->model().needs_frame()) w->frame_requested();
         if (auto next = app->next_deadline()) {
             const auto ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(*next - app->now()).count();

@@ -37,6 +37,9 @@ class Frames {
     // counters and prunes old fades every 60th frame.
     static Frames begin_window(tovik_ui::App& app);
     float read(const Tweened& t, tovik_ui::App& app);
+    // Something drawn in this render moves by the clock alone (a colour sweep):
+    // the window draws again.
+    void mark_moving() { moving_ = true; }
     // Ends the render: asks for another frame while a tween or a fade moves.
     void pump(tovik_ui::Window& window, tovik_ui::App& app) const;
     bool moving() const { return moving_; }

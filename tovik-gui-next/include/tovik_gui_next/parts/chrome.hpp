@@ -30,8 +30,15 @@ Element header_actions();
 }  // namespace header
 
 namespace title_bar {
+// The width at the window's left edge that the window's own buttons take over
+// the title bar. The window manager draws them in its frame here, outside the
+// window, so they take nothing.
+inline constexpr float WINDOW_BUTTONS_WIDTH = 0;
+// The bar, its content starting 8 px in (clear of the window's buttons).
 Element title_bar(const Tokens& t);
 Element title_bar_actions();
+// The left padding that keeps content starting at x clear of the window's
+// buttons: max(0, WINDOW_BUTTONS_WIDTH - x).
 float traffic_light_inset(float x);
 }  // namespace title_bar
 

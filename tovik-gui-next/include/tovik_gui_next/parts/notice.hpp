@@ -83,6 +83,8 @@ struct Empty {
 
 namespace dialog {
 using tokens::Tokens;
+// The scrim's fill: black at alpha 0.32 in the light mode, 0.6 in the dark.
+Hsla scrim_colour(const Tokens& t);
 Element scrim(const Tokens& t);
 Element scrim_over(const Tokens& t, const Window& window);
 // Places the element above the whole window, anchored at its top-left corner.

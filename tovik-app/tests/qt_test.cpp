@@ -1,0 +1,120 @@
+// The window through Qt: the window's keys as X11 delivers them through Qt's
+// key events, and the scrims' pixels over the window.
+
+#include <tovik_app/app.hpp>
+#include <tovik_app/start.hpp>
+
+#include <tovik_designsystem/designsystem.hpp>
+#include <tovik_designsystem/start.hpp>
+#include <tovik_gui_next/tokens.hpp>
+#include <tovik_page/page.hpp>
+#include <tovik_ui_qt/keys.hpp>
+#include <tovik_validation/pool.hpp>
+
+#include <Qt>
+
+#include "qt_platform.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+using namespace tovik_app;
+
+constexpr unsigned CTRL = Qt::ControlModifier;
+constexpr unsigned SHIFT = Qt::ShiftModifier;
+constexpr unsigned ALT = Qt::AltModifier;
+
+TEST(WindowKeys, EveryBindingIsReachedFromItsX11KeyEvent) {
+    tovik_ui::App app;
+    start::keys(app);
+    struct Case {
+        int key;
+        unsigned modifiers;
+        const char* text;  // as X11 gives it with Ctrl held
+        const char* action;
+    };
+    const Case cases[] = {
+        {Qt::Key_K, CTRL, "\x0b", "tovik::OpenPalette"},
+        {Qt::Key_K, CTRL | SHIFT, "\x0b", "tovik::OpenCommands"},
+        {Qt::Key_N, CTRL, "\x0e", "tovik::New"},
+        {Qt::Key_Backslash, CTRL, "\x1c", "tovik::ToggleNavigation"},
+        {Qt::Key_O, CTRL, "\x0f", "tovik::Open"},
+        {Qt::Key_S, CTRL, "\x13", "tovik::Save"},
+        {Qt::Key_S, CTRL | SHIFT, "\x13", "tovik::SaveAs"},
+        {Qt::Key_1, CTRL, "1", "tovik::LayoutSource"},
+        {Qt::Key_2, CTRL, "2", "tovik::LayoutFields"},
+        {Qt::Key_3, CTRL, "3", "tovik::LayoutEdit"},
+        {Qt::Key_4, CTRL, "4", "tovik::LayoutCheck"},
+        {Qt::Key_5, CTRL, "5", "tovik::LayoutCommands"},
+        {Qt::Key_6, CTRL, "6", "tovik::LayoutPrint"},
+        {Qt::Key_7, CTRL, "7", "tovik::LayoutAll"},
+        {Qt::Key_J, CTRL, "\x0a", "tovik::ToggleDock"},
+        {Qt::Key_J, CTRL | SHIFT, "\x0a", "tovik::SwapDock"},
+        {Qt::Key_J, CTRL | ALT, "\x0a", "tovik::ZoomDock"},
+        {Qt::Key_F, CTRL, "\x06", tovik_page::FIND.data()},
+        {Qt::Key_Plus, CTRL | SHIFT, "+", tovik_page::ZOOM_IN.data()},
+        {Qt::Key_Equal, CTRL, "=", tovik_page::ZOOM_IN.data()},
+        {Qt::Key_Minus, CTRL, "\x1f", tovik_page::ZOOM_OUT.data()},
+        {Qt::Key_0, CTRL, "0", tovik_page::ZOOM_FIT.data()},
+    };
+    for (const auto& c : cases) {
+        const auto ev = tovik_ui_qt::key_event(c.key, c.modifiers, c.text);
+        EXPECT_EQ(app.keymap().lookup(ev.keystroke, {}), std::optional<std::string>(c.action))
+            << ev.keystroke.to_string();
+        EXPECT_EQ(ev.text, "") << c.action;
+    }
+}
+
+// A pixel's channels, 0 to 255.
+struct Rgb {
+    int r, g, b;
+};
+Rgb rgb(std::uint32_t p) {
+    return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
+            static_cast<int>(p & 255)};
+}
+
+TEST(Scrims, DimTheWindowWithBlackAtTheirAlpha) {
+    auto* platform = &qt_test::platform();
+    tovik_ui::App& app = platform->app();
+    for (bool light : {false, true}) {
+        tovik_designsystem::set_mode(light, app);
+        const auto t = tovik_gui_next::tokens::Tokens::current(app);
+        auto object =
+            TovikApp::make(app, std::make_shared<tovik_validation::pool::ValidatorPool>(
+                                    tovik_validation::pool::ValidatorPool::inline_backend()));
+        tovik_ui::Window& window = app.open_window(
+            {1100, 760},
+            [object](tovik_ui::Window&, tovik_ui::App&) { return std::make_shared<Root>(object); });
+        // A plain patch of the window's base surface, left of the start screen.
+        const int x = 12, y = 400;
+        const Rgb bare = rgb(tovik_ui_qt::render(window, platform->assets()).pixel(x, y));
+        const auto surface = t.surface[0].to_rgba();
+        EXPECT_NEAR(bare.r, surface.r * 255, 1);
+        EXPECT_NEAR(bare.g, surface.g * 255, 1);
+        EXPECT_NEAR(bare.b, surface.b * 255, 1);
+        // Black over it at 0.6 (dark) or 0.32 (light): each channel keeps
+        // 40 % or 68 % of itself.
+        const float keep = light ? 0.68f : 0.4f;
+        auto dimmed = [&](const char* what) {
+            const Rgb p = rgb(tovik_ui_qt::render(window, platform->assets()).pixel(x, y));
+            EXPECT_NEAR(p.r, bare.r * keep, 1.01) << what << (light ? " light" : " dark");
+            EXPECT_NEAR(p.g, bare.g * keep, 1.01) << what << (light ? " light" : " dark");
+            EXPECT_NEAR(p.b, bare.b * keep, 1.01) << what << (light ? " light" : " dark");
+        };
+        object->open_palette(window, app);
+        app.run_until_idle();
+        dimmed("palette");
+        object->prompt.reset();
+        object->sdk_card = ++object->sdk_card_key;
+        dimmed("SDK card");
+        app.close_window(window);
+    }
+}
+
+}  // namespace
