@@ -234,9 +234,12 @@ bool Draft::needs_line() const {
 void Draft::set_text(std::string_view key, std::string_view text) {
     const auto c = controls.find(key);
     if (c == controls.end()) return;
-    if (auto* f = std::get_if<control::Field>(&c->second))
+    if (auto* f = std::get_if<control::Field>(&c->second)) {
+        // A code is typed as a search: the exact code, once typed, is chosen.
+        if (auto* code = std::get_if<tovik_document_fields::CodeSelect>(&f->editor.control()))
+            code->query = std::string(text);
         f->editor.set_text(text);
-    else if (auto* t = std::get_if<control::Text>(&c->second))
+    } else if (auto* t = std::get_if<control::Text>(&c->second))
         t->input.text = std::string(text);
 }
 

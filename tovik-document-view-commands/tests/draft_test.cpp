@@ -47,7 +47,7 @@ TEST(Draft, ControlsFollowTheFieldKindsAndTheLineIdentifierIsFilledIn) {
 
     d.set_text("name", "Chair");
     d.set_text("quantity", "2");
-    d.set_text("unit", "C62");
+    for (const char* typed : {"C", "C6", "C62"}) d.set_text("unit", typed);  // typed as a search
     d.set_text("net_price", "10");
     d.set_text("vat_category", "S");
     d.set_text("vat_rate", "21");

@@ -103,6 +103,8 @@ std::optional<std::string> typed_text(const draft::Control& c) {
         if (const auto* l = std::get_if<tovik_document_fields::Line>(&control)) return l->text;
         if (const auto* a = std::get_if<tovik_document_fields::Area>(&control)) return a->text;
         if (const auto* n = std::get_if<tovik_document_fields::Number>(&control)) return n->text;
+        if (const auto* code = std::get_if<tovik_document_fields::CodeSelect>(&control))
+            return code->query;
         return std::nullopt;
     }
     if (const auto* t = std::get_if<draft::control::Text>(&c)) return t->input.text;
