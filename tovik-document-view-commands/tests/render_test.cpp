@@ -198,11 +198,14 @@ TEST_F(Tree, KeysReachTheFieldOrTheConsoleAndClicksOpenAndCloseThePicker) {
     for (char c : std::string("K-1")) press(std::string(1, c).c_str(), std::string(1, c).c_str());
     EXPECT_EQ(s().line.query, "");
     press("backspace");
-    press("2", "2");
-    EXPECT_NE(text_of("input-number").find("K-2"), std::string::npos);
+    // Keys that come faster than frames all land.
+    window->key_down({*tovik_ui::Keystroke::parse("2"), "2"});
+    window->key_down({*tovik_ui::Keystroke::parse("3"), "3"});
+    EXPECT_NE(text_of("input-number").find("K-23"), std::string::npos);
+    press("backspace");
     press("enter");
     EXPECT_EQ(view->count(), 1u);
-    EXPECT_NE(doc->text().find("K-2"), std::string::npos);
+    EXPECT_NE(doc->text().find("<cbc:ID>K-2</cbc:ID>"), std::string::npos);
     EXPECT_FALSE(s().draft.tool);
 }
 

@@ -149,9 +149,14 @@ Element line_input(const State& s, const Tokens& t, const std::string& key, cons
         w.focus(handle);
         if (auto v = weak.upgrade()) app.notify(v->id());
     });
-    box.on_key_down([weak, key, text](const tovik_ui::KeyEvent& ev, Window& w, App& app) {
+    box.on_key_down([weak, key](const tovik_ui::KeyEvent& ev, Window& w, App& app) {
         auto v = weak.upgrade();
         if (!v) return false;
+        // The text as it is now: keys may come faster than frames.
+        const auto& controls = (*v)->state().draft.controls;
+        const auto c = controls.find(key);
+        if (c == controls.end()) return false;
+        const std::string text = typed_text(c->second).value_or("");
         const auto& k = ev.keystroke;
         if (k.key == "enter" && !k.control && !k.alt) {
             (*v)->input_event(key, true, w, app);

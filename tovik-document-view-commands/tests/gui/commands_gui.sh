@@ -24,27 +24,38 @@ for mode in light dark; do
   sleep 3  # the file is read and checked in the background
   xdotool windowfocus --sync "$wid"
   shot() { sleep "$2"; import -window "$wid" "$out/$1-$mode.png"; }
+  # Takes pictures until one differs from the picture PREV (10 s at most) and
+  # keeps the last as NAME; then waits for the window to settle and keeps that.
+  changed() {
+    local prev="$out/$1-$mode.png" name="$out/$2-$mode.png"
+    for _ in $(seq 1 40); do
+      sleep 0.25
+      import -window "$wid" "$name"
+      if differs "$prev" "$name"; then
+        sleep 0.5
+        import -window "$wid" "$name"
+        return 0
+      fi
+    done
+    return 1
+  }
 
   xdotool key --clearmodifiers ctrl+5
   shot before 1
   xdotool key --clearmodifiers ctrl+shift+k
   xdotool type --delay 30 "invoice number"
-  shot picker 1
-  differs "$out/before-$mode.png" "$out/picker-$mode.png" || { echo "the picker was not drawn"; exit 1; }
+  changed before picker || { echo "the picker was not drawn"; exit 1; }
   xdotool key Return
   xdotool type --delay 30 "E2E-1"
   shot composer 0.1
   # The look-ahead answers 400 ms after the last keystroke.
-  shot lookahead 1.5
-  differs "$out/composer-$mode.png" "$out/lookahead-$mode.png" || { echo "no look-ahead drawn"; exit 1; }
+  changed composer lookahead || { echo "no look-ahead drawn"; exit 1; }
   xdotool key Return
-  shot ran 2
-  differs "$out/lookahead-$mode.png" "$out/ran-$mode.png" || { echo "the run was not drawn"; exit 1; }
+  changed lookahead ran || { echo "the run was not drawn"; exit 1; }
 
   if [ -f "$modules/@modelcontextprotocol/sdk/dist/esm/client/index.js" ] && command -v node >/dev/null; then
     NODE_MODULES="$modules" DOCUMENT="$work/invoice.xml" node "$here/commands_client.mjs"
-    shot log 2
-    differs "$out/ran-$mode.png" "$out/log-$mode.png" || { echo "the MCP command was not drawn"; exit 1; }
+    changed ran log || { echo "the MCP command was not drawn"; exit 1; }
   else
     echo "MCP client part skipped: the MCP SDK is not installed"
   fi
