@@ -25,7 +25,7 @@ function(tovik_tests target)
     TOVIK_ARTEFACTS_DIR="${TOVIK_ARTEFACTS}"
     TOVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TOVIK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-    TOVIK_NODE_MODULES_DIR="${CMAKE_SOURCE_DIR}/.cache/npm/node_modules")
+    TOVIK_NODE_MODULES_DIR="${TOVIK_NODE_MODULES}")
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   # Discovery flattens list-valued test properties: the first label (the kind,
   # `unit` or `conformance`) goes on the executable's tests, the others (the

@@ -78,6 +78,9 @@ SaxonRun saxon(const fs::path& source, int repeat) {
     SaxonRun run;
     const fs::path log =
         fs::temp_directory_path() / ("schematron-bench-saxon-" + std::to_string(getpid()) + ".log");
+    // The anchor's one command: Saxon-HE runs the published XSLT rendering of the CEN UBL rules
+    // on the source; -repeat:N runs the transformation N times in one JVM and -t reports the
+    // average time of the warm runs, which is the figure taken; the report goes to /dev/null.
     const std::string command = "java -jar " + std::string(SAXON_JAR) +
                                 " -t -repeat:" + std::to_string(repeat) + " -s:'" +
                                 source.string() + "' -xsl:'" + CEN_UBL_XSLT.string() +

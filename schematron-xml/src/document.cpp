@@ -17,7 +17,6 @@
 #include <tuple>
 #include <unordered_map>
 
-
 namespace schematron_xml {
 
 // Texts and namespace binding lists of a document. Texts live in blocks that
@@ -146,13 +145,14 @@ std::optional<std::string_view> ns_or_none(std::string_view uri) {
 // The prefix recorded for a name in namespace `uri`: the first in-scope
 // binding of that URI decides; the default namespace and no namespace give
 // none; the XML namespace always gives "xml".
-std::uint32_t prefix_for(std::string_view uri, std::span<const NamespaceBinding> bindings) {
+std::uint32_t prefix_for(std::string_view uri, std::span<const NamespaceBinding> bindings,
+                         intern::HeldNames& held) {
     if (uri.empty()) return intern::NO_NAME;
     if (uri == XML_NAMESPACE) return intern::intern_name(std::nullopt, "xml");
     for (const NamespaceBinding& b : bindings) {
         if (b.uri == uri) {
             if (b.prefix.empty()) return intern::NO_NAME;
-            return intern::intern_name(std::nullopt, b.prefix);
+            return intern::intern_held(std::nullopt, b.prefix, held);
         }
     }
     return intern::NO_NAME;
@@ -165,15 +165,17 @@ std::uint32_t prefix_for(std::string_view uri, std::span<const NamespaceBinding>
 // they are the same URI, and at worst a name is asked for twice.
 class NameCache {
   public:
+    // Names beyond the pool's cap are held by `held`, the document's.
+    explicit NameCache(intern::HeldNames& held) : held_(held) {}
     std::uint32_t name(std::string_view uri, std::string_view local) {
         auto [it, fresh] = names_.try_emplace(Key{uri.data(), uri.size(), local});
-        if (fresh) it->second = intern::intern_name(ns_or_none(uri), local);
+        if (fresh) it->second = intern::intern_held(ns_or_none(uri), local, held_);
         return it->second;
     }
     std::uint32_t prefix(std::string_view uri, std::uint32_t list,
                          std::span<const NamespaceBinding> bindings) {
         auto [it, fresh] = prefixes_.try_emplace(Key{uri.data(), uri.size(), {}, list});
-        if (fresh) it->second = prefix_for(uri, bindings);
+        if (fresh) it->second = prefix_for(uri, bindings, held_);
         return it->second;
     }
     // The name and prefix ids of an element. The reader keeps one record per
@@ -226,6 +228,7 @@ class NameCache {
     };
     std::unordered_map<Key, std::uint32_t, KeyHash> names_;
     std::unordered_map<Key, std::uint32_t, KeyHash> prefixes_;
+    intern::HeldNames& held_;
 };
 
 }  // namespace
@@ -319,7 +322,7 @@ void Document::convert_children(const tovik_xmltree::Document& tree, NodeId pare
         last_list{{nullptr, 0}, 0};
 
     reserve_for(tree);
-    NameCache names;
+    NameCache names(held_names_);
     std::vector<Frame> stack;
     // The children of the open frames so far, innermost last.
     std::vector<NodeId> open_children;

@@ -1,7 +1,10 @@
 #include <schematron_xml/document.hpp>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -313,6 +316,53 @@ TEST(Document, TextDeclaredIso88591IsDecoded) {
         schematron_xml::Document::parse("<?xml version=\"1.0\" encoding=\"X-NO-SUCH\"?><a/>");
     ASSERT_FALSE(unknown.has_value());
     EXPECT_NE(unknown.error().message.find("X-NO-SUCH"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A document whose root holds `count` empty elements named <tag>0, <tag>1, ...
+// in namespace "urn:<tag>" bound to a prefix of the same kind.
+std::string many_names(std::string_view tag, std::size_t count) {
+    std::string xml = fmt::format("<r xmlns:p{0}='urn:{0}'>", tag);
+    for (std::size_t i = 0; i < count; ++i) xml += fmt::format("<p{}:{}{}/>", tag, tag, i);
+    return xml + "</r>";
+}
+
+// Names beyond the pool's cap live with the documents that bring them: a
+// long-lived process that reads one document of fresh names after another
+// keeps the pool bounded, and a held name reads back while a holder lives.
+TEST(Document, NamesBeyondThePoolCapLiveWithTheirDocuments) {
+    // Whatever the other tests of this process added, this fills what the
+    // documents may add for good.
+    const Document filling = parse_ok(many_names("fill", intern::SHARED_NAMES_CAP));
+    const std::size_t base = intern::pool_size();
+
+    constexpr std::size_t DOCUMENTS = 100, NAMES = 2000;
+    std::size_t largest = 0;
+    for (std::size_t d = 0; d < DOCUMENTS; ++d) {
+        const Document doc = parse_ok(many_names(fmt::format("d{}x", d), NAMES));
+        largest = std::max(largest, intern::pool_size());
+        const auto name = doc.name(doc.children(doc.children(0)[0])[NAMES - 1]);
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->local, fmt::format("d{}x{}", d, NAMES - 1));
+        EXPECT_EQ(name->ns, fmt::format("urn:d{}x", d));
+        EXPECT_EQ(name->prefix, fmt::format("pd{}x", d));
+    }
+    EXPECT_LE(largest, base + NAMES + 1);
+    EXPECT_EQ(intern::pool_size(), base);
+
+    // Two holders: the name stays while either lives; asked for outside a
+    // document, it stays for good.
+    std::optional<Document> first = parse_ok(many_names("shared", 1));
+    const Document second = parse_ok(many_names("shared", 1));
+    const auto held = intern::lookup_name("urn:shared", "shared0");
+    ASSERT_TRUE(held);
+    first.reset();
+    EXPECT_EQ(intern::lookup_name("urn:shared", "shared0"), held);
+    EXPECT_EQ(intern::intern_name("urn:shared", "shared0"), *held);
+    EXPECT_EQ(intern::pool_size(), base + 2);  // the name and its prefix
 }
 
 }  // namespace

@@ -510,8 +510,68 @@ void TovikApp::close_file(std::size_t index, Window&, App& app) {
         close_tab(index, app);
         return;
     }
-    confirm = Confirm{tab.document.id(), tab.document->name(), false};
+    ask(Confirm{tab.document.id(), tab.document->name(), false}, app);
+}
+
+// A question already shown or waiting for the same document (or for closing
+// the window) is not asked twice; a new one waits behind the one shown.
+void TovikApp::ask(Confirm question, App& app) {
+    const auto same = [&](const Confirm& c) {
+        return c.quitting == question.quitting && c.document == question.document;
+    };
+    if (confirm && same(*confirm)) {
+        confirm->name = std::move(question.name);
+    } else if (auto it = std::ranges::find_if(confirms_waiting, same);
+               it != confirms_waiting.end()) {
+        it->name = std::move(question.name);
+    } else if (confirm) {
+        confirms_waiting.push_back(std::move(question));
+    } else {
+        confirm = std::move(question);
+    }
     redraw(app);
+}
+
+// Shows the next waiting question that still stands: a document closed
+// meanwhile needs none, one saved meanwhile closes at once, and closing the
+// window names the documents unsaved now or goes ahead when there are none.
+void TovikApp::ask_next(App& app) {
+    while (!confirm && !confirms_waiting.empty()) {
+        Confirm next = std::move(confirms_waiting.front());
+        confirms_waiting.pop_front();
+        if (next.quitting) {
+            next.name = unsaved_names();
+            if (next.name.empty()) {
+                quit_discarding(app);
+                return;
+            }
+            confirm = std::move(next);
+        } else if (auto i = tab_of(next.document)) {
+            if (tabs[*i].document->dirty())
+                confirm = std::move(next);
+            else
+                close_tab(*i, app);
+        }
+    }
+}
+
+std::string TovikApp::unsaved_names() const {
+    std::string joined;
+    for (const Tab& tab : tabs)
+        if (tab.document->dirty()) joined += (joined.empty() ? "" : ", ") + tab.document->name();
+    return joined;
+}
+
+void TovikApp::quit_discarding(App& app) {
+    confirm.reset();
+    confirms_waiting.clear();
+    for (Tab& tab : tabs) tab.document->draft.dirty = false;
+    app.wait_background();
+    app.run_until_idle();
+    if (quit)
+        quit(app);
+    else if (main_)
+        app.close_window(*main_);
 }
 
 void TovikApp::answer_confirm(bool discard, App& app) {
@@ -520,17 +580,12 @@ void TovikApp::answer_confirm(bool discard, App& app) {
     confirm.reset();
     if (discard) {
         if (asked.quitting) {
-            for (Tab& tab : tabs) tab.document->draft.dirty = false;
-            app.wait_background();
-            app.run_until_idle();
-            if (quit)
-                quit(app);
-            else if (main_)
-                app.close_window(*main_);
+            quit_discarding(app);
             return;
         }
         if (auto i = tab_of(asked.document)) close_tab(*i, app);
     }
+    ask_next(app);
     redraw(app);
 }
 
@@ -538,14 +593,9 @@ bool TovikApp::may_quit(App& app) {
     // A running save ends before the program does.
     app.wait_background();
     app.run_until_idle();
-    std::vector<std::string> names;
-    for (const Tab& tab : tabs)
-        if (tab.document->dirty()) names.push_back(tab.document->name());
+    std::string names = unsaved_names();
     if (names.empty()) return true;
-    std::string joined;
-    for (const auto& n : names) joined += (joined.empty() ? "" : ", ") + n;
-    confirm = Confirm{0, joined, true};
-    redraw(app);
+    ask(Confirm{0, std::move(names), true}, app);
     return false;
 }
 

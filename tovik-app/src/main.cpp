@@ -9,6 +9,8 @@
 #include <tovik_document_view_xml/xml.hpp>
 #include <tovik_mcp/http.hpp>
 #include <tovik_validation/pool.hpp>
+#include <tovik_validation_verify/verify.hpp>
+#include <tovik_validation/prepare.hpp>
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -95,6 +97,11 @@ tovik_document::file::Dialogs platform_dialogs() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every thread that applies an edit checks it against the validation
+    // front: the window's own and the MCP server's.
+    tovik_validation_verify::install();
+    // The embedded schema and rule sets compile while the window comes up.
+    const auto preparing = tovik_validation::prepare::Preparation::start();
     auto platform = tovik_designsystem::start::app(argc, argv);
     App& app = platform->app();
     QGuiApplication::setWindowIcon(mark());

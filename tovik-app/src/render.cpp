@@ -212,6 +212,8 @@ Element TovikApp::render(Window& window, App& app) {
     if (confirm) root.child(render_confirm(app));
     if (mcp_card.shown()) root.child(render_mcp_card(app));
     if (sdk_card) root.child(render_sdk(app));
+    // The start screen's SDK line sweeps its colours as long as it is shown.
+    if (!wizard && !active_tab()) frames.keep_moving();
     frames.pump(window, app);
     return root;
 }

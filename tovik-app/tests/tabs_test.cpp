@@ -17,6 +17,7 @@
 #include <tovik_ui/paint.hpp>
 #include <tovik_ui/text.hpp>
 #include <tovik_validation/pool.hpp>
+#include <tovik_validation_verify/verify.hpp>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -54,6 +55,8 @@ struct Shell : ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
+        // Edits are checked against the validation front, as in the program.
+        tovik_validation_verify::install();
         tovik_designsystem::init(app);
         start::keys(app);
         object = TovikApp::make(app, std::make_shared<tovik_validation::pool::ValidatorPool>(
@@ -326,6 +329,32 @@ TEST_F(Shell, ARefusedCommandLeavesTheDocumentAsItWas) {
     EXPECT_EQ(object->tabs[0].document->text(), "<NoInvoice/>");
 }
 
+TEST_F(Shell, TheCommandsViewRefusesACommandThatBreaksARuleAndNamesIt) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    const std::string before = object->tabs[0].document->text();
+    auto run = [&](std::string_view tool, std::string_view arguments) {
+        auto command = tovik_commands::meta::Meta::from_tool_text(tool, arguments);
+        EXPECT_TRUE(command) << tool;
+        std::optional<std::optional<std::string>> reply;
+        object->run_in_a_tab(
+            object->tabs[0].document.id(), std::move(*command),
+            [&](std::optional<std::string> refusal) { reply = refusal; }, app);
+        EXPECT_TRUE(reply) << tool;
+        return reply.value_or(std::nullopt);
+    };
+    // An exempt line without an exempt breakdown entry.
+    const auto refusal = run("set_line_vat", R"({"line": "1", "category_code": "E", "rate": "0"})");
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find("BR-E-10"), std::string::npos) << *refusal;
+    EXPECT_EQ(object->tabs[0].document->text(), before);
+    EXPECT_FALSE(object->tabs[0].document->dirty());
+    // A raw write is never refused by the check.
+    const auto raw = run("set_field", R"({"key": "/BT-5", "text": "ZZZ"})");
+    EXPECT_FALSE(raw) << raw.value_or("");
+    EXPECT_NE(object->tabs[0].document->text().find(">ZZZ<"), std::string::npos);
+}
+
 TEST_F(Shell, ClosingADirtyTabAsksAndDiscardClosesTheOneAskedAbout) {
     object->open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
     settle();
@@ -361,6 +390,53 @@ TEST_F(Shell, ClosingTheWindowWithUnsavedTabsAsks) {
     EXPECT_FALSE(object->may_quit(app));
     object->answer_confirm(true, app);
     EXPECT_TRUE(quit);
+}
+
+// Closing a tab asks; closing the window meanwhile waits behind that question
+// and, when it comes, names only what is unsaved then.
+TEST_F(Shell, AQuitQuestionWaitsBehindAPendingCloseQuestion) {
+    object->open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
+    settle();
+    for (auto& tab : object->tabs)
+        tovik_document::Document::set_xml(tab.document, app, "<changed/>", 1);
+    bool quit = false;
+    object->quit = [&](tovik_ui::App&) { quit = true; };
+    const auto question = [&] { return frame().find("close-confirm")->all_text(); };
+
+    object->close_file(0, *window, app);
+    EXPECT_FALSE(object->may_quit(app));
+    EXPECT_FALSE(object->may_quit(app));  // asked once
+    EXPECT_NE(question().find("a.xml has unsaved changes."), std::string::npos) << question();
+    object->answer_confirm(true, app);
+    ASSERT_EQ(object->tabs.size(), 1u);
+    EXPECT_NE(question().find("b.xml has unsaved changes."), std::string::npos) << question();
+    EXPECT_FALSE(quit);
+    object->answer_confirm(true, app);
+    EXPECT_TRUE(quit);
+}
+
+TEST_F(Shell, CancellingACloseQuestionShowsTheQuitQuestionBehindIt) {
+    object->open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
+    settle();
+    for (auto& tab : object->tabs)
+        tovik_document::Document::set_xml(tab.document, app, "<changed/>", 1);
+    bool quit = false;
+    object->quit = [&](tovik_ui::App&) { quit = true; };
+
+    object->close_file(1, *window, app);
+    EXPECT_FALSE(object->may_quit(app));
+    object->close_file(0, *window, app);
+    object->answer_confirm(false, app);  // keeps b.xml
+    ASSERT_TRUE(object->confirm);
+    EXPECT_TRUE(object->confirm->quitting);
+    EXPECT_EQ(object->confirm->name, "a.xml, b.xml");
+    object->answer_confirm(false, app);  // stays open
+    ASSERT_TRUE(object->confirm);        // the close question for a.xml, asked last
+    EXPECT_EQ(object->confirm->name, "a.xml");
+    object->answer_confirm(false, app);
+    EXPECT_FALSE(object->confirm);
+    EXPECT_FALSE(quit);
+    EXPECT_EQ(object->tabs.size(), 2u);
 }
 
 TEST_F(Shell, SaveAsOfADocumentThatCannotBeSavedSaysWhyWithoutADialog) {
@@ -691,6 +767,20 @@ TEST_F(Shell, StartScreenListsEveryExampleRowUnderItsHeading) {
         }
     }
     expect_words_fit(*examples, "examples");
+}
+
+TEST_F(Shell, TheSdkLineSweepsItsColoursFrameByFrameWhileTheStartScreenShows) {
+    auto first_colour = [&] {
+        // "sdk" > the group of "MORVEL" > its "M".
+        return *frame().find("sdk")->children[0].children[0].style.text_colour;
+    };
+    const tovik_ui::Hsla before = first_colour();
+    settle();
+    frame();
+    EXPECT_TRUE(window->needs_frame());
+    app.advance(std::chrono::milliseconds(250));
+    const tovik_ui::Hsla after = first_colour();
+    EXPECT_GT(std::abs(after.h - before.h) + std::abs(after.l - before.l), 0.01f);
 }
 
 TEST_F(Shell, StartCommandsShowTheKeysOfTheirActionsAsCaps) {

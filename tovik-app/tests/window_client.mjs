@@ -19,6 +19,20 @@ if (names.includes("list_documents")) {
 } else {
   console.log("list_documents is not served yet");
 }
+// The after-change check runs in the program: an exempt line without an
+// exempt breakdown entry is refused with the rule named, and the tab's text
+// stays as it was.
+const before = await client.callTool({ name: "read_document_xml", arguments: { document: "12115118" } });
+assert.ok(!before.isError, before.content[0].text);
+const refused = await client.callTool({
+  name: "set_line_vat",
+  arguments: { document: "12115118", line: "1", category_code: "E", rate: "0" },
+});
+assert.ok(refused.isError, refused.content[0].text);
+assert.match(refused.content[0].text, /BR-E-10/);
+const after = await client.callTool({ name: "read_document_xml", arguments: { document: "12115118" } });
+assert.equal(after.content[0].text, before.content[0].text);
+console.log("a command that breaks a rule came back refused with the rule named");
 const ran = await client.callTool({ name: "set_invoice_number", arguments: { document: "12115118", number: "GUI-1" } });
 assert.match(ran.content[0].text, /The window ran it/);
 console.log("a command sent to the tab came back ran");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program in a real window under Xvfb: it shows its window on an invoice,
 # Ctrl-S typed through the X server rewrites the file byte for byte with no
-# temporary file left, and an MCP client reaches the tab.
+# temporary file left, and an MCP client reaches the tab, whose edits are
+# checked: one that breaks a rule comes back refused with the rule named.
 # Usage: window_test.sh PROGRAM SAMPLE NODE_MODULES
 set -euo pipefail
 program="$1" sample="$2" modules="$3"

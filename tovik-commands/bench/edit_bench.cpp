@@ -3,7 +3,9 @@
 // line on a generated 100-line invoice, and a raw field write on a generated
 // invoice of about 10 MB (a field the invoice lacks, so that it is created,
 // and one it has). `peak_x_input` is the largest resident memory the action
-// added at once, in multiples of the text's size.
+// added at once, in multiples of the text's size. The actions run without the
+// after-change check (a validator that finds nothing is installed); the
+// check's cost is measured beside the whole action with the validation front.
 
 #include <benchmark/benchmark.h>
 
@@ -227,6 +229,18 @@ void BM_RawSetField48MB(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSetField48MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+class FindsNothing final : public tovik_commands::meta::verify::SchemaValidator {
+  public:
+    tovik_commands::meta::verify::Report validate_bytes(std::string_view) override { return {}; }
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    tovik_commands::meta::verify::install([] { return std::make_unique<FindsNothing>(); });
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

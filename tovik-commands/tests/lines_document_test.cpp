@@ -35,11 +35,12 @@ TEST(LinesDocument, AddedChargeAndAllowanceFeedTheirBreakdown) {
     EXPECT_EQ(text_of(invoice.vat_breakdowns[0].taxable_amount), "110.00");
     EXPECT_EQ(text_of(invoice.vat_breakdowns[0].tax_amount), "20.90");
     EXPECT_EQ(text_of(invoice.vat_breakdowns[1].taxable_amount), "95.00");
-    // 6.65 worked out; the stated 7.00 is within one unit and stands.
-    EXPECT_EQ(text_of(invoice.vat_breakdowns[1].tax_amount), "7.00");
+    // The allowance changed the category's taxable amount: the stated 7.00,
+    // though within one unit, belonged to the old one and gives way to 6.65.
+    EXPECT_EQ(text_of(invoice.vat_breakdowns[1].tax_amount), "6.65");
     EXPECT_EQ(text_of(invoice.totals->allowance_total), "5.00");
     EXPECT_EQ(text_of(invoice.totals->charge_total), "10.00");
-    EXPECT_EQ(text_of(invoice.totals->amount_due), "232.90");
+    EXPECT_EQ(text_of(invoice.totals->amount_due), "232.55");
 }
 
 TEST(LinesDocument, ChargeOfACategoryWithoutEntryOpensNone) {

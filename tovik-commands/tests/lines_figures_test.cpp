@@ -77,17 +77,18 @@ TEST(LinesFigures, NetPriceAloneWorksTheDiscountOutOrRemovesIt) {
     ASSERT_TRUE(priced.ok) << priced.error;
     auto again = apply(priced.text, "set_line_price", {{"line", "1"}, {"net_price", "9.50"}});
     ASSERT_TRUE(again.ok) << again.error;
-    // The tax amount of 19 % stated after the first price (3.80) is within one
-    // unit of the one worked out now (3.61), so it stands.
+    // The new price changed the 19 % category's taxable amount: its tax
+    // amount stated after the first price (3.80) gives way to 3.61, though
+    // within one unit of it.
     EXPECT_EQ(
         line_picture(again.text),
-        "qty 2 net 19.00 price 9.50 disc 2.50 gross 12.00 per <absent> <absent> | due 129.80");
+        "qty 2 net 19.00 price 9.50 disc 2.50 gross 12.00 per <absent> <absent> | due 129.61");
     auto no_gross = apply(priced.text, "set_line_price",
                           {{"line", "1"}, {"net_price", "9"}, {"gross_price", ""}});
     ASSERT_TRUE(no_gross.ok) << no_gross.error;
     EXPECT_EQ(line_picture(no_gross.text),
               "qty 2 net 18.00 price 9 disc <absent> gross <absent> per <absent> <absent> | due "
-              "128.80");
+              "128.42");
 }
 
 TEST(LinesFigures, LineVatMovesTheTurnover) {

@@ -279,6 +279,45 @@ TEST(RecalculateEngine, StatedTaxWithinOneUnitStands) {
     }
 }
 
+TEST(RecalculateEngine, StatedTaxStandsOnlyWhereTheCategoryIsAsBefore) {
+    using tovik_commands::recalculate::Before;
+    auto invoice_of = [](const char* amount, const char* rate, const char* tax) {
+        Invoice invoice;
+        invoice.lines.push_back(line(amount, v("S"), v(rate)));
+        invoice.vat_breakdowns.push_back(entry(v("S"), v(rate), std::nullopt, v(tax)));
+        return invoice;
+    };
+    const Invoice earlier = invoice_of("100.05", "19", "19.00");
+    Invoice unreadable = earlier;
+    unreadable.lines[0].net_amount = v("abc");
+    struct Case {
+        const char* name;
+        Invoice after;
+        Before before;
+        const char* tax;
+    };
+    const Case cases[] = {
+        {"taxable amount and rate as before", invoice_of("100.05", "19", "19.00"),
+         Before::of(earlier), "19.00"},
+        {"the same amount written otherwise", invoice_of("100.050", "19.0", "19.00"),
+         Before::of(earlier), "19.00"},
+        {"taxable amount changed", invoice_of("100.10", "19", "19.00"), Before::of(earlier),
+         "19.02"},
+        {"rate changed", invoice_of("100.05", "20", "20.00"), Before::of(earlier), "20.01"},
+        {"every category counted as changed", invoice_of("100.05", "19", "19.00"),
+         Before::changed(), "19.01"},
+        {"the figures before could not be worked out", invoice_of("100.05", "19", "19.00"),
+         Before::of(unreadable), "19.01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = tovik_commands::recalculate::run(c.after, c.before);
+        ASSERT_TRUE(result) << result.error().message();
+        EXPECT_EQ(value_at(*result, "/BG-23[0]/BT-117"), c.tax);
+        EXPECT_EQ(value_at(*result, "/BG-22/BT-110"), c.tax);
+    }
+}
+
 TEST(RecalculateEngine, TwoEntriesOfTheSameCategoryAndRateTakeTheSameLines) {
     Invoice invoice;
     invoice.lines.push_back(line("40", v("S"), v("10")));

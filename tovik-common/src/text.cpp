@@ -3,7 +3,69 @@
 #include <fmt/format.h>
 #include <tovik_common/utf8.hpp>
 
+#include <charconv>
+#include <cmath>
+
 namespace tovik_common::text {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the decimal number `s` (sign, digits, point, exponent, as
+// from_chars took it) is at least 1 in magnitude: the decimal exponent of
+// its first non-zero digit plus its written exponent is not negative.
+bool at_least_one(std::string_view s) {
+    std::size_t i = 0;
+    if (i < s.size() && s[i] == '-') ++i;
+    const std::size_t int_begin = i;
+    while (i < s.size() && is_digit(s[i])) ++i;
+    const std::size_t int_end = i;
+    long long lead = 0;
+    std::size_t first = int_begin;
+    while (first < int_end && s[first] == '0') ++first;
+    bool found = first < int_end;
+    if (found) lead = static_cast<long long>(int_end - first) - 1;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        const std::size_t frac_begin = i;
+        while (i < s.size() && is_digit(s[i])) {
+            if (!found && s[i] != '0') {
+                found = true;
+                lead = -static_cast<long long>(i - frac_begin) - 1;
+            }
+            ++i;
+        }
+    }
+    if (!found) return false;
+    long long exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        const bool negative = i < s.size() && s[i] == '-';
+        if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+        // Any exponent beyond a few thousand decides alone; stop counting there.
+        constexpr long long CAP = 1'000'000'000'000LL;
+        for (; i < s.size() && is_digit(s[i]); ++i)
+            if (exponent < CAP) exponent = exponent * 10 + (s[i] - '0');
+        if (negative) exponent = -exponent;
+    }
+    return lead + exponent >= 0;
+}
+
+}  // namespace
+
+std::optional<double> read_double(std::string_view s) noexcept {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (end != s.data() + s.size() || s.empty()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        const bool negative = s.front() == '-';
+        value = at_least_one(s) ? HUGE_VAL : 0.0;
+        return negative ? -value : value;
+    }
+    if (ec != std::errc()) return std::nullopt;
+    return value;
+}
 
 std::size_t white_space_at(std::string_view s) noexcept {
     if (s.empty()) return 0;

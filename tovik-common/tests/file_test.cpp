@@ -3,10 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What fsync was called on in this process, by the descriptors' paths.
+std::vector<std::string> SYNCED;
+
+}  // namespace
+
+// Stands in for the C library's fsync in this test program: notes the path
+// and syncs through the system call.
+extern "C" int fsync(int fd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    char buffer[4096];
+    const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+    if (n > 0) SYNCED.emplace_back(buffer, static_cast<std::size_t>(n));
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -66,6 +86,84 @@ TEST(WriteReplacing, AMissingDirectoryIsAnError) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(),
               tovik_common::file::temporary(target).string() + ": No such file or directory");
+}
+
+TEST(WriteReplacing, SyncsTheFileAndThenItsDirectory) {
+    Dir dir;
+    const fs::path target = dir.path / "invoice.xml";
+    SYNCED.clear();
+    ASSERT_TRUE(tovik_common::file::write_replacing(target, "text"));
+    const std::string directory = fs::canonical(dir.path).string();
+    const std::vector<std::string> expected{
+        fs::canonical(dir.path).string() + "/invoice.xml.tovik-tmp", directory};
+    EXPECT_EQ(SYNCED, expected);
+}
+
+// Through a link (or a chain of them, relative or absolute) the file pointed
+// at is replaced and the links stay; a dangling link gets its file.
+TEST(WriteReplacing, ThroughALinkTheTargetIsReplacedAndTheLinkStays) {
+    Dir dir;
+    fs::create_directories(dir.path / "real");
+    std::ofstream(dir.path / "real" / "invoice.xml") << "old";
+    fs::create_symlink("real/invoice.xml", dir.path / "relative.xml");
+    fs::create_symlink(dir.path / "relative.xml", dir.path / "chain.xml");
+    fs::create_symlink("real/new.xml", dir.path / "dangling.xml");
+    const struct {
+        const char* link;
+        const char* target;
+    } cases[] = {
+        {"relative.xml", "real/invoice.xml"},
+        {"chain.xml", "real/invoice.xml"},
+        {"dangling.xml", "real/new.xml"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(tovik_common::file::write_replacing(dir.path / c.link, c.link)) << c.link;
+        EXPECT_TRUE(fs::is_symlink(dir.path / c.link)) << c.link;
+        EXPECT_EQ(slurp(dir.path / c.target), c.link);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "real"), {}), 2);
+
+    fs::create_symlink("loop-b", dir.path / "loop-a");
+    fs::create_symlink("loop-a", dir.path / "loop-b");
+    const auto refused = tovik_common::file::write_replacing(dir.path / "loop-a", "x");
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().ends_with(": Too many levels of symbolic links"))
+        << refused.error();
+}
+
+// A file of `size` bytes that takes no room: a hole.
+fs::path sparse(const fs::path& path, std::uintmax_t size) {
+    std::ofstream{path};
+    fs::resize_file(path, size);
+    return path;
+}
+
+TEST(ReadWhole, ReadsRegularFilesUpToTheCap) {
+    using tovik_common::file::MAX_READ;
+    using tovik_common::file::read_whole;
+    using tovik_common::file::ReadError;
+    Dir dir;
+    std::ofstream(dir.path / "small.xml") << "<a/>";
+    EXPECT_EQ(read_whole(dir.path / "small.xml"), "<a/>");
+    const auto at_cap = read_whole(sparse(dir.path / "at-cap", MAX_READ));
+    ASSERT_TRUE(at_cap);
+    EXPECT_EQ(at_cap->size(), MAX_READ);
+
+    ASSERT_EQ(::mkfifo((dir.path / "pipe").c_str(), 0600), 0);
+    const std::string too_large = "larger than 64 MiB, more than an invoice takes";
+    const struct {
+        fs::path path;
+        std::string reason;
+    } refused[] = {
+        {sparse(dir.path / "over-cap", MAX_READ + 1), too_large},
+        {dir.path / "pipe", "not a regular file"},
+        {dir.path, "Is a directory"},
+        {dir.path / "missing.xml", "No such file or directory"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(read_whole(c.path).error(), (ReadError{c.path.string(), c.reason}));
+    EXPECT_EQ(read_whole(dir.path / "pipe").error().message(),
+              (dir.path / "pipe").string() + ": not a regular file");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include <tovik_common/text.hpp>
@@ -60,3 +62,33 @@ TEST(Text, DebugQuotedCutsALongText) {
 }
 
 }  // namespace
+
+TEST(Text, ReadDoubleSaturatesOutOfRange) {
+    using tovik_common::text::read_double;
+    const double inf = HUGE_VAL;
+    const struct {
+        std::string_view text;
+        std::optional<double> value;
+    } cases[] = {
+        {"1.5", 1.5},
+        {"-2e3", -2000.0},
+        {"1e400", inf},
+        {"-1e400", -inf},
+        {"1e-400", 0.0},
+        {"0.00000001e-320", 0.0},
+        {"1000000000000000000000000000000000e300", inf},
+        {"0.001e309", 1e306},
+        {"0.0001e-305", 1e-309},
+        {"1e99999999999999999999999", inf},
+        {"1e-99999999999999999999999", 0.0},
+        {"Infinity", inf},
+        {"", std::nullopt},
+        {"+1", std::nullopt},
+        {"1,5", std::nullopt},
+        {"1e400x", std::nullopt},
+        {" 1", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_double(c.text), c.value) << c.text;
+    EXPECT_TRUE(std::signbit(*read_double("-1e-400")));
+    EXPECT_TRUE(std::isnan(*read_double("nan")));
+}

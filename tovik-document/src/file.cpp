@@ -2,51 +2,12 @@
 
 #include <tovik_common/file.hpp>
 
-#include <fmt/format.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstring>
-
 namespace tovik_document::file {
 
-namespace {
-
-std::string failure(const std::filesystem::path& path, int error) {
-    return fmt::format("{}: {}", path.string(), std::strerror(error));
-}
-
-// Closes a descriptor when it goes out of scope.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-}  // namespace
-
 std::expected<std::string, std::string> read(const std::filesystem::path& path) {
-    Descriptor in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0) return std::unexpected(failure(path, errno));
-    struct stat st {};
-    if (::fstat(in.fd, &st) != 0) return std::unexpected(failure(path, errno));
-    if (S_ISDIR(st.st_mode)) return std::unexpected(failure(path, EISDIR));
-    std::string out;
-    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(failure(path, errno));
-        }
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    return out;
+    auto read = tovik_common::file::read_whole(path);
+    if (!read) return std::unexpected(read.error().message());
+    return std::move(*read);
 }
 
 std::filesystem::path temporary(const std::filesystem::path& target) {

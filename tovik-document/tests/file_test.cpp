@@ -81,6 +81,14 @@ TEST_F(Files, ReadsByKind) {
         EXPECT_EQ(got.not_utf8, c.not_utf8) << c.name;
         EXPECT_EQ(got.bytes, c.bytes) << c.name;
     }
+    // Larger than an invoice takes: refused before it is read.
+    fs::path huge = dir / "huge.xml";
+    std::ofstream{huge};
+    fs::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
+    auto refused = open::read(huge);
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_EQ(std::get<std::string>(refused),
+              huge.string() + ": larger than 64 MiB, more than an invoice takes");
     auto missing = open::read(dir / "nope.xml");
     ASSERT_TRUE(std::holds_alternative<std::string>(missing));
     EXPECT_EQ(std::get<std::string>(missing),

@@ -5,6 +5,8 @@
 #include <optional>
 #include <random>
 
+#include <tovik_validation/prepare.hpp>
+
 #include <fmt/format.h>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -328,6 +330,8 @@ void serving(std::uint16_t port, const std::function<void(Status)>& report,
     }
     if (bound) bound(*listener);
     report({});
+    // The first document an agent sends finds the schema and rule sets compiled.
+    const auto preparing = tovik_validation::prepare::Preparation::start();
     auto server = server::Server::sharing(root::Roots::for_the_server(), std::move(tabs));
     auto served = serve(*listener, std::move(server));
     report(std::unexpected(served ? std::string("the service has stopped") : served.error()));

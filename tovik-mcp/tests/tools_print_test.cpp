@@ -81,6 +81,16 @@ Theme layout(std::string_view id, std::string name, std::vector<ThemeField> fiel
     return out;
 }
 
+constexpr std::string_view TYPST_PACKAGE = "@myriaddreamin/typst-ts-node-compiler";
+
+// Where the print bridge looks for its npm packages.
+fs::path node_modules() {
+    if (const char* dir = std::getenv("TOVIK_NODE_MODULES"); dir && *dir) return dir;
+    return TOVIK_NODE_MODULES_DIR;
+}
+
+bool typst_installed() { return fs::exists(node_modules() / TYPST_PACKAGE); }
+
 // A session under a temporary root, the sample invoices open in it, and the
 // PDF of each printed once for the whole suite.
 struct Print : ToolCalls {
@@ -102,6 +112,12 @@ struct Print : ToolCalls {
     }
 
     Session& called() override { return *session; }
+    // Printing needs the Typst package; without it there is nothing to test.
+    void SetUp() override {
+        if (!typst_installed())
+            GTEST_SKIP() << "the npm package " << TYPST_PACKAGE << " is not installed under "
+                         << node_modules() << " (scripts/setup installs it)";
+    }
     // The document printed to a file of the suite's root, once.
     const tools::Reply& printed(std::string_view name) {
         static std::map<std::string, tools::Reply, std::less<>> done;
@@ -331,6 +347,7 @@ TEST_F(Print, RenderPdfWritesTheInvoiceWithItsXml) {
     const auto path = dir / "ubl.pdf";
     const auto pdf = slurp(path);
     ASSERT_TRUE(pdf.starts_with("%PDF-"));
+    ASSERT_TRUE(answer.structured);
     const auto& data = *answer.structured;
     const auto marks = data["marks"].size();
     std::vector<std::string> lines;
@@ -374,6 +391,7 @@ TEST_F(Print, RenderPdfWritesTheInvoiceWithItsXml) {
 
 TEST_F(Print, FacturXOnlyForCiiWithTheMetadata) {
     const auto& cii = printed("cii");
+    ASSERT_TRUE(cii.structured);
     EXPECT_EQ((*cii.structured)["facturx"], true);
     EXPECT_EQ(std::count(cii.text.begin(), cii.text.end(), '\n'), 1) << cii.text;
 
@@ -414,12 +432,14 @@ TEST_F(Print, RenderPdfBytesAndReplacingWrites) {
     auto answer = ok("render_pdf", {{"document", "cii"}, {"path", path.string()}, {"bytes", true}});
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(answer.structured);
     EXPECT_EQ(answer.structured->back(), tovik_mcp::text::base64(slurp(path)));
     EXPECT_EQ(std::prev(answer.structured->end()).key(), "bytes");
     EXPECT_FALSE(fs::exists(dir / "kept.pdf.tovik-tmp"));
 
     answer = ok("render_pdf", {{"document", "cii"}, {"bytes", true}});
     EXPECT_NE(answer.text.find("\nNot written: the bytes are in the answer."), std::string::npos);
+    ASSERT_TRUE(answer.structured);
     EXPECT_TRUE((*answer.structured)["path"].is_null());
 
     // A link planted at the temporary sibling stops the write.
@@ -456,12 +476,14 @@ TEST_F(Print, RenderPageArguments) {
 
     for (const auto& page : {Json(-1), Json(1.5), Json("1")}) {
         auto answer = ok("render_page", {{"document", "ubl"}, {"page", page}, {"scale", 0.25}});
+        ASSERT_TRUE(answer.structured) << page.dump();
         EXPECT_EQ((*answer.structured)["page"], 0) << page.dump();
         EXPECT_EQ(answer.text.find('\n'), std::string::npos) << answer.text;
         EXPECT_TRUE(answer.text.starts_with("ubl set in Classic — page 1 of ")) << answer.text;
         EXPECT_NE(answer.text.find(" pixels at 0.25×, "), std::string::npos);
     }
     auto last = ok("render_page", {{"document", "ubl"}, {"page", 7}, {"scale", 4}});
+    ASSERT_TRUE(last.structured);
     const auto pages = (*last.structured)["pages"].get<std::size_t>();
     EXPECT_EQ((*last.structured)["page"], pages - 1);
     EXPECT_NE(last.text.find(fmt::format("— page {} of {}, ", pages, pages)), std::string::npos);
@@ -477,6 +499,7 @@ TEST_F(Print, RenderPageMatchesTheOutsideRasteriser) {
     auto answer = ok("render_page", {{"document", "ubl"}, {"scale", 0.5}});
     ASSERT_TRUE(answer.image);
     EXPECT_EQ(answer.image->mime, "image/png");
+    ASSERT_TRUE(answer.structured);
     const auto& data = *answer.structured;
     std::vector<std::string> keys;
     for (const auto& [key, value] : data.items()) keys.push_back(key);
@@ -524,6 +547,7 @@ TEST_F(Print, PdfTextOfAPrintedInvoiceMatchesTheOutsideReader) {
     EXPECT_TRUE(
         ok("document_diff", {{"document", "printed"}}).text.ends_with("\nNothing differs."));
     auto answer = ok("pdf_text", {{"document", "printed"}});
+    ASSERT_TRUE(answer.structured);
     const auto& lines = (*answer.structured)["lines"];
     ASSERT_GT(lines.size(), 10u);
 

@@ -77,6 +77,19 @@ for (const [file, name] of [["ubl.xml", "u"], ["cii.xml", "c"]]) {
   });
 }
 
+test("an edit that breaks a rule is refused with the rule named; a raw write lists what it broke", { skip }, async () => {
+  await ok("open_document", { path: path.join(home, "ubl.xml"), name: "checked" });
+  const text = (await ok("read_document_xml", { document: "checked" })).content[0].text;
+  const refused = await call("set_line_vat", { document: "checked", line: "1", category_code: "E", rate: "0" });
+  assert.ok(refused.isError, refused.content[0].text);
+  assert.match(refused.content[0].text, /BR-E-10/);
+  assert.equal((await ok("read_document_xml", { document: "checked" })).content[0].text, text);
+  const raw = await ok("set_field", { document: "checked", key: "/BT-5", text: "ZZZ" });
+  assert.match(raw.content[0].text, /Broken, and written anyway\n  BR-/);
+  assert.notEqual((await ok("read_document_xml", { document: "checked" })).content[0].text, text);
+  await ok("close_document", { document: "checked", force: true });
+});
+
 // An outside reader of PDFs: its output, or null when it is not installed.
 function oracle(program, args) {
   const run = spawnSync(program, args, { encoding: "latin1" });

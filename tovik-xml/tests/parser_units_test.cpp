@@ -43,6 +43,35 @@ TEST(ParserNameRules, ValidateAndSplit) {
     EXPECT_TRUE(names::scan_name("1a", 10, 0).complete);
     EXPECT_EQ(names::scan_name("1a", 10, 0).length, 0u);
 
+    // Names that start in ASCII and go on past it, or stop at a character
+    // that is not a name character on either side of it.
+    struct Scan {
+        std::string_view text;
+        std::size_t max;
+        unsigned flags;
+        bool complete;
+        std::size_t length;
+    };
+    const Scan scans[] = {
+        {"ab\u00e9c d", 10, 0, true, 5},                 // "abéc" then a space
+        {"ab\u00b7", 10, 0, true, 4},                    // a middle dot continues
+        {"\u00b7a", 10, 0, true, 0},                     // but does not start
+        {"\u00b7a", 10, names::SCAN_NMTOKEN, true, 3},   // an NMTOKEN
+        {"ab\u00e9c", 3, 0, false, 2},                   // "é" crosses the limit
+        {"a:b\u00e9", 10, names::SCAN_NCNAME, true, 1},  // no colon in an NCName
+        {"a:b\u00e9", 10, 0, true, 5},                   // but in a Name
+        {"ab\u2014c", 10, 0, true, 2},                   // an em dash ends it
+        {"-a", 10, 0, true, 0},                          // no start
+        {"-a", 10, names::SCAN_NMTOKEN, true, 2},
+    };
+    for (const Scan& c : scans) {
+        const auto r = names::scan_name(c.text, c.max, c.flags);
+        EXPECT_EQ(r.complete, c.complete) << c.text;
+        EXPECT_EQ(r.length, c.length) << c.text;
+    }
+    EXPECT_TRUE(names::validate_qname("cbc:Name\u00e9", false));
+    EXPECT_FALSE(names::validate_qname("cbc:\u00b7", false));
+
     EXPECT_TRUE(is_name_char(0xB7, false));
     EXPECT_FALSE(is_name_start_char_val(0xB7, false));
     EXPECT_TRUE(is_name_char(0x0E46, true));

@@ -146,6 +146,63 @@ TEST(Automata, CompileDeterminismAndCompactForm) {
     EXPECT_EQ((*dw)->exec("1x"), true);
 }
 
+// A state with many outgoing names (a choice of ten elements, each followed
+// by its own end) beside one more member: whether the model stays
+// deterministic depends on the extra member alone, for every kind of member.
+TEST(Automata, DeterminismOfManyNamesFromOneState) {
+    enum class Extra { Name, Wildcard, OtherNamespace };
+    struct Case {
+        const char* what;
+        Extra kind;
+        const char* token;
+        const char* token2;  // nullptr: none
+        bool deterministic;
+    };
+    const Case cases[] = {
+        {"a new name", Extra::Name, "k", "urn:w", true},
+        {"a name taken again", Extra::Name, "e", "urn:w", false},
+        {"the first name again", Extra::Name, "a", "urn:w", false},
+        {"the last name again", Extra::Name, "j", "urn:x", false},
+        {"a taken name in another namespace", Extra::Name, "e", "urn:x", true},
+        {"a taken name without namespace", Extra::Name, "e", nullptr, true},
+        {"any name without namespace", Extra::Wildcard, "*", nullptr, true},
+        {"any name in a namespace of the names", Extra::Wildcard, "*", "urn:x", false},
+        {"any name in another namespace", Extra::Wildcard, "*", "urn:y", true},
+        {"any namespace but another", Extra::OtherNamespace, "*", "urn:y", false},
+    };
+    for (const Case& c : cases) {
+        // Members a..j, the even ones in urn:w, the odd ones in urn:x; the
+        // extra member comes in the middle of the list or at its end.
+        for (bool extra_in_middle : {true, false}) {
+            Automata am;
+            const std::uint32_t s = am.init_state();
+            const std::uint32_t end = am.new_state();
+            const auto add_extra = [&] {
+                const std::uint32_t mid =
+                    c.kind == Extra::OtherNamespace
+                        ? am.new_neg_trans(s, 0, c.token, c.token2)
+                        : am.new_transition2(
+                              s, 0, c.token,
+                              c.token2 ? std::optional<std::string_view>(c.token2) : std::nullopt);
+                am.new_transition(mid, end, "z");
+            };
+            for (int i = 0; i < 10; ++i) {
+                if (extra_in_middle && i == 5) add_extra();
+                const std::string name(1, static_cast<char>('a' + i));
+                const std::uint32_t mid =
+                    am.new_transition2(s, 0, name, i % 2 == 1 ? "urn:x" : "urn:w");
+                am.new_transition(mid, end, name + "-end");
+            }
+            if (!extra_in_middle) add_extra();
+            am.set_final_state(end);
+            RegexpRef r = std::move(am).compile();
+            ASSERT_TRUE(r) << c.what;
+            EXPECT_EQ(r->is_determinist(), c.deterministic)
+                << c.what << " first " << extra_in_middle;
+        }
+    }
+}
+
 TEST(Automata, SinkAndUnreachableStates) {
     Automata am;
     std::uint32_t s = am.init_state();

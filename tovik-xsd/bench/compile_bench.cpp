@@ -86,6 +86,10 @@ void BM_XercesLoadsUblInvoice(benchmark::State& state) {
     if (auto at = example.find(remote); at != std::string::npos)
         example.replace(at, remote.size(), "");
     std::ofstream(dir / "example1.xml", std::ios::binary) << example;
+    // The anchor's one command: SAX2Count loads the schema set the document names and validates
+    // it. -v=always validates (schema and namespace processing are on by default; the switches
+    // -s and -n would turn them off and validate nothing), -f adds the full schema constraint
+    // checking; its findings go to err.txt, which must stay empty.
     std::string cmd = std::string("cd '") + dir.string() + "' && " + sax2count +
                       " -v=always -f example1.xml > out.txt 2> err.txt";
     for (auto _ : state) {

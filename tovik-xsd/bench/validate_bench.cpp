@@ -131,6 +131,10 @@ struct XercesDir {
         double wall = -1, cpu = -1;
     };
     Seconds run(const std::string& name) const {
+        // The anchor's one command: SAX2Count validates the document against the local schema copy
+        // its schemaLocation names. -v=always validates (schema and namespace processing are on by
+        // default; the switches -s and -n would turn them off and validate nothing), -f adds the
+        // full schema constraint checking; its findings go to err.txt, which must stay empty.
         std::string cmd = "cd '" + path.string() + "' && /usr/bin/SAX2Count -v=always -f '" + name +
                           "' > out.txt 2> err.txt";
         const double cpu0 = children_cpu();

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <tovik_common/text.hpp>
 #include <zandor_expr/value.hpp>
 
 #include "text.hpp"
@@ -200,7 +201,8 @@ class Scanner {
         Token token;
         if (is_real) {
             token.kind = TokenKind::Real;
-            std::from_chars(digits.data(), digits.data() + digits.size(), token.real);
+            // Out of a double's range the literal is infinity or zero.
+            token.real = tovik_common::text::read_double(digits).value_or(0.0);
         } else {
             token.kind = TokenKind::Int;
             const auto [end, ec] =

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include <tovik_common/text.hpp>
 #include <fmt/format.h>
+#include <tovik_common/text.hpp>
 
 #include "regex.hpp"
 #include "text.hpp"
@@ -374,12 +374,8 @@ double string_to_number(std::string_view raw) {
     if (p != s.size()) return std::nan("");
     std::string body(s.substr(i));
     if (body.front() == '.') body.insert(body.begin(), '0');
-    double value = 0;
-    const auto res = std::from_chars(body.data(), body.data() + body.size(), value);
-    if (res.ec == std::errc::result_out_of_range) {
-        // Beyond the range of a double: infinity or zero, as strtod gives it.
-        value = std::strtod(body.c_str(), nullptr);
-    }
+    // Beyond the range of a double: infinity or zero.
+    const double value = tovik_common::text::read_double(body).value_or(std::nan(""));
     return negative ? -value : value;
 }
 

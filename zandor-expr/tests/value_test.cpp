@@ -25,6 +25,8 @@ TEST(Value, ToNumber) {
         {str("Infinity"), INFINITY},
         {str("inf"), INFINITY},
         {str("-INF"), -INFINITY},
+        {str("-1e400"), -INFINITY},
+        {str("1e-400"), 0},
         {str("5."), 5},
         {str("\u00A012\u3000"), 12},
         {arr({Value::integer(5)}), 5},

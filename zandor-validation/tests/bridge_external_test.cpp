@@ -155,6 +155,16 @@ TEST_F(NestedTest, BrokenSourcesAreNotRetriedOnTheThread) {
     });
 }
 
+TEST_F(NestedTest, MissingSourcesAreNotKeptOnTheThread) {
+    external::set_nested_sources(nullptr);
+    on_fresh_thread([] {
+        auto pdf = pdf_with("2", pdf_with("2", std::nullopt));
+        EXPECT_EQ(prop(embedded_file_of(load(pdf)), "isValidPDFA12"), "Bool(false)");
+        external::set_nested_sources(&good_sources);
+        EXPECT_EQ(prop(embedded_file_of(load(pdf)), "isValidPDFA12"), "Bool(true)");
+    });
+}
+
 TEST_F(NestedTest, InsideAValidationThePartComesBack) {
     on_fresh_thread([] {
         auto registry =

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <fmt/format.h>
+#include <tovik_common/text.hpp>
 #include <tovik_format_en16931/codelist.hpp>
 #include <tovik_format_en16931/date.hpp>
 
@@ -42,10 +43,8 @@ bool all_digits(std::string_view text) {
 std::optional<double> read_float(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty() || text.front() == '+') return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    // Out of a double's range the number is infinity or zero.
+    return tovik_common::text::read_double(text);
 }
 
 // The text between double quotes with backslash escapes, as messages quote it.

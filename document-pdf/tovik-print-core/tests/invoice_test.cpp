@@ -1,5 +1,6 @@
 #include <tovik_print_core/invoice.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -151,6 +152,12 @@ TEST(Convert, DatesAddressesPeriodNoteAndTaxRate) {
     model = convert(invoice);
     EXPECT_EQ(model->service_period, "01.01.2025 \u2013 31.01.2025");
     EXPECT_EQ(model->tax_rate, 7);
+
+    // Out of range a rate reads as infinity or zero, not as unreadable.
+    invoice.vat_breakdowns[0].rate = val("1e400");
+    EXPECT_EQ(convert(invoice)->tax_rate, HUGE_VAL);
+    invoice.vat_breakdowns[0].rate = val("1e-400");
+    EXPECT_EQ(convert(invoice)->tax_rate, 0);
 
     invoice.delivery.invoicing_period.emplace();
     EXPECT_FALSE(convert(invoice)->service_period);

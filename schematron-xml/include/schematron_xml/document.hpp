@@ -217,6 +217,9 @@ class Document {
     // The per-node string values, made on first request (see the .cpp).
     struct StringCache;
 
+    // The names of this document beyond the pool's cap. First, so that they
+    // are let go after everything that uses them.
+    intern::HeldNames held_names_;
     detail::BigVector<NodeData> nodes_;
     std::vector<std::pair<std::string, NodeId>> documents_;
     std::vector<std::uint32_t> name_ids_;

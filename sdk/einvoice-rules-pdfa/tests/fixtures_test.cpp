@@ -67,13 +67,19 @@ Data make_data() {
     rules::install_nested_sources();
 
     // The files are made once per build tree and script version: each test
-    // runs in a process of its own, and the first one makes them under a lock
-    // while the others wait.
+    // runs in a process of its own, and the first one makes them under an
+    // exclusive lock while the others wait. Reading holds the lock shared, so
+    // that no process clears and makes the files again while another reads.
     const fs::path dir = EINVOICE_RULES_PDFA_FIXTURE_CACHE;
     const fs::path script = fs::path(EINVOICE_RULES_PDFA_DIR) / "tests/fixtures/make_fixtures.py";
     fs::create_directories(dir.parent_path());
-    const int lock = ::open((dir.string() + ".lock").c_str(), O_CREAT | O_RDWR, 0644);
-    if (lock >= 0) ::flock(lock, LOCK_EX);
+    struct Lock {
+        int fd;
+        ~Lock() {
+            if (fd >= 0) ::close(fd);
+        }
+    } lock{::open((dir.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644)};
+    if (lock.fd >= 0) ::flock(lock.fd, LOCK_EX);
     std::error_code error;
     // A run that had to skip a producer is made again next time.
     const bool fresh =
@@ -92,7 +98,7 @@ Data make_data() {
             data.skipped = "the fixture script failed: " + read_text(dir.string() + ".notes");
         }
     }
-    if (lock >= 0) ::close(lock);
+    if (lock.fd >= 0) ::flock(lock.fd, LOCK_SH);
     data.notes = read_text(dir.string() + ".notes");
     if (!data.skipped.empty()) return data;
     std::ifstream manifest(dir / "manifest.tsv");

@@ -24,12 +24,14 @@ PdfaValidator& PdfaValidator::operator=(PdfaValidator&&) noexcept = default;
 PdfaValidator::~PdfaValidator() = default;
 
 std::expected<PdfaValidator, std::string> PdfaValidator::make() {
-    rules::install_nested_sources();
     return make(rules::MODEL(), rules::PDFA_3B);
 }
 
 std::expected<PdfaValidator, std::string> PdfaValidator::make(
     std::span<const std::string_view> model, const ProfileDescriptor& assumed) {
+    // Embedded PDF files are judged against the carried profiles, whatever
+    // this validator's own model and profile are.
+    rules::install_nested_sources();
     auto registry = zandor_model::TypeRegistry::from_sources(model);
     if (!registry) {
         return std::unexpected(

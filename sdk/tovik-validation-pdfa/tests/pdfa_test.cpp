@@ -1,5 +1,6 @@
 #include <tovik_validation_pdfa/pdfa.hpp>
 
+#include <zandor_validation/bridge/external.hpp>
 #include <zandor_validation/engine.hpp>
 
 #include <fmt/format.h>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include <unistd.h>
 
@@ -156,6 +159,48 @@ TEST(PdfaStep, ChecksTheDeclaredOrAssumedFlavour) {
     const auto broken = v.report(core::Document::detect("%PDF-1.7 nothing else"), false);
     EXPECT_EQ(broken.status.kind, core::StatusKind::Errored);
     EXPECT_EQ(broken.status.cause->kind, core::CauseKind::NotReadable);
+}
+
+// A validator made with a model and profile of the caller's own judges
+// embedded PDFs with the carried profiles, also when nothing installed them
+// before on this thread.
+TEST(PdfaStep, EveryMakeInstallsTheNestedProfiles) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / fmt::format("tovik-pdfa-nested-{}", ::getpid());
+    const std::string command =
+        fmt::format("'{}' '{}' --set gs --out '{}' --node-modules '{}' > /dev/null 2>&1",
+                    PDFA_FIXTURE_PYTHON, PDFA_FIXTURE_SCRIPT, dir.string(), TOVIK_NODE_MODULES_DIR);
+    const bool made_file = std::system(command.c_str()) == 0;
+    std::ifstream in(dir / "gs-2b.pdf", std::ios::binary);
+    const std::string embedded{std::istreambuf_iterator<char>(in), {}};
+    fs::remove_all(dir);
+    if (!made_file || embedded.empty()) GTEST_SKIP() << "Ghostscript (gs) is missing";
+
+    constexpr std::string_view EMBEDDED_PROFILE = R"(<profile flavour="PDFA_3_B"><rules>
+  <rule object="EmbeddedFile"><id specification="ISO_19005_3" clause="6.8" testNumber="1"/>
+    <test>isValidPDFA12</test><error><message>not PDF/A-1 or -2</message></error></rule>
+</rules></profile>)";
+    const rules::ProfileDescriptor only_embedded{"PDF/A-3b", "PDFA_3_B", EMBEDDED_PROFILE};
+    const std::string outer = zandor_parser::testing::write_pdf({
+        "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a.pdf) 4 0 R] >> "
+        ">> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+        "<< /Type /Filespec /F (a.pdf) /EF << /F 5 0 R >> >>",
+        zandor_parser::testing::stream_object("/Type /EmbeddedFile", embedded),
+    });
+    std::optional<core::ValidatorReport> report;
+    // A thread of its own: nested validators are kept per thread.
+    std::thread([&] {
+        zandor_validation::bridge::external::set_nested_sources(nullptr);
+        auto made = PdfaValidator::make(rules::MODEL(), only_embedded);
+        ASSERT_TRUE(made) << made.error();
+        report = made->report(core::Document::detect(outer), true);
+    }).join();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->status, core::ValidatorStatus::passed());
+    EXPECT_TRUE(report->findings.empty());
 }
 
 // A PDF/A-3b invoice typeset by Typst, with its factur-x.xml, through the

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 #include <variant>
 
 namespace tovik_validation_schematron {
@@ -73,12 +74,55 @@ Severity severity_of(std::optional<std::string_view> flag, std::optional<std::st
     return is_report ? Severity::Info : Severity::Error;
 }
 
-// A rule set's cell: compiled once, by whichever thread needs it first; a
-// failure keeps its text for every later use.
+namespace {
+
+// A rule set compiled once in the process, by whichever thread needs it
+// first; a failure keeps its text for every later use.
+struct Compiled {
+    std::once_flag once;
+    std::variant<std::monostate, schematron::Schematron, std::string> result;
+};
+
+const Compiled& compiled_rules(const einvoice_rules_core::RuleSchema& rules) {
+    // Never destroyed: a preparing thread may still be at work while the
+    // program ends.
+    static auto* const mutex = new std::mutex();
+    static auto* const cells =
+        new std::unordered_map<std::string_view, std::unique_ptr<Compiled>>();
+    Compiled* cell = nullptr;
+    {
+        std::lock_guard lock(*mutex);
+        auto& slot = (*cells)[rules.label];
+        if (!slot) slot = std::make_unique<Compiled>();
+        cell = slot.get();
+    }
+    std::call_once(cell->once, [cell, &rules] {
+        // Includes and the documents the rules open resolve inside the rule
+        // set's own embedded files, nowhere else.
+        schematron::Reader reader = [&rules](std::string_view path) -> std::optional<std::string> {
+            const auto text = rules.file(path);
+            if (!text) return std::nullopt;
+            return std::string(*text);
+        };
+        auto loaded = schematron::Schematron::from_files(rules.entry, std::move(reader));
+        if (loaded) {
+            cell->result.emplace<schematron::Schematron>(std::move(*loaded));
+        } else {
+            cell->result.emplace<std::string>(loaded.error().display());
+        }
+    });
+    return *cell;
+}
+
+}  // namespace
+
+void prepare(const einvoice_rules_core::RuleSchema& rules) { compiled_rules(rules); }
+
+// A rule set's cell in one validator: set on its first use.
 struct SchematronValidator::Entry {
     const einvoice_rules_core::RuleSchema* rules = nullptr;
     std::once_flag once;
-    std::variant<std::monostate, schematron::Schematron, std::string> compiled;
+    const Compiled* compiled = nullptr;
     std::atomic<bool> ready{false};
 };
 
@@ -116,26 +160,14 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
     }
     Entry& entry = *found->second;
     std::call_once(entry.once, [&entry] {
-        const einvoice_rules_core::RuleSchema* rules = entry.rules;
-        // Includes and the documents the rules open resolve inside the rule
-        // set's own embedded files, nowhere else.
-        schematron::Reader reader = [rules](std::string_view path) -> std::optional<std::string> {
-            const auto text = rules->file(path);
-            if (!text) return std::nullopt;
-            return std::string(*text);
-        };
-        auto loaded = schematron::Schematron::from_files(rules->entry, std::move(reader));
-        if (loaded) {
-            entry.compiled.emplace<schematron::Schematron>(std::move(*loaded));
-        } else {
-            entry.compiled.emplace<std::string>(loaded.error().display());
-        }
+        entry.compiled = &compiled_rules(*entry.rules);
         entry.ready.store(true, std::memory_order_release);
     });
-    if (const auto* failure = std::get_if<std::string>(&entry.compiled)) {
+    if (const auto* failure = std::get_if<std::string>(&entry.compiled->result)) {
         return blocked(*failure, started).with_label(label);
     }
-    const schematron::Schematron& compiled = std::get<schematron::Schematron>(entry.compiled);
+    const schematron::Schematron& compiled =
+        std::get<schematron::Schematron>(entry.compiled->result);
 
     auto validated = compiled.validate_str(xml);
     if (!validated) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -280,6 +281,48 @@ TEST(SchematronStep, TwoThreadsCompileEachRuleSetOnce) {
         EXPECT_EQ(a[i].status, b[i].status);
         EXPECT_EQ(a[i].findings, b[i].findings);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The rule set of our own again, under another label, with every request
+// for its files counted: a compilation asks for them, a validation does not.
+std::atomic<int> counted_requests{0};
+std::span<const tovik_common::EmbeddedFile> counted_files() {
+    ++counted_requests;
+    return own_files();
+}
+const einvoice_rules_core::RuleSchema COUNTED{"Counted rules", "own.sch", &counted_files};
+const einvoice_core::Step COUNTED_STEP[] = {{&COUNTED, nullptr}};
+const einvoice_core::Format COUNTED_FORMAT{
+    "counted", "Counted", "",           "",      "",          {}, {}, &einvoice_catalog::UBL,
+    {},        {},        COUNTED_STEP, nullptr, std::nullopt};
+
+TEST(SchematronStep, ARuleSetPreparedAheadIsCompiledOnceForEveryValidatorAndThread) {
+    tovik_validation_schematron::prepare(COUNTED);
+    const int compiling = counted_requests.load();
+    EXPECT_GT(compiling, 0);
+    tovik_validation_schematron::prepare(COUNTED);
+    const SchematronValidator one(std::span(&COUNTED_FORMAT, 1));
+    const SchematronValidator two(std::span(&COUNTED_FORMAT, 1));
+    EXPECT_EQ(one.compiled(), 0u);
+    std::vector<core::ValidatorReport> a, b;
+    std::thread first([&] { a = one.validate("<doc bad='1'/>", COUNTED_FORMAT, false); });
+    std::thread second([&] { b = two.validate("<doc bad='1'/>", COUNTED_FORMAT, false); });
+    first.join();
+    second.join();
+    EXPECT_EQ(counted_requests.load(), compiling);
+    EXPECT_EQ(one.compiled(), 1u);
+    EXPECT_EQ(two.compiled(), 1u);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0].status, core::ValidatorStatus::failed());
+    EXPECT_EQ(a[0].findings, b[0].findings);
+    // The same rules under their own label give the same findings.
+    const SchematronValidator own(std::span(&OWN_FORMAT, 1));
+    EXPECT_EQ(own.validate("<doc bad='1'/>", OWN_FORMAT, false)[0].findings, a[0].findings);
 }
 
 }  // namespace

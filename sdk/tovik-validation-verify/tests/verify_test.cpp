@@ -135,15 +135,18 @@ TEST_F(WithFront, AnUnknownSpecificationSwitchesTheRulesOffAndCounts) {
 TEST(Install, AThreadFollowsTheFactoryInstalledNow) {
     std::string text = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
     const std::string broken = text.substr(0, text.find("<cac:InvoiceLine>")) + "</Invoice>";
-    std::size_t before = 99, after = 0;
+    std::vector<verify::Broken> before, after;
     std::thread([&] {
         verify::install({});
-        before = verify::against(broken, verify::VALIDATOR()).size();
+        before = verify::against(broken, verify::VALIDATOR());
         tovik_validation_verify::install();
-        after = verify::against(broken, verify::VALIDATOR()).size();
+        after = verify::against(broken, verify::VALIDATOR());
     }).join();
-    EXPECT_EQ(before, 0u);
-    EXPECT_GT(after, 0u);
+    // Without a front the check judges nothing and says so.
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before[0].text, verify::UNAVAILABLE);
+    ASSERT_GT(after.size(), 0u);
+    for (const auto& b : after) EXPECT_NE(b.text, verify::UNAVAILABLE);
 }
 
 }  // namespace

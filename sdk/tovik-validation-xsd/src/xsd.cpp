@@ -5,8 +5,12 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <expected>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "judge.hpp"
 
@@ -61,7 +65,10 @@ namespace {
 // with local file access denied.
 using Schema = tovik_xsd::api::Validator;
 
+std::atomic<std::size_t> compilations{0};
+
 std::expected<Schema, Cause> compile(const schemas_core::Target& target) {
+    compilations.fetch_add(1, std::memory_order_relaxed);
     tovik_xsd::api::Builder builder;
     builder.deny_local_files();
     for (const auto& file : target.set->files()) {
@@ -71,6 +78,59 @@ std::expected<Schema, Cause> compile(const schemas_core::Target& target) {
     if (!compiled)
         return std::unexpected(Cause{CauseKind::EngineFailed, compiled.error().display()});
     return std::move(*compiled);
+}
+
+// Sets compiled ahead of use, at most one per target, each waiting for the
+// first validator that needs its target.
+class Stock {
+  public:
+    void prepare(const schemas_core::Target& target) {
+        {
+            std::lock_guard lock(mutex_);
+            Slot& slot = slots_[target.id];
+            if (slot.started) return;
+            slot.started = true;
+            slot.compiling = true;
+        }
+        auto compiled = compile(target);
+        {
+            std::lock_guard lock(mutex_);
+            Slot& slot = slots_[target.id];
+            slot.compiling = false;
+            slot.ready = std::move(compiled);
+        }
+        done_.notify_all();
+    }
+
+    // The set compiled ahead for the target, once it is done when it is under
+    // way; none when it was never prepared or has been taken.
+    std::optional<std::expected<Schema, Cause>> take(const schemas_core::Target& target) {
+        std::unique_lock lock(mutex_);
+        const auto found = slots_.find(target.id);
+        if (found == slots_.end()) return std::nullopt;
+        Slot& slot = found->second;
+        done_.wait(lock, [&slot] { return !slot.compiling; });
+        std::optional<std::expected<Schema, Cause>> out = std::move(slot.ready);
+        slot.ready.reset();
+        return out;
+    }
+
+  private:
+    struct Slot {
+        bool started = false;
+        bool compiling = false;
+        std::optional<std::expected<Schema, Cause>> ready;
+    };
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::unordered_map<std::string_view, Slot> slots_;
+};
+
+// One for the process, never destroyed: a preparing thread may still be at
+// work while the program ends.
+Stock& stock() {
+    static Stock* const STOCK = new Stock();
+    return *STOCK;
 }
 
 judge::Answer check(const Schema& schema, std::string_view xml) {
@@ -140,7 +200,10 @@ ValidatorReport XsdValidator::validate(std::string_view xml, const schemas_core:
             .with_label(label);
     }
     Entry& entry = *found->second;
-    if (!entry.compiled) entry.compiled = compile(*entry.target);
+    if (!entry.compiled) {
+        entry.compiled = stock().take(*entry.target);
+        if (!entry.compiled) entry.compiled = compile(*entry.target);
+    }
     if (!*entry.compiled) {
         return ValidatorReport::finish(ValidatorKind::Xsd,
                                        ValidatorStatus::blocked(entry.compiled->error()), {},
@@ -152,6 +215,10 @@ ValidatorReport XsdValidator::validate(std::string_view xml, const schemas_core:
                                    started)
         .with_label(label);
 }
+
+void prepare(const schemas_core::Target& target) { stock().prepare(target); }
+
+std::size_t compiled_sets() { return compilations.load(std::memory_order_relaxed); }
 
 ValidatorReport not_well_formed(std::vector<Finding> findings) {
     const core::clock::Stopwatch started = core::clock::Stopwatch::start();

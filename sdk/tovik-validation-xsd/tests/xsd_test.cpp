@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "../src/judge.hpp"
 
 namespace {
@@ -109,6 +111,32 @@ TEST(XsdStep, ATargetOutsideTheCatalogueIsBlocked) {
     EXPECT_EQ(r.status, core::ValidatorStatus::blocked(
                             {core::CauseKind::EngineFailed, "stray was not built into this step"}));
     EXPECT_EQ(r.label, "UBL 2.1 Invoice");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XsdStep, ASetCompiledAheadServesTheFirstValidatorThatNeedsItOnly) {
+    const std::size_t before = tovik_validation_xsd::compiled_sets();
+    std::thread ahead([] { tovik_validation_xsd::prepare(schemas_core::UBL_CREDITNOTE); });
+    ahead.join();
+    EXPECT_EQ(tovik_validation_xsd::compiled_sets(), before + 1);
+    // Each target is compiled ahead once in a process.
+    tovik_validation_xsd::prepare(schemas_core::UBL_CREDITNOTE);
+    EXPECT_EQ(tovik_validation_xsd::compiled_sets(), before + 1);
+    tovik_validation_xsd::XsdValidator first;
+    const auto a = first.validate("<Invoice/>", schemas_core::UBL_CREDITNOTE);
+    const auto again = first.validate("<Invoice/>", schemas_core::UBL_CREDITNOTE);
+    EXPECT_EQ(tovik_validation_xsd::compiled_sets(), before + 1);
+    // A compiled set serves one validator: the next one compiles its own.
+    tovik_validation_xsd::XsdValidator second;
+    const auto b = second.validate("<Invoice/>", schemas_core::UBL_CREDITNOTE);
+    EXPECT_EQ(tovik_validation_xsd::compiled_sets(), before + 2);
+    EXPECT_EQ(a.status, core::ValidatorStatus::failed());
+    EXPECT_EQ(a.findings, b.findings);
+    EXPECT_EQ(a.findings, again.findings);
+    EXPECT_EQ(a.label, "UBL 2.1 CreditNote");
 }
 
 }  // namespace

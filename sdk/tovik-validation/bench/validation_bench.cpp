@@ -1,20 +1,27 @@
 // The pipeline on a published invoice, warm, beside its Schematron step
-// alone; the pool's throughput on the published plain invoices beside the
-// same invoices validated one after another on one thread.
+// alone; the first validation in a fresh process with and without the
+// start-up preparation; the pool's throughput on the published plain invoices
+// beside the same invoices validated one after another on one thread.
 
 #include <tovik_validation/detect.hpp>
 #include <tovik_validation/pipeline.hpp>
 #include <tovik_validation/pool.hpp>
+#include <tovik_validation/prepare.hpp>
 
 #include <einvoice_catalog/catalog.hpp>
 
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -80,6 +87,79 @@ void BM_SchematronStepAlone(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * example1().size()));
 }
 BENCHMARK(BM_SchematronStepAlone)->Unit(benchmark::kMillisecond);
+
+// When the document arrives in a fresh process.
+enum class Arrival : std::int64_t {
+    NoPreparation,     // nothing started ahead (the anchor)
+    AfterPreparation,  // once the start-up preparation has finished
+    AtStart,           // right as the preparation starts
+    AfterFirstFrame,   // 90 ms after it starts: about when the window is first painted
+};
+
+// Seconds from the document's arrival to its report (XSD and the rule set,
+// with the rule list, as the check view asks), measured in a child process so
+// that nothing is compiled before; negative when the child failed.
+double first_validation(Arrival arrival) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipe_ends[0]);
+        std::optional<tovik_validation::prepare::Preparation> preparing;
+        if (arrival != Arrival::NoPreparation)
+            preparing.emplace(tovik_validation::prepare::Preparation::start());
+        tovik_validation::SchemaValidator pipeline = tovik_validation::SchemaValidator::make();
+        if (arrival == Arrival::AfterPreparation) preparing->wait();
+        if (arrival == Arrival::AfterFirstFrame)
+            std::this_thread::sleep_for(std::chrono::milliseconds(90));
+        const auto t0 = std::chrono::steady_clock::now();
+        const core::Report r = pipeline.validate_bytes_with(example1(), false, true);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const bool passed =
+            r.steps.size() == 2 && r.steps[1].status.kind == core::StatusKind::Passed;
+        const double out = passed ? seconds : -1;
+        if (::write(pipe_ends[1], &out, sizeof out) != sizeof out) _exit(1);
+        _exit(0);
+    }
+    close(pipe_ends[1]);
+    double seconds = -1;
+    if (::read(pipe_ends[0], &seconds, sizeof seconds) != sizeof seconds) seconds = -1;
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return seconds;
+}
+
+void BM_FirstValidation(benchmark::State& state) {
+    const auto arrival = static_cast<Arrival>(state.range(0));
+    static constexpr const char* LABELS[] = {"no preparation", "after the preparation", "at start",
+                                             "90 ms after start"};
+    state.SetLabel(LABELS[state.range(0)]);
+    example1();
+    for (auto _ : state) {
+        const double seconds = first_validation(arrival);
+        if (seconds < 0) {
+            state.SkipWithError("the first validation did not pass");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_FirstValidation)
+    ->DenseRange(0, 3)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) {
+                            return *std::min_element(v.begin(), v.end());
+                        })
+    ->ComputeStatistics("max",
+                        [](const std::vector<double>& v) {
+                            return *std::max_element(v.begin(), v.end());
+                        })
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PoolThroughput(benchmark::State& state) {
     const auto& texts = plain_samples();

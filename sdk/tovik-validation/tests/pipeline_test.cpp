@@ -1,4 +1,8 @@
 #include <tovik_validation/pipeline.hpp>
+#include <tovik_validation/prepare.hpp>
+
+#include <einvoice_catalog/catalog.hpp>
+#include <tovik_validation_xsd/xsd.hpp>
 
 #include "hybrid_pdf.hpp"
 
@@ -7,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -171,6 +176,36 @@ TEST(Pipeline, PipelinesShareTheirSchematronPart) {
     ASSERT_EQ(a.steps.size(), b.steps.size());
     EXPECT_EQ(a.steps[1].rules, b.steps[1].rules);
     EXPECT_FALSE(a.steps[1].rules.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Preparation, CompilesAheadWhatTheFirstValidationNeeds) {
+    // The only test of the process-wide preparation: each target is
+    // compiled ahead once per process.
+    const std::size_t before = tovik_validation_xsd::compiled_sets();
+    // The last handle going stops the preparation after the set in hand; the
+    // next start takes up the rest without compiling anything twice.
+    { const auto dropped = tovik_validation::prepare::Preparation::start(); }
+    auto preparing = tovik_validation::prepare::Preparation::start();
+    // A second start joins the preparation under way.
+    auto joined = tovik_validation::prepare::Preparation::start();
+    joined.wait();
+    const std::size_t compiled = tovik_validation_xsd::compiled_sets();
+    std::set<std::string_view> targets;
+    for (const auto* t : einvoice_catalog::targets()) targets.insert(t->id);
+    EXPECT_EQ(compiled, before + targets.size());
+    SchemaValidator pipeline = SchemaValidator::without_pdfa();
+    const std::string example1 = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    const core::Report r = pipeline.validate_bytes_with(example1, false, true);
+    EXPECT_EQ(describe(r), "xsd passed 'UBL 2.1 Invoice' | schematron passed 'CEN EN 16931 (UBL)'");
+    EXPECT_FALSE(r.steps[1].rules.empty());
+    // The set compiled ahead was taken, none compiled again, and every rule
+    // set was ready.
+    EXPECT_EQ(tovik_validation_xsd::compiled_sets(), compiled);
+    EXPECT_EQ(pipeline.schematron().compiled(), 1u);
 }
 
 }  // namespace

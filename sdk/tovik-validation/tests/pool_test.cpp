@@ -6,11 +6,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -100,9 +103,15 @@ TEST(Pool, AnUnreadablePathGivesTheReadError) {
     std::vector<ValidatorPool> pools;
     pools.push_back(ValidatorPool::with_workers(1));
     pools.push_back(ValidatorPool::inline_backend());
+    const std::string huge =
+        (std::filesystem::temp_directory_path() / ("tovik-pool-huge-" + std::to_string(::getpid())))
+            .string();
+    std::ofstream{huge};
+    std::filesystem::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
     const std::pair<std::string, std::string> cases[] = {
         {"/nonexistent/invoice.xml", "reading /nonexistent/invoice.xml: No such file or directory"},
         {"/tmp", "reading /tmp: Is a directory"},
+        {huge, "reading " + huge + ": larger than 64 MiB, more than an invoice takes"},
     };
     for (ValidatorPool& p : pools) {
         for (const auto& [path, message] : cases) {
@@ -111,6 +120,7 @@ TEST(Pool, AnUnreadablePathGivesTheReadError) {
             EXPECT_EQ(answer.error().message(), message);
         }
     }
+    std::filesystem::remove(huge);
 }
 
 TEST(Pool, ThreadsGiveWhatTheInlineBackendGives) {

@@ -26,6 +26,7 @@
 #include <tovik_ui/window.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -183,7 +184,10 @@ class TovikApp {
     unsigned renderer_menu_key = 0;
     std::optional<unsigned> sdk_card;
     unsigned sdk_card_key = 0;
+    // The confirmation shown, and those asked while it was up, in order: at
+    // most one per document and one for closing the window.
     std::optional<Confirm> confirm;
+    std::deque<Confirm> confirms_waiting;
     // A command the MCP server is having run in a tab, with its reply.
     struct PendingRun {
         EntityId document = 0;
@@ -264,6 +268,10 @@ class TovikApp {
 
   private:
     void redraw(App& app) const { app.notify(self_.id()); }
+    void ask(Confirm question, App& app);
+    void ask_next(App& app);
+    std::string unsaved_names() const;
+    void quit_discarding(App& app);
     void show_sidebar(App& app);
     tovik_ui::Element render_title_bar(Window& window, App& app);
     tovik_ui::Element render_presets(App& app);

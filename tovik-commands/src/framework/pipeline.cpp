@@ -74,6 +74,9 @@ std::expected<Applied, MetaError> apply(std::string_view text, const action::Act
     const bool raw = family == action::Family::Raw;
     auto before = tovik_xml_patch::Snapshot::read(text);
     if (!before) return std::unexpected(MetaError{MetaError::Unreadable{}});
+    // The VAT categories as they stand before the action decide where a
+    // stated tax amount may keep the issuer's rounding.
+    const auto categories = recalculate::Before::of(before->invoice());
     Run run(std::move(before), raw);
 
     TOVIK_TRY_VOID(action.apply(run));
@@ -85,7 +88,7 @@ std::expected<Applied, MetaError> apply(std::string_view text, const action::Act
     if (auto refused = vat_gate(after->invoice())) return std::unexpected(std::move(*refused));
 
     auto recalculated = pipeline.recalculate ? pipeline.recalculate(after->invoice())
-                                             : recalculate::run(after->invoice());
+                                             : recalculate::run(after->invoice(), categories);
     if (!recalculated)
         return std::unexpected(MetaError{MetaError::Command{std::move(recalculated).error()}});
 

@@ -9,6 +9,8 @@
 #include <tovik_commands/recalculate/vat_amount.hpp>
 #include <tovik_commands/recalculate/vat_breakdown.hpp>
 
+#include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include <tovik_common/expected.hpp>
@@ -50,13 +52,12 @@ std::expected<void, CommandError> document_sum(
     return {};
 }
 
-}  // namespace
-
-std::expected<Recalculation, CommandError> run(const Invoice& invoice) {
+// The run on a fresh context: the sums, the breakdown, then the totals.
+std::expected<Recalculation, CommandError> run(Cx cx) {
     using tovik_format_en16931::terms::lines::InvoiceLine;
     using tovik_format_en16931::terms::totals::DocumentAllowance;
     using tovik_format_en16931::terms::totals::DocumentCharge;
-    Cx cx(invoice);
+    const Invoice& invoice = cx.invoice;
     TOVIK_TRY_VOID(document_sum(cx, invoice.lines, &InvoiceLine::net_amount, "BG-25", "BT-131",
                                 "Line {} · net amount", "BT-106 · sum of line net amounts",
                                 "Σ BT-131", "/BG-22/BT-106", "BT-106", "BR-CO-10",
@@ -75,6 +76,46 @@ std::expected<Recalculation, CommandError> run(const Invoice& invoice) {
     TOVIK_TRY_VOID(total_with_vat::apply(cx));
     TOVIK_TRY_VOID(amount_due::apply(cx));
     return std::move(cx).finish();
+}
+
+}  // namespace
+
+Before Before::changed() { return Before(); }
+
+Before Before::of(const Invoice& invoice) {
+    Before before;
+    // Without a stated tax amount there is no rounding of the issuer's to keep.
+    const bool stated = std::any_of(
+        invoice.vat_breakdowns.begin(), invoice.vat_breakdowns.end(),
+        [](const auto& entry) { return entry.tax_amount && !entry.tax_amount->text.empty(); });
+    if (!stated) return before;
+    auto result = run(Cx(invoice));
+    if (!result) return before;
+    for (const Derived& derived : result->derived) {
+        if (derived.term != "BT-116") continue;
+        // The key's index is the entry's among all breakdown entries.
+        std::size_t k = 0;
+        const char* first = derived.key.data() + derived.key.find('[') + 1;
+        std::from_chars(first, derived.key.data() + derived.key.size(), k);
+        auto bucket = vat_breakdown::Bucket::of(invoice.vat_breakdowns[k]);
+        if (!bucket) continue;
+        before.categories_.push_back(
+            Category{bucket->code, bucket->rate, result->graph.nodes()[derived.node].value});
+    }
+    return before;
+}
+
+bool Before::untouched(std::string_view code, const Decimal& rate, const Decimal& taxable) const {
+    for (const Category& c : categories_) {
+        if (c.code == code && c.rate == rate && c.taxable == taxable) return true;
+    }
+    return false;
+}
+
+std::expected<Recalculation, CommandError> run(const Invoice& invoice) { return run(Cx(invoice)); }
+
+std::expected<Recalculation, CommandError> run(const Invoice& invoice, const Before& before) {
+    return run(Cx(invoice, &before));
 }
 
 }  // namespace tovik_commands::recalculate

@@ -11,10 +11,17 @@
 namespace tovik_commands::meta::verify {
 namespace {
 
-// The validator of a thread until a validation front is installed.
-class Silent final : public SchemaValidator {
+// The validator of a thread while no validation front is installed: it can
+// judge nothing, so it reports one error on every text and is never taken
+// for one that found nothing.
+class Unavailable final : public SchemaValidator {
   public:
-    Report validate_bytes(std::string_view) override { return {}; }
+    Report validate_bytes(std::string_view) override {
+        return {
+            {{"unavailable",
+              {{std::string(UNAVAILABLE), std::nullopt, std::nullopt, Finding::Severity::Error}}}}};
+    }
+    bool available() const override { return false; }
 };
 
 std::mutex factory_mutex;
@@ -42,7 +49,7 @@ std::unique_ptr<SchemaValidator> SchemaValidator::without_pdfa() {
     if (make) {
         if (auto made = make()) return made;
     }
-    return std::make_unique<Silent>();
+    return std::make_unique<Unavailable>();
 }
 
 void install(std::function<std::unique_ptr<SchemaValidator>()> make) {
@@ -117,6 +124,9 @@ std::vector<Broken> added(std::string_view before, std::string_view after,
                           SchemaValidator& validator) {
     auto now = against(after, validator);
     if (now.empty()) return now;
+    // Without a validator the old text cannot answer for the error: the
+    // change is not passed on the strength of the same non-answer before.
+    if (!validator.available()) return now;
     std::map<std::string, std::size_t> counts;
     for (const auto& b : against(before, validator)) ++counts[b.rule];
     std::vector<Broken> out;

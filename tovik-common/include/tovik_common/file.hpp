@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -7,16 +8,37 @@
 
 namespace tovik_common::file {
 
+// More than an invoice takes: whole-file reads stop here.
+inline constexpr std::size_t MAX_READ = std::size_t{64} << 20;
+
+// Why a file could not be read whole.
+struct ReadError {
+    std::string path;
+    std::string reason;  // the system's text, or one of ours
+    // "<path>: <reason>"
+    std::string message() const { return path + ": " + reason; }
+    bool operator==(const ReadError&) const = default;
+};
+
+// The whole of a regular file of at most MAX_READ bytes. Opened without
+// blocking, so that a named pipe or a device is refused ("not a regular
+// file") instead of waiting for a writer; a larger file is refused before it
+// is read and a file that grows while read is refused when it passes the cap
+// ("larger than 64 MiB, more than an invoice takes").
+std::expected<std::string, ReadError> read_whole(const std::filesystem::path& path);
+
 // The sibling a replacing write goes through: "<name>.tovik-tmp".
 std::filesystem::path temporary(const std::filesystem::path& target);
 
 // Replaces the file at `path` with `bytes` so that a reader sees the old or
 // the new file, never a part: the bytes go into the temporary sibling (opened
 // exclusively, links not followed, given the target's mode, synced), which is
-// then renamed over the target. A stale temporary of an earlier run is
-// cleared only when it is a plain file; anything else planted there stops the
-// write. On failure the temporary is removed and the target is untouched.
-// Errors read "<path>: <system error text>".
+// then renamed over the target, and the directory is synced so that the
+// rename survives a crash. When `path` is a symbolic link, the file it points
+// at (links followed) is replaced and the link stays. A stale temporary of an
+// earlier run is cleared only when it is a plain file; anything else planted
+// there stops the write. On failure the temporary is removed and the target
+// is untouched. Errors read "<path>: <system error text>".
 std::expected<void, std::string> write_replacing(const std::filesystem::path& path,
                                                  std::string_view bytes);
 

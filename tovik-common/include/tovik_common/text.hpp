@@ -4,6 +4,7 @@
 // of UTF-8 texts, and the quoted debug form of a text in messages.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,13 @@ std::string_view trim(std::string_view s) noexcept;
 // characters of the text are shown; a longer text ends in "…" and says how
 // many characters it has in all.
 std::string debug_quoted(std::string_view s, std::size_t max_chars = std::string_view::npos);
+
+// The double that the whole of `s` spells in decimal notation (an optional
+// '-', digits with an optional point, an optional exponent; or the words
+// "inf", "infinity", "nan" in any case), rounded to the nearest double. A
+// number beyond the range of a double reads as infinity of its sign, one
+// below the smallest subnormal as zero of its sign. Independent of the locale.
+// Nothing when `s` is not such a number.
+std::optional<double> read_double(std::string_view s) noexcept;
 
 }  // namespace tovik_common::text

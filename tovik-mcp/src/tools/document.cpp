@@ -2,14 +2,8 @@
 
 #include <tovik_common/file.hpp>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include <fmt/format.h>
 #include <tovik_commands/facts.hpp>
@@ -90,17 +84,6 @@ std::string plural(std::size_t count, std::string_view one, std::string_view mor
     return std::string(count == 1 ? one : more);
 }
 
-std::string system_error(const fs::path& path, int error) {
-    return fmt::format("{}: {}", path.string(), std::strerror(error));
-}
-
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 std::string answer_of(const session::Open& document) {
     return fmt::format("{}\n\n{}", describe::document_text(document), check::line(document));
 }
@@ -138,37 +121,10 @@ Reply text_reply(std::string text) { return Reply{std::move(text), std::nullopt,
 
 }  // namespace
 
-// The whole file, refused above the size cap before it is read. Opened
-// without blocking, so a named pipe or device under a root is refused instead
-// of waiting for a writer that never comes.
 std::expected<std::string, std::string> read_whole(const fs::path& path) {
-    Descriptor in{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (in.fd < 0) return std::unexpected(system_error(path, errno));
-    struct stat st {};
-    if (::fstat(in.fd, &st) != 0) return std::unexpected(system_error(path, errno));
-    if (S_ISDIR(st.st_mode)) return std::unexpected(system_error(path, EISDIR));
-    if (!S_ISREG(st.st_mode))
-        return std::unexpected(fmt::format("{}: not a regular file", path.string()));
-    if (::fcntl(in.fd, F_SETFL, ::fcntl(in.fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        return std::unexpected(system_error(path, errno));
-    if (static_cast<std::uint64_t>(st.st_size) > MAX_FILE)
-        return std::unexpected(
-            fmt::format("{}: larger than 64 MiB, more than an invoice takes", path.string()));
-    std::string out;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(system_error(path, errno));
-        }
-        out.append(buffer, static_cast<std::size_t>(n));
-        if (out.size() > MAX_FILE)
-            return std::unexpected(
-                fmt::format("{}: larger than 64 MiB, more than an invoice takes", path.string()));
-    }
-    return out;
+    auto read = tovik_common::file::read_whole(path);
+    if (!read) return std::unexpected(read.error().message());
+    return std::move(*read);
 }
 
 // ---- definitions -----------------------------------------------------------

@@ -4,9 +4,11 @@
 // and converting the server's own documents, and the helpers they share.
 
 #include <filesystem>
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tovik_common/file.hpp>
 #include <utility>
 #include <vector>
 
@@ -37,7 +39,8 @@ Json what_it_is(const std::filesystem::path& path);
 bool contains_ignoring_case(std::string_view text, std::string_view needle);
 // The spellings under which a value may stand on a printed page, itself first.
 std::vector<std::string> spelt(std::string_view value);
-// The whole file, refused above the size cap before it is read.
+// The whole file, refused above the size cap before it is read, with the
+// message of why it could not be read.
 std::expected<std::string, std::string> read_whole(const std::filesystem::path& path);
 
 // A command log read back from its exported form.
@@ -48,7 +51,7 @@ struct Log {
 };
 
 // Files larger than this are refused before they are read.
-inline constexpr std::size_t MAX_FILE = std::size_t{64} << 20;
+inline constexpr std::size_t MAX_FILE = tovik_common::file::MAX_READ;
 
 struct Read {
     std::string text;

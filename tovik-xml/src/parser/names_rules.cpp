@@ -84,6 +84,19 @@ bool is_name_char(std::uint32_t c, bool old_rules) {
 
 namespace tovik_xml::parser::names {
 
+namespace {
+
+// ASCII name characters, the same under both rule sets (XML 1.0 fifth
+// edition, [4] and [4a]; fourth edition, Appendix B).
+constexpr bool ascii_name_start(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+}
+constexpr bool ascii_name_char(unsigned char c) {
+    return ascii_name_start(c) || c == '-' || c == '.' || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
 ScanResult scan_name(std::string_view text, std::size_t max_length, unsigned flags) {
     bool ncname = (flags & SCAN_NCNAME) != 0;
     bool nmtoken = (flags & SCAN_NMTOKEN) != 0;
@@ -92,6 +105,29 @@ ScanResult scan_name(std::string_view text, std::size_t max_length, unsigned fla
         if (at >= text.size()) return std::nullopt;
         return parser_internals::get_utf8_char(text.substr(at));
     };
+    // The ASCII run at the start, without decoding; the general loop takes
+    // over at the first other byte.
+    std::size_t ascii = 0;
+    for (; ascii < text.size(); ++ascii) {
+        const auto c = static_cast<unsigned char>(text[ascii]);
+        if (c >= 0x80) break;
+        const bool ok = ascii == 0 && !nmtoken ? ascii_name_start(c) : ascii_name_char(c);
+        if (!ok || (ncname && c == ':')) return {true, ascii};
+        if (ascii + 1 > max_length) return {false, ascii};
+    }
+    if (ascii == text.size()) return {true, ascii};
+    if (ascii > 0) {
+        std::size_t len = ascii;
+        while (true) {
+            auto ch = decode(len);
+            if (!ch || ch->value == 0 || (ncname && ch->value == ':') ||
+                !is_name_char(ch->value, old))
+                break;
+            if (len + ch->length > max_length) return {false, len};
+            len += ch->length;
+        }
+        return {true, len};
+    }
     auto first = decode(0);
     if (!first || first->value == 0 || (ncname && first->value == ':')) return {true, 0};
     bool ok = nmtoken ? is_name_char(first->value, old) : is_name_start_char_val(first->value, old);

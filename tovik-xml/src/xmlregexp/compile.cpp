@@ -2,8 +2,10 @@
 // compact table of name automata. Every walk that follows the graph uses an
 // explicit stack, so deep models cannot exhaust the call stack.
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include <tovik_common/fatal.hpp>
 
@@ -384,68 +386,166 @@ void fa_finish_recurse_determinism(std::vector<std::optional<State>>& states, st
     }
 }
 
+// From this many outgoing transitions on, a state's pairs are found through
+// indexes rather than by comparing every pair.
+constexpr std::size_t INDEXED_STATE_SIZE = 8;
+
+// The name of an atom that accepts exactly one name (no wildcard, no
+// negation): such atoms compete only with atoms of the same name among
+// themselves.
+const std::string* plain_name(const Atom& a) {
+    if (a.kind != ATOM_STRING || a.negated || !a.value) return nullptr;
+    if (a.value->find('*') != std::string::npos) return nullptr;
+    return a.value.get();
+}
+
+// Merges equal atoms to the same target into one transition (the earlier ones
+// are cancelled), comparing only transitions that share their target.
+void merge_equal_transitions(std::vector<Transition>& trans, const std::vector<Atom>& atoms,
+                             std::vector<std::pair<std::uint32_t, std::uint32_t>>& by_target) {
+    const auto merge = [&](std::size_t i, std::size_t j) {
+        const Transition& t1 = trans[i];
+        Transition& t2 = trans[j];
+        if (t2.atom == 0 || t2.to != t1.to) return;
+        if (t2.counter == t1.counter && t2.count == t1.count &&
+            fa_equal_atoms(atoms, t2.atom, t1.atom)) {
+            t2.to = 0;
+        }
+    };
+    if (trans.size() < INDEXED_STATE_SIZE) {
+        for (std::size_t i = 0; i < trans.size(); ++i) {
+            if (trans[i].atom == 0 || trans[i].to == 0) continue;
+            for (std::size_t j = 0; j < i; ++j) merge(i, j);
+        }
+        return;
+    }
+    by_target.clear();
+    for (std::uint32_t i = 0; i < trans.size(); ++i) {
+        if (trans[i].atom != 0 && trans[i].to != 0) by_target.emplace_back(trans[i].to, i);
+    }
+    // By target, each target's transitions in their order.
+    std::sort(by_target.begin(), by_target.end());
+    for (std::size_t first = 0; first < by_target.size();) {
+        std::size_t end = first + 1;
+        while (end < by_target.size() && by_target[end].first == by_target[first].first) ++end;
+        for (std::size_t k = first + 1; k < end; ++k) {
+            for (std::size_t m = first; m < k; ++m) merge(by_target[k].second, by_target[m].second);
+        }
+        first = end;
+    }
+}
+
 }  // namespace
 
 bool fa_computes_determinism(std::vector<std::optional<State>>& states,
                              const std::vector<Atom>& atoms) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> by_target;
     // Equal atoms to the same target are one transition.
     for (auto& slot : states) {
-        if (!slot || slot->trans.size() < 2) continue;
-        auto& trans = slot->trans;
-        for (std::size_t i = 0; i < trans.size(); ++i) {
-            const Transition t1 = trans[i];
-            if (t1.atom == 0 || t1.to == 0) continue;
-            for (std::size_t j = 0; j < i; ++j) {
-                Transition& t2 = trans[j];
-                if (t2.atom == 0 || t2.to != t1.to) continue;
-                if (t2.counter == t1.counter && t2.count == t1.count &&
-                    fa_equal_atoms(atoms, t2.atom, t1.atom)) {
-                    t2.to = 0;
-                }
-            }
-        }
+        if (slot && slot->trans.size() >= 2) merge_equal_transitions(slot->trans, atoms, by_target);
     }
+    std::vector<const std::string*> plain(atoms.size());
+    for (std::size_t a = 0; a < atoms.size(); ++a) plain[a] = plain_name(atoms[a]);
+    // Reused from state to state: the plain names of a state's transitions
+    // sorted by name, and for each transition the run of the same name before
+    // it in that list.
+    std::vector<std::pair<std::string_view, std::uint32_t>> names;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> same_before;
+    std::vector<std::uint32_t> other_atoms;
+    std::vector<std::uint32_t> epsilons;
     bool ret = true;
     for (std::uint32_t id = 1; id <= states.size(); ++id) {
         auto& slot = states[id - 1];
         if (!slot || slot->trans.size() < 2) continue;
         std::optional<std::size_t> last;
-        for (std::size_t i = 0; i < slot->trans.size(); ++i) {
-            Transition t1 = slot->trans[i];
-            if (t1.atom == 0 || t1.to == 0) continue;
-            for (std::size_t j = 0; j < i; ++j) {
-                Transition t2 = slot->trans[j];
-                if (t2.to == 0) continue;
-                if (t2.atom != 0) {
-                    if (!fa_compare_atoms(atoms, t1.atom, t2.atom)) continue;
-                    slot->trans[i].nd = 1;
-                    slot->trans[j].nd = 1;
-                    last = i;
-                    if (!(t1.to == t2.to && t1.counter != t2.counter &&
-                          fa_equal_atoms(atoms, t1.atom, t2.atom))) {
-                        ret = false;
-                    }
-                } else {
-                    bool res = fa_recurse_determinism(states, atoms, t2.to, id, t1.to, t1.atom);
-                    fa_finish_recurse_determinism(states, t2.to);
-                    if (!res) {
-                        slot->trans[i].nd = 1;
-                        last = i;
-                        ret = false;
-                    }
+        // Transition i against an earlier transition j of the same state.
+        const auto against_earlier = [&](std::size_t i, std::size_t j) {
+            const Transition t1 = slot->trans[i];
+            const Transition t2 = slot->trans[j];
+            if (t2.atom != 0) {
+                if (!fa_compare_atoms(atoms, t1.atom, t2.atom)) return;
+                slot->trans[i].nd = 1;
+                slot->trans[j].nd = 1;
+                last = i;
+                if (!(t1.to == t2.to && t1.counter != t2.counter &&
+                      fa_equal_atoms(atoms, t1.atom, t2.atom))) {
+                    ret = false;
                 }
+            } else {
+                bool res = fa_recurse_determinism(states, atoms, t2.to, id, t1.to, t1.atom);
+                fa_finish_recurse_determinism(states, t2.to);
+                if (!res) {
+                    slot->trans[i].nd = 1;
+                    last = i;
+                    ret = false;
+                }
+            }
+        };
+        const std::vector<Transition>& trans = slot->trans;
+        const std::size_t n = trans.size();
+        if (n < INDEXED_STATE_SIZE) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (trans[i].atom == 0 || trans[i].to == 0) continue;
+                for (std::size_t j = 0; j < i; ++j) {
+                    if (trans[j].to != 0) against_earlier(i, j);
+                }
+            }
+        } else {
+            // Many outgoing names (a long sequence of optional elements): a
+            // plain name can only compete with the same name, so it is
+            // compared with the earlier transitions of that name, the earlier
+            // atoms that are no plain name and the earlier epsilons.
+            names.clear();
+            for (std::uint32_t i = 0; i < n; ++i) {
+                if (trans[i].atom == 0 || trans[i].to == 0) continue;
+                if (const std::string* name = plain[trans[i].atom - 1])
+                    names.emplace_back(*name, i);
+            }
+            std::sort(names.begin(), names.end());
+            same_before.assign(n, {0, 0});
+            for (std::uint32_t first = 0; first < names.size();) {
+                std::uint32_t end = first + 1;
+                while (end < names.size() && names[end].first == names[first].first) ++end;
+                for (std::uint32_t k = first; k < end; ++k)
+                    same_before[names[k].second] = {first, k};
+                first = end;
+            }
+            other_atoms.clear();
+            epsilons.clear();
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const Transition& t1 = trans[i];
+                if (t1.to == 0) continue;
+                if (t1.atom == 0) {
+                    epsilons.push_back(i);
+                    continue;
+                }
+                if (plain[t1.atom - 1] == nullptr) {
+                    for (std::size_t j = 0; j < i; ++j) {
+                        if (trans[j].to != 0) against_earlier(i, j);
+                    }
+                    other_atoms.push_back(i);
+                    continue;
+                }
+                const auto [first, at] = same_before[i];
+                for (std::uint32_t k = first; k < at; ++k) against_earlier(i, names[k].second);
+                for (std::uint32_t j : other_atoms) against_earlier(i, j);
+                for (std::uint32_t j : epsilons) against_earlier(i, j);
             }
         }
         // An epsilon listed after an atom transition may lead to an atom that
         // competes with it: the matcher needs a way back there too. This marks
         // the transition and leaves the verdict as the earlier pairs give it.
         bool last_competes_later = false;
-        for (std::size_t i = 0; i < slot->trans.size(); ++i) {
+        epsilons.clear();
+        for (std::uint32_t j = 0; j < n; ++j) {
+            if (trans[j].to != 0 && trans[j].atom == 0) epsilons.push_back(j);
+        }
+        for (std::size_t i = 0; i < n && !epsilons.empty() && i < epsilons.back(); ++i) {
             Transition t1 = slot->trans[i];
             if (t1.atom == 0 || t1.to == 0) continue;
-            for (std::size_t j = i + 1; j < slot->trans.size(); ++j) {
+            for (std::uint32_t j : epsilons) {
+                if (j <= i) continue;
                 Transition t2 = slot->trans[j];
-                if (t2.to == 0 || t2.atom != 0) continue;
                 bool res = fa_recurse_determinism(states, atoms, t2.to, id, t1.to, t1.atom);
                 fa_finish_recurse_determinism(states, t2.to);
                 if (!res) {

@@ -43,7 +43,8 @@ struct Report {
     bool operator==(const Report&) const = default;
 };
 
-// A compiled schema ready for use; it stays on the thread that built it (keep one per thread).
+// A compiled schema ready for use by one thread at a time (keep one per thread); it may be
+// handed whole to another thread.
 struct Validator {
     resource::Access access;
     std::vector<Diagnostic> diagnostics;  // warnings of the compilation

@@ -77,6 +77,69 @@ inline constexpr const char* TYPED =
 
 using api::Outcome;
 
+// Attribute wildcards of each kind, the global attribute declarations they
+// may find (two of them of type ID), and a nillable element with a fixed
+// value.
+inline constexpr const char* WILD =
+    "<xs:attribute name='g' type='xs:integer'/>"
+    "<xs:attribute name='gid' type='xs:ID'/><xs:attribute name='gid2' type='xs:ID'/>"
+    "<xs:element name='r'><xs:complexType><xs:sequence>"
+    "<xs:element name='strict' minOccurs='0'><xs:complexType>"
+    "<xs:anyAttribute processContents='strict'/></xs:complexType></xs:element>"
+    "<xs:element name='lax' minOccurs='0'><xs:complexType>"
+    "<xs:anyAttribute processContents='lax'/></xs:complexType></xs:element>"
+    "<xs:element name='skip' minOccurs='0'><xs:complexType>"
+    "<xs:anyAttribute processContents='skip'/></xs:complexType></xs:element>"
+    "<xs:element name='other' minOccurs='0'><xs:complexType>"
+    "<xs:anyAttribute namespace='##other' processContents='lax'/></xs:complexType></xs:element>"
+    "<xs:element name='withid' minOccurs='0'><xs:complexType>"
+    "<xs:attribute name='own' type='xs:ID'/><xs:anyAttribute processContents='strict'/>"
+    "</xs:complexType></xs:element>"
+    "<xs:element name='nf' type='xs:integer' nillable='true' fixed='1' minOccurs='0'/>"
+    "</xs:sequence></xs:complexType></xs:element>";
+
+// A substitution group: a member of the head's type, one derived by
+// extension, one by restriction, one the head blocks, an abstract head.
+inline constexpr const char* SUBSTITUTED =
+    "<xs:complexType name='base'><xs:sequence><xs:element name='a' minOccurs='0'/>"
+    "</xs:sequence></xs:complexType>"
+    "<xs:complexType name='ext'><xs:complexContent><xs:extension base='base'><xs:sequence>"
+    "<xs:element name='b' minOccurs='0'/></xs:sequence></xs:extension></xs:complexContent>"
+    "</xs:complexType>"
+    "<xs:complexType name='res'><xs:complexContent><xs:restriction base='base'/>"
+    "</xs:complexContent></xs:complexType>"
+    "<xs:element name='head' type='base'/>"
+    "<xs:element name='same' type='base' substitutionGroup='head'/>"
+    "<xs:element name='extended' type='ext' substitutionGroup='head'/>"
+    "<xs:element name='restricted' type='res' substitutionGroup='head'/>"
+    "<xs:element name='strict-head' type='base' block='extension'/>"
+    "<xs:element name='blocked' type='ext' substitutionGroup='strict-head'/>"
+    "<xs:element name='allowed' type='res' substitutionGroup='strict-head'/>"
+    "<xs:element name='closed-head' type='base' block='substitution'/>"
+    "<xs:element name='refused' type='base' substitutionGroup='closed-head'/>"
+    "<xs:element name='abstract-head' type='base' abstract='true'/>"
+    "<xs:element name='concrete' type='base' substitutionGroup='abstract-head'/>"
+    "<xs:element name='r'><xs:complexType><xs:sequence>"
+    "<xs:element ref='head' minOccurs='0' maxOccurs='unbounded'/>"
+    "<xs:element ref='strict-head' minOccurs='0' maxOccurs='unbounded'/>"
+    "<xs:element ref='closed-head' minOccurs='0' maxOccurs='unbounded'/>"
+    "<xs:element ref='abstract-head' minOccurs='0' maxOccurs='unbounded'/>"
+    "</xs:sequence></xs:complexType></xs:element>";
+
+// Attributes of types whose values are compared otherwise than as text,
+// each with a fixed value.
+inline constexpr const char* FIXED =
+    "<xs:element name='r'><xs:complexType>"
+    "<xs:attribute name='uri' type='xs:anyURI' fixed='urn:a'/>"
+    "<xs:attribute name='hex' type='xs:hexBinary' fixed='0A'/>"
+    "<xs:attribute name='b64' type='xs:base64Binary' fixed='AQID'/>"
+    "<xs:attribute name='bool' type='xs:boolean' fixed='true'/>"
+    "<xs:attribute name='dbl' type='xs:double' fixed='1.5'/>"
+    "<xs:attribute name='dur' type='xs:duration' fixed='P1D'/>"
+    "<xs:attribute name='day' type='xs:date' fixed='2026-12-16'/>"
+    "<xs:attribute name='list' type='xs:NMTOKENS' fixed='a b'/>"
+    "</xs:complexType></xs:element>";
+
 inline constexpr InstanceFixture INSTANCE_FIXTURES[] = {
     // Values and facets.
     {"pattern", TYPED, "<code>eur</code>", Outcome::Invalid, 1839,
@@ -192,6 +255,57 @@ inline constexpr InstanceFixture INSTANCE_FIXTURES[] = {
      "Element 'ref': More than one match found for key-sequence ['a'] of keyref 'kr'.", true},
     {"keyref with one match below", NESTED_KEYS,
      "<r><g><i id='a'/></g><g><i id='b'/></g><ref to='a'/></r>", Outcome::Valid, 0, "", true},
+    // Attribute wildcards.
+    {"strict wildcard, declared", WILD, "<r><strict g='1'/></r>", Outcome::Valid},
+    {"strict wildcard, declared, bad value", WILD, "<r><strict g='x'/></r>", Outcome::Invalid, 1824,
+     "Element 'strict', attribute 'g': 'x' is not a valid value of the atomic type "
+     "'xs:integer'."},
+    {"strict wildcard, undeclared", WILD, "<r><strict u='1'/></r>", Outcome::Invalid, 1878,
+     "Element 'strict', attribute 'u': No matching global attribute declaration available, but "
+     "demanded by the strict wildcard."},
+    {"lax wildcard, undeclared", WILD, "<r><lax u='1'/></r>", Outcome::Valid},
+    {"lax wildcard, declared, bad value", WILD, "<r><lax g='x'/></r>", Outcome::Invalid, 1824,
+     "Element 'lax', attribute 'g': 'x' is not a valid value of the atomic type 'xs:integer'."},
+    {"skip wildcard", WILD, "<r><skip g='x' u='1'/></r>", Outcome::Valid},
+    {"other-namespace wildcard, unqualified", WILD, "<r><other u='1'/></r>", Outcome::Invalid, 1867,
+     "Element 'other', attribute 'u': The attribute 'u' is not allowed."},
+    {"other-namespace wildcard, qualified", WILD, "<r><other xmlns:o='urn:o' o:u='1'/></r>",
+     Outcome::Valid},
+    // A second ID matched by a wildcard, or one beside an ID attribute use, is
+    // recorded and not reported here (Xerces rejects both).
+    {"two ID attributes through a wildcard", WILD, "<r><strict gid='a' gid2='b'/></r>",
+     Outcome::Valid, 0, "", true},
+    {"an ID through a wildcard beside an ID attribute use", WILD,
+     "<r><withid own='a' gid='b'/></r>", Outcome::Valid, 0, "", true},
+    {"nilled element with a fixed value", WILD,
+     "<r xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'><nf xsi:nil='true'/></r>",
+     Outcome::Invalid, 1849,
+     "Element 'nf': The element cannot be 'nilled' because there is a fixed value constraint "
+     "defined for it."},
+    // Substitution groups.
+    {"member of the head's type", SUBSTITUTED, "<r><same/></r>", Outcome::Valid},
+    {"member derived by extension", SUBSTITUTED, "<r><extended><a/><b/></extended></r>",
+     Outcome::Valid},
+    {"member derived by restriction", SUBSTITUTED, "<r><restricted/></r>", Outcome::Valid},
+    {"member the head blocks by extension", SUBSTITUTED, "<r><blocked/></r>", Outcome::Invalid,
+     1871},
+    {"member the head allows by restriction", SUBSTITUTED, "<r><allowed/></r>", Outcome::Valid},
+    {"member of a head that blocks substitution", SUBSTITUTED, "<r><refused/></r>",
+     Outcome::Invalid, 1871},
+    {"abstract head", SUBSTITUTED, "<r><abstract-head/></r>", Outcome::Invalid, 1846,
+     "Element 'abstract-head': The element declaration is abstract."},
+    {"member of an abstract head", SUBSTITUTED, "<r><concrete/></r>", Outcome::Valid},
+    // Fixed values of attributes equal to their constraint by value (Xerces
+    // compares the texts, so the spellings that differ are departures).
+    {"fixed anyURI", FIXED, "<r uri='urn:a'/>", Outcome::Valid},
+    {"fixed hexBinary", FIXED, "<r hex='0a'/>", Outcome::Valid, 0, "", true},
+    {"fixed base64Binary", FIXED, "<r b64='AQID'/>", Outcome::Valid},
+    {"fixed boolean", FIXED, "<r bool='1'/>", Outcome::Valid, 0, "", true},
+    {"fixed double", FIXED, "<r dbl='1.50'/>", Outcome::Valid, 0, "", true},
+    {"fixed duration", FIXED, "<r dur='PT24H'/>", Outcome::Valid, 0, "", true},
+    {"fixed date", FIXED, "<r day='2026-12-16'/>", Outcome::Valid},
+    {"fixed list", FIXED, "<r list=' a  b '/>", Outcome::Valid},
+    {"fixed anyURI differs", FIXED, "<r uri='urn:b'/>", Outcome::Invalid, 1874},
     // What the parser records without rejecting the document.
     {"empty namespace name", TYPED, "<r xmlns:p=''/>", Outcome::Invalid},
     {"namespace name not a URI", TYPED, "<r xmlns:q='urn:a b'/>", Outcome::Valid},

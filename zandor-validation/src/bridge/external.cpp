@@ -27,9 +27,7 @@ struct NestedValidator {
     std::vector<zandor_profile::Profile> profiles;
 };
 
-std::optional<NestedValidator> build_nested() {
-    const NestedSourcesProvider provider = PROVIDER.load();
-    if (!provider) return std::nullopt;
+std::optional<NestedValidator> build_nested(NestedSourcesProvider provider) {
     const NestedSources sources = provider();
     auto registry = zandor_model::TypeRegistry::from_sources(sources.definitions);
     if (!registry) return std::nullopt;
@@ -42,10 +40,18 @@ std::optional<NestedValidator> build_nested() {
     return v;
 }
 
-// Built once per thread, also when building failed.
+// Built once per thread, also when the sources are broken. While no sources
+// are installed nothing is kept, so that the first check after they are
+// installed builds the validator.
 const std::optional<NestedValidator>& nested_validator() {
-    static thread_local const std::optional<NestedValidator> NESTED = build_nested();
-    return NESTED;
+    static const std::optional<NestedValidator> NONE;
+    static thread_local std::optional<std::optional<NestedValidator>> NESTED;
+    if (!NESTED) {
+        const NestedSourcesProvider provider = PROVIDER.load();
+        if (!provider) return NONE;
+        NESTED.emplace(build_nested(provider));
+    }
+    return *NESTED;
 }
 
 thread_local int DEPTH = 0;

@@ -31,8 +31,8 @@ using einvoice_rules_pdfa::ProfileDescriptor;
 class PdfaValidator {
   public:
     // The type registry of the embedded model and the PDF/A-3b profile, or
-    // the text of what could not be loaded; installs the embedded texts for
-    // the nested validation of embedded files.
+    // the text of what could not be loaded. Both makes install the embedded
+    // texts for the nested validation of embedded files.
     static std::expected<PdfaValidator, std::string> make();
     // Any other set of model texts and the profile of the assumed flavour.
     static std::expected<PdfaValidator, std::string> make(std::span<const std::string_view> model,

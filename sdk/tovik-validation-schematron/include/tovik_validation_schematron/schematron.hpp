@@ -24,6 +24,11 @@ using tovik_validation_core::ValidatorReport;
 Severity severity_of(std::optional<std::string_view> flag, std::optional<std::string_view> role,
                      bool is_report);
 
+// Compiles the rule set ahead of its first use. A rule set (by its label) is
+// compiled once per process and shared by every validator and thread; one
+// that needs it while it is being compiled waits for it. Safe from any thread.
+void prepare(const einvoice_rules_core::RuleSchema& rules);
+
 class SchematronValidator {
   public:
     // One cell per rule set used by a step of the formats; compiles nothing.

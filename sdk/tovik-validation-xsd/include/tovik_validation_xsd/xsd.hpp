@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,16 @@ class XsdValidator {
   private:
     std::unordered_map<std::string_view, std::unique_ptr<Entry>> entries_;
 };
+
+// Compiles the target's schema set ahead of its first use and keeps it for
+// the first validator that needs the target (a compiled set serves one
+// validator, so it is handed over whole). A validator that needs the target
+// while it is being compiled waits for it instead of compiling its own. Each
+// target is compiled ahead once per process; safe from any thread.
+void prepare(const schemas_core::Target& target);
+
+// How many schema sets this process has compiled so far, ahead or on use.
+std::size_t compiled_sets();
 
 // The report of a text that could not be parsed at all: failed, with the
 // parser's findings, labelled "well-formedness".

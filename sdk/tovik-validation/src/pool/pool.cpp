@@ -1,13 +1,7 @@
 #include <tovik_validation/pool.hpp>
 
 #include <fmt/format.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <tovik_common/file.hpp>
 
 #include "reply.hpp"
 #include "threads.hpp"
@@ -19,45 +13,13 @@ std::string PoolError::message() const {
     return "the validator pool has stopped";
 }
 
-namespace {
-
-// The whole file, or the system's text of why it cannot be read.
-std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
-    std::string bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            ::close(fd);
-            return std::unexpected(std::string(std::strerror(EISDIR)));
-        }
-        if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return std::unexpected(std::string(std::strerror(error)));
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
-}
-
-}  // namespace
-
 Answer run(SchemaValidator& pipeline, const Work& work) {
     if (const auto* path = std::get_if<std::filesystem::path>(&work.input)) {
-        auto bytes = read_file(*path);
+        auto bytes = tovik_common::file::read_whole(*path);
         if (!bytes) {
+            auto [failed, reason] = std::move(bytes).error();
             return std::unexpected(
-                PoolError{PoolError::Kind::Read, path->string(), std::move(bytes).error()});
+                PoolError{PoolError::Kind::Read, std::move(failed), std::move(reason)});
         }
         return pipeline.validate_bytes_with(std::move(*bytes), work.check_pdfa, work.with_rules);
     }

@@ -5,7 +5,8 @@
 //
 // The check reaches the validation front only through `SchemaValidator`: a
 // pipeline made once per thread by the installed factory. Until a front is
-// installed, the validator reports nothing.
+// installed, the validator reports the one error `UNAVAILABLE` on every text,
+// so that no edit passes unchecked.
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace tovik_commands::meta::verify {
+
+// The error every change adds while no validation front is installed.
+inline constexpr std::string_view UNAVAILABLE = "the after-change check is not available";
 
 // One error a change added.
 struct Broken {
@@ -61,9 +65,12 @@ class SchemaValidator {
     // The English explanation of a finding; by default its message without
     // the leading rule marker, as its own wording.
     virtual Explanation explain(const ValidatorReport& report, const Finding& finding) const;
+    // Whether it judges texts at all; the stand-in used while no front is
+    // installed does not.
+    virtual bool available() const { return true; }
 
-    // Makes the pipeline of the installed factory; a validator that reports
-    // nothing when none is installed.
+    // Makes the pipeline of the installed factory; the stand-in that reports
+    // `UNAVAILABLE` on every text when none is installed.
     static std::unique_ptr<SchemaValidator> without_pdfa();
 };
 

@@ -15,6 +15,7 @@
 #include <calc_graph/book.hpp>
 #include <money/decimal.hpp>
 #include <tovik_commands.hpp>
+#include <tovik_commands/recalculate.hpp>
 #include <tovik_format_en16931/terms/invoice.hpp>
 #include <tovik_format_en16931/value.hpp>
 
@@ -30,10 +31,16 @@ struct Pending {
 };
 
 struct Cx {
-    explicit Cx(const tovik_format_en16931::terms::invoice::Invoice& invoice) : invoice(invoice) {}
+    explicit Cx(const tovik_format_en16931::terms::invoice::Invoice& invoice,
+                const Before* before = nullptr)
+        : invoice(invoice), before(before) {}
 
     // The invoice the run reads; it outlives the context.
     const tovik_format_en16931::terms::invoice::Invoice& invoice;
+    // The categories before the action, which decide where a stated tax
+    // amount may stand (none: every category is untouched); they outlive the
+    // context.
+    const Before* before;
     std::vector<Pending> pending;
     calc_graph::book::Book book;
     std::unordered_map<std::string, calc_graph::book::Value> values;

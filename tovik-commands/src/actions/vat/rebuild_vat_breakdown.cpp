@@ -5,6 +5,7 @@
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/rebuild_vat_breakdown.hpp>
 #include <tovik_commands/meta/vat.hpp>
+#include <tovik_commands/recalculate.hpp>
 
 #include <algorithm>
 
@@ -63,7 +64,17 @@ std::expected<void, MetaError> apply(const RebuildVatBreakdown&, Run& run) {
         const auto current = TOVIK_TRY(run.invoice());
         TOVIK_TRY_VOID(vat::ensure(run, *current, pair.code, pair.rate));
     }
-    return vat::close_empty(run);
+    TOVIK_TRY_VOID(vat::close_empty(run));
+    // Every tax amount is worked out anew: the issuer's rounding of a stated
+    // amount is not kept by a rebuild.
+    const auto rebuilt = TOVIK_TRY(run.invoice());
+    auto exact = recalculate::run(*rebuilt, recalculate::Before::changed());
+    if (!exact) return std::unexpected(MetaError{MetaError::Command{std::move(exact).error()}});
+    for (const auto& derived : exact->derived) {
+        if (derived.term == "BT-117" && derived.differs())
+            TOVIK_TRY_VOID(run.set(derived.key, derived.value, Subject::rule(derived.rule)));
+    }
+    return {};
 }
 
 std::string headline(const RebuildVatBreakdown&) { return "Rebuild the VAT breakdown"; }

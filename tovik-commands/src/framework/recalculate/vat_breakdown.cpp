@@ -146,8 +146,13 @@ std::expected<void, CommandError> apply(Cx& cx, const Invoice& invoice) {
                 fmt::format("BT-117 · tax amount ({})", code),
                 fmt::format("category {} is not taxed, so the amount is 0", code), Decimal());
         }
+        // The issuer's own rounding of the tax amount, within one unit of the
+        // currency, stands only where the action left the category as it was.
+        const auto worked = taxable.value();
+        const bool untouched =
+            cx.before == nullptr || (worked && cx.before->untouched(code, bucket->rate, *worked));
         cx.derive_within(fmt::format("/BG-23[{}]/BT-117", k), "BT-117", rules.tax, entry.tax_amount,
-                         *tax, Decimal(1, 0));
+                         *tax, untouched ? Decimal(1, 0) : Decimal());
     }
     return {};
 }
