@@ -79,6 +79,8 @@ struct Scene {
     tovik_ui::Window* window = nullptr;
 
     explicit Scene(const std::string& text) {
+        static const bool checked = (tovik_validation_verify::install(), true);
+        (void)checked;
         tovik_designsystem::init(app);
         doc = tovik_document::Document::from_text(text, "bench.xml", app);
         view = CommandsView::make(

@@ -3,6 +3,8 @@
 // Shared pieces of the commands view's tests: sample invoices and a headless
 // application with one window.
 
+#include <tovik_validation_verify/verify.hpp>
+
 #include <tovik_ui/app.hpp>
 #include <tovik_ui/text.hpp>
 #include <tovik_ui/window.hpp>
@@ -27,7 +29,15 @@ struct Blank final : tovik_ui::View {
     tovik_ui::Element render(tovik_ui::Window&, tovik_ui::App&) override { return tovik_ui::div(); }
 };
 
+// Edits are checked against the validation front, as in the program; without
+// it every edit is refused.
+inline void check_edits() {
+    static const bool installed = (tovik_validation_verify::install(), true);
+    (void)installed;
+}
+
 struct Headless {
+    Headless() { check_edits(); }
     std::shared_ptr<tovik_ui::FakeClock> clock = std::make_shared<tovik_ui::FakeClock>();
     tovik_ui::App app{clock, std::make_shared<tovik_ui::Platform>(),
                       std::make_shared<tovik_ui::FakeTextSystem>()};

@@ -38,6 +38,7 @@ struct Tree : ::testing::Test {
     tovik_ui::Window* window = nullptr;
 
     void open(std::string text) {
+        fixture::check_edits();
         tovik_designsystem::init(app);
         doc = tovik_document::Document::from_text(std::move(text), "a.xml", app);
         view = CommandsView::make(

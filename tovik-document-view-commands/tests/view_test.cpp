@@ -507,9 +507,7 @@ namespace {
 
 // With the real after-change check: a command that breaks a business rule is
 // refused with the rule named, and the document keeps its text.
-struct Checked : View {
-    static void SetUpTestSuite() { tovik_validation_verify::install(); }
-};
+using Checked = View;
 
 TEST_F(Checked, ALineThatBreaksABusinessRuleIsRefusedWithTheRuleNamed) {
     using tovik_commands::meta::add_line::AddLine;
