@@ -212,8 +212,6 @@ Element TovikApp::render(Window& window, App& app) {
     if (confirm) root.child(render_confirm(app));
     if (mcp_card.shown()) root.child(render_mcp_card(app));
     if (sdk_card) root.child(render_sdk(app));
-    // The start screen's SDK line sweeps its colours as long as it is shown.
-    if (!wizard && !active_tab()) frames.keep_moving();
     frames.pump(window, app);
     return root;
 }
@@ -537,6 +535,10 @@ Element TovikApp::render_renderer_picker(ViewKind kind, App& app) {
     return menu::menu_from(tovik_ui::Corner::TopRight, std::move(wrapper), std::move(card));
 }
 
+Element layout::DragLabel::render(Window&, App&) {
+    return chip::Chip::make(text).id("column-drag").into_element();
+}
+
 Element TovikApp::render_columns(Tab& tab, App& app) {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
@@ -577,15 +579,40 @@ Element TovikApp::render_columns(Tab& tab, App& app) {
             title = header::header_title(t, layout::label(kind));
         }
         auto head = header::header(t);
-        head.with_id(fmt::format("column-header-{}", i));
+        head.with_id(fmt::format("column-header-{}", i)).cursor(tovik_ui::Cursor::OpenHand);
+        if (column_drop == i) head.bg(t.accent.with_alpha(0.15f)).text_colour(t.accent);
         head.child(std::move(title)).child(div().flexible());
         if (kind == ViewKind::Typeset && tovik_print_core::setup::templates().size() >= 2)
             head.child(render_theme_picker(tab, app));
         if (kind == ViewKind::Original || kind == ViewKind::Typeset)
             head.child(render_renderer_picker(kind, app));
         head.child(render_view_actions(kind, "Close the column", app));
-        head.drag_source(layout::ViewKind(kind));
-        head.on_drag_move<layout::ViewKind>([](const tovik_ui::DragMoveEvent&, Window&, App&) {});
+        head.drag_source(layout::ColumnDrag{kind},
+                         [label = std::string(layout::label(kind))](Window&, App&) {
+                             return std::make_shared<layout::DragLabel>(label);
+                         });
+        // Every header hears the drag move; the one under the pointer marks itself.
+        head.on_drag_move<layout::ColumnDrag>(
+            [weak, i](const tovik_ui::DragMoveEvent& ev, Window&, App& app) {
+                auto o = weak.upgrade();
+                if (!o) return;
+                auto& drop = (*o)->column_drop;
+                const bool over = ev.bounds.contains(ev.pointer);
+                if (over && drop != i) {
+                    drop = i;
+                    (*o)->redraw(app);
+                } else if (!over && drop == i) {
+                    drop.reset();
+                    (*o)->redraw(app);
+                }
+            });
+        head.on_drop<layout::ColumnDrag>(
+            [weak, i](const layout::ColumnDrag& drag, Window&, App& app) {
+                auto o = weak.upgrade();
+                if (!o) return;
+                (*o)->column_drop.reset();
+                (*o)->move_column(drag.kind, i, app);
+            });
         auto column =
             div()
                 .flex_col()

@@ -692,6 +692,49 @@ TEST_F(Shell, DockAndColumnOperations) {
     EXPECT_EQ(l.dock, ViewKind::Validation);
 }
 
+TEST_F(Shell, DraggingAColumnHeaderOntoAnotherMovesTheColumn) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    auto& l = object->tabs[0].layout;
+    object->apply_preset(2, app);  // XML + Form
+    ASSERT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Xml, ViewKind::Form}));
+    auto centre = [&](std::string_view id) {
+        const auto b = frame().find(id)->bounds;
+        return tovik_ui::Point{b.left() + b.size.width / 2, b.top() + b.size.height / 2};
+    };
+    auto drag = [&](std::string_view from, tovik_ui::Point to) {
+        window->mouse_down(centre(from));
+        window->mouse_move(to);
+        window->draw();
+        window->mouse_move(to);
+    };
+    const auto xml_header = centre("column-header-0");
+    drag("column-header-1", xml_header);
+    // The header under the pointer shows the drop in the accent colour, the
+    // dragged view's label follows the pointer.
+    const auto drop_colour = tovik_gui_next::tokens::Tokens::current(app).accent.with_alpha(0.15f);
+    EXPECT_EQ(frame().find("column-header-0")->style.background, drop_colour);
+    EXPECT_NE(frame().find("column-header-1")->style.background, drop_colour);
+    ASSERT_NE(frame().find("column-drag"), nullptr);
+    EXPECT_EQ(frame().find("column-drag")->all_text(), "Form");
+    window->mouse_up(xml_header);
+    EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Form, ViewKind::Xml}));
+    EXPECT_FALSE(l.preset);
+    EXPECT_FALSE(object->column_drop);
+    EXPECT_FALSE(has("column-drag"));
+    // Dropped beside every header: nothing moves.
+    drag("column-header-0", {550, 700});
+    window->mouse_up({550, 700});
+    EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Form, ViewKind::Xml}));
+    EXPECT_FALSE(object->column_drop);
+    // Onto its own header: no move, and the preset choice is cleared.
+    object->apply_preset(2, app);
+    drag("column-header-0", {centre("column-header-0").x + 20, centre("column-header-0").y});
+    window->mouse_up({centre("column-header-0").x + 20, centre("column-header-0").y});
+    EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Xml, ViewKind::Form}));
+    EXPECT_FALSE(l.preset);
+}
+
 TEST_F(Shell, McpOffWhileThePortIsHeld) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};

@@ -2,6 +2,8 @@
 
 #include <tovik_format_en16931/codelist.hpp>
 
+#include <tovik_ui/window.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -78,13 +80,6 @@ std::string trimmed(std::string_view s) {
     return std::string(s);
 }
 
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 }  // namespace
 
 Kind kind_of(const TermMeta& term, std::string_view value) {
@@ -131,91 +126,107 @@ std::vector<CodeItem> CodeItem::list(std::string_view term_id) {
 }
 
 bool CodeItem::answers(std::string_view query) const {
-    return lower_ascii(title_).find(lower_ascii(query)) != std::string::npos;
+    return tovik_ui::lower_case(title_).find(tovik_ui::lower_case(query)) != std::string::npos;
 }
 
-std::size_t Area::rows() const {
-    const std::size_t lines =
-        1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    return std::clamp<std::size_t>(lines, 1, 6);
+namespace {
+
+std::optional<tovik_ui::CalendarDate> picker_date(std::string_view value) {
+    const auto d = calendar(value);
+    if (!d) return std::nullopt;
+    return tovik_ui::CalendarDate{d->year, d->month, d->day};
 }
 
-bool Number::edit(std::string next) {
-    if (!looks_numeric(next)) return false;
-    text = std::move(next);
-    return true;
+tovik_ui::Entity<tovik_ui::TextInput> text_input(tovik_ui::App& app, std::string_view value,
+                                                 const EditorOptions& options, bool multi_line,
+                                                 bool numeric) {
+    tovik_ui::InputOptions o;
+    o.placeholder = options.placeholder;
+    if (multi_line) {
+        o.multi_line = true;
+        o.min_rows = 1;
+        o.max_rows = 6;
+    }
+    if (numeric) o.validator = [](std::string_view t) { return looks_numeric(t); };
+    return tovik_ui::TextInput::make(app, std::string(value), std::move(o));
 }
 
-std::string DatePick::shown() const {
-    if (!date) return {};
-    return fmt::format("{:02}.{:02}.{:04}", date->day, date->month, date->year);
-}
-
-std::vector<std::size_t> CodeSelect::matches() const {
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i].answers(query)) out.push_back(i);
-    return out;
-}
+}  // namespace
 
 Editor Editor::make(Kind kind, const TermMeta& term, std::string_view value,
-                    const EditorOptions& options) {
-    Editor e;
+                    const EditorOptions& options, tovik_ui::Window&, tovik_ui::App& app) {
     switch (kind) {
         case Kind::Text:
             if (options.multi_line)
-                e.control_ = Area{std::string(value), options.placeholder};
-            else
-                e.control_ = Line{std::string(value), options.placeholder};
-            break;
+                return Editor(Area{text_input(app, value, options, true, false)});
+            return Editor(Line{text_input(app, value, options, false, false)});
         case Kind::Number:
-            e.control_ = Number{std::string(value), options.placeholder};
-            break;
+            return Editor(Number{text_input(app, value, options, false, true)});
         case Kind::Date:
-            e.control_ = DatePick{calendar(value)};
-            break;
+            return Editor(Date{tovik_ui::DatePicker::make(app, picker_date(value))});
         case Kind::Code: {
-            CodeSelect select{CodeItem::list(term.id), std::nullopt, {}};
-            e.control_ = std::move(select);
-            e.set_text(value);
-            break;
+            std::vector<tovik_ui::SelectItem> items;
+            for (auto& item : CodeItem::list(term.id))
+                items.push_back({std::move(item.code), std::move(item.title_)});
+            auto select = tovik_ui::Select::make(app, std::move(items));
+            if (!value.empty()) tovik_ui::Select::choose_value(app, select, value);
+            return Editor(Code{std::move(select)});
         }
     }
-    return e;
+    return Editor(Line{text_input(app, value, options, false, false)});
 }
 
-std::string Editor::text(DateStyle style) const {
-    if (const auto* l = std::get_if<Line>(&control_)) return trimmed(l->text);
-    if (const auto* a = std::get_if<Area>(&control_)) return trimmed(a->text);
+std::string Editor::text(DateStyle style, tovik_ui::App&) const {
+    if (const auto* l = std::get_if<Line>(&control_)) return trimmed(l->input->text());
+    if (const auto* a = std::get_if<Area>(&control_)) return trimmed(a->input->text());
     if (const auto* n = std::get_if<Number>(&control_)) {
-        std::string out = trimmed(n->text);
+        std::string out = trimmed(n->input->text());
         std::replace(out.begin(), out.end(), ',', '.');
         return out;
     }
-    if (const auto* d = std::get_if<DatePick>(&control_))
-        return d->date ? date::write(style, *d->date) : std::string();
-    const auto& c = std::get<CodeSelect>(control_);
-    return c.chosen ? c.items[*c.chosen].code : std::string();
+    if (const auto* d = std::get_if<Date>(&control_)) {
+        const auto& picked = d->picker->date();
+        if (!picked) return {};
+        return date::write(style, {picked->year, picked->month, picked->day});
+    }
+    const auto* item = std::get<Code>(control_).select->chosen_item();
+    return item ? item->value : std::string();
 }
 
-void Editor::set_text(std::string_view text) {
+void Editor::set_text(std::string_view text, tovik_ui::Window&, tovik_ui::App& app) {
     std::visit(
         [&](auto& c) {
             using C = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<C, DatePick>) {
-                c.date = calendar(text);
-            } else if constexpr (std::is_same_v<C, CodeSelect>) {
-                c.chosen.reset();
-                for (std::size_t i = 0; i < c.items.size(); ++i)
-                    if (c.items[i].code == text) {
-                        c.chosen = i;
-                        break;
-                    }
-            } else {
-                if (c.text != text) c.text = std::string(text);
-            }
+            if constexpr (std::is_same_v<C, Date>)
+                tovik_ui::DatePicker::set_date(app, c.picker, picker_date(text));
+            else if constexpr (std::is_same_v<C, Code>)
+                tovik_ui::Select::choose_value(app, c.select, text);
+            else
+                tovik_ui::TextInput::set_text(app, c.input, text);
         },
         control_);
+}
+
+const tovik_ui::FocusHandle& Editor::handle(tovik_ui::App&) const {
+    return std::visit(
+        [](const auto& c) -> const tovik_ui::FocusHandle& {
+            using C = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<C, Date>)
+                return c.picker->focus_handle();
+            else if constexpr (std::is_same_v<C, Code>)
+                return c.select->focus_handle();
+            else
+                return c.input->focus_handle();
+        },
+        control_);
+}
+
+void Editor::focus(tovik_ui::Window& window, tovik_ui::App& app) const {
+    window.focus(handle(app));
+}
+
+bool Editor::is_focused(tovik_ui::Window& window, tovik_ui::App& app) const {
+    return window.is_focused(handle(app));
 }
 
 }  // namespace tovik_document_fields

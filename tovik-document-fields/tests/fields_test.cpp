@@ -3,6 +3,8 @@
 
 #include <tovik_document_fields/fields.hpp>
 
+#include <tovik_ui/window.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,32 +45,132 @@ TEST(Fields, KindFollowsTheTermAndItsValue) {
         EXPECT_EQ(kind_of(term(c.term), c.value), c.kind) << c.term << " " << c.value;
 }
 
+// A headless window for the controls.
+struct Ui {
+    struct Empty final : tovik_ui::View {
+        tovik_ui::Element render(tovik_ui::Window&, tovik_ui::App&) override {
+            return tovik_ui::div();
+        }
+    };
+    tovik_ui::App app{std::make_shared<tovik_ui::FakeClock>(),
+                      std::make_shared<tovik_ui::Platform>(),
+                      std::make_shared<tovik_ui::FakeTextSystem>()};
+    tovik_ui::Window& window = app.open_window(
+        {400, 300}, [](tovik_ui::Window&, tovik_ui::App&) { return std::make_shared<Empty>(); });
+    Editor make(const char* id, std::string_view value, EditorOptions options = {}) {
+        return Editor::make(kind_of(term(id), value), term(id), value, options, window, app);
+    }
+};
+
 TEST(Fields, ValuesGivenBack) {
     using tovik_format_en16931::date::DateStyle;
-    auto number = Editor::make(Kind::Number, term("BT-112"), " 12,5 ", {});
-    EXPECT_EQ(number.text(DateStyle::Hyphenated), "12.5");
-    auto& n = std::get<Number>(number.control());
-    EXPECT_FALSE(n.edit("12,5a"));
-    EXPECT_EQ(n.text, " 12,5 ");
+    Ui ui;
+    // Blanks around it make the value plain text to `kind_of`; a view may still ask for a number.
+    auto number = Editor::make(Kind::Number, term("BT-112"), " 12,5 ", {}, ui.window, ui.app);
+    EXPECT_EQ(number.text(DateStyle::Hyphenated, ui.app), "12.5");
+    const auto& input = std::get<Editor::Number>(number.control()).input;
+    tovik_ui::TextInput::key(ui.app, input, {*tovik_ui::Keystroke::parse("a"), "a"});
+    EXPECT_EQ(input->text(), " 12,5 ");
 
-    auto date = Editor::make(Kind::Date, term("BT-2"), "2024-01-31", {});
-    EXPECT_EQ(date.text(DateStyle::Hyphenated), "2024-01-31");
-    EXPECT_EQ(date.text(DateStyle::Compact), "20240131");
-    EXPECT_EQ(std::get<DatePick>(date.control()).shown(), "31.01.2024");
-    auto no_day = Editor::make(Kind::Date, term("BT-2"), "2024-13-40", {});
-    EXPECT_EQ(no_day.text(DateStyle::Hyphenated), "");
+    auto date = ui.make("BT-2", "2024-01-31");
+    EXPECT_EQ(date.text(DateStyle::Hyphenated, ui.app), "2024-01-31");
+    EXPECT_EQ(date.text(DateStyle::Compact, ui.app), "20240131");
+    EXPECT_EQ(std::get<Editor::Date>(date.control()).picker->text(), "31.01.2024");
+    auto no_day = ui.make("BT-2", "2024-13-40");
+    EXPECT_EQ(no_day.text(DateStyle::Hyphenated, ui.app), "");
 
-    auto code = Editor::make(Kind::Code, term("BT-5"), "", {});
-    EXPECT_EQ(code.text(DateStyle::Hyphenated), "");
-    code.set_text("EUR");
-    EXPECT_EQ(code.text(DateStyle::Hyphenated), "EUR");
-    code.set_text("QQQ");
-    EXPECT_EQ(code.text(DateStyle::Hyphenated), "");
+    auto code = ui.make("BT-5", "");
+    EXPECT_EQ(code.text(DateStyle::Hyphenated, ui.app), "");
+    code.set_text("EUR", ui.window, ui.app);
+    EXPECT_EQ(code.text(DateStyle::Hyphenated, ui.app), "EUR");
+    code.set_text("QQQ", ui.window, ui.app);
+    EXPECT_EQ(code.text(DateStyle::Hyphenated, ui.app), "");
+    EXPECT_EQ(ui.make("BT-5", "EUR").text(DateStyle::Hyphenated, ui.app), "EUR");
 
-    auto area = Editor::make(Kind::Text, term("BT-22"), "a\nb\nc\nd\ne\nf\ng", {"", true});
-    EXPECT_EQ(std::get<Area>(area.control()).rows(), 6u);
-    auto line = Editor::make(Kind::Text, term("BT-1"), "\xC2\xA0 R-1 \t", {});
-    EXPECT_EQ(line.text(DateStyle::Hyphenated), "R-1");
+    auto area = ui.make("BT-22", "a\nb\nc\nd\ne\nf\ng", {"", true});
+    EXPECT_EQ(std::get<Editor::Area>(area.control()).input->rows(), 6u);
+    auto short_area = ui.make("BT-22", "a", {"", true});
+    EXPECT_EQ(std::get<Editor::Area>(short_area.control()).input->rows(), 1u);
+    auto line = ui.make("BT-1", "\xC2\xA0 R-1 \t", {"Invoice number", false});
+    EXPECT_EQ(line.text(DateStyle::Hyphenated, ui.app), "R-1");
+    EXPECT_EQ(std::get<Editor::Line>(line.control()).input->placeholder(), "Invoice number");
+}
+
+TEST(Fields, NumberInputTakesOnlyNumericEdits) {
+    Ui ui;
+    struct Case {
+        const char* given;
+        const char* typed;   // the text after typing it key by key
+        const char* pasted;  // the text after pasting it whole
+    };
+    const Case cases[] = {{"1e5", "15", ""},     {"+1", "1", ""}, {"12,", "12,", "12,"},
+                          {".5", ".5", ".5"},    {"-", "-", "-"}, {"--1", "-1", ""},
+                          {"1,2,3", "1,23", ""}, {"x", "", ""},   {"-12,50", "-12,50", "-12,50"}};
+    for (const Case& c : cases) {
+        auto typed = ui.make("BT-112", "");
+        const auto& input = std::get<Editor::Number>(typed.control()).input;
+        for (const char* p = c.given; *p; ++p)
+            tovik_ui::TextInput::key(ui.app, input, {*tovik_ui::Keystroke::parse("a"), {*p}});
+        EXPECT_EQ(input->text(), c.typed) << c.given;
+
+        auto pasted = ui.make("BT-112", "");
+        const auto& target = std::get<Editor::Number>(pasted.control()).input;
+        ui.app.platform().write_clipboard(c.given);
+        tovik_ui::TextInput::key(ui.app, target, {*tovik_ui::Keystroke::parse("ctrl-v"), ""});
+        EXPECT_EQ(target->text(), c.pasted) << c.given;
+    }
+}
+
+TEST(Fields, DatesGoRoundThroughBothStyles) {
+    using tovik_format_en16931::date::DateStyle;
+    Ui ui;
+    struct Case {
+        const char* hyphenated;
+        const char* compact;
+        const char* shown;
+    };
+    const Case cases[] = {{"2024-01-31", "20240131", "31.01.2024"},
+                          {"2024-02-29", "20240229", "29.02.2024"},
+                          {"0999-12-01", "09991201", "01.12.0999"}};
+    for (const Case& c : cases) {
+        for (const char* given : {c.hyphenated, c.compact}) {
+            auto editor = ui.make("BT-2", given);
+            ASSERT_TRUE(std::holds_alternative<Editor::Date>(editor.control())) << given;
+            EXPECT_EQ(editor.text(DateStyle::Hyphenated, ui.app), c.hyphenated);
+            EXPECT_EQ(editor.text(DateStyle::Compact, ui.app), c.compact);
+            EXPECT_EQ(std::get<Editor::Date>(editor.control()).picker->text(), c.shown);
+            // Shown again from its own output, in the other style.
+            editor.set_text(editor.text(DateStyle::Compact, ui.app), ui.window, ui.app);
+            EXPECT_EQ(editor.text(DateStyle::Hyphenated, ui.app), c.hyphenated);
+        }
+    }
+    auto editor = ui.make("BT-2", "2024-01-31");
+    editor.set_text("2023-02-29", ui.window, ui.app);  // no such day: cleared
+    EXPECT_EQ(editor.text(DateStyle::Hyphenated, ui.app), "");
+}
+
+TEST(Fields, FocusHandleFollowsTheOpenSelect) {
+    Ui ui;
+    auto code = ui.make("BT-5", "EUR");
+    const auto& select = std::get<Editor::Code>(code.control()).select;
+    EXPECT_EQ(code.handle(ui.app), select->focus_handle());
+    code.focus(ui.window, ui.app);
+    EXPECT_TRUE(code.is_focused(ui.window, ui.app));
+    tovik_ui::Select::set_open(ui.app, ui.window, select, true);
+    EXPECT_EQ(code.handle(ui.app), select->search()->focus_handle());
+    EXPECT_TRUE(code.is_focused(ui.window, ui.app));
+    // Typing into the search field filters the entries by title.
+    for (char c : std::string("euro"))
+        tovik_ui::TextInput::key(ui.app, select->search(), {*tovik_ui::Keystroke::parse("a"), {c}});
+    bool found = false;
+    for (std::size_t i : select->matches()) found |= select->items()[i].title == "EUR — Euro";
+    EXPECT_TRUE(found);
+
+    auto line = ui.make("BT-1", "");
+    EXPECT_FALSE(line.is_focused(ui.window, ui.app));
+    line.focus(ui.window, ui.app);
+    EXPECT_TRUE(line.is_focused(ui.window, ui.app));
+    EXPECT_FALSE(code.is_focused(ui.window, ui.app));
 }
 
 TEST(Fields, CodeItemsAreSharedPerListAndSearchable) {

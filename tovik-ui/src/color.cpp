@@ -54,6 +54,35 @@ Hsla Hsla::from_hex(std::uint32_t rgb) {
                       static_cast<float>(rgb & 0xFF) / 255.f, 1.f});
 }
 
+std::optional<Hsla> Hsla::parse_hex(std::string_view text) {
+    if (text.empty() || text[0] != '#') return std::nullopt;
+    text.remove_prefix(1);
+    const std::size_t n = text.size();
+    if (n != 3 && n != 4 && n != 6 && n != 8) return std::nullopt;
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    const bool short_form = n <= 4;
+    float channels[4] = {0, 0, 0, 1};
+    for (std::size_t i = 0; i < (short_form ? n : n / 2); ++i) {
+        int v;
+        if (short_form) {
+            const int d = digit(text[i]);
+            if (d < 0) return std::nullopt;
+            v = d * 17;
+        } else {
+            const int hi = digit(text[2 * i]), lo = digit(text[2 * i + 1]);
+            if (hi < 0 || lo < 0) return std::nullopt;
+            v = hi * 16 + lo;
+        }
+        channels[i] = static_cast<float>(v) / 255.f;
+    }
+    return from_rgba({channels[0], channels[1], channels[2], channels[3]});
+}
+
 Rgba8 to_rgba8(Hsla c) {
     const Rgba v = c.to_rgba();
     auto byte = [](float x) {

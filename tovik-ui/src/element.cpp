@@ -72,6 +72,13 @@ Element deferred(int priority, Element child) {
     return e;
 }
 
+Element img(std::shared_ptr<const RenderImage> image) {
+    Element e;
+    e.kind = Element::Kind::Image;
+    e.image = std::move(image);
+    return e;
+}
+
 Element custom(std::function<Size(Size, const LayoutCx&)> measure,
                std::function<void(Rect, PaintCx&)> paint) {
     Element e;

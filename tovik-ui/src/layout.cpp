@@ -296,7 +296,12 @@ struct Engine {
         for (auto& c : e.children)
             if (in_flow(c)) items.push_back({&c});
         if (items.empty()) {
-            if (e.scroll) e.scroll->content = 0, e.scroll->viewport = inner.size.height;
+            if (e.scroll) {
+                e.scroll->content = 0;
+                e.scroll->viewport = inner.size.height;
+                e.scroll->width = inner.size.width;
+                e.scroll->children.clear();
+            }
             return;
         }
         const float gaps = e.style.gap * static_cast<float>(items.size() - 1);
@@ -417,6 +422,7 @@ struct Engine {
         if (e.scroll) {
             auto& st = *e.scroll;
             st.viewport = inner.size.height;
+            st.width = inner.size.width;
             st.content = cursor - e.style.gap - extra_gap;
             st.children.clear();
             for (const auto& r : child_rects)

@@ -61,6 +61,12 @@ struct PaintRun {
             case Element::Kind::Svg:
                 painter.svg(e.text, e.bounds, e.text_style.colour, e.turns);
                 break;
+            case Element::Kind::Image:
+                if (e.image) {
+                    if (window) window->store_image(e.image);
+                    painter.image(*e.image, e.bounds);
+                }
+                break;
             case Element::Kind::Custom:
             case Element::Kind::Canvas:
                 if (e.paint) {

@@ -87,3 +87,72 @@ std::string ellipsize(TextSystem& ts, std::string_view text, const Font& font, f
 }
 
 }  // namespace tovik_ui
+
+namespace tovik_ui {
+
+namespace {
+
+bool extends_cluster(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+           (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+           (c >= 0xFE20 && c <= 0xFE2F) || (c >= 0xFE00 && c <= 0xFE0F) ||
+           (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+           (c >= 0xE0020 && c <= 0xE007F) || c == 0x200D;
+}
+
+bool regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+bool word_character(char32_t c) {
+    if (c < 0x80)
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+               c == '_';
+    if (c < 0xC0 || c == 0xD7 || c == 0xF7) return false;
+    if ((c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) ||
+        (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF0F) || c >= 0x1F000)
+        return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::size_t> TextSystem::grapheme_starts(std::string_view text) {
+    std::vector<std::size_t> out;
+    std::size_t pos = 0;
+    char32_t previous = 0;
+    int regional_run = 0;
+    while (pos < text.size()) {
+        const std::size_t at = pos;
+        const char32_t c = tovik_common::utf8::next_loose(text, pos);
+        bool joins = false;
+        if (at > 0) {
+            if (previous == '\r' && c == '\n')
+                joins = true;
+            else if (extends_cluster(c) || previous == 0x200D)
+                joins = true;
+            else if (regional_indicator(c) && regional_indicator(previous) && regional_run % 2 == 1)
+                joins = true;
+        }
+        regional_run = regional_indicator(c) ? regional_run + 1 : 0;
+        if (!joins) out.push_back(at);
+        previous = c;
+    }
+    out.push_back(text.size());
+    return out;
+}
+
+std::vector<TextRange> TextSystem::words(std::string_view text) {
+    std::vector<TextRange> out;
+    std::size_t pos = 0;
+    bool in_word = false;
+    while (pos < text.size()) {
+        const std::size_t at = pos;
+        const char32_t c = tovik_common::utf8::next_loose(text, pos);
+        const bool w = word_character(c) || (in_word && extends_cluster(c) && c != 0x200D);
+        if (w && !in_word) out.push_back({at, at});
+        if (w) out.back().end = pos;
+        in_word = w;
+    }
+    return out;
+}
+
+}  // namespace tovik_ui

@@ -1,6 +1,7 @@
 #include <tovik_ui/layout.hpp>
 #include <tovik_ui/window.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tovik_ui {
@@ -39,6 +40,11 @@ void Window::draw(Painter* painter) {
         tooltip_in_tree_ = true;
     } else {
         tooltip_in_tree_ = false;
+    }
+    if (drag_preview_view_) {
+        Element label = drag_preview_view_->render(*this, app_);
+        tree_.children.push_back(anchored(Corner::TopLeft, {mouse_.x + 12, mouse_.y + 12}, 4,
+                                          deferred(20, std::move(label))));
     }
     expand_components(tree_, *this, app_);
     std::erase_if(animations_, [this](const auto& kv) { return kv.second.frame != frames_; });
@@ -142,9 +148,12 @@ void Window::mouse_move(Point p) {
     mouse_ = p;
     mouse_inside_ = true;
     if (drag_payload_ && !drag_active_ &&
-        std::hypot(p.x - drag_start_.x, p.y - drag_start_.y) >= DRAG_THRESHOLD)
+        std::hypot(p.x - drag_start_.x, p.y - drag_start_.y) >= DRAG_THRESHOLD) {
         drag_active_ = true;
+        if (drag_preview_) drag_preview_view_ = drag_preview_(*this, app_);
+    }
     if (drag_active_) {
+        request_frame();  // the preview follows the pointer; drop targets show it
         std::vector<std::pair<std::function<void(const DragMoveEvent&, Window&, App&)>, Rect>>
             calls;
         for (const auto& h : hits_) {
@@ -162,7 +171,7 @@ void Window::mouse_leave() {
     update_hover();
 }
 
-void Window::mouse_down(Point p, int button) {
+void Window::mouse_down(Point p, int button, Modifiers modifiers) {
     mouse_move(p);
     const auto chain = hits_at(p);
     pressed_.reset();
@@ -176,7 +185,7 @@ void Window::mouse_down(Point p, int button) {
     for (int i : chain) {
         const Element* e = hits_[static_cast<std::size_t>(i)].element;
         if (e->focus) {
-            focused_ = e->focus->id();
+            set_focused(e->focus->id());
             break;
         }
     }
@@ -185,6 +194,7 @@ void Window::mouse_down(Point p, int button) {
             const Element* e = hits_[static_cast<std::size_t>(i)].element;
             if (e->handlers && e->handlers->drag_payload) {
                 drag_payload_ = *e->handlers->drag_payload;
+                drag_preview_ = e->handlers->drag_preview;
                 drag_start_ = p;
                 break;
             }
@@ -197,7 +207,7 @@ void Window::mouse_down(Point p, int button) {
         if (e->handlers->mouse_down) calls.push_back(e->handlers->mouse_down);
         if (e->handlers->stop_mouse_down) break;
     }
-    for (auto& f : calls) f(MouseEvent{p, button}, *this, app_);
+    for (auto& f : calls) f(MouseEvent{p, button, modifiers}, *this, app_);
     request_frame();
 }
 
@@ -207,10 +217,26 @@ void Window::mouse_up(Point p, int button) {
     update_hover();
     const bool was_drag = drag_active_;
     drag_active_ = false;
+    std::optional<std::any> payload = std::move(drag_payload_);
     drag_payload_.reset();
+    drag_preview_ = nullptr;
+    drag_preview_view_.reset();
     const auto pressed = pressed_;
     pressed_.reset();
     request_frame();
+    if (was_drag && payload) {
+        for (int i : hits_at(p)) {
+            const Element* e = hits_[static_cast<std::size_t>(i)].element;
+            if (!e->handlers) continue;
+            for (const auto& [type, f] : e->handlers->drop)
+                if (type == payload->type()) {
+                    auto call = f;
+                    call(*payload, *this, app_);
+                    return;
+                }
+        }
+        return;
+    }
     if (was_drag || button != 0) return;
     for (int i : hits_at(p)) {
         const Element* e = hits_[static_cast<std::size_t>(i)].element;
@@ -237,26 +263,106 @@ void Window::click(Point p) {
 }
 
 void Window::scroll(Point p, float dx, float dy) {
-    mouse_move(p);
-    for (int i : hits_at(p)) {
+    ScrollEvent ev;
+    ev.position = p;
+    ev.dx = dx;
+    ev.dy = dy;
+    scroll(ev);
+}
+
+void Window::scroll(const ScrollEvent& event) {
+    ScrollEvent ev = event;
+    ev.line_height = line_height();
+    mouse_move(ev.position);
+    // Handlers of the last tree may redraw it; keep what this event walks.
+    std::vector<std::pair<std::function<void(const ScrollEvent&, Window&, App&)>,
+                          std::shared_ptr<ScrollState>>>
+        chain;
+    for (int i : hits_at(ev.position)) {
         Element* e = hits_[static_cast<std::size_t>(i)].element;
-        if (e->handlers && e->handlers->scroll) {
-            auto f = e->handlers->scroll;
-            f(ScrollEvent{p, dx, dy}, *this, app_);
-            return;
-        }
+        if (e->handlers && e->handlers->scroll) chain.emplace_back(e->handlers->scroll, nullptr);
         if (e->scroll) {
-            auto& st = *e->scroll;
-            st.offset = std::clamp(st.offset + dy, 0.f, std::max(0.f, st.content - st.viewport));
-            request_frame();
-            return;
+            chain.emplace_back(nullptr, e->scroll);
+            break;
         }
+    }
+    for (auto& [f, state] : chain) {
+        if (f) {
+            f(ev, *this, app_);
+            if (ev.propagation_stopped()) return;
+            continue;
+        }
+        auto& st = *state;
+        st.offset =
+            std::clamp(st.offset + ev.pixels_y(), 0.f, std::max(0.f, st.content - st.viewport));
+        request_frame();
+        return;
     }
 }
 
+float Window::line_height() const {
+    return root_style_.line_height ? *root_style_.line_height
+                                   : app_.text_system().line_height(root_style_.font_size);
+}
+
 void Window::focus(const FocusHandle& h) {
-    focused_ = h.id();
+    set_focused(h.id());
     request_frame();
+}
+
+void Window::blur() {
+    set_focused(std::nullopt);
+    request_frame();
+}
+
+void Window::set_focused(std::optional<std::uint64_t> id) {
+    if (id == focused_) return;
+    std::vector<std::pair<std::function<void(bool, Window&, App&)>, bool>> calls;
+    for (const auto& h : hits_) {
+        const Element* e = h.element;
+        if (!e->focus || !e->handlers || !e->handlers->focus_change) continue;
+        if (focused_ && e->focus->id() == *focused_)
+            calls.emplace_back(e->handlers->focus_change, false);
+        if (id && e->focus->id() == *id) calls.emplace_back(e->handlers->focus_change, true);
+    }
+    focused_ = id;
+    // The losing element hears first.
+    std::stable_sort(calls.begin(), calls.end(),
+                     [](const auto& a, const auto& b) { return !a.second && b.second; });
+    for (auto& [f, gained] : calls) f(gained, *this, app_);
+}
+
+const Element* Window::focused_element() const {
+    const auto path = focus_path();
+    return path.empty() ? nullptr : hits_[static_cast<std::size_t>(path.front())].element;
+}
+
+bool Window::input_method(const InputMethodEvent& ev) {
+    const Element* e = focused_element();
+    if (!e || !e->handlers || !e->handlers->input_method) return false;
+    auto f = e->handlers->input_method;
+    f(ev, *this, app_);
+    request_frame();
+    return true;
+}
+
+bool Window::accepts_text_input() const {
+    const Element* e = focused_element();
+    return e && e->handlers && e->handlers->input_method;
+}
+
+std::optional<Rect> Window::input_caret() const {
+    const Element* e = focused_element();
+    if (!e || !e->handlers || !e->handlers->input_caret) return std::nullopt;
+    return e->handlers->input_caret();
+}
+
+void Window::store_image(const std::shared_ptr<const RenderImage>& image) {
+    images_.emplace(image->id, image);
+}
+
+void Window::drop_image(ImageId id) {
+    if (images_.erase(id)) request_frame();
 }
 
 std::vector<int> Window::focus_path() const {

@@ -73,21 +73,24 @@ Preparation Preparation::start() {
     static std::mutex mutex;
     static std::weak_ptr<Worker> running;
     std::lock_guard lock(mutex);
-    if (auto worker = running.lock()) return Preparation(std::move(worker));
+    if (!running.expired()) return Preparation(nullptr, running);
     auto worker = std::make_shared<Worker>(items());
     running = worker;
-    return Preparation(std::move(worker));
+    return Preparation(worker, worker);
 }
 
-Preparation::Preparation(std::shared_ptr<Worker> worker) : worker_(std::move(worker)) {}
+Preparation::Preparation(std::shared_ptr<Worker> owned, std::weak_ptr<Worker> joined)
+    : owned_(std::move(owned)), joined_(std::move(joined)) {}
 Preparation::Preparation(Preparation&&) noexcept = default;
 Preparation& Preparation::operator=(Preparation&&) noexcept = default;
 Preparation::~Preparation() = default;
 
 void Preparation::wait() const {
-    if (!worker_) return;
-    std::unique_lock lock(worker_->mutex);
-    worker_->finished.wait(lock, [this] { return worker_->done; });
+    // A waiting handle keeps the preparation until it has finished.
+    const std::shared_ptr<Worker> worker = joined_.lock();
+    if (!worker) return;
+    std::unique_lock lock(worker->mutex);
+    worker->finished.wait(lock, [&worker] { return worker->done; });
 }
 
 }  // namespace tovik_validation::prepare

@@ -179,6 +179,8 @@ class TovikApp {
     bool theme_menu_pressed = false;
     unsigned theme_menu_key = 0;
     PopupState renderer_menu;
+    // The position of the column header that a column drag hovers over.
+    std::optional<std::size_t> column_drop;
     ViewKind renderer_menu_kind = ViewKind::Original;
     bool renderer_menu_pressed = false;
     unsigned renderer_menu_key = 0;

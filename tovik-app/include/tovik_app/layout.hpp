@@ -5,8 +5,11 @@
 
 #include <tovik_gui_next/icon.hpp>
 
+#include <tovik_ui/element.hpp>
+
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +34,17 @@ enum class ViewKind : std::uint8_t {
 inline constexpr std::uint8_t NONE = 7;
 
 std::string_view label(ViewKind kind);
+
+// The payload of a column header's drag: the view of the column dragged.
+struct ColumnDrag {
+    ViewKind kind;
+};
+// What a column drag shows under the pointer: the dragged view's label as a chip.
+struct DragLabel final : tovik_ui::View {
+    std::string text;
+    explicit DragLabel(std::string t) : text(std::move(t)) {}
+    tovik_ui::Element render(tovik_ui::Window& window, tovik_ui::App& app) override;
+};
 tovik_gui_next::icon::Icon icon(ViewKind kind);
 // History and Validation live in the dock; the others are columns.
 constexpr bool is_dock(ViewKind kind) {

@@ -8,7 +8,9 @@
 #include <tovik_format_en16931/date.hpp>
 #include <tovik_format_en16931/term_meta.hpp>
 
-#include <tovik_ui/element.hpp>
+#include <tovik_ui/date_picker.hpp>
+#include <tovik_ui/input.hpp>
+#include <tovik_ui/select.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -40,7 +42,7 @@ struct CodeItem {
     // The entries of the list bound to the term (an owned copy), built once
     // per list for the life of the process; empty for a term without a list.
     static std::vector<CodeItem> list(std::string_view term_id);
-    // Whether a search query (any case) occurs in the title.
+    // Whether a search query occurs in the title, both lower-cased.
     bool answers(std::string_view query) const;
 };
 
@@ -49,54 +51,53 @@ struct EditorOptions {
     bool multi_line = false;
 };
 
-// The state of each control; the views draw it with the matching element.
-struct Line {
-    std::string text;
-    std::string placeholder;
-};
-struct Area {
-    std::string text;
-    std::string placeholder;
-    // Rows shown: one per line of text, from 1 to 6.
-    std::size_t rows() const;
-};
-struct Number {
-    std::string text;
-    std::string placeholder;
-    // Takes the edit only when its result looks numeric.
-    bool edit(std::string next);
-};
-struct DatePick {
-    std::optional<tovik_format_en16931::date::Date> date;
-    // "%d.%m.%Y", empty without a date.
-    std::string shown() const;
-};
-struct CodeSelect {
-    std::vector<CodeItem> items;
-    std::optional<std::size_t> chosen;
-    std::string query;
-    // The entries whose title answers the query, in list order.
-    std::vector<std::size_t> matches() const;
-};
-
+// The control of one term: each variant holds the toolkit state it is drawn
+// from (dropping the editor drops the control). Views draw the state with the
+// toolkit's element for it and subscribe to its events themselves.
 class Editor {
   public:
-    using Control = std::variant<Line, Area, Number, DatePick, CodeSelect>;
+    struct Line {
+        tovik_ui::Entity<tovik_ui::TextInput> input;
+    };
+    // Grows from 1 to 6 rows.
+    struct Area {
+        tovik_ui::Entity<tovik_ui::TextInput> input;
+    };
+    // Refuses every edit whose result fails `looks_numeric`.
+    struct Number {
+        tovik_ui::Entity<tovik_ui::TextInput> input;
+    };
+    // Shows its date as "%d.%m.%Y".
+    struct Date {
+        tovik_ui::Entity<tovik_ui::DatePicker> picker;
+    };
+    // Searchable over the term's `CodeItem`s (value: the code).
+    struct Code {
+        tovik_ui::Entity<tovik_ui::Select> select;
+    };
+    using Control = std::variant<Line, Area, Number, Date, Code>;
 
+    // The control for a term; callers pass the kind `kind_of` chose for the
+    // same term and value. Nothing is reported for the value set here.
     static Editor make(Kind kind, const TermMeta& term, std::string_view value,
-                       const EditorOptions& options);
+                       const EditorOptions& options, tovik_ui::Window& window, tovik_ui::App& app);
 
     // The value to write: trimmed text, "." for ",", the date in the style,
     // or the chosen code.
-    std::string text(DateStyle style) const;
-    void set_text(std::string_view text);
+    std::string text(DateStyle style, tovik_ui::App& app) const;
+    // Shows a text in the control (nothing when an input already holds it).
+    void set_text(std::string_view text, tovik_ui::Window& window, tovik_ui::App& app);
+    void focus(tovik_ui::Window& window, tovik_ui::App& app) const;
+    // The focus handle that stands for the control now (an open select's
+    // search field while its list is open).
+    const tovik_ui::FocusHandle& handle(tovik_ui::App& app) const;
+    bool is_focused(tovik_ui::Window& window, tovik_ui::App& app) const;
+
     const Control& control() const { return control_; }
-    Control& control() { return control_; }
-    const tovik_ui::FocusHandle& handle() const { return focus_; }
 
   private:
+    explicit Editor(Control c) : control_(std::move(c)) {}
     Control control_;
-    tovik_ui::FocusHandle focus_;
 };
 
 }  // namespace tovik_document_fields

@@ -9,6 +9,7 @@
 #include <tovik_ui/clock.hpp>
 #include <tovik_ui/entity.hpp>
 #include <tovik_ui/geometry.hpp>
+#include <tovik_ui/image.hpp>
 #include <tovik_ui/keymap.hpp>
 
 #include <any>
@@ -189,6 +190,8 @@ class App {
     const std::vector<std::unique_ptr<Window>>& windows() const { return windows_; }
     void close_window(Window& w);
     void refresh_windows();
+    // Removes an image from every window's image store.
+    void drop_image(ImageId id);
 
   private:
     using AnyHandler = std::function<void(const std::any&, App&)>;

@@ -4,6 +4,8 @@
 // fraction of the full circle), and their RGB form for painting.
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace tovik_ui {
 
@@ -28,6 +30,9 @@ struct Hsla {
     static Hsla from_rgba(Rgba c);
     // A packed 0xRRGGBB value, opaque.
     static Hsla from_hex(std::uint32_t rgb);
+    // Hex text: "#rgb", "#rgba", "#rrggbb" or "#rrggbbaa" (digits in either
+    // case, a short digit standing for itself twice); nothing for other text.
+    static std::optional<Hsla> parse_hex(std::string_view text);
     friend bool operator==(const Hsla&, const Hsla&) = default;
 };
 

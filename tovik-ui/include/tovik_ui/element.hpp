@@ -8,6 +8,7 @@
 #include <tovik_ui/clock.hpp>
 #include <tovik_ui/color.hpp>
 #include <tovik_ui/geometry.hpp>
+#include <tovik_ui/image.hpp>
 #include <tovik_ui/keymap.hpp>
 #include <tovik_ui/text.hpp>
 
@@ -32,7 +33,7 @@ enum class Align : unsigned char { Start, Center, End, Stretch, Baseline };
 enum class Justify : unsigned char { Start, Center, End, SpaceBetween };
 enum class Position : unsigned char { Relative, Absolute };
 enum class Overflow : unsigned char { Visible, Hidden, Scroll };
-enum class Cursor : unsigned char { Arrow, PointingHand, ResizeColumn, ResizeRow, Text };
+enum class Cursor : unsigned char { Arrow, PointingHand, ResizeColumn, ResizeRow, Text, OpenHand };
 enum class TextOverflow : unsigned char { Wrap, Clip, Ellipsis };
 // The corner of an anchored element that sits at its anchor point.
 enum class Corner : unsigned char { TopLeft = 0, TopRight = 1, BottomLeft = 2, BottomRight = 3 };
@@ -80,11 +81,27 @@ struct ClickEvent {
 struct MouseEvent {
     Point position;
     int button = 0;  // 0 primary
+    Modifiers modifiers;
 };
+// A scroll-wheel event. It goes from the topmost box under the pointer
+// outwards: each scroll handler on the way sees it, until one stops it or a
+// scrolling box takes it.
 struct ScrollEvent {
     Point position;
     float dx = 0;
     float dy = 0;
+    bool in_lines = false;  // dx and dy count lines rather than pixels
+    Modifiers modifiers;
+    float line_height = 0;  // the window's, for turning lines into pixels
+
+    // The vertical distance in pixels.
+    float pixels_y() const { return in_lines ? dy * line_height : dy; }
+    float pixels_x() const { return in_lines ? dx * line_height : dx; }
+    void stop_propagation() const { stopped_ = true; }
+    bool propagation_stopped() const { return stopped_; }
+
+  private:
+    mutable bool stopped_ = false;
 };
 struct DragMoveEvent {
     Point pointer;
@@ -96,6 +113,15 @@ struct DragMoveEvent {
     }
 };
 
+// Text from an input method: a final text to insert, or the text being
+// composed (shown marked, the caret `preedit_cursor` bytes into it; empty when
+// the composition ends).
+struct InputMethodEvent {
+    std::string commit;
+    std::string preedit;
+    std::size_t preedit_cursor = 0;
+};
+
 using TooltipBuilder = std::function<std::shared_ptr<View>(Window&, App&)>;
 using ClickHandler = std::function<void(const ClickEvent&, Window&, App&)>;
 
@@ -103,7 +129,8 @@ using ClickHandler = std::function<void(const ClickEvent&, Window&, App&)>;
 // follows it.
 struct ScrollState {
     float offset = 0;
-    float viewport = 0;
+    float viewport = 0;  // height
+    float width = 0;     // of the viewport
     float content = 0;
     std::vector<Rect> children;  // child bounds relative to the content's top
     std::optional<std::size_t> reveal;
@@ -113,7 +140,19 @@ class ScrollHandle {
     ScrollHandle() : state_(std::make_shared<ScrollState>()) {}
     void scroll_to_item(std::size_t index) { state_->reveal = index; }
     float offset() const { return state_->offset; }
+    // Taken within 0 and the content's overflow at the next layout.
     void set_offset(float y) { state_->offset = y; }
+    // The visible area and the children (relative to the content's top, so
+    // unmoved by scrolling) as of the last layout.
+    Rect viewport_bounds() const {
+        return {{0, state_->offset}, {state_->width, state_->viewport}};
+    }
+    std::size_t child_count() const { return state_->children.size(); }
+    std::optional<Rect> child_bounds(std::size_t index) const {
+        if (index >= state_->children.size()) return std::nullopt;
+        return state_->children[index];
+    }
+    float content_height() const { return state_->content; }
     const std::shared_ptr<ScrollState>& state() const { return state_; }
 
   private:
@@ -137,11 +176,20 @@ struct Handlers {
     std::function<void(const MouseEvent&, Window&, App&)> mouse_down;
     bool stop_mouse_down = false;
     std::optional<std::any> drag_payload;
+    TooltipBuilder drag_preview;  // drawn under the pointer while dragging
+    std::vector<std::pair<std::type_index, std::function<void(const std::any&, Window&, App&)>>>
+        drop;
     std::vector<
         std::pair<std::type_index, std::function<void(const DragMoveEvent&, Window&, App&)>>>
         drag_move;
     std::function<void(const ScrollEvent&, Window&, App&)> scroll;
     std::function<bool(const KeyEvent&, Window&, App&)> key_down;
+    // For the focused element: input-method text, and where its caret is (in
+    // window coordinates, for placing the input method's window).
+    std::function<void(const InputMethodEvent&, Window&, App&)> input_method;
+    std::function<Rect()> input_caret;
+    // The element's focus handle gained (true) or lost (false) the focus.
+    std::function<void(bool, Window&, App&)> focus_change;
     TooltipBuilder tooltip;
     bool hoverable_tooltip = false;
 };
@@ -185,7 +233,8 @@ class Element {
         Canvas,
         Anchored,
         Deferred,
-        Component
+        Component,
+        Image
     };
 
     Kind kind = Kind::Box;
@@ -197,6 +246,7 @@ class Element {
     std::optional<Hsla> pressed_background;
     bool blocks_mouse = false;
     std::shared_ptr<ScrollState> scroll;
+    std::shared_ptr<const RenderImage> image;  // Image: drawn filling the bounds
     std::optional<FocusHandle> focus;
     std::string key_context;
     std::unique_ptr<Handlers> handlers;
@@ -289,6 +339,10 @@ class Element {
     TOVIK_UI_SETTER(stop_mouse_down, (), on().stop_mouse_down = true)
     TOVIK_UI_SETTER(pressed_bg, (Hsla c), pressed_background = c)
     TOVIK_UI_SETTER(drag_source, (std::any payload), on().drag_payload = std::move(payload))
+    // A drag source whose drag shows a view under the pointer.
+    TOVIK_UI_SETTER(drag_source, (std::any payload, TooltipBuilder preview),
+                    on().drag_payload = std::move(payload);
+                    on().drag_preview = std::move(preview))
     TOVIK_UI_SETTER(on_scroll, (std::function<void(const ScrollEvent&, Window&, App&)> f),
                     on().scroll = std::move(f))
     TOVIK_UI_SETTER(on_key_down, (std::function<bool(const KeyEvent&, Window&, App&)> f),
@@ -303,6 +357,12 @@ class Element {
     TOVIK_UI_SETTER(track_scroll, (const ScrollHandle& h), scroll = h.state();
                     style.overflow_y = Overflow::Scroll)
     TOVIK_UI_SETTER(track_focus, (const FocusHandle& h), focus = h)
+    TOVIK_UI_SETTER(on_input_method,
+                    (std::function<void(const InputMethodEvent&, Window&, App&)> f),
+                    on().input_method = std::move(f))
+    TOVIK_UI_SETTER(input_caret, (std::function<Rect()> f), on().input_caret = std::move(f))
+    TOVIK_UI_SETTER(on_focus_change, (std::function<void(bool, Window&, App&)> f),
+                    on().focus_change = std::move(f))
     TOVIK_UI_SETTER(with_key_context, (std::string v), key_context = std::move(v))
 
     template <class T>
@@ -313,6 +373,25 @@ class Element {
     template <class T>
     Element& on_drag_move(std::function<void(const DragMoveEvent&, Window&, App&)> f) & {
         on().drag_move.emplace_back(typeid(T), std::move(f));
+        return *this;
+    }
+
+    template <class T>
+    void add_drop(std::function<void(const T&, Window&, App&)> f) {
+        on().drop.emplace_back(typeid(T), [f = std::move(f)](const std::any& p, Window& w, App& a) {
+            f(*std::any_cast<T>(&p), w, a);
+        });
+    }
+    // Takes a dropped payload of type T: the topmost element under the pointer
+    // with a drop handler for the payload's type gets it.
+    template <class T>
+    Element&& on_drop(std::function<void(const T&, Window&, App&)> f) && {
+        add_drop<T>(std::move(f));
+        return std::move(*this);
+    }
+    template <class T>
+    Element& on_drop(std::function<void(const T&, Window&, App&)> f) & {
+        add_drop<T>(std::move(f));
         return *this;
     }
 
@@ -337,6 +416,8 @@ Element anchored(Corner corner, Point offset, float margin, Element child);
 Element anchored_to_window(Element child);
 // Laid out in place, painted (and hit) after the rest of the window, in priority order.
 Element deferred(int priority, Element child);
+// A picture filling the element's bounds (its size is the style's).
+Element img(std::shared_ptr<const RenderImage> image);
 Element custom(std::function<Size(Size, const LayoutCx&)> measure,
                std::function<void(Rect, PaintCx&)> paint);
 Element canvas(std::function<void(Rect, PaintCx&)> paint);

@@ -12,6 +12,17 @@
 
 namespace tovik_ui {
 
+// Modifier keys held during a pointer event.
+struct Modifiers {
+    bool control = false;
+    bool alt = false;
+    bool shift = false;
+    bool meta = false;
+    // The platform's primary modifier ("secondary" in bindings): Ctrl here.
+    bool secondary() const { return control; }
+    friend bool operator==(const Modifiers&, const Modifiers&) = default;
+};
+
 struct Keystroke {
     bool control = false;
     bool alt = false;

@@ -75,6 +75,7 @@ class Painter {
     virtual void glyph(const ShapedLine& line, std::size_t index, Point origin, Hsla colour) = 0;
     virtual void svg(std::string_view asset_path, const Rect& r, Hsla colour, float turns) = 0;
     virtual void stroke(const Path& path, const Stroke& stroke, Hsla colour) = 0;
+    virtual void image(const RenderImage& image, const Rect& r) = 0;
 };
 
 // Records every call as an operation.
@@ -114,7 +115,11 @@ class RecordingPainter final : public Painter {
         Stroke stroke;
         Hsla colour;
     };
-    using Op = std::variant<QuadOp, ShadowOp, ClipOp, TextOp, GlyphOp, SvgOp, StrokeOp>;
+    struct ImageOp {
+        ImageId id;
+        Rect r;
+    };
+    using Op = std::variant<QuadOp, ShadowOp, ClipOp, TextOp, GlyphOp, SvgOp, StrokeOp, ImageOp>;
 
     void quad(const Quad& q) override { ops.push_back(QuadOp{q}); }
     void shadow(const Rect& r, const Corners&, const Shadow& s) override {
@@ -133,6 +138,9 @@ class RecordingPainter final : public Painter {
     }
     void stroke(const Path& path, const Stroke& stroke, Hsla colour) override {
         ops.push_back(StrokeOp{path, stroke, colour});
+    }
+    void image(const RenderImage& image, const Rect& r) override {
+        ops.push_back(ImageOp{image.id, r});
     }
 
     template <class T>

@@ -39,6 +39,14 @@ struct ShapedLine {
     std::vector<Glyph> glyphs;
 };
 
+// A byte range of a text, start inclusive, end exclusive.
+struct TextRange {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    bool empty() const { return start == end; }
+    friend bool operator==(const TextRange&, const TextRange&) = default;
+};
+
 class TextSystem {
   public:
     virtual ~TextSystem() = default;
@@ -46,6 +54,16 @@ class TextSystem {
                                                          const Font& font) = 0;
     // Default line height of a font size when the style gives none.
     virtual float line_height(float font_size) const { return font_size * 1.25f; }
+    // The byte offsets where the text's grapheme clusters start, then
+    // text.size(); a caret stands only on these. The base rules (used by the
+    // fake) join combining marks, variation selectors, emoji modifiers, tags,
+    // zero-width-joiner sequences, pairs of regional indicators and CR LF.
+    virtual std::vector<std::size_t> grapheme_starts(std::string_view text);
+    // The byte ranges of the text's words, in order. The base rules: a word is
+    // a run of ASCII letters, digits and "_" and of characters from U+00C0
+    // upwards, except blanks and punctuation blocks and emoji, with the marks
+    // that join them.
+    virtual std::vector<TextRange> words(std::string_view text);
 };
 
 // Every character is half the font size wide (a full size for emoji and

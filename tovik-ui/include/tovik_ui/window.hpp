@@ -41,11 +41,19 @@ class Window {
 
     // Events, in window coordinates.
     void mouse_move(Point p);
-    void mouse_down(Point p, int button = 0);
+    void mouse_down(Point p, int button = 0, Modifiers modifiers = {});
     void mouse_up(Point p, int button = 0);
-    void click(Point p);  // a press and a release at p
-    void scroll(Point p, float dx, float dy);
+    void click(Point p);                       // a press and a release at p
+    void scroll(Point p, float dx, float dy);  // pixels, no modifiers
+    void scroll(const ScrollEvent& ev);
     bool key_down(const KeyEvent& ev);
+    // Input-method text for the focused element; false when it takes none.
+    bool input_method(const InputMethodEvent& ev);
+    // Whether the focused element takes input-method text, and its caret.
+    bool accepts_text_input() const;
+    std::optional<Rect> input_caret() const;
+    // The height of one line of the root text style (wheel steps in lines).
+    float line_height() const;
     void mouse_leave();
 
     // State of the last frame.
@@ -54,9 +62,14 @@ class Window {
     const std::optional<std::string>& pressed_id() const { return pressed_; }
     Cursor cursor() const;
     bool dragging() const { return drag_active_; }
+    // The payload of the drag under way, when it is a T.
+    template <class T>
+    const T* drag_payload() const {
+        return drag_active_ && drag_payload_ ? std::any_cast<T>(&*drag_payload_) : nullptr;
+    }
 
     void focus(const FocusHandle& h);
-    void blur() { focused_.reset(); }
+    void blur();
     bool is_focused(const FocusHandle& h) const { return focused_ == h.id(); }
 
     // The tooltip on screen, if any: its view is rendered with every frame.
@@ -72,8 +85,15 @@ class Window {
     // the first frame that asked for it; asks for another frame while below 1.
     float animation_progress(std::string_view id, Duration duration);
 
+    // The image store: every image painted here, until dropped.
+    void store_image(const std::shared_ptr<const RenderImage>& image);
+    void drop_image(ImageId id);
+    bool has_image(ImageId id) const { return images_.contains(id); }
+
   private:
-    std::vector<int> hits_at(Point p) const;  // topmost first, stopping below a blocking box
+    std::vector<int> hits_at(Point p) const;
+    void set_focused(std::optional<std::uint64_t> id);
+    const Element* focused_element() const;  // topmost first, stopping below a blocking box
     void update_hover();
     void close_tooltip();
     std::vector<int> focus_path() const;
@@ -100,6 +120,8 @@ class Window {
     std::optional<std::any> drag_payload_;
     Point drag_start_;
     bool drag_active_ = false;
+    TooltipBuilder drag_preview_;
+    AnyView drag_preview_view_;
     // focus
     std::optional<std::uint64_t> focused_;
     // tooltip
@@ -115,6 +137,7 @@ class Window {
     std::map<std::string, Running, std::less<>> animations_;
     bool tooltip_in_tree_ = false;
     Point tooltip_at_;
+    std::map<ImageId, std::shared_ptr<const RenderImage>> images_;
 };
 
 }  // namespace tovik_ui

@@ -32,6 +32,8 @@ class QtTextSystem final : public tovik_ui::TextSystem {
   public:
     std::shared_ptr<const tovik_ui::ShapedLine> shape_line(std::string_view text,
                                                            const tovik_ui::Font& font) override;
+    std::vector<std::size_t> grapheme_starts(std::string_view text) override;
+    std::vector<tovik_ui::TextRange> words(std::string_view text) override;
     static QFont qfont(const tovik_ui::Font& f);
     // The families tried in order for a font family: the family itself, the
     // face of its kind on this machine, colour emoji, then DejaVu Sans.
@@ -61,6 +63,7 @@ class QtPainter final : public tovik_ui::Painter {
              float turns) override;
     void stroke(const tovik_ui::Path& path, const tovik_ui::Stroke& stroke,
                 tovik_ui::Hsla colour) override;
+    void image(const tovik_ui::RenderImage& image, const tovik_ui::Rect& r) override;
 
   private:
     QPainter& p_;

@@ -36,6 +36,10 @@ std::string_view named_key(int key) {
             return "home";
         case Qt::Key_End:
             return "end";
+        case Qt::Key_PageUp:
+            return "pageup";
+        case Qt::Key_PageDown:
+            return "pagedown";
         default:
             return {};
     }

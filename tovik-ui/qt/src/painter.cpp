@@ -193,4 +193,12 @@ void QtPainter::stroke(const Path& path, const Stroke& stroke, Hsla colour) {
     p_.strokePath(qp, pen);
 }
 
+void QtPainter::image(const RenderImage& image, const Rect& r) {
+    // BGRA bytes are ARGB32 words on a little-endian machine; no copy is made.
+    const QImage view(image.bgra.data(), image.width, image.height, image.width * 4,
+                      QImage::Format_ARGB32);
+    p_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p_.drawImage(QRectF(r.left(), r.top(), r.size.width, r.size.height), view);
+}
+
 }  // namespace tovik_ui_qt::detail

@@ -1,8 +1,11 @@
 #include "internal.hpp"
 
+#include <tovik_common/utf8.hpp>
+
 #include <QFontMetricsF>
 #include <QRawFont>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -120,6 +123,66 @@ std::shared_ptr<const tovik_ui::ShapedLine> QtTextSystem::shape_line(std::string
     std::lock_guard lock(mutex_);
     if (cache_.size() > 20000) cache_.clear();
     cache_.emplace(std::move(key), out);
+    return out;
+}
+
+namespace {
+
+// The byte offset of every UTF-16 offset of the text (one more for the end).
+std::vector<std::size_t> bytes_of_units(std::string_view text) {
+    std::vector<std::size_t> out;
+    out.reserve(text.size() + 1);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t at = pos;
+        const char32_t c = tovik_common::utf8::next_loose(text, pos);
+        out.push_back(at);
+        if (c >= 0x10000) out.push_back(at);
+    }
+    out.push_back(text.size());
+    return out;
+}
+
+QString qstring(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+std::vector<std::size_t> QtTextSystem::grapheme_starts(std::string_view text) {
+    const auto bytes = bytes_of_units(text);
+    const QString q = qstring(text);
+    std::vector<std::size_t> out;
+    if (static_cast<std::size_t>(q.size()) + 1 != bytes.size())
+        return TextSystem::grapheme_starts(text);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, q);
+    for (qsizetype at = 0; at >= 0 && at < q.size(); at = finder.toNextBoundary())
+        out.push_back(bytes[static_cast<std::size_t>(at)]);
+    out.push_back(text.size());
+    return out;
+}
+
+std::vector<tovik_ui::TextRange> QtTextSystem::words(std::string_view text) {
+    const auto bytes = bytes_of_units(text);
+    const QString q = qstring(text);
+    if (static_cast<std::size_t>(q.size()) + 1 != bytes.size()) return TextSystem::words(text);
+    std::vector<tovik_ui::TextRange> out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, q);
+    bool open = false;
+    std::size_t start = 0;
+    for (qsizetype at = 0; at >= 0 && at <= q.size();) {
+        const auto reasons = finder.boundaryReasons();
+        const std::size_t b = bytes[static_cast<std::size_t>(at)];
+        if (open && reasons.testFlag(QTextBoundaryFinder::EndOfItem)) {
+            out.push_back({start, b});
+            open = false;
+        }
+        if (reasons.testFlag(QTextBoundaryFinder::StartOfItem)) {
+            start = b;
+            open = true;
+        }
+        at = finder.toNextBoundary();
+    }
     return out;
 }
 

@@ -9,9 +9,11 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRasterWindow>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -33,6 +35,8 @@ Qt::CursorShape qcursor(Cursor c) {
             return Qt::SplitVCursor;
         case Cursor::Text:
             return Qt::IBeamCursor;
+        case Cursor::OpenHand:
+            return Qt::OpenHandCursor;
         default:
             return Qt::ArrowCursor;
     }
@@ -91,7 +95,7 @@ class QtWindow final : public QRasterWindow {
         pump();
     }
     void mousePressEvent(QMouseEvent* e) override {
-        window_.mouse_down(point(e), button(e));
+        window_.mouse_down(point(e), button(e), modifiers(e->modifiers()));
         pump();
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
@@ -104,17 +108,51 @@ class QtWindow final : public QRasterWindow {
         pump();
     }
     void wheelEvent(QWheelEvent* e) override {
-        const QPointF d = e->pixelDelta().isNull() ? QPointF(e->angleDelta()) / 8.0 * (20.0 / 15.0)
-                                                   : QPointF(e->pixelDelta());
-        window_.scroll(
-            {static_cast<float>(e->position().x()), static_cast<float>(e->position().y())},
-            static_cast<float>(-d.x()), static_cast<float>(-d.y()));
+        ScrollEvent ev;
+        ev.position = {static_cast<float>(e->position().x()),
+                       static_cast<float>(e->position().y())};
+        ev.modifiers = modifiers(e->modifiers());
+        if (!e->pixelDelta().isNull()) {
+            ev.dx = static_cast<float>(-e->pixelDelta().x());
+            ev.dy = static_cast<float>(-e->pixelDelta().y());
+        } else {
+            // One notch is 120 eighths of a degree and scrolls the platform's lines.
+            const float lines =
+                static_cast<float>(QGuiApplication::styleHints()->wheelScrollLines());
+            ev.in_lines = true;
+            ev.dx = static_cast<float>(-e->angleDelta().x()) / 120.f * lines;
+            ev.dy = static_cast<float>(-e->angleDelta().y()) / 120.f * lines;
+        }
+        window_.scroll(ev);
         pump();
     }
     bool event(QEvent* e) override {
         if (e->type() == QEvent::Leave) {
             window_.mouse_leave();
             pump();
+        } else if (e->type() == QEvent::InputMethodQuery) {
+            auto* q = static_cast<QInputMethodQueryEvent*>(e);
+            if (q->queries() & Qt::ImEnabled)
+                q->setValue(Qt::ImEnabled, window_.accepts_text_input());
+            if (q->queries() & Qt::ImCursorRectangle) {
+                const auto r = window_.input_caret().value_or(tovik_ui::Rect{});
+                q->setValue(Qt::ImCursorRectangle,
+                            QRectF(r.left(), r.top(), r.size.width, r.size.height));
+            }
+            q->accept();
+            return true;
+        } else if (e->type() == QEvent::InputMethod) {
+            auto* im = static_cast<QInputMethodEvent*>(e);
+            InputMethodEvent ev;
+            ev.commit = im->commitString().toStdString();
+            ev.preedit = im->preeditString().toStdString();
+            for (const auto& a : im->attributes())
+                if (a.type == QInputMethodEvent::Cursor)
+                    ev.preedit_cursor = im->preeditString().left(a.start).toUtf8().size();
+            window_.input_method(ev);
+            pump();
+            e->accept();
+            return true;
         }
         return QRasterWindow::event(e);
     }
@@ -138,6 +176,10 @@ class QtWindow final : public QRasterWindow {
 
     static Point point(QMouseEvent* e) {
         return {static_cast<float>(e->position().x()), static_cast<float>(e->position().y())};
+    }
+    static Modifiers modifiers(Qt::KeyboardModifiers m) {
+        return {m.testFlag(Qt::ControlModifier), m.testFlag(Qt::AltModifier),
+                m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::MetaModifier)};
     }
     static int button(QMouseEvent* e) {
         return e->button() == Qt::LeftButton ? 0 : e->button() == Qt::RightButton ? 1 : 2;

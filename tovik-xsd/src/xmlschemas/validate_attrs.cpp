@@ -380,8 +380,18 @@ bool v_attributes_complex(SchemaValidCtxt& ctxt) {
                     const auto& cv = use_has_constraint ? u->computed : d.computed;
                     if (cv && !cv->empty()) {
                         b.constraint_value = text ? text.str() : std::string();
+                        // Only values found unequal miss the constraint; values that
+                        // cannot be compared are an internal failure, as for an
+                        // enumeration facet.
                         auto eq = validate_simple::are_values_equal(s, b.computed_value, *cv);
-                        if (eq != validate_simple::Equality::Equal)
+                        if (eq == validate_simple::Equality::Failure) {
+                            error::internal_err(ctxt, ATTRS_COMPLEX,
+                                                "comparing a value with its fixed value "
+                                                "constraint");
+                            ctxt.activate_elem(elem);
+                            return false;
+                        }
+                        if (eq == validate_simple::Equality::NotEqual)
                             b.state = AttrState::FixedMismatch;
                     }
                 }

@@ -10,14 +10,17 @@ namespace tovik_validation::prepare {
 class Preparation {
   public:
     // Starts compiling every schema set and rule set of the catalogue, the
-    // UBL invoice and its CEN rules first, or joins the preparation under way.
-    // What is compiled already is not compiled again.
+    // UBL invoice and its CEN rules first; the handle that started it owns
+    // it. While one runs, a start gives a handle that only waits for it: the
+    // preparation ends with its owner (the program's start, not a server
+    // thread that may outlive it). What is compiled already is not compiled
+    // again.
     static Preparation start();
 
     Preparation(Preparation&&) noexcept;
     Preparation& operator=(Preparation&&) noexcept;
-    // The last handle of a preparation stops it after the set in hand and
-    // waits for that one.
+    // The owner stops the preparation after the set in hand and waits for
+    // that one.
     ~Preparation();
 
     // Waits until everything is compiled or the preparation was stopped.
@@ -26,8 +29,9 @@ class Preparation {
     struct Worker;
 
   private:
-    explicit Preparation(std::shared_ptr<Worker> worker);
-    std::shared_ptr<Worker> worker_;
+    Preparation(std::shared_ptr<Worker> owned, std::weak_ptr<Worker> joined);
+    std::shared_ptr<Worker> owned_;
+    std::weak_ptr<Worker> joined_;
 };
 
 }  // namespace tovik_validation::prepare

@@ -43,9 +43,6 @@ class Frames {
     // Ends the render: asks for another frame while a tween or a fade moves.
     void pump(tovik_ui::Window& window, tovik_ui::App& app) const;
     bool moving() const { return moving_; }
-    // Something drawn in this frame changes with time alone: the next frame
-    // is asked for as for a running tween.
-    void keep_moving() { moving_ = true; }
 
   private:
     bool moving_ = false;

@@ -1,0 +1,190 @@
+// The code editor beside Qt's own text widget, in one run: a keystroke in a
+// 2 MB XML text (edit, re-parse, layout of the lines in view, a painted
+// 1440×900 frame), and opening a 10 MB text to its first painted frame.
+// QtWidgets appear here only as the anchor of the comparison.
+
+#include <tovik_ui/editor/code_editor.hpp>
+#include <tovik_ui/editor/language.hpp>
+#include <tovik_ui/window.hpp>
+#include <tovik_ui_qt/qt.hpp>
+
+#include "internal.hpp"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+using namespace tovik_ui;
+
+namespace {
+
+constexpr Size FRAME{1440, 900};
+
+// The sample invoice with its invoice lines repeated until the text has `size` bytes.
+std::string invoice_of_size(std::size_t size) {
+    std::ifstream in(TOVIK_ARTEFACTS_DIR
+                     "/samples/cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string one = ss.str();
+    const auto from = one.find("<cac:InvoiceLine>");
+    const auto to = one.rfind("</cac:InvoiceLine>") + std::string("</cac:InvoiceLine>").size();
+    if (from == std::string::npos || to < from) return one;
+    std::string out = one.substr(0, from);
+    while (out.size() < size) out += one.substr(from, to - from);
+    out += one.substr(to);
+    return out;
+}
+
+struct EditorView final : View {
+    Entity<editor::CodeEditor> editor;
+    Element render(Window&, App& app) override {
+        return div().size(percent(100)).flex_col().child(editor::code_editor(editor, app));
+    }
+};
+
+// One Qt application for the whole run.
+struct Env {
+    int argc = 1;
+    char name[16] = "tovik_ui_bench";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<tovik_ui_qt::Application> qt;
+    Env() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        qt = std::make_unique<tovik_ui_qt::Application>(argc, argv, tovik_ui_qt::AssetSource{});
+        editor::LanguageConfig xml;
+        xml.name = "xml";
+        xml.grammar = editor::xml_grammar();
+        xml.highlight_query = std::string(editor::xml_highlight_query());
+        (void)editor::languages().add(std::move(xml));
+    }
+    App& app() { return qt->app(); }
+};
+
+Env& env() {
+    static Env e;
+    return e;
+}
+
+const std::string& text_2mb() {
+    static const std::string t = invoice_of_size(2'000'000);
+    return t;
+}
+const std::string& text_10mb() {
+    static const std::string t = invoice_of_size(10'000'000);
+    return t;
+}
+
+KeyEvent key_x() { return {*Keystroke::parse("x"), "x"}; }
+
+// Paints one frame of the window into the image, as the real window does.
+void paint(Window& window, QImage& image) {
+    QPainter p(&image);
+    const tovik_ui_qt::AssetSource assets;
+    tovik_ui_qt::detail::QtPainter painter(p, assets);
+    window.draw(&painter);
+}
+
+QImage frame_image() {
+    return QImage(static_cast<int>(FRAME.width), static_cast<int>(FRAME.height),
+                  QImage::Format_ARGB32_Premultiplied);
+}
+
+void BM_CodeEditorKeystroke2MB(benchmark::State& state) {
+    App& app = env().app();
+    auto view = std::make_shared<EditorView>();
+    view->editor = app.insert(editor::CodeEditor("xml", text_2mb()));
+    Window& window = app.open_window(FRAME, [view](Window&, App&) { return view; });
+    // Warm: the whole tree parsed, the cursor in the middle of the text and in view.
+    app.update(view->editor, [](editor::CodeEditor& ed, App& app) {
+        while (ed.parse_slice(1'000'000)) {
+        }
+        const std::size_t middle = ed.buffer().line_start(ed.buffer().line_count() / 2) + 8;
+        ed.select(middle, middle);
+        ed.reveal_cursor();
+        (void)app;
+    });
+    QImage image = frame_image();
+    paint(window, image);
+    for (auto _ : state) {
+        app.update(view->editor,
+                   [](editor::CodeEditor& ed, App& app) { ed.key(key_x(), app.platform()); });
+        paint(window, image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    if (view->editor->parsing()) state.SkipWithError("a keystroke left the parse unfinished");
+    app.close_window(window);
+}
+BENCHMARK(BM_CodeEditorKeystroke2MB)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_QPlainTextEditKeystroke2MB(benchmark::State& state) {
+    env();
+    QPlainTextEdit edit;
+    edit.resize(static_cast<int>(FRAME.width), static_cast<int>(FRAME.height));
+    edit.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+    edit.setPlainText(QString::fromStdString(text_2mb()));
+    QTextCursor c(edit.document()->findBlockByNumber(edit.document()->blockCount() / 2));
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 8);
+    edit.setTextCursor(c);
+    edit.ensureCursorVisible();
+    QImage image = frame_image();
+    edit.render(&image);
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(&edit, &press);
+        edit.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_QPlainTextEditKeystroke2MB)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_CodeEditorOpen10MB(benchmark::State& state) {
+    App& app = env().app();
+    const std::string& text = text_10mb();
+    auto view = std::make_shared<EditorView>();
+    view->editor = app.insert(editor::CodeEditor("xml", "<a/>"));
+    Window& window = app.open_window(FRAME, [view](Window&, App&) { return view; });
+    QImage image = frame_image();
+    for (auto _ : state) {
+        view->editor = app.insert(editor::CodeEditor("xml", text));
+        paint(window, image);
+        benchmark::DoNotOptimize(image.constBits());
+        state.PauseTiming();
+        view->editor = app.insert(editor::CodeEditor("xml", "<a/>"));
+        state.ResumeTiming();
+    }
+    app.close_window(window);
+}
+BENCHMARK(BM_CodeEditorOpen10MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_QPlainTextEditOpen10MB(benchmark::State& state) {
+    env();
+    const std::string& text = text_10mb();
+    QImage image = frame_image();
+    for (auto _ : state) {
+        auto edit = std::make_unique<QPlainTextEdit>();
+        edit->resize(static_cast<int>(FRAME.width), static_cast<int>(FRAME.height));
+        edit->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+        edit->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        edit->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        state.PauseTiming();
+        edit.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QPlainTextEditOpen10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

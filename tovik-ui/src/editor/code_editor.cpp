@@ -1,0 +1,759 @@
+#include <tovik_ui/editor/code_editor.hpp>
+
+#include "highlighter.hpp"
+
+#include <tovik_common/utf8.hpp>
+#include <tovik_ui/app.hpp>
+#include <tovik_ui/paint.hpp>
+#include <tovik_ui/theme.hpp>
+#include <tovik_ui/window.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace tovik_ui::editor {
+
+namespace {
+
+constexpr const char* FONT_FAMILY = "DejaVu Sans Mono";
+constexpr float FONT_SIZE = 13;
+constexpr float GUTTER_PADDING = 10;
+constexpr float TEXT_PADDING = 8;
+constexpr float CARET_WIDTH = 1.5f;
+// Bytes of a line that are shaped and painted, and the longest range of the
+// text highlighted in one query (longer views query line by line).
+constexpr std::size_t MAX_PAINTED_LINE = 2048;
+constexpr std::size_t MAX_HIGHLIGHT_RANGE = 256 * 1024;
+// Parsing right after an edit, at the opening of a text, and in each later
+// slice on the UI thread (microseconds).
+constexpr std::uint64_t EDIT_PARSE_US = 30'000;
+constexpr std::uint64_t OPEN_PARSE_US = 5'000;
+constexpr std::uint64_t SLICE_PARSE_US = 8'000;
+
+using tovik_common::utf8::is_continuation;
+
+// The colours the editor paints with, read from the theme's highlight JSON.
+struct Palette {
+    Hsla background = white();
+    Hsla foreground = black();
+    Hsla active_line = transparent();
+    Hsla line_number = black().with_alpha(0.5f);
+    Hsla active_line_number = black();
+    Hsla selection = Hsla::from_hex(0x93C5FD);
+    Hsla caret = black();
+    std::unordered_map<std::string, Hsla> syntax;
+
+    // The colour of a capture name, else of its shorter forms ("string.special"
+    // for "string.special.symbol", then "string").
+    std::optional<Hsla> capture(std::string_view name) const {
+        std::string key(name);
+        while (true) {
+            if (auto it = syntax.find(key); it != syntax.end()) return it->second;
+            const auto dot = key.rfind('.');
+            if (dot == std::string::npos) return std::nullopt;
+            key.resize(dot);
+        }
+    }
+};
+
+std::optional<Hsla> hex_colour(const nlohmann::json& v) {
+    if (!v.is_string()) return std::nullopt;
+    const std::string& s = v.get_ref<const std::string&>();
+    if (s.size() != 7 || s[0] != '#') return std::nullopt;
+    std::uint32_t rgb = 0;
+    for (std::size_t i = 1; i < 7; ++i) {
+        const char c = s[i];
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+        if (d < 0) return std::nullopt;
+        rgb = rgb << 4 | static_cast<std::uint32_t>(d);
+    }
+    return Hsla::from_hex(rgb);
+}
+
+Palette read_palette(const Theme& theme) {
+    Palette p;
+    if (auto c = theme.colour("background")) p.background = *c;
+    if (auto c = theme.colour("foreground")) p.foreground = p.active_line_number = *c;
+    if (auto c = theme.colour("selection")) p.selection = *c;
+    if (auto c = theme.colour("caret")) p.caret = *c;
+    const auto j = nlohmann::json::parse(theme.highlight, nullptr, false);
+    if (!j.is_object() || !j.contains("style") || !j["style"].is_object()) return p;
+    const auto& style = j["style"];
+    const std::pair<const char*, Hsla*> fields[] = {
+        {"editor.background", &p.background},
+        {"editor.foreground", &p.foreground},
+        {"editor.active_line.background", &p.active_line},
+        {"editor.line_number", &p.line_number},
+        {"editor.active_line_number", &p.active_line_number},
+    };
+    for (const auto& [key, out] : fields)
+        if (style.contains(key))
+            if (auto c = hex_colour(style[key])) *out = *c;
+    if (style.contains("syntax") && style["syntax"].is_object())
+        for (const auto& [name, value] : style["syntax"].items())
+            if (value.is_object() && value.contains("color"))
+                if (auto c = hex_colour(value["color"])) p.syntax.emplace(name, *c);
+    return p;
+}
+
+// Where the element was painted and how it scrolls; written by the paint step
+// and read by the mouse handlers, as the runtime's scroll states are.
+struct Viewport {
+    float offset = 0;
+    float x_offset = 0;
+    std::optional<std::size_t> reveal_line;
+    std::optional<std::size_t> reveal_byte;  // brought into view across
+    Rect bounds;
+    float line_height = 16;
+    float gutter_width = 0;
+};
+
+// A line shaped whole (for positions) and in pieces of one colour (for painting).
+struct ShapedEditorLine {
+    std::string text;
+    std::vector<std::pair<std::size_t, Hsla>> colours;  // piece start in the line, colour
+    std::shared_ptr<const ShapedLine> whole;
+    struct Piece {
+        float x;
+        std::shared_ptr<const ShapedLine> shaped;
+        Hsla colour;
+    };
+    std::vector<Piece> pieces;
+};
+
+Quad fill(Rect r, Hsla colour) {
+    Quad q;
+    q.bounds = r;
+    q.background = colour;
+    return q;
+}
+
+// The x of a byte of a shaped line: the pen position of its glyph, the line's
+// width past the last one.
+float x_of(const ShapedLine& line, std::size_t byte) {
+    for (const Glyph& g : line.glyphs)
+        if (g.byte >= byte) return g.x;
+    return line.width;
+}
+
+// The byte of the character boundary nearest to x.
+std::size_t byte_at_x(const ShapedLine& line, float x) {
+    for (const Glyph& g : line.glyphs)
+        if (x < g.x + g.advance / 2) return g.byte;
+    return line.text.size();
+}
+
+std::size_t next_char(const TextBuffer& b, std::size_t byte) {
+    if (byte >= b.size()) return b.size();
+    const std::string_view chunk = b.chunk_from(byte);
+    std::size_t n = 1;
+    while (n < chunk.size() && is_continuation(static_cast<unsigned char>(chunk[n]))) ++n;
+    return byte + n;
+}
+
+std::size_t prev_char(const TextBuffer& b, std::size_t byte) {
+    return byte == 0 ? 0 : b.char_start(byte - 1);
+}
+
+}  // namespace
+
+struct CodeEditor::Impl {
+    std::string language_name;
+    TextBuffer buffer;
+    std::unique_ptr<Highlighter> highlighter;
+    std::size_t anchor = 0, head = 0;
+    std::vector<Mark> marks;
+    bool disabled = false;
+    Gutter gutter = Gutter::LineNumbers;
+    std::map<std::size_t, std::string> labels;
+    std::string menu_line_numbers, menu_labels;
+    bool menu_open = false;
+    Point menu_at;
+    FocusHandle focus;
+    std::shared_ptr<Viewport> view = std::make_shared<Viewport>();
+    // Caches of the paint step: the shaped lines of the last frame and the
+    // palette of the theme text it was read from.
+    mutable std::unordered_map<std::size_t, ShapedEditorLine> lines;
+    // Whether a chain of parse slices is under way (set by the element, cleared
+    // by the chain when it ends).
+    std::shared_ptr<bool> parse_scheduled = std::make_shared<bool>(false);
+    mutable std::string palette_source;
+    mutable Palette palette;
+
+    const Palette& palette_of(const Theme& theme) const {
+        const std::string source = theme.highlight + (theme.light ? "l" : "d");
+        if (source != palette_source) {
+            palette = read_palette(theme);
+            palette_source = source;
+        }
+        return palette;
+    }
+
+    std::size_t clamp(std::size_t byte) const { return buffer.char_start(byte); }
+
+    void replace_bytes(std::size_t start, std::size_t end, std::string_view text) {
+        start = std::min(start, buffer.size());
+        end = std::clamp(end, start, buffer.size());
+        TreeEdit e;
+        if (highlighter) {
+            e.start = start;
+            e.old_end = end;
+            e.start_point = point_of(buffer, start);
+            e.old_end_point = point_of(buffer, end);
+        }
+        buffer.replace(start, end, text);
+        const std::size_t new_end = start + text.size();
+        if (highlighter) {
+            e.new_end = new_end;
+            e.new_end_point = point_of(buffer, new_end);
+            highlighter->edit(buffer, e);
+            highlighter->step(buffer, EDIT_PARSE_US);
+        }
+        auto shift = [&](std::size_t pos) {
+            if (pos >= end) return pos - end + new_end;
+            if (pos > start) return new_end;
+            return pos;
+        };
+        anchor = shift(anchor);
+        head = shift(head);
+        for (Mark& m : marks) {
+            m.start = shift(m.start);
+            m.end = shift(m.end);
+        }
+    }
+
+    void set_text(std::string_view text) {
+        buffer.assign(text);
+        if (highlighter) {
+            highlighter->parse(buffer);
+            highlighter->step(buffer, OPEN_PARSE_US);
+        }
+        anchor = clamp(anchor);
+        head = clamp(head);
+        std::erase_if(marks, [&](const Mark& m) { return m.end > buffer.size(); });
+    }
+
+    std::size_t sel_start() const { return std::min(anchor, head); }
+    std::size_t sel_end() const { return std::max(anchor, head); }
+
+    Position position_of(std::size_t byte) const {
+        byte = clamp(byte);
+        const std::size_t line = buffer.line_of(byte);
+        return {line,
+                buffer.utf16_from_byte(byte) - buffer.utf16_from_byte(buffer.line_start(line))};
+    }
+    std::size_t byte_of(Position p) const {
+        const std::size_t line = std::min(p.line, buffer.line_count() - 1);
+        const std::size_t start = buffer.line_start(line);
+        const std::size_t byte = buffer.byte_from_utf16(buffer.utf16_from_byte(start) + p.column);
+        return std::min(byte, buffer.line_end(line));
+    }
+
+    void move_to(std::size_t byte, bool extend) {
+        head = clamp(byte);
+        if (!extend) anchor = head;
+    }
+
+    KeyResult key(const KeyEvent& ev, Platform& platform);
+};
+
+namespace {
+
+std::unique_ptr<Highlighter> highlighter_for(std::string_view language) {
+    if (language.empty()) return nullptr;
+    auto lang = languages().find(language);
+    return lang ? std::make_unique<Highlighter>(std::move(lang)) : nullptr;
+}
+
+}  // namespace
+
+CodeEditor::CodeEditor(std::string_view language, std::string_view text)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->language_name = std::string(language);
+    impl_->highlighter = highlighter_for(language);
+    impl_->set_text(text);
+}
+CodeEditor::~CodeEditor() = default;
+CodeEditor::CodeEditor(CodeEditor&&) noexcept = default;
+CodeEditor& CodeEditor::operator=(CodeEditor&&) noexcept = default;
+
+const TextBuffer& CodeEditor::buffer() const { return impl_->buffer; }
+std::string CodeEditor::text() const { return impl_->buffer.text(); }
+void CodeEditor::set_text(std::string_view text) { impl_->set_text(text); }
+
+void CodeEditor::replace(std::size_t start, std::size_t end, std::string_view text) {
+    const auto& b = impl_->buffer;
+    const std::size_t from = b.byte_from_utf16(start);
+    impl_->replace_bytes(from, std::max(from, b.byte_from_utf16(end)), text);
+}
+
+bool CodeEditor::replace_all(std::vector<Replacement> replacements) {
+    std::stable_sort(replacements.begin(), replacements.end(),
+                     [](const Replacement& a, const Replacement& b) { return a.start > b.start; });
+    std::size_t limit = impl_->buffer.utf16_size();
+    for (const Replacement& r : replacements) {
+        if (r.start > r.end || r.end > limit) return false;
+        limit = r.start;
+    }
+    for (const Replacement& r : replacements) replace(r.start, r.end, r.text);
+    return true;
+}
+
+Position CodeEditor::cursor() const { return impl_->position_of(impl_->head); }
+void CodeEditor::set_cursor(Position p) { impl_->move_to(impl_->byte_of(p), false); }
+std::size_t CodeEditor::cursor_byte() const { return impl_->head; }
+std::size_t CodeEditor::anchor_byte() const { return impl_->anchor; }
+void CodeEditor::select(std::size_t anchor, std::size_t cursor) {
+    impl_->anchor = impl_->clamp(anchor);
+    impl_->head = impl_->clamp(cursor);
+}
+Position CodeEditor::position_of(std::size_t byte) const { return impl_->position_of(byte); }
+std::size_t CodeEditor::byte_of(Position p) const { return impl_->byte_of(p); }
+
+void CodeEditor::set_marks(std::vector<Mark> marks) { impl_->marks = std::move(marks); }
+const std::vector<Mark>& CodeEditor::marks() const { return impl_->marks; }
+void CodeEditor::set_disabled(bool disabled) { impl_->disabled = disabled; }
+bool CodeEditor::disabled() const { return impl_->disabled; }
+
+void CodeEditor::reveal_cursor() {
+    impl_->view->reveal_line = impl_->buffer.line_of(impl_->head);
+    impl_->view->reveal_byte = impl_->head;
+}
+void CodeEditor::scroll_to(std::size_t start_byte, std::size_t) {
+    impl_->view->reveal_line = impl_->buffer.line_of(start_byte);
+    impl_->view->reveal_byte = std::min(start_byte, impl_->buffer.size());
+}
+float CodeEditor::scroll_offset() const { return impl_->view->offset; }
+void CodeEditor::set_scroll_offset(float y) { impl_->view->offset = std::max(0.f, y); }
+
+void CodeEditor::set_gutter(Gutter g) { impl_->gutter = g; }
+Gutter CodeEditor::gutter() const { return impl_->gutter; }
+bool CodeEditor::set_line_labels(std::map<std::size_t, std::string> labels) {
+    if (labels == impl_->labels) return false;
+    impl_->labels = std::move(labels);
+    return true;
+}
+const std::map<std::size_t, std::string>& CodeEditor::line_labels() const { return impl_->labels; }
+void CodeEditor::set_gutter_menu(std::string line_numbers, std::string labels) {
+    impl_->menu_line_numbers = std::move(line_numbers);
+    impl_->menu_labels = std::move(labels);
+}
+bool CodeEditor::gutter_menu_open() const { return impl_->menu_open; }
+void CodeEditor::open_gutter_menu(Point at) {
+    impl_->menu_open = !impl_->menu_line_numbers.empty() || !impl_->menu_labels.empty();
+    impl_->menu_at = at;
+}
+void CodeEditor::close_gutter_menu() { impl_->menu_open = false; }
+const std::string& CodeEditor::language() const { return impl_->language_name; }
+bool CodeEditor::parsing() const { return impl_->highlighter && impl_->highlighter->pending(); }
+const FocusHandle& CodeEditor::focus_handle() const { return impl_->focus; }
+
+std::vector<Highlight> CodeEditor::highlights(std::size_t start, std::size_t end) const {
+    std::vector<Highlight> out;
+    if (!impl_->highlighter) return out;
+    const auto& names = impl_->highlighter->language().capture_names();
+    for (const HighlightRun& r : impl_->highlighter->runs(impl_->buffer, start, end))
+        out.push_back({r.start, r.end, names[r.capture]});
+    return out;
+}
+
+bool CodeEditor::insert(std::string_view text) {
+    if (impl_->disabled) return false;
+    const std::size_t start = impl_->sel_start();
+    impl_->replace_bytes(start, impl_->sel_end(), text);
+    impl_->anchor = impl_->head = start + text.size();
+    return true;
+}
+
+KeyResult CodeEditor::key(const KeyEvent& ev, Platform& platform) {
+    return impl_->key(ev, platform);
+}
+
+KeyResult CodeEditor::Impl::key(const KeyEvent& ev, Platform& platform) {
+    const Keystroke& k = ev.keystroke;
+    const bool extend = k.shift;
+    const std::size_t line = buffer.line_of(head);
+    auto vertical = [&](long delta) {
+        const Position p = position_of(head);
+        const long target = static_cast<long>(p.line) + delta;
+        if (target < 0) return move_to(0, extend);
+        if (static_cast<std::size_t>(target) >= buffer.line_count())
+            return move_to(buffer.size(), extend);
+        move_to(byte_of({static_cast<std::size_t>(target), p.column}), extend);
+    };
+    auto edit = [&](std::size_t start, std::size_t end, std::string_view text) {
+        if (disabled) return KeyResult::Ignored;
+        replace_bytes(start, end, text);
+        anchor = head = start + text.size();
+        return KeyResult::Edited;
+    };
+    const bool plain = !k.control && !k.alt && !k.meta;
+    if (k.control && !k.alt && !k.meta) {
+        if (k.key == "a") {
+            anchor = 0;
+            head = buffer.size();
+            return KeyResult::Moved;
+        }
+        if (k.key == "c" || k.key == "x") {
+            if (sel_start() == sel_end()) return KeyResult::Ignored;
+            platform.write_clipboard(buffer.slice(sel_start(), sel_end()));
+            return k.key == "x" ? edit(sel_start(), sel_end(), {}) : KeyResult::Moved;
+        }
+        if (k.key == "v") return edit(sel_start(), sel_end(), platform.read_clipboard());
+        if (k.key == "home") return move_to(0, extend), KeyResult::Moved;
+        if (k.key == "end") return move_to(buffer.size(), extend), KeyResult::Moved;
+        return KeyResult::Ignored;
+    }
+    if (!plain) return KeyResult::Ignored;
+    if (k.key == "left") {
+        if (!extend && anchor != head) return move_to(sel_start(), false), KeyResult::Moved;
+        return move_to(prev_char(buffer, head), extend), KeyResult::Moved;
+    }
+    if (k.key == "right") {
+        if (!extend && anchor != head) return move_to(sel_end(), false), KeyResult::Moved;
+        return move_to(next_char(buffer, head), extend), KeyResult::Moved;
+    }
+    if (k.key == "up") return vertical(-1), KeyResult::Moved;
+    if (k.key == "down") return vertical(1), KeyResult::Moved;
+    if (k.key == "home") return move_to(buffer.line_start(line), extend), KeyResult::Moved;
+    if (k.key == "end") return move_to(buffer.line_end(line), extend), KeyResult::Moved;
+    if (k.key == "backspace") {
+        if (anchor != head) return edit(sel_start(), sel_end(), {});
+        if (head == 0) return KeyResult::Ignored;
+        return edit(prev_char(buffer, head), head, {});
+    }
+    if (k.key == "delete") {
+        if (anchor != head) return edit(sel_start(), sel_end(), {});
+        if (head == buffer.size()) return KeyResult::Ignored;
+        return edit(head, next_char(buffer, head), {});
+    }
+    if (k.key == "enter") return edit(sel_start(), sel_end(), "\n");
+    if (!ev.text.empty()) return edit(sel_start(), sel_end(), ev.text);
+    return KeyResult::Ignored;
+}
+
+namespace {
+
+// The pieces of one colour of a line: each highlight run over the line, the
+// foreground between them.
+std::vector<std::pair<std::size_t, Hsla>> line_colours(const CodeEditor& ed,
+                                                       const std::vector<Highlight>& runs,
+                                                       std::size_t line_start, std::size_t line_end,
+                                                       const Palette& pal) {
+    std::vector<std::pair<std::size_t, Hsla>> out;
+    auto push = [&](std::size_t at, Hsla c) {
+        if (!out.empty() && out.back().second == c) return;
+        if (!out.empty() && out.back().first == at)
+            out.back().second = c;
+        else
+            out.emplace_back(at, c);
+    };
+    std::size_t at = line_start;
+    (void)ed;
+    const auto first =
+        std::lower_bound(runs.begin(), runs.end(), line_start,
+                         [](const Highlight& h, std::size_t b) { return h.end <= b; });
+    for (auto it = first; it != runs.end() && it->start < line_end; ++it) {
+        const std::size_t s = std::max(it->start, line_start);
+        if (s > at) push(at - line_start, pal.foreground);
+        push(s - line_start, pal.capture(it->capture).value_or(pal.foreground));
+        at = std::min(it->end, line_end);
+    }
+    if (at < line_end || out.empty()) push(at - line_start, pal.foreground);
+    return out;
+}
+
+void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds, PaintCx& cx) {
+    Viewport& vp = *st.view;
+    const Theme fallback = Theme::builtin(false);
+    const Theme* theme = cx.window ? cx.window->app().try_global<Theme>() : nullptr;
+    const Palette& pal = st.palette_of(theme ? *theme : fallback);
+    const Font font{FONT_FAMILY, FONT_SIZE, 400};
+    const float lh = std::round(cx.text.line_height(FONT_SIZE));
+    const TextBuffer& buf = st.buffer;
+    const std::size_t lines = buf.line_count();
+
+    // Gutter width from the widest number or label.
+    std::size_t chars = std::max<std::size_t>(3, std::to_string(lines).size());
+    if (st.gutter == Gutter::Labels)
+        for (const auto& [_, label] : st.labels) chars = std::max(chars, label.size());
+    const float digit = cx.text.shape_line("0", font)->width;
+    const float gutter = GUTTER_PADDING * 2 + digit * static_cast<float>(chars);
+
+    vp.bounds = bounds;
+    vp.line_height = lh;
+    vp.gutter_width = gutter;
+    const float height = bounds.size.height;
+    if (vp.reveal_line) {
+        const float y = static_cast<float>(*vp.reveal_line) * lh;
+        if (y < vp.offset || y + lh > vp.offset + height) vp.offset = y - height / 3;
+        vp.reveal_line.reset();
+    }
+    const float content = static_cast<float>(lines) * lh;
+    vp.offset = std::clamp(vp.offset, 0.f, std::max(0.f, content - lh));
+
+    Painter& p = cx.painter;
+    p.quad(fill(bounds, pal.background));
+    p.push_clip(bounds);
+    const Rect text_area{{bounds.left() + gutter, bounds.top()},
+                         {std::max(0.f, bounds.size.width - gutter), height}};
+    const std::size_t first = static_cast<std::size_t>(vp.offset / lh);
+    const std::size_t last =
+        std::min(lines - 1, static_cast<std::size_t>((vp.offset + height) / lh));
+    const std::size_t cursor_line = buf.line_of(st.head);
+    const bool focused = cx.window && cx.window->is_focused(st.focus);
+    // The painted end of a line: lines are not wrapped, and no window is wide
+    // enough for more than the first bytes of a long one (a whole invoice
+    // written on one line).
+    auto painted_end = [&](std::size_t line) {
+        const std::size_t ls = buf.line_start(line);
+        return std::min(buf.line_end(line), buf.char_start(ls + MAX_PAINTED_LINE));
+    };
+    const std::size_t view_start = buf.line_start(first), view_end = buf.line_end(last);
+    std::vector<Highlight> runs;
+    if (view_end - view_start <= MAX_HIGHLIGHT_RANGE) {
+        runs = ed.highlights(view_start, view_end);
+    } else {
+        for (std::size_t line = first; line <= last; ++line) {
+            auto more = ed.highlights(buf.line_start(line), painted_end(line));
+            runs.insert(runs.end(), std::make_move_iterator(more.begin()),
+                        std::make_move_iterator(more.end()));
+        }
+    }
+    const std::size_t sel_start = st.sel_start(), sel_end = st.sel_end();
+
+    // Across: keep the byte to reveal inside the text area.
+    if (vp.reveal_byte) {
+        const std::size_t at = std::min(*vp.reveal_byte, buf.size());
+        const std::size_t line = buf.line_of(at), ls = buf.line_start(line);
+        const auto shaped = cx.text.shape_line(buf.slice(ls, painted_end(line)), font);
+        const float x = x_of(*shaped, at - ls);
+        const float width = text_area.size.width - 2 * TEXT_PADDING;
+        if (x - vp.x_offset > width - digit * 2 || x < vp.x_offset)
+            vp.x_offset = std::max(0.f, x - width * (x < vp.x_offset ? 1.f / 3 : 2.f / 3));
+        vp.reveal_byte.reset();
+    }
+    const float text_x = bounds.left() + gutter + TEXT_PADDING - vp.x_offset;
+    if (cursor_line >= first && cursor_line <= last && pal.active_line.a > 0)
+        p.quad(
+            fill({{bounds.left(), bounds.top() + static_cast<float>(cursor_line) * lh - vp.offset},
+                  {bounds.size.width, lh}},
+                 pal.active_line));
+    struct GutterLabel {
+        std::string text;
+        float baseline;
+        bool active;
+    };
+    std::vector<GutterLabel> gutter_labels;
+    p.push_clip(text_area);
+
+    std::unordered_map<std::size_t, ShapedEditorLine> kept;
+    for (std::size_t line = first; line <= last && first < lines; ++line) {
+        const std::size_t ls = buf.line_start(line), le = painted_end(line);
+        const float top = bounds.top() + static_cast<float>(line) * lh - vp.offset;
+        std::string text = buf.slice(ls, le);
+        auto colours = line_colours(ed, runs, ls, le, pal);
+        ShapedEditorLine shaped;
+        if (auto it = st.lines.find(line);
+            it != st.lines.end() && it->second.text == text && it->second.colours == colours) {
+            shaped = std::move(it->second);
+        } else {
+            shaped.whole = cx.text.shape_line(text, font);
+            for (std::size_t i = 0; i < colours.size(); ++i) {
+                const std::size_t a = colours[i].first;
+                const std::size_t b = i + 1 < colours.size() ? colours[i + 1].first : text.size();
+                if (a >= b) continue;
+                shaped.pieces.push_back(
+                    {x_of(*shaped.whole, a),
+                     cx.text.shape_line(std::string_view(text).substr(a, b - a), font),
+                     colours[i].second});
+            }
+            shaped.text = std::move(text);
+            shaped.colours = std::move(colours);
+        }
+        const ShapedLine& whole = *shaped.whole;
+        const float baseline = top + (lh - (whole.ascent + whole.descent)) / 2 + whole.ascent;
+        auto band = [&](std::size_t a, std::size_t b, Hsla colour) {
+            if (b < ls || a > le || (a == b)) return;
+            const float x0 = x_of(whole, std::max(a, ls) - ls);
+            const float x1 = b > le ? whole.width + digit / 2 : x_of(whole, b - ls);
+            if (x1 > x0) p.quad(fill({{text_x + x0, top}, {x1 - x0, lh}}, colour));
+        };
+        for (const Mark& m : st.marks) band(m.start, m.end, m.colour);
+        if (sel_start != sel_end) band(sel_start, sel_end, pal.selection.with_alpha(0.45f));
+        for (const auto& piece : shaped.pieces)
+            p.text(*piece.shaped, {text_x + piece.x, baseline}, piece.colour);
+        if (focused && line == cursor_line && !st.disabled)
+            p.quad(fill({{text_x + x_of(whole, st.head - ls), top + 1}, {CARET_WIDTH, lh - 2}},
+                        pal.caret));
+
+        // The gutter: right-aligned numbers, or left-aligned labels.
+        std::string label;
+        if (st.gutter == Gutter::LineNumbers) {
+            label = std::to_string(line + 1);
+        } else if (auto it = st.labels.find(line); it != st.labels.end()) {
+            label = it->second;
+        }
+        if (!label.empty())
+            gutter_labels.push_back({std::move(label), baseline, line == cursor_line});
+        kept.emplace(line, std::move(shaped));
+    }
+    p.pop_clip();
+    for (const GutterLabel& g : gutter_labels) {
+        const auto shaped = cx.text.shape_line(g.text, font);
+        const float gx = st.gutter == Gutter::LineNumbers
+                             ? bounds.left() + gutter - GUTTER_PADDING - shaped->width
+                             : bounds.left() + GUTTER_PADDING;
+        p.text(*shaped, {gx, g.baseline}, g.active ? pal.active_line_number : pal.line_number);
+    }
+    p.pop_clip();
+    st.lines = std::move(kept);
+}
+
+// The byte under a point of the editor's text area.
+std::size_t byte_at(const CodeEditor::Impl& st, Point at, TextSystem& text) {
+    const Viewport& vp = *st.view;
+    const float y = at.y - vp.bounds.top() + vp.offset;
+    const std::size_t line = std::min(st.buffer.line_count() - 1,
+                                      static_cast<std::size_t>(std::max(0.f, y) / vp.line_height));
+    const std::size_t ls = st.buffer.line_start(line);
+    const float x = at.x - vp.bounds.left() - vp.gutter_width - TEXT_PADDING + vp.x_offset;
+    std::shared_ptr<const ShapedLine> shaped;
+    if (auto it = st.lines.find(line); it != st.lines.end()) shaped = it->second.whole;
+    if (!shaped) shaped = text.shape_line(st.buffer.line(line), Font{FONT_FAMILY, FONT_SIZE, 400});
+    return ls + byte_at_x(*shaped, x);
+}
+
+Element menu_entry(const WeakEntity<CodeEditor>& weak, std::string id, const std::string& label,
+                   Gutter mode, bool chosen, const Palette& pal) {
+    return div()
+        .with_id(std::move(id))
+        .padding(Edges::xy(12, 5))
+        .text_colour(chosen ? pal.active_line_number : pal.foreground)
+        .pressed_bg(pal.active_line)
+        .child(label)
+        .on_click([weak, mode](const ClickEvent&, Window&, App& app) {
+            if (auto e = weak.upgrade())
+                app.update(*e, [&](CodeEditor& ed, App&) {
+                    ed.set_gutter(mode);
+                    ed.close_gutter_menu();
+                });
+        });
+}
+
+}  // namespace
+
+namespace {
+
+// Parses on in slices with a pause between them, in which the window paints
+// and takes its events.
+void continue_parsing(const WeakEntity<CodeEditor>& weak, std::shared_ptr<bool> scheduled,
+                      App& app) {
+    app.after(std::chrono::milliseconds(1), [weak, scheduled](App& app) {
+        auto e = weak.upgrade();
+        if (!e) return;
+        bool more = false;
+        app.update(*e, [&](CodeEditor& ed, App&) { more = ed.parse_slice(SLICE_PARSE_US); });
+        if (more)
+            continue_parsing(weak, scheduled, app);
+        else
+            *scheduled = false;
+    });
+}
+
+}  // namespace
+
+bool CodeEditor::parse_slice(std::uint64_t budget_us) {
+    return impl_->highlighter && impl_->highlighter->step(impl_->buffer, budget_us);
+}
+
+Element code_editor(const Entity<CodeEditor>& editor, App& app) {
+    const CodeEditor::Impl& st = *editor->impl_;
+    const WeakEntity<CodeEditor> weak = editor.downgrade();
+    if (editor->parsing() && !*st.parse_scheduled) {
+        *st.parse_scheduled = true;
+        continue_parsing(weak, st.parse_scheduled, app);
+    }
+    const Theme fallback = Theme::builtin(false);
+    const Theme* theme = app.try_global<Theme>();
+    const Palette& pal = st.palette_of(theme ? *theme : fallback);
+
+    Element body = custom(
+        [](Size available, const LayoutCx&) {
+            return Size{available.width, 0};
+        },
+        [weak](Rect r, PaintCx& cx) {
+            if (auto e = weak.upgrade()) paint_editor(e->get(), *e->get().impl_, r, cx);
+        });
+    body.with_id("code-editor-text").flexible().cursor(Cursor::Text);
+
+    Element root = div();
+    root.with_id("code-editor")
+        .flex_col()
+        .flexible()
+        .relative()
+        .overflow_hidden()
+        .track_focus(st.focus)
+        .child(std::move(body))
+        .on_mouse_down([weak](const MouseEvent& ev, Window& window, App& app) {
+            auto e = weak.upgrade();
+            if (!e) return;
+            const CodeEditor::Impl& s = *e->get().impl_;
+            const Viewport& vp = *s.view;
+            const bool in_gutter = ev.position.x < vp.bounds.left() + vp.gutter_width;
+            window.focus(s.focus);
+            app.update(*e, [&](CodeEditor& ed, App&) {
+                if (ed.gutter_menu_open()) return ed.close_gutter_menu();
+                if (ev.button == 1 && in_gutter)
+                    return ed.open_gutter_menu(
+                        {ev.position.x - vp.bounds.left(), ev.position.y - vp.bounds.top()});
+                if (ev.button != 0) return;
+                const std::size_t at = byte_at(*ed.impl_, ev.position, app.text_system());
+                ed.select(at, at);
+            });
+        })
+        .on_scroll([weak](const ScrollEvent& ev, Window&, App& app) {
+            if (auto e = weak.upgrade())
+                app.update(*e, [&](CodeEditor& ed, App&) {
+                    ed.set_scroll_offset(ed.scroll_offset() + ev.dy);
+                    Viewport& vp = *ed.impl_->view;
+                    vp.x_offset = std::max(0.f, vp.x_offset + ev.dx);
+                });
+        })
+        .on_key_down([weak](const KeyEvent& ev, Window&, App& app) {
+            auto e = weak.upgrade();
+            if (!e) return false;
+            KeyResult result = KeyResult::Ignored;
+            app.update(*e, [&](CodeEditor& ed, App&) {
+                result = ed.key(ev, app.platform());
+                if (result != KeyResult::Ignored) ed.reveal_cursor();
+            });
+            if (result == KeyResult::Edited) app.emit(*e, Changed{});
+            return result != KeyResult::Ignored;
+        });
+    if (st.menu_open) {
+        Element menu = div();
+        menu.with_id("code-editor-gutter-menu")
+            .flex_col()
+            .stop_mouse_down()
+            .padding(Edges::all(4))
+            .bg(pal.background)
+            .border(Edges::all(1), pal.line_number)
+            .rounded(6)
+            .text_size(12)
+            .child(menu_entry(weak, "gutter-line-numbers", st.menu_line_numbers,
+                              Gutter::LineNumbers, st.gutter == Gutter::LineNumbers, pal))
+            .child(menu_entry(weak, "gutter-labels", st.menu_labels, Gutter::Labels,
+                              st.gutter == Gutter::Labels, pal));
+        root.child(anchored(Corner::TopLeft, st.menu_at, 8, deferred(1, std::move(menu))));
+    }
+    return root;
+}
+
+}  // namespace tovik_ui::editor

@@ -1,0 +1,155 @@
+#include "highlighter.hpp"
+
+#include <algorithm>
+#include <optional>
+
+namespace tovik_ui::editor {
+
+namespace {
+
+const char* read_chunk(void* payload, std::uint32_t byte, TSPoint, std::uint32_t* bytes_read) {
+    const auto* text = static_cast<const TextBuffer*>(payload);
+    const std::string_view chunk = text->chunk_from(byte);
+    *bytes_read = static_cast<std::uint32_t>(chunk.size());
+    return chunk.data();
+}
+
+}  // namespace
+
+TSPoint point_of(const TextBuffer& text, std::size_t byte) {
+    const std::size_t row = text.line_of(byte);
+    return TSPoint{static_cast<std::uint32_t>(row),
+                   static_cast<std::uint32_t>(std::min(byte, text.size()) - text.line_start(row))};
+}
+
+Highlighter::Highlighter(std::shared_ptr<const Language> language)
+    : language_(std::move(language)), parser_(ts_parser_new()), cursor_(ts_query_cursor_new()) {
+    ts_parser_set_language(parser_, language_->grammar());
+}
+
+Highlighter::~Highlighter() {
+    if (tree_) ts_tree_delete(tree_);
+    ts_query_cursor_delete(cursor_);
+    ts_parser_delete(parser_);
+}
+
+void Highlighter::parse(const TextBuffer&) {
+    ts_parser_reset(parser_);
+    if (tree_) ts_tree_delete(tree_);
+    tree_ = nullptr;
+    pending_ = true;
+    spent_us_ = 0;
+}
+
+void Highlighter::edit(const TextBuffer&, const TreeEdit& e) {
+    // A parse under way read the text before this edit: it starts again.
+    ts_parser_reset(parser_);
+    pending_ = true;
+    spent_us_ = 0;
+    if (!tree_) return;
+    const TSInputEdit input_edit{static_cast<std::uint32_t>(e.start),
+                                 static_cast<std::uint32_t>(e.old_end),
+                                 static_cast<std::uint32_t>(e.new_end),
+                                 e.start_point,
+                                 e.old_end_point,
+                                 e.new_end_point};
+    ts_tree_edit(tree_, &input_edit);
+}
+
+bool Highlighter::step(const TextBuffer& text, std::uint64_t budget_us) {
+    if (!pending_) return false;
+    ts_parser_set_timeout_micros(parser_, budget_us);
+    TSInput input{const_cast<TextBuffer*>(&text), read_chunk, TSInputEncodingUTF8};
+    // A parse that ran out of time resumes where it stopped when called again
+    // with the same old tree and text.
+    TSTree* next = ts_parser_parse(parser_, tree_, input);
+    if (!next) {
+        spent_us_ += budget_us;
+        if (spent_us_ < PARSE_LIMIT_US) return true;
+        ts_parser_reset(parser_);
+        if (tree_) ts_tree_delete(tree_);
+        tree_ = nullptr;
+        pending_ = false;
+        return false;
+    }
+    if (tree_) ts_tree_delete(tree_);
+    tree_ = next;
+    pending_ = false;
+    return false;
+}
+
+bool Highlighter::holds(const TextBuffer& text, const TSQueryMatch& m) const {
+    const auto& preds = language_->predicates();
+    if (m.pattern_index >= preds.size() || preds[m.pattern_index].empty()) return true;
+    auto text_of = [&](std::uint32_t capture) -> std::optional<std::string> {
+        for (std::uint16_t i = 0; i < m.capture_count; ++i)
+            if (m.captures[i].index == capture)
+                return text.slice(ts_node_start_byte(m.captures[i].node),
+                                  ts_node_end_byte(m.captures[i].node));
+        return std::nullopt;
+    };
+    for (const Predicate& p : preds[m.pattern_index]) {
+        const auto value = text_of(p.capture);
+        if (!value) continue;  // a quantified capture that matched nothing
+        bool in = false;
+        if (p.other_capture) {
+            in = text_of(*p.other_capture) == value;
+        } else {
+            in = std::find(p.values.begin(), p.values.end(), *value) != p.values.end();
+        }
+        const bool positive = p.kind == Predicate::Kind::Eq || p.kind == Predicate::Kind::AnyOf;
+        if (in != positive) return false;
+    }
+    return true;
+}
+
+std::vector<Capture> Highlighter::captures(const TextBuffer& text, std::size_t start,
+                                           std::size_t end) const {
+    std::vector<Capture> out;
+    if (!tree_) return out;
+    ts_query_cursor_set_byte_range(cursor_, static_cast<std::uint32_t>(start),
+                                   static_cast<std::uint32_t>(end));
+    ts_query_cursor_exec(cursor_, language_->highlight_query(), ts_tree_root_node(tree_));
+    TSQueryMatch match;
+    std::uint32_t index = 0;
+    while (ts_query_cursor_next_capture(cursor_, &match, &index)) {
+        if (!holds(text, match)) {
+            ts_query_cursor_remove_match(cursor_, match.id);
+            continue;
+        }
+        const TSQueryCapture& c = match.captures[index];
+        out.push_back(
+            {ts_node_start_byte(c.node), ts_node_end_byte(c.node), c.index, match.pattern_index});
+    }
+    return out;
+}
+
+std::vector<HighlightRun> Highlighter::runs(const TextBuffer& text, std::size_t start,
+                                            std::size_t end) const {
+    std::vector<HighlightRun> out;
+    end = std::min(end, text.size());
+    if (start >= end) return out;
+    auto caps = captures(text, start, end);
+    // Outer nodes first, and of one node the earlier pattern first: later ones
+    // paint over them.
+    std::stable_sort(caps.begin(), caps.end(), [](const Capture& a, const Capture& b) {
+        if (a.start != b.start) return a.start < b.start;
+        if (a.end != b.end) return a.end > b.end;
+        return a.pattern < b.pattern;
+    });
+    constexpr std::uint32_t NONE = UINT32_MAX;
+    std::vector<std::uint32_t> by_byte(end - start, NONE);
+    for (const Capture& c : caps) {
+        const std::size_t from = std::max(c.start, start), to = std::min(c.end, end);
+        for (std::size_t b = from; b < to; ++b) by_byte[b - start] = c.capture;
+    }
+    for (std::size_t b = 0; b < by_byte.size();) {
+        std::size_t e = b + 1;
+        while (e < by_byte.size() && by_byte[e] == by_byte[b]) ++e;
+        if (by_byte[b] != NONE) out.push_back({start + b, start + e, by_byte[b]});
+        b = e;
+    }
+    return out;
+}
+
+}  // namespace tovik_ui::editor

@@ -1,0 +1,86 @@
+#pragma once
+
+// Syntax tree of the editor's text, kept up to date edit by edit, and the
+// highlight captures over a byte range.
+
+#include <tovik_ui/editor/buffer.hpp>
+#include <tovik_ui/editor/language.hpp>
+
+#include <tree_sitter/api.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tovik_ui::editor {
+
+// One replacement in byte offsets, with the rows and byte columns of its ends
+// (start and old end in the text before, new end in the text after).
+struct TreeEdit {
+    std::size_t start = 0, old_end = 0, new_end = 0;
+    TSPoint start_point{}, old_end_point{}, new_end_point{};
+};
+
+struct Capture {
+    std::size_t start = 0, end = 0;
+    std::uint32_t capture = 0;  // capture id of the language's query
+    std::uint32_t pattern = 0;
+};
+
+// A run of bytes coloured by one capture.
+struct HighlightRun {
+    std::size_t start = 0, end = 0;
+    std::uint32_t capture = 0;
+};
+
+class Highlighter {
+  public:
+    explicit Highlighter(std::shared_ptr<const Language> language);
+    ~Highlighter();
+    Highlighter(const Highlighter&) = delete;
+    Highlighter& operator=(const Highlighter&) = delete;
+
+    const Language& language() const { return *language_; }
+    // Parsing runs in slices of bounded time, so that a large text or one that
+    // sends the parser into long error recovery never stalls the window: the
+    // last complete tree (edited to follow the text) keeps colouring until a
+    // new one is done. Parsing a text version gives up after PARSE_LIMIT of
+    // work; the text then stays without colours until the next edit.
+    static constexpr std::uint64_t PARSE_LIMIT_US = 30'000'000;
+
+    // Starts parsing the whole text afresh.
+    void parse(const TextBuffer& text);
+    // Tells the tree of an edit already made to `text` and starts parsing
+    // again, reusing what the edit left untouched.
+    void edit(const TextBuffer& text, const TreeEdit& e);
+    // Parses for at most `budget_us` microseconds; true while work remains.
+    bool step(const TextBuffer& text, std::uint64_t budget_us);
+    bool pending() const { return pending_; }
+
+    // The captures of nodes that meet [start, end) whose text predicates hold,
+    // in the order the query cursor gives them.
+    std::vector<Capture> captures(const TextBuffer& text, std::size_t start, std::size_t end) const;
+    // What colours each byte of [start, end): of the captures over a byte the
+    // innermost node wins, and of captures of one node the later pattern (a
+    // query lists general patterns before special ones). Runs are ordered and
+    // do not overlap; bytes without a capture are in none.
+    std::vector<HighlightRun> runs(const TextBuffer& text, std::size_t start,
+                                   std::size_t end) const;
+
+    const TSTree* tree() const { return tree_; }
+
+  private:
+    bool holds(const TextBuffer& text, const TSQueryMatch& m) const;
+
+    std::shared_ptr<const Language> language_;
+    TSParser* parser_ = nullptr;
+    TSTree* tree_ = nullptr;
+    TSQueryCursor* cursor_ = nullptr;
+    bool pending_ = false;
+    std::uint64_t spent_us_ = 0;
+};
+
+// The row and byte column of an offset.
+TSPoint point_of(const TextBuffer& text, std::size_t byte);
+
+}  // namespace tovik_ui::editor

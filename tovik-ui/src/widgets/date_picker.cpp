@@ -1,0 +1,293 @@
+#include <tovik_ui/date_picker.hpp>
+#include <tovik_ui/window.hpp>
+
+#include "common.hpp"
+
+#include <chrono>
+#include <cstdio>
+
+namespace tovik_ui {
+
+namespace {
+
+constexpr const char* MONTHS[] = {"January",   "February", "March",    "April",
+                                  "May",       "June",     "July",     "August",
+                                  "September", "October",  "November", "December"};
+constexpr const char* WEEKDAYS[] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+constexpr float DAY_SIZE = 28;
+
+bool leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// Days since 1970-01-01 of a valid date (proleptic Gregorian calendar).
+long days_from_civil(int y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+CalendarDate civil_from_days(long z) {
+    z += 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    const int y = static_cast<int>(static_cast<long>(yoe) + era * 400) + (m <= 2);
+    return {y, m, d};
+}
+
+CalendarDate today() {
+    const auto now = std::chrono::system_clock::now();
+    return civil_from_days(static_cast<long>(
+        std::chrono::duration_cast<std::chrono::days>(now.time_since_epoch()).count()));
+}
+
+std::string two(unsigned v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02u", v % 100);
+    return buf;
+}
+
+}  // namespace
+
+unsigned days_in_month(int year, unsigned month) {
+    static constexpr unsigned DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    return month == 2 && leap(year) ? 29 : DAYS[month - 1];
+}
+
+bool CalendarDate::valid() const {
+    return year >= 1 && year <= 9999 && day >= 1 && day <= days_in_month(year, month);
+}
+
+std::string CalendarDate::shown() const {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02u.%02u.%04d", day, month, year);
+    return buf;
+}
+
+CalendarDate CalendarDate::plus_days(int days) const {
+    return civil_from_days(days_from_civil(year, month, day) + days);
+}
+
+unsigned CalendarDate::weekday() const {
+    // 1970-01-01 was a Thursday (3 counted from Monday).
+    const long z = days_from_civil(year, month, day);
+    return static_cast<unsigned>(((z % 7) + 7 + 3) % 7);
+}
+
+Entity<DatePicker> DatePicker::make(App& app, std::optional<CalendarDate> date,
+                                    std::string placeholder) {
+    DatePicker p;
+    if (date && date->valid()) p.date_ = date;
+    p.placeholder_ = std::move(placeholder);
+    p.cursor_ = p.date_.value_or(today());
+    return app.insert(std::move(p));
+}
+
+void DatePicker::set_date(App& app, const Entity<DatePicker>& picker,
+                          std::optional<CalendarDate> date) {
+    app.update(picker, [&](DatePicker& p, App&) {
+        p.date_ = date && date->valid() ? date : std::nullopt;
+        if (p.date_) p.cursor_ = *p.date_;
+    });
+}
+
+void DatePicker::set_open(App& app, const Entity<DatePicker>& picker, bool open) {
+    app.update(picker, [&](DatePicker& p, App&) {
+        p.open_ = open;
+        if (open) p.cursor_ = p.date_.value_or(p.cursor_);
+    });
+}
+
+void DatePicker::pick(App& app, const Entity<DatePicker>& picker, CalendarDate date) {
+    if (!date.valid()) return;
+    app.update(picker, [&](DatePicker& p, App&) {
+        p.date_ = date;
+        p.cursor_ = date;
+        p.open_ = false;
+    });
+    app.emit(picker, DatePickerEvent{date});
+}
+
+void DatePicker::move_cursor(App& app, const Entity<DatePicker>& picker, int days) {
+    app.update(picker, [&](DatePicker& p, App&) {
+        const CalendarDate next = p.cursor_.plus_days(days);
+        if (next.valid()) p.cursor_ = next;
+    });
+}
+
+void DatePicker::show_month(App& app, const Entity<DatePicker>& picker, int months) {
+    app.update(picker, [&](DatePicker& p, App&) {
+        const int index = p.cursor_.year * 12 + static_cast<int>(p.cursor_.month) - 1 + months;
+        CalendarDate next{index / 12, static_cast<unsigned>(index % 12) + 1, p.cursor_.day};
+        next.day = std::min(next.day, days_in_month(next.year, next.month));
+        if (next.valid()) p.cursor_ = next;
+    });
+}
+
+bool DatePicker::key(App& app, const Entity<DatePicker>& picker, const KeyEvent& ev) {
+    const Keystroke& k = ev.keystroke;
+    if (k.control || k.alt || k.meta) return false;
+    if (!picker->open_) {
+        if (k.key == "enter" || k.key == "space" || k.key == "down") {
+            set_open(app, picker, true);
+            return true;
+        }
+        return false;
+    }
+    if (k.key == "escape") {
+        set_open(app, picker, false);
+        return true;
+    }
+    if (k.key == "enter" || k.key == "space") {
+        pick(app, picker, picker->cursor_);
+        return true;
+    }
+    const int step = k.key == "left"    ? -1
+                     : k.key == "right" ? 1
+                     : k.key == "up"    ? -7
+                     : k.key == "down"  ? 7
+                                        : 0;
+    if (step != 0) {
+        move_cursor(app, picker, step);
+        return true;
+    }
+    if (k.key == "pageup" || k.key == "pagedown") {
+        show_month(app, picker, k.key == "pageup" ? -1 : 1);
+        return true;
+    }
+    return false;
+}
+
+Element date_picker(const Entity<DatePicker>& picker, Window& window, App& app) {
+    const DatePicker& p = picker.get();
+    const std::string id = "date-" + std::to_string(picker.id());
+    const bool focused = window.is_focused(p.focus_);
+    const Hsla ring = widgets::colour(app, "ring");
+    const WeakEntity<DatePicker> weak = picker.downgrade();
+    Element field =
+        div()
+            .with_id(id)
+            .flex_row()
+            .items(Align::Center)
+            .padding(Edges::xy(widgets::CONTROL_PADDING_X, widgets::CONTROL_PADDING_Y))
+            .rounded(widgets::CONTROL_RADIUS)
+            .border(Edges::all(1), focused ? ring : widgets::colour(app, "input_border"))
+            .bg(widgets::colour(app, "background"))
+            .cursor(Cursor::PointingHand)
+            .track_focus(p.focus_)
+            .child(
+                text(p.date_ ? p.date_->shown() : p.placeholder_)
+                    .text_colour(widgets::colour(app, p.date_ ? "foreground" : "muted_foreground")))
+            .on_click([weak](const ClickEvent&, Window&, App& app) {
+                if (auto e = weak.upgrade()) DatePicker::set_open(app, *e, !(*e)->open_);
+            })
+            .on_key_down([weak](const KeyEvent& ev, Window&, App& app) {
+                auto e = weak.upgrade();
+                return e && DatePicker::key(app, *e, ev);
+            })
+            .on_focus_change([weak](bool gained, Window&, App& app) {
+                auto e = weak.upgrade();
+                if (e && !gained && (*e)->open_) DatePicker::set_open(app, *e, false);
+            });
+    if (focused) widgets::focus_ring(field, app);
+    if (!p.open_) return field;
+
+    // The calendar of the cursor's month, weeks from Monday.
+    const CalendarDate c = p.cursor_;
+    const CalendarDate first{c.year, c.month, 1};
+    auto nav = [&](const char* label, const char* suffix, int months) {
+        return div()
+            .with_id(id + suffix)
+            .w(px(DAY_SIZE))
+            .h(px(DAY_SIZE))
+            .centred()
+            .rounded(4)
+            .cursor(Cursor::PointingHand)
+            .child(text(label))
+            .on_click([weak, months](const ClickEvent&, Window&, App& app) {
+                if (auto e = weak.upgrade()) DatePicker::show_month(app, *e, months);
+            });
+    };
+    Element head = div()
+                       .flex_row()
+                       .items(Align::Center)
+                       .justify(Justify::SpaceBetween)
+                       .child(nav("‹", "-previous", -1))
+                       .child(text(std::string(MONTHS[c.month - 1]) + " " + std::to_string(c.year)))
+                       .child(nav("›", "-next", 1));
+    Element grid = div().flex_col().gap(2);
+    Element names = div().flex_row().gap(2);
+    for (const char* d : WEEKDAYS)
+        names.child(div()
+                        .w(px(DAY_SIZE))
+                        .centred()
+                        .child(text(d).text_colour(widgets::colour(app, "muted_foreground"))));
+    grid.child(std::move(names));
+    const unsigned last = days_in_month(c.year, c.month);
+    unsigned day = 1;
+    const unsigned lead = first.weekday();
+    const Hsla accent = widgets::colour(app, "accent");
+    const Hsla primary = widgets::colour(app, "primary");
+    const Hsla primary_fg = widgets::colour(app, "primary_foreground");
+    for (unsigned week = 0; day <= last; ++week) {
+        Element row = div().flex_row().gap(2);
+        for (unsigned wd = 0; wd < 7; ++wd) {
+            if ((week == 0 && wd < lead) || day > last) {
+                row.child(div().w(px(DAY_SIZE)).h(px(DAY_SIZE)));
+                continue;
+            }
+            const CalendarDate d{c.year, c.month, day};
+            const bool picked = p.date_ && *p.date_ == d;
+            Element cell = div()
+                               .with_id(id + "-" + std::to_string(d.year) + "-" + two(d.month) +
+                                        "-" + two(d.day))
+                               .w(px(DAY_SIZE))
+                               .h(px(DAY_SIZE))
+                               .centred()
+                               .rounded(4)
+                               .cursor(Cursor::PointingHand)
+                               .child(text(std::to_string(day)))
+                               .on_click([weak, d](const ClickEvent&, Window&, App& app) {
+                                   if (auto e = weak.upgrade()) DatePicker::pick(app, *e, d);
+                               });
+            if (picked)
+                cell.bg(primary).text_colour(primary_fg);
+            else if (d == c)
+                cell.bg(accent);
+            row.child(std::move(cell));
+            ++day;
+        }
+        grid.child(std::move(row));
+    }
+    Element popup = div()
+                        .with_id(id + "-calendar")
+                        .flex_col()
+                        .gap(6)
+                        .padding(Edges::all(8))
+                        .rounded(widgets::CONTROL_RADIUS)
+                        .border(Edges::all(1), widgets::colour(app, "border"))
+                        .bg(widgets::colour(app, "popover"))
+                        .text_colour(widgets::colour(app, "popover_foreground"))
+                        .block_mouse()
+                        .child(std::move(head))
+                        .child(std::move(grid));
+    // The field stays where it is; the calendar hangs below it.
+    return div()
+        .flex_col()
+        .relative()
+        .child(std::move(field))
+        .child(div()
+                   .absolute()
+                   .top(percent(100))
+                   .left(px(0))
+                   .child(anchored(Corner::TopLeft, {0, 4}, 8, deferred(30, std::move(popup)))));
+}
+
+}  // namespace tovik_ui

@@ -1,0 +1,276 @@
+#include <tovik_ui/select.hpp>
+#include <tovik_ui/window.hpp>
+
+#include <tovik_common/utf8.hpp>
+
+#include "common.hpp"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+
+namespace tovik_ui {
+
+namespace {
+
+constexpr float ROW_HEIGHT = 28;
+constexpr std::size_t VISIBLE_ROWS = 8;
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string lower_case(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = tovik_common::utf8::next_loose(text, pos);
+        append_utf8(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+    }
+    return out;
+}
+
+Entity<Select> Select::make(App& app, std::vector<SelectItem> items, SelectOptions options) {
+    Select s;
+    s.items_ = std::move(items);
+    s.lowered_.reserve(s.items_.size());
+    for (const auto& item : s.items_) s.lowered_.push_back(lower_case(item.title));
+    InputOptions search_options;
+    search_options.placeholder = options.search_placeholder;
+    s.search_ = TextInput::make(app, {}, std::move(search_options));
+    s.options_ = std::move(options);
+    s.filter();
+    Entity<TextInput> search = s.search_;
+    Entity<Select> entity = app.insert(std::move(s));
+    entity->search_events_ =
+        app.subscribe<InputEvent>(search, entity,
+                                  std::function<void(Select&, const InputEvent&, App&)>(
+                                      [](Select& s, const InputEvent& ev, App& app) {
+                                          if (ev.kind != InputEvent::Kind::Change) return;
+                                          s.query_ = s.search_->text();
+                                          s.filter();
+                                          s.scroll_.set_offset(0);
+                                          app.refresh_windows();
+                                      }));
+    return entity;
+}
+
+void Select::filter() {
+    matches_.clear();
+    const std::string q = lower_case(query_);
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (lowered_[i].find(q) != std::string::npos) matches_.push_back(i);
+    highlight_ = 0;
+    if (chosen_)
+        if (auto it = std::find(matches_.begin(), matches_.end(), *chosen_); it != matches_.end())
+            highlight_ = static_cast<std::size_t>(it - matches_.begin());
+}
+
+void Select::choose_value(App& app, const Entity<Select>& select, std::string_view value) {
+    app.update(select, [&](Select& s, App&) {
+        s.chosen_.reset();
+        for (std::size_t i = 0; i < s.items_.size(); ++i)
+            if (s.items_[i].value == value) {
+                s.chosen_ = i;
+                break;
+            }
+    });
+}
+
+void Select::clear(App& app, const Entity<Select>& select) {
+    app.update(select, [](Select& s, App&) { s.chosen_.reset(); });
+}
+
+void Select::set_open(App& app, Window& window, const Entity<Select>& select, bool open) {
+    if (select->open_ == open) return;
+    app.update(select, [&](Select& s, App&) {
+        s.open_ = open;
+        if (open) {
+            s.filter();
+            s.scroll_.set_offset(static_cast<float>(s.highlight_) * ROW_HEIGHT);
+        }
+    });
+    window.focus(open ? select->search_->focus_handle() : select->focus_);
+}
+
+void Select::confirm(App& app, Window& window, const Entity<Select>& select, std::size_t index) {
+    if (index >= select->items_.size()) return;
+    app.update(select, [&](Select& s, App&) { s.chosen_ = index; });
+    set_open(app, window, select, false);
+    app.emit(select, SelectEvent{index});
+}
+
+void Select::move_highlight(App& app, const Entity<Select>& select, int by) {
+    app.update(select, [&](Select& s, App&) {
+        if (s.matches_.empty()) return;
+        const auto last = static_cast<long>(s.matches_.size()) - 1;
+        s.highlight_ =
+            static_cast<std::size_t>(std::clamp(static_cast<long>(s.highlight_) + by, 0L, last));
+        // Keep the highlighted row inside the list's window.
+        const float top = static_cast<float>(s.highlight_) * ROW_HEIGHT;
+        const float view = static_cast<float>(VISIBLE_ROWS) * ROW_HEIGHT;
+        if (top < s.scroll_.offset()) s.scroll_.set_offset(top);
+        if (top + ROW_HEIGHT > s.scroll_.offset() + view)
+            s.scroll_.set_offset(top + ROW_HEIGHT - view);
+    });
+}
+
+bool Select::key(App& app, Window& window, const Entity<Select>& select, const KeyEvent& ev) {
+    const Keystroke& k = ev.keystroke;
+    if (k.control || k.alt || k.meta) return false;
+    if (!select->open_) {
+        if (k.key == "enter" || k.key == "space" || k.key == "down") {
+            set_open(app, window, select, true);
+            return true;
+        }
+        return false;
+    }
+    if (k.key == "escape") {
+        set_open(app, window, select, false);
+        return true;
+    }
+    if (k.key == "up" || k.key == "down") {
+        move_highlight(app, select, k.key == "up" ? -1 : 1);
+        return true;
+    }
+    if (k.key == "pageup" || k.key == "pagedown") {
+        move_highlight(app, select, (k.key == "pageup" ? -1 : 1) * static_cast<int>(VISIBLE_ROWS));
+        return true;
+    }
+    if (k.key == "enter") {
+        if (!select->matches_.empty())
+            confirm(app, window, select, select->matches_[select->highlight_]);
+        return true;
+    }
+    return false;
+}
+
+Element select(const Entity<Select>& entity, Window& window, App& app) {
+    const Select& s = entity.get();
+    const std::string id = "select-" + std::to_string(entity.id());
+    const WeakEntity<Select> weak = entity.downgrade();
+    const bool focused = window.is_focused(s.focus_);
+    const Hsla ring = widgets::colour(app, "ring");
+    const SelectItem* chosen = s.chosen_item();
+    Element field =
+        div()
+            .with_id(id)
+            .flex_row()
+            .items(Align::Center)
+            .padding(Edges::xy(widgets::CONTROL_PADDING_X, widgets::CONTROL_PADDING_Y))
+            .rounded(widgets::CONTROL_RADIUS)
+            .border(Edges::all(1), focused ? ring : widgets::colour(app, "input_border"))
+            .bg(widgets::colour(app, "background"))
+            .cursor(Cursor::PointingHand)
+            .track_focus(s.focus_)
+            .child(
+                text(chosen ? chosen->title : s.options_.placeholder)
+                    .truncate()
+                    .text_colour(widgets::colour(app, chosen ? "foreground" : "muted_foreground"))
+                    .grow(1))
+            .child(svg("icons/chevron-down.svg").w(px(14)).h(px(14)))
+            .on_click([weak](const ClickEvent&, Window& w, App& app) {
+                if (auto e = weak.upgrade()) Select::set_open(app, w, *e, !(*e)->open_);
+            });
+    if (focused) widgets::focus_ring(field, app);
+    // Keys reach the select from its own field and from the search input.
+    auto keys = [weak](const KeyEvent& ev, Window& w, App& app) {
+        auto e = weak.upgrade();
+        return e && Select::key(app, w, *e, ev);
+    };
+    field.on_key_down(keys);
+    if (!s.open_) return field;
+
+    // Only the rows in view are made; spacers stand for the others.
+    const float offset = s.scroll_.offset();
+    const std::size_t count = s.matches_.size();
+    const std::size_t first = std::min(count, static_cast<std::size_t>(offset / ROW_HEIGHT));
+    const std::size_t end = std::min(count, first + VISIBLE_ROWS + 1);
+    Element list = div()
+                       .with_id(id + "-list")
+                       .flex_col()
+                       .max_h(px(ROW_HEIGHT * static_cast<float>(VISIBLE_ROWS)))
+                       .track_scroll(s.scroll_);
+    list.child(div().fixed().h(px(ROW_HEIGHT * static_cast<float>(first))));
+    const Hsla hover = widgets::colour(app, "list_hover");
+    const Hsla active = widgets::colour(app, "list_active");
+    for (std::size_t i = first; i < end; ++i) {
+        const std::size_t index = s.matches_[i];
+        Element row = div()
+                          .with_id(id + "-" + std::to_string(index))
+                          .fixed()
+                          .h(px(ROW_HEIGHT))
+                          .flex_row()
+                          .items(Align::Center)
+                          .padding(Edges::xy(8, 0))
+                          .rounded(4)
+                          .cursor(Cursor::PointingHand)
+                          .pressed_bg(active)
+                          .child(text(s.items_[index].title).truncate())
+                          .on_click([weak, index](const ClickEvent&, Window& w, App& app) {
+                              if (auto e = weak.upgrade()) Select::confirm(app, w, *e, index);
+                          });
+        if (i == s.highlight_) row.bg(hover);
+        if (s.chosen_ == index) row.bg(active);
+        list.child(std::move(row));
+    }
+    list.child(div().fixed().h(px(ROW_HEIGHT * static_cast<float>(count - end))));
+    // The search input's keys go to the list first (arrows, Enter, Escape).
+    Element search = text_input(s.search_, window, app);
+    search.on_key_down(
+        [keys, typing = search.on().key_down](const KeyEvent& ev, Window& w, App& app) {
+            return keys(ev, w, app) || (typing && typing(ev, w, app));
+        });
+    Element popup = div()
+                        .with_id(id + "-popup")
+                        .flex_col()
+                        .gap(4)
+                        .w(px(320))
+                        .padding(Edges::all(4))
+                        .rounded(widgets::CONTROL_RADIUS)
+                        .border(Edges::all(1), widgets::colour(app, "border"))
+                        .bg(widgets::colour(app, "popover"))
+                        .text_colour(widgets::colour(app, "popover_foreground"))
+                        .block_mouse()
+                        .child(std::move(search))
+                        .child(std::move(list));
+    // A click beside the open list closes it.
+    Element scrim =
+        anchored_to_window(div()
+                               .with_id(id + "-scrim")
+                               .w(px(window.size().width))
+                               .h(px(window.size().height))
+                               .block_mouse()
+                               .on_mouse_down([weak](const MouseEvent&, Window& w, App& app) {
+                                   if (auto e = weak.upgrade()) Select::set_open(app, w, *e, false);
+                               }));
+    return div()
+        .flex_col()
+        .relative()
+        .child(std::move(field))
+        .child(deferred(29, std::move(scrim)))
+        .child(div()
+                   .absolute()
+                   .top(percent(100))
+                   .left(px(0))
+                   .child(anchored(Corner::TopLeft, {0, 4}, 8, deferred(30, std::move(popup)))));
+}
+
+}  // namespace tovik_ui
