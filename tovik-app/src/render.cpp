@@ -12,6 +12,7 @@
 #include <tovik_gui_next/motion.hpp>
 #include <tovik_gui_next/motion/tween.hpp>
 #include <tovik_gui_next/parts/button.hpp>
+#include <tovik_gui_next/parts/chip.hpp>
 #include <tovik_gui_next/parts/chrome.hpp>
 #include <tovik_gui_next/parts/notice.hpp>
 #include <tovik_gui_next/parts/palette.hpp>

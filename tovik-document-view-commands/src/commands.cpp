@@ -233,7 +233,7 @@ void CommandsView::changed(std::optional<Write> write, App& app) {
 
 void CommandsView::execute(Window& window, App& app) {
     State& s = *state_;
-    auto command = s.draft.command();
+    auto command = s.draft.command(app);
     if (!command || !*command) return;
     carry_out(**command, std::nullopt, app);
     drop(app);
@@ -363,7 +363,7 @@ void CommandsView::cancel_looking(App& app) {
 
 void CommandsView::look_ahead(App& app) {
     State& s = *state_;
-    auto command = s.draft.command();
+    auto command = s.draft.command(app);
     if (!command) {
         s.ahead = ahead::Idle{};
         cancel_looking(app);
@@ -425,6 +425,48 @@ void CommandsView::look_ahead(App& app) {
 
 // --- the console
 
+void CommandsView::watch_inputs(Window& window, App& app) {
+    State& s = *state_;
+    auto self = s.self.upgrade();
+    if (!self) return;
+    Window* at = &window;
+    // Enter in a text input runs the command; every other event of an input
+    // checks ahead again.
+    auto input = [&](const std::string& key, const tovik_ui::Entity<tovik_ui::TextInput>& e) {
+        s.draft.subscriptions.push_back(app.subscribe<tovik_ui::InputEvent>(
+            e, *self,
+            std::function<void(CommandsView&, const tovik_ui::InputEvent&, App&)>(
+                [key, at](CommandsView& v, const tovik_ui::InputEvent& ev, App& app) {
+                    v.input_event(key, ev.kind == tovik_ui::InputEvent::Kind::PressEnter, *at, app);
+                })));
+    };
+    auto other = [&]<class E, class T>(const std::string& key, const tovik_ui::Entity<T>& e) {
+        s.draft.subscriptions.push_back(
+            app.subscribe<E>(e, *self,
+                             std::function<void(CommandsView&, const E&, App&)>(
+                                 [key, at](CommandsView& v, const E&, App& app) {
+                                     v.input_event(key, false, *at, app);
+                                 })));
+    };
+    for (const auto& [key, c] : s.draft.controls) {
+        if (const auto* t = std::get_if<draft::control::Text>(&c)) {
+            input(key, t->input);
+            continue;
+        }
+        const auto* f = std::get_if<draft::control::Field>(&c);
+        if (!f) continue;
+        using Editor = tovik_document_fields::Editor;
+        const auto& control = f->editor.control();
+        if (const auto* l = std::get_if<Editor::Line>(&control)) input(key, l->input);
+        if (const auto* a = std::get_if<Editor::Area>(&control)) input(key, a->input);
+        if (const auto* n = std::get_if<Editor::Number>(&control)) input(key, n->input);
+        if (const auto* d = std::get_if<Editor::Date>(&control))
+            other.template operator()<tovik_ui::DatePickerEvent>(key, d->picker);
+        if (const auto* k = std::get_if<Editor::Code>(&control))
+            other.template operator()<tovik_ui::SelectEvent>(key, k->select);
+    }
+}
+
 void CommandsView::reoffer() {
     State& s = *state_;
     if (s.line.typed() || s.line.selected != 0) return;
@@ -457,7 +499,7 @@ void CommandsView::line_key(std::string_view key, bool control, std::string_view
                             Window& window, App& app) {
     State& s = *state_;
     const auto k = console::action::key_of(key, control);
-    if (s.draft.writing(window)) {
+    if (s.draft.writing(window, app)) {
         if (k == console::action::Key::Escape) back_to_list(window, app);
         return;
     }
@@ -529,7 +571,7 @@ void CommandsView::take(std::size_t row, Window& window, App& app) {
         s.line.query.clear();
         s.line.selected = 0;
         s.line.open = false;
-        if (!s.draft.focus_first(window)) window.focus(s.line.focus);
+        if (!s.draft.focus_first(window, app)) window.focus(s.line.focus);
         app.notify(s.id);
         return;
     }
@@ -541,11 +583,12 @@ void CommandsView::pick(std::size_t position, Window& window, App& app) {
     if (position >= s.catalogue.offers.tools.size()) return;
     const Known* k = s.current();
     const std::string line = k ? k->facts.next_line : std::string("1");
-    s.draft.set_tool(*s.catalogue.offers.tools[position], s.history.document(), line);
+    s.draft.set_tool(*s.catalogue.offers.tools[position], s.history.document(), line, window, app);
+    watch_inputs(window, app);
     s.line.query.clear();
     s.line.selected = 0;
     s.line.open = false;
-    if (!s.draft.focus_first(window)) window.focus(s.line.focus);
+    if (!s.draft.focus_first(window, app)) window.focus(s.line.focus);
     look_ahead(app);
     app.notify(s.id);
 }
@@ -562,9 +605,9 @@ void CommandsView::drop(App& app) {
 
 void CommandsView::clear_field(std::string_view key, Window& window, App& app) {
     State& s = *state_;
-    const bool had_focus = s.draft.writing_at(key, window);
+    const bool had_focus = s.draft.writing_at(key, window, app);
     s.draft.clear(key);
-    if (had_focus && !s.draft.focus_first(window)) window.focus(s.line.focus);
+    if (had_focus && !s.draft.focus_first(window, app)) window.focus(s.line.focus);
     look_ahead(app);
     app.notify(s.id);
 }
@@ -587,7 +630,7 @@ void CommandsView::input_event(std::string_view, bool enter, Window& window, App
 
 void CommandsView::type_into(std::string_view key, std::string_view text, Window& window,
                              App& app) {
-    state_->draft.set_text(key, text);
+    state_->draft.set_text(key, text, window, app);
     input_event(key, false, window, app);
 }
 

@@ -41,12 +41,14 @@ const Field* Draft::field(std::string_view key) const {
 }
 
 void Draft::set_tool(const tovik_commands::meta::tool::Tool& t, std::string_view text,
-                     std::string_view line_identifier) {
+                     std::string_view line_identifier, tovik_ui::Window& window,
+                     tovik_ui::App& app) {
     tool = &t;
     fields = t.fields();
     controls.clear();
     instances.clear();
     cleared.clear();
+    subscriptions.clear();
     for (const Field* f : Field::flatten(fields)) {
         switch (f->kind) {
             case Field::Kind::Term: {
@@ -55,9 +57,9 @@ void Draft::set_tool(const tovik_commands::meta::tool::Tool& t, std::string_view
                 tovik_document_fields::EditorOptions options;
                 options.multi_line = term.semantic == SemanticType::Text;
                 controls.insert_or_assign(
-                    f->key,
-                    control::Field{tovik_document_fields::Editor::make(
-                        tovik_document_fields::kind_of(term, initial), term, initial, options)});
+                    f->key, control::Field{tovik_document_fields::Editor::make(
+                                tovik_document_fields::kind_of(term, initial), term, initial,
+                                options, window, app)});
                 break;
             }
             case Field::Kind::Index:
@@ -66,7 +68,8 @@ void Draft::set_tool(const tovik_commands::meta::tool::Tool& t, std::string_view
             case Field::Kind::Group:
                 break;
             case Field::Kind::Plain:
-                controls.insert_or_assign(f->key, control::Text{});
+                controls.insert_or_assign(
+                    f->key, control::Text{tovik_ui::TextInput::make(app, std::string())});
                 break;
             case Field::Kind::Pick:
                 controls.insert_or_assign(f->key, control::Choice{{}, f->list});
@@ -161,7 +164,8 @@ void Draft::clear(std::string_view key) {
         cleared.insert(std::string(key));
 }
 
-std::optional<std::expected<tovik_commands::meta::Meta, Incomplete>> Draft::command() const {
+std::optional<std::expected<tovik_commands::meta::Meta, Incomplete>> Draft::command(
+    tovik_ui::App& app) const {
     if (tool == nullptr) return std::nullopt;
     tovik_commands::meta::field::Values values;
     for (const auto& [key, c] : controls) {
@@ -170,10 +174,10 @@ std::optional<std::expected<tovik_commands::meta::Meta, Incomplete>> Draft::comm
             continue;
         }
         if (const auto* f = std::get_if<control::Field>(&c)) {
-            auto text = f->editor.text(tovik_format_en16931::date::DateStyle::Hyphenated);
+            auto text = f->editor.text(tovik_format_en16931::date::DateStyle::Hyphenated, app);
             if (!text.empty()) values.emplace(key, std::move(text));
         } else if (const auto* t = std::get_if<control::Text>(&c)) {
-            const auto text = trim(t->input.text);
+            const auto text = trim(t->input->text());
             if (!text.empty()) values.emplace(key, std::string(text));
         } else if (const auto* pick = std::get_if<control::Pick>(&c)) {
             if (pick->position) values.emplace(key, fmt::format("{}", *pick->position));
@@ -190,34 +194,38 @@ std::optional<std::expected<tovik_commands::meta::Meta, Incomplete>> Draft::comm
 
 namespace {
 
-const tovik_ui::FocusHandle* focus_of(const Control& c) {
-    if (const auto* f = std::get_if<control::Field>(&c)) return &f->editor.handle();
-    if (const auto* t = std::get_if<control::Text>(&c)) return &t->input.focus;
+const tovik_ui::FocusHandle* focus_of(const Control& c, tovik_ui::App& app) {
+    if (const auto* f = std::get_if<control::Field>(&c)) return &f->editor.handle(app);
+    if (const auto* t = std::get_if<control::Text>(&c)) return &t->input->focus_handle();
     return nullptr;
 }
 
 }  // namespace
 
-bool Draft::writing(const tovik_ui::Window& window) const {
+bool Draft::writing(tovik_ui::Window& window, tovik_ui::App& app) const {
     for (const auto& [key, c] : controls)
-        if (const auto* h = focus_of(c); h && window.is_focused(*h)) return true;
+        if (const auto* h = focus_of(c, app); h && window.is_focused(*h)) return true;
     return false;
 }
 
-bool Draft::writing_at(std::string_view key, const tovik_ui::Window& window) const {
+bool Draft::writing_at(std::string_view key, tovik_ui::Window& window, tovik_ui::App& app) const {
     const auto c = controls.find(key);
     if (c == controls.end()) return false;
-    const auto* h = focus_of(c->second);
+    const auto* h = focus_of(c->second, app);
     return h != nullptr && window.is_focused(*h);
 }
 
-bool Draft::focus_first(tovik_ui::Window& window) const {
+bool Draft::focus_first(tovik_ui::Window& window, tovik_ui::App& app) const {
     for (const Field* f : Field::flatten(fields)) {
         if (cleared.contains(f->key)) continue;
         const auto c = controls.find(f->key);
         if (c == controls.end()) continue;
-        if (const auto* h = focus_of(c->second)) {
-            window.focus(*h);
+        if (const auto* field = std::get_if<control::Field>(&c->second)) {
+            field->editor.focus(window, app);
+            return true;
+        }
+        if (const auto* t = std::get_if<control::Text>(&c->second)) {
+            window.focus(t->input->focus_handle());
             return true;
         }
     }
@@ -231,16 +239,14 @@ bool Draft::needs_line() const {
     return false;
 }
 
-void Draft::set_text(std::string_view key, std::string_view text) {
+void Draft::set_text(std::string_view key, std::string_view text, tovik_ui::Window& window,
+                     tovik_ui::App& app) {
     const auto c = controls.find(key);
     if (c == controls.end()) return;
-    if (auto* f = std::get_if<control::Field>(&c->second)) {
-        // A code is typed as a search: the exact code, once typed, is chosen.
-        if (auto* code = std::get_if<tovik_document_fields::CodeSelect>(&f->editor.control()))
-            code->query = std::string(text);
-        f->editor.set_text(text);
-    } else if (auto* t = std::get_if<control::Text>(&c->second))
-        t->input.text = std::string(text);
+    if (auto* f = std::get_if<control::Field>(&c->second))
+        f->editor.set_text(text, window, app);
+    else if (auto* t = std::get_if<control::Text>(&c->second))
+        tovik_ui::TextInput::set_text(app, t->input, text);
 }
 
 }  // namespace tovik_document_view_commands::draft

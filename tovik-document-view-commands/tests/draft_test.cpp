@@ -27,8 +27,13 @@ std::size_t EXAMPLE5_LINE_AT(int n) {
     return s.find("<cbc:ID>" + std::to_string(n) + "</cbc:ID>", s.find("<cac:InvoiceLine>"));
 }
 
+fixture::Headless& H() {
+    static fixture::Headless h;
+    return h;
+}
+
 std::string arguments(const Draft& d) {
-    auto c = d.command();
+    auto c = d.command(H().app);
     if (!c) return "none";
     if (!*c) return "incomplete: " + c->error().message();
     return (*c)->to_arguments().dump();
@@ -36,21 +41,22 @@ std::string arguments(const Draft& d) {
 
 TEST(Draft, ControlsFollowTheFieldKindsAndTheLineIdentifierIsFilledIn) {
     Draft d;
-    d.set_tool(*tool::find("add_line"), EXAMPLE1(), "21");
+    d.set_tool(*tool::find("add_line"), EXAMPLE1(), "21", H().window, H().app);
     ASSERT_TRUE(d.controls.contains("identifier"));
     const auto& id = std::get<control::Field>(d.controls.at("identifier"));
-    EXPECT_EQ(id.editor.text({}), "21");
+    EXPECT_EQ(id.editor.text({}, H().app), "21");
     EXPECT_TRUE(std::holds_alternative<control::Field>(d.controls.at("net_price")));
-    EXPECT_EQ(std::get<control::Field>(d.controls.at("name")).editor.text({}), "");
+    EXPECT_EQ(std::get<control::Field>(d.controls.at("name")).editor.text({}, H().app), "");
     // Without the required values the draft names what is missing.
     EXPECT_EQ(arguments(d).rfind("incomplete: Es fehlt: ", 0), 0u) << arguments(d);
 
-    d.set_text("name", "Chair");
-    d.set_text("quantity", "2");
-    for (const char* typed : {"C", "C6", "C62"}) d.set_text("unit", typed);  // typed as a search
-    d.set_text("net_price", "10");
-    d.set_text("vat_category", "S");
-    d.set_text("vat_rate", "21");
+    d.set_text("name", "Chair", H().window, H().app);
+    d.set_text("quantity", "2", H().window, H().app);
+    for (const char* typed : {"C", "C6", "C62"})
+        d.set_text("unit", typed, H().window, H().app);  // typed as a search
+    d.set_text("net_price", "10", H().window, H().app);
+    d.set_text("vat_category", "S", H().window, H().app);
+    d.set_text("vat_rate", "21", H().window, H().app);
     EXPECT_EQ(arguments(d),
               R"({"identifier":"21","name":"Chair","quantity":"2","unit":"C62","net_price":"10",)"
               R"("vat_category":"S","vat_rate":"21"})");
@@ -58,7 +64,7 @@ TEST(Draft, ControlsFollowTheFieldKindsAndTheLineIdentifierIsFilledIn) {
 
 TEST(Draft, ChoosingALineTogglesAndReplacesForASingleChoice) {
     Draft d;
-    d.set_tool(*tool::find("set_line_price"), EXAMPLE1(), "21");
+    d.set_tool(*tool::find("set_line_price"), EXAMPLE1(), "21", H().window, H().app);
     ASSERT_TRUE(std::holds_alternative<control::Choice>(d.controls.at("line")));
     ASSERT_EQ(d.instances.at("line").size(), 20u);
     EXPECT_EQ(named(d.instances.at("line")[0]), "1");
@@ -94,7 +100,7 @@ const std::string& TWO_ALLOWANCES() {
 
 TEST(Draft, ChoicesFollowTheTextAndPositionsListTheChosenLinesInstances) {
     Draft d;
-    d.set_tool(*tool::find("remove_line_allowance"), TWO_ALLOWANCES(), "4");
+    d.set_tool(*tool::find("remove_line_allowance"), TWO_ALLOWANCES(), "4", H().window, H().app);
     ASSERT_EQ(d.instances.at("line").size(), 3u);
     // Line allowances stand only in lines: without a chosen line there are none.
     EXPECT_TRUE(d.instances.at("at").empty());
@@ -125,10 +131,10 @@ TEST(Draft, ChoicesFollowTheTextAndPositionsListTheChosenLinesInstances) {
 TEST(Draft, ClearedFieldsAreSentEmptyAndPassedOverByTheFocus) {
     fixture::Headless h;
     Draft d;
-    d.set_tool(*tool::find("set_line_price"), EXAMPLE1(), "21");
+    d.set_tool(*tool::find("set_line_price"), EXAMPLE1(), "21", H().window, H().app);
     d.choose("line", 0, EXAMPLE1());
-    d.set_text("net_price", "5");
-    d.set_text("gross_price", "7");
+    d.set_text("net_price", "5", H().window, H().app);
+    d.set_text("gross_price", "7", H().window, H().app);
     d.clear("gross_price");
     const auto built = arguments(d);
     EXPECT_NE(built.find(R"("gross_price":"")"), std::string::npos) << built;
@@ -138,15 +144,15 @@ TEST(Draft, ClearedFieldsAreSentEmptyAndPassedOverByTheFocus) {
 
     // The first field taking the focus is net_price (line is a choice).
     d.clear("net_price");
-    ASSERT_TRUE(d.focus_first(h.window));
-    EXPECT_FALSE(d.writing_at("net_price", h.window));
-    EXPECT_TRUE(d.writing(h.window));
-    EXPECT_TRUE(d.writing_at(d.fields.at(2).key, h.window)) << d.fields.at(2).key;
+    ASSERT_TRUE(d.focus_first(h.window, h.app));
+    EXPECT_FALSE(d.writing_at("net_price", h.window, h.app));
+    EXPECT_TRUE(d.writing(h.window, h.app));
+    EXPECT_TRUE(d.writing_at(d.fields.at(2).key, h.window, h.app)) << d.fields.at(2).key;
 }
 
 TEST(Draft, AFreeTextOfBlanksGivesNoValue) {
     Draft d;
-    d.set_tool(*tool::find("remove_note"), EXAMPLE1(), "1");
+    d.set_tool(*tool::find("remove_note"), EXAMPLE1(), "1", H().window, H().app);
     // remove_note chooses its note by position; no free text here, so take a
     // tool with a plain field when there is one.
     const tool::Tool* plain = nullptr;
@@ -161,18 +167,18 @@ TEST(Draft, AFreeTextOfBlanksGivesNoValue) {
         if (plain) break;
     }
     ASSERT_TRUE(plain);
-    d.set_tool(*plain, EXAMPLE1(), "1");
-    d.set_text(key, "   ");
-    const auto c = d.command();
+    d.set_tool(*plain, EXAMPLE1(), "1", H().window, H().app);
+    d.set_text(key, "   ", H().window, H().app);
+    const auto c = d.command(H().app);
     ASSERT_TRUE(c && !*c) << plain->name;
     EXPECT_NE(c->error().message().find("Es fehlt"), std::string::npos) << c->error().message();
 }
 
 TEST(Draft, NoToolNoCommand) {
     Draft d;
-    EXPECT_FALSE(d.command());
+    EXPECT_FALSE(d.command(H().app));
     fixture::Headless h;
-    EXPECT_FALSE(d.focus_first(h.window));
+    EXPECT_FALSE(d.focus_first(h.window, h.app));
 }
 
 }  // namespace

@@ -202,7 +202,8 @@ TEST_F(Tree, KeysReachTheFieldOrTheConsoleAndClicksOpenAndCloseThePicker) {
     // Keys that come faster than frames all land.
     window->key_down({*tovik_ui::Keystroke::parse("2"), "2"});
     window->key_down({*tovik_ui::Keystroke::parse("3"), "3"});
-    EXPECT_NE(text_of("input-number").find("K-23"), std::string::npos);
+    EXPECT_EQ(std::get<draft::control::Field>(s().draft.controls.at("number")).editor.text({}, app),
+              "K-23");
     press("backspace");
     press("enter");
     EXPECT_EQ(view->count(), 1u);

@@ -311,7 +311,7 @@ TEST_F(View, TheLookAheadWaitsForTheLastKeystrokeAndCounts) {
 TEST_F(View, ExecuteRunsTheDraftAndGoesBackToTheLine) {
     settle();
     view->pick(*s().catalogue.position_of("set_invoice_number"), h.window, app);
-    EXPECT_TRUE(s().draft.writing(h.window));
+    EXPECT_TRUE(s().draft.writing(h.window, app));
     view->type_into("number", "NEW-5", h.window, app);
     view->input_event("number", true, h.window, app);
     EXPECT_EQ(view->count(), 1u);
@@ -393,7 +393,7 @@ TEST_F(View, DraftsOfEveryFamilyBuildTheirCommands) {
         for (const auto& [key, text] : c.typed) view->type_into(key, text, h.window, app);
         for (const auto& [key, index] : c.chosen) view->choose(key, index, app);
         for (const auto* key : c.cleared) view->clear_field(key, h.window, app);
-        const auto command = s().draft.command();
+        const auto command = s().draft.command(app);
         ASSERT_TRUE(command);
         std::string fields;
         for (const auto* f : draft::Field::flatten(s().draft.fields)) fields += f->key + " ";
@@ -468,7 +468,7 @@ TEST_F(View, ConsoleKeys) {
     EXPECT_FALSE(s().line.open);
     // Keys typed in a field never reach the query; Escape returns to the list
     // with the drafted action selected.
-    ASSERT_TRUE(s().draft.writing(h.window));
+    ASSERT_TRUE(s().draft.writing(h.window, app));
     type("x");
     EXPECT_EQ(s().line.query, "");
     key("escape");
@@ -480,7 +480,7 @@ TEST_F(View, ConsoleKeys) {
     // Taking the drafted action again keeps what was typed.
     view->type_into("number", "KEEP", h.window, app);
     view->take(matched[s().line.selected], h.window, app);
-    EXPECT_EQ(std::get<draft::control::Field>(s().draft.controls.at("number")).editor.text({}),
+    EXPECT_EQ(std::get<draft::control::Field>(s().draft.controls.at("number")).editor.text({}, app),
               "KEEP");
     // Backspace on an empty query (focus on the line) drops the draft.
     h.window.focus(s().line.focus);

@@ -118,6 +118,8 @@ class CommandsView final : public tovik_ui::View {
     void start_checking(tovik_ui::App& app);
     void check_next(std::uint64_t generation, std::size_t at, tovik_ui::App& app);
     void cancel_looking(tovik_ui::App& app);
+    // Subscribes to the events of the draft's inputs.
+    void watch_inputs(tovik_ui::Window& window, tovik_ui::App& app);
     std::optional<std::size_t> drafted_row() const;
 
     std::unique_ptr<State> state_;

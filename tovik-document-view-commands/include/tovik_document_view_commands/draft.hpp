@@ -9,7 +9,9 @@
 #include <tovik_commands/meta/instance.hpp>
 #include <tovik_document_fields/fields.hpp>
 
+#include <tovik_ui/app.hpp>
 #include <tovik_ui/element.hpp>
+#include <tovik_ui/input.hpp>
 
 #include <cstddef>
 #include <expected>
@@ -37,20 +39,14 @@ using tovik_commands::meta::field::Field;
 using tovik_commands::meta::field::Incomplete;
 using tovik_commands::meta::instance::Instance;
 
-// A plain single-line input: its text and its focus.
-struct TextInput {
-    std::string text;
-    tovik_ui::FocusHandle focus;
-};
-
 namespace control {
 // A business-term field: its field editor.
 struct Field {
     tovik_document_fields::Editor editor;
 };
-// A free-text field.
+// A free-text field: a plain single-line input.
 struct Text {
-    TextInput input;
+    tovik_ui::Entity<tovik_ui::TextInput> input;
 };
 // A position field: the chosen position among its instances.
 struct Pick {
@@ -83,7 +79,7 @@ class Draft {
     // Starts a draft of the tool; a line identifier field (BT-126) starts with
     // `line_identifier`.
     void set_tool(const tovik_commands::meta::tool::Tool& tool, std::string_view text,
-                  std::string_view line_identifier);
+                  std::string_view line_identifier, tovik_ui::Window& window, tovik_ui::App& app);
     // Lists the instances in the current text and drops choices past them.
     void look(std::string_view text);
     // Chooses or unchooses one instance of a field.
@@ -92,19 +88,23 @@ class Draft {
     // Marks the field to be emptied, or takes the mark off.
     void clear(std::string_view key);
     // None without a tool; else the command or what it lacks.
-    std::optional<std::expected<tovik_commands::meta::Meta, Incomplete>> command() const;
+    std::optional<std::expected<tovik_commands::meta::Meta, Incomplete>> command(
+        tovik_ui::App& app) const;
     // Whether an input of the draft (or of that field) holds the keyboard focus.
-    bool writing(const tovik_ui::Window& window) const;
-    bool writing_at(std::string_view key, const tovik_ui::Window& window) const;
+    bool writing(tovik_ui::Window& window, tovik_ui::App& app) const;
+    bool writing_at(std::string_view key, tovik_ui::Window& window, tovik_ui::App& app) const;
     // Focuses the first field that takes the focus; false when none does.
-    bool focus_first(tovik_ui::Window& window) const;
+    bool focus_first(tovik_ui::Window& window, tovik_ui::App& app) const;
     // Whether an instance field has no chosen instance yet.
     bool needs_line() const;
     // The field with this key, or null.
     const Field* field(std::string_view key) const;
 
-    // Sets the text of a field's input (typing, in tests and for the inputs).
-    void set_text(std::string_view key, std::string_view text);
+    // Shows a text in a field's input, as if typed (no input event).
+    void set_text(std::string_view key, std::string_view text, tovik_ui::Window& window,
+                  tovik_ui::App& app);
+    // The watching of the inputs' events; dropping them stops it.
+    std::vector<tovik_ui::Subscription> subscriptions;
 };
 
 }  // namespace tovik_document_view_commands::draft

@@ -7,6 +7,10 @@
 #include <tovik_gui_next/parts/chip.hpp>
 #include <tovik_gui_next/parts/chrome.hpp>
 
+#include <tovik_ui/date_picker.hpp>
+#include <tovik_ui/input.hpp>
+#include <tovik_ui/select.hpp>
+
 #include <tovik_commands/meta/tool.hpp>
 
 #include <fmt/format.h>
@@ -96,106 +100,27 @@ Element faint(const Tokens& t, std::string_view s) {
     return div().text_size(12).text_colour(t.text[2]).child(s);
 }
 
-// The text an input shows, for the stand-in input below.
-std::optional<std::string> typed_text(const draft::Control& c) {
-    if (const auto* f = std::get_if<draft::control::Field>(&c)) {
-        const auto& control = f->editor.control();
-        if (const auto* l = std::get_if<tovik_document_fields::Line>(&control)) return l->text;
-        if (const auto* a = std::get_if<tovik_document_fields::Area>(&control)) return a->text;
-        if (const auto* n = std::get_if<tovik_document_fields::Number>(&control)) return n->text;
-        if (const auto* code = std::get_if<tovik_document_fields::CodeSelect>(&control))
-            return code->query;
-        return std::nullopt;
-    }
-    if (const auto* t = std::get_if<draft::control::Text>(&c)) return t->input.text;
-    return std::nullopt;
-}
-
-const tovik_ui::FocusHandle* focus_of(const draft::Control& c) {
-    if (const auto* f = std::get_if<draft::control::Field>(&c)) return &f->editor.handle();
-    if (const auto* t = std::get_if<draft::control::Text>(&c)) return &t->input.focus;
-    return nullptr;
-}
-
-// A one-line input over a control's text: typing and Backspace edit it, Enter
-// runs the command, Escape goes on to the console. It stands in for the
-// widget toolkit's input where the toolkit offers none.
-Element line_input(const State& s, const Tokens& t, const std::string& key, const draft::Control& c,
-                   std::string_view placeholder, Window& window) {
-    const auto* focus = focus_of(c);
-    const std::string text = typed_text(c).value_or("");
-    const bool focused = focus && window.is_focused(*focus);
-    Element box = div()
-                      .with_id(fmt::format("input-{}", key))
-                      .flex_row()
-                      .items(tovik_ui::Align::Center)
-                      .h(px(28))
-                      .padding(Edges::xy(8, 0))
-                      .rounded(6)
-                      .bg(t.surface[3])
-                      .border(Edges::all(1), focused ? t.accent : t.edge(0.14f))
-                      .text_size(13)
-                      .truncate()
-                      .cursor(tovik_ui::Cursor::Text);
-    if (text.empty())
-        box.child(div().text_colour(t.text[3]).child(placeholder));
-    else
-        box.child(div().text_colour(t.text[0]).child(text));
-    if (!focus) return box;
-    box.track_focus(*focus);
-    auto weak = s.self;
-    const tovik_ui::FocusHandle handle = *focus;
-    box.on_click([weak, handle](const tovik_ui::ClickEvent&, Window& w, App& app) {
-        w.focus(handle);
-        if (auto v = weak.upgrade()) app.notify(v->id());
-    });
-    box.on_key_down([weak, key](const tovik_ui::KeyEvent& ev, Window& w, App& app) {
-        auto v = weak.upgrade();
-        if (!v) return false;
-        // The text as it is now: keys may come faster than frames.
-        const auto& controls = (*v)->state().draft.controls;
-        const auto c = controls.find(key);
-        if (c == controls.end()) return false;
-        const std::string text = typed_text(c->second).value_or("");
-        const auto& k = ev.keystroke;
-        if (k.key == "enter" && !k.control && !k.alt) {
-            (*v)->input_event(key, true, w, app);
-            return true;
-        }
-        if (k.key == "backspace") {
-            std::string next = text;
-            while (!next.empty() && (static_cast<unsigned char>(next.back()) & 0xC0) == 0x80)
-                next.pop_back();
-            if (!next.empty()) next.pop_back();
-            (*v)->type_into(key, next, w, app);
-            return true;
-        }
-        if (!ev.text.empty() && !k.control && !k.alt && !k.meta) {
-            (*v)->type_into(key, text + ev.text, w, app);
-            return true;
-        }
-        return false;
-    });
-    return box;
-}
-
-Element editor(const State& s, const Tokens& t, const Field& f, Window& window) {
+// The editor of a term or free-text field: the toolkit's input, date picker
+// or searchable select over the draft's control.
+Element editor(const State& s, const Tokens& t, const Field& f, Window& window, App& app) {
     const auto c = s.draft.controls.find(f.key);
-    if (c == s.draft.controls.end() || std::holds_alternative<draft::control::Pick>(c->second) ||
-        std::holds_alternative<draft::control::Choice>(c->second))
-        return faint(t, "\xE2\x80\x94");
-    if (const auto* field = std::get_if<draft::control::Field>(&c->second)) {
-        const auto& control = field->editor.control();
-        if (const auto* d = std::get_if<tovik_document_fields::DatePick>(&control))
-            return line_input(s, t, f.key, c->second, d->shown().empty() ? "Date" : d->shown(),
-                              window)
-                .w(tovik_ui::percent(100));
-        if (const auto* code = std::get_if<tovik_document_fields::CodeSelect>(&control))
-            return line_input(s, t, f.key, c->second,
-                              code->chosen ? code->items[*code->chosen].title() : "Code", window)
-                .w(tovik_ui::percent(100));
-    }
-    return line_input(s, t, f.key, c->second, "", window);
+    if (c == s.draft.controls.end()) return faint(t, "\xE2\x80\x94");
+    if (const auto* text = std::get_if<draft::control::Text>(&c->second))
+        return tovik_ui::text_input(text->input, window, app);
+    const auto* field = std::get_if<draft::control::Field>(&c->second);
+    if (!field) return faint(t, "\xE2\x80\x94");
+    using Editor = tovik_document_fields::Editor;
+    const auto& control = field->editor.control();
+    if (const auto* l = std::get_if<Editor::Line>(&control))
+        return tovik_ui::text_input(l->input, window, app);
+    if (const auto* a = std::get_if<Editor::Area>(&control))
+        return tovik_ui::text_input(a->input, window, app);
+    if (const auto* n = std::get_if<Editor::Number>(&control))
+        return tovik_ui::text_input(n->input, window, app);
+    if (const auto* d = std::get_if<Editor::Date>(&control))
+        return tovik_ui::date_picker(d->picker, window, app).w(tovik_ui::percent(100));
+    const auto& code = std::get<Editor::Code>(control);
+    return tovik_ui::select(code.select, window, app).w(tovik_ui::percent(100));
 }
 
 Element render_choice(const State& s, const Tokens& t, const Field& f) {
@@ -248,12 +173,12 @@ std::string label_of(const Field& f) {
 }  // namespace
 
 Element render_field(const State& s, const Tokens& t, const Field& f, Width width, float pixels,
-                     Window& window) {
+                     Window& window, App& app) {
     Element col;
     if (f.kind == Field::Kind::Group) {
         Element box =
             div().flex_col().gap(8).padding(Edges::all(8)).border(Edges{0, 0, 0, 1}, t.line[2]);
-        for (auto& e : render_level(s, t, f.fields, window)) box.child(std::move(e));
+        for (auto& e : render_level(s, t, f.fields, window, app)) box.child(std::move(e));
         col = div()
                   .flex_col()
                   .gap(8)
@@ -274,7 +199,7 @@ Element render_field(const State& s, const Tokens& t, const Field& f, Width widt
         else if (f.kind == Field::Kind::Pick || f.kind == Field::Kind::Index)
             col.child(render_choice(s, t, f));
         else
-            col.child(editor(s, t, f, window));
+            col.child(editor(s, t, f, window, app));
         if (f.kind == Field::Kind::Plain && !f.note.empty())
             col.child(parts::text::hint(t, f.note));
     }
@@ -293,7 +218,7 @@ Element render_field(const State& s, const Tokens& t, const Field& f, Width widt
 }
 
 std::vector<Element> render_level(const State& s, const Tokens& t, const std::vector<Field>& fields,
-                                  Window& window) {
+                                  Window& window, App& app) {
     std::vector<Element> out;
     std::set<std::string_view> placed;
     const std::string_view tool = s.draft.tool ? s.draft.tool->name : std::string_view{};
@@ -302,7 +227,7 @@ std::vector<Element> render_level(const State& s, const Tokens& t, const std::ve
         if (placed.contains(name)) continue;
         const Row* row = row_of(tool, name);
         if (!row) {
-            out.push_back(render_field(s, t, f, Width::Alone, 0, window));
+            out.push_back(render_field(s, t, f, Width::Alone, 0, window, app));
             continue;
         }
         for (const auto& m : *row) placed.insert(m.name);
@@ -311,7 +236,7 @@ std::vector<Element> render_level(const State& s, const Tokens& t, const std::ve
             for (const Field& g : fields)
                 if (g.name() == m.name)
                     line.child(render_field(s, t, g, m.width > 0 ? Width::Fixed : Width::Sharing,
-                                            m.width, window));
+                                            m.width, window, app));
         out.push_back(std::move(line));
     }
     return out;

@@ -109,7 +109,7 @@ Element CommandsView::render(Window& window, App& app) {
     if (auto shown = detour()) root.child(render_detour(s, t, *shown));
 
     // 3. The console area.
-    const bool writing = s.draft.writing(window);
+    const bool writing = s.draft.writing(window, app);
     const std::optional<std::size_t> picked = picked_row(s);
     auto console_part = console::Console::make("commands", s.offer.actions).query(s.line.query);
     console_part.placeholder = std::string(PLACEHOLDER);
@@ -121,7 +121,7 @@ Element CommandsView::render(Window& window, App& app) {
     };
     if (s.draft.tool) {
         console_part.preflight_ = preflight(s.ahead);
-        const auto command = s.draft.command();
+        const auto command = s.draft.command(app);
         std::string sentence;
         if (command && *command)
             sentence = (*command)->headline();
@@ -151,7 +151,7 @@ Element CommandsView::render(Window& window, App& app) {
         Element arguments = div().flex_col().gap(8);
         if (!s.draft.fields.empty()) {
             Element fields = div().flex_col().gap(8).min_w(px(500));
-            for (auto& e : render::render_level(s, t, s.draft.fields, window))
+            for (auto& e : render::render_level(s, t, s.draft.fields, window, app))
                 fields.child(std::move(e));
             arguments.child(div().with_id("compose-fields").child(std::move(fields)));
         }
@@ -195,14 +195,14 @@ Element CommandsView::render(Window& window, App& app) {
                        .child(std::move(console_part).into_element())
                        .on_click([weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
                            auto v = weak.upgrade();
-                           if (!v || (*v)->state_->draft.writing(w)) return;
+                           if (!v || (*v)->state_->draft.writing(w, app)) return;
                            w.focus((*v)->state_->line.focus);
                            app.notify(v->id());
                        })
                        .on_key_down([weak](const tovik_ui::KeyEvent& ev, Window& w, App& app) {
                            auto v = weak.upgrade();
                            if (!v) return false;
-                           const bool writing = (*v)->state_->draft.writing(w);
+                           const bool writing = (*v)->state_->draft.writing(w, app);
                            (*v)->line_key(ev.keystroke.key, ev.keystroke.control, ev.text, w, app);
                            // In a field only Escape belongs to the console.
                            return !writing || ev.keystroke.key == "escape";

@@ -43,9 +43,9 @@ Element rule_said(const Tokens& t, std::string_view marker,
 enum class Width : std::uint8_t { Alone, Sharing, Fixed };
 std::vector<Element> render_level(const State& s, const Tokens& t,
                                   const std::vector<tovik_commands::meta::field::Field>& fields,
-                                  Window& window);
+                                  Window& window, App& app);
 Element render_field(const State& s, const Tokens& t, const tovik_commands::meta::field::Field& f,
-                     Width width, float pixels, Window& window);
+                     Width width, float pixels, Window& window, App& app);
 
 // A key cap: one shortcut key in a small framed box.
 Element key_cap(const Tokens& t, std::string_view key);
