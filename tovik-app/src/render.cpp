@@ -100,6 +100,53 @@ Element view_of(const Entity<E>& e) {
     return tovik_ui::component([held](Window& w, App& app) { return held->render(w, app); });
 }
 
+// While the commands view shows an earlier state of its log in the
+// document, a view that edits the text takes no edits: a write there would
+// replace the log and drop the later commands. The view is covered against
+// the pointer under a note that names the shown state and leads back to the
+// end of the log.
+template <class E>
+Element held_back(const Entity<tovik_document_view_commands::CommandsView>& commands,
+                  std::string_view kind, const Entity<E>& held) {
+    auto weak = commands.downgrade();
+    return tovik_ui::component([weak, kind = std::string(kind), held](Window&,
+                                                                      App& app) -> Element {
+        auto c = weak.upgrade();
+        auto shown = c ? (*c)->detour() : std::nullopt;
+        if (!shown) return view_of(held);
+        const Tokens t = Tokens::current(app);
+        return div()
+            .flex_col()
+            .size(percent(100))
+            .child(
+                div()
+                    .padding(Edges{8, 8, 0, 8})
+                    .child(notice::Notice::make("Not at the end of the log", t.accent, Icon::Eye)
+                               .body(fmt::format("This view shows {} and takes no edits.", *shown))
+                               .action(button::Button::make(fmt::format("back-to-end-{}", kind),
+                                                            "Back to the end")
+                                           .on_click([weak](const ClickEvent&, Window&, App& app) {
+                                               if (auto c = weak.upgrade()) (*c)->to_end(app);
+                                           }))
+                               .into_element()))
+            .child(div()
+                       .relative()
+                       .flex_col()
+                       .grow(1)
+                       .min_h(px(0))
+                       .child(view_of(held))
+                       .child(div()
+                                  .with_id(fmt::format("held-{}", kind))
+                                  .absolute()
+                                  .top(px(0))
+                                  .left(px(0))
+                                  .right(px(0))
+                                  .bottom(px(0))
+                                  .bg(t.surface[0].with_alpha(0.35f))
+                                  .block_mouse()));
+    });
+}
+
 }  // namespace
 
 Element Tab::view_element(ViewKind kind) const {
@@ -107,17 +154,17 @@ Element Tab::view_element(ViewKind kind) const {
         case ViewKind::Original:
             return view_of(pdf);
         case ViewKind::Xml:
-            return view_of(xml);
+            return held_back(commands, "xml", xml);
         case ViewKind::History:
             return view_of(commands);
         case ViewKind::Form:
-            return view_of(form);
+            return held_back(commands, "form", form);
         case ViewKind::PrintLayout:
             return view_of(print_template);
         case ViewKind::Typeset:
             return view_of(print);
         case ViewKind::Validation:
-            return view_of(report);
+            return held_back(commands, "validation", report);
     }
     return div();
 }

@@ -270,6 +270,52 @@ TEST_F(Shell, ACommandForTheTabComesBackRanAndCtrlSWritesIt) {
     EXPECT_EQ(**gone, "that tab is not open in the window any more");
 }
 
+TEST_F(Shell, WhileAnEarlierStateIsShownTheEditingViewsWaitAndARunGoesToTheEnd) {
+    const fs::path a = copy_sample("a.xml");
+    object->open_paths({a}, *window, app);
+    settle();
+    auto run = [&](const char* number) {
+        std::optional<std::optional<std::string>> reply;
+        object->run_in_a_tab(
+            object->tabs[0].document.id(),
+            tovik_commands::meta::Meta(
+                tovik_commands::meta::set_invoice_number::SetInvoiceNumber{number}),
+            [&](std::optional<std::string> refusal) { reply = refusal; }, app);
+        return reply;
+    };
+    ASSERT_TRUE(run("A-1"));
+    ASSERT_TRUE(run("A-2"));
+    auto& commands = object->tabs[0].commands;
+    const std::string end = object->tabs[0].document->text();
+    // No note while the log is at its end.
+    EXPECT_FALSE(has("back-to-end-validation"));
+    commands->watch(tovik_document_view_commands::Position::arrived(), false, app);
+    EXPECT_EQ(object->tabs[0].document->text().find("A-2"), std::string::npos);
+    // The editing views in sight are covered under a note naming the shown state.
+    ASSERT_TRUE(has("back-to-end-validation"));
+    EXPECT_TRUE(has("held-validation"));
+    EXPECT_NE(frame().all_text().find("This view shows the document as it arrived and takes no "
+                                      "edits."),
+              std::string::npos);
+    const auto* button = frame().find("back-to-end-validation");
+    const tovik_ui::Point p{button->bounds.origin.x + 2, button->bounds.origin.y + 2};
+    window->mouse_down(p);
+    window->mouse_up(p);
+    EXPECT_FALSE(commands->detour());
+    EXPECT_EQ(object->tabs[0].document->text(), end);
+    EXPECT_FALSE(has("held-validation"));
+
+    // A command sent from outside while an earlier state is shown goes to the
+    // end of the log; no command is lost.
+    commands->watch(tovik_document_view_commands::Position::after_command(1), false, app);
+    const auto reply = run("A-3");
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(*reply);
+    EXPECT_FALSE(commands->detour());
+    EXPECT_EQ(commands->count(), 3u);
+    EXPECT_NE(object->tabs[0].document->text().find("A-3"), std::string::npos);
+}
+
 TEST_F(Shell, ARefusedCommandLeavesTheDocumentAsItWas) {
     object->open_new("<NoInvoice/>", "New invoice", *window, app);
     const EntityId tab = object->tabs[0].document.id();

@@ -1,8 +1,11 @@
 #include <tovik_document_view_commands/commands.hpp>
+#include <tovik_document_view_commands/digest.hpp>
 
-#include <tovik_commands/history.hpp>
-#include <tovik_designsystem/designsystem.hpp>
-#include <tovik_gui_next/tokens.hpp>
+#include "state.hpp"
+
+#include <tovik_commands/meta.hpp>
+#include <tovik_validation/pool.hpp>
+#include <tovik_validation_verify/verify.hpp>
 
 #include <fmt/format.h>
 
@@ -10,89 +13,625 @@ namespace tovik_document_view_commands {
 
 namespace {
 
+using tovik_commands::history::CommandId;
 using tovik_commands::history::History;
 using tovik_document::DocumentEvent;
 namespace event = tovik_document::event;
+namespace console = tovik_gui_next::parts::console;
+using tovik_ui::App;
+using tovik_ui::Window;
 
-// Adopts the document's text as the log's current text.
-void adopt(std::unique_ptr<History>& log, const std::string& text) {
-    if (log && log->document() == text) return;
-    log = std::make_unique<History>(text);
+// Who waits for a validation: the reply to come, held until a worker answers.
+using Reply = std::shared_ptr<tovik_validation::pool::Pending>;
+
+Reply validate(tovik_validation::pool::ValidatorPool& pool, const std::string& text) {
+    tovik_validation::pool::Work work;
+    tovik_validation_core::Document doc;
+    doc.bytes = text;
+    doc.xml = text;
+    doc.kind = tovik_validation_core::DocumentKind::Xml;
+    work.input = std::move(doc);
+    work.check_pdfa = true;
+    work.with_rules = false;
+    return std::make_shared<tovik_validation::pool::Pending>(pool.validate(std::move(work)));
 }
 
-void carry_out(CommandsView& self, std::unique_ptr<History>& log, const tovik_document::Handle& doc,
-               tovik_ui::EntityId me, const event::Run& run, tovik_ui::App& app) {
-    adopt(log, doc->text());
-    const auto id = log->push(*run.command);
-    const auto* stage = log->stage(id);
-    tovik_document::Answer answer;
-    answer.requester = run.requester.value_or(0);
-    if (!stage->result) {
-        answer.refusal = stage->result.error().message();
-    } else {
-        tovik_document::TextEdit edit;
-        for (const auto& e : stage->result->edit())
-            edit.edits.push_back(
-                {e.old_range.start, e.old_range.end, e.new_range.start, e.new_range.end});
-        std::optional<tovik_document::TextEdit> maybe;
-        if (!edit.edits.empty()) maybe = std::move(edit);
-        tovik_document::Document::rewrite(doc, app, log->document(), std::move(maybe),
-                                          stage->result->remap(), me);
+// Waits for the reply off the UI thread and hands the answer back to the view,
+// unless the view is gone.
+void await(App& app, Reply reply, tovik_ui::WeakEntity<CommandsView> self,
+           std::function<void(CommandsView&, tovik_validation::pool::Answer, App&)> then) {
+    app.background<tovik_validation::pool::Answer>(
+        [reply] { return reply->get(); },
+        [self, then = std::move(then)](tovik_validation::pool::Answer answer, App& app) {
+            if (auto view = self.upgrade()) then(view->get(), std::move(answer), app);
+        });
+}
+
+namespace verify = tovik_commands::meta::verify;
+
+// Reports nothing: the look-ahead applies a command without the after-change
+// check and makes that check itself from the pool's report of the result.
+class Silent final : public verify::SchemaValidator {
+  public:
+    verify::Report validate_bytes(std::string_view) override { return {}; }
+};
+
+// Gives the reports already made of the text before and the text after a
+// command, so that the after-change check validates neither again.
+class Replay final : public verify::SchemaValidator {
+  public:
+    Replay(std::string_view after, const verify::Report& after_report,
+           const verify::Report& before_report)
+        : after_(after), after_report_(after_report), before_report_(before_report) {}
+    verify::Report validate_bytes(std::string_view bytes) override {
+        return bytes == after_ ? after_report_ : before_report_;
     }
-    (void)self;
-    tovik_document::Document::answer(doc, app, std::move(answer));
-    app.notify(me);
-}
+    verify::Explanation explain(const verify::ValidatorReport& report,
+                                const verify::Finding& finding) const override {
+        return verify::VALIDATOR().explain(report, finding);
+    }
+
+  private:
+    std::string_view after_;
+    const verify::Report& after_report_;
+    const verify::Report& before_report_;
+};
 
 }  // namespace
 
-CommandsView::CommandsView() = default;
+// --- look-ahead steps
+
+std::expected<tovik_commands::meta::Applied, tovik_commands::meta::MetaError> apply_ahead(
+    std::string_view text, const tovik_commands::meta::Meta& command) {
+    // The same road as a run, with its check of new errors made afterwards
+    // from the pool's report instead of validating here once more.
+    Silent silent;
+    tovik_commands::meta::Pipeline pipeline;
+    pipeline.validator = &silent;
+    return tovik_commands::meta::apply(text, command, pipeline);
+}
+
+Ahead ahead_of(std::string_view before_text, const std::set<std::string>& before_keys,
+               const verify::Report& before_report, std::string_view after_text,
+               const tovik_validation_core::Report& after) {
+    const verify::Report after_report = tovik_validation_verify::convert(after);
+    Replay replay(after_text, after_report, before_report);
+    auto broken = verify::added(before_text, after_text, replay);
+    if (!broken.empty())
+        return ahead::Refused{tovik_commands::meta::MetaError{
+            tovik_commands::meta::MetaError::Broken{std::move(
+                broken)}}.message()};
+    return compare(before_keys, check::Verdict::of(after));
+}
+
+// --- State
+
+const Known* State::at(std::size_t i) const {
+    if (i >= digests.size()) return nullptr;
+    auto it = known.find(digests[i]);
+    return it == known.end() ? nullptr : &it->second;
+}
+
+const Known* State::current() const { return digests.empty() ? nullptr : at(digests.size() - 1); }
+
+const std::string& State::shown_text() const {
+    switch (position.kind) {
+        case Position::Kind::End:
+            break;
+        case Position::Kind::Arrived:
+            return history.base();
+        case Position::Kind::After:
+            if (const auto* s = history.stage(CommandId{position.after})) return s->text;
+            break;
+    }
+    return history.document();
+}
+
+// --- lifecycle
+
+CommandsView::CommandsView() : state_(std::make_unique<State>()) {}
 CommandsView::~CommandsView() = default;
 CommandsView::CommandsView(CommandsView&&) noexcept = default;
 CommandsView& CommandsView::operator=(CommandsView&&) noexcept = default;
 
 tovik_ui::Entity<CommandsView> CommandsView::make(
     tovik_document::Handle document, std::shared_ptr<tovik_validation::pool::ValidatorPool> pool,
-    tovik_ui::App& app) {
+    App& app) {
     CommandsView view;
-    view.document_ = document;
-    view.pool_ = std::move(pool);
-    if (document->loaded) adopt(view.log_, document->text());
+    State& s = *view.state_;
+    s.document = document;
+    s.pool = std::move(pool);
+    s.catalogue = catalogue::Catalogue::make();
+    s.history = History(document->text());
+    s.offer = s.catalogue.offer({});
     auto entity = app.insert(std::move(view));
+    State& st = *entity->state_;
+    st.self = entity.downgrade();
+    st.id = entity.id();
     const tovik_ui::EntityId me = entity.id();
-    auto weak_doc = document.downgrade();
-    entity->subscriptions_.push_back(app.subscribe<DocumentEvent>(
+    st.subscription = app.subscribe<DocumentEvent>(
         document, entity,
-        std::function<void(CommandsView&, const DocumentEvent&, tovik_ui::App&)>(
-            [me, weak_doc](CommandsView& self, const DocumentEvent& ev, tovik_ui::App& app) {
-                auto doc = weak_doc.upgrade();
-                if (!doc) return;
+        std::function<void(CommandsView&, const DocumentEvent&, App&)>(
+            [me](CommandsView& self, const DocumentEvent& ev, App& app) {
                 if (std::holds_alternative<event::Opened>(ev)) {
-                    adopt(self.log_, (*doc)->text());
+                    self.state_->counted_in = 0;
+                    self.adopt(app);
                 } else if (const auto* w = std::get_if<event::Written>(&ev)) {
-                    if (w->writer != me) adopt(self.log_, (*doc)->text());
+                    if (w->writer != me) self.adopt(app);
                 } else if (const auto* run = std::get_if<event::Run>(&ev)) {
-                    carry_out(self, self.log_, *doc, me, *run, app);
+                    if (run->command) self.carry_out(*run->command, run->requester, app);
                 }
-            })));
+            }));
+    entity->refresh(app);
     return entity;
 }
 
-std::size_t CommandsView::count() const { return log_ ? log_->stages().size() : 0; }
+std::size_t CommandsView::count() const { return state_->history.stages().size(); }
+const tovik_ui::FocusHandle& CommandsView::focus() const { return state_->line.focus; }
 
-void CommandsView::open(tovik_ui::Window& window, tovik_ui::App&) { window.focus(focus_); }
+// --- the history
 
-tovik_ui::Element CommandsView::render(tovik_ui::Window&, tovik_ui::App& app) {
-    const auto t = tovik_gui_next::tokens::Tokens::current(app);
-    auto body = tovik_ui::div().flex_col().grow(1).track_focus(focus_).child(
-        tovik_designsystem::note("History", t.text[2]));
-    if (log_)
-        for (const auto& stage : log_->stages())
-            body.child(
-                tovik_ui::div()
-                    .padding(tovik_ui::Edges::xy(8, 2))
-                    .child(fmt::format("{} {}", stage.id.to_string(), stage.action.headline())));
-    return body;
+void CommandsView::adopt(App& app) {
+    State& s = *state_;
+    const std::string& text = s.document->text();
+    if (text == s.history.base() && s.history.stages().empty()) return;
+    s.counted_in += s.history.stages().size();
+    s.history = History(text);
+    s.position = Position::end();
+    s.expanded.clear();
+    refresh(app);
+    app.notify(s.id);
+}
+
+void CommandsView::carry_out(const tovik_commands::meta::Meta& command,
+                             std::optional<tovik_ui::EntityId> requester, App& app) {
+    State& s = *state_;
+    s.position = Position::end();
+    const CommandId id = s.history.push(command);
+    s.appended = true;
+    s.log_scroll.scroll_to_item(s.history.stages().size());
+    std::optional<Write> write;
+    std::optional<std::string> reason;
+    if (const auto* stage = s.history.stage(id)) {
+        if (stage->result) {
+            Write w;
+            tovik_document::TextEdit edit;
+            for (const auto& e : stage->result->edit())
+                edit.edits.push_back(
+                    {e.old_range.start, e.old_range.end, e.new_range.start, e.new_range.end});
+            if (!edit.edits.empty()) w.edit = std::move(edit);
+            w.remaps = stage->result->remap();
+            write = std::move(w);
+        } else {
+            reason = stage->result.error().message();
+        }
+    }
+    changed(std::move(write), app);
+    if (requester) {
+        tovik_document::Answer answer;
+        answer.requester = *requester;
+        answer.refusal = std::move(reason);
+        tovik_document::Document::answer(s.document, app, std::move(answer));
+    }
+}
+
+void CommandsView::changed(std::optional<Write> write, App& app) {
+    State& s = *state_;
+    std::string text = s.shown_text();
+    std::optional<tovik_document::TextEdit> edit;
+    std::vector<tovik_xml_patch::remap::Remap> remaps;
+    if (write) {
+        edit = std::move(write->edit);
+        remaps = std::move(write->remaps);
+    }
+    tovik_document::Document::rewrite(s.document, app, std::move(text), std::move(edit),
+                                      std::move(remaps), s.id);
+    refresh(app);
+    look_ahead(app);
+    app.notify(s.id);
+}
+
+void CommandsView::execute(Window& window, App& app) {
+    State& s = *state_;
+    auto command = s.draft.command(app);
+    if (!command || !*command) return;
+    carry_out(**command, std::nullopt, app);
+    drop(app);
+    window.focus(s.line.focus);
+    app.notify(s.id);
+}
+
+void CommandsView::refresh(App& app) {
+    State& s = *state_;
+    std::vector<const std::string*> texts{&s.history.base()};
+    for (const auto& stage : s.history.stages()) texts.push_back(&stage.text);
+    std::vector<std::uint64_t> digests;
+    digests.reserve(texts.size());
+    // A push only appends: the texts before the new one are those digested.
+    if (s.appended && s.digests.size() + 1 == texts.size()) digests = s.digests;
+    s.appended = false;
+    for (std::size_t i = digests.size(); i < texts.size(); ++i)
+        digests.push_back(digest(*texts[i]));
+    std::erase_if(s.known, [&](const auto& entry) {
+        return std::find(digests.begin(), digests.end(), entry.first) == digests.end();
+    });
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (s.known.contains(digests[i])) continue;
+        s.known.emplace(digests[i], Known{tovik_commands::facts::Facts::read(*texts[i]),
+                                          check::Checking{}, nullptr});
+    }
+    s.digests = std::move(digests);
+    s.draft.look(s.history.document());
+    s.to_check.clear();
+    for (std::size_t i = texts.size(); i-- > 0;) {
+        const auto& k = s.known.at(s.digests[i]);
+        if (std::holds_alternative<check::Checking>(k.check))
+            s.to_check.emplace_back(s.digests[i], *texts[i]);
+    }
+    reoffer();
+    start_checking(app);
+    app.notify(s.id);
+}
+
+void CommandsView::start_checking(App& app) {
+    State& s = *state_;
+    const std::uint64_t generation = ++s.generations;
+    s.checking = Task{generation, std::nullopt};
+    if (!s.pool) return;
+    check_next(generation, 0, app);
+}
+
+void CommandsView::check_next(std::uint64_t generation, std::size_t at, App& app) {
+    State& s = *state_;
+    if (!s.checking || s.checking->generation != generation) return;
+    if (at >= s.to_check.size()) {
+        s.checking.reset();
+        return;
+    }
+    const std::uint64_t d = s.to_check[at].first;
+    await(app, validate(*s.pool, s.to_check[at].second), s.self,
+          [generation, at, d](CommandsView& self, tovik_validation::pool::Answer answer, App& app) {
+              State& s = *self.state_;
+              if (!s.checking || s.checking->generation != generation) return;
+              if (auto it = s.known.find(d); it != s.known.end()) {
+                  if (answer) {
+                      it->second.check = check::Done{check::Verdict::of(*answer)};
+                      it->second.report = std::make_shared<const verify::Report>(
+                          tovik_validation_verify::convert(*answer));
+                  } else
+                      it->second.check = check::NotChecked{answer.error().message()};
+              }
+              self.reoffer();
+              app.notify(s.id);
+              self.check_next(generation, at + 1, app);
+          });
+}
+
+void CommandsView::remove(std::uint64_t id, App& app) {
+    State& s = *state_;
+    s.history.remove(CommandId{id});
+    s.expanded.erase(id);
+    if (s.position == Position::after_command(id)) s.position = Position::end();
+    changed(std::nullopt, app);
+}
+
+void CommandsView::watch(Position requested, bool shown, App& app) {
+    State& s = *state_;
+    if (shown) {
+        s.position = Position::end();
+    } else {
+        s.position = requested;
+        const auto& stages = s.history.stages();
+        if (requested.kind == Position::Kind::After && !stages.empty() &&
+            stages.back().id.value == requested.after)
+            s.position = Position::end();
+    }
+    changed(std::nullopt, app);
+}
+
+void CommandsView::to_end(App& app) {
+    state_->position = Position::end();
+    changed(std::nullopt, app);
+}
+
+void CommandsView::toggle_steps(std::uint64_t id, App& app) {
+    State& s = *state_;
+    if (!s.expanded.erase(id)) s.expanded.insert(id);
+    app.notify(s.id);
+}
+
+std::optional<std::string> CommandsView::detour() const {
+    const State& s = *state_;
+    switch (s.position.kind) {
+        case Position::Kind::End:
+            return std::nullopt;
+        case Position::Kind::Arrived:
+            return std::string("the document as it arrived");
+        case Position::Kind::After:
+            return fmt::format("the state after {}", CommandId{s.position.after}.to_string());
+    }
+    return std::nullopt;
+}
+
+// --- look-ahead
+
+void CommandsView::cancel_looking(App& app) {
+    State& s = *state_;
+    if (s.looking && s.looking->timer) app.cancel(*s.looking->timer);
+    s.looking.reset();
+}
+
+void CommandsView::look_ahead(App& app) {
+    State& s = *state_;
+    auto command = s.draft.command(app);
+    if (!command) {
+        s.ahead = ahead::Idle{};
+        cancel_looking(app);
+        return;
+    }
+    if (!*command) {
+        s.ahead = ahead::Refused{command->error().message()};
+        cancel_looking(app);
+        return;
+    }
+    const Known* current = s.current();
+    const auto* done = current ? std::get_if<check::Done>(&current->check) : nullptr;
+    cancel_looking(app);
+    s.ahead = ahead::Checking{};
+    if (!done || !s.pool) return;
+
+    const std::uint64_t generation = ++s.generations;
+    auto text = std::make_shared<const std::string>(s.history.document());
+    auto before = std::make_shared<const std::set<std::string>>(done->verdict.keys);
+    auto before_report =
+        current->report ? current->report : std::make_shared<const verify::Report>();
+    auto meta = std::make_shared<const tovik_commands::meta::Meta>(std::move(**command));
+    auto pool = s.pool;
+    auto self = s.self;
+    auto is_current = [self, generation]() -> CommandsView* {
+        auto view = self.upgrade();
+        if (!view) return nullptr;
+        const auto& looking = (*view)->state_->looking;
+        return looking && looking->generation == generation ? &view->get() : nullptr;
+    };
+    const auto timer = app.after(std::chrono::milliseconds(400), [=](App& app) {
+        CommandsView* view = is_current();
+        if (!view) return;
+        view->state_->looking->timer.reset();
+        auto applied = apply_ahead(*text, *meta);
+        if (!applied) {
+            view->state_->ahead = ahead::Refused{applied.error().message()};
+            view->state_->looking.reset();
+            app.notify(view->state_->id);
+            return;
+        }
+        auto after = std::make_shared<const std::string>(std::move(applied->text));
+        await(app, validate(*pool, *after), self,
+              [is_current, before, text, after, before_report](
+                  CommandsView&, tovik_validation::pool::Answer answer, App& app) {
+                  CommandsView* view = is_current();
+                  if (!view) return;
+                  State& s = *view->state_;
+                  if (!answer)
+                      s.ahead = ahead::Failed{answer.error().message()};
+                  else
+                      s.ahead = ahead_of(*text, *before, *before_report, *after, *answer);
+                  s.looking.reset();
+                  app.notify(s.id);
+              });
+    });
+    s.looking = Task{generation, timer};
+}
+
+// --- the console
+
+void CommandsView::watch_inputs(Window& window, App& app) {
+    State& s = *state_;
+    auto self = s.self.upgrade();
+    if (!self) return;
+    Window* at = &window;
+    // Enter in a text input runs the command; every other event of an input
+    // checks ahead again.
+    auto input = [&](const std::string& key, const tovik_ui::Entity<tovik_ui::TextInput>& e) {
+        s.draft.subscriptions.push_back(app.subscribe<tovik_ui::InputEvent>(
+            e, *self,
+            std::function<void(CommandsView&, const tovik_ui::InputEvent&, App&)>(
+                [key, at](CommandsView& v, const tovik_ui::InputEvent& ev, App& app) {
+                    v.input_event(key, ev.kind == tovik_ui::InputEvent::Kind::PressEnter, *at, app);
+                })));
+    };
+    auto other = [&]<class E, class T>(const std::string& key, const tovik_ui::Entity<T>& e) {
+        s.draft.subscriptions.push_back(
+            app.subscribe<E>(e, *self,
+                             std::function<void(CommandsView&, const E&, App&)>(
+                                 [key, at](CommandsView& v, const E&, App& app) {
+                                     v.input_event(key, false, *at, app);
+                                 })));
+    };
+    for (const auto& [key, c] : s.draft.controls) {
+        if (const auto* t = std::get_if<draft::control::Text>(&c)) {
+            input(key, t->input);
+            continue;
+        }
+        const auto* f = std::get_if<draft::control::Field>(&c);
+        if (!f) continue;
+        using Editor = tovik_document_fields::Editor;
+        const auto& control = f->editor.control();
+        if (const auto* l = std::get_if<Editor::Line>(&control)) input(key, l->input);
+        if (const auto* a = std::get_if<Editor::Area>(&control)) input(key, a->input);
+        if (const auto* n = std::get_if<Editor::Number>(&control)) input(key, n->input);
+        if (const auto* d = std::get_if<Editor::Date>(&control))
+            other.template operator()<tovik_ui::DatePickerEvent>(key, d->picker);
+        if (const auto* k = std::get_if<Editor::Code>(&control))
+            other.template operator()<tovik_ui::SelectEvent>(key, k->select);
+    }
+}
+
+void CommandsView::reoffer() {
+    State& s = *state_;
+    if (s.line.typed() || s.line.selected != 0) return;
+    std::vector<tovik_commands::suggest::Suggestion> suggestions;
+    if (const Known* k = s.current()) {
+        tovik_commands::suggest::Findings findings;
+        const auto* done = std::get_if<check::Done>(&k->check);
+        if (done) {
+            findings.terms = done->verdict.terms;
+            findings.rules = done->verdict.rules;
+        }
+        suggestions =
+            tovik_commands::suggest::next(s.catalogue.offers, k->facts, done ? &findings : nullptr);
+    }
+    s.offer = s.catalogue.offer(suggestions);
+    s.suggestions = std::move(suggestions);
+}
+
+std::optional<std::size_t> CommandsView::drafted_row() const {
+    const State& s = *state_;
+    if (s.draft.tool == nullptr) return std::nullopt;
+    const auto position = s.catalogue.position_of(s.draft.tool->name);
+    if (!position) return std::nullopt;
+    for (std::size_t row = 0; row < s.offer.order.size(); ++row)
+        if (s.offer.order[row] == *position) return row;
+    return std::nullopt;
+}
+
+void CommandsView::line_key(std::string_view key, bool control, std::string_view text,
+                            Window& window, App& app) {
+    State& s = *state_;
+    const auto k = console::action::key_of(key, control);
+    if (s.draft.writing(window, app)) {
+        if (k == console::action::Key::Escape) back_to_list(window, app);
+        return;
+    }
+    const auto rows = console::filter::matches(s.line.query, s.offer.actions);
+    using Key = console::action::Key;
+    if ((!k || k == Key::Up || k == Key::Down) && !s.line.open) {
+        s.line.open = true;
+        window.focus(s.line.focus);
+    }
+    if (k == Key::Down) {
+        s.line.selected = console::filter::step(s.line.selected, rows.size(), 1);
+    } else if (k == Key::Up) {
+        s.line.selected = console::filter::step(s.line.selected, rows.size(), -1);
+    } else if (k == Key::Enter) {
+        if (s.line.open) {
+            if (s.line.selected < rows.size()) take(rows[s.line.selected], window, app);
+        } else if (s.draft.tool != nullptr) {
+            execute(window, app);
+        } else {
+            open_picker(window, app);
+        }
+        return;
+    } else if (k == Key::Escape) {
+        if (s.line.typed()) {
+            s.line.query.clear();
+            s.line.selected = 0;
+        } else {
+            drop(app);
+            s.line.open = false;
+        }
+    } else if (k == Key::Backspace) {
+        if (s.line.typed()) {
+            s.line.pop();
+            s.line.selected = 0;
+        } else {
+            drop(app);
+        }
+    } else if (!text.empty()) {
+        s.line.query += text;
+        s.line.selected = 0;
+    }
+    app.notify(s.id);
+}
+
+void CommandsView::back_to_list(Window& window, App& app) {
+    State& s = *state_;
+    s.line.selected = 0;
+    if (const auto row = drafted_row()) {
+        const auto rows = console::filter::matches(s.line.query, s.offer.actions);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i] == *row) s.line.selected = i;
+    }
+    open_picker(window, app);
+}
+
+void CommandsView::open(Window& window, App& app) { back_to_list(window, app); }
+
+void CommandsView::open_picker(Window& window, App& app) {
+    State& s = *state_;
+    s.line.open = true;
+    window.focus(s.line.focus);
+    app.notify(s.id);
+}
+
+void CommandsView::take(std::size_t row, Window& window, App& app) {
+    State& s = *state_;
+    if (row >= s.offer.actions.size()) return;
+    if (drafted_row() == row) {
+        s.line.query.clear();
+        s.line.selected = 0;
+        s.line.open = false;
+        if (!s.draft.focus_first(window, app)) window.focus(s.line.focus);
+        app.notify(s.id);
+        return;
+    }
+    pick(s.offer.order[row], window, app);
+}
+
+void CommandsView::pick(std::size_t position, Window& window, App& app) {
+    State& s = *state_;
+    if (position >= s.catalogue.offers.tools.size()) return;
+    const Known* k = s.current();
+    const std::string line = k ? k->facts.next_line : std::string("1");
+    s.draft.set_tool(*s.catalogue.offers.tools[position], s.history.document(), line, window, app);
+    watch_inputs(window, app);
+    s.line.query.clear();
+    s.line.selected = 0;
+    s.line.open = false;
+    if (!s.draft.focus_first(window, app)) window.focus(s.line.focus);
+    look_ahead(app);
+    app.notify(s.id);
+}
+
+void CommandsView::drop(App& app) {
+    State& s = *state_;
+    s.draft = draft::Draft{};
+    s.line.query.clear();
+    s.line.selected = 0;
+    s.ahead = ahead::Idle{};
+    cancel_looking(app);
+    app.notify(s.id);
+}
+
+void CommandsView::clear_field(std::string_view key, Window& window, App& app) {
+    State& s = *state_;
+    const bool had_focus = s.draft.writing_at(key, window, app);
+    s.draft.clear(key);
+    if (had_focus && !s.draft.focus_first(window, app)) window.focus(s.line.focus);
+    look_ahead(app);
+    app.notify(s.id);
+}
+
+void CommandsView::choose(std::string_view key, std::size_t index, App& app) {
+    State& s = *state_;
+    s.draft.choose(key, index, s.history.document());
+    look_ahead(app);
+    app.notify(s.id);
+}
+
+void CommandsView::input_event(std::string_view, bool enter, Window& window, App& app) {
+    if (enter) {
+        execute(window, app);
+        return;
+    }
+    look_ahead(app);
+    app.notify(state_->id);
+}
+
+void CommandsView::type_into(std::string_view key, std::string_view text, Window& window,
+                             App& app) {
+    state_->draft.set_text(key, text, window, app);
+    input_event(key, false, window, app);
 }
 
 }  // namespace tovik_document_view_commands

@@ -1,8 +1,11 @@
 #pragma once
 
-// The commands view of a tab: the tab's command log. Every command run on the
-// tab's document is carried out here: it is pushed onto the log, a changed text
-// is written back into the document and the requester is answered.
+// The commands view of a tab: the tab's command history. Every command run on
+// the tab's document is carried out here: it is pushed onto the history, a
+// changed text is written back into the document and the requester is
+// answered. Beside the log it keeps the console: a query over the catalogue's
+// actions, the draft of a picked action and the look-ahead of what the drafted
+// command would fix and break.
 
 #include <tovik_document/document.hpp>
 
@@ -10,17 +13,43 @@
 #include <tovik_ui/element.hpp>
 #include <tovik_ui/window.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
-namespace tovik_commands::history {
-class History;
+namespace tovik_commands::meta {
+class Meta;
 }
 namespace tovik_validation::pool {
 class ValidatorPool;
 }
 
 namespace tovik_document_view_commands {
+
+// Which state of the log the document shows.
+struct Position {
+    enum class Kind : std::uint8_t { End, Arrived, After };
+    Kind kind = Kind::End;
+    std::uint64_t after = 0;  // After: the command id
+
+    static Position end() { return {}; }
+    static Position arrived() { return {Kind::Arrived, 0}; }
+    static Position after_command(std::uint64_t id) { return {Kind::After, id}; }
+    friend bool operator==(const Position&, const Position&) = default;
+};
+
+// A write of the text after a command was carried out: the command's text
+// edit and its key remappings.
+struct Write {
+    std::optional<tovik_document::TextEdit> edit;
+    std::vector<tovik_xml_patch::remap::Remap> remaps;
+};
+
+// The view's state (history, known texts, draft, console, look-ahead), defined
+// with the implementation.
+struct State;
 
 class CommandsView final : public tovik_ui::View {
   public:
@@ -31,21 +60,69 @@ class CommandsView final : public tovik_ui::View {
     CommandsView(CommandsView&&) noexcept;
     CommandsView& operator=(CommandsView&&) noexcept;
 
-    // Returns the console to its list and gives its input the keyboard focus.
+    // Opens the console's list with the drafted action selected and gives the
+    // console line the keyboard focus.
     void open(tovik_ui::Window& window, tovik_ui::App& app);
     tovik_ui::Element render(tovik_ui::Window& window, tovik_ui::App& app) override;
 
+    // --- the history
+    // Runs one command on the tab; answers the requester when there is one.
+    void carry_out(const tovik_commands::meta::Meta& command,
+                   std::optional<tovik_ui::EntityId> requester, tovik_ui::App& app);
+    // Runs the drafted command.
+    void execute(tovik_ui::Window& window, tovik_ui::App& app);
+    // Writes the text of the shown position into the document.
+    void changed(std::optional<Write> write, tovik_ui::App& app);
+    // Takes the document's text as the log's new base when it differs.
+    void adopt(tovik_ui::App& app);
+    // Works out the known texts again, re-offers and starts checking.
+    void refresh(tovik_ui::App& app);
+    // Removes a command; later ones are applied again.
+    void remove(std::uint64_t id, tovik_ui::App& app);
+    // Shows a state of the log in the document (the shown one again: the end).
+    void watch(Position requested, bool shown, tovik_ui::App& app);
+    void to_end(tovik_ui::App& app);
+    void toggle_steps(std::uint64_t id, tovik_ui::App& app);
+    // The earlier state the document shows ("the document as it arrived",
+    // "the state after #3"); none at the end of the log. The other views of
+    // the tab take no edits while there is one.
+    std::optional<std::string> detour() const;
+
+    // --- the console
+    void look_ahead(tovik_ui::App& app);
+    void reoffer();
+    void line_key(std::string_view key, bool control, std::string_view text,
+                  tovik_ui::Window& window, tovik_ui::App& app);
+    void back_to_list(tovik_ui::Window& window, tovik_ui::App& app);
+    void open_picker(tovik_ui::Window& window, tovik_ui::App& app);
+    void take(std::size_t row, tovik_ui::Window& window, tovik_ui::App& app);
+    void pick(std::size_t position, tovik_ui::Window& window, tovik_ui::App& app);
+    void drop(tovik_ui::App& app);
+    void clear_field(std::string_view key, tovik_ui::Window& window, tovik_ui::App& app);
+    void choose(std::string_view key, std::size_t index, tovik_ui::App& app);
+    // An event of a draft field's input: Enter runs the command, anything else
+    // (a change, focus gained or lost) checks ahead again.
+    void input_event(std::string_view key, bool enter, tovik_ui::Window& window,
+                     tovik_ui::App& app);
+    // Types into a draft field's input (the text becomes the field's text).
+    void type_into(std::string_view key, std::string_view text, tovik_ui::Window& window,
+                   tovik_ui::App& app);
+
     // The number of commands in the log.
     std::size_t count() const;
-    const tovik_ui::FocusHandle& focus() const { return focus_; }
+    const tovik_ui::FocusHandle& focus() const;
+    const State& state() const { return *state_; }
 
   private:
     CommandsView();
-    tovik_document::Handle document_;
-    std::shared_ptr<tovik_validation::pool::ValidatorPool> pool_;
-    std::unique_ptr<tovik_commands::history::History> log_;
-    std::vector<tovik_ui::Subscription> subscriptions_;
-    tovik_ui::FocusHandle focus_;
+    void start_checking(tovik_ui::App& app);
+    void check_next(std::uint64_t generation, std::size_t at, tovik_ui::App& app);
+    void cancel_looking(tovik_ui::App& app);
+    // Subscribes to the events of the draft's inputs.
+    void watch_inputs(tovik_ui::Window& window, tovik_ui::App& app);
+    std::optional<std::size_t> drafted_row() const;
+
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace tovik_document_view_commands

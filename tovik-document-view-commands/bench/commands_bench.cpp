@@ -1,0 +1,198 @@
+// The commands view's paths that a user waits on: a keystroke in the console
+// to its next frame, the log of 200 commands drawn, and the look-ahead of a
+// drafted command (apply on a copy, then validate it) beside the validation
+// front and the after-change check on the same 100-line invoice.
+
+#include <tovik_document_view_commands/commands.hpp>
+
+#include "../src/state.hpp"
+
+#include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/set_invoice_number.hpp>
+#include <tovik_commands/meta/verify.hpp>
+#include <tovik_designsystem/designsystem.hpp>
+#include <tovik_validation/pool.hpp>
+#include <tovik_validation_verify/verify.hpp>
+
+#include <tovik_ui/text.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace tovik_document_view_commands;
+namespace pool = tovik_validation::pool;
+using tovik_commands::meta::Meta;
+
+std::string example1() {
+    std::ifstream in(std::filesystem::path(TOVIK_ARTEFACTS_DIR) /
+                         "samples/cen-en16931/ubl/examples/ubl-tc434-example1.xml",
+                     std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Example 1 with its 20 invoice lines repeated to 100, numbered on.
+const std::string& HUNDRED_LINES() {
+    static const std::string text = [] {
+        std::string t = example1();
+        const auto first = t.find("<cac:InvoiceLine>");
+        const auto end =
+            t.rfind("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
+        const std::string lines = t.substr(first, end - first);
+        std::string more;
+        for (int copy = 1; copy < 5; ++copy) {
+            std::string block = lines;
+            for (std::size_t at = 0;
+                 (at = block.find("<cac:InvoiceLine>", at)) != std::string::npos; at += 1) {
+                const auto id = block.find("<cbc:ID>", at) + 8;
+                const auto id_end = block.find("</cbc:ID>", id);
+                block.replace(id, id_end - id,
+                              std::to_string(copy * 100) + "-" + block.substr(id, id_end - id));
+            }
+            more += "\n    " + block;
+        }
+        t.insert(end, more);
+        return t;
+    }();
+    return text;
+}
+
+pool::Answer quiet(tovik_validation::SchemaValidator&, const pool::Work&) {
+    tovik_validation_core::Report r;
+    r.steps.emplace_back();
+    return r;
+}
+
+// A headless window whose root is a commands view over a text.
+struct Scene {
+    std::shared_ptr<tovik_ui::FakeClock> clock = std::make_shared<tovik_ui::FakeClock>();
+    tovik_ui::App app{clock, std::make_shared<tovik_ui::Platform>(),
+                      std::make_shared<tovik_ui::FakeTextSystem>()};
+    tovik_document::Handle doc;
+    tovik_ui::Entity<CommandsView> view;
+    tovik_ui::Window* window = nullptr;
+
+    explicit Scene(const std::string& text) {
+        static const bool checked = (tovik_validation_verify::install(), true);
+        (void)checked;
+        tovik_designsystem::init(app);
+        doc = tovik_document::Document::from_text(text, "bench.xml", app);
+        view = CommandsView::make(
+            doc, std::make_shared<pool::ValidatorPool>(pool::ValidatorPool::with_workers(1, quiet)),
+            app);
+        auto v = view;
+        window = &app.open_window({1100, 760}, [v](tovik_ui::Window&, tovik_ui::App&) {
+            return std::shared_ptr<tovik_ui::View>(v.cell(), &v.cell()->value);
+        });
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 1000 && view->state().checking; ++i) {
+            app.wait_background();
+            app.run_until_idle();
+        }
+    }
+};
+
+void BM_ConsoleKeystrokeToFrame(benchmark::State& state) {
+    Scene scene(HUNDRED_LINES());
+    scene.window->draw();
+    const char* keys[] = {"l", "i", "n", "e"};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const char* k = keys[i++ % 4];
+        if (i % 4 == 0) {
+            scene.view->line_key("escape", false, "", *scene.window, scene.app);
+        } else {
+            scene.view->line_key(k, false, k, *scene.window, scene.app);
+        }
+        scene.window->draw();
+    }
+}
+BENCHMARK(BM_ConsoleKeystrokeToFrame)->Unit(benchmark::kMillisecond);
+
+void BM_LogOf200CommandsRendered(benchmark::State& state) {
+    Scene scene(example1());
+    for (int n = 0; n < 200; ++n)
+        tovik_document::Document::run(
+            scene.doc, scene.app,
+            Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"R-" +
+                                                                            std::to_string(n)}),
+            std::nullopt);
+    scene.settle();
+    for (auto _ : state) {
+        scene.app.notify(scene.view.id());
+        scene.window->draw();
+    }
+    state.counters["entries"] = static_cast<double>(scene.view->count());
+}
+BENCHMARK(BM_LogOf200CommandsRendered)->Unit(benchmark::kMillisecond);
+
+// The element tree of the same log built, without layout and paint.
+void BM_LogOf200CommandsBuilt(benchmark::State& state) {
+    Scene scene(example1());
+    for (int n = 0; n < 200; ++n)
+        tovik_document::Document::run(
+            scene.doc, scene.app,
+            Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"R-" +
+                                                                            std::to_string(n)}),
+            std::nullopt);
+    scene.settle();
+    for (auto _ : state) benchmark::DoNotOptimize(scene.view->render(*scene.window, scene.app));
+}
+BENCHMARK(BM_LogOf200CommandsBuilt)->Unit(benchmark::kMillisecond);
+
+// What the look-ahead waits for: the command applied to a copy of the text,
+// the result validated as the pool does, and the check of new errors made
+// from the two reports.
+void BM_LookAheadResult(benchmark::State& state) {
+    auto validator = tovik_validation::SchemaValidator::make();
+    const Meta command(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"R-1"});
+    pool::Work before_work;
+    before_work.input = tovik_validation_core::Document::detect(HUNDRED_LINES());
+    const auto before = *pool::run(validator, before_work);
+    const auto before_report = tovik_validation_verify::convert(before);
+    const auto before_keys = check::Verdict::of(before).keys;
+    for (auto _ : state) {
+        auto applied = apply_ahead(HUNDRED_LINES(), command);
+        pool::Work work;
+        work.input = tovik_validation_core::Document::detect(applied->text);
+        work.check_pdfa = true;
+        const auto after = pool::run(validator, work);
+        benchmark::DoNotOptimize(
+            ahead_of(HUNDRED_LINES(), before_keys, before_report, applied->text, *after));
+    }
+}
+BENCHMARK(BM_LookAheadResult)->Unit(benchmark::kMillisecond);
+
+// The validation front alone on the same text, as the look-ahead's measure.
+void BM_ValidationFront(benchmark::State& state) {
+    auto validator = tovik_validation::SchemaValidator::make();
+    for (auto _ : state) {
+        pool::Work work;
+        work.input = tovik_validation_core::Document::detect(HUNDRED_LINES());
+        work.check_pdfa = true;
+        benchmark::DoNotOptimize(pool::run(validator, work));
+    }
+}
+BENCHMARK(BM_ValidationFront)->Unit(benchmark::kMillisecond);
+
+// The after-change check itself: applying the command with its schema and
+// rule check, without the look-ahead's validation of the result.
+void BM_AfterChangeCheck(benchmark::State& state) {
+    tovik_validation_verify::install();
+    const Meta command(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"R-1"});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tovik_commands::meta::apply(HUNDRED_LINES(), command));
+}
+BENCHMARK(BM_AfterChangeCheck)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

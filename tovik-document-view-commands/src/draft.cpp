@@ -1,0 +1,252 @@
+#include <tovik_document_view_commands/draft.hpp>
+
+#include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/tool.hpp>
+#include <tovik_format_en16931/date.hpp>
+
+#include <tovik_ui/window.hpp>
+
+#include <fmt/format.h>
+
+namespace tovik_document_view_commands::draft {
+
+namespace {
+
+using tovik_format_en16931::term_meta::SemanticType;
+
+std::string_view trim(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n\f\v");
+    return s.substr(first, last - first + 1);
+}
+
+const tovik_commands::meta::term::Indexed* position_of(const Field& f) {
+    return f.kind == Field::Kind::Index && f.indexed ? &*f.indexed : nullptr;
+}
+
+}  // namespace
+
+std::string identifier(const Instance& instance) { return instance.line.value_or(""); }
+
+std::string named(const Instance& instance) {
+    auto id = identifier(instance);
+    return id.empty() ? fmt::format("{}", instance.index) : id;
+}
+
+const Field* Draft::field(std::string_view key) const {
+    for (const Field* f : Field::flatten(fields))
+        if (f->key == key) return f;
+    return nullptr;
+}
+
+void Draft::set_tool(const tovik_commands::meta::tool::Tool& t, std::string_view text,
+                     std::string_view line_identifier, tovik_ui::Window& window,
+                     tovik_ui::App& app) {
+    tool = &t;
+    fields = t.fields();
+    controls.clear();
+    instances.clear();
+    cleared.clear();
+    subscriptions.clear();
+    for (const Field* f : Field::flatten(fields)) {
+        switch (f->kind) {
+            case Field::Kind::Term: {
+                const auto& term = *f->term;
+                const std::string_view initial = term.id == "BT-126" ? line_identifier : "";
+                tovik_document_fields::EditorOptions options;
+                options.multi_line = term.semantic == SemanticType::Text;
+                controls.insert_or_assign(
+                    f->key, control::Field{tovik_document_fields::Editor::make(
+                                tovik_document_fields::kind_of(term, initial), term, initial,
+                                options, window, app)});
+                break;
+            }
+            case Field::Kind::Index:
+                controls.insert_or_assign(f->key, control::Pick{});
+                break;
+            case Field::Kind::Group:
+                break;
+            case Field::Kind::Plain:
+                controls.insert_or_assign(
+                    f->key, control::Text{tovik_ui::TextInput::make(app, std::string())});
+                break;
+            case Field::Kind::Pick:
+                controls.insert_or_assign(f->key, control::Choice{{}, f->list});
+                break;
+        }
+    }
+    look(text);
+}
+
+void Draft::look(std::string_view text) {
+    std::optional<std::string> scope;
+    for (const auto& [key, c] : controls) {
+        const auto* choice = std::get_if<control::Choice>(&c);
+        if (choice && !choice->names.empty()) {
+            scope = choice->names.front();
+            break;
+        }
+    }
+    instances.clear();
+    for (const Field* f : Field::flatten(fields)) {
+        if (f->kind == Field::Kind::Pick && f->group != nullptr) {
+            tovik_commands::meta::term::Indexed all{
+                tovik_commands::meta::term::Indexed::Kind::Group, f->group, nullptr};
+            instances[f->key] = tovik_commands::meta::instance::instances(text, all);
+        } else if (const auto* target = position_of(*f)) {
+            std::vector<Instance> found;
+            if (scope)
+                found = tovik_commands::meta::instance::instances(text, *target,
+                                                                  std::string_view(*scope));
+            if (found.empty()) found = tovik_commands::meta::instance::instances(text, *target);
+            instances[f->key] = std::move(found);
+        }
+    }
+    for (auto& [key, c] : controls) {
+        const auto it = instances.find(key);
+        const std::size_t n = it == instances.end() ? 0 : it->second.size();
+        if (auto* pick = std::get_if<control::Pick>(&c)) {
+            if (pick->position && *pick->position >= n) pick->position.reset();
+        } else if (auto* choice = std::get_if<control::Choice>(&c)) {
+            std::erase_if(choice->names, [&](const std::string& name) {
+                if (it == instances.end()) return true;
+                for (const auto& i : it->second)
+                    if (named(i) == name) return false;
+                return true;
+            });
+        }
+    }
+}
+
+void Draft::choose(std::string_view key, std::size_t index, std::string_view text) {
+    const auto list = instances.find(key);
+    if (list == instances.end() || index >= list->second.size()) return;
+    const std::string name = named(list->second[index]);
+    const auto c = controls.find(key);
+    if (c == controls.end()) return;
+    if (auto* pick = std::get_if<control::Pick>(&c->second)) {
+        if (pick->position == index)
+            pick->position.reset();
+        else
+            pick->position = index;
+    } else if (auto* choice = std::get_if<control::Choice>(&c->second)) {
+        auto at = std::find(choice->names.begin(), choice->names.end(), name);
+        if (at != choice->names.end())
+            choice->names.erase(at);
+        else if (choice->multiple)
+            choice->names.push_back(name);
+        else
+            choice->names = {name};
+    } else {
+        return;
+    }
+    look(text);
+}
+
+bool Draft::is_chosen(std::string_view key, std::size_t index) const {
+    const auto c = controls.find(key);
+    if (c == controls.end()) return false;
+    if (const auto* pick = std::get_if<control::Pick>(&c->second)) return pick->position == index;
+    if (const auto* choice = std::get_if<control::Choice>(&c->second)) {
+        const auto list = instances.find(key);
+        if (list == instances.end() || index >= list->second.size()) return false;
+        const std::string name = named(list->second[index]);
+        return std::find(choice->names.begin(), choice->names.end(), name) != choice->names.end();
+    }
+    return false;
+}
+
+void Draft::clear(std::string_view key) {
+    if (auto it = cleared.find(key); it != cleared.end())
+        cleared.erase(it);
+    else
+        cleared.insert(std::string(key));
+}
+
+std::optional<std::expected<tovik_commands::meta::Meta, Incomplete>> Draft::command(
+    tovik_ui::App& app) const {
+    if (tool == nullptr) return std::nullopt;
+    tovik_commands::meta::field::Values values;
+    for (const auto& [key, c] : controls) {
+        if (cleared.contains(key)) {
+            values.emplace(key, std::string());
+            continue;
+        }
+        if (const auto* f = std::get_if<control::Field>(&c)) {
+            auto text = f->editor.text(tovik_format_en16931::date::DateStyle::Hyphenated, app);
+            if (!text.empty()) values.emplace(key, std::move(text));
+        } else if (const auto* t = std::get_if<control::Text>(&c)) {
+            const auto text = trim(t->input->text());
+            if (!text.empty()) values.emplace(key, std::string(text));
+        } else if (const auto* pick = std::get_if<control::Pick>(&c)) {
+            if (pick->position) values.emplace(key, fmt::format("{}", *pick->position));
+        } else if (const auto* choice = std::get_if<control::Choice>(&c)) {
+            if (choice->names.empty()) continue;
+            if (choice->multiple)
+                values.emplace(key, choice->names);
+            else
+                values.emplace(key, choice->names.front());
+        }
+    }
+    return tool->build(values);
+}
+
+namespace {
+
+const tovik_ui::FocusHandle* focus_of(const Control& c, tovik_ui::App& app) {
+    if (const auto* f = std::get_if<control::Field>(&c)) return &f->editor.handle(app);
+    if (const auto* t = std::get_if<control::Text>(&c)) return &t->input->focus_handle();
+    return nullptr;
+}
+
+}  // namespace
+
+bool Draft::writing(tovik_ui::Window& window, tovik_ui::App& app) const {
+    for (const auto& [key, c] : controls)
+        if (const auto* h = focus_of(c, app); h && window.is_focused(*h)) return true;
+    return false;
+}
+
+bool Draft::writing_at(std::string_view key, tovik_ui::Window& window, tovik_ui::App& app) const {
+    const auto c = controls.find(key);
+    if (c == controls.end()) return false;
+    const auto* h = focus_of(c->second, app);
+    return h != nullptr && window.is_focused(*h);
+}
+
+bool Draft::focus_first(tovik_ui::Window& window, tovik_ui::App& app) const {
+    for (const Field* f : Field::flatten(fields)) {
+        if (cleared.contains(f->key)) continue;
+        const auto c = controls.find(f->key);
+        if (c == controls.end()) continue;
+        if (const auto* field = std::get_if<control::Field>(&c->second)) {
+            field->editor.focus(window, app);
+            return true;
+        }
+        if (const auto* t = std::get_if<control::Text>(&c->second)) {
+            window.focus(t->input->focus_handle());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Draft::needs_line() const {
+    for (const auto& [key, c] : controls)
+        if (const auto* choice = std::get_if<control::Choice>(&c); choice && choice->names.empty())
+            return true;
+    return false;
+}
+
+void Draft::set_text(std::string_view key, std::string_view text, tovik_ui::Window& window,
+                     tovik_ui::App& app) {
+    const auto c = controls.find(key);
+    if (c == controls.end()) return;
+    if (auto* f = std::get_if<control::Field>(&c->second))
+        f->editor.set_text(text, window, app);
+    else if (auto* t = std::get_if<control::Text>(&c->second))
+        tovik_ui::TextInput::set_text(app, t->input, text);
+}
+
+}  // namespace tovik_document_view_commands::draft

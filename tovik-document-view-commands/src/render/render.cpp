@@ -1,0 +1,255 @@
+// The commands view on screen: the log (or the empty state), the note that an
+// earlier state is shown, the console with the draft's check line, sentence,
+// run row and fields, and the picker over the window while the list is open.
+
+#include "render.hpp"
+
+#include <tovik_gui_next/icon.hpp>
+#include <tovik_gui_next/parts/button.hpp>
+#include <tovik_gui_next/parts/chrome.hpp>
+#include <tovik_gui_next/parts/console.hpp>
+#include <tovik_gui_next/parts/notice.hpp>
+#include <tovik_gui_next/parts/tooltip.hpp>
+
+#include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/tool.hpp>
+
+#include <fmt/format.h>
+
+namespace tovik_document_view_commands {
+
+namespace parts = tovik_gui_next::parts;
+namespace console = tovik_gui_next::parts::console;
+using render::Tokens;
+using tovik_gui_next::icon::Icon;
+using tovik_ui::App;
+using tovik_ui::div;
+using tovik_ui::Edges;
+using tovik_ui::Element;
+using tovik_ui::px;
+using tovik_ui::Window;
+
+namespace {
+
+constexpr std::string_view PLACEHOLDER = "Command, field name or BT number";
+
+Element render_detour(const State& s, const Tokens& t, std::string_view shown) {
+    auto weak = s.self;
+    return div()
+        .padding(Edges{12, 12, 0, 12})
+        .child(parts::notice::Notice::make("Not at the end of the log", t.accent, Icon::Eye)
+                   .body(fmt::format(
+                       "Form, source and validation show {}. A new command still goes to "
+                       "the end.",
+                       shown))
+                   .action(parts::button::Button::make("to-end", "To the end")
+                               .on_click([weak](const tovik_ui::ClickEvent&, Window&, App& app) {
+                                   if (auto v = weak.upgrade()) (*v)->to_end(app);
+                               }))
+                   .into_element());
+}
+
+std::optional<console::Preflight> preflight(const Ahead& a) {
+    using P = console::Preflight;
+    struct Map {
+        P operator()(const ahead::Idle&) const {
+            return {P::Note{"Fill in the values and they get checked ahead."}};
+        }
+        P operator()(const ahead::Refused& r) const { return {P::Warning{r.text}}; }
+        P operator()(const ahead::Failed& f) const {
+            return {P::Note{fmt::format("Not checked ahead: {}", f.text)}};
+        }
+        P operator()(const ahead::Checking&) const { return {P::Checking{}}; }
+        P operator()(const ahead::Counted& c) const {
+            return {P::Counts{c.fixed, c.broken, c.errors}};
+        }
+    };
+    return std::visit(Map{}, a);
+}
+
+std::optional<std::size_t> picked_row(const State& s) {
+    if (!s.draft.tool) return std::nullopt;
+    const auto position = s.catalogue.position_of(s.draft.tool->name);
+    if (!position) return std::nullopt;
+    for (std::size_t row = 0; row < s.offer.order.size(); ++row)
+        if (s.offer.order[row] == *position) return row;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Element CommandsView::render(Window& window, App& app) {
+    const State& s = *state_;
+    const Tokens t = Tokens::current(app);
+    auto weak = s.self;
+    Element root = div().flex_col().grow(1).w(tovik_ui::percent(100)).h(tovik_ui::percent(100));
+
+    // 1. The log, or the empty state.
+    if (s.history.base().empty()) {
+        root.child(div().flex_col().grow(1).centred().child(
+            parts::empty::Empty::make("Nothing to command", Icon::Inbox)
+                .hint("This file carries no invoice for commands to run on.")
+                .into_element()));
+    } else {
+        Element log = div()
+                          .with_id("log")
+                          .flex_col()
+                          .grow(1)
+                          .shrink(1)
+                          .min_h(px(0))
+                          .padding(Edges::all(16))
+                          .track_scroll(s.log_scroll);
+        log.child(render::render_origin(s, t));
+        for (std::size_t i = 0; i < s.history.stages().size(); ++i)
+            log.child(render::render_stage(s, t, i));
+        root.child(std::move(log));
+    }
+
+    // 2. The note that an earlier state is shown.
+    if (auto shown = detour()) root.child(render_detour(s, t, *shown));
+
+    // 3. The console area.
+    const bool writing = s.draft.writing(window, app);
+    const std::optional<std::size_t> picked = picked_row(s);
+    auto console_part = console::Console::make("commands", s.offer.actions).query(s.line.query);
+    console_part.placeholder = std::string(PLACEHOLDER);
+    console_part.selected = s.line.selected;
+    if (picked) console_part.picked_ = s.offer.actions[*picked];
+    console_part.focused = !s.line.open && (writing || window.is_focused(s.line.focus));
+    console_part.on_open_ = [weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
+        if (auto v = weak.upgrade()) (*v)->open_picker(w, app);
+    };
+    if (s.draft.tool) {
+        console_part.preflight_ = preflight(s.ahead);
+        const auto command = s.draft.command(app);
+        std::string sentence;
+        if (command && *command)
+            sentence = (*command)->headline();
+        else if (command)
+            sentence = command->error().message();
+        console_part.sentence_ = sentence;
+
+        Element run = div().flex_row().items(tovik_ui::Align::Center).gap(8);
+        if (writing)
+            run.child(
+                div()
+                    .flex_row()
+                    .items(tovik_ui::Align::Center)
+                    .gap(4)
+                    .child(render::key_cap(t, "Esc"))
+                    .child(div().text_size(11).text_colour(t.text[2]).child("Back to the list")));
+        if (!s.line.open) run.child(render::key_cap(t, "\xE2\x8F\x8E"));
+        run.child(parts::button::Button::make("run", "Run")
+                      .variant(parts::button::Variant::Primary)
+                      .disabled(!(command && *command))
+                      .on_click([weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
+                          if (auto v = weak.upgrade()) (*v)->execute(w, app);
+                      })
+                      .into_element());
+        console_part.run_ = std::move(run);
+
+        Element arguments = div().flex_col().gap(8);
+        if (!s.draft.fields.empty()) {
+            Element fields = div().flex_col().gap(8).min_w(px(500));
+            for (auto& e : render::render_level(s, t, s.draft.fields, window, app))
+                fields.child(std::move(e));
+            arguments.child(div().with_id("compose-fields").child(std::move(fields)));
+        }
+        if (!s.suggestions.empty()) {
+            Element next = div()
+                               .flex_row()
+                               .items(tovik_ui::Align::Center)
+                               .gap(8)
+                               .child(div().text_size(11).text_colour(t.text[1]).child("Next"));
+            std::size_t shown = 0;
+            for (const auto& sug : s.suggestions) {
+                if (shown == 3) break;
+                if (sug.index >= s.catalogue.offers.tools.size()) continue;
+                const auto* tool = s.catalogue.offers.tools[sug.index];
+                if (tool == s.draft.tool) continue;
+                ++shown;
+                const std::size_t position = sug.index;
+                next.child(
+                    parts::button::Button::make(fmt::format("next-{}", position), tool->label())
+                        .small(true)
+                        .tooltip(parts::tooltip::Tip::text_builder(sug.reason))
+                        .on_click(
+                            [weak, position](const tovik_ui::ClickEvent&, Window& w, App& app) {
+                                if (auto v = weak.upgrade()) (*v)->pick(position, w, app);
+                            })
+                        .into_element());
+            }
+            if (shown > 0) {
+                arguments.child(parts::rule::hairline(t));
+                arguments.child(std::move(next));
+            }
+        }
+        console_part.arguments_ = std::move(arguments);
+    }
+    Element area = div()
+                       .with_id("commands-console")
+                       .flex_col()
+                       .fixed()
+                       .padding(Edges::all(12))
+                       .track_focus(s.line.focus)
+                       .child(std::move(console_part).into_element())
+                       .on_click([weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
+                           auto v = weak.upgrade();
+                           if (!v || (*v)->state_->draft.writing(w, app)) return;
+                           w.focus((*v)->state_->line.focus);
+                           app.notify(v->id());
+                       })
+                       .on_key_down([weak](const tovik_ui::KeyEvent& ev, Window& w, App& app) {
+                           auto v = weak.upgrade();
+                           if (!v) return false;
+                           const bool writing = (*v)->state_->draft.writing(w, app);
+                           (*v)->line_key(ev.keystroke.key, ev.keystroke.control, ev.text, w, app);
+                           // In a field only Escape belongs to the console.
+                           return !writing || ev.keystroke.key == "escape";
+                       });
+    root.child(std::move(area));
+
+    // 4. The picker over the window.
+    if (s.line.open) {
+        const auto rows = console::filter::matches(s.line.query, s.offer.actions);
+        auto picker = console::Console::make("picker", s.offer.actions).query(s.line.query);
+        picker.placeholder = std::string(PLACEHOLDER);
+        picker.empty = "Nothing here answers to that";
+        picker.open = true;
+        picker.focused = true;
+        picker.floating = true;
+        picker.selected = rows.empty() ? 0 : console::filter::step(s.line.selected, rows.size(), 0);
+        if (picked) picker.picked_ = s.offer.actions[*picked];
+        picker.on_pick_ =
+            std::make_shared<console::IndexHandler>([weak](std::size_t row, Window& w, App& app) {
+                if (auto v = weak.upgrade()) (*v)->take(row, w, app);
+            });
+        picker.on_aim_ = std::make_shared<console::IndexHandler>(
+            [weak, rows](std::size_t row, Window&, App& app) {
+                auto v = weak.upgrade();
+                if (!v) return;
+                for (std::size_t i = 0; i < rows.size(); ++i)
+                    if (rows[i] == row) (*v)->state_->line.selected = i;
+                app.notify(v->id());
+            });
+        Element scrim = parts::dialog::scrim_over(t, window)
+                            .with_id("picker-scrim")
+                            .flex_col()
+                            .items(tovik_ui::Align::Center)
+                            .padding(Edges{120, 0, 0, 0})
+                            .on_click([weak](const tovik_ui::ClickEvent&, Window&, App& app) {
+                                auto v = weak.upgrade();
+                                if (!v) return;
+                                (*v)->state_->line.open = false;
+                                app.notify(v->id());
+                            })
+                            .child(div()
+                                       .with_id("picker")
+                                       .on_click([](const tovik_ui::ClickEvent&, Window&, App&) {})
+                                       .child(std::move(picker).into_element()));
+        root.child(parts::dialog::over_window(std::move(scrim)));
+    }
+    return root;
+}
+
+}  // namespace tovik_document_view_commands

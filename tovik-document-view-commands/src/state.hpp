@@ -1,0 +1,99 @@
+#pragma once
+
+// The state of a commands view, shared by its operations and its rendering.
+
+#include <tovik_document_view_commands/catalogue.hpp>
+#include <tovik_document_view_commands/check.hpp>
+#include <tovik_document_view_commands/commands.hpp>
+#include <tovik_document_view_commands/draft.hpp>
+#include <tovik_document_view_commands/line.hpp>
+
+#include <tovik_commands/facts.hpp>
+#include <tovik_commands/history.hpp>
+#include <tovik_commands/meta/verify.hpp>
+#include <tovik_commands/suggest.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace tovik_validation::pool {
+class ValidatorPool;
+}
+namespace tovik_validation_core {
+struct Report;
+}
+
+namespace tovik_document_view_commands {
+
+// What is known of one text of the log: its facts, its check and, once
+// checked, its report as the after-change check reads reports.
+struct Known {
+    tovik_commands::facts::Facts facts;
+    check::Check check;
+    std::shared_ptr<const tovik_commands::meta::verify::Report> report;
+};
+
+// A running task: a later one of the same kind replaces it, and a task whose
+// generation is no longer the current one writes nothing.
+struct Task {
+    std::uint64_t generation = 0;
+    std::optional<tovik_ui::TimerId> timer;
+};
+
+struct State {
+    tovik_document::Handle document;
+    std::shared_ptr<tovik_validation::pool::ValidatorPool> pool;
+    tovik_commands::history::History history{std::string()};
+    std::unordered_map<std::uint64_t, Known> known;
+    std::vector<std::uint64_t> digests;
+    std::set<std::uint64_t> expanded;
+    draft::Draft draft;
+    catalogue::Catalogue catalogue;
+    std::vector<tovik_commands::suggest::Suggestion> suggestions;
+    catalogue::Offer offer;
+    line::Line line;
+    Ahead ahead = ahead::Idle{};
+    std::optional<Task> looking;
+    tovik_ui::ScrollHandle log_scroll;
+    std::optional<Task> checking;
+    tovik_ui::Subscription subscription;
+    Position position;
+    std::uint64_t counted_in = 0;
+
+    // The view's own handle, for its tasks and handlers.
+    tovik_ui::WeakEntity<CommandsView> self;
+    tovik_ui::EntityId id = 0;
+    std::uint64_t generations = 0;
+    // Set while a carried-out command appended one stage: the digests of the
+    // earlier texts stand, only the new text needs one.
+    bool appended = false;
+    // The texts the checking task still has to check, newest first.
+    std::vector<std::pair<std::uint64_t, std::string>> to_check;
+
+    // The Known record of the current text (the last digest), or null.
+    const Known* current() const;
+    // The Known record of the state at digest index i, or null.
+    const Known* at(std::size_t i) const;
+    // The text the position shows.
+    const std::string& shown_text() const;
+};
+
+// The drafted command applied to a copy of the text as a run applies it, but
+// without validating: the look-ahead validates the result once, on the pool.
+std::expected<tovik_commands::meta::Applied, tovik_commands::meta::MetaError> apply_ahead(
+    std::string_view text, const tovik_commands::meta::Meta& command);
+
+// The look-ahead's answer from the pool's report of the result: refused when
+// the result has errors the text did not have (as a run would be), else the
+// errors fixed, broken and left.
+Ahead ahead_of(std::string_view before_text, const std::set<std::string>& before_keys,
+               const tovik_commands::meta::verify::Report& before_report,
+               std::string_view after_text, const tovik_validation_core::Report& after);
+
+}  // namespace tovik_document_view_commands

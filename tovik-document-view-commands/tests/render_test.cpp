@@ -1,0 +1,234 @@
+// The commands view's element tree: the log entries, the empty state, the note
+// of an earlier state, the console with its check line and run row, the
+// composer's rows and the picker.
+
+#include <tovik_document_view_commands/commands.hpp>
+
+#include "fixture.hpp"
+#include "state.hpp"
+
+#include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/set_invoice_number.hpp>
+#include <tovik_commands/meta/set_line_price.hpp>
+#include <tovik_designsystem/designsystem.hpp>
+#include <tovik_validation/pool.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tovik_document_view_commands;
+namespace pool = tovik_validation::pool;
+using tovik_commands::meta::Meta;
+
+pool::Answer valid(tovik_validation::SchemaValidator&, const pool::Work&) {
+    tovik_validation_core::Report r;
+    r.steps.emplace_back();
+    r.steps.back().findings.push_back(
+        {"late", std::string("W-1"), std::nullopt, tovik_validation_core::Severity::Warning});
+    return r;
+}
+
+struct Tree : ::testing::Test {
+    std::shared_ptr<tovik_ui::FakeClock> clock = std::make_shared<tovik_ui::FakeClock>();
+    tovik_ui::App app{clock, std::make_shared<tovik_ui::Platform>(),
+                      std::make_shared<tovik_ui::FakeTextSystem>()};
+    tovik_document::Handle doc;
+    tovik_ui::Entity<CommandsView> view;
+    tovik_ui::Window* window = nullptr;
+
+    void open(std::string text) {
+        fixture::check_edits();
+        tovik_designsystem::init(app);
+        doc = tovik_document::Document::from_text(std::move(text), "a.xml", app);
+        view = CommandsView::make(
+            doc, std::make_shared<pool::ValidatorPool>(pool::ValidatorPool::with_workers(1, valid)),
+            app);
+        auto v = view;
+        window = &app.open_window({1000, 800}, [v](tovik_ui::Window&, tovik_ui::App&) {
+            return std::shared_ptr<tovik_ui::View>(v.cell(), &v.cell()->value);
+        });
+    }
+    void settle() {
+        for (int i = 0; i < 50; ++i) {
+            app.wait_background();
+            app.run_until_idle();
+        }
+    }
+    const tovik_ui::Element& frame() {
+        window->draw();
+        return window->tree();
+    }
+    std::string text_of(std::string_view id) {
+        const auto* e = frame().find(id);
+        return e ? e->all_text() : "<none>";
+    }
+    bool has(std::string_view id) { return frame().find(id) != nullptr; }
+    void run(Meta m) { tovik_document::Document::run(doc, app, std::move(m), std::nullopt); }
+    const State& s() { return view->state(); }
+};
+
+TEST_F(Tree, ATabWithoutInvoiceTextSaysSoAndKeepsTheConsole) {
+    open("");
+    const std::string all = frame().all_text();
+    EXPECT_NE(all.find("Nothing to command"), std::string::npos);
+    EXPECT_NE(all.find("This file carries no invoice for commands to run on."), std::string::npos);
+    EXPECT_TRUE(has("commands-console"));
+    EXPECT_FALSE(has("log"));
+}
+
+TEST_F(Tree, TheLogShowsTheOriginAndEveryCommandWithItsVerdict) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    EXPECT_NE(text_of("origin").find("Nothing done yet. It starts below."), std::string::npos);
+    run(Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"R-9"}));
+    tovik_commands::meta::set_line_price::SetLinePrice price;
+    price.line = {"999"};
+    price.net_price = "1";
+    run(Meta(price));
+    settle();
+    const std::string origin = text_of("origin");
+    EXPECT_NE(origin.find("The document as it arrived"), std::string::npos);
+    EXPECT_NE(origin.find("valid, 1 warnings"), std::string::npos);
+    EXPECT_NE(origin.find("20 lines"), std::string::npos);
+    EXPECT_NE(origin.find("\xE2\x82\xAC"), std::string::npos);  // the total in euro
+    EXPECT_EQ(origin.find("Nothing done yet"), std::string::npos);
+
+    const std::string first = text_of("entry-1");
+    EXPECT_NE(first.find("#1"), std::string::npos);
+    EXPECT_NE(first.find(s().history.stages()[0].action.headline()), std::string::npos);
+    EXPECT_NE(first.find("steps"), std::string::npos);
+    for (const char* id : {"watch-origin", "watch-1", "drop-1", "steps-1", "watch-2", "drop-2"})
+        EXPECT_TRUE(has(id)) << id;
+    // The refused command: its refusal, no total and no steps.
+    const std::string refused = text_of("entry-2");
+    EXPECT_NE(refused.find("Not run"), std::string::npos);
+    EXPECT_NE(refused.find("The document stays as it was."), std::string::npos);
+    EXPECT_FALSE(has("steps-2"));
+
+    // The steps open with their lines.
+    view->toggle_steps(1, app);
+    EXPECT_NE(text_of("entry-1").find("given"), std::string::npos);
+    EXPECT_NE(text_of("entry-1").find("= R-9"), std::string::npos);
+}
+
+TEST_F(Tree, TheNoteOfAnEarlierStateNamesIt) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    run(Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"R-1"}));
+    run(Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"R-2"}));
+    EXPECT_FALSE(has("to-end"));
+    struct Case {
+        Position position;
+        const char* body;
+    };
+    const Case cases[] = {
+        {Position::arrived(),
+         "Form, source and validation show the document as it arrived. A "
+         "new command still goes to the end."},
+        {Position::after_command(1),
+         "Form, source and validation show the state after #1. A new command still goes to the "
+         "end."},
+    };
+    for (const auto& c : cases) {
+        view->watch(c.position, false, app);
+        ASSERT_TRUE(has("to-end"));
+        EXPECT_NE(frame().all_text().find(c.body), std::string::npos) << c.body;
+        EXPECT_NE(frame().all_text().find("Not at the end of the log"), std::string::npos);
+    }
+    view->to_end(app);
+    EXPECT_FALSE(has("to-end"));
+}
+
+TEST_F(Tree, TheConsoleShowsTheDraftOnlyWhenAToolIsPicked) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    settle();
+    for (const char* id : {"run", "compose-fields", "picker"}) EXPECT_FALSE(has(id)) << id;
+    view->pick(*s().catalogue.position_of("set_invoice_number"), *window, app);
+    ASSERT_TRUE(has("run"));
+    EXPECT_TRUE(has("compose-fields"));
+    // Missing the number: the sentence names it.
+    EXPECT_NE(text_of("commands-console").find("Es fehlt"), std::string::npos);
+    EXPECT_NE(text_of("commands-console").find("Back to the list"), std::string::npos);
+    // The required field carries its mark; the invoice number is never emptied.
+    EXPECT_NE(text_of("field-number").find("*"), std::string::npos);
+    EXPECT_FALSE(has("clear-number"));
+
+    // The picker over the window while the list is open.
+    view->open_picker(*window, app);
+    ASSERT_TRUE(has("picker-scrim"));
+    EXPECT_TRUE(has("picker"));
+    view->line_key("q", false, "qqqqzzz", *window, app);
+    EXPECT_NE(text_of("picker").find("Nothing here answers to that"), std::string::npos);
+}
+
+TEST_F(Tree, KeysReachTheFieldOrTheConsoleAndClicksOpenAndCloseThePicker) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    settle();
+    auto press = [&](const char* key, const char* typed = "") {
+        window->key_down({*tovik_ui::Keystroke::parse(key), typed});
+        frame();
+    };
+    auto click = [&](std::string_view id) {
+        const auto* e = frame().find(id);
+        ASSERT_NE(e, nullptr) << id;
+        const tovik_ui::Point p{e->bounds.origin.x + 4, e->bounds.origin.y + 4};
+        window->mouse_down(p);
+        window->mouse_up(p);
+    };
+    // A click on the console's line opens the picker; a click inside it keeps
+    // it open, a click on the scrim closes it.
+    click("commands-line");
+    ASSERT_TRUE(s().line.open);
+    click("picker");
+    EXPECT_TRUE(s().line.open);
+    const tovik_ui::Point corner{5, 5};
+    window->mouse_down(corner);
+    window->mouse_up(corner);
+    EXPECT_FALSE(s().line.open);
+
+    // Typed into the focused console, then Enter takes the first answer.
+    click("commands-console");
+    for (char c : std::string("invoice number")) {
+        const std::string k = c == ' ' ? "space" : std::string(1, c);
+        press(k.c_str(), std::string(1, c).c_str());
+    }
+    EXPECT_EQ(s().line.query, "invoice number");
+    press("enter");
+    ASSERT_TRUE(s().draft.tool);
+    EXPECT_EQ(s().draft.tool->name, "set_invoice_number");
+    // The field holds the focus: keys go into it, Enter runs the command.
+    for (char c : std::string("K-1")) press(std::string(1, c).c_str(), std::string(1, c).c_str());
+    EXPECT_EQ(s().line.query, "");
+    press("backspace");
+    // Keys that come faster than frames all land.
+    window->key_down({*tovik_ui::Keystroke::parse("2"), "2"});
+    window->key_down({*tovik_ui::Keystroke::parse("3"), "3"});
+    EXPECT_EQ(std::get<draft::control::Field>(s().draft.controls.at("number")).editor.text({}, app),
+              "K-23");
+    press("backspace");
+    press("enter");
+    EXPECT_EQ(view->count(), 1u);
+    EXPECT_NE(doc->text().find("<cbc:ID>K-2</cbc:ID>"), std::string::npos);
+    EXPECT_FALSE(s().draft.tool);
+}
+
+TEST_F(Tree, TheDeliveryAddressIsLaidOutInRows) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    settle();
+    view->pick(*s().catalogue.position_of("set_delivery"), *window, app);
+    const auto* fields = frame().find("compose-fields");
+    ASSERT_TRUE(fields);
+    // The row of post code and city stands where the city would, post code first.
+    const tovik_ui::Element* post_code = fields->find("field-address.post_code");
+    const tovik_ui::Element* city = fields->find("field-address.city");
+    const tovik_ui::Element* line1 = fields->find("field-address.line1");
+    ASSERT_TRUE(post_code && city && line1) << fields->all_text();
+    EXPECT_EQ(post_code->bounds.origin.y, city->bounds.origin.y);
+    EXPECT_LT(post_code->bounds.origin.x, city->bounds.origin.x);
+    EXPECT_EQ(post_code->bounds.size.width, 96);
+    EXPECT_GT(post_code->bounds.origin.y, line1->bounds.origin.y);
+    const tovik_ui::Element* country = fields->find("field-address.country");
+    ASSERT_TRUE(country);
+    EXPECT_EQ(country->bounds.size.width, 140);
+}
+
+}  // namespace
