@@ -34,4 +34,30 @@ std::optional<std::vector<tovik_document::Replacement>> replaceable(
     return sorted;
 }
 
+std::optional<std::vector<tovik_document::Replacement>> over_typing(
+    std::span<const tovik_document::Replacement> edits, std::string_view base,
+    std::string_view typed, std::string_view new_text) {
+    auto sorted = replaceable(edits, new_text, base.size());
+    if (!sorted) return std::nullopt;
+    // The typed region: what lies between the common start and the common end
+    // of the two texts, [from, base_to) in `base` and [from, typed_to) in `typed`.
+    const std::size_t shorter = std::min(base.size(), typed.size());
+    std::size_t from = 0;
+    while (from < shorter && base[from] == typed[from]) ++from;
+    std::size_t tail = 0;
+    while (tail < shorter - from && base[base.size() - 1 - tail] == typed[typed.size() - 1 - tail])
+        ++tail;
+    const std::size_t base_to = base.size() - tail;
+    const std::size_t typed_to = typed.size() - tail;
+    // A replacement that only touches the typing counts as overlapping it: both
+    // then change the same word or value.
+    for (auto& r : *sorted) {
+        if (r.old_end < from) continue;
+        if (r.old_start <= base_to) return std::nullopt;
+        r.old_start = r.old_start - base_to + typed_to;
+        r.old_end = r.old_end - base_to + typed_to;
+    }
+    return sorted;
+}
+
 }  // namespace tovik_document_view_xml::text

@@ -25,6 +25,19 @@ using tovik_ui::editor::CodeEditor;
 using tovik_ui::editor::Gutter;
 namespace event = tovik_document::event;
 
+// The replacements in the editor's UTF-16 offsets, each taking its slice of
+// the new text.
+std::vector<tovik_ui::editor::Replacement> utf16_replacements(
+    const tovik_ui::editor::TextBuffer& buffer,
+    const std::vector<tovik_document::Replacement>& sorted, std::string_view text) {
+    std::vector<tovik_ui::editor::Replacement> out;
+    out.reserve(sorted.size());
+    for (const auto& r : sorted)
+        out.push_back({buffer.utf16_from_byte(r.old_start), buffer.utf16_from_byte(r.old_end),
+                       std::string(text.substr(r.new_start, r.new_end - r.new_start))});
+    return out;
+}
+
 }  // namespace
 
 void init(App&) { grammar::register_language(); }
@@ -33,6 +46,7 @@ tovik_ui::Entity<XmlView> XmlView::make(tovik_document::Handle document, tovik_u
                                         App& app) {
     XmlView view;
     view.document_ = document;
+    view.base_ = document->text();
     CodeEditor editor(grammar::LANGUAGE, document->text());
     editor.set_gutter(Gutter::LineNumbers);
     editor.set_gutter_menu("Zeilennummern", "BT-Nummern");
@@ -100,19 +114,29 @@ void XmlView::pull(const std::optional<tovik_document::TextEdit>& edit, App& app
         if (text.empty()) return;
         if (ed.buffer().size() == text.size() && ed.text() == text) return;
         bool done = false;
-        if (edit) {
-            if (auto sorted = text::replaceable(edit->edits, text, ed.buffer().size())) {
-                std::vector<tovik_ui::editor::Replacement> replacements;
-                replacements.reserve(sorted->size());
-                const auto& buffer = ed.buffer();
-                for (const auto& r : *sorted)
-                    replacements.push_back({buffer.utf16_from_byte(r.old_start),
-                                            buffer.utf16_from_byte(r.old_end),
-                                            text.substr(r.new_start, r.new_end - r.new_start)});
-                done = ed.replace_all(std::move(replacements)) && ed.text() == text;
+        if (edit && write_task_) {
+            // Typing not yet written back is never lost silently: a write
+            // elsewhere that keeps clear of it is carried over it, and the
+            // pending write-back then writes the merged text.
+            const std::string typed = ed.text();
+            if (auto moved = text::over_typing(edit->edits, base_, typed, text)) {
+                if (ed.replace_all(utf16_replacements(ed.buffer(), *moved, text))) {
+                    base_ = text;
+                    cursor_ = ed.cursor_byte();
+                    return;
+                }
             }
+            // It overlaps the typing: the document's text wins.
+            app.cancel(*write_task_);
+            write_task_.reset();
+        }
+        if (edit) {
+            if (auto sorted = text::replaceable(edit->edits, text, ed.buffer().size()))
+                done = ed.replace_all(utf16_replacements(ed.buffer(), *sorted, text)) &&
+                       ed.text() == text;
         }
         if (!done) ed.set_text(text);
+        base_ = text;
         cursor_ = ed.cursor_byte();
     });
 }
@@ -144,6 +168,7 @@ void XmlView::write_back(App& app) {
     write_task_.reset();
     std::string text = editor_->text();
     cursor_ = editor_->cursor_byte();
+    base_ = text;
     tovik_document::Document::set_xml(document_, app, std::move(text), self_id_);
     tovik_document::Document::locate(document_, app, cursor_);
 }

@@ -60,3 +60,55 @@ TEST(Replaceable, Table) {
 }
 
 }  // namespace
+
+namespace {
+
+using tovik_document_view_xml::text::over_typing;
+
+// Applies replacements sorted end to start to `old`, taking slices of `source`.
+std::string apply(std::string old, const std::vector<Replacement>& sorted,
+                  const std::string& source) {
+    for (const auto& r : sorted)
+        old.replace(r.old_start, r.old_end - r.old_start,
+                    source.substr(r.new_start, r.new_end - r.new_start));
+    return old;
+}
+
+// Base "<a>1</a><b>2</b><c>3</c>"; the editor typed "xy" into b's value.
+TEST(OverTyping, Table) {
+    const std::string base = "<a>1</a><b>2</b><c>3</c>";
+    const std::string typed = "<a>1</a><b>2xy</b><c>3</c>";
+    struct Case {
+        const char* name;
+        std::vector<Replacement> edits;
+        std::string new_text;
+        std::optional<std::string> merged;
+    };
+    const std::vector<Case> cases = {
+        {"before the typing",
+         {{3, 4, 3, 6}},
+         "<a>111</a><b>2</b><c>3</c>",
+         "<a>111</a><b>2xy</b><c>3</c>"},
+        {"after the typing",
+         {{19, 20, 19, 21}},
+         "<a>1</a><b>2</b><c>33</c>",
+         "<a>1</a><b>2xy</b><c>33</c>"},
+        {"on both sides",
+         {{3, 4, 3, 4}, {19, 20, 19, 19}},
+         "<a>9</a><b>2</b><c></c>",
+         "<a>9</a><b>2xy</b><c></c>"},
+        {"over the typing", {{11, 12, 11, 12}}, "<a>1</a><b>7</b><c>3</c>", std::nullopt},
+        {"touching the typing", {{12, 13, 12, 13}}, "<a>1</a><b>2<</b><c>3</c>", std::nullopt},
+        {"around the typing", {{8, 16, 8, 8}}, "<a>1</a><c>3</c>", std::nullopt},
+        {"not fitting", {{30, 31, 0, 0}}, "<a/>", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = over_typing(c.edits, base, typed, c.new_text);
+        ASSERT_EQ(got.has_value(), c.merged.has_value()) << c.name;
+        if (got) {
+            EXPECT_EQ(apply(typed, *got, c.new_text), *c.merged) << c.name;
+        }
+    }
+}
+
+}  // namespace

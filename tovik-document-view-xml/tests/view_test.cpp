@@ -183,6 +183,41 @@ TEST(XmlView, AnEditThatDoesNotFitTakesTheWholeText) {
     }
 }
 
+// Another writer changes the document while typing waits to be written back.
+TEST(XmlView, AWriteElsewhereDuringTypingKeepsTheTypingWhenApart) {
+    const std::string text = "<a>\n  <b>1</b>\n  <c>two</c>\n</a>\n";
+    const std::size_t b_value = text.find('1');
+    const std::size_t c_value = text.find("two");
+    struct Case {
+        const char* name;
+        std::size_t at;  // where the incoming edit replaces one byte by "9"
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        // Apart: the edit is carried over the typing, and the pending write-back
+        // writes the merged text.
+        {"apart", c_value, "<a>\n  <b>1zz</b>\n  <c>9wo</c>\n</a>\n"},
+        // Overlapping: the incoming text wins and is not overwritten later.
+        {"overlapping", b_value, "<a>\n  <b>9</b>\n  <c>two</c>\n</a>\n"},
+    };
+    for (const auto& c : cases) {
+        Fixture f(text);
+        f.focus_editor();
+        f.editor().select(b_value + 1, b_value + 1);
+        f.key("z", "z");
+        f.key("z", "z");
+        f.app.advance(50ms);
+        std::string changed = text;
+        changed.replace(c.at, 1, "9");
+        Document::rewrite(f.document, f.app, changed,
+                          tovik_document::TextEdit{{{c.at, c.at + 1, c.at, c.at + 1}}}, {}, 999);
+        f.app.advance(300ms);
+        f.settle();
+        EXPECT_EQ(f.editor().text(), c.expected) << c.name;
+        EXPECT_EQ(f.document->text(), c.expected) << c.name;
+    }
+}
+
 TEST(XmlView, ReportsEachCursorMoveOnce) {
     const std::string text = "<a>\n  <b>1</b>\n</a>\n";
     Fixture f(text);

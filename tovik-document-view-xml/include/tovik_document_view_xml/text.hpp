@@ -21,4 +21,14 @@ std::optional<std::vector<tovik_document::Replacement>> replaceable(
     std::span<const tovik_document::Replacement> edits, std::string_view new_text,
     std::size_t old_length);
 
+// Carries a write made elsewhere over typing not yet written back: `base` is
+// the text the editor last shared with the document, `typed` the editor's
+// text, `new_text` the document's text after the edit. When no replacement
+// touches the region typed since `base`, gives the replacements moved onto the
+// typed text (old ranges in `typed`, new ranges in `new_text`), sorted for
+// application; nothing when one overlaps the typing or the edit does not fit.
+std::optional<std::vector<tovik_document::Replacement>> over_typing(
+    std::span<const tovik_document::Replacement> edits, std::string_view base,
+    std::string_view typed, std::string_view new_text);
+
 }  // namespace tovik_document_view_xml::text

@@ -64,6 +64,9 @@ class XmlView final : public tovik_ui::View {
     tovik_ui::Entity<tovik_ui::editor::CodeEditor> editor_;
     tovik_ui::WeakEntity<XmlView> self_;
     tovik_ui::EntityId self_id_ = 0;
+    // The text the editor last shared with the document: where typing not yet
+    // written back started from.
+    std::string base_;
     std::size_t cursor_ = 0;
     Stamp stamp_;
     std::uint64_t labels_generation_ = 0;
