@@ -1,17 +1,30 @@
 #pragma once
 
-// The XML view of a tab. It follows its tab's document entity, draws
-// itself and notifies when it changes.
+// The XML view of a tab: the invoice text in the code editor with XML
+// highlighting and a gutter of line numbers or business-term labels. Typing
+// reaches the document 200 ms after the last key; text written elsewhere
+// reaches the editor at once, as range replacements where the edit fits. The
+// view marks the document's active place and reports its cursor.
 
 #include <tovik_document/document.hpp>
 
 #include <tovik_ui/app.hpp>
+#include <tovik_ui/editor/code_editor.hpp>
 #include <tovik_ui/element.hpp>
 #include <tovik_ui/window.hpp>
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tovik_document_view_xml {
+
+// Above this many bytes the view warns that highlighting runs in the foreground.
+inline constexpr std::size_t LARGE_FILE = 2'097'152;
+// Quiet time after the last keystroke before the editor's text is written back.
+inline constexpr std::chrono::milliseconds WRITE_BACK{200};
 
 // Registers the XML grammar with the code editor; once, before any XML view.
 void init(tovik_ui::App& app);
@@ -23,10 +36,42 @@ class XmlView final : public tovik_ui::View {
 
     tovik_ui::Element render(tovik_ui::Window& window, tovik_ui::App& app) override;
     const tovik_document::Handle& document() const { return document_; }
+    const tovik_ui::Entity<tovik_ui::editor::CodeEditor>& editor() const { return editor_; }
+    // The last known cursor, a byte offset into the text.
+    std::size_t cursor() const { return cursor_; }
+
+    // Brings the document's text into the editor: the edit's replacements when
+    // they fit, else the whole text.
+    void pull(const std::optional<tovik_document::TextEdit>& edit, tovik_ui::App& app);
+    // Computes the term labels of the document's text in the background and
+    // hands them to the editor; a newer computation replaces an older one.
+    void name_lines(tovik_ui::App& app);
 
   private:
+    struct Stamp {
+        std::uint8_t scheme = 0;
+        bool light = false;
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+
+    void schedule_write_back(tovik_ui::App& app);
+    void write_back(tovik_ui::App& app);
+    void report_cursor(tovik_ui::App& app);
+    void mark_active(tovik_ui::App& app);
+    void reveal(const tovik_document::Anchor& anchor, tovik_ui::App& app);
+
     tovik_document::Handle document_;
-    tovik_ui::EntityId self_ = 0;
+    tovik_ui::Entity<tovik_ui::editor::CodeEditor> editor_;
+    tovik_ui::WeakEntity<XmlView> self_;
+    tovik_ui::EntityId self_id_ = 0;
+    // The text the editor last shared with the document: where typing not yet
+    // written back started from.
+    std::string base_;
+    std::size_t cursor_ = 0;
+    Stamp stamp_;
+    std::uint64_t labels_generation_ = 0;
+    std::optional<tovik_ui::TimerId> write_task_;
+    std::vector<tovik_ui::Subscription> subscriptions_;
 };
 
 }  // namespace tovik_document_view_xml
