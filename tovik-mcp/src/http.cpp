@@ -59,22 +59,62 @@ namespace {
 using Request = bhttp::request<bhttp::string_body>;
 using Response = bhttp::response<bhttp::string_body>;
 
-// The MCP sessions of the transport: every initialised client has one.
-struct Sessions {
-    std::map<std::string, std::string, std::less<>> protocol;  // id → negotiated version
-    std::mt19937_64 random{std::random_device{}()};
+// The MCP sessions of the transport: every initialised client has one, and
+// it ends when no request used it for the idle limit.
+class Sessions {
+  public:
+    explicit Sessions(const Limits& limits) : limits_(limits) {}
 
     std::string make(std::string version) {
-        auto id = fmt::format("{:016x}{:016x}", random(), random());
-        protocol.emplace(id, std::move(version));
+        const auto now = limits_.now();
+        expire(now);
+        auto id = fmt::format("{:016x}{:016x}", random_(), random_());
+        live_.emplace(id, Entry{std::move(version), now});
         return id;
     }
+
+    // The negotiated version of a live session, whose idle time starts
+    // again; null for an unknown or expired one.
+    std::string* use(std::string_view id) {
+        const auto now = limits_.now();
+        expire(now);
+        auto found = live_.find(id);
+        if (found == live_.end()) return nullptr;
+        found->second.used = now;
+        return &found->second.protocol;
+    }
+
+    // False for an unknown or expired session.
+    bool end(std::string_view id) {
+        expire(limits_.now());
+        auto found = live_.find(id);
+        if (found == live_.end()) return false;
+        live_.erase(found);
+        return true;
+    }
+
+  private:
+    struct Entry {
+        std::string protocol;
+        Instant used;
+    };
+
+    void expire(Instant now) {
+        std::erase_if(live_, [&](const auto& entry) {
+            return now - entry.second.used >= limits_.session_idle;
+        });
+    }
+
+    const Limits& limits_;
+    std::map<std::string, Entry, std::less<>> live_;
+    std::mt19937_64 random_{std::random_device{}()};
 };
 
 struct Service {
     server::Server server;
     std::uint16_t port;
-    Sessions sessions;
+    Limits limits;
+    Sessions sessions{limits};
 };
 
 std::string lower(std::string_view text) {
@@ -104,6 +144,38 @@ Response plain(const Request& request, bhttp::status status, std::string body) {
     response.body() = std::move(body);
     response.prepare_payload();
     return response;
+}
+
+// The media type of a header value: before any parameter, trimmed, in lower case.
+std::string media_type(std::string_view value) {
+    value = value.substr(0, value.find(';'));
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    return lower(value);
+}
+
+// A body the server reads is JSON.
+bool json_body(const Request& request) {
+    auto type = request[bhttp::field::content_type];
+    return media_type(std::string_view(type.data(), type.size())) == "application/json";
+}
+
+// The client takes one of the two forms of answer: an absent Accept takes
+// anything, else one of its media ranges has to cover JSON or an event stream.
+bool acceptable(const Request& request) {
+    auto found = request.find(bhttp::field::accept);
+    if (found == request.end()) return true;
+    std::string_view rest(found->value().data(), found->value().size());
+    while (true) {
+        auto comma = rest.find(',');
+        auto range = media_type(rest.substr(0, comma));
+        if (range == "application/json" || range == "text/event-stream" || range == "*/*" ||
+            range == "application/*" || range == "text/*")
+            return true;
+        if (comma == std::string_view::npos) return false;
+        rest.remove_prefix(comma + 1);
+    }
 }
 
 // The client takes JSON unless it accepts only an event stream.
@@ -167,6 +239,12 @@ std::size_t nesting(std::string_view text) {
 }
 
 Response post(Service& service, const Request& request) {
+    if (!json_body(request))
+        return plain(request, bhttp::status::unsupported_media_type,
+                     "Unsupported Media Type: the body is application/json\n");
+    if (!acceptable(request))
+        return plain(request, bhttp::status::not_acceptable,
+                     "Not Acceptable: answers are application/json or text/event-stream\n");
     if (nesting(request.body()) > MAX_NESTING)
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, server::INVALID_REQUEST,
@@ -179,6 +257,12 @@ Response post(Service& service, const Request& request) {
     if (!body.is_object() || body.value("jsonrpc", Json()) != "2.0")
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, server::INVALID_REQUEST, "Invalid Request"));
+    // A JSON-RPC id is a string, a number or null.
+    if (auto id = body.find("id");
+        id != body.end() && (id->is_object() || id->is_array() || id->is_boolean()))
+        return message(request, bhttp::status::bad_request,
+                       server::error(nullptr, server::INVALID_REQUEST,
+                                     "Invalid Request: `id` is a string or a number"));
     bool has_method = body.contains("method") && body["method"].is_string();
     bool has_id = body.contains("id") && (body["id"].is_string() || body["id"].is_number());
     if (has_method && body["method"] == "initialize" && has_id) {
@@ -192,8 +276,8 @@ Response post(Service& service, const Request& request) {
         return message(request, bhttp::status::bad_request,
                        server::error(has_id ? body["id"] : Json(nullptr), server::INVALID_REQUEST,
                                      "Bad Request: no Mcp-Session-Id; initialize first"));
-    auto known = service.sessions.protocol.find(std::string_view(session->value()));
-    if (known == service.sessions.protocol.end())
+    auto* protocol = service.sessions.use(std::string_view(session->value()));
+    if (protocol == nullptr)
         return message(request, bhttp::status::not_found,
                        server::error(has_id ? body["id"] : Json(nullptr), server::INVALID_REQUEST,
                                      "Session not found"));
@@ -209,7 +293,7 @@ Response post(Service& service, const Request& request) {
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, server::INVALID_REQUEST, "Invalid Request"));
     }
-    auto response = server::answer(service.server, body, known->second);
+    auto response = server::answer(service.server, body, *protocol);
     return message(request, bhttp::status::ok, response);
 }
 
@@ -227,10 +311,8 @@ Response handle(Service& service, const Request& request) {
             if (session == request.end())
                 return plain(request, bhttp::status::bad_request,
                              "Bad Request: no Mcp-Session-Id\n");
-            auto known = service.sessions.protocol.find(std::string_view(session->value()));
-            if (known == service.sessions.protocol.end())
+            if (!service.sessions.end(std::string_view(session->value())))
                 return plain(request, bhttp::status::not_found, "Session not found\n");
-            service.sessions.protocol.erase(known);
             return plain(request, bhttp::status::ok, "");
         }
         default: {
@@ -264,6 +346,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
             Request head = parser_->release();
             head.keep_alive(false);
             write(plain(head, bhttp::status::payload_too_large, "Payload Too Large\n"));
+            return;
+        }
+        if (ec == bhttp::error::header_limit) {
+            Response response{bhttp::status::request_header_fields_too_large, 11};
+            response.set(bhttp::field::content_type, "text/plain; charset=utf-8");
+            response.keep_alive(false);
+            response.body() = "Request Header Fields Too Large\n";
+            response.prepare_payload();
+            write(std::move(response));
             return;
         }
         if (ec) {
@@ -309,9 +400,10 @@ void accept(Listener::Impl& impl, Service& service) {
 
 }  // namespace
 
-std::expected<void, std::string> serve(const Listener& listener, server::Server server) {
+std::expected<void, std::string> serve(const Listener& listener, server::Server server,
+                                       Limits limits) {
     auto& impl = *listener.impl_;
-    Service service{std::move(server), impl.port, {}};
+    Service service{std::move(server), impl.port, std::move(limits)};
     accept(impl, service);
     try {
         impl.context.run();

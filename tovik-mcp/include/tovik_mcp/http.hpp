@@ -2,6 +2,7 @@
 
 // The MCP endpoint over streamable HTTP on 127.0.0.1, path "/mcp".
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -20,6 +21,16 @@ inline constexpr std::string_view PATH = "/mcp";
 inline constexpr std::size_t BODY_LIMIT = std::size_t{64} << 20;
 // The deepest nesting of arrays and objects a request may have.
 inline constexpr std::size_t MAX_NESTING = 64;
+
+using Instant = std::chrono::steady_clock::time_point;
+
+// The time limits of the service; tests shorten them or put a clock in.
+struct Limits {
+    // An MCP session no request used for this long ends.
+    std::chrono::steady_clock::duration session_idle = std::chrono::hours(1);
+    // The time sessions are measured by.
+    std::function<Instant()> now = [] { return std::chrono::steady_clock::now(); };
+};
 
 // A TCP listener bound on 127.0.0.1 with its own single-threaded runtime.
 class Listener {
@@ -40,7 +51,8 @@ std::expected<Listener, std::string> bind(std::uint16_t port = PORT);
 
 // Serves the endpoint on the listener on the calling thread until stopped;
 // the text of the service's error when it ends with one.
-std::expected<void, std::string> serve(const Listener& listener, server::Server server);
+std::expected<void, std::string> serve(const Listener& listener, server::Server server,
+                                       Limits limits = {});
 
 // "http://127.0.0.1:16931/mcp".
 std::string url();
