@@ -13,6 +13,7 @@
 #include <boost/beast/http.hpp>
 
 #include "mcp.hpp"
+#include "request.hpp"
 
 namespace tovik_mcp::http {
 
@@ -250,10 +251,11 @@ Response post(Service& service, const Request& request) {
                        server::error(nullptr, server::INVALID_REQUEST,
                                      fmt::format("Invalid Request: nested deeper than {} levels",
                                                  MAX_NESTING)));
-    Json body = Json::parse(request.body(), nullptr, false);
-    if (body.is_discarded())
+    auto parsed = request::parse(request.body());
+    if (!parsed)
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, server::PARSE_ERROR, "Parse error"));
+    Json body = std::move(*parsed);
     if (!body.is_object() || body.value("jsonrpc", Json()) != "2.0")
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, server::INVALID_REQUEST, "Invalid Request"));
