@@ -1,6 +1,7 @@
 #include <tovik_mcp/http.hpp>
 
 #include <algorithm>
+#include <list>
 #include <map>
 #include <optional>
 #include <random>
@@ -111,11 +112,19 @@ class Sessions {
     std::mt19937_64 random_{std::random_device{}()};
 };
 
+class Connection;
+
 struct Service {
+    Service(server::Server served, std::uint16_t bound, Limits set)
+        : server(std::move(served)), port(bound), limits(std::move(set)) {}
+
     server::Server server;
     std::uint16_t port;
     Limits limits;
     Sessions sessions{limits};
+    // Every connection accepted, in the order accepted; gone ones are pruned.
+    std::list<std::weak_ptr<Connection>> connections;
+    std::chrono::steady_clock::duration accept_retry = limits.accept_retry;
 };
 
 std::string lower(std::string_view text) {
@@ -330,20 +339,74 @@ Response handle(Service& service, const Request& request) {
 class Connection : public std::enable_shared_from_this<Connection> {
   public:
     Connection(tcp::socket socket, Service& service)
-        : socket_(std::move(socket)), service_(service) {}
+        : socket_(std::move(socket)), timer_(socket_.get_executor()), service_(service) {}
 
     void start() { read(); }
 
+    // Since when it waits for a request; nothing while one is read or answered.
+    std::optional<Instant> idle_since() const { return idle_since_; }
+
+    void close() {
+        closed_ = true;
+        idle_since_.reset();
+        timer_.cancel();
+        beast::error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_both, ignored);
+        socket_.close(ignored);
+    }
+
   private:
+    // Closes the connection when the phase now begun is not over in time.
+    void limit(std::chrono::steady_clock::duration duration) {
+        timer_.expires_after(duration);
+        timer_.async_wait([self = weak_from_this()](beast::error_code ec) {
+            if (ec) return;
+            if (auto connection = self.lock()) connection->close();
+        });
+    }
+
     void read() {
+        if (closed_) return;
         parser_.emplace();
         parser_->body_limit(BODY_LIMIT);
+        if (buffer_.size() > 0) {
+            read_header();
+            return;
+        }
+        idle_since_ = std::chrono::steady_clock::now();
+        limit(service_.limits.idle);
+        socket_.async_wait(tcp::socket::wait_read,
+                           [self = shared_from_this()](beast::error_code ec) {
+                               self->idle_since_.reset();
+                               if (ec || self->closed_) {
+                                   self->close();
+                                   return;
+                               }
+                               self->read_header();
+                           });
+    }
+
+    void read_header() {
+        limit(service_.limits.header);
+        bhttp::async_read_header(socket_, buffer_, *parser_,
+                                 [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                     if (ec) {
+                                         self->on_read(ec);
+                                         return;
+                                     }
+                                     self->read_body();
+                                 });
+    }
+
+    void read_body() {
+        limit(service_.limits.body);
         bhttp::async_read(
             socket_, buffer_, *parser_,
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
     }
 
     void on_read(beast::error_code ec) {
+        if (closed_) return;
         if (ec == bhttp::error::body_limit) {
             Request head = parser_->release();
             head.keep_alive(false);
@@ -363,10 +426,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
             close();
             return;
         }
+        timer_.cancel();
         write(handle(service_, parser_->get()));
     }
 
     void write(Response response) {
+        limit(service_.limits.body);
         auto shared = std::make_shared<Response>(std::move(response));
         bhttp::async_write(socket_, *shared,
                            [self = shared_from_this(), shared](beast::error_code ec, std::size_t) {
@@ -377,25 +442,67 @@ class Connection : public std::enable_shared_from_this<Connection> {
                            });
     }
 
-    void close() {
-        beast::error_code ignored;
-        socket_.shutdown(tcp::socket::shutdown_both, ignored);
-        socket_.close(ignored);
-    }
-
     tcp::socket socket_;
+    asio::steady_timer timer_;
     Service& service_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::optional<Instant> idle_since_;
+    bool closed_ = false;
 };
+
+// Closes the connection idle the longest; false when none is idle.
+bool close_longest_idle(Service& service) {
+    std::shared_ptr<Connection> longest;
+    for (const auto& weak : service.connections) {
+        auto connection = weak.lock();
+        if (!connection || !connection->idle_since()) continue;
+        if (!longest || *connection->idle_since() < *longest->idle_since())
+            longest = std::move(connection);
+    }
+    if (!longest) return false;
+    longest->close();
+    return true;
+}
+
+// Takes a new connection within the cap on open ones.
+void admit(Service& service, tcp::socket socket) {
+    service.connections.remove_if([](const auto& weak) { return weak.expired(); });
+    if (service.connections.size() >= service.limits.connections && !close_longest_idle(service)) {
+        beast::error_code ignored;
+        socket.close(ignored);
+        return;
+    }
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto connection = std::make_shared<Connection>(std::move(socket), service);
+    service.connections.push_back(connection);
+    connection->start();
+}
+
+void accept(Listener::Impl& impl, Service& service);
+
+// After a failed accept: a descriptor is freed where one is idle, and the
+// next accept waits, longer after every failure in a row.
+void accept_later(Listener::Impl& impl, Service& service, beast::error_code failure) {
+    if (failure == asio::error::no_descriptors) close_longest_idle(service);
+    auto timer = std::make_shared<asio::steady_timer>(impl.context, service.accept_retry);
+    service.accept_retry = std::min(service.accept_retry * 2, service.limits.accept_retry_longest);
+    timer->async_wait([&impl, &service, timer](beast::error_code ec) {
+        if (ec || !impl.acceptor.is_open()) return;
+        accept(impl, service);
+    });
+}
 
 void accept(Listener::Impl& impl, Service& service) {
     impl.acceptor.async_accept([&impl, &service](beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !impl.acceptor.is_open()) return;
-        if (!ec) {
-            socket.set_option(tcp::no_delay(true), ec);
-            std::make_shared<Connection>(std::move(socket), service)->start();
+        if (ec) {
+            accept_later(impl, service, ec);
+            return;
         }
+        service.accept_retry = service.limits.accept_retry;
+        admit(service, std::move(socket));
         accept(impl, service);
     });
 }

@@ -49,16 +49,15 @@ struct Endpoint : ::testing::Test {
     std::thread thread;
     // How far the sessions' clock runs ahead of the steady clock.
     std::atomic<std::chrono::minutes> ahead{std::chrono::minutes(0)};
+    tovik_mcp::http::Limits limits;
 
     void SetUp() override {
         auto bound = tovik_mcp::http::bind(0);
         ASSERT_TRUE(bound.has_value()) << bound.error();
         listener.emplace(std::move(*bound));
         server.emplace(tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::of({}), nullptr));
-        tovik_mcp::http::Limits limits;
         limits.now = [this] { return std::chrono::steady_clock::now() + ahead.load(); };
-        thread = std::thread(
-            [this, limits] { (void)tovik_mcp::http::serve(*listener, *server, limits); });
+        thread = std::thread([this] { (void)tovik_mcp::http::serve(*listener, *server, limits); });
     }
     void TearDown() override {
         listener->stop();
@@ -265,6 +264,51 @@ TEST_F(Endpoint, ASessionIdleForAnHourEnds) {
     }
     EXPECT_EQ(send({.method = bhttp::verb::delete_, .session = used}).status, 404u);
     EXPECT_EQ(send({.body = ping, .session = initialize()}).status, 200u);
+}
+
+namespace {
+
+struct ShortLimits : Endpoint {
+    ShortLimits() {
+        limits.idle = std::chrono::milliseconds(300);
+        limits.header = std::chrono::milliseconds(300);
+        limits.body = std::chrono::milliseconds(300);
+    }
+};
+
+}  // namespace
+
+TEST_F(ShortLimits, ConnectionsThatSendTooSlowlyAreClosed) {
+    const std::string head = fmt::format(
+        "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nContent-Type: application/json\r\n"
+        "Content-Length: 40\r\n\r\n",
+        port());
+    struct Case {
+        std::string sent;  // then nothing more
+        bool answered;
+    } cases[] = {
+        {"", false},                                                        // idle from the start
+        {"POST /mcp HTTP/1.1\r\nHost: 127", false},                         // a header that stops
+        {head + R"({"jsonrpc":"2.0",)", false},                             // a body that stops
+        {head + R"({"jsonrpc":"2.0","id":1,"method":"x"})" + "   ", true},  // all 40 bytes
+    };
+    for (const auto& c : cases) {
+        asio::io_context context;
+        tcp::socket socket(context);
+        socket.connect({asio::ip::address_v4::loopback(), port()});
+        asio::write(socket, asio::buffer(c.sent));
+        // Read until the server closes; a generous guard keeps a wrong server from hanging the
+        // test.
+        timeval guard{10, 0};
+        setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+        std::string got;
+        beast::error_code ec;
+        char chunk[4096];
+        std::size_t n = 0;
+        while ((n = socket.read_some(asio::buffer(chunk), ec)) > 0 || !ec) got.append(chunk, n);
+        EXPECT_EQ(ec, asio::error::eof) << c.sent << ": " << ec.message();
+        EXPECT_EQ(got.starts_with("HTTP/1.1 "), c.answered) << c.sent << ": " << got;
+    }
 }
 
 TEST_F(Endpoint, BodiesAboveTheCapsAreRefused) {

@@ -28,6 +28,19 @@ using Instant = std::chrono::steady_clock::time_point;
 struct Limits {
     // An MCP session no request used for this long ends.
     std::chrono::steady_clock::duration session_idle = std::chrono::hours(1);
+    // A connection waiting for a request this long is closed.
+    std::chrono::steady_clock::duration idle = std::chrono::seconds(30);
+    // The header of a request has to arrive within this time of its first byte.
+    std::chrono::steady_clock::duration header = std::chrono::seconds(10);
+    // The body, and the answer to the client, each within this time.
+    std::chrono::steady_clock::duration body = std::chrono::seconds(60);
+    // The most connections open at once; above it the one idle the longest is
+    // closed, and a new one when none is idle.
+    std::size_t connections = 256;
+    // The wait before accepting again after accepting failed (no descriptors
+    // left), doubling up to the longest.
+    std::chrono::steady_clock::duration accept_retry = std::chrono::milliseconds(10);
+    std::chrono::steady_clock::duration accept_retry_longest = std::chrono::seconds(1);
     // The time sessions are measured by.
     std::function<Instant()> now = [] { return std::chrono::steady_clock::now(); };
 };
