@@ -90,6 +90,32 @@ void BM_ToolCallRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_ToolCallRoundTrip)->UseRealTime();
 
+// A tool call whose arguments hold many keys: the time per key should stay
+// flat from 10,000 to 100,000 keys.
+void BM_ManyKeysCall(benchmark::State& state) {
+    auto& s = served();
+    const auto keys = static_cast<std::size_t>(state.range(0));
+    std::string body =
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_formats",)"
+        R"("arguments":{)";
+    for (std::size_t i = 0; i < keys; ++i) body += fmt::format("{}\"k{}\":{}", i ? "," : "", i, i);
+    body += "}}}";
+    for (auto _ : state) {
+        auto response = s.exchange(bhttp::verb::post, "/mcp", body);
+        if (response.body().find("unknown field") == std::string::npos)
+            state.SkipWithError("the call was not refused");
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["bytes"] = static_cast<double>(body.size());
+}
+BENCHMARK(BM_ManyKeysCall)
+    ->Arg(10'000)
+    ->Arg(20'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity();
+
 }  // namespace
 
 BENCHMARK_MAIN();

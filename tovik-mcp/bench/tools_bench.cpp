@@ -8,9 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
 #include <tovik_examples/examples.hpp>
 
 #include "check.hpp"
+#include "request.hpp"
 #include "tools/read.hpp"
 #include "tools/tools.hpp"
 
@@ -76,6 +78,23 @@ void term_info_handler_alone(benchmark::State& state) {
     }
 }
 BENCHMARK(term_info_handler_alone)->Unit(benchmark::kMicrosecond);
+
+// Reading a request whose arguments hold many keys: the time per key should
+// stay flat from 10,000 to 100,000 keys.
+void parse_many_keys(benchmark::State& state) {
+    const auto keys = static_cast<std::size_t>(state.range(0));
+    std::string body = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"arguments":{)";
+    for (std::size_t i = 0; i < keys; ++i) body += fmt::format("{}\"k{}\":{}", i ? "," : "", i, i);
+    body += "}}}";
+    for (auto _ : state) benchmark::DoNotOptimize(tovik_mcp::request::parse(body));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(parse_many_keys)
+    ->Arg(10'000)
+    ->Arg(20'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

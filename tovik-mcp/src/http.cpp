@@ -1,6 +1,7 @@
 #include <tovik_mcp/http.hpp>
 
 #include <algorithm>
+#include <list>
 #include <map>
 #include <optional>
 #include <random>
@@ -13,6 +14,7 @@
 #include <boost/beast/http.hpp>
 
 #include "mcp.hpp"
+#include "request.hpp"
 
 namespace tovik_mcp::http {
 
@@ -59,22 +61,70 @@ namespace {
 using Request = bhttp::request<bhttp::string_body>;
 using Response = bhttp::response<bhttp::string_body>;
 
-// The MCP sessions of the transport: every initialised client has one.
-struct Sessions {
-    std::map<std::string, std::string, std::less<>> protocol;  // id → negotiated version
-    std::mt19937_64 random{std::random_device{}()};
+// The MCP sessions of the transport: every initialised client has one, and
+// it ends when no request used it for the idle limit.
+class Sessions {
+  public:
+    explicit Sessions(const Limits& limits) : limits_(limits) {}
 
     std::string make(std::string version) {
-        auto id = fmt::format("{:016x}{:016x}", random(), random());
-        protocol.emplace(id, std::move(version));
+        const auto now = limits_.now();
+        expire(now);
+        auto id = fmt::format("{:016x}{:016x}", random_(), random_());
+        live_.emplace(id, Entry{std::move(version), now});
         return id;
     }
+
+    // The negotiated version of a live session, whose idle time starts
+    // again; null for an unknown or expired one.
+    std::string* use(std::string_view id) {
+        const auto now = limits_.now();
+        expire(now);
+        auto found = live_.find(id);
+        if (found == live_.end()) return nullptr;
+        found->second.used = now;
+        return &found->second.protocol;
+    }
+
+    // False for an unknown or expired session.
+    bool end(std::string_view id) {
+        expire(limits_.now());
+        auto found = live_.find(id);
+        if (found == live_.end()) return false;
+        live_.erase(found);
+        return true;
+    }
+
+  private:
+    struct Entry {
+        std::string protocol;
+        Instant used;
+    };
+
+    void expire(Instant now) {
+        std::erase_if(live_, [&](const auto& entry) {
+            return now - entry.second.used >= limits_.session_idle;
+        });
+    }
+
+    const Limits& limits_;
+    std::map<std::string, Entry, std::less<>> live_;
+    std::mt19937_64 random_{std::random_device{}()};
 };
 
+class Connection;
+
 struct Service {
+    Service(server::Server served, std::uint16_t bound, Limits set)
+        : server(std::move(served)), port(bound), limits(std::move(set)) {}
+
     server::Server server;
     std::uint16_t port;
-    Sessions sessions;
+    Limits limits;
+    Sessions sessions{limits};
+    // Every connection accepted, in the order accepted; gone ones are pruned.
+    std::list<std::weak_ptr<Connection>> connections;
+    std::chrono::steady_clock::duration accept_retry = limits.accept_retry;
 };
 
 std::string lower(std::string_view text) {
@@ -104,6 +154,38 @@ Response plain(const Request& request, bhttp::status status, std::string body) {
     response.body() = std::move(body);
     response.prepare_payload();
     return response;
+}
+
+// The media type of a header value: before any parameter, trimmed, in lower case.
+std::string media_type(std::string_view value) {
+    value = value.substr(0, value.find(';'));
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    return lower(value);
+}
+
+// A body the server reads is JSON.
+bool json_body(const Request& request) {
+    auto type = request[bhttp::field::content_type];
+    return media_type(std::string_view(type.data(), type.size())) == "application/json";
+}
+
+// The client takes one of the two forms of answer: an absent Accept takes
+// anything, else one of its media ranges has to cover JSON or an event stream.
+bool acceptable(const Request& request) {
+    auto found = request.find(bhttp::field::accept);
+    if (found == request.end()) return true;
+    std::string_view rest(found->value().data(), found->value().size());
+    while (true) {
+        auto comma = rest.find(',');
+        auto range = media_type(rest.substr(0, comma));
+        if (range == "application/json" || range == "text/event-stream" || range == "*/*" ||
+            range == "application/*" || range == "text/*")
+            return true;
+        if (comma == std::string_view::npos) return false;
+        rest.remove_prefix(comma + 1);
+    }
 }
 
 // The client takes JSON unless it accepts only an event stream.
@@ -167,18 +249,31 @@ std::size_t nesting(std::string_view text) {
 }
 
 Response post(Service& service, const Request& request) {
+    if (!json_body(request))
+        return plain(request, bhttp::status::unsupported_media_type,
+                     "Unsupported Media Type: the body is application/json\n");
+    if (!acceptable(request))
+        return plain(request, bhttp::status::not_acceptable,
+                     "Not Acceptable: answers are application/json or text/event-stream\n");
     if (nesting(request.body()) > MAX_NESTING)
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, server::INVALID_REQUEST,
                                      fmt::format("Invalid Request: nested deeper than {} levels",
                                                  MAX_NESTING)));
-    Json body = Json::parse(request.body(), nullptr, false);
-    if (body.is_discarded())
+    auto parsed = request::parse(request.body());
+    if (!parsed)
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, server::PARSE_ERROR, "Parse error"));
+    Json body = std::move(*parsed);
     if (!body.is_object() || body.value("jsonrpc", Json()) != "2.0")
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, server::INVALID_REQUEST, "Invalid Request"));
+    // A JSON-RPC id is a string, a number or null.
+    if (auto id = body.find("id");
+        id != body.end() && (id->is_object() || id->is_array() || id->is_boolean()))
+        return message(request, bhttp::status::bad_request,
+                       server::error(nullptr, server::INVALID_REQUEST,
+                                     "Invalid Request: `id` is a string or a number"));
     bool has_method = body.contains("method") && body["method"].is_string();
     bool has_id = body.contains("id") && (body["id"].is_string() || body["id"].is_number());
     if (has_method && body["method"] == "initialize" && has_id) {
@@ -192,8 +287,8 @@ Response post(Service& service, const Request& request) {
         return message(request, bhttp::status::bad_request,
                        server::error(has_id ? body["id"] : Json(nullptr), server::INVALID_REQUEST,
                                      "Bad Request: no Mcp-Session-Id; initialize first"));
-    auto known = service.sessions.protocol.find(std::string_view(session->value()));
-    if (known == service.sessions.protocol.end())
+    auto* protocol = service.sessions.use(std::string_view(session->value()));
+    if (protocol == nullptr)
         return message(request, bhttp::status::not_found,
                        server::error(has_id ? body["id"] : Json(nullptr), server::INVALID_REQUEST,
                                      "Session not found"));
@@ -209,7 +304,7 @@ Response post(Service& service, const Request& request) {
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, server::INVALID_REQUEST, "Invalid Request"));
     }
-    auto response = server::answer(service.server, body, known->second);
+    auto response = server::answer(service.server, body, *protocol);
     return message(request, bhttp::status::ok, response);
 }
 
@@ -227,10 +322,8 @@ Response handle(Service& service, const Request& request) {
             if (session == request.end())
                 return plain(request, bhttp::status::bad_request,
                              "Bad Request: no Mcp-Session-Id\n");
-            auto known = service.sessions.protocol.find(std::string_view(session->value()));
-            if (known == service.sessions.protocol.end())
+            if (!service.sessions.end(std::string_view(session->value())))
                 return plain(request, bhttp::status::not_found, "Session not found\n");
-            service.sessions.protocol.erase(known);
             return plain(request, bhttp::status::ok, "");
         }
         default: {
@@ -246,34 +339,99 @@ Response handle(Service& service, const Request& request) {
 class Connection : public std::enable_shared_from_this<Connection> {
   public:
     Connection(tcp::socket socket, Service& service)
-        : socket_(std::move(socket)), service_(service) {}
+        : socket_(std::move(socket)), timer_(socket_.get_executor()), service_(service) {}
 
     void start() { read(); }
 
+    // Since when it waits for a request; nothing while one is read or answered.
+    std::optional<Instant> idle_since() const { return idle_since_; }
+
+    void close() {
+        closed_ = true;
+        idle_since_.reset();
+        timer_.cancel();
+        beast::error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_both, ignored);
+        socket_.close(ignored);
+    }
+
   private:
+    // Closes the connection when the phase now begun is not over in time.
+    void limit(std::chrono::steady_clock::duration duration) {
+        timer_.expires_after(duration);
+        timer_.async_wait([self = weak_from_this()](beast::error_code ec) {
+            if (ec) return;
+            if (auto connection = self.lock()) connection->close();
+        });
+    }
+
     void read() {
+        if (closed_) return;
         parser_.emplace();
         parser_->body_limit(BODY_LIMIT);
+        if (buffer_.size() > 0) {
+            read_header();
+            return;
+        }
+        idle_since_ = std::chrono::steady_clock::now();
+        limit(service_.limits.idle);
+        socket_.async_wait(tcp::socket::wait_read,
+                           [self = shared_from_this()](beast::error_code ec) {
+                               self->idle_since_.reset();
+                               if (ec || self->closed_) {
+                                   self->close();
+                                   return;
+                               }
+                               self->read_header();
+                           });
+    }
+
+    void read_header() {
+        limit(service_.limits.header);
+        bhttp::async_read_header(socket_, buffer_, *parser_,
+                                 [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                     if (ec) {
+                                         self->on_read(ec);
+                                         return;
+                                     }
+                                     self->read_body();
+                                 });
+    }
+
+    void read_body() {
+        limit(service_.limits.body);
         bhttp::async_read(
             socket_, buffer_, *parser_,
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
     }
 
     void on_read(beast::error_code ec) {
+        if (closed_) return;
         if (ec == bhttp::error::body_limit) {
             Request head = parser_->release();
             head.keep_alive(false);
             write(plain(head, bhttp::status::payload_too_large, "Payload Too Large\n"));
             return;
         }
+        if (ec == bhttp::error::header_limit) {
+            Response response{bhttp::status::request_header_fields_too_large, 11};
+            response.set(bhttp::field::content_type, "text/plain; charset=utf-8");
+            response.keep_alive(false);
+            response.body() = "Request Header Fields Too Large\n";
+            response.prepare_payload();
+            write(std::move(response));
+            return;
+        }
         if (ec) {
             close();
             return;
         }
+        timer_.cancel();
         write(handle(service_, parser_->get()));
     }
 
     void write(Response response) {
+        limit(service_.limits.body);
         auto shared = std::make_shared<Response>(std::move(response));
         bhttp::async_write(socket_, *shared,
                            [self = shared_from_this(), shared](beast::error_code ec, std::size_t) {
@@ -284,34 +442,77 @@ class Connection : public std::enable_shared_from_this<Connection> {
                            });
     }
 
-    void close() {
-        beast::error_code ignored;
-        socket_.shutdown(tcp::socket::shutdown_both, ignored);
-        socket_.close(ignored);
-    }
-
     tcp::socket socket_;
+    asio::steady_timer timer_;
     Service& service_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::optional<Instant> idle_since_;
+    bool closed_ = false;
 };
+
+// Closes the connection idle the longest; false when none is idle.
+bool close_longest_idle(Service& service) {
+    std::shared_ptr<Connection> longest;
+    for (const auto& weak : service.connections) {
+        auto connection = weak.lock();
+        if (!connection || !connection->idle_since()) continue;
+        if (!longest || *connection->idle_since() < *longest->idle_since())
+            longest = std::move(connection);
+    }
+    if (!longest) return false;
+    longest->close();
+    return true;
+}
+
+// Takes a new connection within the cap on open ones.
+void admit(Service& service, tcp::socket socket) {
+    service.connections.remove_if([](const auto& weak) { return weak.expired(); });
+    if (service.connections.size() >= service.limits.connections && !close_longest_idle(service)) {
+        beast::error_code ignored;
+        socket.close(ignored);
+        return;
+    }
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto connection = std::make_shared<Connection>(std::move(socket), service);
+    service.connections.push_back(connection);
+    connection->start();
+}
+
+void accept(Listener::Impl& impl, Service& service);
+
+// After a failed accept: a descriptor is freed where one is idle, and the
+// next accept waits, longer after every failure in a row.
+void accept_later(Listener::Impl& impl, Service& service, beast::error_code failure) {
+    if (failure == asio::error::no_descriptors) close_longest_idle(service);
+    auto timer = std::make_shared<asio::steady_timer>(impl.context, service.accept_retry);
+    service.accept_retry = std::min(service.accept_retry * 2, service.limits.accept_retry_longest);
+    timer->async_wait([&impl, &service, timer](beast::error_code ec) {
+        if (ec || !impl.acceptor.is_open()) return;
+        accept(impl, service);
+    });
+}
 
 void accept(Listener::Impl& impl, Service& service) {
     impl.acceptor.async_accept([&impl, &service](beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !impl.acceptor.is_open()) return;
-        if (!ec) {
-            socket.set_option(tcp::no_delay(true), ec);
-            std::make_shared<Connection>(std::move(socket), service)->start();
+        if (ec) {
+            accept_later(impl, service, ec);
+            return;
         }
+        service.accept_retry = service.limits.accept_retry;
+        admit(service, std::move(socket));
         accept(impl, service);
     });
 }
 
 }  // namespace
 
-std::expected<void, std::string> serve(const Listener& listener, server::Server server) {
+std::expected<void, std::string> serve(const Listener& listener, server::Server server,
+                                       Limits limits) {
     auto& impl = *listener.impl_;
-    Service service{std::move(server), impl.port, {}};
+    Service service{std::move(server), impl.port, std::move(limits)};
     accept(impl, service);
     try {
         impl.context.run();

@@ -8,6 +8,7 @@
 
 #include "check.hpp"
 #include "effect.hpp"
+#include "text.hpp"
 
 namespace tovik_mcp::session {
 
@@ -104,7 +105,7 @@ std::optional<std::size_t> by_path(const std::vector<Open>& documents, std::stri
 }
 
 std::string not_open(std::string_view text) {
-    return fmt::format("{} is not open. `list_documents` says what is open.", text);
+    return fmt::format("{} is not open. `list_documents` says what is open.", text::cited(text));
 }
 
 namespace {

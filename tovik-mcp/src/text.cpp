@@ -20,6 +20,11 @@ std::string pad(std::string_view text, std::size_t columns) {
 
 std::string_view trim(std::string_view text) { return tovik_common::text::trim(text); }
 
+std::string cited(std::string_view text) {
+    if (width(text) <= CITED_CHARACTERS) return std::string(text);
+    return tovik_common::text::debug_quoted(text, CITED_CHARACTERS);
+}
+
 std::string base64(std::string_view bytes) {
     // EVP_EncodeBlock takes an int length: encode in pieces of whole 3-byte groups, so that
     // only the last piece is padded and the pieces join to the encoding of the whole.

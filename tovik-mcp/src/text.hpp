@@ -14,6 +14,11 @@ std::size_t width(std::string_view text);
 std::string pad(std::string_view text, std::size_t columns);
 // Unicode White_Space trimmed from both ends.
 std::string_view trim(std::string_view text);
+// The caller's text as a refusal repeats it: as given when it has at most
+// `CITED_CHARACTERS` characters, else its start quoted with the whole length,
+// so that a huge argument never comes back whole.
+inline constexpr std::size_t CITED_CHARACTERS = 100;
+std::string cited(std::string_view text);
 // Standard Base64 with padding and no line breaks (RFC 4648, section 4).
 std::string base64(std::string_view bytes);
 

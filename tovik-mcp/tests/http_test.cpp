@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <fmt/format.h>
@@ -28,6 +30,9 @@ struct Sent {
     std::string origin{};
     std::string session{};
     std::string target = "/mcp";
+    std::string content_type = "application/json";               // empty: not sent
+    std::string accept = "application/json, text/event-stream";  // empty: not sent
+    std::size_t filler = 0;                                      // the size of more header fields
 };
 
 struct Received {
@@ -42,13 +47,17 @@ struct Endpoint : ::testing::Test {
     std::optional<tovik_mcp::http::Listener> listener;
     std::optional<tovik_mcp::server::Server> server;
     std::thread thread;
+    // How far the sessions' clock runs ahead of the steady clock.
+    std::atomic<std::chrono::minutes> ahead{std::chrono::minutes(0)};
+    tovik_mcp::http::Limits limits;
 
     void SetUp() override {
         auto bound = tovik_mcp::http::bind(0);
         ASSERT_TRUE(bound.has_value()) << bound.error();
         listener.emplace(std::move(*bound));
         server.emplace(tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::of({}), nullptr));
-        thread = std::thread([this] { (void)tovik_mcp::http::serve(*listener, *server); });
+        limits.now = [this] { return std::chrono::steady_clock::now() + ahead.load(); };
+        thread = std::thread([this] { (void)tovik_mcp::http::serve(*listener, *server, limits); });
     }
     void TearDown() override {
         listener->stop();
@@ -64,8 +73,12 @@ struct Endpoint : ::testing::Test {
         bhttp::request<bhttp::string_body> request{sent.method, sent.target, 11};
         request.set(bhttp::field::host,
                     sent.host.empty() ? fmt::format("127.0.0.1:{}", port()) : sent.host);
-        request.set(bhttp::field::content_type, "application/json");
-        request.set(bhttp::field::accept, "application/json, text/event-stream");
+        if (!sent.content_type.empty()) request.set(bhttp::field::content_type, sent.content_type);
+        if (!sent.accept.empty()) request.set(bhttp::field::accept, sent.accept);
+        // One field's value is at most 64 KiB here: the filler comes in pieces.
+        for (std::size_t at = 0, n = 0; at < sent.filler; at += 10'000, ++n)
+            request.set(fmt::format("X-Filler-{}", n),
+                        std::string(std::min<std::size_t>(10'000, sent.filler - at), 'f'));
         if (!sent.origin.empty()) request.set(bhttp::field::origin, sent.origin);
         if (!sent.session.empty()) request.set("Mcp-Session-Id", sent.session);
         request.body() = sent.body;
@@ -170,6 +183,131 @@ TEST_F(Endpoint, TransportAnswersAndItsErrors) {
         if (c.code) {
             EXPECT_EQ(Json::parse(got.body)["error"]["code"], *c.code) << c.sent.body;
         }
+    }
+}
+
+TEST_F(Endpoint, RequestsOfTheWrongShapeAreRefusedWithTheirStatus) {
+    auto session = initialize();
+    const std::string ping = R"({"jsonrpc":"2.0","id":3,"method":"ping"})";
+    struct Case {
+        Sent sent;
+        unsigned status;
+        std::optional<int> code;
+    } cases[] = {
+        {{.body = R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})", .session = session},
+         400,
+         tovik_mcp::server::INVALID_REQUEST},
+        {{.body = R"({"jsonrpc":"2.0","id":[1],"method":"ping"})", .session = session},
+         400,
+         tovik_mcp::server::INVALID_REQUEST},
+        {{.body = R"({"jsonrpc":"2.0","id":{},"method":"notifications/initialized"})",
+          .session = session},
+         400,
+         tovik_mcp::server::INVALID_REQUEST},
+        {{.body = R"({"jsonrpc":"2.0","id":"x","method":"ping"})", .session = session},
+         200,
+         std::nullopt},
+        {{.body = ping, .session = session, .content_type = "text/plain"}, 415, std::nullopt},
+        {{.body = ping, .session = session, .content_type = "application/x-www-form-urlencoded"},
+         415,
+         std::nullopt},
+        {{.body = ping, .session = session, .content_type = ""}, 415, std::nullopt},
+        {{.body = ping, .session = session, .content_type = "Application/JSON; charset=utf-8"},
+         200,
+         std::nullopt},
+        {{.body = ping, .session = session, .accept = "text/html"}, 406, std::nullopt},
+        {{.body = ping, .session = session, .accept = "text/html, image/png;q=0.5"},
+         406,
+         std::nullopt},
+        {{.body = ping, .session = session, .accept = "text/html, application/json;q=0.9"},
+         200,
+         std::nullopt},
+        {{.body = ping, .session = session, .accept = "text/event-stream"}, 200, std::nullopt},
+        {{.body = ping, .session = session, .accept = "*/*"}, 200, std::nullopt},
+        {{.body = ping, .session = session, .accept = ""}, 200, std::nullopt},
+        {{.body = ping, .session = session, .filler = 100'000}, 431, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto got = send(c.sent);
+        EXPECT_EQ(got.status, c.status) << c.sent.body << " " << c.sent.content_type << " "
+                                        << c.sent.accept << " " << c.sent.filler;
+        if (c.code) {
+            EXPECT_EQ(Json::parse(got.body)["error"]["code"], *c.code) << c.sent.body;
+        }
+    }
+}
+
+TEST_F(Endpoint, ASessionIdleForAnHourEnds) {
+    using std::chrono::minutes;
+    const std::string ping = R"({"jsonrpc":"2.0","id":3,"method":"ping"})";
+    auto used = initialize();
+    auto left = initialize();
+    struct Step {
+        minutes ahead;
+        unsigned used, left;  // the status of a ping in each session; 0: not sent
+    } steps[] = {
+        {minutes(59), 200, 0},
+        {minutes(118), 200, 0},  // 59 minutes after its last use
+        {minutes(119), 0, 404},  // 119 minutes without a request
+        {minutes(178), 404, 0},  // 60 minutes after its last use
+    };
+    for (const auto& step : steps) {
+        ahead = step.ahead;
+        if (step.used != 0) {
+            EXPECT_EQ(send({.body = ping, .session = used}).status, step.used)
+                << step.ahead.count();
+        }
+        if (step.left != 0) {
+            EXPECT_EQ(send({.body = ping, .session = left}).status, step.left)
+                << step.ahead.count();
+        }
+    }
+    EXPECT_EQ(send({.method = bhttp::verb::delete_, .session = used}).status, 404u);
+    EXPECT_EQ(send({.body = ping, .session = initialize()}).status, 200u);
+}
+
+namespace {
+
+struct ShortLimits : Endpoint {
+    ShortLimits() {
+        limits.idle = std::chrono::milliseconds(300);
+        limits.header = std::chrono::milliseconds(300);
+        limits.body = std::chrono::milliseconds(300);
+    }
+};
+
+}  // namespace
+
+TEST_F(ShortLimits, ConnectionsThatSendTooSlowlyAreClosed) {
+    const std::string head = fmt::format(
+        "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nContent-Type: application/json\r\n"
+        "Content-Length: 40\r\n\r\n",
+        port());
+    struct Case {
+        std::string sent;  // then nothing more
+        bool answered;
+    } cases[] = {
+        {"", false},                                                        // idle from the start
+        {"POST /mcp HTTP/1.1\r\nHost: 127", false},                         // a header that stops
+        {head + R"({"jsonrpc":"2.0",)", false},                             // a body that stops
+        {head + R"({"jsonrpc":"2.0","id":1,"method":"x"})" + "   ", true},  // all 40 bytes
+    };
+    for (const auto& c : cases) {
+        asio::io_context context;
+        tcp::socket socket(context);
+        socket.connect({asio::ip::address_v4::loopback(), port()});
+        asio::write(socket, asio::buffer(c.sent));
+        // Read until the server closes; a generous guard keeps a wrong server from hanging the
+        // test.
+        timeval guard{10, 0};
+        setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+        std::string got;
+        beast::error_code ec;
+        char chunk[4096];
+        std::size_t n = 0;
+        while ((n = socket.read_some(asio::buffer(chunk), ec)) > 0 || !ec) got.append(chunk, n);
+        EXPECT_EQ(ec, asio::error::eof) << c.sent << ": " << ec.message();
+        EXPECT_EQ(got.starts_with("HTTP/1.1 "), c.answered) << c.sent << ": " << got;
     }
 }
 

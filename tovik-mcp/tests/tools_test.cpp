@@ -176,3 +176,42 @@ TEST(Dispatch, StrandedNamesTheCommandsThatNoLongerRun) {
     EXPECT_EQ(tools::stranded(history),
               fmt::format("\n\nThese commands no longer run:\n  #2 {}: {}", headline, reason));
 }
+
+TEST(Dispatch, AnswersQuoteAtMostAHundredCharactersOfTheCallersText) {
+    const std::string huge(1'000'000, 'q');
+    const std::string shown = "\"" + std::string(100, 'q') + "…\" (1000000 characters)";
+    auto session = fresh();
+    session.open(std::string(ubl_example().xml), std::nullopt, "d");
+    // "HUGE" stands for the huge text, in the tool name or in a value.
+    struct Case {
+        std::string_view tool;
+        Json arguments;
+    } cases[] = {
+        {"HUGE", Json::object()},
+        {"set_invoice_number", {{"document", "HUGE"}, {"number", "1"}}},
+        {"read_field", {{"document", "HUGE"}, {"term", "BT-1"}}},
+        {"read_field", {{"document", "d"}, {"term", "HUGE"}}},
+        {"term_info", {{"term", "HUGE"}}},
+        {"code_list", {{"term", "BT-5"}, {"code", "HUGE"}}},
+        {"new_document", {{"profile", "HUGE"}, {"syntax", "ubl"}}},
+        {"new_document", {{"profile", "en16931"}, {"syntax", "HUGE"}}},
+        {"open_example", {{"ruleset", "HUGE"}}},
+        {"explain_rule", {{"ruleset", "HUGE"}, {"rule", "BR-1"}}},
+        {"validate_document", {{"document", "d"}, {"ruleset", "HUGE"}}},
+        {"render_pdf", {{"document", "d"}, {"template", "HUGE"}, {"bytes", true}}},
+        {"render_pdf", {{"document", "d"}, {"fields", {{"thanks", "HUGE"}}}, {"bytes", true}}},
+    };
+    auto filled = [&](Json value, auto& self) -> Json {
+        if (value == "HUGE") return huge;
+        if (value.is_object())
+            for (auto& member : value.items()) member.value() = self(member.value(), self);
+        return value;
+    };
+    for (const auto& c : cases) {
+        auto answer = tools::call(session, c.tool == "HUGE" ? std::string_view(huge) : c.tool,
+                                  filled(c.arguments, filled));
+        const std::string said = answer ? answer->text : answer.error();
+        EXPECT_NE(said.find(shown), std::string::npos) << c.tool << ": " << said.substr(0, 300);
+        EXPECT_LT(said.size(), 1000u) << c.tool << " " << c.arguments.dump();
+    }
+}

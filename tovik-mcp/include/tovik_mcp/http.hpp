@@ -2,6 +2,7 @@
 
 // The MCP endpoint over streamable HTTP on 127.0.0.1, path "/mcp".
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -20,6 +21,29 @@ inline constexpr std::string_view PATH = "/mcp";
 inline constexpr std::size_t BODY_LIMIT = std::size_t{64} << 20;
 // The deepest nesting of arrays and objects a request may have.
 inline constexpr std::size_t MAX_NESTING = 64;
+
+using Instant = std::chrono::steady_clock::time_point;
+
+// The time limits of the service; tests shorten them or put a clock in.
+struct Limits {
+    // An MCP session no request used for this long ends.
+    std::chrono::steady_clock::duration session_idle = std::chrono::hours(1);
+    // A connection waiting for a request this long is closed.
+    std::chrono::steady_clock::duration idle = std::chrono::seconds(30);
+    // The header of a request has to arrive within this time of its first byte.
+    std::chrono::steady_clock::duration header = std::chrono::seconds(10);
+    // The body, and the answer to the client, each within this time.
+    std::chrono::steady_clock::duration body = std::chrono::seconds(60);
+    // The most connections open at once; above it the one idle the longest is
+    // closed, and a new one when none is idle.
+    std::size_t connections = 256;
+    // The wait before accepting again after accepting failed (no descriptors
+    // left), doubling up to the longest.
+    std::chrono::steady_clock::duration accept_retry = std::chrono::milliseconds(10);
+    std::chrono::steady_clock::duration accept_retry_longest = std::chrono::seconds(1);
+    // The time sessions are measured by.
+    std::function<Instant()> now = [] { return std::chrono::steady_clock::now(); };
+};
 
 // A TCP listener bound on 127.0.0.1 with its own single-threaded runtime.
 class Listener {
@@ -40,7 +64,8 @@ std::expected<Listener, std::string> bind(std::uint16_t port = PORT);
 
 // Serves the endpoint on the listener on the calling thread until stopped;
 // the text of the service's error when it ends with one.
-std::expected<void, std::string> serve(const Listener& listener, server::Server server);
+std::expected<void, std::string> serve(const Listener& listener, server::Server server,
+                                       Limits limits = {});
 
 // "http://127.0.0.1:16931/mcp".
 std::string url();

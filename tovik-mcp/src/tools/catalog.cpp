@@ -314,8 +314,8 @@ Answer explain_rule(const session::Session& session, const Json& arguments) {
         for (const auto* format : tovik_validation::formats())
             if (format->id == *asked) match = format;
         if (match == nullptr)
-            return std::unexpected(
-                fmt::format("{} is not a ruleset here. `list_formats` names them all.", *asked));
+            return std::unexpected(fmt::format(
+                "{} is not a ruleset here. `list_formats` names them all.", text::cited(*asked)));
         rulesets.push_back(match->id);
     } else {
         for (const auto* format : tovik_validation::formats()) rulesets.push_back(format->id);

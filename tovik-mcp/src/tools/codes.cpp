@@ -157,7 +157,7 @@ Answer code_list(session::Session&, const Json& arguments) {
             hit != nullptr
                 ? fmt::format("{} {} — {}", *term, hit->first, hit->second)
                 : fmt::format("{} is not in {}, the list {} is coded against. It carries {} codes.",
-                              *code, *list, *term, codes.size());
+                              text::cited(*code), *list, *term, codes.size());
         return Reply{std::move(text), std::nullopt, std::move(data)};
     }
 
@@ -170,9 +170,9 @@ Answer code_list(session::Session&, const Json& arguments) {
 
     std::vector<std::string> lines;
     if (search)
-        lines.push_back(fmt::format("{} — {} — is coded against {}, {} codes carrying {}", *term,
-                                    meta->name_en, *list, kept.size(),
-                                    tovik_common::text::debug_quoted(*search)));
+        lines.push_back(fmt::format(
+            "{} — {} — is coded against {}, {} codes carrying {}", *term, meta->name_en, *list,
+            kept.size(), tovik_common::text::debug_quoted(*search, text::CITED_CHARACTERS)));
     else
         lines.push_back(fmt::format("{} — {} — is coded against {}, {} codes", *term, meta->name_en,
                                     *list, kept.size()));

@@ -113,7 +113,7 @@ std::string unsaved_refusal(const session::Open& document, std::string_view way)
 std::optional<std::string> syntax_refusal(const std::optional<std::string>& syntax) {
     if (!syntax) return "`syntax` is missing: `ubl` or `cii`?";
     if (*syntax != "ubl" && *syntax != "cii")
-        return fmt::format("`syntax` is `ubl` or `cii`, not `{}`", *syntax);
+        return fmt::format("`syntax` is `ubl` or `cii`, not `{}`", text::cited(*syntax));
     return std::nullopt;
 }
 
@@ -442,7 +442,7 @@ Answer create(session::Session& session, const Json& arguments) {
     if (!profile) return std::unexpected("`profile` is missing: `en16931` or `xrechnung`?");
     if (*profile != "en16931" && *profile != "xrechnung")
         return std::unexpected(
-            fmt::format("`profile` is `en16931` or `xrechnung`, not `{}`", *profile));
+            fmt::format("`profile` is `en16931` or `xrechnung`, not `{}`", text::cited(*profile)));
     auto syntax = string(arguments, "syntax");
     if (auto refused = syntax_refusal(syntax)) return std::unexpected(*refused);
     const auto* frame = frames::find(*profile, *syntax);
@@ -491,8 +491,9 @@ Answer open_example(session::Session& session, const Json& arguments) {
             break;
         }
     if (set == nullptr)
-        return std::unexpected(fmt::format(
-            "{} is not a ruleset here. `open_example` without arguments names them.", *wanted));
+        return std::unexpected(
+            fmt::format("{} is not a ruleset here. `open_example` without arguments names them.",
+                        text::cited(*wanted)));
     const tovik_examples::Example* example = nullptr;
     if (auto syntax = string(arguments, "syntax")) {
         for (const auto* candidate : set->examples)

@@ -325,8 +325,8 @@ std::expected<const Layout*, std::string> template_of(const Json& arguments,
     }
     for (const auto& layout : layouts)
         if (layout.id == *asked) return &layout;
-    return std::unexpected(
-        fmt::format("{} is no layout here. `list_print_templates` names them all.", *asked));
+    return std::unexpected(fmt::format(
+        "{} is no layout here. `list_print_templates` names them all.", text::cited(*asked)));
 }
 
 std::expected<Values, std::string> values_of(const Json& arguments, const Layout& layout) {
@@ -362,14 +362,15 @@ std::expected<Values, std::string> values_of(const Json& arguments, const Layout
             if (digits.starts_with('#')) digits.remove_prefix(1);
             const auto n = digits.size();
             if ((n != 3 && n != 4 && n != 6 && n != 8) || !is_hex(digits))
-                return std::unexpected(
-                    fmt::format("`{}` is a colour like `#1f4b99`, not `{}`.", key, trimmed));
+                return std::unexpected(fmt::format("`{}` is a colour like `#1f4b99`, not `{}`.",
+                                                   key, text::cited(trimmed)));
             out[key] = fmt::format("#{}", digits);
         } else if (field->kind == theme::FieldKind::Switch) {
             auto on = switch_value(trimmed);
             if (!on)
                 return std::unexpected(
-                    fmt::format("`{}` is on or off — `true` or `false` — not `{}`.", key, trimmed));
+                    fmt::format("`{}` is on or off — `true` or `false` — not `{}`.", key,
+                                text::cited(trimmed)));
             out[key] = std::string(*on);
         } else {
             out[key] = std::move(as_given);

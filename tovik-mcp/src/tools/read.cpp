@@ -153,7 +153,7 @@ std::string no_term(std::string_view text) {
     return fmt::format(
         "{} is no business term of EN 16931. They are spelled `BT-1` to `BT-165` and `BG-1` to "
         "`BG-32`, with qualifiers as `BT-18-1`.",
-        text);
+        text::cited(text));
 }
 
 std::expected<const term_meta::TermMeta*, std::string> only_term(std::string_view text) {

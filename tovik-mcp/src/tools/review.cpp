@@ -197,7 +197,7 @@ Answer validate(session::Session& session, const Json& given) {
             return std::unexpected(fmt::format(
                 "`ruleset` is `en16931` or `xrechnung`, not `{}`. Peppol is not one of them: it is "
                 "a ruleset a document is sent under, not one it can be read as.",
-                *ruleset));
+                text::cited(*ruleset)));
         auto named = read::term_values(frames::find(chosen->profile, "ubl")->text, "BT-24");
         if (named.empty())
             return std::unexpected(fmt::format("the empty {} frame names no BT-24", chosen->label));

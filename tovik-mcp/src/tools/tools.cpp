@@ -306,11 +306,11 @@ std::string nearest(std::string_view name) {
         return fmt::format(
             "{} is not a tool here. `server_info` says how many there are; the list the client "
             "was given at the start names them.",
-            name);
+            text::cited(name));
     std::string list;
     for (std::size_t i = 0; i < scored.size() && i < 5; ++i)
         list += fmt::format("{}`{}`", i == 0 ? "" : ", ", scored[i].second);
-    return fmt::format("{} is not a tool here. Nearest: {}.", name, list);
+    return fmt::format("{} is not a tool here. Nearest: {}.", text::cited(name), list);
 }
 
 Answer call(session::Session& session, std::string_view name, std::optional<Json> given) {
