@@ -3,12 +3,15 @@
 #include "int128.hpp"
 
 #include <fmt/format.h>
+#include <tovik_common/text.hpp>
 
 #include <charconv>
 #include <cstdlib>
 #include <limits>
 
 namespace zandor_parser::lexer {
+
+using tovik_common::text::debug_quoted;
 
 bool is_whitespace(std::uint8_t b) {
     return b == 0 || b == 9 || b == 10 || b == 12 || b == 13 || b == 32;
@@ -43,15 +46,14 @@ int hex_value(std::uint8_t b) {
 
 struct DiagVisitor {
     std::string operator()(const TokInt& t) const {
-        return fmt::format("Int {{ value: {}, source: {} }}", t.value,
-                           object::diagnostic_text(t.source));
+        return fmt::format("Int {{ value: {}, source: {} }}", t.value, debug_quoted(t.source));
     }
     std::string operator()(const TokReal& t) const {
         return fmt::format("Real {{ value: {}, source: {} }}", object::diagnostic_real(t.value),
-                           object::diagnostic_text(t.source));
+                           debug_quoted(t.source));
     }
     std::string operator()(const TokKeyword& t) const {
-        return "Keyword(" + object::diagnostic_text(t.text) + ")";
+        return "Keyword(" + debug_quoted(t.text) + ")";
     }
     std::string operator()(const TokName& t) const {
         return "Name(" + object::diagnostic(t.name) + ")";
