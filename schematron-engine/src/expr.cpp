@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 #include <unicode/uchar.h>
+#include <tovik_common/text.hpp>
 #include <tovik_common/utf8.hpp>
 
 #include <algorithm>
@@ -31,7 +32,7 @@ bool blocks_name(std::string_view text, std::size_t pos) {
 void skip_ws(std::string_view text, std::size_t& pos) {
     while (pos < text.size()) {
         std::size_t next = pos;
-        if (!value::is_unicode_space(tovik_common::utf8::next_loose(text, next))) return;
+        if (!tovik_common::text::is_white_space(tovik_common::utf8::next_loose(text, next))) return;
         pos = next;
     }
 }
@@ -95,7 +96,7 @@ void scan(std::string_view text, std::vector<std::string>* literals,
 
 // The text between the quotes of a let value that is one string literal.
 std::optional<std::string_view> quoted_path(std::string_view value) {
-    const auto trimmed = value::trim_ws(value);
+    const auto trimmed = tovik_common::text::trim(value);
     for (char q : {'\'', '"'}) {
         if (trimmed.size() >= 2 && trimmed.front() == q && trimmed.back() == q) {
             const auto inner = trimmed.substr(1, trimmed.size() - 2);
@@ -154,7 +155,7 @@ std::string collapse_unicode_ws(std::string_view text) {
     while (pos < text.size()) {
         const std::size_t at = pos;
         const char32_t c = tovik_common::utf8::next_loose(text, pos);
-        if (value::is_unicode_space(c)) {
+        if (tovik_common::text::is_white_space(c)) {
             pending_space = !out.empty();
             continue;
         }

@@ -163,15 +163,7 @@ std::string serialize_with_lang(const schematron_xml::Document& doc,
             break;
         }
     }
-    std::string quoted;
-    for (char c : *lang) {
-        if (c == '"') {
-            quoted += "&quot;";
-        } else {
-            quoted += c;
-        }
-    }
-    out.insert(insert, fmt::format(" xml:lang=\"{}\"", quoted));
+    out.insert(insert, fmt::format(" xml:lang=\"{}\"", schematron_xml::escape_attr(*lang)));
     return out;
 }
 

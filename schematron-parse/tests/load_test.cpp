@@ -97,6 +97,14 @@ TEST(Includes, InheritedLanguageIsWrittenOnTheSplicedElement) {
               doc->serialize_node_standalone(*doc->root_element()));
 }
 
+TEST(Includes, InheritedLanguageIsEscapedAsAnAttributeValue) {
+    auto doc = schematron_xml::Document::parse("<a xml:lang='x&amp;&lt;y'><b/></a>");
+    ASSERT_TRUE(doc);
+    const auto b = doc->children(*doc->root_element())[0];
+    EXPECT_EQ(serialize_with_lang(*doc, b),
+              "<b xml:lang=\"x&amp;&lt;y\"" + doc->serialize_node_standalone(b).substr(2));
+}
+
 TEST(Includes, Failures) {
     Files f;
     f.files["self.sch"] = schema("<include href='self.sch'/>");

@@ -3,6 +3,7 @@
 #include <schematron_xml/document.hpp>
 
 #include <fmt/format.h>
+#include <tovik_common/xml_text.hpp>
 
 #include <algorithm>
 
@@ -27,21 +28,6 @@ bool has_prefix(std::span<const NamespaceBinding> list, std::string_view prefix)
                        [&](const NamespaceBinding& b) { return b.prefix == prefix; });
 }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t start = 0;
-    while (true) {
-        std::size_t at = text.find(from, start);
-        if (at == std::string::npos) break;
-        out.append(text, start, at - start);
-        out += to;
-        start = at + from.size();
-    }
-    out.append(text, start, std::string::npos);
-    text = std::move(out);
-}
-
 }  // namespace
 
 std::string lexical_of(std::uint32_t name_id, std::uint32_t prefix_id) {
@@ -50,22 +36,9 @@ std::string lexical_of(std::uint32_t name_id, std::uint32_t prefix_id) {
     return fmt::format("{}:{}", intern::name_parts(prefix_id).local, local);
 }
 
-std::string escape_text(std::string_view text) {
-    std::string out(text);
-    replace_all(out, "&", "&amp;");
-    replace_all(out, "<", "&lt;");
-    replace_all(out, ">", "&gt;");
-    return out;
-}
+std::string escape_text(std::string_view text) { return tovik_common::xml_text::escape_text(text); }
 
-std::string escape_attr(std::string_view text) {
-    std::string out = escape_text(text);
-    replace_all(out, "\"", "&quot;");
-    replace_all(out, "\t", "&#9;");
-    replace_all(out, "\r", "&#13;");
-    replace_all(out, "\n", "&#10;");
-    return out;
-}
+std::string escape_attr(std::string_view text) { return tovik_common::xml_text::escape_attr(text); }
 
 std::string Document::location(NodeId id) const {
     check(id);

@@ -5,6 +5,7 @@
 #include <schematron_xpath/xpath.hpp>
 
 #include <tovik_common/expected.hpp>
+#include <tovik_common/text.hpp>
 
 namespace schematron_xpath {
 
@@ -21,7 +22,7 @@ std::expected<XPath, value::Error> XPath::compile(std::string_view text,
 }
 
 Occurrence Occurrence::of(std::string_view as_text) {
-    std::string_view trimmed = value::trim_ws(as_text);
+    std::string_view trimmed = tovik_common::text::trim(as_text);
     if (trimmed.empty()) return ExactlyOne;
     switch (trimmed.back()) {
         case '?':
@@ -36,11 +37,11 @@ Occurrence Occurrence::of(std::string_view as_text) {
 }
 
 std::optional<value::AtomicType> as_atomic_type(std::string_view as_text) {
-    std::string_view text = value::trim_ws(as_text);
+    std::string_view text = tovik_common::text::trim(as_text);
     while (!text.empty() && (text.back() == '?' || text.back() == '*' || text.back() == '+')) {
         text.remove_suffix(1);
     }
-    text = value::trim_ws(text);
+    text = tovik_common::text::trim(text);
     if (text.size() <= 2) return std::nullopt;
     std::string_view local;
     if (text.starts_with("xs:")) {

@@ -16,7 +16,7 @@
 #include <tovik_commands/skeleton.hpp>
 #include <tovik_formats.hpp>
 
-#include "actions_support.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -177,7 +177,7 @@ TEST(Lookups, TermsGroupsAndKeys) {
 }
 
 TEST(Lookups, LineReferences) {
-    auto text = actions_test::ubl_sample();
+    auto text = commands_test::ubl_sample();
     auto invoice = tovik_formats::read(text)->invoice;
     ASSERT_GE(invoice.lines.size(), 2u);
     EXPECT_EQ(line::LineRef{invoice.lines[1].identifier->text}.resolve(invoice).value(), 1u);
@@ -225,7 +225,7 @@ namespace {
 
 TEST(Lookups, InstancesForPickers) {
     using tovik_commands::meta::instance::instances;
-    const auto text = actions_test::ubl_sample();
+    const auto text = commands_test::ubl_sample();
     auto invoice = tovik_formats::read(text)->invoice;
     auto lines = instances(text, *term::indexed("BG-25"));
     ASSERT_EQ(lines.size(), invoice.lines.size());

@@ -6,12 +6,12 @@
 #include <tovik_commands/history.hpp>
 #include <tovik_formats.hpp>
 
-#include "actions_support.hpp"
+#include "support.hpp"
 
 namespace {
 
 using namespace tovik_commands;
-using actions_test::meta;
+using commands_test::meta;
 using history::CommandId;
 using history::History;
 using Json = nlohmann::ordered_json;
@@ -33,7 +33,7 @@ std::vector<std::uint64_t> ids(const History& h) {
 }
 
 TEST(History, IdsAreHandedOutOnceAndShownWithAHash) {
-    History h(actions_test::ubl_sample());
+    History h(commands_test::ubl_sample());
     EXPECT_EQ(h.document(), h.base());
     EXPECT_EQ(h.push(number("A")).to_string(), "#1");
     EXPECT_EQ(h.push(number("B")).to_string(), "#2");
@@ -50,7 +50,7 @@ TEST(History, IdsAreHandedOutOnceAndShownWithAHash) {
 }
 
 TEST(History, AFailedCommandLeavesTheDocumentAsItWas) {
-    History h(actions_test::ubl_sample());
+    History h(commands_test::ubl_sample());
     h.push(number("A"));
     auto id = h.push(fails());
     const auto* stage = h.stage(id);
@@ -62,7 +62,7 @@ TEST(History, AFailedCommandLeavesTheDocumentAsItWas) {
 }
 
 TEST(History, RemovalReappliesLaterCommandsWhichMayNowFail) {
-    const std::string base = actions_test::ubl_sample();
+    const std::string base = commands_test::ubl_sample();
     auto lines = tovik_formats::read(base)->invoice.lines.size();
     const std::string new_line = "/BG-25[" + std::to_string(lines) + "]";
     History h(base);
@@ -82,7 +82,7 @@ TEST(History, RemovalReappliesLaterCommandsWhichMayNowFail) {
 }
 
 TEST(History, ReplacementKeepsTheIdAndReapplies) {
-    History h(actions_test::ubl_sample());
+    History h(commands_test::ubl_sample());
     h.push(number("A"));
     auto b = h.push(number("B"));
     h.push(meta("set_field", Json{{"key", "/BT-10"}, {"text", "ref"}}));
@@ -98,7 +98,7 @@ TEST(History, ReplacementKeepsTheIdAndReapplies) {
 }
 
 TEST(History, ReplayNumbersAnewAndRestoreKeepsIds) {
-    const std::string base = actions_test::ubl_sample();
+    const std::string base = commands_test::ubl_sample();
     auto empty = History::replay(base, std::vector<meta::Meta>{});
     EXPECT_EQ(empty.document(), base);
     EXPECT_EQ(empty.next_id().value, 1u);

@@ -5,15 +5,15 @@
 #include <tovik_commands/meta.hpp>
 #include <tovik_formats.hpp>
 
-#include "actions_support.hpp"
+#include "support.hpp"
 
 namespace {
 
 using namespace tovik_commands;
 using namespace tovik_commands::meta;
-using actions_test::meta;
-using actions_test::per_marker;
-using actions_test::ScriptedValidator;
+using commands_test::meta;
+using commands_test::per_marker;
+using commands_test::ScriptedValidator;
 using Json = nlohmann::ordered_json;
 
 // A typed action of the header family that writes the invoice number.
@@ -27,7 +27,8 @@ struct WriteNumber final : action::Action {
 };
 
 ScriptedValidator silent() {
-    return ScriptedValidator([](std::string_view) { return std::vector<actions_test::Finding>{}; });
+    return ScriptedValidator(
+        [](std::string_view) { return std::vector<commands_test::Finding>{}; });
 }
 
 Pipeline with(ScriptedValidator& v, std::vector<Derived> derived = {}) {
@@ -44,7 +45,7 @@ Pipeline with(ScriptedValidator& v, std::vector<Derived> derived = {}) {
 
 TEST(Pipeline, WritesBackOnlyTheAmountsThatDiffer) {
     auto v = silent();
-    const std::string text = actions_test::ubl_sample();
+    const std::string text = commands_test::ubl_sample();
     std::vector<Derived> derived = {
         {"/BG-22/BT-112", "250.33", "250.33", "BT-112", "BR-CO-15", true, 0},  // equal: kept
         {"/BG-22/BT-113", "5.00", std::nullopt, "BT-113", "BR-CO-16", false,
@@ -87,7 +88,7 @@ TEST(Pipeline, DiffersComparesNumbers) {
 
 TEST(Pipeline, AnAmountOutOfBoundsRefusesBeforeAnyWrite) {
     auto v = silent();
-    const std::string text = actions_test::ubl_sample();
+    const std::string text = commands_test::ubl_sample();
     std::vector<Derived> derived = {
         {"/BG-22/BT-113", "5.00", std::nullopt, "BT-113", "BR-CO-16", false, 0},
         {"/BG-22/BT-115", "1000000000000.01", std::nullopt, "BT-115", "BR-CO-16", true, 0},
@@ -119,8 +120,8 @@ TEST(Pipeline, AddedErrorsAreCountedPerRule) {
     EXPECT_EQ(added[1].rule, "?");
     // Warnings do not count.
     ScriptedValidator warn([](std::string_view) {
-        return std::vector<actions_test::Finding>{
-            {"w", std::nullopt, std::nullopt, actions_test::Finding::Severity::Warning}};
+        return std::vector<commands_test::Finding>{
+            {"w", std::nullopt, std::nullopt, commands_test::Finding::Severity::Warning}};
     });
     EXPECT_TRUE(verify::added("", "x", warn).empty());
 }
@@ -128,7 +129,7 @@ TEST(Pipeline, AddedErrorsAreCountedPerRule) {
 TEST(Pipeline, ANewErrorRefusesTypedActionsButNotRawOnes) {
     ScriptedValidator v(
         [](std::string_view t) { return per_marker(t, "BROKEN", std::string("BR-1")); });
-    const std::string text = actions_test::ubl_sample();
+    const std::string text = commands_test::ubl_sample();
     auto refused = apply(text, WriteNumber("BROKEN"), action::Family::Document, with(v));
     ASSERT_FALSE(refused);
     const auto* broken = std::get_if<MetaError::Broken>(&refused.error().value);
@@ -166,7 +167,7 @@ std::string with_line_category(std::string text, std::string_view code) {
 
 TEST(Pipeline, VatCategoryGate) {
     auto v = silent();
-    const std::string bad = with_line_category(actions_test::ubl_sample(), "B");
+    const std::string bad = with_line_category(commands_test::ubl_sample(), "B");
     auto refused = apply(bad, WriteNumber("R-3"), action::Family::Document, with(v));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message(), "\"B\" is on no list for BT-151");
@@ -180,7 +181,7 @@ TEST(Pipeline, VatCategoryGate) {
         bad, meta("set_field", Json{{"key", "/BG-25[0]/BG-30/BT-151"}, {"text", "S"}}), with(v));
     ASSERT_TRUE(repaired) << repaired.error().message();
     // Blanks around a code are no fault.
-    EXPECT_TRUE(apply(with_line_category(actions_test::ubl_sample(), " S "), WriteNumber("R-5"),
+    EXPECT_TRUE(apply(with_line_category(commands_test::ubl_sample(), " S "), WriteNumber("R-5"),
                       action::Family::Document, with(v)));
 }
 
@@ -211,7 +212,7 @@ TEST(Pipeline, SubjectsAndPatchErrorsPrintTheirCase) {
 }
 
 TEST(Pipeline, CutOfAnAbsentInstanceIsNoError) {
-    tovik_commands::meta::Run run(actions_test::ubl_sample());
+    tovik_commands::meta::Run run(commands_test::ubl_sample());
     ASSERT_TRUE(run.cut("/BG-10"));
     EXPECT_TRUE(run.steps().empty());
 }
@@ -276,7 +277,7 @@ TEST(Pipeline, ABatchOfWritesIsOneWriteAfterAnother) {
     };
     const std::vector<Case> cases = {
         {"UBL",
-         actions_test::ubl_sample(),
+         commands_test::ubl_sample(),
          {{"/BG-22/BT-115", "1000.25", Subject::rule("BR-CO-16")},
           {"/BT-1", "INV-77", Subject::given("BT-1")},
           {"/BG-22/BT-106", "1.5", Subject::rule("BR-CO-10")},
@@ -286,7 +287,7 @@ TEST(Pipeline, ABatchOfWritesIsOneWriteAfterAnother) {
           {"/BT-999", "x", Subject::given("BT-999")},
           {"/BG-22/BT-112", "77", Subject::rule("BR-CO-15")}}},
         {"CII",
-         actions_test::cii_sample(),
+         commands_test::cii_sample(),
          {{"/BG-22/BT-112", "3.00", Subject::rule("BR-CO-15")},
           {"/BG-22/BT-109", "2.00", Subject::rule("BR-CO-13")},
           {"/BT-10", "REF-9", Subject::given("BT-10")},

@@ -5,16 +5,16 @@
 #include <tovik_commands/meta.hpp>
 #include <tovik_formats.hpp>
 
-#include "actions_support.hpp"
+#include "support.hpp"
 
 namespace {
 
 using namespace tovik_commands::meta;
-using actions_test::meta;
+using commands_test::meta;
 using Json = nlohmann::ordered_json;
 
 TEST(RawActions, SetFieldWritesAndRefuses) {
-    for (const std::string& text : {actions_test::ubl_sample(), actions_test::cii_sample()}) {
+    for (const std::string& text : {commands_test::ubl_sample(), commands_test::cii_sample()}) {
         auto written = tovik_commands::meta::apply(
             text, meta("set_field", Json{{"key", " /BT-1 "}, {"text", " N-77 "}}));
         ASSERT_TRUE(written) << written.error().message();
@@ -47,12 +47,14 @@ TEST(RawActions, SetFieldWritesAndRefuses) {
 
 TEST(RawActions, DatesAreWrittenInTheSyntaxStyle) {
     for (const auto& given : {"2024-02-29", "20240229"}) {
-        auto ubl = tovik_commands::meta::apply(
-            actions_test::ubl_sample(), meta("set_field", Json{{"key", "/BT-2"}, {"text", given}}));
+        auto ubl =
+            tovik_commands::meta::apply(commands_test::ubl_sample(),
+                                        meta("set_field", Json{{"key", "/BT-2"}, {"text", given}}));
         ASSERT_TRUE(ubl) << ubl.error().message();
         EXPECT_NE(ubl->text.find("<cbc:IssueDate>2024-02-29</cbc:IssueDate>"), std::string::npos);
-        auto cii = tovik_commands::meta::apply(
-            actions_test::cii_sample(), meta("set_field", Json{{"key", "/BT-2"}, {"text", given}}));
+        auto cii =
+            tovik_commands::meta::apply(commands_test::cii_sample(),
+                                        meta("set_field", Json{{"key", "/BT-2"}, {"text", given}}));
         ASSERT_TRUE(cii) << cii.error().message();
         EXPECT_EQ(tovik_formats::read(cii->text)->invoice.issue_date->text, "20240229");
     }
@@ -60,13 +62,13 @@ TEST(RawActions, DatesAreWrittenInTheSyntaxStyle) {
 
 TEST(RawActions, EmptyTextRemovesTheValue) {
     auto removed = tovik_commands::meta::apply(
-        actions_test::ubl_sample(), meta("set_field", Json{{"key", "/BT-10"}, {"text", "  "}}));
+        commands_test::ubl_sample(), meta("set_field", Json{{"key", "/BT-10"}, {"text", "  "}}));
     ASSERT_TRUE(removed) << removed.error().message();
     EXPECT_FALSE(tovik_formats::read(removed->text)->invoice.buyer_reference);
 }
 
 TEST(RawActions, InstancesAreOpenedMovedAndRemoved) {
-    const std::string text = actions_test::ubl_sample();
+    const std::string text = commands_test::ubl_sample();
     const auto lines = tovik_formats::read(text)->invoice.lines.size();
     auto added = tovik_commands::meta::apply(text, meta("add_instance", Json{{"key", " /BG-25 "}}));
     ASSERT_TRUE(added) << added.error().message();

@@ -7,7 +7,7 @@
 #include <tovik_commands/suggest.hpp>
 #include <tovik_formats.hpp>
 
-#include "actions_support.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string_view tool_of(const suggest::Offers& offers, const suggest::Suggestio
 }
 
 TEST(Facts, ReadFromASampleInvoice) {
-    const auto text = actions_test::ubl_sample();
+    const auto text = commands_test::ubl_sample();
     auto facts = facts::Facts::read(text);
     auto invoice = tovik_formats::read(text)->invoice;
     EXPECT_EQ(facts.lines, invoice.lines.size());
@@ -56,8 +56,8 @@ TEST(Suggest, SkeletonLineAndPlaceholders) {
     const auto offers = suggest::Offers::make();
     ASSERT_EQ(offers.tools.size(), 117u);
     EXPECT_EQ(static_cast<int>(offers.tools.front()->family()), 1);
-    const auto text =
-        with(actions_test::ubl_sample(), {{"/BT-1", "ENTWURF"}, {"/BG-25[0]/BT-126", " ENTWURF "}});
+    const auto text = with(commands_test::ubl_sample(),
+                           {{"/BT-1", "ENTWURF"}, {"/BG-25[0]/BT-126", " ENTWURF "}});
     auto facts = facts::Facts::read(text);
     EXPECT_EQ(facts.frame_line, "ENTWURF");
     ASSERT_FALSE(facts.placeholders.empty());

@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "actions_support.hpp"
-#include "finds_nothing.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -17,14 +16,14 @@ namespace verify = tovik_commands::meta::verify;
 class WithoutFront : public ::testing::Test {
   protected:
     void SetUp() override { verify::install(nullptr); }
-    void TearDown() override { actions_test::install_finds_nothing(); }
+    void TearDown() override { commands_test::install_finds_nothing(); }
 };
 
 TEST_F(WithoutFront, AnEditIsRefusedAsUncheckedNeverPassed) {
-    const std::string text = actions_test::ubl_sample();
+    const std::string text = commands_test::ubl_sample();
     auto applied = meta::apply(
-        text,
-        actions_test::meta("set_line_vat", {{"line", "1"}, {"category_code", "S"}, {"rate", "6"}}));
+        text, commands_test::meta("set_line_vat",
+                                  {{"line", "1"}, {"category_code", "S"}, {"rate", "6"}}));
     ASSERT_FALSE(applied.has_value());
     const auto* broken = std::get_if<meta::MetaError::Broken>(&applied.error().value);
     ASSERT_NE(broken, nullptr);
@@ -34,9 +33,9 @@ TEST_F(WithoutFront, AnEditIsRefusedAsUncheckedNeverPassed) {
 }
 
 TEST_F(WithoutFront, ARawEditCarriesTheMissingCheckInItsEffect) {
-    const std::string text = actions_test::ubl_sample();
+    const std::string text = commands_test::ubl_sample();
     auto applied =
-        meta::apply(text, actions_test::meta("set_field", {{"key", "/BT-1"}, {"text", "NEW-1"}}));
+        meta::apply(text, commands_test::meta("set_field", {{"key", "/BT-1"}, {"text", "NEW-1"}}));
     ASSERT_TRUE(applied.has_value()) << applied.error().message();
     ASSERT_EQ(applied->effect.broken.size(), 1u);
     EXPECT_EQ(applied->effect.broken[0].text, verify::UNAVAILABLE);

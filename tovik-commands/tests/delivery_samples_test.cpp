@@ -8,7 +8,7 @@
 #include <tovik_commands/meta.hpp>
 #include <tovik_formats.hpp>
 
-#include "actions_support.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -16,15 +16,15 @@ using Json = nlohmann::ordered_json;
 
 TEST(DeliverySamples, SetDeliveryOnEveryCiiSample) {
     namespace fs = std::filesystem;
-    const auto set = actions_test::meta("set_delivery",
-                                        Json{{"deliver_to_name", "Dock 7"},
-                                             {"actual_delivery_date", "2024-05-17"},
-                                             {"address", {{"city", "Lyon"}, {"country", "FR"}}}});
+    const auto set = commands_test::meta("set_delivery",
+                                         Json{{"deliver_to_name", "Dock 7"},
+                                              {"actual_delivery_date", "2024-05-17"},
+                                              {"address", {{"city", "Lyon"}, {"country", "FR"}}}});
     std::size_t written = 0, opened = 0;
     for (const auto& entry :
          fs::recursive_directory_iterator(fs::path(TOVIK_ARTEFACTS_DIR) / "samples")) {
         if (entry.path().extension() != ".xml") continue;
-        const std::string text = actions_test::read_file(entry.path().string());
+        const std::string text = commands_test::read_file(entry.path().string());
         if (text.find("CrossIndustryInvoice") == std::string::npos) continue;
         if (!tovik_formats::read(text)) continue;
         SCOPED_TRACE(entry.path().filename().string());

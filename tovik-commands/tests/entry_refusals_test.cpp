@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "header_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using namespace header_test;
+using namespace commands_test;
 
 TEST(EntryRefusals, AnEntryThatIsNotThereIsRefusedWithWhatThereIs) {
     std::string doc(sample(UBL_SAMPLE));

@@ -1,4 +1,4 @@
-#include "finds_nothing.hpp"
+#include "support.hpp"
 
 #include <memory>
 
@@ -6,7 +6,7 @@
 
 #include <tovik_commands/meta/verify.hpp>
 
-namespace actions_test {
+namespace commands_test {
 namespace {
 
 namespace verify = tovik_commands::meta::verify;
@@ -30,4 +30,4 @@ void install_finds_nothing() {
     verify::install([] { return std::make_unique<FindsNothing>(); });
 }
 
-}  // namespace actions_test
+}  // namespace commands_test

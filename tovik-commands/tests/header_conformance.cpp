@@ -10,12 +10,12 @@
 #include <fstream>
 #include <optional>
 
-#include "header_support.hpp"
+#include "support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace header_test;
+using namespace commands_test;
 
 std::optional<fs::path> find_sax2count() {
     const char* path = std::getenv("PATH");
@@ -167,8 +167,8 @@ TEST(HeaderConformance, ScriptedSequenceKeepsTheSamplesSchemaValid) {
         }
         EXPECT_EQ(schema_errors(*tool, doc, ubl, name), "") << relative;
         const auto invoice = read(doc);
-        EXPECT_EQ(val(invoice.number), "R-2025-001") << relative;
-        EXPECT_EQ(val(invoice.issue_date), ubl ? "2025-03-01" : "20250301") << relative;
+        EXPECT_EQ(text_of(invoice.number), "R-2025-001") << relative;
+        EXPECT_EQ(text_of(invoice.issue_date), ubl ? "2025-03-01" : "20250301") << relative;
         ++documents;
     }
     std::printf("header conformance: %zu documents, %zu actions, schema-valid\n", documents, steps);

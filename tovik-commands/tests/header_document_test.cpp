@@ -6,11 +6,11 @@
 #include <fmt/core.h>
 #include <fmt/ranges.h>
 
-#include "header_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using namespace header_test;
+using namespace commands_test;
 
 struct Syntax {
     std::string_view name;
@@ -23,8 +23,8 @@ TEST(HeaderActions, InvoiceNumberAndBuyerReferenceAreWrittenTrimmed) {
         auto doc = applied(small(s.name), "set_invoice_number", R"({"number": "  R-2024-17 "})");
         doc = applied(doc, "set_buyer_reference", R"({"buyer_reference": " 04011000-12345-03 "})");
         const auto invoice = read(doc);
-        EXPECT_EQ(val(invoice.number), "R-2024-17") << s.name;
-        EXPECT_EQ(val(invoice.buyer_reference), "04011000-12345-03") << s.name;
+        EXPECT_EQ(text_of(invoice.number), "R-2024-17") << s.name;
+        EXPECT_EQ(text_of(invoice.buyer_reference), "04011000-12345-03") << s.name;
         doc = applied(doc, "set_buyer_reference", R"({"buyer_reference": "  "})");
         EXPECT_FALSE(read(doc).buyer_reference) << s.name;
     }
@@ -41,8 +41,8 @@ TEST(HeaderActions, DatesAreWrittenInTheSyntaxStyle) {
                                fmt::format(R"({{"issue_date": "{}"}})", given));
             doc = applied(doc, "set_due_date", fmt::format(R"({{"due_date": "{}"}})", given));
             const auto invoice = read(doc);
-            EXPECT_EQ(val(invoice.issue_date), s.date) << s.name << given;
-            EXPECT_EQ(val(invoice.due_date), s.date) << s.name << given;
+            EXPECT_EQ(text_of(invoice.issue_date), s.date) << s.name << given;
+            EXPECT_EQ(text_of(invoice.due_date), s.date) << s.name << given;
             doc = applied(doc, "set_due_date", R"({"due_date": ""})");
             EXPECT_FALSE(read(doc).due_date);
         }
@@ -63,11 +63,11 @@ TEST(HeaderActions, TaxPointIsADateOrACode) {
         EXPECT_EQ(none->text, base);
         auto doc = applied(base, "set_tax_point_date",
                            R"({"vat_point_date": "2025-03-01", "vat_point_date_code": ""})");
-        EXPECT_EQ(val(read(doc).vat_point_date), s.date);
+        EXPECT_EQ(text_of(read(doc).vat_point_date), s.date);
         doc = applied(doc, "set_tax_point_date",
                       R"({"vat_point_date": "", "vat_point_date_code": "432"})");
         EXPECT_FALSE(read(doc).vat_point_date) << s.name;
-        EXPECT_EQ(val(read(doc).vat_point_date_code), "432") << s.name;
+        EXPECT_EQ(text_of(read(doc).vat_point_date_code), "432") << s.name;
         EXPECT_EQ(refusal(base, "set_tax_point_date",
                           R"({"vat_point_date": "2025-03-01", "vat_point_date_code": "432"})"),
                   "the date and the code of the tax point rule each other out");
@@ -125,9 +125,9 @@ TEST(HeaderActions, CurrencyAndAccountingCurrency) {
     for (const auto& s : SYNTAXES) {
         auto doc = applied(small(s.name), "set_currency", R"({"currency": " USD "})");
         auto invoice = read(doc);
-        EXPECT_EQ(val(invoice.currency), "USD") << s.name;
+        EXPECT_EQ(text_of(invoice.currency), "USD") << s.name;
         doc = applied(doc, "set_vat_accounting_currency", R"({"vat_accounting_currency": "EUR"})");
-        EXPECT_EQ(val(read(doc).vat_accounting_currency), "EUR") << s.name;
+        EXPECT_EQ(text_of(read(doc).vat_accounting_currency), "EUR") << s.name;
         doc = applied(doc, "set_vat_accounting_currency", R"({"vat_accounting_currency": ""})");
         invoice = read(doc);
         EXPECT_FALSE(invoice.vat_accounting_currency) << s.name;
@@ -163,10 +163,12 @@ TEST(HeaderActions, InvoiceTypeRefusesACreditNoteCodeOnAUblInvoice) {
               "referenced, "
               "every amount reversed");
     EXPECT_EQ(
-        val(read(applied(small("cii"), "set_invoice_type", R"({"type_code": "381"})")).type_code),
+        text_of(
+            read(applied(small("cii"), "set_invoice_type", R"({"type_code": "381"})")).type_code),
         "381");
     EXPECT_EQ(
-        val(read(applied(small("ubl"), "set_invoice_type", R"({"type_code": "389"})")).type_code),
+        text_of(
+            read(applied(small("ubl"), "set_invoice_type", R"({"type_code": "389"})")).type_code),
         "389");
 }
 
@@ -179,23 +181,23 @@ TEST(DocumentKind, CreditNoteReversesEveryAmount) {
         ASSERT_EQ(invoice.lines.size(), 2u);
         const auto& line = invoice.lines[0];
         ASSERT_EQ(line.allowances.size(), 1u);
-        EXPECT_EQ(val(line.allowances[0].amount), "-5.00") << s.name;
-        EXPECT_EQ(val(line.quantity), "-2") << s.name;
-        EXPECT_EQ(val(line.net_amount), "-15.00") << s.name;
-        EXPECT_EQ(val(line.price->net_price), "10.00") << s.name;
-        EXPECT_EQ(val(invoice.lines[1].net_amount), "-0.50") << s.name;
+        EXPECT_EQ(text_of(line.allowances[0].amount), "-5.00") << s.name;
+        EXPECT_EQ(text_of(line.quantity), "-2") << s.name;
+        EXPECT_EQ(text_of(line.net_amount), "-15.00") << s.name;
+        EXPECT_EQ(text_of(line.price->net_price), "10.00") << s.name;
+        EXPECT_EQ(text_of(invoice.lines[1].net_amount), "-0.50") << s.name;
         ASSERT_EQ(invoice.allowances.size(), 1u);
-        EXPECT_EQ(val(invoice.allowances[0].amount), "-10.01") << s.name;
+        EXPECT_EQ(text_of(invoice.allowances[0].amount), "-10.01") << s.name;
         ASSERT_TRUE(invoice.totals);
         EXPECT_FALSE(invoice.totals->paid_amount) << s.name;
-        EXPECT_EQ(val(invoice.totals->rounding_amount), "-0.01") << s.name;
-        EXPECT_EQ(val(invoice.type_code), "384");
-        EXPECT_EQ(val(invoice.number), "G-1");
+        EXPECT_EQ(text_of(invoice.totals->rounding_amount), "-0.01") << s.name;
+        EXPECT_EQ(text_of(invoice.type_code), "384");
+        EXPECT_EQ(text_of(invoice.number), "G-1");
         // The new issue date in the syntax's style; the reference keeps the old one.
-        EXPECT_EQ(val(invoice.issue_date), s.date) << s.name;
+        EXPECT_EQ(text_of(invoice.issue_date), s.date) << s.name;
         ASSERT_EQ(invoice.preceding_invoices.size(), 1u);
-        EXPECT_EQ(val(invoice.preceding_invoices[0].reference), "R-1");
-        EXPECT_EQ(val(invoice.preceding_invoices[0].issue_date),
+        EXPECT_EQ(text_of(invoice.preceding_invoices[0].reference), "R-1");
+        EXPECT_EQ(text_of(invoice.preceding_invoices[0].issue_date),
                   s.name == "ubl" ? "2025-01-15" : "20250115");
 
         EXPECT_EQ(refusal(result->text, "make_credit_note", R"({"number": "G-2"})"),
@@ -222,11 +224,11 @@ TEST(DocumentKind, CreditNoteReversesEveryAmount) {
 TEST(DocumentKind, ProcessAndRuleset) {
     for (const auto& s : SYNTAXES) {
         auto doc = applied(small(s.name), "set_specification", R"({"ruleset": " xrechnung "})");
-        EXPECT_EQ(val(read(doc).process_control.specification_identifier),
+        EXPECT_EQ(text_of(read(doc).process_control.specification_identifier),
                   "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0");
         doc = applied(doc, "set_business_process",
                       R"({"business_process": "urn:fdc:peppol.eu:2017:poacc:billing:01:1.0"})");
-        EXPECT_EQ(val(read(doc).process_control.business_process),
+        EXPECT_EQ(text_of(read(doc).process_control.business_process),
                   "urn:fdc:peppol.eu:2017:poacc:billing:01:1.0");
         doc = applied(doc, "set_business_process", R"({"business_process": "  "})");
         EXPECT_FALSE(read(doc).process_control.business_process);
@@ -252,15 +254,16 @@ TEST(CurrencyConversion, ConvertsStatedAmountsAndWorksLineNetsOut) {
             run(small(s.name), "convert_currency", R"({"currency": "USD", "rate": " 0.5 "})");
         ASSERT_TRUE(result) << s.name << ": " << result.error().message();
         const auto invoice = read(result->text);
-        EXPECT_EQ(val(invoice.currency), "USD");
-        EXPECT_EQ(val(invoice.allowances[0].amount), "5.01") << s.name;  // 5.005 away from zero
-        EXPECT_EQ(val(invoice.lines[1].price->net_price), "0.0625") << s.name;
-        EXPECT_EQ(val(invoice.lines[1].net_amount), "0.25") << s.name;
-        EXPECT_EQ(val(invoice.lines[0].price->net_price), "5.000") << s.name;
-        EXPECT_EQ(val(invoice.lines[0].allowances[0].amount), "2.50") << s.name;
-        EXPECT_EQ(val(invoice.lines[0].net_amount), "7.50") << s.name;
-        EXPECT_EQ(val(invoice.totals->paid_amount), "0.50") << s.name;
-        EXPECT_EQ(val(invoice.totals->rounding_amount), "0.01") << s.name;  // 0.005 away from zero
+        EXPECT_EQ(text_of(invoice.currency), "USD");
+        EXPECT_EQ(text_of(invoice.allowances[0].amount), "5.01") << s.name;  // 5.005 away from zero
+        EXPECT_EQ(text_of(invoice.lines[1].price->net_price), "0.0625") << s.name;
+        EXPECT_EQ(text_of(invoice.lines[1].net_amount), "0.25") << s.name;
+        EXPECT_EQ(text_of(invoice.lines[0].price->net_price), "5.000") << s.name;
+        EXPECT_EQ(text_of(invoice.lines[0].allowances[0].amount), "2.50") << s.name;
+        EXPECT_EQ(text_of(invoice.lines[0].net_amount), "7.50") << s.name;
+        EXPECT_EQ(text_of(invoice.totals->paid_amount), "0.50") << s.name;
+        EXPECT_EQ(text_of(invoice.totals->rounding_amount), "0.01")
+            << s.name;  // 0.005 away from zero
         for (std::string_view rate : {"0", "-1", "1,1"}) {
             EXPECT_EQ(refusal(small(s.name), "convert_currency",
                               Json{{"currency", "USD"}, {"rate", rate}}.dump()),
@@ -309,12 +312,12 @@ TEST(CurrencyConversion, EveryUblAmountCarriesTheNewCurrency) {
             EXPECT_EQ(usd, ids.size() - kept)
                 << i << " " << tool << ": " << fmt::format("{}", fmt::join(ids, " "));
             const auto invoice = read(result->text);
-            EXPECT_EQ(val(invoice.currency), "USD") << i << " " << tool;
+            EXPECT_EQ(text_of(invoice.currency), "USD") << i << " " << tool;
             ASSERT_TRUE(invoice.totals) << i << " " << tool;
             EXPECT_TRUE(invoice.totals->vat_total) << i << " " << tool;
             if (kept != 0) {
-                EXPECT_EQ(val(invoice.totals->vat_total_accounting_currency), "628.62") << i;
-                EXPECT_EQ(val(invoice.vat_accounting_currency), "EUR") << i;
+                EXPECT_EQ(text_of(invoice.totals->vat_total_accounting_currency), "628.62") << i;
+                EXPECT_EQ(text_of(invoice.vat_accounting_currency), "EUR") << i;
             }
         }
         ++i;
@@ -364,7 +367,7 @@ TEST(References, OneTermEachTrimmedAndEmptied) {
         };
         for (const auto& [tool, value] : values) {
             if (writable(tool)) {
-                EXPECT_EQ(val(*value), "REF-7") << s.name << " " << tool;
+                EXPECT_EQ(text_of(*value), "REF-7") << s.name << " " << tool;
             }
         }
         // The same value again changes nothing.
@@ -386,11 +389,11 @@ TEST(References, OneTermEachTrimmedAndEmptied) {
 
         doc = applied(doc, "set_invoiced_object",
                       R"({"invoiced_object_identifier": "M-1", "invoiced_object_scheme": "AUN"})");
-        EXPECT_EQ(val(read(doc).invoiced_object_identifier), "M-1");
-        EXPECT_EQ(val(read(doc).invoiced_object_scheme), "AUN");
+        EXPECT_EQ(text_of(read(doc).invoiced_object_identifier), "M-1");
+        EXPECT_EQ(text_of(read(doc).invoiced_object_scheme), "AUN");
         doc = applied(doc, "set_invoiced_object",
                       R"({"invoiced_object_identifier": "M-2", "invoiced_object_scheme": ""})");
-        EXPECT_EQ(val(read(doc).invoiced_object_identifier), "M-2");
+        EXPECT_EQ(text_of(read(doc).invoiced_object_identifier), "M-2");
         EXPECT_FALSE(read(doc).invoiced_object_scheme);
     }
     EXPECT_EQ(summary("set_contract_reference", R"({"contract_reference": " "})"),
@@ -407,11 +410,11 @@ TEST(Notes, AddChangeAndRemoveByPosition) {
         doc = applied(doc, "add_note", R"({"note": "third"})");
         ASSERT_EQ(read(doc).notes.size(), 3u);
         doc = applied(doc, "set_note", R"({"at": 1, "note": "changed"})");
-        EXPECT_EQ(val(read(doc).notes[1].note), "changed");
+        EXPECT_EQ(text_of(read(doc).notes[1].note), "changed");
         doc = applied(doc, "remove_note", R"({"at": 0})");
         const auto notes = read(doc).notes;
         ASSERT_EQ(notes.size(), 2u);
-        EXPECT_EQ(val(notes[0].note), "changed");
+        EXPECT_EQ(text_of(notes[0].note), "changed");
         EXPECT_EQ(refusal(doc, "remove_note", R"({"at": 2})"),
                   "there is no note 3, the invoice carries 2");
         EXPECT_EQ(refusal(doc, "set_note", R"({"at": 5, "note": ""})"),
@@ -421,9 +424,9 @@ TEST(Notes, AddChangeAndRemoveByPosition) {
     }
     // CII carries the subject code.
     auto doc = applied(small("cii"), "add_note", R"({"subject_code": "AAI", "note": "coded"})");
-    EXPECT_EQ(val(read(doc).notes[0].subject_code), "AAI");
+    EXPECT_EQ(text_of(read(doc).notes[0].subject_code), "AAI");
     doc = applied(doc, "set_note", R"({"at": 0, "note": "coded"})");
-    EXPECT_EQ(val(read(doc).notes[0].subject_code), "AAI");
+    EXPECT_EQ(text_of(read(doc).notes[0].subject_code), "AAI");
     doc = applied(doc, "set_note", R"({"at": 0, "subject_code": " ", "note": "coded"})");
     EXPECT_FALSE(read(doc).notes[0].subject_code);
     EXPECT_EQ(make("remove_note", R"({"at": 0})").headline(), "Remove note 1");
@@ -481,8 +484,8 @@ TEST(Notes, PrecedingInvoiceReferences) {
                            R"({"reference": " R-0 ", "issue_date": "2024-12-01"})");
         auto refs = read(doc).preceding_invoices;
         ASSERT_EQ(refs.size(), 1u);
-        EXPECT_EQ(val(refs[0].reference), "R-0");
-        EXPECT_EQ(val(refs[0].issue_date), s.name == "ubl" ? "2024-12-01" : "20241201");
+        EXPECT_EQ(text_of(refs[0].reference), "R-0");
+        EXPECT_EQ(text_of(refs[0].issue_date), s.name == "ubl" ? "2024-12-01" : "20241201");
         EXPECT_EQ(refusal(doc, "add_preceding_invoice",
                           R"({"reference": "R-9", "issue_date": "2024-02-30"})"),
                   "BT-26 is not a date: \"2024-02-30\"");
@@ -503,7 +506,7 @@ TEST(Notes, PrecedingInvoiceReferences) {
 
 namespace {
 
-using namespace header_test;
+using namespace commands_test;
 namespace tool = tovik_commands::meta::tool;
 
 TEST(HeaderCatalogue, RowsAndSchemasOfTheHeaderFamilies) {

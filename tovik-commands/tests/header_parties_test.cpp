@@ -3,11 +3,11 @@
 
 #include <fmt/core.h>
 
-#include "header_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using namespace header_test;
+using namespace commands_test;
 
 constexpr std::string_view SYNTAXES[] = {"ubl", "cii"};
 
@@ -16,10 +16,10 @@ TEST(SellerActions, NamesRegistrationAndVatIdentifier) {
         auto doc = applied(small(s), "set_seller_name",
                            R"({"name": " Muster GmbH ", "trading_name": "Muster"})");
         auto seller = *read(doc).seller;
-        EXPECT_EQ(val(seller.name), "Muster GmbH") << s;
-        EXPECT_EQ(val(seller.trading_name), "Muster") << s;
+        EXPECT_EQ(text_of(seller.name), "Muster GmbH") << s;
+        EXPECT_EQ(text_of(seller.trading_name), "Muster") << s;
         doc = applied(doc, "set_seller_name", R"({"name": "Muster AG"})");
-        EXPECT_EQ(val(read(doc).seller->trading_name), "Muster") << s;
+        EXPECT_EQ(text_of(read(doc).seller->trading_name), "Muster") << s;
         doc = applied(doc, "set_seller_name", R"({"name": "Muster AG", "trading_name": ""})");
         EXPECT_FALSE(read(doc).seller->trading_name) << s;
 
@@ -27,14 +27,14 @@ TEST(SellerActions, NamesRegistrationAndVatIdentifier) {
             doc, "set_seller_registration",
             R"({"legal_registration_identifier": "HRB 1", "additional_legal_information": "GF: A"})");
         seller = *read(doc).seller;
-        EXPECT_EQ(val(seller.legal_registration_identifier), "HRB 1") << s;
-        EXPECT_EQ(val(seller.additional_legal_information), "GF: A") << s;
+        EXPECT_EQ(text_of(seller.legal_registration_identifier), "HRB 1") << s;
+        EXPECT_EQ(text_of(seller.additional_legal_information), "GF: A") << s;
 
         auto same = run(doc, "set_seller_vat_id", "{}");
         ASSERT_TRUE(same);
         EXPECT_EQ(same->text, doc);
         doc = applied(doc, "set_seller_vat_id", R"({"vat_identifier": " DE999999999 "})");
-        EXPECT_EQ(val(read(doc).seller->vat_identifier), "DE999999999") << s;
+        EXPECT_EQ(text_of(read(doc).seller->vat_identifier), "DE999999999") << s;
     }
     EXPECT_EQ(make("set_seller_vat_id", "{}").headline(),
               "Leave the seller's VAT identifier as it is");
@@ -55,30 +55,30 @@ TEST(SellerActions, AddressContactAndElectronicAddress) {
             small(s), "set_seller_address",
             R"({"line1": "Hauptstr. 1", "line2": "Hof", "city": "Berlin", "post_code": "10115", "country": " DE "})");
         auto address = *read(doc).seller->postal_address;
-        EXPECT_EQ(val(address.line1), "Hauptstr. 1") << s;
-        EXPECT_EQ(val(address.city), "Berlin") << s;
+        EXPECT_EQ(text_of(address.line1), "Hauptstr. 1") << s;
+        EXPECT_EQ(text_of(address.city), "Berlin") << s;
         doc = applied(doc, "set_seller_address", R"({"line2": "", "country": "AT"})");
         address = *read(doc).seller->postal_address;
         EXPECT_FALSE(address.line2) << s;
-        EXPECT_EQ(val(address.line1), "Hauptstr. 1") << s;
-        EXPECT_EQ(val(address.country), "AT") << s;
+        EXPECT_EQ(text_of(address.line1), "Hauptstr. 1") << s;
+        EXPECT_EQ(text_of(address.country), "AT") << s;
 
         doc = applied(doc, "set_seller_contact",
                       R"({"contact_point": "Frau A", "telephone": "+49 1", "email": "a@b.de"})");
         auto contact = *read(doc).seller->contact;
-        EXPECT_EQ(val(contact.telephone), "+49 1") << s;
+        EXPECT_EQ(text_of(contact.telephone), "+49 1") << s;
         doc = applied(doc, "set_seller_contact", R"({"email": ""})");
         contact = *read(doc).seller->contact;
         EXPECT_FALSE(contact.email) << s;
-        EXPECT_EQ(val(contact.telephone), "+49 1") << s;
+        EXPECT_EQ(text_of(contact.telephone), "+49 1") << s;
         doc = applied(doc, "set_seller_contact", R"({"contact_point": "", "telephone": ""})");
         EXPECT_FALSE(read(doc).seller->contact) << s;
 
         doc = applied(doc, "set_seller_electronic_address",
                       R"({"electronic_address": "a@b.de", "electronic_address_scheme": "EM"})");
         auto seller = *read(doc).seller;
-        EXPECT_EQ(val(seller.electronic_address), "a@b.de") << s;
-        EXPECT_EQ(val(seller.electronic_address_scheme), "EM") << s;
+        EXPECT_EQ(text_of(seller.electronic_address), "a@b.de") << s;
+        EXPECT_EQ(text_of(seller.electronic_address_scheme), "EM") << s;
         doc = applied(doc, "set_seller_electronic_address", R"({"electronic_address": ""})");
         seller = *read(doc).seller;
         EXPECT_FALSE(seller.electronic_address || seller.electronic_address_scheme) << s;
@@ -138,12 +138,12 @@ TEST(PayeeActions, SetAndRemove) {
     for (auto s : SYNTAXES) {
         auto doc = applied(small(s), "set_payee", R"({"name": " Factor AG "})");
         auto payee = *read(doc).payee;
-        EXPECT_EQ(val(payee.name), "Factor AG") << s;
+        EXPECT_EQ(text_of(payee.name), "Factor AG") << s;
         EXPECT_FALSE(payee.identifier) << s;
         doc = applied(doc, "set_payee",
                       R"({"name": "Factor AG", "identifier": "DE98ZZZ09999999999"})");
         payee = *read(doc).payee;
-        EXPECT_EQ(val(payee.identifier), "DE98ZZZ09999999999") << s;
+        EXPECT_EQ(text_of(payee.identifier), "DE98ZZZ09999999999") << s;
         doc = applied(doc, "set_payee", R"({"name": "Factor AG", "identifier": ""})");
         payee = *read(doc).payee;
         EXPECT_FALSE(payee.identifier || payee.identifier_scheme) << s;
@@ -164,15 +164,15 @@ TEST(TaxRepresentativeActions, SetAndRemoveTheWholeGroup) {
             small(s), "set_tax_representative",
             R"({"name": "Rep Ltd", "vat_identifier": "DE111111111", "address": {"line1": "Weg 1", "line2": "Hof", "country": "DE"}})");
         auto rep = *read(doc).tax_representative;
-        EXPECT_EQ(val(rep.name), "Rep Ltd") << s;
-        EXPECT_EQ(val(rep.vat_identifier), "DE111111111") << s;
-        EXPECT_EQ(val(rep.postal_address->line1), "Weg 1") << s;
+        EXPECT_EQ(text_of(rep.name), "Rep Ltd") << s;
+        EXPECT_EQ(text_of(rep.vat_identifier), "DE111111111") << s;
+        EXPECT_EQ(text_of(rep.postal_address->line1), "Weg 1") << s;
         doc = applied(
             doc, "set_tax_representative",
             R"({"name": "Rep Ltd", "vat_identifier": "DE111111111", "address": {"line2": "", "country": "DE"}})");
         rep = *read(doc).tax_representative;
         EXPECT_FALSE(rep.postal_address->line2) << s;
-        EXPECT_EQ(val(rep.postal_address->line1), "Weg 1") << s;
+        EXPECT_EQ(text_of(rep.postal_address->line1), "Weg 1") << s;
         doc = applied(doc, "remove_tax_representative", "{}");
         EXPECT_FALSE(read(doc).tax_representative) << s;
     }
@@ -199,14 +199,14 @@ TEST(BuyerActions, AllSevenOnBothSyntaxes) {
         doc = applied(doc, "set_buyer_identifier", R"({"identifier": "K-77"})");
         doc = applied(doc, "set_buyer_vat_id", R"({"vat_identifier": "ATU12345678"})");
         auto buyer = *read(doc).buyer;
-        EXPECT_EQ(val(buyer.name), "Kunde") << s;
-        EXPECT_EQ(val(buyer.trading_name), "K") << s;
-        EXPECT_EQ(val(buyer.postal_address->city), "Wien") << s;
-        EXPECT_EQ(val(buyer.contact->email), "b@c.at") << s;
-        EXPECT_EQ(val(buyer.electronic_address_scheme), "EM") << s;
-        EXPECT_EQ(val(buyer.legal_registration_identifier), "FN 1") << s;
-        EXPECT_EQ(val(buyer.identifier), "K-77") << s;
-        EXPECT_EQ(val(buyer.vat_identifier), "ATU12345678") << s;
+        EXPECT_EQ(text_of(buyer.name), "Kunde") << s;
+        EXPECT_EQ(text_of(buyer.trading_name), "K") << s;
+        EXPECT_EQ(text_of(buyer.postal_address->city), "Wien") << s;
+        EXPECT_EQ(text_of(buyer.contact->email), "b@c.at") << s;
+        EXPECT_EQ(text_of(buyer.electronic_address_scheme), "EM") << s;
+        EXPECT_EQ(text_of(buyer.legal_registration_identifier), "FN 1") << s;
+        EXPECT_EQ(text_of(buyer.identifier), "K-77") << s;
+        EXPECT_EQ(text_of(buyer.vat_identifier), "ATU12345678") << s;
 
         doc = applied(doc, "set_buyer_name", R"({"name": "Kunde", "trading_name": "  "})");
         doc = applied(doc, "set_buyer_contact", R"({"contact_point": "", "email": ""})");

@@ -5,11 +5,11 @@
 
 #include <tovik_commands/meta/set_payment_card.hpp>
 
-#include "header_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using namespace header_test;
+using namespace commands_test;
 
 struct Syntax {
     std::string_view name;
@@ -24,7 +24,7 @@ TEST(DeliveryActions, DatesInTheSyntaxStyleAndThePeriodOrder) {
             applied(small(s.name), "set_delivery", R"({"period": {"start_date": "20250101"}})");
         auto delivery = read(doc).delivery;
         ASSERT_TRUE(delivery.invoicing_period) << s.name;
-        EXPECT_EQ(val(delivery.invoicing_period->start_date), s.start) << s.name;
+        EXPECT_EQ(text_of(delivery.invoicing_period->start_date), s.start) << s.name;
 
         // A new end date is written before the start date goes, so the
         // period never falls away in between.
@@ -33,7 +33,7 @@ TEST(DeliveryActions, DatesInTheSyntaxStyleAndThePeriodOrder) {
         delivery = read(doc).delivery;
         ASSERT_TRUE(delivery.invoicing_period) << s.name;
         EXPECT_FALSE(delivery.invoicing_period->start_date) << s.name;
-        EXPECT_EQ(val(delivery.invoicing_period->end_date), s.end) << s.name;
+        EXPECT_EQ(text_of(delivery.invoicing_period->end_date), s.end) << s.name;
 
         // Emptying the last date removes the period.
         doc = applied(doc, "set_delivery", R"({"period": {"end_date": ""}})");
@@ -58,14 +58,14 @@ TEST(DeliveryActions, DatesInTheSyntaxStyleAndThePeriodOrder) {
     }
     auto named = applied(small("ubl"), "set_delivery",
                          R"({"deliver_to_name": " Lager ", "actual_delivery_date": "20250101"})");
-    EXPECT_EQ(val(read(named).delivery.deliver_to_name), "Lager");
-    EXPECT_EQ(val(read(named).delivery.actual_delivery_date), "2025-01-01");
+    EXPECT_EQ(text_of(read(named).delivery.deliver_to_name), "Lager");
+    EXPECT_EQ(text_of(read(named).delivery.actual_delivery_date), "2025-01-01");
     named = applied(named, "set_delivery",
                     R"({"address": {"line1": "Dock 4", "city": "Hamburg", "country": "DE"}})");
     const auto address = read(named).delivery.deliver_to_address;
     ASSERT_TRUE(address);
-    EXPECT_EQ(val(address->city), "Hamburg");
-    EXPECT_EQ(val(address->line1), "Dock 4");
+    EXPECT_EQ(text_of(address->city), "Hamburg");
+    EXPECT_EQ(text_of(address->line1), "Dock 4");
     const auto removed = applied(named, "remove_delivery", "{}");
     const auto gone = read(removed).delivery;
     EXPECT_FALSE(gone.deliver_to_name || gone.actual_delivery_date || gone.deliver_to_address);
@@ -89,7 +89,7 @@ TEST(PaymentActions, MeansAndTheFirstAccountOnly) {
         EXPECT_EQ(refusal(base, "set_payment_means", R"({"type_code": "  "})"), "BT-81 is missing");
         auto doc =
             applied(base, "set_payment_means", R"({"type_code": "58", "means_text": "SEPA"})");
-        EXPECT_EQ(val(read(doc).payment_instructions->type_code), "58") << s.name;
+        EXPECT_EQ(text_of(read(doc).payment_instructions->type_code), "58") << s.name;
         EXPECT_EQ(refusal(doc, "add_credit_transfer", R"({"account_identifier": " "})"),
                   "BT-84 is missing");
         doc = applied(
@@ -97,10 +97,10 @@ TEST(PaymentActions, MeansAndTheFirstAccountOnly) {
             R"({"account_identifier": " DE02 1203 0000 0000 2020 51 ", "account_name": "Muster", "service_provider_identifier": ""})");
         auto payment = *read(doc).payment_instructions;
         ASSERT_EQ(payment.credit_transfers.size(), 1u) << s.name;
-        EXPECT_EQ(val(payment.credit_transfers[0].account_identifier),
+        EXPECT_EQ(text_of(payment.credit_transfers[0].account_identifier),
                   "DE02 1203 0000 0000 2020 51")
             << s.name;
-        EXPECT_EQ(val(payment.credit_transfers[0].account_name), "Muster") << s.name;
+        EXPECT_EQ(text_of(payment.credit_transfers[0].account_name), "Muster") << s.name;
         EXPECT_FALSE(payment.credit_transfers[0].service_provider_identifier) << s.name;
         EXPECT_EQ(refusal(doc, "add_credit_transfer", R"({"account_identifier": "DE2"})"),
                   "a second bank account would get a payment instruction of its own, and its "
@@ -112,19 +112,19 @@ TEST(PaymentActions, MeansAndTheFirstAccountOnly) {
             doc, "set_credit_transfer",
             R"({"at": 0, "account_identifier": "DE75512108001245126199", "account_name": ""})");
         payment = *read(doc).payment_instructions;
-        EXPECT_EQ(val(payment.credit_transfers[0].account_identifier), "DE75512108001245126199")
+        EXPECT_EQ(text_of(payment.credit_transfers[0].account_identifier), "DE75512108001245126199")
             << s.name;
         EXPECT_FALSE(payment.credit_transfers[0].account_name) << s.name;
         // A new means code keeps the account.
         doc = applied(doc, "set_payment_means", R"({"type_code": "30"})");
         payment = *read(doc).payment_instructions;
         EXPECT_EQ(payment.credit_transfers.size(), 1u) << s.name;
-        EXPECT_EQ(val(payment.means_text), "SEPA") << s.name;
+        EXPECT_EQ(text_of(payment.means_text), "SEPA") << s.name;
         doc = applied(doc, "remove_credit_transfer", R"({"at": 0})");
         EXPECT_TRUE(read(doc).payment_instructions->credit_transfers.empty()) << s.name;
 
         doc = applied(doc, "set_remittance_information", R"({"remittance_information": " R-1 "})");
-        EXPECT_EQ(val(read(doc).payment_instructions->remittance_information), "R-1") << s.name;
+        EXPECT_EQ(text_of(read(doc).payment_instructions->remittance_information), "R-1") << s.name;
         doc = applied(doc, "set_remittance_information", R"({"remittance_information": ""})");
         EXPECT_FALSE(read(doc).payment_instructions->remittance_information) << s.name;
     }
@@ -145,8 +145,8 @@ TEST(PaymentActions, DirectDebit) {
             doc, "set_direct_debit",
             R"({"mandate_reference": "M-1", "creditor_identifier": "DE98ZZZ09999999999", "debited_account": "DE02120300000000202051"})");
         const auto debit = read(doc).payment_instructions->direct_debit;
-        EXPECT_EQ(val(debit.mandate_reference), "M-1") << s.name;
-        EXPECT_EQ(val(debit.debited_account), "DE02120300000000202051") << s.name;
+        EXPECT_EQ(text_of(debit.mandate_reference), "M-1") << s.name;
+        EXPECT_EQ(text_of(debit.debited_account), "DE02120300000000202051") << s.name;
         doc = applied(doc, "remove_direct_debit", "{}");
         const auto gone = read(doc).payment_instructions->direct_debit;
         EXPECT_FALSE(gone.mandate_reference || gone.creditor_identifier || gone.debited_account)
@@ -184,8 +184,8 @@ TEST(PaymentActions, CardNumberIsMaskedBeforeItGoesAnywhere) {
         EXPECT_EQ(result->text.find("1111 1111"), std::string::npos);
         const auto card = read(result->text).payment_instructions->payment_card;
         ASSERT_TRUE(card) << s.name;
-        EXPECT_EQ(val(card->primary_account_number), "4111 11XX XXXX 1234") << s.name;
-        EXPECT_EQ(val(card->holder_name), "A B") << s.name;
+        EXPECT_EQ(text_of(card->primary_account_number), "4111 11XX XXXX 1234") << s.name;
+        EXPECT_EQ(text_of(card->holder_name), "A B") << s.name;
         doc = applied(result->text, "remove_payment_card", "{}");
         EXPECT_FALSE(read(doc).payment_instructions->payment_card) << s.name;
     }
@@ -201,7 +201,7 @@ TEST(SupportingDocuments, AddChangeAndRemove) {
         auto doc = applied(small(s.name), "add_supporting_document", R"({"reference": " D-1 "})");
         auto docs = read(doc).supporting_documents;
         ASSERT_EQ(docs.size(), 1u) << s.name;
-        EXPECT_EQ(val(docs[0].reference), "D-1");
+        EXPECT_EQ(text_of(docs[0].reference), "D-1");
         EXPECT_EQ(refusal(doc, "add_supporting_document", R"({"reference": "  "})"),
                   "BT-122 is missing");
         doc = applied(
@@ -209,26 +209,26 @@ TEST(SupportingDocuments, AddChangeAndRemove) {
             R"({"reference": "D-2", "description": "Lieferschein", "attached_document": "aGVsbG8=", "attached_document_mime_code": "application/pdf", "attached_document_filename": "a.pdf"})");
         docs = read(doc).supporting_documents;
         ASSERT_EQ(docs.size(), 2u) << s.name;
-        EXPECT_EQ(val(docs[1].attached_document_mime_code), "application/pdf") << s.name;
+        EXPECT_EQ(text_of(docs[1].attached_document_mime_code), "application/pdf") << s.name;
         doc = applied(doc, "set_supporting_document",
                       R"({"at": 1, "reference": "D-2", "attached_document_filename": "b.pdf"})");
         docs = read(doc).supporting_documents;
-        EXPECT_EQ(val(docs[1].attached_document), "aGVsbG8=") << s.name;
-        EXPECT_EQ(val(docs[1].attached_document_mime_code), "application/pdf") << s.name;
-        EXPECT_EQ(val(docs[1].attached_document_filename), "b.pdf") << s.name;
+        EXPECT_EQ(text_of(docs[1].attached_document), "aGVsbG8=") << s.name;
+        EXPECT_EQ(text_of(docs[1].attached_document_mime_code), "application/pdf") << s.name;
+        EXPECT_EQ(text_of(docs[1].attached_document_filename), "b.pdf") << s.name;
         doc = applied(doc, "set_supporting_document",
                       R"({"at": 1, "reference": "D-2", "attached_document": ""})");
         docs = read(doc).supporting_documents;
         EXPECT_FALSE(docs[1].attached_document || docs[1].attached_document_mime_code ||
                      docs[1].attached_document_filename)
             << s.name;
-        EXPECT_EQ(val(docs[1].description), "Lieferschein") << s.name;
+        EXPECT_EQ(text_of(docs[1].description), "Lieferschein") << s.name;
         EXPECT_EQ(refusal(doc, "set_supporting_document", R"({"at": 2, "reference": "x"})"),
                   "there is no document 3, the invoice carries 2");
         doc = applied(doc, "remove_supporting_document", R"({"at": 0})");
         docs = read(doc).supporting_documents;
         ASSERT_EQ(docs.size(), 1u);
-        EXPECT_EQ(val(docs[0].reference), "D-2");
+        EXPECT_EQ(text_of(docs[0].reference), "D-2");
     }
     EXPECT_EQ(make("remove_supporting_document", R"({"at": 0})").headline(), "Remove document 1");
     EXPECT_EQ(

@@ -1,10 +1,10 @@
 // Document allowances and charges through the apply pipeline.
 
-#include "lines_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using namespace lines_support;
+using namespace commands_test;
 
 TEST(LinesDocument, AddedChargeAndAllowanceFeedTheirBreakdown) {
     auto charged = apply(fixture(), "add_document_charge",
@@ -81,7 +81,7 @@ TEST(LinesDocument, Refusals) {
 
 namespace {
 
-using namespace lines_support;
+using namespace commands_test;
 
 TEST(LinesDocument, RemoveAChargeByPosition) {
     auto charged = apply(fixture(), "add_document_charge",

@@ -1,10 +1,10 @@
 // Price, quantity, unit and VAT of one line through the apply pipeline.
 
-#include "lines_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using namespace lines_support;
+using namespace commands_test;
 
 // The price group and amounts of line 1 after the action, in one text.
 std::string line_picture(std::string_view text) {

@@ -3,11 +3,11 @@
 
 #include <tovik_commands/meta/add_line.hpp>
 
-#include "lines_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using namespace lines_support;
+using namespace commands_test;
 
 // The fixture with its line identifiers replaced (the fixture has two lines;
 // more identifiers give copies of line 2).

@@ -13,11 +13,11 @@
 
 #include <unistd.h>
 
-#include "lines_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using namespace lines_support;
+using namespace commands_test;
 namespace fs = std::filesystem;
 
 const char* const SAXON = "/usr/share/java/Saxon-HE.jar";

@@ -5,17 +5,16 @@
 
 #include <tovik_commands/recalculate.hpp>
 
-#include "actions_support.hpp"
-#include "lines_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using namespace lines_support;
+using namespace commands_test;
 
 // The sample's 21 % entry states 9.74 (46.37 × 21 % = 9.7377); this copy
 // states the issuer's own 9.70 instead.
 std::string rounded_by_issuer() {
-    std::string text = actions_test::ubl_sample();
+    std::string text = commands_test::ubl_sample();
     const std::string stated = R"(<cbc:TaxAmount currencyID="EUR">9.74</cbc:TaxAmount>)";
     text.replace(text.find(stated), stated.size(),
                  R"(<cbc:TaxAmount currencyID="EUR">9.70</cbc:TaxAmount>)");
@@ -35,7 +34,7 @@ TEST(StaleVat, StatedTaxStandsOnlyOnUntouchedCategories) {
     const Json more = {{"line", "1"}, {"quantity", "3"}};
     const Case cases[] = {
         // 193.18 × 6 % = 11.5908: the stated 10.99 belonged to 183.23.
-        {"quantity raised", actions_test::ubl_sample(), "set_line_quantity", more, "11.59", "9.74",
+        {"quantity raised", commands_test::ubl_sample(), "set_line_quantity", more, "11.59", "9.74",
          "260.88"},
         {"quantity raised, other category rounded by the issuer", rounded_by_issuer(),
          "set_line_quantity", more, "11.59", "9.70", "260.84"},
@@ -63,7 +62,7 @@ TEST(StaleVat, StatedTaxStandsOnlyOnUntouchedCategories) {
 }
 
 TEST(StaleVat, RebuildOnAnExactBreakdownHasNothingToDo) {
-    const std::string text = actions_test::ubl_sample();
+    const std::string text = commands_test::ubl_sample();
     auto out = apply(text, "rebuild_vat_breakdown", Json::object());
     ASSERT_TRUE(out.ok) << out.error;
     EXPECT_EQ(out.text, text);

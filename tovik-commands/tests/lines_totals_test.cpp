@@ -2,11 +2,11 @@
 // the VAT amount in the accounting currency, exemption reasons, and the
 // recalculation they end with.
 
-#include "lines_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using namespace lines_support;
+using namespace commands_test;
 
 TEST(LinesTotals, PaidAmountIsWrittenWithCentsAndMovesTheAmountDue) {
     struct Case {

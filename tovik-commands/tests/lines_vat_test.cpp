@@ -3,11 +3,11 @@
 #include <tovik_commands/meta/implied.hpp>
 #include <tovik_commands/meta/vat.hpp>
 
-#include "lines_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using namespace lines_support;
+using namespace commands_test;
 using money::decimal::Decimal;
 namespace implied = tovik_commands::meta::implied;
 namespace vat = tovik_commands::meta::vat;

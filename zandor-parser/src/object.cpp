@@ -1,6 +1,7 @@
 #include <zandor_parser/object.hpp>
 
 #include <fmt/format.h>
+#include <tovik_common/text.hpp>
 
 #include <cmath>
 #include <cstring>
@@ -40,6 +41,8 @@ std::string ParseError::message() const {
 }  // namespace zandor_parser
 
 namespace zandor_parser::object {
+
+using tovik_common::text::debug_quoted;
 
 namespace {
 ByteView view(std::string_view text) {
@@ -127,39 +130,6 @@ CosName make_name(std::string_view text) {
     return CosName{Bytes(v.begin(), v.end())};
 }
 
-std::string diagnostic_text(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20)
-                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
-                else
-                    out.push_back(c);
-        }
-    }
-    out.push_back('"');
-    return out;
-}
-
 std::string diagnostic_real(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
@@ -217,11 +187,11 @@ std::string diagnostic(const CosValue& v) {
             return fmt::format("Bool({})", *v.as_bool());
         case CosValue::Kind::Int:
             return fmt::format("Int {{ value: {}, source: {} }}", v.as_int()->value,
-                               diagnostic_text(v.as_int()->source));
+                               debug_quoted(v.as_int()->source));
         case CosValue::Kind::Real:
             return fmt::format("Real {{ value: {}, source: {} }}",
                                diagnostic_real(v.as_real()->value),
-                               diagnostic_text(v.as_real()->source));
+                               debug_quoted(v.as_real()->source));
         case CosValue::Kind::String:
             return "String(" + diagnostic(*v.as_string()) + ")";
         case CosValue::Kind::Name:

@@ -168,6 +168,13 @@ TEST(Lexer, Names) {
     EXPECT_TRUE(std::get<lexer::TokName>(one_token("/ x")).name.bytes.empty());
 }
 
+TEST(Lexer, DiagnosticShowsUnseenBytesByNumber) {
+    // A keyword takes any byte that is no white space or delimiter, one character per byte;
+    // its diagnostic shows the controls DEL and C1 by number, never raw.
+    EXPECT_EQ(lexer::diagnostic(one_token("a\x7F\x85\xFF")),
+              "Keyword(\"a\\u{7f}\\u{85}\xC3\xBF\")");
+}
+
 TEST(Lexer, ErrorsAndEnd) {
     struct Case {
         const char* src;

@@ -12,6 +12,7 @@ namespace tovik_print_core::invoice {
 
 namespace en = tovik_format_en16931;
 using morvelpdf_core::Currency;
+using tovik_common::text::debug_quoted;
 
 namespace {
 
@@ -47,38 +48,8 @@ std::optional<double> read_float(std::string_view text) {
     return tovik_common::text::read_double(text);
 }
 
-// The text between double quotes with backslash escapes, as messages quote it.
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7f)
-                    out += fmt::format("\\u{{{:x}}}", c);
-                else
-                    out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 std::string not_an_amount(std::string_view line_id, std::string_view text) {
-    return fmt::format("line {}: {} is not an amount", line_id, quoted(text));
+    return fmt::format("line {}: {} is not an amount", line_id, debug_quoted(text));
 }
 
 morvelpdf_core::Party party(bool present, const OptValue& name, std::vector<std::string> address,
@@ -120,7 +91,7 @@ std::expected<morvelpdf_core::Totals, std::string> totals(
         entry.target = minor_units(entry.value->text, currency.decimals);
         if (!entry.target)
             return std::unexpected(
-                fmt::format("{}: {} is not an amount", entry.id, quoted(entry.value->text)));
+                fmt::format("{}: {} is not an amount", entry.id, debug_quoted(entry.value->text)));
     }
     return out;
 }
@@ -144,8 +115,8 @@ std::expected<std::vector<morvelpdf_core::VatRow>, std::string> vat_rows(
             if (!entry.value || entry.value->text.empty()) continue;
             auto units = minor_units(entry.value->text, currency.decimals);
             if (!units)
-                return std::unexpected(
-                    fmt::format("{}: {} is not an amount", entry.id, quoted(entry.value->text)));
+                return std::unexpected(fmt::format("{}: {} is not an amount", entry.id,
+                                                   debug_quoted(entry.value->text)));
             entry.target = *units;
         }
         out.push_back(std::move(row));

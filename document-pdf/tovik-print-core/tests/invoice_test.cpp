@@ -98,6 +98,9 @@ TEST(LineItem, PriceFromPriceDetailsElseLineAmountAndMessages) {
               "line 8: \"1,50\" is not an amount");
     EXPECT_EQ(line_item(priced_line("9", "a\"b\\"), eur).error(),
               "line 9: \"a\\\"b\\\\\" is not an amount");
+    // A character that takes no room on screen is shown by its number.
+    EXPECT_EQ(line_item(priced_line("10", "1\u200B5"), eur).error(),
+              "line 10: \"1\\u{200b}5\" is not an amount");
 }
 
 TEST(Convert, CurrencyTable) {

@@ -487,10 +487,6 @@ Result<Decimal> num_to_dec(const Num& n);
 // ---------------------------------------------------------------------------
 // Text helpers and casting
 
-// Whether the code point has the Unicode White_Space property.
-bool is_unicode_space(char32_t c);
-// Leading and trailing Unicode white space removed.
-std::string_view trim_ws(std::string_view text);
 // Split at space, tab, CR and LF; empty parts dropped; joined with single spaces.
 std::string collapse_ws(std::string_view text);
 bool is_name_char(char32_t c);

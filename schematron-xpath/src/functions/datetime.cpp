@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
+#include <tovik_common/text.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -75,7 +76,7 @@ Result<value::TimeParts> time_arg(const Atomic& a) {
 Result<value::DurationVal> dur_arg(const Atomic& a) {
     if (a.is_duration()) return a.as_duration();
     if (a.kind() != AtomicKind::UntypedAtomic) return std::unexpected(wrong_kind("a duration", a));
-    auto p = value::parse_duration_lex(value::trim_ws(a.text()), true, true);
+    auto p = value::parse_duration_lex(tovik_common::text::trim(a.text()), true, true);
     if (!p) return std::unexpected(unparsable("duration", a.text()));
     return *p;
 }

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
+#include <tovik_common/text.hpp>
 
 #include "../eval/axes.hpp"
 
@@ -147,7 +148,7 @@ void collect_xml_ids(const Document& doc, NodeId start, const std::vector<std::s
     for (NodeId id = start; id <= end; ++id) {
         const auto& n = doc.node(id);
         if (n.kind != schematron_xml::NodeKind::Attribute || n.name != *xml_id) continue;
-        std::string_view v = value::trim_ws(n.text);
+        std::string_view v = tovik_common::text::trim(n.text);
         for (const std::string& w : wanted) {
             if (v == w) {
                 out.push_back(*n.parent);

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
+#include <tovik_common/text.hpp>
 
 #include <cmath>
 #include <limits>
@@ -133,7 +134,8 @@ Result<std::string> format_date_picture(std::int64_t year, int month, int day,
             return std::unexpected(
                 Error("FOFD1340", fmt::format("unclosed component in picture '{}'", picture)));
         }
-        const std::string_view component = value::trim_ws(picture.substr(i + 1, close - i - 1));
+        const std::string_view component =
+            tovik_common::text::trim(picture.substr(i + 1, close - i - 1));
         auto unsupported = [&] {
             return std::unexpected(Error(
                 "FOFD1340", fmt::format("unsupported format-date component '[{}]'", component)));

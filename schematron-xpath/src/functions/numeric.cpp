@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
+#include <tovik_common/text.hpp>
 
 #include <cmath>
 #include <cstdlib>
@@ -404,7 +405,7 @@ Result<double> one_double(const Document& doc, const Sequence& seq) {
 }
 
 double str_to_double(std::string_view text) {
-    std::string_view t = value::trim_ws(text);
+    std::string_view t = tovik_common::text::trim(text);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (t == "-INF") return -std::numeric_limits<double>::infinity();
     if (t == "INF") return std::numeric_limits<double>::infinity();
@@ -448,7 +449,7 @@ Result<Int128> int_position(const Document& doc, const Sequence& seq) {
     Atomic a = TOVIK_TRY(one_atomic(doc, seq));
     if (a.kind() == AtomicKind::Integer) return a.as_integer();
     if (a.kind() == AtomicKind::UntypedAtomic) {
-        std::string_view t = value::trim_ws(a.text());
+        std::string_view t = tovik_common::text::trim(a.text());
         auto bad = [&] {
             return std::unexpected(
                 Error("FORG0001", fmt::format("'{}' is not an integer", a.text())));

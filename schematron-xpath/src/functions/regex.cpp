@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <tovik_common/expected.hpp>
+#include <tovik_common/text.hpp>
 
 #include <memory>
 #include <unordered_map>
@@ -68,7 +69,7 @@ Error rx_err(int code) {
     return forx2(fmt::format("regex evaluation failed: {}", pcre_message(code)));
 }
 
-bool is_space_char(char32_t c) { return value::is_unicode_space(c); }
+bool is_space_char(char32_t c) { return tovik_common::text::is_white_space(c); }
 
 // Flag x: white space outside classes removed.
 std::string strip_whitespace(std::string_view pattern) {

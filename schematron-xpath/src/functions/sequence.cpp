@@ -3,6 +3,7 @@
 #include "dispatch.hpp"
 
 #include <tovik_common/expected.hpp>
+#include <tovik_common/text.hpp>
 
 #include <cmath>
 #include <limits>
@@ -139,7 +140,7 @@ std::vector<NodeId> significant_children(const Document& doc, NodeId node) {
     for (NodeId child : doc.children(node)) {
         const auto& d = doc.node(child);
         if (d.kind == NodeKind::Comment || d.kind == NodeKind::ProcessingInstruction) continue;
-        if (d.kind == NodeKind::Text && value::trim_ws(d.text).empty()) continue;
+        if (d.kind == NodeKind::Text && tovik_common::text::trim(d.text).empty()) continue;
         out.push_back(child);
     }
     return out;

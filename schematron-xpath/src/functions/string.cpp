@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
+#include <tovik_common/text.hpp>
 
 #include <cmath>
 #include <limits>
@@ -221,7 +222,7 @@ Result<Sequence> fn_normalize_unicode(Call& c) {
     std::string form = "NFC";
     if (c.arity() == 2) {
         SharedText f = TOVIK_TRY(conv_str(c.doc(), c.arg(1), "fn:normalize-unicode"));
-        form = text::upper_case(value::trim_ws(*f));
+        form = text::upper_case(tovik_common::text::trim(*f));
     }
     if (form.empty()) return one_str(input);
     auto r = text::normalize(*input, form);
@@ -293,7 +294,7 @@ Result<Sequence> fn_contains_token(Call& c) {
     TOVIK_TRY_VOID(collation_arg(c, 2));
     auto inputs = TOVIK_TRY(conv_str_list(c.doc(), c.arg(0), "fn:contains-token"));
     SharedText token_text = TOVIK_TRY(conv_str(c.doc(), c.arg(1), "fn:contains-token"));
-    std::string_view token = value::trim_ws(*token_text);
+    std::string_view token = tovik_common::text::trim(*token_text);
     if (token.empty()) return one_bool(false);
     auto is_sep = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
     for (const SharedText& in : inputs) {

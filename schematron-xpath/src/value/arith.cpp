@@ -7,6 +7,7 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <tovik_common/text.hpp>
 
 #include <schematron_xpath/value.hpp>
 #include <tovik_common/expected.hpp>
@@ -259,7 +260,7 @@ Result<Atomic> convert_untyped(const Atomic& v, AtomicKind other) {
         if (!d) return err("FORG0001", fmt::format("invalid duration '{}'", v.text()));
         return Atomic::duration(d->months, d->seconds);
     }
-    return Atomic::temporal(other, std::string(trim_ws(v.text())));
+    return Atomic::temporal(other, std::string(tovik_common::text::trim(v.text())));
 }
 
 Atomic make_duration_like(AtomicKind kind, std::int64_t months, double seconds) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <tovik_common/text.hpp>
 #include <tovik_common/utf8.hpp>
 
 #include <schematron_xpath/value.hpp>
@@ -82,7 +83,7 @@ int base64_value(char c) {
 }  // namespace
 
 std::optional<Bytes> hex_decode(std::string_view text) {
-    std::string_view t = trim_ws(text);
+    std::string_view t = tovik_common::text::trim(text);
     if (t.size() % 2 != 0) return std::nullopt;
     Bytes out;
     out.reserve(t.size() / 2);
@@ -100,7 +101,7 @@ std::optional<Bytes> base64_decode(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
         std::size_t start = pos;
         char32_t c = next_loose(text, pos);
-        if (!is_unicode_space(c)) s.append(text.substr(start, pos - start));
+        if (!tovik_common::text::is_white_space(c)) s.append(text.substr(start, pos - start));
     }
     if (s.size() % 4 != 0) return std::nullopt;
     std::size_t pad = 0;
@@ -164,7 +165,7 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
 }
 
 Result<Atomic> cast_string_to_boolean(std::string_view text) {
-    std::string_view t = trim_ws(text);
+    std::string_view t = tovik_common::text::trim(text);
     if (t == "true" || t == "1") return Atomic::boolean(true);
     if (t == "false" || t == "0") return Atomic::boolean(false);
     return std::unexpected(forg(t, "boolean"));
@@ -308,7 +309,7 @@ Result<Atomic> cast_to_integer(const Atomic& v, const std::string& sv, AtomicTyp
         }
         case AtomicKind::String:
         case AtomicKind::UntypedAtomic: {
-            auto n = parse_integer_text(trim_ws(sv));
+            auto n = parse_integer_text(tovik_common::text::trim(sv));
             if (!n) return std::unexpected(forg(sv, "integer"));
             result = *n;
             break;
@@ -352,7 +353,7 @@ Result<Atomic> cast_to_decimal(const Atomic& v, const std::string& sv) {
         }
         case AtomicKind::String:
         case AtomicKind::UntypedAtomic: {
-            std::string_view t = trim_ws(sv);
+            std::string_view t = tovik_common::text::trim(sv);
             if (!valid_number_lex(t, false)) return std::unexpected(forg(sv, "decimal"));
             auto d = Decimal::parse(t);
             if (!d) return std::unexpected(forg(sv, "decimal"));
@@ -383,7 +384,7 @@ Result<Atomic> cast_to_floating(const Atomic& v, const std::string& sv, bool is_
             return make(v.as_double());
         case AtomicKind::String:
         case AtomicKind::UntypedAtomic: {
-            std::string_view t = trim_ws(sv);
+            std::string_view t = tovik_common::text::trim(sv);
             if (is_float) {
                 auto f = parse_float_lex(t);
                 if (!f) return std::unexpected(forg(sv, name));
@@ -669,7 +670,7 @@ Result<Atomic> cast_atomic(const Atomic& v, AtomicType target) {
 }
 
 Result<Atomic> resolve_qname_literal(const NamespaceBindings& bindings, std::string_view text) {
-    std::string_view t = trim_ws(text);
+    std::string_view t = tovik_common::text::trim(text);
     auto invalid = [&] {
         return std::unexpected(Error("FORG0001", fmt::format("invalid QName '{}'", text)));
     };

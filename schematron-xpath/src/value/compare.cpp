@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <fmt/format.h>
+#include <tovik_common/text.hpp>
 
 #include <schematron_xpath/value.hpp>
 #include <tovik_common/expected.hpp>
@@ -252,11 +253,11 @@ Result<bool> general_pair_compare(CompOp op, const Atomic& a, const Atomic& b) {
     if (k == AtomicKind::Boolean) {
         converted = TOVIK_TRY(cast_string_to_boolean(text));
     } else if (other.is_numeric()) {
-        auto d = parse_double_lex(trim_ws(text));
+        auto d = parse_double_lex(tovik_common::text::trim(text));
         if (!d) return std::unexpected(forg(text, "double"));
         converted = Atomic::double_(*d);
     } else if (other.is_temporal_text()) {
-        converted = Atomic::temporal(k, std::string(trim_ws(text)));
+        converted = Atomic::temporal(k, std::string(tovik_common::text::trim(text)));
     } else if (other.is_duration()) {
         auto d = parse_duration_lex(text, true, true);
         if (!d)

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include <fmt/format.h>
-#include <tovik_common/utf8.hpp>
+#include <tovik_common/text.hpp>
 
 #include <schematron_xpath/value.hpp>
 #include "text.hpp"
@@ -15,32 +15,6 @@
 namespace schematron_xpath::value {
 
 using detail::is_ascii_digit;
-using tovik_common::utf8::next_loose;
-
-bool is_unicode_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
-std::string_view trim_ws(std::string_view text) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t next = begin;
-        if (!is_unicode_space(next_loose(text, next))) break;
-        begin = next;
-    }
-    std::size_t end = text.size();
-    while (end > begin) {
-        std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-        std::size_t pos = start;
-        char32_t c = next_loose(text, pos);
-        if (pos != end || !is_unicode_space(c)) break;
-        end = start;
-    }
-    return text.substr(begin, end - begin);
-}
 
 namespace {
 
@@ -168,7 +142,7 @@ std::optional<DateParts> parse_date_body(std::string_view rest) {
 }  // namespace
 
 std::optional<DateParts> parse_date_lex(std::string_view text) {
-    auto split = split_tz(trim_ws(text));
+    auto split = split_tz(tovik_common::text::trim(text));
     if (!split) return std::nullopt;
     auto parts = parse_date_body(split->rest);
     if (!parts) return std::nullopt;
@@ -177,7 +151,7 @@ std::optional<DateParts> parse_date_lex(std::string_view text) {
 }
 
 std::optional<TimeParts> parse_time_lex(std::string_view text) {
-    auto split = split_tz(trim_ws(text));
+    auto split = split_tz(tovik_common::text::trim(text));
     if (!split) return std::nullopt;
     std::string_view r = split->rest;
     if (r.size() < 8 || r[2] != ':' || r[5] != ':') return std::nullopt;
@@ -201,7 +175,7 @@ std::optional<TimeParts> parse_time_lex(std::string_view text) {
 }
 
 std::optional<DateTimeParts> parse_datetime_lex(std::string_view text) {
-    std::string_view t = trim_ws(text);
+    std::string_view t = tovik_common::text::trim(text);
     std::size_t at = t.find('T');
     if (at == std::string_view::npos) return std::nullopt;
     auto date = parse_date_lex(t.substr(0, at));
@@ -221,7 +195,7 @@ std::optional<DateTimeParts> parse_datetime_lex(std::string_view text) {
 }
 
 std::optional<GParts> parse_gyear(std::string_view text) {
-    auto split = split_tz(trim_ws(text));
+    auto split = split_tz(tovik_common::text::trim(text));
     if (!split) return std::nullopt;
     auto y = parse_year(split->rest);
     if (!y) return std::nullopt;
@@ -229,7 +203,7 @@ std::optional<GParts> parse_gyear(std::string_view text) {
 }
 
 std::optional<GParts> parse_gyearmonth(std::string_view text) {
-    auto split = split_tz(trim_ws(text));
+    auto split = split_tz(tovik_common::text::trim(text));
     if (!split) return std::nullopt;
     std::string_view r = split->rest;
     std::string sign;
@@ -246,7 +220,7 @@ std::optional<GParts> parse_gyearmonth(std::string_view text) {
 }
 
 std::optional<GParts> parse_gmonth(std::string_view text) {
-    auto split = split_tz(trim_ws(text));
+    auto split = split_tz(tovik_common::text::trim(text));
     if (!split) return std::nullopt;
     std::string_view r = split->rest;
     if (!r.starts_with("--")) return std::nullopt;
@@ -256,7 +230,7 @@ std::optional<GParts> parse_gmonth(std::string_view text) {
 }
 
 std::optional<GParts> parse_gmonthday(std::string_view text) {
-    auto split = split_tz(trim_ws(text));
+    auto split = split_tz(tovik_common::text::trim(text));
     if (!split) return std::nullopt;
     std::string_view r = split->rest;
     if (r.size() != 7 || !r.starts_with("--") || r[4] != '-') return std::nullopt;
@@ -268,7 +242,7 @@ std::optional<GParts> parse_gmonthday(std::string_view text) {
 }
 
 std::optional<GParts> parse_gday(std::string_view text) {
-    auto split = split_tz(trim_ws(text));
+    auto split = split_tz(tovik_common::text::trim(text));
     if (!split) return std::nullopt;
     std::string_view r = split->rest;
     if (!r.starts_with("---")) return std::nullopt;
@@ -279,7 +253,7 @@ std::optional<GParts> parse_gday(std::string_view text) {
 
 std::optional<DurationVal> parse_duration_lex(std::string_view text, bool year_month,
                                               bool day_time) {
-    std::string_view t = trim_ws(text);
+    std::string_view t = tovik_common::text::trim(text);
     bool neg = false;
     if (!t.empty() && t[0] == '-') {
         neg = true;

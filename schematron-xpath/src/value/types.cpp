@@ -7,6 +7,7 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <tovik_common/text.hpp>
 
 #include <schematron_xpath/value.hpp>
 #include "text.hpp"
@@ -178,7 +179,7 @@ bool AtomicType::matches(const Atomic& v) const {
             return k == AtomicKind::DateTime;
         case DateTimeStamp: {
             if (k != AtomicKind::DateTime) return false;
-            auto split = split_tz(trim_ws(v.text()));
+            auto split = split_tz(tovik_common::text::trim(v.text()));
             return split && split->tz.has_value();
         }
         case Time:
@@ -284,7 +285,7 @@ Result<Num> to_num(const Atomic& value) {
         case AtomicKind::Double:
             return Num::double_(value.as_double());
         case AtomicKind::UntypedAtomic: {
-            auto d = parse_loose_double(trim_ws(value.text()));
+            auto d = parse_loose_double(tovik_common::text::trim(value.text()));
             if (!d)
                 return std::unexpected(
                     Error("FORG0001", fmt::format("cannot cast '{}' to number", value.text())));

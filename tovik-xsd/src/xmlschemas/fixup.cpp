@@ -183,218 +183,234 @@ void check_src_redefine_second(SchemaParserCtxt& ctxt) {
     }
 }
 
+namespace {
+
+// ---- the fixup stages ----
+//
+// Each stage either acts on the pending components one by one (walking the
+// pending list as it stands when the stage starts) or on the construction as
+// a whole. The pass stops after the first stage that leaves an error.
+
+enum class StageEnd { Next, Stop, Internal };
+using Stage = StageEnd (*)(SchemaParserCtxt&);
+// Acts on one pending component; true when it did (and may have failed).
+using ItemAct = bool (*)(SchemaParserCtxt&, SchemaItemRef);
+
+bool internal_error(const SchemaParserCtxt& ctxt) {
+    return ctxt.err == static_cast<std::int32_t>(INTERNAL);
+}
+
+template <ItemAct Act>
+StageEnd each_pending(SchemaParserCtxt& ctxt) {
+    const std::vector<SchemaItemRef> items = ctxt.constructor.pending;
+    for (const SchemaItemRef& item : items)
+        if (Act(ctxt, item) && internal_error(ctxt)) return StageEnd::Internal;
+    return StageEnd::Next;
+}
+
+bool resolve_references(SchemaParserCtxt& ctxt, SchemaItemRef it) {
+    Schema& s = ctxt.schema();
+    switch (it.kind) {
+        case ITEM_TYPE:
+            resolve::resolve_type_references(ctxt, it.id);
+            break;
+        case ITEM_ELEMENT:
+            resolve::resolve_element_references(ctxt, it.id);
+            break;
+        case ITEM_ATTRIBUTE:
+            resolve::resolve_attr_type_references(ctxt, it.id);
+            break;
+        case ITEM_ATTRIBUTE_USE:
+            resolve::resolve_attr_use_references(ctxt, it.id);
+            break;
+        case ITEM_ATTRIBUTE_USE_PROHIB:
+            resolve::resolve_attr_use_prohib_references(ctxt, it.id);
+            break;
+        case ITEM_MODEL_GROUP:
+            if (at_id(s.model_groups, it.id).compositor != TYPE_ALL)
+                resolve::resolve_model_group_particle_references(ctxt, it.id);
+            break;
+        case ITEM_QNAME_REF:
+            if (at_id(s.qname_refs, it.id).item_type == TYPE_ATTRIBUTE_GROUP)
+                resolve::resolve_attr_group_references(ctxt, it.id);
+            break;
+        case ITEM_IDC:
+            resolve::resolve_idc_key_references(ctxt, it.id);
+            break;
+        default:
+            return false;
+    }
+    return true;
+}
+
+// The first circularity error ends the pass.
+StageEnd check_circularity(SchemaParserCtxt& ctxt) {
+    Schema& s = ctxt.schema();
+    for (const SchemaItemRef it : std::vector<SchemaItemRef>(ctxt.constructor.pending)) {
+        if (it.kind == ITEM_TYPE) {
+            std::uint32_t b = queries::base_of(s, it.id);
+            if (b == 0) continue;
+            check_simple::check_type_def_circular_internal(ctxt, it.id, b);
+        } else if (it.kind == ITEM_ATTRIBUTE_GROUP) {
+            fixup_groups::check_attr_group_circular(ctxt, it.id);
+        } else if (it.kind == ITEM_MODEL_GROUP_DEF) {
+            fixup_groups::check_group_def_circular(ctxt, it.id);
+        } else {
+            continue;
+        }
+        if (internal_error(ctxt)) return StageEnd::Internal;
+        if (ctxt.nberrors != 0) return StageEnd::Stop;
+    }
+    return StageEnd::Next;
+}
+
+// Model group definitions referenced in groups give way to their model groups.
+StageEnd replace_group_definition_terms(SchemaParserCtxt& ctxt) {
+    Schema& s = ctxt.schema();
+    for (const SchemaItemRef it : std::vector<SchemaItemRef>(ctxt.constructor.pending)) {
+        if (it.kind != ITEM_MODEL_GROUP || at_id(s.model_groups, it.id).compositor == TYPE_ALL)
+            continue;
+        for (std::uint32_t p : queries::group_particles(s, it.id)) {
+            SchemaParticle& part = at_id(s.particles, p);
+            if (part.term.kind != ITEM_MODEL_GROUP_DEF) continue;
+            std::uint32_t mg = at_id(s.model_group_defs, part.term.id).model_group;
+            part.term = mg != 0 ? SchemaItemRef{ITEM_MODEL_GROUP, mg} : SchemaItemRef{};
+        }
+    }
+    return StageEnd::Next;
+}
+
+bool expand_attribute_group(SchemaParserCtxt& ctxt, SchemaItemRef it) {
+    if (it.kind != ITEM_ATTRIBUTE_GROUP) return false;
+    auto& g = at_id(ctxt.schema().attribute_groups, it.id);
+    if ((g.flags & ATTR_GROUP_EXPANDED) || !(g.flags & ATTR_GROUP_HAS_REFS)) return false;
+    if (g.attribute_uses.empty()) return false;
+    g.flags |= ATTR_GROUP_EXPANDED;
+    fixup_groups::expand_attribute_group_refs(ctxt, it, false);
+    return true;
+}
+
+// The variety of a simple type.
+bool simple_type_stage_one(SchemaParserCtxt& ctxt, SchemaItemRef it) {
+    Schema& s = ctxt.schema();
+    if (it.kind != ITEM_TYPE || s.type(it.id).kind != TYPE_SIMPLE ||
+        (s.type(it.id).flags & TYPE_FLAG_FIXUP_1))
+        return false;
+    fixup_types::fixup_simple_type_stage_one(ctxt, it.id);
+    return true;
+}
+
+bool check_union_circular(SchemaParserCtxt& ctxt, SchemaItemRef it) {
+    Schema& s = ctxt.schema();
+    if (it.kind != ITEM_TYPE || s.type(it.id).kind != TYPE_SIMPLE ||
+        s.type(it.id).member_types.empty())
+        return false;
+    check_simple::check_union_type_def_circular(ctxt, it.id);
+    return true;
+}
+
+bool simple_type_stage_two(SchemaParserCtxt& ctxt, SchemaItemRef it) {
+    Schema& s = ctxt.schema();
+    if (it.kind != ITEM_TYPE || s.type(it.id).kind != TYPE_SIMPLE ||
+        !queries::is_type_not_fixed(s, it.id))
+        return false;
+    fixup_types::fixup_simple_type_stage_two(ctxt, it.id);
+    return true;
+}
+
+bool check_attribute(SchemaParserCtxt& ctxt, SchemaItemRef it) {
+    if (it.kind != ITEM_ATTRIBUTE) return false;
+    resolve::check_attr_props_correct(ctxt, it.id);
+    return true;
+}
+
+// Attribute uses with a value constraint.
+bool check_attribute_use(SchemaParserCtxt& ctxt, SchemaItemRef it) {
+    if (it.kind != ITEM_ATTRIBUTE_USE || !at_id(ctxt.schema().attribute_uses, it.id).value)
+        return false;
+    resolve::check_attr_use_props_correct(ctxt, it.id);
+    return true;
+}
+
+// Attribute groups with two or more uses.
+bool check_attribute_group(SchemaParserCtxt& ctxt, SchemaItemRef it) {
+    if (it.kind != ITEM_ATTRIBUTE_GROUP ||
+        at_id(ctxt.schema().attribute_groups, it.id).attribute_uses.size() < 2)
+        return false;
+    fixup_groups::check_ag_props_correct(ctxt, it.id);
+    return true;
+}
+
+StageEnd check_redefinitions(SchemaParserCtxt& ctxt) {
+    if (!ctxt.constructor.redefs.empty()) check_src_redefine_second(ctxt);
+    return StageEnd::Next;
+}
+
+bool fixup_complex_type(SchemaParserCtxt& ctxt, SchemaItemRef it) {
+    Schema& s = ctxt.schema();
+    if (it.kind != ITEM_TYPE || s.type(it.id).kind != TYPE_COMPLEX ||
+        (s.type(it.id).flags & TYPE_FLAG_RESOLVED))
+        return false;
+    fixup_types::fixup_complex_type(ctxt, it.id);
+    return true;
+}
+
+// Element declarations (the pending list may have grown).
+bool check_element(SchemaParserCtxt& ctxt, SchemaItemRef it) {
+    if (it.kind != ITEM_ELEMENT) return false;
+    auto& e = at_id(ctxt.schema().elements, it.id);
+    if (e.flags & ELEM_INTERNAL_CHECKED) return false;
+    e.flags |= ELEM_INTERNAL_CHECKED;
+    if (!resolve::check_elem_props_correct(ctxt, it.id))
+        resolve::check_elem_subst_group(ctxt, it.id);
+    return true;
+}
+
+StageEnd build_content_models(SchemaParserCtxt& ctxt) {
+    Schema& s = ctxt.schema();
+    for (const SchemaItemRef it : std::vector<SchemaItemRef>(ctxt.constructor.pending))
+        if (it.kind == ITEM_TYPE && s.type(it.id).kind == TYPE_COMPLEX)
+            content_model::build_content_model(ctxt, it.id);
+    return StageEnd::Next;
+}
+
+// The stages in their fixed order.
+constexpr Stage FIXUP_STAGES[] = {
+    each_pending<resolve_references>,
+    check_circularity,
+    replace_group_definition_terms,
+    each_pending<expand_attribute_group>,
+    each_pending<simple_type_stage_one>,
+    each_pending<check_union_circular>,
+    each_pending<simple_type_stage_two>,
+    each_pending<check_attribute>,
+    each_pending<check_attribute_use>,
+    each_pending<check_attribute_group>,
+    check_redefinitions,
+    each_pending<fixup_complex_type>,
+    each_pending<check_element>,
+    build_content_models,
+};
+
+}  // namespace
+
 bool fixup_components(SchemaParserCtxt& ctxt, std::uint32_t root) {
     auto& con = ctxt.constructor;
     if (con.pending.empty()) return false;
     std::uint32_t old_bucket = con.bucket;
     if (con.bucket == 0) con.bucket = root;
+    check_src_redefine_first(ctxt);
+    add_components(ctxt, root);
+    ctxt.ctxt_type = 0;
     bool internal = false;
-    auto stop_internal = [&]() { return ctxt.err == static_cast<std::int32_t>(INTERNAL); };
-    auto errors = [&]() { return ctxt.nberrors != 0; };
-    Schema& s = ctxt.schema();
-    // Each stage walks the pending list as it stands when the stage starts.
-    auto run = [&](auto&& act) -> bool {  // true: stop the pass on an internal error
-        std::vector<SchemaItemRef> items = con.pending;
-        for (const SchemaItemRef& item : items) {
-            if (act(item) && stop_internal()) return true;
-        }
-        return false;
-    };
-    do {
-        check_src_redefine_first(ctxt);
-        add_components(ctxt, root);
-        ctxt.ctxt_type = 0;
-        // 1. References.
-        if (run([&](SchemaItemRef it) {
-                switch (it.kind) {
-                    case ITEM_TYPE:
-                        resolve::resolve_type_references(ctxt, it.id);
-                        break;
-                    case ITEM_ELEMENT:
-                        resolve::resolve_element_references(ctxt, it.id);
-                        break;
-                    case ITEM_ATTRIBUTE:
-                        resolve::resolve_attr_type_references(ctxt, it.id);
-                        break;
-                    case ITEM_ATTRIBUTE_USE:
-                        resolve::resolve_attr_use_references(ctxt, it.id);
-                        break;
-                    case ITEM_ATTRIBUTE_USE_PROHIB:
-                        resolve::resolve_attr_use_prohib_references(ctxt, it.id);
-                        break;
-                    case ITEM_MODEL_GROUP:
-                        if (at_id(s.model_groups, it.id).compositor != TYPE_ALL)
-                            resolve::resolve_model_group_particle_references(ctxt, it.id);
-                        break;
-                    case ITEM_QNAME_REF:
-                        if (at_id(s.qname_refs, it.id).item_type == TYPE_ATTRIBUTE_GROUP)
-                            resolve::resolve_attr_group_references(ctxt, it.id);
-                        break;
-                    case ITEM_IDC:
-                        resolve::resolve_idc_key_references(ctxt, it.id);
-                        break;
-                    default:
-                        return false;
-                }
-                return true;
-            })) {
+    for (Stage stage : FIXUP_STAGES) {
+        const StageEnd end = stage(ctxt);
+        if (end == StageEnd::Internal) {
             internal = true;
             break;
         }
-        if (errors()) break;
-        // 2. Circularity; the first error ends the pass.
-        {
-            bool stop = false;
-            for (const SchemaItemRef it : std::vector<SchemaItemRef>(con.pending)) {
-                if (it.kind == ITEM_TYPE) {
-                    std::uint32_t b = queries::base_of(s, it.id);
-                    if (b == 0) continue;
-                    check_simple::check_type_def_circular_internal(ctxt, it.id, b);
-                } else if (it.kind == ITEM_ATTRIBUTE_GROUP) {
-                    fixup_groups::check_attr_group_circular(ctxt, it.id);
-                } else if (it.kind == ITEM_MODEL_GROUP_DEF) {
-                    fixup_groups::check_group_def_circular(ctxt, it.id);
-                } else {
-                    continue;
-                }
-                if (stop_internal()) internal = stop = true;
-                if (stop || errors()) {
-                    stop = true;
-                    break;
-                }
-            }
-            if (stop) break;
-        }
-        // 3. Model group definitions referenced in groups give way to their model groups.
-        for (const SchemaItemRef it : std::vector<SchemaItemRef>(con.pending)) {
-            if (it.kind != ITEM_MODEL_GROUP || at_id(s.model_groups, it.id).compositor == TYPE_ALL)
-                continue;
-            for (std::uint32_t p : queries::group_particles(s, it.id)) {
-                SchemaParticle& part = at_id(s.particles, p);
-                if (part.term.kind != ITEM_MODEL_GROUP_DEF) continue;
-                std::uint32_t mg = at_id(s.model_group_defs, part.term.id).model_group;
-                part.term = mg != 0 ? SchemaItemRef{ITEM_MODEL_GROUP, mg} : SchemaItemRef{};
-            }
-        }
-        if (errors()) break;
-        // 4. Attribute groups.
-        if (run([&](SchemaItemRef it) {
-                if (it.kind != ITEM_ATTRIBUTE_GROUP) return false;
-                auto& g = at_id(s.attribute_groups, it.id);
-                if ((g.flags & ATTR_GROUP_EXPANDED) || !(g.flags & ATTR_GROUP_HAS_REFS))
-                    return false;
-                if (g.attribute_uses.empty()) return false;
-                g.flags |= ATTR_GROUP_EXPANDED;
-                fixup_groups::expand_attribute_group_refs(ctxt, it, false);
-                return true;
-            })) {
-            internal = true;
-            break;
-        }
-        if (errors()) break;
-        // 5. Variety of simple types.
-        if (run([&](SchemaItemRef it) {
-                if (it.kind != ITEM_TYPE || s.type(it.id).kind != TYPE_SIMPLE ||
-                    (s.type(it.id).flags & TYPE_FLAG_FIXUP_1))
-                    return false;
-                fixup_types::fixup_simple_type_stage_one(ctxt, it.id);
-                return true;
-            })) {
-            internal = true;
-            break;
-        }
-        if (errors()) break;
-        // 6. Circular unions.
-        if (run([&](SchemaItemRef it) {
-                if (it.kind != ITEM_TYPE || s.type(it.id).kind != TYPE_SIMPLE ||
-                    s.type(it.id).member_types.empty())
-                    return false;
-                check_simple::check_union_type_def_circular(ctxt, it.id);
-                return true;
-            })) {
-            internal = true;
-            break;
-        }
-        if (errors()) break;
-        // 7. Simple types.
-        if (run([&](SchemaItemRef it) {
-                if (it.kind != ITEM_TYPE || s.type(it.id).kind != TYPE_SIMPLE ||
-                    !queries::is_type_not_fixed(s, it.id))
-                    return false;
-                fixup_types::fixup_simple_type_stage_two(ctxt, it.id);
-                return true;
-            })) {
-            internal = true;
-            break;
-        }
-        if (errors()) break;
-        // 8. Attribute declarations.
-        if (run([&](SchemaItemRef it) {
-                if (it.kind != ITEM_ATTRIBUTE) return false;
-                resolve::check_attr_props_correct(ctxt, it.id);
-                return true;
-            })) {
-            internal = true;
-            break;
-        }
-        if (errors()) break;
-        // 9. Attribute uses with a value constraint.
-        if (run([&](SchemaItemRef it) {
-                if (it.kind != ITEM_ATTRIBUTE_USE || !at_id(s.attribute_uses, it.id).value)
-                    return false;
-                resolve::check_attr_use_props_correct(ctxt, it.id);
-                return true;
-            })) {
-            internal = true;
-            break;
-        }
-        if (errors()) break;
-        // 10. Attribute groups with two or more uses.
-        if (run([&](SchemaItemRef it) {
-                if (it.kind != ITEM_ATTRIBUTE_GROUP ||
-                    at_id(s.attribute_groups, it.id).attribute_uses.size() < 2)
-                    return false;
-                fixup_groups::check_ag_props_correct(ctxt, it.id);
-                return true;
-            })) {
-            internal = true;
-            break;
-        }
-        if (errors()) break;
-        // 11. Redefinitions.
-        if (!con.redefs.empty()) check_src_redefine_second(ctxt);
-        if (errors()) break;
-        // 12. Complex types.
-        if (run([&](SchemaItemRef it) {
-                if (it.kind != ITEM_TYPE || s.type(it.id).kind != TYPE_COMPLEX ||
-                    (s.type(it.id).flags & TYPE_FLAG_RESOLVED))
-                    return false;
-                fixup_types::fixup_complex_type(ctxt, it.id);
-                return true;
-            })) {
-            internal = true;
-            break;
-        }
-        if (errors()) break;
-        // 13. Element declarations (the pending list may have grown).
-        if (run([&](SchemaItemRef it) {
-                if (it.kind != ITEM_ELEMENT) return false;
-                auto& e = at_id(s.elements, it.id);
-                if (e.flags & ELEM_INTERNAL_CHECKED) return false;
-                e.flags |= ELEM_INTERNAL_CHECKED;
-                if (!resolve::check_elem_props_correct(ctxt, it.id))
-                    resolve::check_elem_subst_group(ctxt, it.id);
-                return true;
-            })) {
-            internal = true;
-            break;
-        }
-        if (errors()) break;
-        // 14. Content models.
-        for (const SchemaItemRef it : std::vector<SchemaItemRef>(con.pending))
-            if (it.kind == ITEM_TYPE && s.type(it.id).kind == TYPE_COMPLEX)
-                content_model::build_content_model(ctxt, it.id);
-    } while (false);
+        if (end == StageEnd::Stop || ctxt.nberrors != 0) break;
+    }
     con.bucket = old_bucket;
     con.pending.clear();
     con.subst_groups.clear();

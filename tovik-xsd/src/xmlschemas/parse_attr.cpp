@@ -9,6 +9,8 @@ namespace tovik_xsd::xmlschemas::parse_attr {
 
 using namespace schemas_internals;
 using namespace components;
+using parse_decl::only_annotation;
+using parse_decl::skip_annotation;
 using xmlschemastypes::XS_NCNAME;
 
 namespace {
@@ -40,11 +42,7 @@ std::optional<Name> declaration_name(SchemaParserCtxt& ctxt, std::uint32_t doc, 
 void declaration_children(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node,
                           std::uint32_t decl) {
     const Document& d = ctxt.doc(doc);
-    NodeId c = d.node(node).first_child;
-    if (c != 0 && is_schema(d, c, "annotation")) {
-        parse_decl::parse_annotation(ctxt, doc, c);
-        c = d.node(c).next;
-    }
+    NodeId c = parse_decl::skip_annotation(ctxt, doc, node);
     if (c != 0 && is_schema(d, c, "simpleType")) {
         if (at_id(ctxt.schema().attributes, decl).type_name) {
             perror::p_content_err(ctxt, 3055, perror::NO_ITEM, doc, node, doc, c,
@@ -60,23 +58,6 @@ void declaration_children(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node
     if (c != 0)
         perror::p_content_err(ctxt, 3033, perror::NO_ITEM, doc, node, doc, c, std::nullopt,
                               "(annotation?, simpleType?)");
-}
-
-NodeId skip_annotation(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node) {
-    const Document& d = ctxt.doc(doc);
-    NodeId c = d.node(node).first_child;
-    if (c != 0 && is_schema(d, c, "annotation")) {
-        parse_decl::parse_annotation(ctxt, doc, c);
-        c = d.node(c).next;
-    }
-    return c;
-}
-
-void only_annotation(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node) {
-    NodeId c = skip_annotation(ctxt, doc, node);
-    if (c != 0)
-        perror::p_content_err(ctxt, 3033, perror::NO_ITEM, doc, node, doc, c, std::nullopt,
-                              "(annotation?)");
 }
 
 }  // namespace

@@ -9,21 +9,12 @@ namespace tovik_xsd::xmlschemas::parse_complex {
 
 using namespace schemas_internals;
 using namespace components;
+using parse_decl::skip_annotation;
 using namespace xmlschemastypes;
 
 namespace {
 
 constexpr std::string_view DERIVATION_CONTENT = "(annotation?, (restriction | extension))";
-
-NodeId skip_annotation(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node) {
-    const Document& d = ctxt.doc(doc);
-    NodeId c = d.node(node).first_child;
-    if (c != 0 && is_schema(d, c, "annotation")) {
-        parse_decl::parse_annotation(ctxt, doc, c);
-        c = d.node(c).next;
-    }
-    return c;
-}
 
 SchemaType& current(SchemaParserCtxt& ctxt) { return ctxt.schema().type(ctxt.ctxt_type); }
 

@@ -114,15 +114,7 @@ SchemaIdcSelect parse_idc_selector_and_field(SchemaParserCtxt& ctxt, std::uint32
                               "The XPath expression '{}' could not be compiled", sel.xpath.view());
     }
     attrs::p_val_attr_id(ctxt, doc, node, "id");
-    const Document& d = ctxt.doc(doc);
-    NodeId c = d.node(node).first_child;
-    if (c != 0 && is_schema(d, c, "annotation")) {
-        parse_annotation(ctxt, doc, c);
-        c = d.node(c).next;
-    }
-    if (c != 0)
-        perror::p_content_err(ctxt, 3033, perror::NO_ITEM, doc, node, doc, c, std::nullopt,
-                              "(annotation?)");
+    only_annotation(ctxt, doc, node);
     return sel;
 }
 
@@ -156,11 +148,7 @@ void parse_idc(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node, std::uint
     }
     constexpr std::string_view EXPECTED = "(annotation?, (selector, field+))";
     const Document& d = ctxt.doc(doc);
-    NodeId c = d.node(node).first_child;
-    if (c != 0 && is_schema(d, c, "annotation")) {
-        parse_annotation(ctxt, doc, c);
-        c = d.node(c).next;
-    }
+    NodeId c = skip_annotation(ctxt, doc, node);
     if (c == 0) {
         perror::p_content_err(ctxt, 3034, perror::NO_ITEM, doc, node, 0, 0,
                               "A child element is missing", EXPECTED);
@@ -213,6 +201,23 @@ void parse_annotation(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node) {
     }
 }
 
+NodeId skip_annotation(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node) {
+    const Document& d = ctxt.doc(doc);
+    NodeId c = d.node(node).first_child;
+    if (c != 0 && is_schema(d, c, "annotation")) {
+        parse_annotation(ctxt, doc, c);
+        c = d.node(c).next;
+    }
+    return c;
+}
+
+void only_annotation(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node) {
+    NodeId c = skip_annotation(ctxt, doc, node);
+    if (c != 0)
+        perror::p_content_err(ctxt, 3033, perror::NO_ITEM, doc, node, doc, c, std::nullopt,
+                              "(annotation?)");
+}
+
 ElementResult parse_element(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node, bool top) {
     Document& d0 = ctxt.doc(doc);
     NodeId name_attr = attrs::find_attr(d0, node, "name");
@@ -232,12 +237,7 @@ ElementResult parse_element(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId no
     } leave{ctxt, !top};
     NodeId id_attr = attrs::find_attr(d0, node, "id");
     if (id_attr != 0) attrs::p_val_attr_node_id(ctxt, doc, id_attr);
-    auto child = [&]() { return ctxt.doc(doc).node(node).first_child; };
-    NodeId c = child();
-    if (c != 0 && is_schema(ctxt.doc(doc), c, "annotation")) {
-        parse_annotation(ctxt, doc, c);
-        c = ctxt.doc(doc).node(c).next;
-    }
+    NodeId c = skip_annotation(ctxt, doc, node);
     std::int32_t min = 1, max = 1;
     std::uint32_t particle = 0;
     if (!top) {

@@ -21,4 +21,8 @@ struct ElementResult {
 };
 ElementResult parse_element(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node, bool top);
 void parse_annotation(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node);
+// Parses a leading <annotation> child, if any; returns the first child after it (0: none).
+NodeId skip_annotation(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node);
+// For content "(annotation?)": parses the annotation and reports any other child.
+void only_annotation(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node);
 }  // namespace tovik_xsd::xmlschemas::parse_decl

@@ -9,29 +9,14 @@ namespace tovik_xsd::xmlschemas::parse_group {
 
 using namespace schemas_internals;
 using namespace components;
+using parse_decl::only_annotation;
+using parse_decl::skip_annotation;
 using namespace xmlschemastypes;
 
 namespace {
 
 constexpr std::string_view NON_NEG = "xs:nonNegativeInteger";
 constexpr std::string_view NON_NEG_UNBOUNDED = "(xs:nonNegativeInteger | unbounded)";
-
-NodeId skip_annotation(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node) {
-    const Document& d = ctxt.doc(doc);
-    NodeId c = d.node(node).first_child;
-    if (c != 0 && is_schema(d, c, "annotation")) {
-        parse_decl::parse_annotation(ctxt, doc, c);
-        c = d.node(c).next;
-    }
-    return c;
-}
-
-void only_annotation(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node) {
-    NodeId c = skip_annotation(ctxt, doc, node);
-    if (c != 0)
-        perror::p_content_err(ctxt, 3033, perror::NO_ITEM, doc, node, doc, c, std::nullopt,
-                              "(annotation?)");
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@ namespace tovik_xsd::xmlschemas::parse_simple {
 
 using namespace schemas_internals;
 using namespace components;
+using parse_decl::skip_annotation;
 using namespace xmlschemastypes;
 
 namespace {
@@ -34,16 +35,6 @@ constexpr std::array<FacetName, 12> FACETS{{
 }};
 
 constexpr std::string_view SIMPLE_TYPE_CONTENT = "(annotation?, (restriction | list | union))";
-
-NodeId skip_annotation(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node) {
-    const Document& d = ctxt.doc(doc);
-    NodeId c = d.node(node).first_child;
-    if (c != 0 && is_schema(d, c, "annotation")) {
-        parse_decl::parse_annotation(ctxt, doc, c);
-        c = d.node(c).next;
-    }
-    return c;
-}
 
 }  // namespace
 

@@ -65,6 +65,12 @@ class Lexer {
 
   private:
     std::expected<std::optional<Token>, ParseError> read_token();
+    // One reader per kind of token, each starting at the token's first byte `p`.
+    std::expected<Token, ParseError> read_literal_string(std::size_t p);
+    std::expected<Token, ParseError> read_hex_string(std::size_t p);
+    std::expected<Token, ParseError> read_name(std::size_t p);
+    std::expected<Token, ParseError> read_number(std::size_t p);
+    std::expected<Token, ParseError> read_keyword(std::size_t p);
 
     ByteView data_;
     std::size_t scan_end_ = 0;  // how far the last failed read looked

@@ -156,8 +156,7 @@ std::string diagnostic(const CosDict& dict);
 std::string diagnostic(const CosName& name);
 std::string diagnostic(const CosString& string);
 std::string diagnostic(const CosStream& stream);
-std::string diagnostic_text(std::string_view text);  // quoted with escapes
-std::string diagnostic_real(double value);           // shortest round-trip, 5.0 for 5
-std::string diagnostic_bytes(ByteView bytes);        // [1, 2, 3]
+std::string diagnostic_real(double value);     // shortest round-trip, 5.0 for 5
+std::string diagnostic_bytes(ByteView bytes);  // [1, 2, 3]
 
 }  // namespace zandor_parser::object

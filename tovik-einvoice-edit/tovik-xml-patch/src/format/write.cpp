@@ -2,6 +2,7 @@
 #include <tovik_xml_patch/format/write.hpp>
 
 #include <tovik_common/expected.hpp>
+#include <tovik_common/xml_text.hpp>
 
 #include "../text.hpp"
 
@@ -11,57 +12,11 @@ using tovik_format_en16931::value::ByteRange;
 using tovik_format_en16931::value::Value;
 using tovik_format_en16931::value::ValueKind;
 
-std::string escape_text(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
+std::string escape_text(std::string_view s) { return tovik_common::xml_text::escape_text(s); }
 
 std::string escape_attr(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            case '\t':
-            case '\n':
-            case '\r':
-                out += ' ';
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return tovik_common::xml_text::escape_attr(
+        s, {.apostrophe = true, .white_space_as_reference = false});
 }
 
 std::optional<std::string_view> tag_name(std::string_view text, std::size_t start,

@@ -1,12 +1,12 @@
 // Copying a line through the apply pipeline.
 
-#include "lines_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using namespace lines_support;
+using namespace commands_test;
 
-TEST(Lines4Lines, DuplicateCopiesEverythingUnderANewIdentifier) {
+TEST(LineDuplicate, DuplicateCopiesEverythingUnderANewIdentifier) {
     auto first = apply(fixture(), "add_line_allowance",
                        {{"line", "1"}, {"amount", "2"}, {"reason", "Early"}});
     ASSERT_TRUE(first.ok) << first.error;
@@ -32,7 +32,7 @@ TEST(Lines4Lines, DuplicateCopiesEverythingUnderANewIdentifier) {
     EXPECT_EQ(text_of(copy.item->name), text_of(source.item->name));
 }
 
-TEST(Lines4Lines, DuplicateRefusals) {
+TEST(LineDuplicate, DuplicateRefusals) {
     EXPECT_EQ(apply(fixture(), "duplicate_line", {{"line", "1"}, {"identifier", " 2 "}}).error,
               "line 2 is already there");
     EXPECT_FALSE(apply(fixture(), "duplicate_line", {{"line", "9"}, {"identifier", "3"}}).ok);
@@ -42,9 +42,9 @@ TEST(Lines4Lines, DuplicateRefusals) {
 
 namespace {
 
-using namespace lines_support;
+using namespace commands_test;
 
-TEST(Lines4Lines, DuplicateAndChangeOnCii) {
+TEST(LineDuplicate, DuplicateAndChangeOnCii) {
     const std::string cii = fixture("../header_small_cii.xml");
     ASSERT_FALSE(cii.empty());
     auto copied = apply(cii, "duplicate_line", {{"line", "2"}, {"identifier", "3"}});

@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "lines_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using lines_support::apply;
-using lines_support::fixture;
-using lines_support::Json;
-using lines_support::read;
-using lines_support::text_of;
+using commands_test::apply;
+using commands_test::fixture;
+using commands_test::Json;
+using commands_test::read;
+using commands_test::text_of;
 
 // Applies the calls one after the other; fails the test on the first refusal.
 std::string after(std::vector<std::pair<std::string, Json>> calls) {

@@ -1,12 +1,12 @@
 // Removing empty group instances through the apply pipeline.
 
-#include "lines_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using namespace lines_support;
+using namespace commands_test;
 
-TEST(Lines4Empty, RemovesEmptyLineAllowancesAndKeepsFilledOnes) {
+TEST(RemoveEmptyGroups, RemovesEmptyLineAllowancesAndKeepsFilledOnes) {
     auto filled = apply(fixture(), "add_line_allowance",
                         {{"line", "1"}, {"amount", "2"}, {"reason", "Early"}});
     ASSERT_TRUE(filled.ok) << filled.error;
@@ -23,7 +23,7 @@ TEST(Lines4Empty, RemovesEmptyLineAllowancesAndKeepsFilledOnes) {
     EXPECT_EQ(invoice.lines.size(), 2u);
 }
 
-TEST(Lines4Empty, NothingEmptyChangesNothing) {
+TEST(RemoveEmptyGroups, NothingEmptyChangesNothing) {
     auto out = apply(fixture(), "remove_empty_instances", Json::object());
     ASSERT_TRUE(out.ok) << out.error;
     EXPECT_EQ(out.text, fixture());

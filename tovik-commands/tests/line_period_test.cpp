@@ -4,15 +4,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "lines_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using lines_support::apply;
-using lines_support::fixture;
-using lines_support::Json;
-using lines_support::read;
-using lines_support::text_of;
+using commands_test::apply;
+using commands_test::fixture;
+using commands_test::Json;
+using commands_test::read;
+using commands_test::text_of;
 
 std::string cii() {
     std::ifstream in(std::filesystem::path(TOVIK_TEST_DATA_DIR) / "header_small_cii.xml",
@@ -37,7 +37,7 @@ Written period_of(std::string_view text, std::size_t at) {
             text_of(invoice.lines[at].period->end_date)};
 }
 
-TEST(Lines2Period, DatesAreWrittenInTheDocumentsStyle) {
+TEST(LinePeriod, DatesAreWrittenInTheDocumentsStyle) {
     struct Case {
         bool use_cii;
         std::string_view start, end;
@@ -63,7 +63,7 @@ TEST(Lines2Period, DatesAreWrittenInTheDocumentsStyle) {
     }
 }
 
-TEST(Lines2Period, BadDatesAndLinesAreRefused) {
+TEST(LinePeriod, BadDatesAndLinesAreRefused) {
     struct Case {
         std::string_view line, start, end, message;
     };
@@ -81,7 +81,7 @@ TEST(Lines2Period, BadDatesAndLinesAreRefused) {
     EXPECT_FALSE(apply(fixture(), "clear_line_period", Json{{"line", "9"}}).ok);
 }
 
-TEST(Lines2Period, BlankDateIsTakenOutAfterTheOtherIsWritten) {
+TEST(LinePeriod, BlankDateIsTakenOutAfterTheOtherIsWritten) {
     auto only_end = apply(fixture(), "set_line_period", period("1", "", "2024-03-31"));
     ASSERT_TRUE(only_end.ok) << only_end.error;
     ASSERT_EQ(period_of(only_end.text, 0).end, "2024-03-31");
@@ -98,7 +98,7 @@ TEST(Lines2Period, BlankDateIsTakenOutAfterTheOtherIsWritten) {
     EXPECT_EQ(read(cleared.text).lines.size(), 2u);
 }
 
-TEST(Lines2Period, ClearRemovesTheGroupOrDoesNothing) {
+TEST(LinePeriod, ClearRemovesTheGroupOrDoesNothing) {
     auto set = apply(fixture(), "set_line_period", period("2", "2024-03-01", "2024-03-31"));
     ASSERT_TRUE(set.ok) << set.error;
     auto cleared = apply(set.text, "clear_line_period", Json{{"line", "2"}});
@@ -114,7 +114,7 @@ TEST(Lines2Period, ClearRemovesTheGroupOrDoesNothing) {
     EXPECT_EQ(period_of(blank.text, 1).start, "<none>");
 }
 
-TEST(Lines2Period, HeadlinesAndChips) {
+TEST(LinePeriod, HeadlinesAndChips) {
     struct Case {
         std::string_view start, end, chip;
     };

@@ -4,15 +4,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "lines_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using lines_support::apply;
-using lines_support::fixture;
-using lines_support::Json;
-using lines_support::read;
-using lines_support::text_of;
+using commands_test::apply;
+using commands_test::fixture;
+using commands_test::Json;
+using commands_test::read;
+using commands_test::text_of;
 
 Json added(std::string_view line, std::string_view amount) {
     return Json{{"line", line}, {"amount", amount}};
@@ -28,7 +28,7 @@ std::string two_allowances() {
     return second.text;
 }
 
-TEST(Lines2Allowance, AddWritesTheValuesAndTheLineNet) {
+TEST(LineAllowances, AddWritesTheValuesAndTheLineNet) {
     struct Case {
         std::string_view tool, amount, written, net;
     };
@@ -52,7 +52,7 @@ TEST(Lines2Allowance, AddWritesTheValuesAndTheLineNet) {
     }
 }
 
-TEST(Lines2Allowance, AddWritesOptionalValuesUnrelated) {
+TEST(LineAllowances, AddWritesOptionalValuesUnrelated) {
     auto out = apply(fixture(), "add_line_charge",
                      Json{{"line", "2"},
                           {"amount", "5"},
@@ -69,7 +69,7 @@ TEST(Lines2Allowance, AddWritesOptionalValuesUnrelated) {
     EXPECT_EQ(text_of(charge.reason_code), "FC");
 }
 
-TEST(Lines2Allowance, Refusals) {
+TEST(LineAllowances, Refusals) {
     const std::string two = two_allowances();
     struct Case {
         std::string_view text_name;
@@ -104,7 +104,7 @@ TEST(Lines2Allowance, Refusals) {
     }
 }
 
-TEST(Lines2Allowance, SetChangesOneByPosition) {
+TEST(LineAllowances, SetChangesOneByPosition) {
     auto out = apply(two_allowances(), "set_line_allowance",
                      Json{{"line", "1"},
                           {"at", 1},
@@ -138,7 +138,7 @@ TEST(Lines2Allowance, SetChangesOneByPosition) {
     EXPECT_EQ(text_of(line.allowances.at(1).reason_code), "95");
 }
 
-TEST(Lines2Allowance, RemoveTakesOneOffAndMendsTheNet) {
+TEST(LineAllowances, RemoveTakesOneOffAndMendsTheNet) {
     auto out = apply(two_allowances(), "remove_line_allowance", Json{{"line", "1"}, {"at", 0}});
     ASSERT_TRUE(out.ok) << out.error;
     auto line = read(out.text).lines.at(0);
@@ -154,7 +154,7 @@ TEST(Lines2Allowance, RemoveTakesOneOffAndMendsTheNet) {
     EXPECT_EQ(text_of(read(uncharged.text).lines.at(1).net_amount), "100.00");
 }
 
-TEST(Lines2Allowance, HeadlinesAndChips) {
+TEST(LineAllowances, HeadlinesAndChips) {
     using tovik_commands::meta::Meta;
     using Kind = tovik_commands::meta::action::Argument::Kind;
     struct Case {
@@ -213,7 +213,7 @@ TEST(Lines2Allowance, HeadlinesAndChips) {
 
 namespace {
 
-TEST(Lines2Allowance, AnUnreadableStatedAmountBlocksTheLine) {
+TEST(LineAllowances, AnUnreadableStatedAmountBlocksTheLine) {
     std::string text = two_allowances();
     const std::string stated = R"(<cbc:Amount currencyID="EUR">10.00</cbc:Amount>)";
     const auto at = text.find(stated);
@@ -244,7 +244,7 @@ std::string cii() {
 }
 
 // Line 1 of the CII fixture: 2 × 10.00 with an allowance of 5.00, net 15.00.
-TEST(Lines2Allowance, CiiLineFollowsEachAction) {
+TEST(LineAllowances, CiiLineFollowsEachAction) {
     struct Case {
         std::string_view tool;
         Json arguments;

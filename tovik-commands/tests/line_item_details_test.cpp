@@ -7,15 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "lines_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using lines_support::apply;
-using lines_support::fixture;
-using lines_support::Json;
-using lines_support::read;
-using lines_support::text_of;
+using commands_test::apply;
+using commands_test::fixture;
+using commands_test::Json;
+using commands_test::read;
+using commands_test::text_of;
 using tovik_format_en16931::terms::lines::InvoiceLine;
 
 std::string item_value(const InvoiceLine& line,

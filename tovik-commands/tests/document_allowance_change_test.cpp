@@ -3,11 +3,11 @@
 #include <tovik_commands/meta/set_document_allowance.hpp>
 #include <tovik_commands/meta/set_document_charge.hpp>
 
-#include "lines_support.hpp"
+#include "support.hpp"
 
 namespace {
 
-using namespace lines_support;
+using namespace commands_test;
 
 std::string with_allowance() {
     auto out = apply(fixture(), "add_document_allowance",
@@ -22,7 +22,7 @@ std::string with_allowance() {
     return out.text;
 }
 
-TEST(Lines4Document, ChangeKeepsLeftOutFieldsAndClearsBlankOnes) {
+TEST(DocumentAllowanceChange, ChangeKeepsLeftOutFieldsAndClearsBlankOnes) {
     auto out = apply(with_allowance(), "set_document_allowance",
                      {{"at", 0},
                       {"amount", "0.125"},
@@ -44,7 +44,7 @@ TEST(Lines4Document, ChangeKeepsLeftOutFieldsAndClearsBlankOnes) {
     EXPECT_EQ(text_of(invoice.totals->allowance_total), "0.13");
 }
 
-TEST(Lines4Document, ChangeACharge) {
+TEST(DocumentAllowanceChange, ChangeACharge) {
     auto charged = apply(fixture(), "add_document_charge",
                          {{"amount", "10"}, {"vat_category", "S"}, {"vat_rate", "19"}});
     ASSERT_TRUE(charged.ok) << charged.error;
@@ -66,7 +66,7 @@ TEST(Lines4Document, ChangeACharge) {
     EXPECT_EQ(text_of(c.reason), "Freight");
 }
 
-TEST(Lines4Document, ChangeRefusalsAndHeadline) {
+TEST(DocumentAllowanceChange, ChangeRefusalsAndHeadline) {
     const std::string allowed = with_allowance();
     struct Case {
         const char* tool;
@@ -101,7 +101,7 @@ TEST(Lines4Document, ChangeRefusalsAndHeadline) {
     }
 }
 
-TEST(Lines4Document, HeadlinesCountFromOne) {
+TEST(DocumentAllowanceChange, HeadlinesCountFromOne) {
     using tovik_commands::meta::set_document_allowance::SetDocumentAllowance;
     using tovik_commands::meta::set_document_charge::SetDocumentCharge;
     EXPECT_EQ(tovik_commands::meta::set_document_allowance::headline(
