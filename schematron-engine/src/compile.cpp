@@ -110,8 +110,9 @@ CompileResult<std::vector<CompiledLet>> compile_lets(const std::vector<m::Let>& 
             if (!l.as_type)
                 return LetValue{LetValue::Expr{TOVIK_TRY(compile_expr(context, *l.value, place))}};
             if (auto type = xp::as_atomic_type(*l.as_type)) {
-                return LetValue{LetValue::Typed{TOVIK_TRY(compile_expr(context, *l.value, place)),
-                                                *l.as_type, *type, xp::Occurrence::of(*l.as_type)}};
+                auto expr = TOVIK_TRY(compile_expr(context, *l.value, place));
+                return LetValue{LetValue::Typed{std::move(expr), *l.as_type, *type,
+                                                xp::Occurrence::of(*l.as_type)}};
             }
             const std::string wrapped = fmt::format("({}) treat as {}", *l.value, *l.as_type);
             return LetValue{LetValue::Expr{TOVIK_TRY(compile_expr(context, wrapped, place))}};
@@ -127,10 +128,11 @@ CompileResult<CompiledAssertion> compile_assertion(const m::Assertion& a,
                                                    std::string_view rule_place,
                                                    CompileContext& context) {
     const std::string place = fmt::format("{}, test='{}'", rule_place, a.test);
+    auto test = TOVIK_TRY(compile_expr(context, a.test, place));
     CompiledAssertion c{.id = share(a.id),
                         .test_text = share(a.test),
                         .static_text = nullptr,
-                        .test = TOVIK_TRY(compile_expr(context, a.test, place)),
+                        .test = std::move(test),
                         .subject = std::nullopt,
                         .role = a.role,
                         .flag = a.flag,
@@ -250,10 +252,9 @@ CompileResult<std::vector<CompiledMessageDef>> compile_defs(
     const auto& defs, std::string_view kind, const xp::parser::StaticContext& statics) {
     std::vector<CompiledMessageDef> out;
     for (const auto& d : defs) {
-        out.push_back(
-            {d.id,
-             TOVIK_TRY(detail::compile_parts(d.message, fmt::format("{} {}", kind, d.id), statics)),
-             d.lang});
+        auto parts =
+            TOVIK_TRY(detail::compile_parts(d.message, fmt::format("{} {}", kind, d.id), statics));
+        out.push_back({d.id, std::move(parts), d.lang});
     }
     return out;
 }
@@ -327,8 +328,8 @@ CompileResult<Validator> Validator::compile(const m::Schema& schema) {
 
     for (const m::KeyDef& k : schema.keys) {
         const std::string place = fmt::format("xsl:key {}", k.name);
-        CompiledKey key{k.name, TOVIK_TRY(compile_expr(context, selector_text(k.match), place)),
-                        std::nullopt, k.text};
+        auto match = TOVIK_TRY(compile_expr(context, selector_text(k.match), place));
+        CompiledKey key{k.name, std::move(match), std::nullopt, k.text};
         if (k.use) key.use_expr = TOVIK_TRY(compile_expr(context, *k.use, place));
         v.keys.push_back(std::move(key));
     }

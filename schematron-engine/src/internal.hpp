@@ -57,6 +57,20 @@ class MemoScope {
     schematron_xpath::EvalMemo* previous_;
 };
 
+// The work budget of the run on this thread, handed to every context the run
+// makes; set for the whole run.
+schematron_xpath::EvalBudget* active_budget();
+class BudgetScope {
+  public:
+    explicit BudgetScope(schematron_xpath::EvalBudget& budget);
+    BudgetScope(const BudgetScope&) = delete;
+    BudgetScope& operator=(const BudgetScope&) = delete;
+    ~BudgetScope();
+
+  private:
+    schematron_xpath::EvalBudget* previous_;
+};
+
 SharedText share(std::string text);
 OptShared share(const std::optional<std::string>& text);
 

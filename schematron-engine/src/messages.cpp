@@ -83,28 +83,28 @@ CompileResult<schematron_xpath::FnBody> compile_body(const m::FnBody& body, std:
         if (const auto* v = std::get_if<m::FnVariable>(&instr.instr)) {
             const auto name = var_name(v->namespace_, v->name);
             if (const auto* s = std::get_if<m::FnVarSelect>(&v->value)) {
-                out.push_back(
-                    {FnInstr::Variable{name, TOVIK_TRY(compile_expr(context, s->select, place))}});
+                auto select = TOVIK_TRY(compile_expr(context, s->select, place));
+                out.push_back({FnInstr::Variable{name, std::move(select)}});
             } else if (const auto* t = std::get_if<m::FnVarText>(&v->value)) {
                 out.push_back({FnInstr::Variable{name, t->text}});
             } else {
                 const auto& b = std::get<m::FnVarBody>(v->value);
-                out.push_back(
-                    {FnInstr::VariableBody{name, TOVIK_TRY(compile_body(b.body, place, context))}});
+                auto value = TOVIK_TRY(compile_body(b.body, place, context));
+                out.push_back({FnInstr::VariableBody{name, std::move(value)}});
             }
         } else if (const auto* c = std::get_if<m::FnChoose>(&instr.instr)) {
             FnInstr::Choose choose;
             for (const auto& branch : c->branches) {
                 std::optional<XPath> test;
                 if (branch.test) test = TOVIK_TRY(compile_expr(context, *branch.test, place));
-                choose.branches.push_back(
-                    {std::move(test), TOVIK_TRY(compile_body(branch.body, place, context))});
+                auto then = TOVIK_TRY(compile_body(branch.body, place, context));
+                choose.branches.push_back({std::move(test), std::move(then)});
             }
             out.push_back({std::move(choose)});
         } else if (const auto* f = std::get_if<m::FnForEach>(&instr.instr)) {
             auto select = TOVIK_TRY(compile_expr(context, f->select, place));
-            out.push_back({FnInstr::ForEach{TOVIK_TRY(compile_body(f->body, place, context)),
-                                            std::move(select)}});
+            auto each = TOVIK_TRY(compile_body(f->body, place, context));
+            out.push_back({FnInstr::ForEach{std::move(each), std::move(select)}});
         } else if (const auto* s = std::get_if<m::FnSequence>(&instr.instr)) {
             out.push_back({FnInstr::Sequence{TOVIK_TRY(compile_expr(context, s->select, place))}});
         } else {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <schematron_xpath/eval.hpp>
+
 #include "internal.hpp"
 #include "paths.hpp"
 
@@ -41,6 +43,7 @@ xp::KeyIndex Validator::build_key_index(const Document& document, ValidationRepo
         for (NodeId root : roots) {
             auto ctx = xp::EvalContext::with_item(document, value::XItem::node(root));
             ctx.functions = std::cref(functions);
+            ctx.budget = detail::active_budget();
             auto matched = key.match_selector.eval(ctx);
             if (!matched) {
                 add_error(report, fmt::format("xsl:key '{}'", key.name), matched.error().display());
@@ -103,8 +106,10 @@ CompileResult<ValidationReport> Validator::validate_with(const Document& documen
         }
     }
 
-    // 3. The report.
+    // 3. The report, and the work budget of the whole run.
     ValidationReport report;
+    xp::EvalBudget budget = xp::EvalBudget::for_nodes(document.size());
+    const detail::BudgetScope budget_scope(budget);
     for (const auto& ns : namespaces) report.namespaces.emplace_back(ns.prefix, ns.uri);
     report.title = title;
     report.phase = phase_name;
@@ -169,6 +174,7 @@ CompileResult<ValidationReport> Validator::validate_with(const Document& documen
     xp::EvalMemo memo(document, &node_memo_slots);
     const detail::MemoScope memo_scope(memo);
     for (std::size_t i = 0; i < patterns.size(); ++i) {
+        if (budget.spent()) break;
         if (!active[i]) continue;
         const CompiledPattern& p = patterns[i];
         report.events.push_back(event::ActivePattern{text_of(p.id),
@@ -211,6 +217,7 @@ CompileResult<ValidationReport> Validator::validate_with(const Document& documen
             run_pattern_rules(p, *sub, sub_env, sub_keys, options, report);
         }
     }
+    if (budget.spent()) add_error(report, "schema", xp::eval::budget_error(budget).display());
     return report;
 }
 

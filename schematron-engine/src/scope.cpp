@@ -20,6 +20,7 @@ Map& writable(std::shared_ptr<const Map>& handle) {
 }
 
 thread_local xp::EvalMemo* ACTIVE_MEMO = nullptr;
+thread_local xp::EvalBudget* ACTIVE_BUDGET = nullptr;
 
 }  // namespace
 
@@ -28,6 +29,12 @@ namespace detail {
 xp::EvalMemo* active_memo() { return ACTIVE_MEMO; }
 MemoScope::MemoScope(xp::EvalMemo& memo) : previous_(ACTIVE_MEMO) { ACTIVE_MEMO = &memo; }
 MemoScope::~MemoScope() { ACTIVE_MEMO = previous_; }
+
+xp::EvalBudget* active_budget() { return ACTIVE_BUDGET; }
+BudgetScope::BudgetScope(xp::EvalBudget& budget) : previous_(ACTIVE_BUDGET) {
+    ACTIVE_BUDGET = &budget;
+}
+BudgetScope::~BudgetScope() { ACTIVE_BUDGET = previous_; }
 
 }  // namespace detail
 
@@ -57,6 +64,7 @@ xp::EvalContext Validator::mk_ctx(const Document& document, NodeId item, const V
     ctx.variable_errors = env.variable_errors();
     ctx.keys = std::cref(keys);
     ctx.memo = detail::active_memo();
+    ctx.budget = detail::active_budget();
     return ctx;
 }
 

@@ -79,6 +79,29 @@ TEST(Compile, Failures) {
          "compile error at schema: XPST0081: unknown namespace prefix 'q'"},
         {"<xsl:function name='x:f'><xsl:sequence select='1 +'/></xsl:function>",
          "compile error at function f: XPST0003: "},
+        // Failures after parts of an item are already built: the names are long enough to
+        // live on the heap, so a part left behind shows as a leak under the sanitizer.
+        {"<pattern id='p'><rule context='a'><assert id='an-assertion-id-on-the-heap' "
+         "test='1 +'/></rule></pattern>",
+         "compile error at pattern p, rule context='a', test='1 +': XPST0003: "},
+        {"<xsl:key name='a-key-name-that-is-on-the-heap' match='a[' use='.'/>",
+         "compile error at xsl:key a-key-name-that-is-on-the-heap: XPST0003: "},
+        {"<diagnostics><diagnostic id='a-diagnostic-id-on-the-heap'><value-of select='(('/>"
+         "</diagnostic></diagnostics>",
+         "compile error at diagnostic a-diagnostic-id-on-the-heap: XPST0003: "},
+        {"<xsl:function name='x:f'><xsl:variable name='a-variable-name-on-the-heap' "
+         "select='1 +'/><xsl:sequence select='1'/></xsl:function>",
+         "compile error at function f: XPST0003: "},
+        {"<xsl:function name='x:f'><xsl:variable name='a-variable-name-on-the-heap'>"
+         "<xsl:sequence select='1 +'/></xsl:variable><xsl:sequence select='1'/></xsl:function>",
+         "compile error at function f: XPST0003: "},
+        {"<xsl:function name='x:f'><xsl:choose><xsl:when test='\"a-test-on-the-heap\"'>"
+         "<xsl:sequence select='1 +'/></xsl:when></xsl:choose></xsl:function>",
+         "compile error at function f: XPST0003: "},
+        {"<xsl:function name='x:f'><xsl:for-each select='\"a-select-on-the-heap\"'>"
+         "<xsl:sequence select='1 +'/></xsl:for-each></xsl:function>",
+         "compile error at function f: XPST0003: "},
+        {"<let name='v' as='xs:integer' value='1 +'/>", "compile error at schema: XPST0003: "},
     };
     for (const Case& c : cases) {
         auto v = Validator::compile(model(schema(c.body)));

@@ -293,6 +293,47 @@ TEST(Functions, SchemaFunctionsAreCalled) {
               std::vector<std::string>{"twice@/Q{}r[1]/Q{}a[2]"});
 }
 
+TEST(Budget, HostileRuleSetsEndWithOneClearError) {
+    auto doubling = [](std::string_view first, std::string_view step) {
+        std::string lets = fmt::format("<let name='v0' value=\"{}\"/>", first);
+        for (int i = 1; i <= 60; ++i)
+            lets += fmt::format("<let name='v{}' value='{}'/>", i,
+                                fmt::format(fmt::runtime(step), fmt::format("$v{}", i - 1)));
+        return lets;
+    };
+    const std::string later =
+        "<pattern><rule context='a'><report test='true()' id='later'/></rule></pattern>";
+    struct Case {
+        std::string name;
+        std::string body;
+    } cases[] = {
+        {"a sequence doubled 60 times",
+         doubling("(1, 2)", "({0}, {0})") +
+             "<pattern><rule context='a'><assert test='count($v60) = 0'/></rule></pattern>"},
+        {"a text doubled 60 times", doubling("'ab'", "concat({0}, {0})") +
+                                        "<pattern><rule context='a'><assert "
+                                        "test='string-length($v60) = 0'/></rule></pattern>"},
+        {"ten million integers",
+         "<pattern><rule context='a'><assert test='count(1 to 10000000) = 0'/></rule></pattern>"},
+        {"a function calling itself twice per call",
+         "<xsl:function name='x:f' as='xs:integer'><xsl:param name='n' as='xs:integer'/>"
+         "<xsl:sequence select='if ($n = 0) then 1 else x:f($n - 1) + x:f($n - 1)'/>"
+         "</xsl:function>"
+         "<pattern><rule context='a'><assert test='x:f(60) = 0'/></rule></pattern>"},
+    };
+    for (const Case& c : cases) {
+        auto r = run(load(schema(c.body + later)), "<r><a/></r>");
+        const auto errs = errors(r);
+        ASSERT_FALSE(errs.empty()) << c.name;
+        EXPECT_TRUE(
+            errs.back().starts_with("schema | XPDY0130: the rule set exceeds the "
+                                    "evaluation budget of one validation"))
+            << c.name << ": " << errs.back();
+        // The run stops: the patterns after the one that spent the budget do not run.
+        EXPECT_TRUE(fired(r).empty()) << c.name;
+    }
+}
+
 TEST(SubordinateDocuments, ComeOnlyFromTheFileSet) {
     auto s = load(
         schema("<pattern id='sub' documents=\"for $d in //doc return string($d)\">"

@@ -128,8 +128,8 @@ ParseResult<std::string> resolve_includes(std::string_view text, std::string_vie
         stack.pop_back();
         if (is_include(n)) {
             const auto range = n.range();
-            splices.push_back(
-                {range.start, range.end, TOVIK_TRY(include_text(n, base_dir, depth, reader))});
+            auto text = TOVIK_TRY(include_text(n, base_dir, depth, reader));
+            splices.push_back({range.start, range.end, std::move(text)});
             continue;
         }
         std::vector<xt::Node> kids;

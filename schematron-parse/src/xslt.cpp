@@ -143,7 +143,8 @@ Decl<std::optional<m::FnBodyInstr>> read_instr(const Document& doc, NodeId c,
     if (local == "for-each") {
         auto select = attr_s(doc, c, "select");
         if (!select) return std::unexpected("xsl:for-each without select");
-        return m::FnBodyInstr{m::FnForEach{std::move(*select), TOVIK_TRY(read_body(doc, c, ns))}};
+        auto body = TOVIK_TRY(read_body(doc, c, ns));
+        return m::FnBodyInstr{m::FnForEach{std::move(*select), std::move(body)}};
     }
     if (local == "variable") return TOVIK_TRY(read_variable(doc, c, ns));
     if (local == "message") {

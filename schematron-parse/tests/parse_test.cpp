@@ -220,6 +220,8 @@ TEST(XsltDeclarations, FunctionsAcceptedAndDeclined) {
             "<xsl:function name='f:stop'><xsl:message terminate='yes'/>"
             "<xsl:sequence select='1'/></xsl:function>"
             "<xsl:function name='f:apply'><xsl:apply-templates/></xsl:function>"
+            "<xsl:function name='f:each'><xsl:for-each select='a-select-text-on-the-heap'>"
+            "<xsl:apply-templates/></xsl:for-each></xsl:function>"
             "<xsl:function name='f:foreign'><x:y/><xsl:sequence select='1'/></xsl:function>"
             "<xsl:function name='f:noparam'><xsl:param/><xsl:sequence select='1'/></xsl:function>"
             "<xsl:function><xsl:sequence select='1'/></xsl:function>"
@@ -253,6 +255,7 @@ TEST(XsltDeclarations, FunctionsAcceptedAndDeclined) {
                          "xsl:function f:only-vars: the body produces no result",
                          "xsl:function f:stop: xsl:message with terminate=\"yes\"",
                          "xsl:function f:apply: unsupported instruction xsl:apply-templates",
+                         "xsl:function f:each: unsupported instruction xsl:apply-templates",
                          "xsl:function f:foreign: element {urn:x}y in a function body",
                          "xsl:function f:noparam: xsl:param without name",
                          "xsl:function : xsl:function without name",

@@ -274,6 +274,10 @@ class Run {
             return;
         }
         ++failed;
+        if (failed > kFailedChecksKeptPerRule) {
+            ++result_.failed_checks_omitted;
+            return;
+        }
         std::string message = rule.rule->error.message;
         for (std::size_t k = 1; k <= rule.arguments.size(); ++k) {
             const std::string placeholder = fmt::format("%{}", k);

@@ -309,6 +309,46 @@ class ChainLink final : public ModelObject {
     std::uint64_t depth_, limit_;
 };
 
+TEST(Engine, KeepsTheFirstFailedChecksOfARuleAndCountsTheRest) {
+    // 250 pages fail the first rule; three of the later pages also fail the
+    // second, whose checks are kept although the first rule's are capped.
+    const auto p = profile({{"PDPage", "false", "every"}, {"PDPage", "rotate != 90", "turned"}});
+    auto make = [] {
+        auto root = object("CosDocument", 1);
+        std::vector<ModelHandle> pages;
+        for (std::uint64_t i = 0; i < 250; ++i) {
+            auto page = object("PDPage", 10 + i);
+            page->fragment(fmt::format("p{}", i));
+            const bool turned = i == 120 || i == 200 || i == 249;
+            page->prop("rotate", Value::integer(turned ? 90 : 0));
+            pages.push_back(page);
+        }
+        root->link("pages", pages);
+        return root;
+    };
+    for (std::uint8_t detail : {std::uint8_t{0}, std::uint8_t{1}}) {
+        const ValidationResult r = run(p, make(), detail);
+        std::vector<std::string> every, turned;
+        for (const Check& c : r.failed_checks)
+            (c.message == "every" ? every : turned).push_back(c.context);
+        ASSERT_EQ(every.size(), engine::kFailedChecksKeptPerRule);
+        EXPECT_EQ(every.front(), "root/pages[0](p0)");
+        EXPECT_EQ(every.back(), "root/pages[99](p99)");
+        EXPECT_EQ(turned,
+                  (std::vector<std::string>{"root/pages[120](p120)", "root/pages[200](p200)",
+                                            "root/pages[249](p249)"}));
+        EXPECT_EQ(r.failed_checks_omitted, 150u);
+        EXPECT_EQ(r.checks_run, 500u);
+        EXPECT_FALSE(r.compliant);
+        if (detail == 1) {
+            ASSERT_EQ(r.outcomes.size(), 2u);
+            EXPECT_EQ(r.outcomes[0].failed, 250u);
+            EXPECT_EQ(r.outcomes[1].failed, 3u);
+            EXPECT_EQ(r.outcomes[1].passed, 247u);
+        }
+    }
+}
+
 TEST(Engine, WalksAMillionDeepGraphWithoutRecursion) {
     constexpr std::uint64_t DEPTH = 1'000'000;
     const auto p = profile({{"Leaf", "depth >= 0"}, {"Leaf", "depth < 999999", "last"}});

@@ -104,6 +104,60 @@ struct FunctionKeyEq {
 using FunctionTable = std::unordered_map<FunctionKey, UserFunction, FunctionKeyHash, FunctionKeyEq>;
 
 // ---------------------------------------------------------------------------
+// The work budget of a validation run
+
+// What the evaluations of one validation run may spend together: steps
+// (evaluations of an expression, of a nested expression or of a function
+// body) and the size of any one value they build (items and the text of a
+// single string). One budget per run and thread, handed to every context of
+// the run; once it is spent every further evaluation fails with XPDY0130, so
+// that a hostile rule set ends with one clear error instead of running on.
+// The budget grows with the document: a fixed part, and a part per node that
+// lets a node set of the whole document be built many times over.
+class EvalBudget {
+  public:
+    static constexpr std::uint64_t BASE_STEPS = 4'000'000;
+    static constexpr std::uint64_t STEPS_PER_NODE = 200;
+    static constexpr std::uint64_t BASE_VALUE_BYTES = 16ull << 20;
+    static constexpr std::uint64_t VALUE_BYTES_PER_NODE = 64;
+
+    EvalBudget(std::uint64_t steps, std::uint64_t value_bytes)
+        : steps_(steps), value_bytes_(value_bytes) {}
+    // The budget of a run over a document of this many nodes.
+    static EvalBudget for_nodes(std::uint64_t nodes) {
+        return EvalBudget(BASE_STEPS + STEPS_PER_NODE * nodes,
+                          BASE_VALUE_BYTES + VALUE_BYTES_PER_NODE * nodes);
+    }
+
+    // One more step; false when the steps are spent.
+    bool take_step() {
+        if (steps_used_ >= steps_) {
+            spent_ = true;
+            return false;
+        }
+        ++steps_used_;
+        return true;
+    }
+    // Whether a value of this many bytes may be built; a larger one spends
+    // the budget.
+    bool admits(std::uint64_t bytes) {
+        if (bytes > value_bytes_) spent_ = true;
+        return !spent_;
+    }
+
+    bool spent() const { return spent_; }
+    std::uint64_t steps() const { return steps_; }
+    std::uint64_t value_bytes() const { return value_bytes_; }
+    std::uint64_t steps_used() const { return steps_used_; }
+
+  private:
+    std::uint64_t steps_;
+    std::uint64_t value_bytes_;
+    std::uint64_t steps_used_ = 0;
+    bool spent_ = false;
+};
+
+// ---------------------------------------------------------------------------
 // The dynamic context
 
 struct EvalContext {
@@ -122,6 +176,8 @@ struct EvalContext {
     std::optional<std::string> base_uri;
     // Values kept for the run (memo.hpp); none: every expression is computed.
     EvalMemo* memo = nullptr;
+    // The run's work budget; none: unbounded.
+    EvalBudget* budget = nullptr;
 
     // Every field at its default: the item as context and current item,
     // position and size 1, no variables, functions or keys, and the documents

@@ -37,6 +37,11 @@ struct Focus {
 };
 
 value::Error depth_error();
+// The error of an evaluation past its run's budget.
+value::Error budget_error(const EvalBudget& budget);
+// The bytes a value of these items holds: the items, and the text of a single
+// string.
+std::uint64_t value_bytes(const Sequence& items);
 
 // The atomized value of an operand that must be a single item, without a
 // list: count() counts the items atomization keeps (nodes and atomic values),
@@ -72,6 +77,8 @@ class Ev {
     std::vector<std::pair<VarName, Sequence>> locals;
     // The run's memo when it belongs to this document.
     EvalMemo* memo = nullptr;
+    // The run's work budget, if any.
+    EvalBudget* budget = nullptr;
 
     Ev(const EvalContext& context, const value::NamespaceBindings& namespaces);
 
@@ -79,6 +86,7 @@ class Ev {
     template <class F>
     auto nested(F&& body) -> decltype(body()) {
         if (depth + 1 > MAX_DEPTH) return std::unexpected(depth_error());
+        if (budget && !budget->take_step()) return std::unexpected(budget_error(*budget));
         ++depth;
         auto result = body();
         --depth;

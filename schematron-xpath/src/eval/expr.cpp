@@ -31,6 +31,20 @@ value::Error err(std::string_view code, std::string message) {
 
 value::Error depth_error() { return err("XPDY0130", "expression nesting too deep"); }
 
+value::Error budget_error(const EvalBudget& budget) {
+    return err("XPDY0130",
+               fmt::format("the rule set exceeds the evaluation budget of one validation ({} "
+                           "steps, {} MiB in one value)",
+                           budget.steps(), budget.value_bytes() >> 20));
+}
+
+std::uint64_t value_bytes(const Sequence& items) {
+    std::uint64_t bytes = items.size() * sizeof(XItem);
+    if (items.size() == 1 && items[0].is_atomic() && items[0].atomic_value().is_string_like())
+        bytes += items[0].atomic_value().text().size();
+    return bytes;
+}
+
 Ev::Ev(const EvalContext& context, const value::NamespaceBindings& ns)
     : current(context.current ? context.current : context.item),
       document(context.document.get()),
@@ -42,7 +56,8 @@ Ev::Ev(const EvalContext& context, const value::NamespaceBindings& ns)
       document_uris(context.document_uris),
       base_uri(context.base_uri),
       namespaces(ns),
-      memo(context.memo && &context.memo->document() == &document ? context.memo : nullptr) {}
+      memo(context.memo && &context.memo->document() == &document ? context.memo : nullptr),
+      budget(context.budget) {}
 
 namespace {
 
@@ -99,12 +114,21 @@ OneAtom::OneAtom(const Document& doc, const Sequence& items) {
 Result<Sequence> Ev::eval(const Expr& expr, const Focus& focus) {
     // nested() without its lambda: the result is made in place, never moved.
     if (depth + 1 > MAX_DEPTH) return std::unexpected(depth_error());
+    if (!budget) {
+        ++depth;
+        struct Leave {
+            std::uint64_t& level;
+            ~Leave() { --level; }
+        } leave{depth};
+        return eval_inner(expr, focus);
+    }
+    if (!budget->take_step()) return std::unexpected(budget_error(*budget));
     ++depth;
-    struct Leave {
-        std::uint64_t& level;
-        ~Leave() { --level; }
-    } leave{depth};
-    return eval_inner(expr, focus);
+    Result<Sequence> result = eval_inner(expr, focus);
+    --depth;
+    if (result && !budget->admits(value_bytes(*result)))
+        return std::unexpected(budget_error(*budget));
+    return result;
 }
 
 Result<Sequence> Ev::lookup_var(const VarName& name) const {
@@ -316,6 +340,8 @@ Result<void> Ev::eval_for(const std::vector<ast::Binding>& bindings, std::size_t
         Sequence part = TOVIK_TRY(eval(ret, focus));
         out.insert(out.end(), std::make_move_iterator(part.begin()),
                    std::make_move_iterator(part.end()));
+        if (budget && !budget->admits(out.size() * sizeof(XItem)))
+            return std::unexpected(budget_error(*budget));
         return {};
     }
     const ast::Binding& binding = bindings[index];
@@ -446,6 +472,8 @@ Result<Sequence> Ev::range(const Expr::Range& e, const Focus& focus) {
     if ((lo < 0 && hi > lo + MAX_RANGE) || (lo >= 0 && hi - lo > MAX_RANGE)) {
         return std::unexpected(err("FOAR0002", "range too large"));
     }
+    if (budget && !budget->admits(static_cast<std::uint64_t>(hi - lo + 1) * sizeof(XItem)))
+        return std::unexpected(budget_error(*budget));
     Sequence out;
     out.reserve(static_cast<std::size_t>(hi - lo + 1));
     for (Int128 v = lo;; ++v) {

@@ -42,9 +42,15 @@ struct RuleOutcome {
     bool operator==(const RuleOutcome&) const = default;
 };
 
+// The failed checks kept per rule: a document that fails one rule on every
+// object would otherwise hold a message and a path for each. The counts and
+// the verdict stay exact; the checks beyond this number are only counted.
+inline constexpr std::uint64_t kFailedChecksKeptPerRule = 100;
+
 struct ValidationResult {
     std::string flavour;
-    std::vector<Check> failed_checks;
+    std::vector<Check> failed_checks;         // at most kFailedChecksKeptPerRule per rule
+    std::uint64_t failed_checks_omitted = 0;  // the failed checks beyond them
     std::vector<std::string> errors;
     std::vector<RuleOutcome> outcomes;  // detail 1 and 2
     std::vector<Check> passed_checks;   // detail 2

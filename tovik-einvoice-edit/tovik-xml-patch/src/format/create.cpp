@@ -77,7 +77,8 @@ std::expected<std::string, CreateError> render(const CreationPlan& plan, std::si
     if (!last) {
         auto key = order::position(entries, next);
         if (!key) return std::unexpected(CreateError::Kind::Unsupported);
-        parts.push_back({*key, TOVIK_TRY(render(plan, index + 1, type, value, inner, binding))});
+        auto rendered = TOVIK_TRY(render(plan, index + 1, type, value, inner, binding));
+        parts.push_back({*key, std::move(rendered)});
     }
     auto is_literal = [&](std::string_view name) {
         return std::find(literal_firsts.begin(), literal_firsts.end(), name) !=
