@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# .ci/run finds the artefacts through TOVIK_ARTEFACTS or ../shared/data beside
-# the checkout, and through no other path. Runs a copy of it in a scratch
+# .ci/run finds the artefacts through TOVIK_ARTEFACTS, ../shared/data beside
+# the checkout, beside the checkout it was cloned from, or beside a folder that
+# holds it, and through no other path. Runs a copy of it in a scratch
 # checkout whose scripts/test only reports what it was given.
 set -euo pipefail
 source_dir="$1"
@@ -28,4 +29,19 @@ expect "nothing named" \
 expect "the environment" "artefacts=/some/where" env TOVIK_ARTEFACTS=/some/where "$run"
 mkdir -p "$scratch/shared/data" && touch "$scratch/shared/data/MANIFEST.md"
 expect "beside the checkout" "artefacts=" env -u TOVIK_ARTEFACTS "$run"
+# A clone made elsewhere finds the artefacts beside the checkout it came from,
+# and a clone deeper below them finds them beside a folder above.
+origin="$scratch/work/main"
+mkdir -p "$origin" "$scratch/work/shared/data" && touch "$scratch/work/shared/data/MANIFEST.md"
+cp -r "$scratch/checkout/." "$origin/"
+git -C "$origin" init -q && git -C "$origin" add -A &&
+  git -C "$origin" -c user.name=t -c user.email=t@t commit -qm t
+elsewhere="$(mktemp -d)"
+trap 'rm -rf "$scratch" "$elsewhere"' EXIT
+git clone -q "$origin" "$elsewhere/clone"
+expect "beside the origin" "artefacts=$scratch/work/shared/data" env -u TOVIK_ARTEFACTS "$elsewhere/clone/.ci/run"
+mkdir -p "$scratch/work/ci/run1"
+git clone -q "$origin" "$scratch/work/ci/run1/clone"
+git -C "$scratch/work/ci/run1/clone" remote remove origin
+expect "beside a folder above" "artefacts=$scratch/work/shared/data" env -u TOVIK_ARTEFACTS "$scratch/work/ci/run1/clone/.ci/run"
 exit "$failed"
