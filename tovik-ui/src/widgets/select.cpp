@@ -16,24 +16,6 @@ namespace {
 constexpr float ROW_HEIGHT = 28;
 constexpr std::size_t VISIBLE_ROWS = 8;
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 std::string lower_case(std::string_view text) {
@@ -42,7 +24,7 @@ std::string lower_case(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char32_t c = tovik_common::utf8::next_loose(text, pos);
-        append_utf8(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+        tovik_common::utf8::append(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
     }
     return out;
 }
