@@ -55,15 +55,12 @@ std::string key_caps_text(std::string_view binding) {
 
 namespace tabs {
 void apply(PageZoom zoom, tovik_page::strip::Paged& view, App& app) {
-    float factor = view.zoom();
-    if (zoom == PageZoom::Fit)
-        factor = 1;
-    else
-        factor = tovik_page::zoom::Zoom::step(factor, zoom == PageZoom::In);
-    view.set_zoom(factor);
-    if (auto scale = view.rendered_scale();
-        scale && *scale < tovik_page::zoom::Zoom::raster(factor))
-        view.redraw(app);
+    using tovik_page::strip::ZoomChange;
+    tovik_page::strip::change_zoom(view,
+                                   zoom == PageZoom::Fit  ? ZoomChange::Fit
+                                   : zoom == PageZoom::In ? ZoomChange::In
+                                                          : ZoomChange::Out,
+                                   app);
 }
 }  // namespace tabs
 

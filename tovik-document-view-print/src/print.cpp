@@ -5,7 +5,7 @@
 
 namespace tovik_document_view_print {
 
-void PrintView::redraw(tovik_ui::App& app) {
+void PrintView::redraw(std::size_t, tovik_ui::App& app) {
     if (rendered_) rendered_ = tovik_page::zoom::Zoom::raster(zoom_);
     app.notify(self_);
 }

@@ -27,8 +27,11 @@ class PrintView final : public tovik_ui::View, public tovik_page::strip::Paged {
 
     float zoom() const override { return zoom_; }
     void set_zoom(float factor) override { zoom_ = factor; }
+    std::optional<tovik_page::strip::PagePosition> page_position() const override {
+        return std::nullopt;
+    }
     std::optional<float> rendered_scale() const override { return rendered_; }
-    void redraw(tovik_ui::App& app) override;
+    void redraw(std::size_t page, tovik_ui::App& app) override;
     void find(tovik_ui::Window& window, tovik_ui::App& app) override;
     void set_renderer(tovik_page::Renderer renderer, tovik_ui::App& app) override;
     void release(tovik_ui::App& app) override;
