@@ -66,6 +66,21 @@ std::pair<fs::path, std::string> suggested_path(const tovik_document::Document& 
 
 namespace {
 
+// The set-up the tab's configuration asks for: its chosen template, and until
+// it has chosen one, "klassisch" or else the first built-in template.
+std::optional<PrintSetup> setup_of(const tovik_document_view_printtemplate::PrintConfig& config) {
+    const morvelpdf_pdf::theme::Theme* theme = nullptr;
+    if (const auto& id = config.template_id()) {
+        theme = morvelpdf_pdf::theme::theme(*id);
+    } else {
+        theme = morvelpdf_pdf::theme::theme("klassisch");
+        if (!theme && !tovik_print_core::setup::templates().empty())
+            theme = &tovik_print_core::setup::templates().front();
+    }
+    if (!theme) return std::nullopt;
+    return PrintSetup{theme, {}};
+}
+
 std::span<const std::uint8_t> bytes_of(const Pdf& pdf) { return {pdf->data(), pdf->size()}; }
 
 void drop(const std::shared_ptr<const tovik_ui::RenderImage>& image, App& app) {
@@ -185,9 +200,7 @@ std::optional<PrintView::Job> PrintView::job(App& app) {
         set_state(state::NoInvoice{}, app);
         return std::nullopt;
     }
-    std::optional<PrintSetup> setup;
-    if (const auto& id = config_->template_id())
-        if (const auto* theme = morvelpdf_pdf::theme::theme(*id)) setup = PrintSetup{theme, {}};
+    std::optional<PrintSetup> setup = setup_of(config_.get());
     if (!setup) {
         set_state(state::Failed{"No template chosen"}, app);
         return std::nullopt;
