@@ -945,3 +945,50 @@ TEST(Keys, CapsNameThisPlatformsModifiers) {
 }
 
 }  // namespace
+
+TEST_F(Shell, PageKeysActOnThePrintViewThenThePdfViewThenNothing) {
+    if (std::system("command -v gs >/dev/null 2>&1") != 0) GTEST_SKIP() << "gs is missing";
+    const fs::path ps = dir / "one.ps", pdf = dir / "one.pdf";
+    std::ofstream(ps)
+        << "%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (Rechnung) show "
+           "showpage\n";
+    ASSERT_EQ(std::system(("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile='" +
+                           pdf.string() + "' '" + ps.string() + "'")
+                              .c_str()),
+              0);
+    object->open_paths({pdf}, *window, app);
+    settle();
+    Tab& tab = object->tabs[0];
+    ASSERT_TRUE(layout::contains(tab.layout.columns, ViewKind::Original));
+    const bool typeset = layout::contains(tab.layout.columns, ViewKind::Typeset);
+    if (typeset) object->toggle_view(ViewKind::Typeset, app);
+    struct Step {
+        const char* keys;
+        float pdf_zoom;
+        float print_zoom;
+    };
+    // The original shown alone: the keys reach the PDF view.
+    for (const Step& s : {Step{"ctrl-=", 1.25f, 1}, Step{"ctrl-shift-=", 1.5f, 1},
+                          Step{"ctrl-+", 2, 1}, Step{"ctrl--", 1.5f, 1}, Step{"ctrl-0", 1, 1}}) {
+        EXPECT_TRUE(key(s.keys)) << s.keys;
+        EXPECT_EQ(tab.pdf->zoom(), s.pdf_zoom) << s.keys;
+        EXPECT_EQ(tab.print->zoom(), s.print_zoom) << s.keys;
+    }
+    EXPECT_TRUE(key("ctrl-f"));
+    EXPECT_TRUE(tab.pdf->find_open());
+    EXPECT_FALSE(tab.print->find_open());
+    // With the typeset preview shown too, the keys act on it.
+    object->toggle_view(ViewKind::Typeset, app);
+    ASSERT_TRUE(layout::contains(tab.layout.columns, ViewKind::Typeset));
+    EXPECT_TRUE(key("ctrl-="));
+    EXPECT_EQ(tab.print->zoom(), 1.25f);
+    EXPECT_EQ(tab.pdf->zoom(), 1.0f);
+    // Neither shown: nothing moves.
+    object->toggle_view(ViewKind::Typeset, app);
+    object->toggle_view(ViewKind::Original, app);
+    ASSERT_FALSE(layout::contains(tab.layout.columns, ViewKind::Original));
+    ASSERT_FALSE(layout::contains(tab.layout.columns, ViewKind::Typeset));
+    key("ctrl-=");
+    EXPECT_EQ(tab.print->zoom(), 1.25f);
+    EXPECT_EQ(tab.pdf->zoom(), 1.0f);
+}
