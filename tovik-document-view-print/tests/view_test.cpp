@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -347,6 +348,38 @@ TEST_F(Fixture, ZoomPageTurnsRendererAndRelease) {
     view->release(app);
     EXPECT_TRUE(std::holds_alternative<state::Loading>(view->state()));
     EXPECT_FALSE(window->has_image(image));
+}
+
+TEST_F(Fixture, FindTurnsToTheHitsPageAndClosingClearsIt) {
+    open("ubl-tc434-example2.xml");
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    // A text whose first hit lies on the second page.
+    std::string query;
+    for (const auto& line : view->search()->lines()) {
+        if (line.page != 1 || line.text.size() < 8) continue;
+        const std::string candidate = line.text.substr(0, 8);
+        const bool ascii = std::all_of(candidate.begin(), candidate.end(),
+                                       [](char c) { return c > ' ' && c < 127; });
+        const auto found = tovik_page::search::hits(candidate, view->search()->lines());
+        if (ascii && !found.empty() && found.front().page == 1) {
+            query = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(query.empty());
+    view->find(*window, app);
+    EXPECT_TRUE(view->searching());
+    frame();
+    for (char c : query) window->key_down({*tovik_ui::Keystroke::parse("a"), std::string(1, c)});
+    EXPECT_EQ(shown()->page, 0u);  // shown until the second page arrives
+    settle();
+    EXPECT_EQ(shown()->page, 1u);
+    EXPECT_FALSE(frame().find("search-counter")->all_text().empty());
+    window->key_down({*tovik_ui::Keystroke::parse("escape"), ""});
+    EXPECT_FALSE(view->searching());
+    EXPECT_TRUE(view->search()->search().hits.empty());
+    EXPECT_EQ(frame().find("search-bar"), nullptr);
 }
 
 TEST(TermOf, TheIdAfterTheLastSlashBeforeTheHash) {
