@@ -153,7 +153,16 @@ TEST_F(Fixture, DamagedPdfsShowTheRenderersMessage) {
         {"cut in half", good.substr(0, good.size() / 2)},
         {"no trailer", good.substr(0, good.rfind("trailer"))},
     };
-    for (const auto& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (have("qpdf")) {  // locked by a user password
+        const auto locked = scratch() / "locked.pdf";
+        int status = 0;
+        run(fmt::format("qpdf --encrypt secret owner 256 -- '{}' '{}'", fixture_path->string(),
+                        locked.string()),
+            status);
+        all.push_back({"locked", read_file(locked)});
+    }
+    for (const auto& c : all) {
         const auto path = scratch() / fmt::format("damaged-{}.pdf", c.name);
         write_file(path, c.bytes);
         view = {};
@@ -165,6 +174,7 @@ TEST_F(Fixture, DamagedPdfsShowTheRenderersMessage) {
             EXPECT_NE(text().find(failed->text), std::string::npos) << c.name;
         } else {
             EXPECT_NE(page(), nullptr) << c.name;
+            EXPECT_STRNE(c.name, "locked");
         }
     }
 }
