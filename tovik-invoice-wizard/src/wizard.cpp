@@ -164,6 +164,8 @@ tovik_ui::Entity<WizardView> WizardView::make(tovik_ui::Window& window, tovik_ui
                                     });
                             }));
     app.update(entity, [&](WizardView& view, tovik_ui::App& app) { view.build(window, app); });
+    // The wizard takes the keys (Escape) from the start.
+    window.focus(entity->focus);
     return entity;
 }
 
@@ -182,7 +184,7 @@ draft::Watcher WizardView::watcher(tovik_ui::Window&) const {
     };
 }
 
-std::span<const Extra> WizardView::extras_of(Spot spot) const {
+std::span<const Extra> WizardView::extras_for(Spot spot) const {
     if (spot.kind == Spot::Kind::Line) return LINE_EXTRAS;
     if (spot.index == LINES_SECTION) return LINE_EXTRAS;
     if (spot.index >= SECTIONS.size()) return {};
@@ -192,7 +194,7 @@ std::span<const Extra> WizardView::extras_of(Spot spot) const {
 std::vector<std::string_view> WizardView::hidden_terms(Spot spot) const {
     std::vector<std::string_view> out;
     const auto here = at(spot);
-    for (const Extra& e : extras_of(spot)) {
+    for (const Extra& e : extras_for(spot)) {
         if (e.kind != Extra::Kind::Term || is_asked_term(e.name)) continue;
         const bool shown =
             std::ranges::any_of(here, [&](const Filling* f) { return f->shows(e.name); });
@@ -389,7 +391,7 @@ std::optional<std::string> WizardView::label_of(Spot spot, const Extra& extra) c
 std::vector<PickerEntry> WizardView::offered(Spot spot, tovik_ui::App& app) const {
     std::vector<PickerEntry> out;
     const std::string query = tovik_ui::lower_case(search ? search->text() : std::string());
-    for (const Extra& e : extras_of(spot)) {
+    for (const Extra& e : extras_for(spot)) {
         if (asked_for(spot, e)) continue;
         auto label = label_of(spot, e);
         if (!label) continue;
@@ -446,7 +448,7 @@ void WizardView::take_first(tovik_ui::Window& window, tovik_ui::App& app) {
     const Spot spot = *picker;
     for (const auto& entry : offered(spot, app)) {
         if (entry.taken) continue;
-        for (const Extra& e : extras_of(spot)) {
+        for (const Extra& e : extras_for(spot)) {
             if (e.kind == entry.kind && e.name == entry.name) {
                 toggle_extra(spot, e, window, app);
                 return;

@@ -17,11 +17,14 @@ struct Blank final : tovik_ui::View {
     tovik_ui::Element render(tovik_ui::Window&, tovik_ui::App&) override { return tovik_ui::div(); }
 };
 
+// Edits are checked against the validation front, as in the program.
+inline void check_edits() {
+    static const bool installed = (tovik_validation_verify::install(), true);
+    (void)installed;
+}
+
 struct Headless {
-    Headless() {
-        static const bool installed = (tovik_validation_verify::install(), true);
-        (void)installed;
-    }
+    Headless() { check_edits(); }
     std::shared_ptr<tovik_ui::FakeClock> clock = std::make_shared<tovik_ui::FakeClock>();
     tovik_ui::App app{clock, std::make_shared<tovik_ui::Platform>(),
                       std::make_shared<tovik_ui::FakeTextSystem>()};

@@ -146,12 +146,18 @@ class WizardView final : public tovik_ui::View {
     // Rebuilds and reports the draft's text.
     void create(tovik_ui::App& app);
 
+    // The extras offered at a spot: a section's, or the line extras.
+    std::span<const Extra> extras_for(Spot spot) const;
+
     tovik_ui::Element render(tovik_ui::Window& window, tovik_ui::App& app) override;
     tovik_ui::Element render_section(std::size_t index, const WizardSection& section,
-                                     tovik_ui::App& app);
+                                     tovik_ui::Window& window, tovik_ui::App& app);
     tovik_ui::Element render_line(std::size_t index, const Line& line, std::size_t count,
-                                  tovik_ui::App& app);
-    tovik_ui::Element render_more(Spot spot, tovik_ui::App& app);
+                                  tovik_ui::Window& window, tovik_ui::App& app);
+    tovik_ui::Element render_more(Spot spot, tovik_ui::Window& window, tovik_ui::App& app);
+    // The picker's panel, moved `shift` px down by its animation.
+    tovik_ui::Element render_picker(Spot spot, float shift, tovik_ui::Window& window,
+                                    tovik_ui::App& app);
     tovik_ui::Element render_offer(Spot spot, const PickerEntry& entry, tovik_ui::App& app);
 
   private:
@@ -160,7 +166,6 @@ class WizardView final : public tovik_ui::View {
     std::vector<std::pair<draft::Meta, const Filling*>> collect(tovik_ui::App& app) const;
     draft::Watcher watcher(tovik_ui::Window& window) const;
     std::vector<std::string_view> hidden_terms(Spot spot) const;
-    std::span<const Extra> extras_of(Spot spot) const;
     tovik_ui::WeakEntity<WizardView> self_;
 };
 
