@@ -81,6 +81,7 @@ void add_refusals(Element& body, const Tokens& t, const std::vector<const Fillin
         body.child(div()
                        .with_id(fmt::format("refusal-{}", f->tool->name))
                        .flex_row()
+                       .shrink(0)
                        .gap(6)
                        .items(Align::Center)
                        .text_size(11)
@@ -98,9 +99,9 @@ void add_refusals(Element& body, const Tokens& t, const std::vector<const Fillin
 namespace render {
 
 Element grid(std::vector<Element> elements) {
-    auto rows = div().flex_col().gap(GAP).w(percent(100));
+    auto rows = div().flex_col().shrink(0).gap(GAP).w(percent(100));
     for (std::size_t at = 0; at < elements.size(); at += 3) {
-        auto row = div().flex_row().gap(GAP).w(percent(100));
+        auto row = div().flex_row().shrink(0).gap(GAP).w(percent(100));
         for (std::size_t i = at; i < at + 3; ++i) {
             if (i < elements.size())
                 row.child(std::move(elements[i]));
@@ -135,14 +136,15 @@ Element render_field(const Tokens& t, const draft::Filling& filling, const draft
         [&](const auto& c) {
             using C = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<C, draft::Editor::Date>)
-                col.child(tovik_ui::date_picker(c.picker, window, app));
+                col.child(div().flex_col().fixed().child(tovik_ui::date_picker(c.picker, window, app)));
             else if constexpr (std::is_same_v<C, draft::Editor::Code>)
-                col.child(tovik_ui::select(c.select, window, app));
+                col.child(div().flex_col().fixed().child(tovik_ui::select(c.select, window, app)));
             else
-                col.child(tovik_ui::text_input(c.input, window, app));
+                col.child(div().flex_col().fixed().child(tovik_ui::text_input(c.input, window, app)));
         },
         editor.control());
     col.child(div()
+                  .fixed()
                   .h(px(SMALL_ROW))
                   .text_size(11)
                   .text_colour(t.warning)
@@ -190,7 +192,7 @@ Element WizardView::render(Window& window, App& app) {
     });
 
     const auto column = [] {
-        return div().flex_col().w(percent(100)).max_w(px(WIDTH)).padding(Edges::xy(16, 0));
+        return div().flex_col().fixed().w(percent(100)).max_w(px(WIDTH)).padding(Edges::xy(16, 0));
     };
     root.child(column()
                    .padding(Edges{16, 16, 8, 16})
@@ -292,17 +294,20 @@ Element WizardView::render_section(std::size_t index, const WizardSection& secti
                                    App& app) {
     const Tokens t = Tokens::current(app);
     const Spot spot = Spot::section(index);
+    // Cards keep their height in the scrolling column.
     auto card = div()
                     .with_id(fmt::format("section-{}", index))
                     .flex_col()
+                    .shrink(0)
                     .gap(GAP)
                     .w(percent(100))
                     .max_w(px(WIDTH))
                     .padding(Edges::all(16))
                     .rounded(10)
-                    .bg(t.surface[2])
+                    .bg(t.surface[1])
                     .border(Edges::all(1), t.line[2]);
-    auto header = div().flex_row().items(Align::Center).justify(Justify::SpaceBetween);
+    auto header =
+        div().flex_row().fixed().items(Align::Center).justify(Justify::SpaceBetween);
     header.child(div().text_size(15).child(section.title ? *section.title : "Lines"));
     if (section.title) header.child(render_more(spot, window, app));
     card.child(std::move(header));
@@ -340,12 +345,13 @@ Element WizardView::render_line(std::size_t index, const Line& line, std::size_t
     auto card = div()
                     .with_id(fmt::format("line-{}", index))
                     .flex_col()
+                    .shrink(0)
                     .gap(8)
                     .padding(Edges::all(12))
                     .rounded(10)
                     .bg(t.surface[2]);
-    card.bg(t.surface.at(2));
-    auto header = div().flex_row().items(Align::Center).justify(Justify::SpaceBetween);
+    auto header =
+        div().flex_row().fixed().items(Align::Center).justify(Justify::SpaceBetween);
     header.child(tovik_gui_next::parts::text::label(t, fmt::format("Line {}", index + 1)));
     header.child(
         div()

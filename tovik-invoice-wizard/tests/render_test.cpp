@@ -120,6 +120,19 @@ TEST_F(Drawn, FieldsAreLaidOutThreeToARowWithEmptyCellsFillingTheLast) {
               (std::vector<std::pair<std::size_t, std::size_t>>{{3, 3}, {2, 3}}));
 }
 
+TEST_F(Drawn, CardsKeepTheirHeightWhenTheSectionsOverflowTheWindow) {
+    window->resize({1100, 760});
+    fill(Spot::section(1), "BT-31", "123");  // a notice above the sections
+    const auto control_height = [&](std::string_view id) {
+        const auto* e = find(id);
+        return e ? e->children.at(1).bounds.size.height : -1.0f;
+    };
+    const float first = control_height("field-BT-1");
+    EXPECT_GT(first, 0);
+    for (const char* id : {"field-BT-27", "field-BT-153", "field-BT-152", "field-BT-84"})
+        EXPECT_EQ(control_height(id), first) << id;
+}
+
 TEST_F(Drawn, LinesAreAddedAndRemovedWithTheirButtons) {
     fill(Spot::line(0), "BT-153", "Chair");
     click("drop-line-0");  // the only line: disabled
