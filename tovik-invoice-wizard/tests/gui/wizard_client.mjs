@@ -36,7 +36,9 @@ if (command === "read") {
 } else if (command === "validate") {
   const report = await text("validate_file", { path: subject });
   console.log(report);
-  assert.doesNotMatch(report, /error|invalid|not valid/i, report);
+  assert.match(report, /^Valid\./m, report);
+  assert.match(report, /^XSD: passed/m, report);
+  assert.match(report, /^Schematron \(en16931-ubl\): passed/m, report);
 } else if (command === "listed") {
   console.log(await listedAs(subject));
 }

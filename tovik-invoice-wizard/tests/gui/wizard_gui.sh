@@ -81,9 +81,11 @@ for mode in light dark; do
   client read "R-2026-001" "$work/created.xml"
   # Xerces-C against the UBL 2.1 schema.
   sed -i "0,/<Invoice /s##<Invoice xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2 $schemas/ubl-2.1-invoice/maindoc/UBL-Invoice-2.1.xsd\" #" "$work/created.xml"
-  verdict="$(SAX2Count -v=always -n -s -f "$work/created.xml" 2>&1 || true)"
+  verdict="$(SAX2Count -v=always -f "$work/created.xml" 2>&1 || true)"
   echo "$verdict"
-  if grep -qi "error" <<<"$verdict"; then echo "SAX2Count finds the new invoice invalid"; exit 1; fi
+  if grep -qi "error" <<<"$verdict" || ! grep -q " elems" <<<"$verdict"; then
+    echo "SAX2Count finds the new invoice invalid"; exit 1
+  fi
   grep -q "R-2026-001" "$work/created.xml"
 
   # Save As under a name of our own, then the validation front on the file.
