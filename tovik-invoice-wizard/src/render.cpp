@@ -136,11 +136,13 @@ Element render_field(const Tokens& t, const draft::Filling& filling, const draft
         [&](const auto& c) {
             using C = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<C, draft::Editor::Date>)
-                col.child(div().flex_col().fixed().child(tovik_ui::date_picker(c.picker, window, app)));
+                col.child(
+                    div().flex_col().fixed().child(tovik_ui::date_picker(c.picker, window, app)));
             else if constexpr (std::is_same_v<C, draft::Editor::Code>)
                 col.child(div().flex_col().fixed().child(tovik_ui::select(c.select, window, app)));
             else
-                col.child(div().flex_col().fixed().child(tovik_ui::text_input(c.input, window, app)));
+                col.child(
+                    div().flex_col().fixed().child(tovik_ui::text_input(c.input, window, app)));
         },
         editor.control());
     col.child(div()
@@ -306,8 +308,7 @@ Element WizardView::render_section(std::size_t index, const WizardSection& secti
                     .rounded(10)
                     .bg(t.surface[1])
                     .border(Edges::all(1), t.line[2]);
-    auto header =
-        div().flex_row().fixed().items(Align::Center).justify(Justify::SpaceBetween);
+    auto header = div().flex_row().fixed().items(Align::Center).justify(Justify::SpaceBetween);
     header.child(div().text_size(15).child(section.title ? *section.title : "Lines"));
     if (section.title) header.child(render_more(spot, window, app));
     card.child(std::move(header));
@@ -350,8 +351,7 @@ Element WizardView::render_line(std::size_t index, const Line& line, std::size_t
                     .padding(Edges::all(12))
                     .rounded(10)
                     .bg(t.surface[2]);
-    auto header =
-        div().flex_row().fixed().items(Align::Center).justify(Justify::SpaceBetween);
+    auto header = div().flex_row().fixed().items(Align::Center).justify(Justify::SpaceBetween);
     header.child(tovik_gui_next::parts::text::label(t, fmt::format("Line {}", index + 1)));
     header.child(
         div()

@@ -12,6 +12,8 @@
 
 #include <tovik_ui/select.hpp>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 
@@ -98,6 +100,10 @@ const std::array<WizardSection, 5> SECTIONS = {{
 }};
 
 constexpr std::string_view ADD_LINE = "add_line";
+
+bool same(const draft::Meta& a, const draft::Meta& b) {
+    return a.tool() == b.tool() && a.to_arguments() == b.to_arguments();
+}
 
 bool is_asked_term(std::string_view term) { return std::ranges::find(ASKED, term) != ASKED.end(); }
 
@@ -278,8 +284,16 @@ void WizardView::rebuild(tovik_ui::App& app) {
         list.push_back(std::move(action));
         sources.push_back(from);
     }
-    history =
-        tovik_commands::history::History::replay(std::string(skeleton::ubl()), std::move(list));
+    // Actions apply to the text the one before produced and nothing else, so
+    // the stages of the unchanged leading actions stand as they are: only the
+    // actions from the first changed one on are applied again.
+    const auto& before = history.stages();
+    std::size_t kept = 0;
+    if (history.base() == skeleton::ubl())
+        while (kept < before.size() && kept < list.size() && same(before[kept].action, list[kept]))
+            ++kept;
+    while (history.stages().size() > kept) history.remove(history.stages().back().id);
+    for (std::size_t i = kept; i < list.size(); ++i) history.push(std::move(list[i]));
 
     // A refused action is shown beside the fields it came from.
     for (auto& list_of : fillings)

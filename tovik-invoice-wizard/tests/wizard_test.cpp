@@ -225,6 +225,48 @@ TEST(Wizard, TwoLinesALineAllowanceAndACreditTransferMakeAValidInvoiceInBothSynt
     EXPECT_EQ(created->xml, ubl);
 }
 
+TEST(Wizard, ARebuildGivesTheDraftOfAFreshReplayWhicheverValueChanged) {
+    Wizard w;
+    fill_parties(w);
+    fill_line(w, 0, "Beratung", "2", "100.00");
+    w.commit();
+    const auto fresh = [&] {
+        return tovik_commands::history::History::replay(std::string(skeleton::ubl()),
+                                                        w->actions(H().app));
+    };
+    const auto same_as_fresh = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const auto expected = fresh();
+        ASSERT_EQ(w->history.stages().size(), expected.stages().size());
+        for (std::size_t i = 0; i < expected.stages().size(); ++i) {
+            EXPECT_EQ(w->history.stages()[i].text, expected.stages()[i].text) << i;
+            EXPECT_EQ(w->history.stages()[i].result.has_value(),
+                      expected.stages()[i].result.has_value())
+                << i;
+        }
+        EXPECT_EQ(w->history.document(), expected.document());
+    };
+    same_as_fresh("all new");
+    w.fill(Spot::section(4), "BT-84", "DE02120300000000202051");  // the last action
+    w.commit();
+    same_as_fresh("payment");
+    w.fill(Spot::section(0), "BT-1", "R-2026-018");  // the first action
+    w.commit();
+    same_as_fresh("number");
+    w.fill(Spot::section(1), "BT-31", "123");  // refused now
+    w.commit();
+    same_as_fresh("refused");
+    w.fill(Spot::line(0), "BT-153", "");  // the line goes, the placeholder comes back
+    w.fill(Spot::line(0), "BT-129", "");
+    w.fill(Spot::line(0), "BT-130", "");
+    w.fill(Spot::line(0), "BT-146", "");
+    w.fill(Spot::line(0), "BT-151", "");
+    w.fill(Spot::line(0), "BT-152", "");
+    w.commit();
+    same_as_fresh("fewer actions");
+    EXPECT_EQ(w->line_count, 1u);
+}
+
 TEST(Wizard, ARefusedActionStaysInTheHistoryAndIsShownAtItsFilling) {
     Wizard w;
     w.fill(Spot::section(0), "BT-1", "R-1");
