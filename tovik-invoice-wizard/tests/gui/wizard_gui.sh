@@ -14,7 +14,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$out"
 width=1100 height=1900
 
-ids=(section-0 section-1 section-2 section-3 section-4 wizard-create
+ids=(section-0 section-1 section-2 section-3 section-4 wizard-create more-section-1
      field-BT-1 field-BT-2 field-BT-9 field-BT-27 field-BT-31 field-BT-44
      field-BT-153 field-BT-129 field-BT-130 field-BT-146 field-BT-151 field-BT-152 field-BT-84)
 declare -A at
@@ -54,6 +54,12 @@ for mode in light dark; do
 
   xdotool key --clearmodifiers ctrl+n
   shot wizard-empty 1
+  # The Seller's picker of extras, closed again with Escape.
+  press more-section-1
+  xdotool type --delay 20 "address"
+  shot picker 0.5
+  xdotool key Escape
+  sleep 0.5
   type_in field-BT-1 "R-2026-001"
   pick_day field-BT-2
   pick_day field-BT-9
