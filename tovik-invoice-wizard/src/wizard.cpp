@@ -175,7 +175,7 @@ tovik_ui::Entity<WizardView> WizardView::make(tovik_ui::Window& window, tovik_ui
     return entity;
 }
 
-draft::Watcher WizardView::watcher(tovik_ui::Window&) const {
+draft::Watcher WizardView::watcher() const {
     // The reaction runs as a task of its own: an editor's event can arrive
     // while the wizard is being changed (a blur when a new field takes the
     // focus).
@@ -222,7 +222,7 @@ void WizardView::build(tovik_ui::Window& window, tovik_ui::App& app) {
         for (std::string_view name : SECTIONS[s].tools) {
             const Tool* t = tool::find(name);
             if (t == nullptr) tovik_common::fatal("the command is there");
-            made[s].push_back(Filling::make(*t, 0, hidden, watcher(window), window, app));
+            made[s].push_back(Filling::make(*t, 0, hidden, watcher(), window, app));
         }
     }
     for (auto& list : made)
@@ -236,7 +236,7 @@ void WizardView::build(tovik_ui::Window& window, tovik_ui::App& app) {
 Line WizardView::new_line(std::uint64_t number, tovik_ui::Window& window, tovik_ui::App& app) {
     const Tool& t = add_line_tool();
     const auto hidden = hidden_terms(Spot::line(lines.size()));
-    return Line{Filling::make(t, number, hidden, watcher(window), window, app), {}};
+    return Line{Filling::make(t, number, hidden, watcher(), window, app), {}};
 }
 
 // --- the draft
@@ -510,7 +510,7 @@ void WizardView::toggle_extra(Spot spot, const Extra& extra, tovik_ui::Window& w
         if (spot.kind == Spot::Kind::Line && spot.index >= lines.size()) return;
         if (spot.kind == Spot::Kind::Section && spot.index >= fillings.size()) return;
         const std::uint64_t number = spot.kind == Spot::Kind::Line ? spot.index + 1 : 0;
-        auto made = Filling::make(*t, number, hidden_terms(spot), watcher(window), window, app);
+        auto made = Filling::make(*t, number, hidden_terms(spot), watcher(), window, app);
         if (spot.kind == Spot::Kind::Line)
             lines[spot.index].extras.push_back(std::move(made));
         else

@@ -164,7 +164,7 @@ class WizardView final : public tovik_ui::View {
     // The actions with the filling each comes from (none for the removal of
     // the placeholder line).
     std::vector<std::pair<draft::Meta, const Filling*>> collect(tovik_ui::App& app) const;
-    draft::Watcher watcher(tovik_ui::Window& window) const;
+    draft::Watcher watcher() const;
     std::vector<std::string_view> hidden_terms(Spot spot) const;
     tovik_ui::WeakEntity<WizardView> self_;
 };
