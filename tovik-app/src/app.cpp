@@ -262,7 +262,6 @@ void TovikApp::set_renderer(tovik_page::Renderer r, App& app) {
         for (Tab& tab : tabs) {
             tab.pdf->set_renderer(r, app);
             tab.print->set_renderer(r, app);
-            tab.print_template->set_renderer(r);
         }
     }
     redraw(app);
