@@ -89,13 +89,13 @@ Element PrintTemplateView::render(Window& window, App& app) {
     // width before the first).
     float width = scroll_.viewport_bounds().size.width;
     if (width <= 0) width = window.size().width;
-    const std::size_t per_row = render::tiles_per_row(width - 24);
+    const std::size_t per_row = render::tiles_per_row(width);
     auto tiles = div()
                      .with_id("templates")
                      .flex_col()
                      .flexible()
                      .gap(render::TILE_GAP)
-                     .padding(tovik_ui::Edges{4, 12, 12, 12})
+                     .padding(tovik_ui::Edges{4, 8, 8, 8})
                      .track_scroll(scroll_);
     const auto list = config_->templates();
     for (std::size_t start = 0; start < list.size(); start += per_row) {

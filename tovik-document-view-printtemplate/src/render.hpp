@@ -14,7 +14,7 @@ namespace tovik_document_view_printtemplate::render {
 // proportions), and the gap between tiles.
 inline constexpr float TILE_WIDTH = 128;
 inline constexpr float THUMB_HEIGHT = 181;
-inline constexpr float TILE_GAP = 12;
+inline constexpr float TILE_GAP = 8;
 
 // The colour square of a colour field: filled with the colour its value (or,
 // without one, its default) names in hex, trimmed; unfilled for other text.
