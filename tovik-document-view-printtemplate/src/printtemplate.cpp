@@ -173,36 +173,37 @@ void PrintTemplateView::refresh(std::vector<Candidate> candidates,
     const std::uint64_t generation = ++task_.generation;
     task_.running = true;
     auto weak = self_;
-    auto shared = std::make_shared<std::vector<Candidate>>(std::move(candidates));
-    task_.timer = app.after(preview::DELAY, [weak, generation, shared, text](App& app) {
+    auto run = std::make_shared<Run>(Run{std::move(candidates), std::move(text)});
+    task_.timer = app.after(preview::DELAY, [weak, generation, run](App& app) {
         auto self = weak.upgrade();
         if (!self || (*self)->task_.generation != generation) return;
         (*self)->task_.timer.reset();
-        (*self)->make_next(generation, shared, 0, text, app);
+        // The chosen template's preview comes first and alone; the rest
+        // follow a few at a time.
+        (*self)->start_job(generation, run, app);
     });
 }
 
-void PrintTemplateView::make_next(std::uint64_t generation,
-                                  std::shared_ptr<std::vector<Candidate>> candidates,
-                                  std::size_t index, std::shared_ptr<const std::string> text,
-                                  App& app) {
-    if (index >= candidates->size()) {
-        task_.running = false;
-        return;
-    }
+void PrintTemplateView::start_job(std::uint64_t generation, std::shared_ptr<Run> run, App& app) {
+    const std::size_t index = run->next++;
+    ++run->in_flight;
     using Image = std::shared_ptr<const tovik_ui::RenderImage>;
     auto weak = self_;
     app.background<Image>(
-        [typesetter = typesetter_, text, setup = (*candidates)[index].setup,
+        [typesetter = typesetter_, text = run->text, setup = run->candidates[index].setup,
          native = native_]() -> Image { return typesetter(*text, setup, native); },
-        [weak, generation, candidates, index, text](Image image, App& app) {
+        [weak, generation, run, index](Image image, App& app) {
+            --run->in_flight;
             auto self = weak.upgrade();
             // A replaced task's result is dropped, and so is one whose view is
             // gone; the image then was never shown.
             if (!self || (*self)->task_.generation != generation) return;
-            const auto& made = (*candidates)[index];
-            (*self)->keep(*made.theme, preview::Preview{text, made.setup, std::move(image)}, app);
-            (*self)->make_next(generation, candidates, index + 1, text, app);
+            auto& view = self->get();
+            const auto& made = run->candidates[index];
+            view.keep(*made.theme, preview::Preview{run->text, made.setup, std::move(image)}, app);
+            while (run->next < run->candidates.size() && run->in_flight < preview::JOBS)
+                view.start_job(generation, run, app);
+            if (run->in_flight == 0) view.task_.running = false;
         });
 }
 

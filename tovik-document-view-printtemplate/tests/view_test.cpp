@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -144,6 +146,14 @@ struct Fixture {
 };
 
 const std::vector<std::string> ALL = {"klassisch", "a", "bad", "switches"};
+
+// The chosen template's preview was made first; the others after it, in any
+// order (they are made side by side).
+std::vector<std::string> first_then_rest(std::vector<std::string> ids) {
+    if (!ids.empty()) std::sort(ids.begin() + 1, ids.end());
+    return ids;
+}
+const std::vector<std::string> ALL_MADE = {"klassisch", "a", "bad", "switches"};
 
 // ---- editors ---------------------------------------------------------------
 
@@ -290,7 +300,7 @@ TEST(TemplatePreviews, AreMadeOnceTheDelayPassedChosenTemplateFirst) {
     f.pass(1199ms);
     EXPECT_TRUE(f.made().empty());
     f.pass(1ms);
-    EXPECT_EQ(f.made(), ALL);
+    EXPECT_EQ(first_then_rest(f.made()), ALL_MADE);
     EXPECT_EQ(f.view->previews().size(), 4u);
     EXPECT_FALSE(f.view->refreshing());
     // Drawing again makes nothing new.
@@ -321,7 +331,7 @@ TEST(TemplatePreviews, TypingMakesOnlyTheChosenTemplatesPreview1200msAfterTheLas
     EXPECT_EQ(f.jobs[0].values, (std::map<std::string, std::string>{{"accent", "#f0"}}));
 }
 
-TEST(TemplatePreviews, AnEditedTextRemakesEveryPreviewChosenFirstThenInListOrder) {
+TEST(TemplatePreviews, AnEditedTextRemakesEveryPreviewChosenFirst) {
     Fixture f;
     f.pass(1200ms);
     f.made();
@@ -335,7 +345,8 @@ TEST(TemplatePreviews, AnEditedTextRemakesEveryPreviewChosenFirstThenInListOrder
         ids.push_back(j.id);
         EXPECT_EQ(j.text, "<Invoice>2</Invoice>");
     }
-    EXPECT_EQ(ids, (std::vector<std::string>{"switches", "klassisch", "a", "bad"}));
+    EXPECT_EQ(first_then_rest(ids),
+              (std::vector<std::string>{"switches", "a", "bad", "klassisch"}));
 }
 
 TEST(TemplatePreviews, NothingIsTypesetBeforeTheDocumentIsLoadedOrWhileItIsEmpty) {
@@ -359,7 +370,37 @@ TEST(TemplatePreviews, NothingIsTypesetBeforeTheDocumentIsLoadedOrWhileItIsEmpty
     f.frame();
     EXPECT_TRUE(f.view->has_text());
     f.pass(1200ms);
-    EXPECT_EQ(f.made(), ALL);
+    EXPECT_EQ(first_then_rest(f.made()), ALL_MADE);
+}
+
+TEST(TemplatePreviews, TheChosenIsMadeAloneThenTheOthersAFewAtATime) {
+    std::vector<Theme> many;
+    for (const char* id : {"klassisch", "t1", "t2", "t3", "t4", "t5", "t6", "t7"})
+        many.push_back(theme(id));
+    Fixture f("<Invoice/>", many);
+    std::mutex mutex;
+    std::vector<std::pair<std::string, int>> started;  // id, jobs running with it
+    int running = 0;
+    int most = 0;
+    f.view->set_typesetter([&](const std::string&, const tovik_print_core::setup::PrintSetup& setup,
+                               bool) -> std::shared_ptr<const tovik_ui::RenderImage> {
+        {
+            std::lock_guard lock(mutex);
+            started.emplace_back(std::string(setup.template_->id), ++running);
+            most = std::max(most, running);
+        }
+        std::this_thread::sleep_for(20ms);
+        std::lock_guard lock(mutex);
+        --running;
+        return nullptr;
+    });
+    f.pass(1200ms);
+    ASSERT_EQ(started.size(), many.size());
+    EXPECT_EQ(started[0], (std::pair<std::string, int>{"klassisch", 1}));
+    EXPECT_GT(most, 1);
+    EXPECT_LE(most, static_cast<int>(tovik_document_view_printtemplate::preview::JOBS));
+    EXPECT_EQ(f.view->previews().size(), many.size());
+    EXPECT_FALSE(f.view->refreshing());
 }
 
 TEST(TemplatePreviews, AFailedPreviewShowsTheWarningAndIsTriedAgainOnlyAfterAChange) {

@@ -2,9 +2,9 @@
 
 // Template previews: the document's first page set in one template with the
 // field values the configuration holds for it, as a picture for the template's
-// tile. They are made in the background 1.2 s after the last change, one after
-// the other, and kept per template until the text or that template's set-up
-// changes.
+// tile. They are made in the background 1.2 s after the last change, the
+// chosen template's first, and kept per template until the text or that
+// template's set-up changes.
 
 #include <tovik_print_core/setup.hpp>
 
@@ -19,6 +19,10 @@ namespace tovik_document_view_printtemplate::preview {
 
 // Quiet time after the last change before previews are made.
 inline constexpr tovik_ui::Duration DELAY = std::chrono::milliseconds{1200};
+// How many previews are made at the same time after the chosen template's:
+// typesetting takes one at a time, and the rest of each (reading the invoice,
+// the page's picture) runs beside it.
+inline constexpr std::size_t JOBS = 4;
 // Pixels per PDF point of a preview: about 268 by 379 pixels for an A4 page.
 inline constexpr float SCALE = 0.45f;
 

@@ -89,8 +89,15 @@ class PrintTemplateView final : public tovik_ui::View {
     void check(tovik_ui::App& app);
     void refresh(std::vector<Candidate> candidates, std::shared_ptr<const std::string> text,
                  tovik_ui::App& app);
-    void make_next(std::uint64_t generation, std::shared_ptr<std::vector<Candidate>> candidates,
-                   std::size_t index, std::shared_ptr<const std::string> text, tovik_ui::App& app);
+    // One refresh under way: its previews to make, the text they are made
+    // from, the next to start and how many are being made.
+    struct Run {
+        std::vector<Candidate> candidates;
+        std::shared_ptr<const std::string> text;
+        std::size_t next = 0;
+        std::size_t in_flight = 0;
+    };
+    void start_job(std::uint64_t generation, std::shared_ptr<Run> run, tovik_ui::App& app);
     void keep(const Theme& theme, preview::Preview preview, tovik_ui::App& app);
     void redraw(tovik_ui::App& app) const;
     // What the tiles go by: whether there is text to preview, as the pending
