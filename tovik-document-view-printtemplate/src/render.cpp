@@ -85,11 +85,9 @@ Element PrintTemplateView::render(Window& window, App& app) {
                       .text_colour(t.text[0])
                       .child(tovik_gui_next::parts::section::section(t, "Templates"));
 
-    // Tiles in rows as wide as the region was at the last layout (the window's
-    // width before the first).
-    float width = scroll_.viewport_bounds().size.width;
-    if (width <= 0) width = window.size().width;
-    const std::size_t per_row = render::tiles_per_row(width);
+    // Tiles in rows as wide as the region was at the last layout (one a row
+    // before the first, which always fits).
+    const std::size_t per_row = render::tiles_per_row(scroll_.viewport_bounds().size.width);
     auto tiles = div()
                      .with_id("templates")
                      .flex_col()

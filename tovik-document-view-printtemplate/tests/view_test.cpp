@@ -464,6 +464,20 @@ TEST(TemplateView, WithoutTemplatesOnlyTheEmptyStateIsShown) {
     EXPECT_TRUE(f.made().empty());
 }
 
+TEST(TemplateView, TilesFillRowsAsWideAsTheRegion) {
+    Fixture f;
+    f.frame();
+    EXPECT_EQ(f.find("templates")->children.size(), 1u);  // 900 pixels: all four in a row
+    f.window->resize({300, 700});
+    f.frame();
+    f.frame();  // the rows follow the width of the last layout
+    const auto& rows = f.find("templates")->children;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].children.size(), 2u);
+    EXPECT_EQ(rows[0].children[0].id, "template-klassisch");
+    EXPECT_EQ(rows[1].children[1].id, "template-switches");
+}
+
 TEST(TemplateView, AClickOnATileChoosesItsTemplate) {
     Fixture f;
     f.click("template-a");
