@@ -274,9 +274,18 @@ TEST(TemplateInputs, APickedImageBecomesTheValueAndANonImageIsRefusedClearly) {
         f.pass(0ms);
     };
 
+    f.pass(1200ms);
+    f.made();
     pick({png});
     EXPECT_EQ(f.view->input("logo")->state->text(), png.string());
     EXPECT_EQ(f.config->value("logo"), png.string());
+    // The next preview is made with it.
+    f.pass(1200ms);
+    {
+        std::lock_guard lock(f.mutex);
+        ASSERT_EQ(f.jobs.size(), 1u);
+        EXPECT_EQ(f.jobs[0].values.at("logo"), png.string());
+    }
 
     pick({txt});
     EXPECT_EQ(f.config->value("logo"), png.string());
