@@ -162,15 +162,29 @@ void PrintTemplateView::check(App& app) {
     }
     std::ranges::stable_partition(
         candidates, [chosen](const Candidate& c) { return c.theme->id == chosen->id; });
-    if (!candidates.empty()) refresh(std::move(candidates), text_, app);
+    if (!candidates.empty()) {
+        refresh(std::move(candidates), text_, app);
+        return;
+    }
+    // Every preview matches what is typed now: a task still under way was
+    // started for something typed since and undone, and would put back a
+    // preview of it.
+    cancel(app);
+}
+
+void PrintTemplateView::cancel(App& app) {
+    if (task_.timer) app.cancel(*task_.timer);
+    task_.timer.reset();
+    ++task_.generation;
+    task_.running = false;
 }
 
 void PrintTemplateView::refresh(std::vector<Candidate> candidates,
                                 std::shared_ptr<const std::string> text, App& app) {
     // Replacing the task cancels the one before: its timer if it still
     // waits, its results if it is making previews.
-    if (task_.timer) app.cancel(*task_.timer);
-    const std::uint64_t generation = ++task_.generation;
+    cancel(app);
+    const std::uint64_t generation = task_.generation;
     task_.running = true;
     auto weak = self_;
     auto run = std::make_shared<Run>(Run{std::move(candidates), std::move(text)});

@@ -342,6 +342,24 @@ TEST(TemplatePreviews, TypingMakesOnlyTheChosenTemplatesPreview1200msAfterTheLas
     EXPECT_EQ(f.jobs[0].values, (std::map<std::string, std::string>{{"accent", "#f0"}}));
 }
 
+TEST(TemplatePreviews, ATypedChangeUndoneWithinTheDelayMakesNothing) {
+    Fixture f;
+    f.pass(1200ms);
+    f.made();
+    f.type("note", "x");
+    f.frame();
+    f.pass(600ms);
+    tovik_ui::TextInput::edit(f.app, f.view->input("note")->state, [&](tovik_ui::EditBuffer& b) {
+        b.delete_backward(f.app.text_system(), f.app.now());
+    });
+    f.frame();
+    EXPECT_EQ(f.config->value("note"), "");
+    f.pass(2s);
+    EXPECT_TRUE(f.made().empty());
+    EXPECT_FALSE(f.view->refreshing());
+    EXPECT_TRUE(f.view->previews().at("klassisch").setup.values.empty());
+}
+
 TEST(TemplatePreviews, AnEditedTextRemakesEveryPreviewChosenFirst) {
     Fixture f;
     f.pass(1200ms);

@@ -97,6 +97,9 @@ class PrintTemplateView final : public tovik_ui::View {
         std::size_t next = 0;
         std::size_t in_flight = 0;
     };
+    // Drops the pending preview work: its timer, and the results of jobs
+    // already running.
+    void cancel(tovik_ui::App& app);
     void start_job(std::uint64_t generation, std::shared_ptr<Run> run, tovik_ui::App& app);
     void keep(const Theme& theme, preview::Preview preview, tovik_ui::App& app);
     void redraw(tovik_ui::App& app) const;
