@@ -16,8 +16,13 @@ ribbon="328 384"     # second row, left
 ribbon_preview="124x177+266+296"
 band_colour="408 601"
 
+# The thumbnails of the first two rows.
+thumbnails=("120x170+268+92" "120x170+404+92" "120x170+268+298" "120x170+404+298")
+
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = "0" ]; }
 crop() { convert "$1" -crop "$2" +repage "$3"; }
+# A thumbnail shows a page, not the plain fill of a pending tile.
+drawn() { [ "$(convert "$1" -crop "$2" +repage -format %k info:)" -gt 20 ]; }
 
 for mode in light dark; do
   work="$(mktemp -d)"
@@ -48,6 +53,16 @@ for mode in light dark; do
   xdotool key --clearmodifiers ctrl+6
   sleep 0.5
   xdotool key --clearmodifiers ctrl+j
+  # The pending tiles breathe through the same shades twice a period, so the
+  # pictures are compared only once the first previews are drawn.
+  for _ in $(seq 1 60); do
+    sleep 0.5
+    shot "$work/first.png"
+    all=yes
+    for t in "${thumbnails[@]}"; do drawn "$work/first.png" "$t" || all=""; done
+    [ -n "$all" ] && break
+  done
+  [ -n "$all" ] || { echo "the previews were not drawn"; exit 1; }
   settle templates
   xdotool mousemove $merchant click 1
   sleep 0.5
