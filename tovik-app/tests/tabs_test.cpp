@@ -907,13 +907,17 @@ TEST_F(Shell, AFailedReadShowsWhyAndOffersOnlyValidation) {
         EXPECT_NE(failure->all_text().find(c.reason), std::string::npos)
             << c.name << ": " << failure->all_text();
     }
-    // A truncated XML: the parser's message names where the text broke off.
+    // A truncated XML fails the well-formedness step: the verdict counts its
+    // errors and the finding shown names the line where the text broke off.
     object->open_paths({truncated}, *window, app);
     settle();
     const Tab& tab = *object->active_tab();
-    EXPECT_EQ(tab.report->state(), tovik_document_view_report::Check::Failed);
-    EXPECT_NE(tab.report->outcome().reason.find("line"), std::string::npos)
-        << tab.report->outcome().reason;
+    EXPECT_EQ(tab.report->state(), tovik_document_view_report::Check::Invalid);
+    EXPECT_NE(tab.report->verdict().find("(XSD)"), std::string::npos) << tab.report->verdict();
+    EXPECT_NE(tab.report->verdict().find("error"), std::string::npos) << tab.report->verdict();
+    const tovik_ui::Element* where = frame().find("location");
+    ASSERT_NE(where, nullptr);
+    EXPECT_NE(where->all_text().find("line"), std::string::npos) << where->all_text();
     fs::permissions(locked, fs::perms::owner_all);
 }
 
