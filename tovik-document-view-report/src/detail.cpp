@@ -243,7 +243,7 @@ Element render_finding_detail(const Tokens& t, const ValidatorReport& step, cons
     if (auto buttons = fixes(finding, cx); !buttons.empty())
         body.child(wrapping_row(std::move(buttons)).with_id("fixes"));
     if (e.source == tovik_validation::explain::Explanation::Source::Ours)
-        body.child(quoted(t, tovik_validation::explain::original(finding)));
+        body.child(quoted(t, tovik_validation::explain::original(finding)).with_id("quoted"));
     if (auto where = tovik_validation::place::place(finding))
         body.child(mono(t, *where).with_id("location"));
     return pane(div()

@@ -213,9 +213,10 @@ std::vector<Element> ReportView::render_step(const ValidatorReport& step, App& a
         const std::size_t rest = step.findings.size() - count;
         out.push_back(
             div()
+                .with_id(fmt::format("more-{}", key))
                 .padding({0, 0, 0, 20})
                 .child(parts::row::Row::make(
-                           fmt::format("more-{}", key),
+                           fmt::format("more-row-{}", key),
                            fmt::format("Show {} more of {}", std::min(rest, SHOWN_FINDINGS), rest))
                            .icon(Icon::ChevronDown)
                            .on_click(on_view(
