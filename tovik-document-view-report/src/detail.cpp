@@ -206,11 +206,14 @@ Element signpost(const Tokens& t, std::string_view heading_text, Hsla colour,
         .child(div().padding({0, 8, 0, 8}).child(text_line(text, 10, t.text[2])));
 }
 
+// Its content keeps its natural height: the pane scrolls.
 Element pane(Element content) {
-    return div().flex_col().size(percent(100)).child(std::move(content));
+    return div().flex_col().size(percent(100)).child(std::move(content).fixed());
 }
 
-Element column() { return div().flex_col().w(percent(100)).gap(8).padding(Edges::all(8)); }
+Element column() {
+    return div().flex_col().fixed().w(percent(100)).gap(8).padding(Edges::all(8));
+}
 
 Element quoted(const Tokens& t, std::string_view text) {
     return section(t, "Above is our reading. The binding wording is the rule's own:",
@@ -306,6 +309,7 @@ Element render_step_detail(const Tokens& t, const ValidatorReport& step) {
     }
     return div()
         .flex_col()
+        .fixed()
         .w(percent(100))
         .child(div()
                    .flex_col()
