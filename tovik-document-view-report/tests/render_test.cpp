@@ -300,6 +300,31 @@ TEST_F(Drawn, TheCountLineTakesTheColourOfTheWorstFindingAndLongStepsShowMore) {
     EXPECT_EQ(rows().size(), 1u + 450u);
 }
 
+TEST_F(Drawn, DraggingTheSplitKeepsTheDetailWidthForLaterReports) {
+    open_text(fixture::wrong_total());
+    EXPECT_EQ(view->detail_width(), 400);
+    h.frame();
+    const auto* gap = h.frame().find("report-gap-0");
+    ASSERT_NE(gap, nullptr);
+    const tovik_ui::Point from{gap->bounds.origin.x + gap->bounds.size.width / 2,
+                               gap->bounds.origin.y + 50};
+    auto& w = *h.window_for_view;
+    w.mouse_down(from);
+    w.mouse_move({from.x + 5, from.y});
+    w.mouse_move({from.x + 100, from.y});
+    w.mouse_up({from.x + 100, from.y});
+    EXPECT_FLOAT_EQ(view->detail_width(), 300);
+    // A later report keeps the width.
+    tovik_document::Document::set_xml(doc, app, fixture::sample("ubl-tc434-example1.xml"), 9);
+    app.advance(500ms);
+    h.settle();
+    EXPECT_EQ(view->verdict(), "Fully validated (XSD, Schematron)");
+    EXPECT_FLOAT_EQ(view->detail_width(), 300);
+    const auto* detail = h.frame().find("detail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_NEAR(detail->bounds.size.width, 300, 8);
+}
+
 TEST_F(Drawn, TheCardConfirmsAFixThatTheCommandsViewCarriesOut) {
     open_text(fixture::wrong_total());
     auto commands = tovik_document_view_commands::CommandsView::make(doc, checker, app);
