@@ -207,14 +207,18 @@ std::vector<Element> ReportView::render_step(const ValidatorReport& step, App& a
             trailing.child(parts::chip::Chip::make(*f.rule_id).into_element());
             finding.trailing_ = std::move(trailing);
         }
-        out.push_back(
-            div().fixed().padding({0, 0, 0, 20}).child(std::move(finding).into_element()));
+        out.push_back(div()
+                          .flex_col()
+                          .fixed()
+                          .padding({0, 0, 0, 20})
+                          .child(std::move(finding).into_element()));
     }
     if (count < step.findings.size()) {
         const std::size_t rest = step.findings.size() - count;
         out.push_back(
             div()
                 .with_id(fmt::format("more-{}", key))
+                .flex_col()
                 .fixed()
                 .padding({0, 0, 0, 20})
                 .child(parts::row::Row::make(

@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 namespace pool = tovik_validation::pool;
 namespace core = tovik_validation_core;
 using tovik_document::DocumentEvent;
+using tovik_ui::div;
 using tovik_ui::Element;
 
 const std::string CEN = "Schematron/CEN EN 16931 (UBL)";
@@ -173,6 +174,8 @@ TEST_F(Drawn, AFindingOfTheSchemaHasNoTermsNorFixesAndItsLineOnlyWhenItHasOne) {
     }
 }
 
+// hybrid.pdf: a one-page PDF written by hand with the first sample attached
+// by `qpdf --add-attachment` as factur-x.xml; it is no PDF/A.
 TEST_F(Drawn, AHybridPdfIsCheckedAsPdfAAndItsFindingsAreExplained) {
     open(tovik_document::Document::open(TOVIK_TEST_DATA_DIR "/hybrid.pdf", app));
     h.settle();
@@ -192,6 +195,27 @@ TEST_F(Drawn, AHybridPdfIsCheckedAsPdfAAndItsFindingsAreExplained) {
     EXPECT_TRUE(contains(h.text_of("location"), "CosTrailer"));
     EXPECT_FALSE(h.has("terms"));
     EXPECT_FALSE(h.has("fixes"));
+    // Long titles are cut: every finding row ends before the detail pane,
+    // also where the report is placed as a flex item (as the shell docks it)
+    // in a narrow window.
+    auto host = std::make_shared<Host>();
+    host->build = [this](tovik_ui::App& app) {
+        return div()
+            .flex_row()
+            .size(tovik_ui::percent(100))
+            .child(div().flexible().flex_col().child(view->render(*h.window_for_view, app)));
+    };
+    auto& narrow =
+        app.open_window({700, 500}, [host](tovik_ui::Window&, tovik_ui::App&) { return host; });
+    narrow.draw();
+    const auto* pane = narrow.tree().find("detail");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_NEAR(pane->bounds.size.width, 400, 8);
+    for (std::size_t i = 0; i < pdfa.findings.size(); ++i) {
+        const auto* row = narrow.tree().find(fmt::format("finding-{}-{}", step_key(pdfa), i));
+        ASSERT_NE(row, nullptr);
+        EXPECT_LE(row->bounds.origin.x + row->bounds.size.width, pane->bounds.origin.x) << i;
+    }
 }
 
 TEST_F(Drawn, AStepShowsItsTimingAndItsRulesGroupedByResult) {

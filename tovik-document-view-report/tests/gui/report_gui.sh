@@ -85,3 +85,20 @@ for mode in light dark; do
   rm -rf "$work"
   echo "$mode: findings, card, fix, history and saved file"
 done
+
+# A hybrid PDF that is no PDF/A: its verdict is not green, as its PDF/A step
+# fails.
+work="$(mktemp -d)"
+export HOME="$work" TOVIK_APPEARANCE=light
+cp "$here/../data/hybrid.pdf" "$work/hybrid.pdf"
+"$program" "$work/hybrid.pdf" >"$work/program.log" 2>&1 &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+wid="$(timeout 30 xdotool search --sync --name '^MORVEL$' | head -n 1)"
+[ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
+sleep 5
+import -window "$wid" "$out/hybrid-light.png"
+tint() { convert "$1" -crop 12x12+267+742 +repage -format '%[fx:mean.r-mean.g]' info:; }
+python3 -c "import sys; sys.exit(0 if $(tint "$out/hybrid-light.png") > 0.01 else 1)" ||
+  { echo "the hybrid PDF's verdict is not red"; exit 1; }
+echo "hybrid PDF: the PDF/A step counts in the verdict"
