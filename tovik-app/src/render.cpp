@@ -710,6 +710,11 @@ Element TovikApp::render_status_bar(App& app) {
                 verdict.tone = t.warning;
                 break;
         }
+        // The last verdict stays while the changed text is checked again.
+        if (report.stale()) {
+            verdict.icon = Icon::Loader;
+            verdict.tone = t.text[2];
+        }
         bar.child(std::move(verdict).into_element());
         bar.child(div().flexible());
         const auto kind = tab->document->source.kind;
