@@ -653,8 +653,8 @@ TEST_F(Shell, ColumnPickersSetTheTemplateAndTheRenderer) {
         ASSERT_GE(list.size(), 2u);
         const std::string second = list[1].id;
         click(second);
-        ASSERT_TRUE(object->tabs[0].print_config->template_id());
-        EXPECT_EQ("theme-" + *object->tabs[0].print_config->template_id(), second);
+        ASSERT_TRUE(object->tabs[0].print_config->chosen());
+        EXPECT_EQ("theme-" + std::string(object->tabs[0].print_config->chosen()->id), second);
     }
 }
 

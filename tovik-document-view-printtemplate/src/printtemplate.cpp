@@ -5,18 +5,6 @@
 
 namespace tovik_document_view_printtemplate {
 
-tovik_ui::Entity<PrintConfig> PrintConfig::make(tovik_ui::App& app) {
-    return app.insert(PrintConfig{});
-}
-
-void PrintConfig::set_template(const tovik_ui::Entity<PrintConfig>& config, std::string id,
-                               tovik_ui::App& app) {
-    if (config->template_ == id) return;
-    config->template_ = std::move(id);
-    app.emit(config, TemplateChanged{});
-    app.notify(config.id());
-}
-
 tovik_ui::Entity<PrintTemplateView> PrintTemplateView::make(tovik_document::Handle document,
                                                             tovik_ui::Entity<PrintConfig> config,
                                                             tovik_page::Renderer renderer,

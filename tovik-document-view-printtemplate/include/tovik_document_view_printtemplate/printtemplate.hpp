@@ -4,6 +4,7 @@
 // print-template view that edits it.
 
 #include <tovik_document/document.hpp>
+#include <tovik_document_view_printtemplate/config.hpp>
 #include <tovik_page/page.hpp>
 
 #include <tovik_ui/app.hpp>
@@ -14,22 +15,6 @@
 #include <string>
 
 namespace tovik_document_view_printtemplate {
-
-struct TemplateChanged {};
-
-// The chosen template of a tab, shared by its print-template and print views.
-class PrintConfig {
-  public:
-    static tovik_ui::Entity<PrintConfig> make(tovik_ui::App& app);
-    // Makes the template the current one and tells the listeners; the one
-    // already chosen changes nothing.
-    static void set_template(const tovik_ui::Entity<PrintConfig>& config, std::string id,
-                             tovik_ui::App& app);
-    const std::optional<std::string>& template_id() const { return template_; }
-
-  private:
-    std::optional<std::string> template_;
-};
 
 class PrintTemplateView final : public tovik_ui::View {
   public:
