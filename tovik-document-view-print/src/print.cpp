@@ -66,21 +66,6 @@ std::pair<fs::path, std::string> suggested_path(const tovik_document::Document& 
 
 namespace {
 
-// The set-up the tab's configuration asks for: its chosen template, and until
-// it has chosen one, "klassisch" or else the first built-in template.
-std::optional<PrintSetup> setup_of(const tovik_document_view_printtemplate::PrintConfig& config) {
-    const morvelpdf_pdf::theme::Theme* theme = nullptr;
-    if (const auto& id = config.template_id()) {
-        theme = morvelpdf_pdf::theme::theme(*id);
-    } else {
-        theme = morvelpdf_pdf::theme::theme("klassisch");
-        if (!theme && !tovik_print_core::setup::templates().empty())
-            theme = &tovik_print_core::setup::templates().front();
-    }
-    if (!theme) return std::nullopt;
-    return PrintSetup{theme, {}};
-}
-
 std::span<const std::uint8_t> bytes_of(const Pdf& pdf) { return {pdf->data(), pdf->size()}; }
 
 void drop(const std::shared_ptr<const tovik_ui::RenderImage>& image, App& app) {
@@ -134,11 +119,11 @@ Entity<PrintView> PrintView::make(tovik_document::Handle document, Config config
                 }
             })));
     view->subscriptions_.push_back(
-        app.subscribe<tovik_document_view_printtemplate::TemplateChanged>(
+        app.subscribe<tovik_document_view_printtemplate::PrintConfigEvent>(
             view->config_, view,
             std::function<void(PrintView&,
-                               const tovik_document_view_printtemplate::TemplateChanged&, App&)>(
-                [](PrintView& v, const tovik_document_view_printtemplate::TemplateChanged&,
+                               const tovik_document_view_printtemplate::PrintConfigEvent&, App&)>(
+                [](PrintView& v, const tovik_document_view_printtemplate::PrintConfigEvent&,
                    App& app) {
                     v.busy_ = true;
                     v.print(RETYPESET, app);
@@ -200,7 +185,7 @@ std::optional<PrintView::Job> PrintView::job(App& app) {
         set_state(state::NoInvoice{}, app);
         return std::nullopt;
     }
-    std::optional<PrintSetup> setup = setup_of(config_.get());
+    std::optional<PrintSetup> setup = config_->setup();
     if (!setup) {
         set_state(state::Failed{"No template chosen"}, app);
         return std::nullopt;

@@ -98,12 +98,14 @@ struct Fixture : ::testing::Test {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    void open(const char* name) {
+    void open(const char* name, bool without_templates = false) {
         const auto path = dir / "invoice.xml";
         fs::copy_file(sample(name), path, fs::copy_options::overwrite_existing);
         document = Document::open(path, app);
-        config = PrintConfig::make(app);
-        PrintConfig::set_template(config, "klassisch", app);
+        config = without_templates
+                     ? PrintConfig::make(
+                           std::span<const tovik_document_view_printtemplate::Theme>{}, app)
+                     : PrintConfig::make(app);
         recording = app.subscribe<tovik_document::DocumentEvent>(
             document,
             std::function<void(const tovik_document::DocumentEvent&, App&)>(
@@ -178,7 +180,7 @@ TEST_F(Fixture, WritesAreDebouncedAndTheBusyMarkClearsWithThePrint) {
     EXPECT_FALSE(view->busy());
     const auto second = shown()->pdf;
     // A configuration event that changes nothing: no typesetting, the mark clears.
-    app.emit(config, tovik_document_view_printtemplate::TemplateChanged{});
+    app.emit(config, tovik_document_view_printtemplate::PrintConfigEvent{});
     EXPECT_TRUE(view->busy());
     app.advance(700ms);
     settle();
@@ -186,7 +188,7 @@ TEST_F(Fixture, WritesAreDebouncedAndTheBusyMarkClearsWithThePrint) {
     EXPECT_FALSE(view->busy());
 }
 
-TEST_F(Fixture, EmptyTextAndMissingTemplate) {
+TEST_F(Fixture, AnEmptyTextShowsNoInvoiceAndRestoringItTypesetsAgain) {
     open("ubl-tc434-example1.xml");
     settle();
     const std::string original = document->text();
@@ -199,8 +201,32 @@ TEST_F(Fixture, EmptyTextAndMissingTemplate) {
     app.advance(700ms);
     settle();
     EXPECT_NE(shown(), nullptr);
-    PrintConfig::set_template(config, "no-such-template", app);
+}
+
+TEST_F(Fixture, FieldValuesReachThePrintAndNoTemplateFails) {
+    open("ubl-tc434-example1.xml");
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    const auto before = shown()->pdf;
+    const auto* chosen = config->chosen();
+    ASSERT_NE(chosen, nullptr);
+    const auto field = std::find_if(
+        chosen->fields.begin(), chosen->fields.end(),
+        [](const auto& f) { return f.kind == morvelpdf_pdf::theme::FieldKind::MultiLine; });
+    ASSERT_NE(field, chosen->fields.end());
+    PrintConfig::set_value(config, field->key, "Tovik prints this footer", app);
+    EXPECT_TRUE(view->busy());
     app.advance(700ms);
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_NE(shown()->pdf, before);
+    EXPECT_FALSE(view->busy());
+    EXPECT_FALSE(
+        tovik_page::search::hits("Tovik prints this footer", view->search()->lines()).empty());
+
+    view = {};
+    window = nullptr;
+    open("ubl-tc434-example1.xml", true);
     settle();
     ASSERT_TRUE(std::holds_alternative<state::Failed>(view->state()));
     EXPECT_EQ(std::get<state::Failed>(view->state()).text, "No template chosen");
