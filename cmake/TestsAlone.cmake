@@ -24,10 +24,12 @@ set(TOVIK_TESTS_ALONE
   tovik-commands/tests/line_item_details_test.cpp
   tovik-commands/tests/line_period_test.cpp
   tovik-commands/tests/lines_sequence_conformance.cpp
+  tovik-document-view-printtemplate/tests/view_test.cpp
   tovik-einvoice-edit/tovik-format-en16931/tests/path_eval_test.cpp
   tovik-einvoice-edit/tovik-format-en16931/tests/path_parse_test.cpp
   tovik-einvoice-edit/tovik-xml-patch/tests/splice_test.cpp
   tovik-gui-next/tests/console_test.cpp
+  tovik-invoice-wizard/tests/wizard_test.cpp
   tovik-mcp/tests/describe_test.cpp
   tovik-mcp/tests/tools_test.cpp
   tovik-ui/qt/tests/boundaries_test.cpp
