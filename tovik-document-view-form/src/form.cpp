@@ -301,9 +301,10 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
             tovik_document_fields::EditorOptions options;
             options.placeholder = f->path ? "empty" : "cannot be created";
             options.multi_line = layout::is_prose(f->meta->id);
+            Editor editor = Editor::make(kind, *f->meta, shown, options, *s.window, app);
             FieldInput input{
                 std::move(value),
-                Editor::make(kind, *f->meta, shown, options, *s.window, app),
+                std::move(editor),
                 {},
                 f->path,
                 f->meta,
@@ -436,7 +437,8 @@ void FormView::commit(std::string_view key, App& app) {
     input.refused = false;
     s.last_commit = input.key;
     const std::string k(key);
-    run(patch::Command{patch::Command::SetValue{k, text}},
+    const patch::Command command{patch::Command::SetValue{k, text}};
+    run(command,
         tovik_commands::meta::Meta(tovik_commands::meta::set_field::SetField{k, std::move(text)}),
         label, app);
 }
