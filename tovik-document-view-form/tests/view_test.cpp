@@ -3,8 +3,8 @@
 // the question before values go), keys across structural edits, the field
 // picker and showing a place asked for by another view.
 
-#include <tovik_document_view_form/form.hpp>
 #include <tovik_document_view_form/build.hpp>
+#include <tovik_document_view_form/form.hpp>
 #include <tovik_document_view_form/offer.hpp>
 
 #include "fixture.hpp"
@@ -44,8 +44,9 @@ struct Form : ::testing::Test {
     void open(std::string text) {
         doc = tovik_document::Document::from_text(std::move(text), "a.xml", app);
         commands = tovik_document_view_commands::CommandsView::make(
-            doc, std::make_shared<tovik_validation::pool::ValidatorPool>(
-                     tovik_validation::pool::ValidatorPool::with_defaults()),
+            doc,
+            std::make_shared<tovik_validation::pool::ValidatorPool>(
+                tovik_validation::pool::ValidatorPool::with_defaults()),
             app);
         view = FormView::make(doc, h.window, app);
         heard = app.subscribe<DocumentEvent>(
@@ -76,9 +77,9 @@ struct Form : ::testing::Test {
     void type(const std::string& key, std::string_view text, tovik_ui::Duration gap = 0ms) {
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (i > 0 && gap > 0ms) app.advance(gap);
-            tovik_ui::TextInput::key(app, line(key),
-                                     {tovik_ui::Keystroke{.key = std::string(1, text[i])},
-                                      std::string(1, text[i])});
+            tovik_ui::TextInput::key(
+                app, line(key),
+                {tovik_ui::Keystroke{.key = std::string(1, text[i])}, std::string(1, text[i])});
         }
     }
     void clear(const std::string& key) {
@@ -143,7 +144,8 @@ std::string with_inputs(const std::string& base, std::size_t planned) {
     const auto to = base.find("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
     const std::string one_line = base.substr(from, to - from) + "\n";
     std::string text = base;
-    const std::size_t per_line = count(base.substr(0, from) + one_line + base.substr(from)) - count(base);
+    const std::size_t per_line =
+        count(base.substr(0, from) + one_line + base.substr(from)) - count(base);
     std::string lines;
     for (std::size_t n = count(text); n + per_line <= planned; n += per_line) lines += one_line;
     text.insert(from, lines);
@@ -151,7 +153,8 @@ std::string with_inputs(const std::string& base, std::size_t planned) {
     const auto at = text.find("<cac:Party>", party) + std::string_view("<cac:Party>").size();
     std::string ids;
     for (std::size_t n = count(text), i = 0; n < planned; ++i) {
-        ids += fmt::format("<cac:PartyIdentification><cbc:ID>X{}</cbc:ID></cac:PartyIdentification>", i);
+        ids += fmt::format(
+            "<cac:PartyIdentification><cbc:ID>X{}</cbc:ID></cac:PartyIdentification>", i);
         n = count(text.substr(0, at) + ids + text.substr(at));
     }
     text.insert(at, ids);
@@ -183,7 +186,8 @@ TEST_F(Form, FiveKeysWithinTheDelayCommitOnce) {
     EXPECT_TRUE(runs.empty());
     app.advance(2ms);
     ASSERT_EQ(runs, std::vector<std::string>{"set_field"});
-    EXPECT_NE(doc->text().find("<cbc:RegistrationName>Acme!</cbc:RegistrationName>"), std::string::npos);
+    EXPECT_NE(doc->text().find("<cbc:RegistrationName>Acme!</cbc:RegistrationName>"),
+              std::string::npos);
     app.advance(1s);
     EXPECT_EQ(runs.size(), 1u);
     // The commands view wrote the text; the form followed and kept its input.
@@ -260,8 +264,9 @@ TEST_F(Form, RemovingValuesAsksFirst) {
     EXPECT_TRUE(runs.empty());
     ASSERT_TRUE(s().ask.has_value());
     ASSERT_EQ(s().ask->items.size(), 1u);
-    EXPECT_EQ(s().ask->items[0], fmt::format("BT-29-1 {} ({})", input("/BG-4/BT-29-1#0").term->name_en,
-                                             input("/BG-4/BT-29-1#0").value->text));
+    EXPECT_EQ(s().ask->items[0],
+              fmt::format("BT-29-1 {} ({})", input("/BG-4/BT-29-1#0").term->name_en,
+                          input("/BG-4/BT-29-1#0").value->text));
     // Cancel: nothing runs, the input shows the stored value again.
     view->cancel(app);
     EXPECT_FALSE(s().ask.has_value());
@@ -291,8 +296,8 @@ TEST_F(Form, InputsKeepTheirStateAcrossLineRemovalAndAPendingCommitFollows) {
     type(item, "Gadget");
     const auto control = line(item).id();
     tovik_document::Document::run(
-        doc, app,
-        tovik_commands::meta::Meta(tovik_commands::meta::remove_line::RemoveLine{"2"}), 1);
+        doc, app, tovik_commands::meta::Meta(tovik_commands::meta::remove_line::RemoveLine{"2"}),
+        1);
     ASSERT_EQ(runs.size(), 1u);
     const std::string moved = "/BG-25[1]/BG-31/BT-153#0";
     EXPECT_EQ(line(moved).id(), control);  // the same control, the typed text kept
@@ -318,8 +323,8 @@ TEST_F(Form, APendingCommitWhoseLineWasRemovedSaysSo) {
     clear(item);
     type(item, "Gadget");
     tovik_document::Document::run(
-        doc, app,
-        tovik_commands::meta::Meta(tovik_commands::meta::remove_line::RemoveLine{"2"}), 1);
+        doc, app, tovik_commands::meta::Meta(tovik_commands::meta::remove_line::RemoveLine{"2"}),
+        1);
     ASSERT_EQ(runs.size(), 1u);
     ASSERT_TRUE(s().notice.has_value());
     EXPECT_EQ(*s().notice,
