@@ -395,7 +395,7 @@ struct Draw {
         const std::size_t i = g.index.value_or(position);
         const std::string key = g.key;
         const std::string label(g.meta->id);
-        auto strip = div().fixed().w(px(84)).flex_row().gap(4).justify(tovik_ui::Justify::End);
+        auto strip = div().fixed().w(px(84)).flex_row().justify(tovik_ui::Justify::End);
         auto icon_button = [&](std::string id, Icon icon, const char* tip, bool enabled,
                                tovik_ui::ClickHandler click) {
             button::IconButton b{.id = std::move(id), .icon = icon};
@@ -803,7 +803,12 @@ tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app)
                        .into_element());
     }
     const Draw d{*this, s, *s.ready(), t, window, app};
-    auto root = div().flex_col().size(percent(100)).bg(t.surface[0]).text_colour(t.text[0]);
+    auto root = div()
+                    .flex_col()
+                    .size(percent(100))
+                    .overflow_hidden()
+                    .bg(t.surface[0])
+                    .text_colour(t.text[0]);
     auto weak = s.self;
     root.on_mouse_down([weak](const tovik_ui::MouseEvent& ev, Window&, App& app) {
         if (ev.button != 0) return;
