@@ -112,6 +112,16 @@ struct Scene {
     }
 };
 
+// The form made for a newly opened tab: every input's control made afresh.
+void BM_FirstBuild100Lines(benchmark::State& state) {
+    Scene scene(HUNDRED());
+    for (auto _ : state) {
+        auto doc = tovik_document::Document::from_text(HUNDRED(), "other.xml", scene.app);
+        benchmark::DoNotOptimize(FormView::make(doc, *scene.window, scene.app));
+    }
+}
+BENCHMARK(BM_FirstBuild100Lines)->Unit(benchmark::kMillisecond);
+
 // The model read of the text, the measure beside which the others stand.
 void BM_ModelRead100Lines(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(tovik_formats::read(HUNDRED()));

@@ -271,8 +271,8 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
     auto me = s.self.upgrade();
     std::vector<const FormField*> fields;
     build::collect_fields(*root, fields);
-    std::unordered_map<std::string, FieldInput> inputs;
-    inputs.reserve(s.inputs.size() + 16);
+    // Inputs are refreshed in place; those this text has no key for go after.
+    const std::uint64_t generation = ++s.generation;
     const auto style = binding.date_style();
     for (const FormField* f : fields) {
         if (!build::gets_inputs(*f, binding)) continue;
@@ -286,7 +286,8 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
             auto old = s.inputs.find(key);
             if (old != s.inputs.end() && kind_of_editor(old->second.editor) == kind) {
                 FieldInput& input = old->second;
-                const std::string stored = input.value ? input.value->text : std::string();
+                const std::string_view stored =
+                    input.value ? std::string_view(input.value->text) : std::string_view();
                 const std::string current = input.editor.text(style, app);
                 const bool typing = current != stored && (s.focused(input, app) || input.refused);
                 if (!typing && current != shown && s.window)
@@ -294,8 +295,7 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
                 if (current == shown) input.refused = false;
                 input.value = std::move(value);
                 input.path = f->path;
-                inputs.insert_or_assign(key, std::move(input));
-                s.inputs.erase(old);
+                input.seen = generation;
                 continue;
             }
             tovik_document_fields::EditorOptions options;
@@ -310,6 +310,7 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
                 f->meta,
                 std::make_shared<std::string>(key),
                 false,
+                0,
             };
             if (me) {
                 auto cell = input.key;
@@ -359,14 +360,15 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
                     },
                     input.editor.control());
             }
-            inputs.insert_or_assign(key, std::move(input));
+            input.seen = generation;
+            s.inputs.insert_or_assign(std::move(key), std::move(input));
         }
     }
     // Inputs whose keys this text no longer has go; a commit still waiting
     // for one of them says so.
     if (s.pending && s.pending_key) {
         for (auto& [key, input] : s.inputs)
-            if (input.key == s.pending_key) {
+            if (input.seen != generation && input.key == s.pending_key) {
                 s.notice = fmt::format(
                     "{}: \u201c{}\u201d was not written \u2014 its place left the document.",
                     input.term->id, keys::shorten(input.editor.text(style, app)));
@@ -375,7 +377,8 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
                 s.pending_key.reset();
             }
     }
-    s.inputs = std::move(inputs);
+    std::erase_if(s.inputs,
+                  [generation](const auto& entry) { return entry.second.seen != generation; });
 
     if (fresh)
         if (auto key = build::newest(*root, *fresh)) s.open.insert(std::move(*key));

@@ -37,6 +37,8 @@ struct FieldInput {
     std::shared_ptr<std::string> key;
     // The tab refused the last commit of this input: its text is kept.
     bool refused = false;
+    // The build that last found the input's key in the text.
+    std::uint64_t seen = 0;
 };
 
 // A change that would remove values, waiting for the user's word.
@@ -70,6 +72,7 @@ struct State {
     std::string text;
     FormState state = form_state::Failed{};
     std::unordered_map<std::string, FieldInput> inputs;
+    std::uint64_t generation = 0;
     std::set<std::string> open;
     std::set<std::string> revealed;
     bool show_all = false;
