@@ -115,4 +115,44 @@ TEST_F(Drawn, PickerListsOffers) {
     EXPECT_NE(text("picker-list2").find("Nothing here answers to that"), std::string::npos);
 }
 
+TEST_F(Drawn, ARevealedFieldFarBelowIsScrolledToAThirdOfTheView) {
+    open(fixture::ubl1());
+    const auto& s = holder->view->state();
+    EXPECT_EQ(s.scroll.offset(), 0);
+    tovik_document::Document::show_form(doc, app, "/BG-25[18]/BT-131#0");
+    draw();
+    ASSERT_TRUE(s.mark->has_value());
+    const auto* viewport = window.tree().find("form-content");
+    ASSERT_NE(viewport, nullptr);
+    const tovik_ui::Rect vp = viewport->bounds;
+    const tovik_ui::Rect mark = **s.mark;
+    EXPECT_GT(s.scroll.offset(), 1000);
+    EXPECT_GE(mark.origin.y, vp.origin.y);
+    EXPECT_LE(mark.origin.y + mark.size.height, vp.origin.y + vp.size.height);
+    // A field already in view does not move the form.
+    const float offset = s.scroll.offset();
+    tovik_document::Document::show_form(doc, app, "/BG-25[18]/BT-129#0");
+    draw();
+    EXPECT_EQ(s.scroll.offset(), offset);
+}
+
+TEST_F(Drawn, TheSectionStepsScrollSectionBySection) {
+    open(fixture::ubl1());
+    auto click = [&](const char* id) {
+        const auto* e = find(id);
+        ASSERT_NE(e, nullptr) << id;
+        window.click({e->bounds.origin.x + e->bounds.size.width / 2,
+                      e->bounds.origin.y + e->bounds.size.height / 2});
+        draw();
+    };
+    EXPECT_EQ(holder->view->active_section(), 0u);
+    click("section-next");
+    EXPECT_EQ(holder->view->active_section(), 1u);
+    click("section-next");
+    click("section-next");
+    EXPECT_EQ(holder->view->active_section(), 3u);
+    click("section-prev");
+    EXPECT_EQ(holder->view->active_section(), 2u);
+}
+
 }  // namespace
