@@ -317,6 +317,33 @@ TEST_F(Form, InputsKeepTheirStateAcrossLineRemovalAndAPendingCommitFollows) {
     EXPECT_EQ(written, "Gadget");
 }
 
+TEST_F(Form, TypedTextFollowsAnAllowanceAcrossAnotherOnesAddingAndRemoval) {
+    open(fixture::sample("ubl/examples/ubl-tc434-example5.xml"));
+    auto run = [&](std::string_view tool, std::string arguments) {
+        auto command = tovik_commands::meta::Meta::from_tool_text(tool, arguments);
+        ASSERT_TRUE(command.has_value()) << tool;
+        tovik_document::Document::run(doc, app, std::move(*command), 1);
+    };
+    run("add_line_allowance", R"({"line":"1","amount":"5.00","reason":"Second"})");
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_FALSE(answers[0].refusal.has_value()) << *answers[0].refusal;
+    const std::string second = "/BG-25[0]/BG-27[1]/BT-139#0";
+    EXPECT_EQ(text_of(second), "Second");
+    focus(second);
+    type(second, " round");
+    run("remove_line_allowance", R"({"line":"1","at":0})");
+    ASSERT_EQ(answers.size(), 2u);
+    ASSERT_FALSE(answers[1].refusal.has_value()) << *answers[1].refusal;
+    const std::string first = "/BG-25[0]/BG-27[0]/BT-139#0";
+    EXPECT_EQ(text_of(first), "Second round");
+    EXPECT_TRUE(h.window.is_focused(line(first)->focus_handle()));
+    EXPECT_FALSE(s().inputs.contains(second));
+    app.advance(250ms);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs.back(), "set_field");
+    EXPECT_NE(doc->text().find(">Second round<"), std::string::npos);
+}
+
 TEST_F(Form, APendingCommitWhoseLineWasRemovedSaysSo) {
     const std::string item = "/BG-25[1]/BG-31/BT-153#0";
     focus(item);
