@@ -268,6 +268,15 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
         return;
     }
 
+    // Controls are made for the window the form was last drawn in (the
+    // program's windows outlive their tabs; without any there is nothing to
+    // make them for).
+    tovik_ui::Window* window = s.live_window(app);
+    if (!window) {
+        s.inputs.clear();
+        s.state = form_state::Failed{};
+        return;
+    }
     auto me = s.self.upgrade();
     std::vector<const FormField*> fields;
     build::collect_fields(*root, fields);
@@ -290,8 +299,7 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
                     input.value ? std::string_view(input.value->text) : std::string_view();
                 const std::string current = input.editor.text(style, app);
                 const bool typing = current != stored && (s.focused(input, app) || input.refused);
-                if (!typing && current != shown && s.window)
-                    input.editor.set_text(shown, *s.window, app);
+                if (!typing && current != shown) input.editor.set_text(shown, *window, app);
                 if (current == shown) input.refused = false;
                 input.value = std::move(value);
                 input.path = f->path;
@@ -301,7 +309,7 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
             tovik_document_fields::EditorOptions options;
             options.placeholder = f->path ? "empty" : "cannot be created";
             options.multi_line = layout::is_prose(f->meta->id);
-            Editor editor = Editor::make(kind, *f->meta, shown, options, *s.window, app);
+            Editor editor = Editor::make(kind, *f->meta, shown, options, *window, app);
             FieldInput input{
                 std::move(value),
                 std::move(editor),
