@@ -238,6 +238,33 @@ TEST_F(Shell, ATabGetsItsLayoutWhenReadAndItsFrame) {
     EXPECT_NE(object->tabs[0].report->verdict(), "Checking");
 }
 
+// The icons drawn in an element's subtree, by asset path.
+std::vector<std::string> icons_in(const tovik_ui::Element& e) {
+    std::vector<std::string> out;
+    if (e.kind == tovik_ui::Element::Kind::Svg) out.push_back(e.text);
+    for (const auto& c : e.children)
+        for (auto& i : icons_in(c)) out.push_back(std::move(i));
+    return out;
+}
+
+TEST_F(Shell, TheStatusBarKeepsTheVerdictAndMarksTheCheckOfAChangedText) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    const std::string before = object->tabs[0].report->verdict();
+    EXPECT_EQ(icons_in(*frame().find("verdict")),
+              std::vector<std::string>{"icons/circle-check.svg"});
+    tovik_document::Document::run(
+        object->tabs[0].document, app,
+        tovik_commands::meta::Meta(
+            tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"TEST-43"}),
+        std::nullopt);
+    EXPECT_EQ(frame().find("verdict")->all_text(), before);
+    EXPECT_EQ(icons_in(*frame().find("verdict")), std::vector<std::string>{"icons/loader.svg"});
+    settle();
+    EXPECT_EQ(icons_in(*frame().find("verdict")),
+              std::vector<std::string>{"icons/circle-check.svg"});
+}
+
 TEST_F(Shell, ACommandForTheTabComesBackRanAndCtrlSWritesIt) {
     const fs::path a = copy_sample("a.xml");
     object->open_paths({a}, *window, app);
@@ -653,8 +680,8 @@ TEST_F(Shell, ColumnPickersSetTheTemplateAndTheRenderer) {
         ASSERT_GE(list.size(), 2u);
         const std::string second = list[1].id;
         click(second);
-        ASSERT_TRUE(object->tabs[0].print_config->template_id());
-        EXPECT_EQ("theme-" + *object->tabs[0].print_config->template_id(), second);
+        ASSERT_TRUE(object->tabs[0].print_config->chosen());
+        EXPECT_EQ("theme-" + std::string(object->tabs[0].print_config->chosen()->id), second);
     }
 }
 
@@ -907,13 +934,17 @@ TEST_F(Shell, AFailedReadShowsWhyAndOffersOnlyValidation) {
         EXPECT_NE(failure->all_text().find(c.reason), std::string::npos)
             << c.name << ": " << failure->all_text();
     }
-    // A truncated XML: the parser's message names where the text broke off.
+    // A truncated XML fails the well-formedness step: the verdict counts its
+    // errors and the finding shown names the line where the text broke off.
     object->open_paths({truncated}, *window, app);
     settle();
     const Tab& tab = *object->active_tab();
-    EXPECT_EQ(tab.report->state(), tovik_document_view_report::Check::Failed);
-    EXPECT_NE(tab.report->outcome().reason.find("line"), std::string::npos)
-        << tab.report->outcome().reason;
+    EXPECT_EQ(tab.report->state(), tovik_document_view_report::Check::Invalid);
+    EXPECT_NE(tab.report->verdict().find("(XSD)"), std::string::npos) << tab.report->verdict();
+    EXPECT_NE(tab.report->verdict().find("error"), std::string::npos) << tab.report->verdict();
+    const tovik_ui::Element* where = frame().find("location");
+    ASSERT_NE(where, nullptr);
+    EXPECT_NE(where->all_text().find("line"), std::string::npos) << where->all_text();
     fs::permissions(locked, fs::perms::owner_all);
 }
 
