@@ -738,6 +738,8 @@ void FormView::toggle_picker(std::size_t section, App& app) {
     close_picker(app);
 }
 
+void FormView::press_picker_button() { state_->picker_pressed = state_->picker_shown(); }
+
 void FormView::close_picker(App& app) {
     State& s = *state_;
     if (s.picker.phase != Phase::Open) return;

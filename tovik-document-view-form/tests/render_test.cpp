@@ -104,6 +104,32 @@ TEST_F(Drawn, TooLargeOffersTheWayOut) {
     EXPECT_NE(find("form-anyway"), nullptr);
 }
 
+TEST_F(Drawn, TheFieldButtonOpensAndClosesItsPicker) {
+    open(fixture::ubl1());
+    const auto& s = holder->view->state();
+    auto click = [&](const std::string& id) {
+        const auto* e = find(id);
+        ASSERT_NE(e, nullptr) << id;
+        window.click({e->bounds.origin.x + e->bounds.size.width / 2,
+                      e->bounds.origin.y + e->bounds.size.height / 2});
+        draw();
+    };
+    click("more0");
+    EXPECT_TRUE(s.picker_open());
+    EXPECT_EQ(s.picker_section, 0u);
+    EXPECT_NE(find("picker0"), nullptr);
+    const unsigned opened = s.picker_opened;
+    // The same button closes it: the press starts the closing and the click
+    // keeps it so.
+    click("more0");
+    EXPECT_FALSE(s.picker_open());
+    EXPECT_EQ(s.picker_opened, opened);
+    app.advance(std::chrono::milliseconds(200));
+    draw();
+    EXPECT_FALSE(s.picker_shown());
+    EXPECT_EQ(find("picker0"), nullptr);
+}
+
 TEST_F(Drawn, PickerListsOffers) {
     open(fixture::ubl1());
     holder->view->toggle_picker(2, app);

@@ -104,6 +104,9 @@ class FormView final : public tovik_ui::View {
     // --- the field picker
     std::vector<offer::Offer> offered(std::size_t section) const;
     void toggle_picker(std::size_t section, tovik_ui::App& app);
+    // A press on a picker's button: notes whether a picker was showing, so
+    // that the click that follows closes it rather than opening it again.
+    void press_picker_button();
     void close_picker(tovik_ui::App& app);
     // Adds the term to the picked ones, or takes it out again.
     void toggle_picked(std::string_view term, tovik_ui::App& app);

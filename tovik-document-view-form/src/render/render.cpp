@@ -552,8 +552,7 @@ struct Draw {
         auto weak = s.self;
         auto trigger = div().on_mouse_down([weak](const tovik_ui::MouseEvent& ev, Window&, App&) {
             if (ev.button != 0) return;
-            if (auto v = weak.upgrade())
-                const_cast<State&>((*v)->state()).picker_pressed = (*v)->state().picker_shown();
+            if (auto v = weak.upgrade()) (*v)->press_picker_button();
         });
         trigger.child(std::move(button));
         std::optional<Element> panel;
