@@ -1023,3 +1023,29 @@ TEST_F(Shell, PageKeysActOnThePrintViewThenThePdfViewThenNothing) {
     EXPECT_EQ(tab.print->zoom(), 1.25f);
     EXPECT_EQ(tab.pdf->zoom(), 1.0f);
 }
+
+TEST_F(Shell, TheSidebarListsTheFormsSectionsUnderItsRow) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    auto click = [&](std::string_view id) {
+        const auto* e = frame().find(id);
+        ASSERT_NE(e, nullptr) << id;
+        window->click({e->bounds.origin.x + e->bounds.size.width / 2,
+                       e->bounds.origin.y + e->bounds.size.height / 2});
+    };
+    // The form is a column: its row offers the sections, folded at first.
+    EXPECT_TRUE(has("marks"));
+    EXPECT_FALSE(has("section-0"));
+    click("marks");
+    EXPECT_TRUE(object->nav_sections);
+    for (int i = 0; i < 11; ++i) EXPECT_TRUE(has("section-" + std::to_string(i))) << i;
+    EXPECT_FALSE(has("section-11"));  // no "Other details" in this invoice
+    EXPECT_EQ(frame().find("section-2")->all_text(), "Buyer");
+    // A section row scrolls the form to that section.
+    click("section-2");
+    EXPECT_EQ(object->tabs[0].form->active_section(), 2u);
+    // Without the form in a column neither the toggle nor the rows are drawn.
+    object->toggle_view(ViewKind::Form, app);
+    EXPECT_FALSE(has("marks"));
+    EXPECT_FALSE(has("section-0"));
+}
