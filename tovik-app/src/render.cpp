@@ -206,6 +206,7 @@ Element TovikApp::render(Window& window, App& app) {
                    .with_id("content")
                    .flex_col()
                    .flexible()
+                   .min_w(px(0))
                    .child(render_title_bar(window, app))
                    .child(render_content(window, app, frames))
                    .child(render_status_bar(app)));

@@ -238,6 +238,18 @@ TEST_F(Shell, ATabGetsItsLayoutWhenReadAndItsFrame) {
     EXPECT_NE(object->tabs[0].report->verdict(), "Checking");
 }
 
+// A wide view (the form's card rows) is cut at its column's edge; it never
+// pushes the title bar, the dock or the status bar out of the window.
+TEST_F(Shell, AWideViewStaysInsideItsColumn) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    for (const char* id : {"columns", "rows", "save", "commands", "verdict"}) {
+        const auto* e = frame().find(id);
+        ASSERT_NE(e, nullptr) << id;
+        EXPECT_LE(e->bounds.origin.x + e->bounds.size.width, 1100.5f) << id;
+    }
+}
+
 // The icons drawn in an element's subtree, by asset path.
 std::vector<std::string> icons_in(const tovik_ui::Element& e) {
     std::vector<std::string> out;
