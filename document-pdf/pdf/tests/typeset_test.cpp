@@ -242,6 +242,24 @@ TEST(Typeset, MissingPackageNamesCauseAndRemedy) {
     EXPECT_NE(failed.error().message.find("scripts/setup"), std::string::npos);
 }
 
+// The time limit: the base and 25 ms for every position, saturating.
+TEST(Typeset, TimeLimitGrowsWithThePositions) {
+    using std::chrono::milliseconds;
+    struct Case {
+        milliseconds base;
+        std::size_t lines;
+        milliseconds limit;
+    };
+    const Case cases[] = {
+        {milliseconds(30000), 0, milliseconds(30000)},
+        {milliseconds(30000), 1000, milliseconds(55000)},
+        {milliseconds(30000), 3000, milliseconds(105000)},
+        {milliseconds(300), 40, milliseconds(1300)},
+        {milliseconds(30000), std::numeric_limits<std::size_t>::max(), milliseconds::max()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bridge::time_limit(c.base, c.lines), c.limit) << c.lines;
+}
+
 // A bridge that never answers, or dies, ends the request with a message and
 // the next request starts afresh.
 TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
@@ -265,6 +283,15 @@ TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
     auto failed = typeset({});
     ASSERT_FALSE(failed);
     EXPECT_NE(failed.error().message.find("nicht geantwortet"), std::string::npos)
+        << failed.error().message;
+    // The limit grows with the invoice, and the message says what was stopped.
+    morvelpdf_core::Invoice long_one;
+    long_one.items.resize(40);
+    failed = typeset(long_one);
+    ASSERT_FALSE(failed);
+    EXPECT_NE(failed.error().message.find(
+                  "Druck nach 1,3 s abgebrochen; die Rechnung hat 40 Positionen."),
+              std::string::npos)
         << failed.error().message;
 
     ::setenv("TOVIK_NODE", crash.c_str(), 1);
