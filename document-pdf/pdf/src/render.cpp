@@ -65,6 +65,25 @@ std::vector<marks::Mark> place_marks(const std::string& records,
     return out;
 }
 
+// The PDF as the text extraction reads it: the catalog's output intent
+// renamed in place (same length, so no offset moves). The reader builds
+// colour transforms from the output profile for every page, which costs more
+// than reading the text and moves no glyph.
+Bytes without_output_intent(const Bytes& pdf) {
+    Bytes copy = pdf;
+    const std::string_view text(reinterpret_cast<const char*>(copy.data()), copy.size());
+    const auto catalog = text.find("/Type /Catalog");
+    if (catalog == std::string_view::npos) return copy;
+    const auto begin = text.rfind("obj", catalog);
+    const auto end = text.find("endobj", catalog);
+    if (begin == std::string_view::npos || end == std::string_view::npos) return copy;
+    constexpr std::string_view key = "/OutputIntents", renamed = "/OutputIntentX";
+    const auto at = text.substr(begin, end - begin).find(key);
+    if (at != std::string_view::npos)
+        std::copy(renamed.begin(), renamed.end(), copy.begin() + begin + at);
+    return copy;
+}
+
 std::vector<text::TextLine> text_lines(const std::vector<pdf_render_portable::PageWords>& pages) {
     std::vector<text::TextLine> out;
     for (std::size_t index = 0; index < pages.size(); ++index) {
@@ -182,7 +201,7 @@ std::expected<Marked, RenderError> render_theme_marked(
 
     Marked marked;
     marked.pdf.assign(response->pdf.begin(), response->pdf.end());
-    auto pages = pdf_render_portable::words(marked.pdf);
+    auto pages = pdf_render_portable::words(without_output_intent(marked.pdf));
     if (!pages)
         return std::unexpected(
             RenderError{fmt::format("PDF-Export fehlgeschlagen: {}", pages.error())});
