@@ -65,22 +65,62 @@ std::vector<marks::Mark> place_marks(const std::string& records,
     return out;
 }
 
-// The PDF as the text extraction reads it: the catalog's output intent
-// renamed in place (same length, so no offset moves). The reader builds
-// colour transforms from the output profile for every page, which costs more
-// than reading the text and moves no glyph.
-Bytes without_output_intent(const Bytes& pdf) {
+// The number of colour components that the ICC profile stream of object
+// `number` declares (its /N), or 0.
+int components_of(std::string_view pdf, std::string_view number) {
+    const auto at = pdf.find(fmt::format("\n{} 0 obj", number));
+    if (at == std::string_view::npos) return 0;
+    const auto stream = pdf.find("stream", at);
+    const auto n = pdf.substr(at, stream == std::string_view::npos ? 200 : stream - at).find("/N ");
+    if (n == std::string_view::npos || at + n + 3 >= pdf.size()) return 0;
+    return pdf[at + n + 3] - '0';
+}
+
+// The PDF as the text extraction reads it, changed in place (bytes of the
+// same length, so no offset moves): the catalog's output intent renamed, and
+// each ICC colour space "[/ICCBased n 0 R]" written as the device space of
+// its component count. The reader builds colour transforms from these for
+// every page, which costs more than reading the text and moves no glyph.
+Bytes for_text_extraction(const Bytes& pdf) {
     Bytes copy = pdf;
-    const std::string_view text(reinterpret_cast<const char*>(copy.data()), copy.size());
+    const std::string_view text(reinterpret_cast<const char*>(pdf.data()), pdf.size());
+    const auto put = [&](std::size_t at, std::string_view with) {
+        std::copy(with.begin(), with.end(), copy.begin() + static_cast<std::ptrdiff_t>(at));
+    };
     const auto catalog = text.find("/Type /Catalog");
-    if (catalog == std::string_view::npos) return copy;
-    const auto begin = text.rfind("obj", catalog);
-    const auto end = text.find("endobj", catalog);
-    if (begin == std::string_view::npos || end == std::string_view::npos) return copy;
-    constexpr std::string_view key = "/OutputIntents", renamed = "/OutputIntentX";
-    const auto at = text.substr(begin, end - begin).find(key);
-    if (at != std::string_view::npos)
-        std::copy(renamed.begin(), renamed.end(), copy.begin() + begin + at);
+    if (catalog != std::string_view::npos) {
+        const auto begin = text.rfind("obj", catalog);
+        const auto end = text.find("endobj", catalog);
+        if (begin != std::string_view::npos && end != std::string_view::npos)
+            if (const auto at = text.substr(begin, end - begin).find("/OutputIntents");
+                at != std::string_view::npos)
+                put(begin + at, "/OutputIntentX");
+    }
+    constexpr std::string_view ICC = "[/ICCBased ";
+    for (auto at = text.find(ICC); at != std::string_view::npos; at = text.find(ICC, at + 1)) {
+        const auto close = text.find(']', at);
+        if (close == std::string_view::npos || close - at > 40) continue;
+        const auto ref = text.substr(at + ICC.size(), close - at - ICC.size());
+        const auto space = ref.find(' ');
+        if (space == std::string_view::npos || ref.substr(space) != " 0 R") continue;
+        std::string_view device;
+        switch (components_of(text, ref.substr(0, space))) {
+            case 1:
+                device = "/DeviceGray";
+                break;
+            case 3:
+                device = "/DeviceRGB";
+                break;
+            case 4:
+                device = "/DeviceCMYK";
+                break;
+            default:
+                continue;
+        }
+        std::string with = "[" + std::string(device);
+        with.resize(close - at, ' ');
+        put(at, with);
+    }
     return copy;
 }
 
@@ -201,7 +241,7 @@ std::expected<Marked, RenderError> render_theme_marked(
 
     Marked marked;
     marked.pdf.assign(response->pdf.begin(), response->pdf.end());
-    auto pages = pdf_render_portable::words(without_output_intent(marked.pdf));
+    auto pages = pdf_render_portable::words(for_text_extraction(marked.pdf));
     if (!pages)
         return std::unexpected(
             RenderError{fmt::format("PDF-Export fehlgeschlagen: {}", pages.error())});
