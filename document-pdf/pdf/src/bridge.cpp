@@ -31,7 +31,7 @@ namespace {
 
 constexpr std::string_view PACKAGE = "@myriaddreamin/typst-ts-node-compiler";
 // What each position adds to the time limit.
-constexpr std::chrono::milliseconds PER_LINE{25};
+constexpr std::chrono::milliseconds PER_LINE{60};
 // The largest answer accepted: a PDF of this size is no invoice any more.
 constexpr std::uint32_t MAX_RESPONSE = 1u << 30;
 
@@ -47,6 +47,33 @@ T member(const nlohmann::json& header, const char* key, T fallback) {
         return found->is_number() ? found->get<double>() : fallback;
     else
         return found->is_string() ? found->get<std::string>() : fallback;
+}
+
+// The marks the layout recorded: key, page (the engine counts from 1) and box
+// in points; records without a page are passed over.
+std::vector<marks::Placed> placed_marks(const nlohmann::json& records) {
+    std::vector<marks::Placed> out;
+    out.reserve(records.size());
+    for (const auto& r : records) {
+        if (!r.is_object()) continue;
+        const auto page = r.find("page");
+        if (page == r.end() || !page->is_number_integer() || page->get<std::int64_t>() < 1)
+            continue;
+        const auto number = [&](const char* key) {
+            const auto found = r.find(key);
+            return found != r.end() && found->is_number() ? found->get<double>() : 0.0;
+        };
+        marks::Placed placed;
+        if (const auto key = r.find("key"); key != r.end() && key->is_string())
+            placed.key = key->get<std::string>();
+        placed.page = static_cast<std::size_t>(page->get<std::int64_t>() - 1);
+        placed.x = number("x");
+        placed.y = number("y");
+        placed.width = number("width");
+        placed.height = number("height");
+        out.push_back(std::move(placed));
+    }
+    return out;
 }
 
 Failure process_failure(std::string message) {
@@ -296,7 +323,6 @@ std::string frame(const Request& request, bool with_fonts) {
     auto& files = header["files"] = nlohmann::ordered_json::array();
     for (const auto& file : request.files) files.push_back(file.first);
     header["main"] = request.main;
-    header["inputs"] = request.inputs;
     header["pdfa"] = request.pdfa;
     const std::string header_text =
         header.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -313,6 +339,10 @@ std::string frame(const Request& request, bool with_fonts) {
         put_u32(body, file.second.size());
         body += file.second;
     }
+    // The inputs travel as the last part, as they are: inside the header
+    // they would be escaped here and unescaped there.
+    put_u32(body, request.inputs.size());
+    body += request.inputs;
     std::string out;
     put_u32(out, body.size());
     out += body;
@@ -362,10 +392,8 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request) {
         const auto n = get_u32(payload, at);
         if (at + 4 + n <= payload.size()) response.pdf = payload.substr(at + 4, n);
     }
-    response.marks_json =
-        header.contains("marks")
-            ? header["marks"].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-            : "[]";
+    if (const auto found = header.find("marks"); found != header.end() && found->is_array())
+        response.marks = placed_marks(*found);
     response.compile_ms = member(header, "compile_ms", 0.0);
     response.export_ms = member(header, "export_ms", 0.0);
     return response;

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <morvelpdf_pdf/marks.hpp>
+
 namespace morvelpdf_pdf::bridge {
 
 struct Request {
@@ -28,7 +30,7 @@ struct Request {
 
 struct Response {
     std::string pdf;
-    std::string marks_json;  // the marks the layout recorded, a JSON array
+    std::vector<marks::Placed> marks;  // as the layout recorded them, pages from 0
     double compile_ms = 0;
     double export_ms = 0;
 };
@@ -44,7 +46,7 @@ struct Failure {
 std::expected<Response, Failure> compile(const Request& request);
 
 // How long the bridge waits for an answer before it gives up: the base limit
-// (30 s unless set) and 25 ms more for every position of the invoice, so that
+// (30 s unless set) and 60 ms more for every position of the invoice, so that
 // a long invoice has the time its length needs and a hung engine still ends.
 void set_timeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds time_limit(std::chrono::milliseconds base, std::size_t lines);

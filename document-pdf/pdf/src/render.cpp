@@ -38,25 +38,12 @@ std::mutex timings_lock;
 EngineTimings timings;
 
 // The marks the layout recorded, placed on their pages.
-std::vector<marks::Mark> place_marks(const std::string& records,
+std::vector<marks::Mark> place_marks(const std::vector<marks::Placed>& records,
                                      const std::vector<pdf_render_portable::PageSize>& sizes) {
     std::vector<marks::Mark> out;
-    const auto list = nlohmann::json::parse(records, nullptr, false);
-    if (!list.is_array()) return out;
-    for (const auto& r : list) {
-        if (!r.is_object() || !r.contains("page") || !r["page"].is_number_integer()) continue;
-        const auto page = r["page"].get<std::int64_t>() - 1;  // the engine counts pages from 1
-        if (page < 0 || static_cast<std::size_t>(page) >= sizes.size()) continue;
-        const auto number = [&](const char* key) {
-            return r.contains(key) && r[key].is_number() ? r[key].get<double>() : 0.0;
-        };
-        marks::Placed placed;
-        if (r.contains("key") && r["key"].is_string()) placed.key = r["key"].get<std::string>();
-        placed.page = static_cast<std::size_t>(page);
-        placed.x = number("x");
-        placed.width = number("width");
-        placed.height = number("height");
-        placed.y = number("y");
+    out.reserve(records.size());
+    for (const auto& placed : records) {
+        if (placed.page >= sizes.size()) continue;
         const auto& size = sizes[placed.page];
         marks::place(placed, size.width, size.height, out);
     }
@@ -247,7 +234,7 @@ std::expected<Marked, RenderError> render_theme_marked(
             RenderError{fmt::format("PDF-Export fehlgeschlagen: {}", pages.error())});
     std::vector<pdf_render_portable::PageSize> sizes;
     for (const auto& page : *pages) sizes.push_back(page.size);
-    marked.marks = place_marks(response->marks_json, sizes);
+    marked.marks = place_marks(response->marks, sizes);
     marked.lines = text_lines(*pages);
     return marked;
 }

@@ -242,7 +242,7 @@ TEST(Typeset, MissingPackageNamesCauseAndRemedy) {
     EXPECT_NE(failed.error().message.find("scripts/setup"), std::string::npos);
 }
 
-// The time limit: the base and 25 ms for every position, saturating.
+// The time limit: the base and 60 ms for every position, saturating.
 TEST(Typeset, TimeLimitGrowsWithThePositions) {
     using std::chrono::milliseconds;
     struct Case {
@@ -252,9 +252,9 @@ TEST(Typeset, TimeLimitGrowsWithThePositions) {
     };
     const Case cases[] = {
         {milliseconds(30000), 0, milliseconds(30000)},
-        {milliseconds(30000), 1000, milliseconds(55000)},
-        {milliseconds(30000), 3000, milliseconds(105000)},
-        {milliseconds(300), 40, milliseconds(1300)},
+        {milliseconds(30000), 1000, milliseconds(90000)},
+        {milliseconds(30000), 3000, milliseconds(210000)},
+        {milliseconds(300), 40, milliseconds(2700)},
         {milliseconds(30000), std::numeric_limits<std::size_t>::max(), milliseconds::max()},
     };
     for (const auto& c : cases) EXPECT_EQ(bridge::time_limit(c.base, c.lines), c.limit) << c.lines;
@@ -290,7 +290,7 @@ TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
     failed = typeset(long_one);
     ASSERT_FALSE(failed);
     EXPECT_NE(failed.error().message.find(
-                  "Druck nach 1,3 s abgebrochen; die Rechnung hat 40 Positionen."),
+                  "Druck nach 2,7 s abgebrochen; die Rechnung hat 40 Positionen."),
               std::string::npos)
         << failed.error().message;
 
