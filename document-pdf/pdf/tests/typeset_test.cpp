@@ -242,6 +242,23 @@ TEST(Typeset, MissingPackageNamesCauseAndRemedy) {
     EXPECT_NE(failed.error().message.find("scripts/setup"), std::string::npos);
 }
 
+// Long documents are read by several threads: every page's lines still
+// carry their own page.
+TEST(Typeset, LinesOfManyPagesKeepTheirPages) {
+    REQUIRE_ENGINE();
+    const int pages = 45;
+    const auto marked = typeset({}, fmt::format("#set page(width: 10cm, height: 5cm)\n"
+                                                "#for i in range(1, {}) [Seite #i #pagebreak()]\n"
+                                                "Seite {}\n",
+                                                pages, pages));
+    ASSERT_TRUE(marked) << marked.error().message;
+    ASSERT_EQ(marked->lines.size(), static_cast<std::size_t>(pages));
+    for (int i = 0; i < pages; ++i) {
+        EXPECT_EQ(marked->lines[i].text, fmt::format("Seite {}", i + 1));
+        EXPECT_EQ(marked->lines[i].page, static_cast<std::size_t>(i));
+    }
+}
+
 // The time limit: the base and 60 ms for every position, saturating.
 TEST(Typeset, TimeLimitGrowsWithThePositions) {
     using std::chrono::milliseconds;
