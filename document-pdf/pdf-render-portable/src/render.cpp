@@ -1,8 +1,11 @@
 #include <pdf_render_portable/render.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 #include <poppler-document.h>
@@ -135,51 +138,90 @@ std::expected<RenderedPage, std::string> render_page(std::span<const std::uint8_
     return out;
 }
 
+namespace {
+
+PageWords words_of(const poppler::document& doc, int index) {
+    PageWords page_words;
+    std::unique_ptr<poppler::page> page(doc.create_page(index));
+    if (!page) return page_words;
+    page_words.size = size_of(*page);
+    for (const auto& box : page->text_list(poppler::page::text_list_include_font)) {
+        Word word;
+        const auto text = box.text();
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            char32_t c = text[k];
+            if (c >= 0xD800 && c < 0xDC00 && k + 1 < text.size()) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[k + 1] - 0xDC00);
+                ++k;
+            }
+            word.text += c;
+        }
+        const auto bbox = box.bbox();
+        word.top = bbox.top();
+        word.bottom = bbox.bottom();
+        word.size = box.get_font_size();
+        if (!(word.size > 0)) word.size = bbox.height();
+        const auto n = word.text.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto cb = box.char_bbox(k);
+            if (cb.width() > 0 || cb.x() > 0) {
+                word.lefts.push_back(cb.x());
+                word.rights.push_back(cb.right());
+            } else {  // no box for this character: share the word evenly
+                const double w = bbox.width() / static_cast<double>(n);
+                word.lefts.push_back(bbox.x() + w * static_cast<double>(k));
+                word.rights.push_back(bbox.x() + w * static_cast<double>(k + 1));
+            }
+        }
+        if (!word.text.empty()) page_words.words.push_back(std::move(word));
+    }
+    return page_words;
+}
+
+// Pages per reading thread below which a document is read on one thread.
+constexpr int PAGES_PER_THREAD = 8;
+constexpr unsigned MAX_THREADS = 4;
+
+}  // namespace
+
 std::expected<std::vector<PageWords>, std::string> words(std::span<const std::uint8_t> pdf) {
     std::vector<char> copy;
     auto doc = open(pdf, copy);
     if (!doc) return std::unexpected(doc.error());
-    std::vector<PageWords> out;
-    for (int i = 0; i < (*doc)->pages(); ++i) {
-        PageWords page_words;
-        std::unique_ptr<poppler::page> page((*doc)->create_page(i));
-        if (!page) {
-            out.push_back(std::move(page_words));
-            continue;
-        }
-        page_words.size = size_of(*page);
-        for (const auto& box : page->text_list(poppler::page::text_list_include_font)) {
-            Word word;
-            const auto text = box.text();
-            for (std::size_t k = 0; k < text.size(); ++k) {
-                char32_t c = text[k];
-                if (c >= 0xD800 && c < 0xDC00 && k + 1 < text.size()) {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (text[k + 1] - 0xDC00);
-                    ++k;
-                }
-                word.text += c;
-            }
-            const auto bbox = box.bbox();
-            word.top = bbox.top();
-            word.bottom = bbox.bottom();
-            word.size = box.get_font_size();
-            if (!(word.size > 0)) word.size = bbox.height();
-            const auto n = word.text.size();
-            for (std::size_t k = 0; k < n; ++k) {
-                const auto cb = box.char_bbox(k);
-                if (cb.width() > 0 || cb.x() > 0) {
-                    word.lefts.push_back(cb.x());
-                    word.rights.push_back(cb.right());
-                } else {  // no box for this character: share the word evenly
-                    const double w = bbox.width() / static_cast<double>(n);
-                    word.lefts.push_back(bbox.x() + w * static_cast<double>(k));
-                    word.rights.push_back(bbox.x() + w * static_cast<double>(k + 1));
-                }
-            }
-            if (!word.text.empty()) page_words.words.push_back(std::move(word));
-        }
-        out.push_back(std::move(page_words));
+    const int pages = (*doc)->pages();
+    std::vector<PageWords> out(static_cast<std::size_t>(std::max(pages, 0)));
+    // Long documents are read by several threads, each with a document of
+    // its own over the same bytes, page i by thread i mod n.
+    const unsigned n = std::clamp(std::min(std::thread::hardware_concurrency(),
+                                           static_cast<unsigned>(pages / PAGES_PER_THREAD)),
+                                  1u, MAX_THREADS);
+    const auto read = [&](const poppler::document& d, unsigned first) {
+        for (int i = static_cast<int>(first); i < pages; i += static_cast<int>(n))
+            out[static_cast<std::size_t>(i)] = words_of(d, i);
+    };
+    std::vector<std::unique_ptr<poppler::document>> docs;
+    for (unsigned t = 1; t < n; ++t) {
+        std::unique_ptr<poppler::document> d(
+            poppler::document::load_from_raw_data(copy.data(), static_cast<int>(copy.size())));
+        if (!d) break;
+        docs.push_back(std::move(d));
     }
+    std::vector<std::thread> threads;
+    std::vector<bool> done(n, false);
+    for (std::size_t t = 0; t < docs.size(); ++t) {
+        try {
+            threads.emplace_back([&, t] { read(*docs[t], static_cast<unsigned>(t + 1)); });
+            done[t + 1] = true;
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: its pages are read below
+        }
+    }
+    read(**doc, 0);
+    for (auto& thread : threads) thread.join();
+    for (unsigned t = 1; t < n; ++t)
+        if (!done[t])
+            for (int i = static_cast<int>(t); i < pages; i += static_cast<int>(n))
+                out[static_cast<std::size_t>(i)] = words_of(**doc, i);
     return out;
 }
 

@@ -7,7 +7,7 @@
 //
 // Request header: { theme, fonts: number of font parts (sent once per
 // theme), sources: [[path, text]], files: [paths of the following parts],
-// main, inputs: the layout inputs as one JSON text, pdfa }.
+// main, pdfa }; the last part is the layout inputs as one JSON text.
 // Response header: { ok, error?, stage?, marks, compile_ms, export_ms };
 // the one part is the PDF.
 
@@ -62,7 +62,8 @@ function handle(header, parts) {
     });
     compilers.set(header.theme, compiler);
   }
-  const files = parts.slice(header.fonts || 0);
+  const files = parts.slice(header.fonts || 0, parts.length - 1);
+  const inputs = parts[parts.length - 1].toString('utf8');
   compiler.resetShadow();
   for (const [path, text] of header.sources) compiler.addSource(`${ROOT}/${path}`, text);
   header.files.forEach((path, i) => compiler.mapShadow(`${ROOT}/${path}`, files[i]));
@@ -70,7 +71,7 @@ function handle(header, parts) {
   const t0 = process.hrtime.bigint();
   let result;
   try {
-    result = compiler.compile({ mainFilePath: `${ROOT}/${header.main}`, inputs: { data: header.inputs } });
+    result = compiler.compile({ mainFilePath: `${ROOT}/${header.main}`, inputs: { data: inputs } });
   } catch (e) {
     return send({ ok: false, stage: 'compile', error: String((e && e.message) || e) });
   }

@@ -1,10 +1,12 @@
 #include "bridge.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -28,6 +30,8 @@ namespace morvelpdf_pdf::bridge {
 namespace {
 
 constexpr std::string_view PACKAGE = "@myriaddreamin/typst-ts-node-compiler";
+// What each position adds to the time limit.
+constexpr std::chrono::milliseconds PER_LINE{60};
 // The largest answer accepted: a PDF of this size is no invoice any more.
 constexpr std::uint32_t MAX_RESPONSE = 1u << 30;
 
@@ -43,6 +47,33 @@ T member(const nlohmann::json& header, const char* key, T fallback) {
         return found->is_number() ? found->get<double>() : fallback;
     else
         return found->is_string() ? found->get<std::string>() : fallback;
+}
+
+// The marks the layout recorded: key, page (the engine counts from 1) and box
+// in points; records without a page are passed over.
+std::vector<marks::Placed> placed_marks(const nlohmann::json& records) {
+    std::vector<marks::Placed> out;
+    out.reserve(records.size());
+    for (const auto& r : records) {
+        if (!r.is_object()) continue;
+        const auto page = r.find("page");
+        if (page == r.end() || !page->is_number_integer() || page->get<std::int64_t>() < 1)
+            continue;
+        const auto number = [&](const char* key) {
+            const auto found = r.find(key);
+            return found != r.end() && found->is_number() ? found->get<double>() : 0.0;
+        };
+        marks::Placed placed;
+        if (const auto key = r.find("key"); key != r.end() && key->is_string())
+            placed.key = key->get<std::string>();
+        placed.page = static_cast<std::size_t>(page->get<std::int64_t>() - 1);
+        placed.x = number("x");
+        placed.y = number("y");
+        placed.width = number("width");
+        placed.height = number("height");
+        out.push_back(std::move(placed));
+    }
+    return out;
 }
 
 Failure process_failure(std::string message) {
@@ -211,7 +242,9 @@ class Process {
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return std::unexpected(silent());
             pollfd fds[2] = {{sock_, POLLIN, 0}, {err_, POLLIN, 0}};
-            const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+            const int wait = static_cast<int>(
+                std::min<std::int64_t>(left.count(), std::numeric_limits<int>::max()));
+            const int ready = ::poll(fds, 2, wait);
             if (ready < 0 && errno == EINTR) continue;
             if (ready == 0) return std::unexpected(silent());
             if (fds[1].revents & POLLIN) stderr_ += error_tail();
@@ -225,11 +258,19 @@ class Process {
         return {};
     }
 
+    // Seconds as printed: whole ones, or with one decimal (German comma).
+    static std::string seconds(std::chrono::milliseconds limit) {
+        if (limit.count() % 1000 == 0) return fmt::format("{}", limit.count() / 1000);
+        auto text = fmt::format("{:.1f}", static_cast<double>(limit.count()) / 1000.0);
+        std::replace(text.begin(), text.end(), '.', ',');
+        return text;
+    }
+
     Failure silent() {
         return process_failure(fmt::format(
-            "der Typst-Prozess hat {} s nicht geantwortet und wurde beendet; der nächste Druck "
-            "startet ihn neu",
-            timeout_.count() / 1000));
+            "Druck nach {} s abgebrochen; die Rechnung hat {} Positionen. Der Typst-Prozess hat "
+            "nicht geantwortet und wurde beendet; der nächste Druck startet ihn neu",
+            seconds(limit_), lines_));
     }
 
     Failure ended() {
@@ -251,6 +292,9 @@ class Process {
     }
 
     std::chrono::milliseconds timeout_{30000};
+    // The limit of the request under way and its invoice's positions.
+    std::chrono::milliseconds limit_{30000};
+    std::size_t lines_ = 0;
 
   private:
     pid_t pid_ = -1;
@@ -279,7 +323,6 @@ std::string frame(const Request& request, bool with_fonts) {
     auto& files = header["files"] = nlohmann::ordered_json::array();
     for (const auto& file : request.files) files.push_back(file.first);
     header["main"] = request.main;
-    header["inputs"] = request.inputs;
     header["pdfa"] = request.pdfa;
     const std::string header_text =
         header.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -296,6 +339,10 @@ std::string frame(const Request& request, bool with_fonts) {
         put_u32(body, file.second.size());
         body += file.second;
     }
+    // The inputs travel as the last part, as they are: inside the header
+    // they would be escaped here and unescaped there.
+    put_u32(body, request.inputs.size());
+    body += request.inputs;
     std::string out;
     put_u32(out, body.size());
     out += body;
@@ -310,7 +357,9 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request) {
     const bool with_fonts = !p.has_fonts(request.theme);
     if (auto sent = p.write_all(frame(request, with_fonts)); !sent)
         return std::unexpected(sent.error());
-    const auto deadline = std::chrono::steady_clock::now() + p.timeout_;
+    p.limit_ = time_limit(p.timeout_, request.lines);
+    p.lines_ = request.lines;
+    const auto deadline = std::chrono::steady_clock::now() + p.limit_;
     std::string size_bytes, payload;
     if (auto r = p.read_exact(size_bytes, 4, deadline); !r) return std::unexpected(r.error());
     if (auto r = p.read_exact(payload, get_u32(size_bytes, 0), deadline); !r)
@@ -343,10 +392,8 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request) {
         const auto n = get_u32(payload, at);
         if (at + 4 + n <= payload.size()) response.pdf = payload.substr(at + 4, n);
     }
-    response.marks_json =
-        header.contains("marks")
-            ? header["marks"].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-            : "[]";
+    if (const auto found = header.find("marks"); found != header.end() && found->is_array())
+        response.marks = placed_marks(*found);
     response.compile_ms = member(header, "compile_ms", 0.0);
     response.export_ms = member(header, "export_ms", 0.0);
     return response;
@@ -362,6 +409,15 @@ std::expected<Response, Failure> compile(const Request& request) {
     // that the next request starts afresh.
     if (!response && response.error().stage == Failure::Stage::Process) p.stop();
     return response;
+}
+
+std::chrono::milliseconds time_limit(std::chrono::milliseconds base, std::size_t lines) {
+    // Saturates rather than wraps for absurd counts.
+    const auto most = std::chrono::milliseconds::max() - base;
+    const auto extra = lines > static_cast<std::size_t>(most / PER_LINE)
+                           ? most
+                           : PER_LINE * static_cast<std::int64_t>(lines);
+    return base + extra;
 }
 
 void set_timeout(std::chrono::milliseconds timeout) {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <morvelpdf_pdf/marks.hpp>
+
 namespace morvelpdf_pdf::bridge {
 
 struct Request {
@@ -23,11 +25,12 @@ struct Request {
     std::string main;                                                    // path of the main source
     std::string inputs;  // the layout inputs as one JSON text
     bool pdfa = true;
+    std::size_t lines = 0;  // positions of the invoice: the time limit grows with them
 };
 
 struct Response {
     std::string pdf;
-    std::string marks_json;  // the marks the layout recorded, a JSON array
+    std::vector<marks::Placed> marks;  // as the layout recorded them, pages from 0
     double compile_ms = 0;
     double export_ms = 0;
 };
@@ -42,8 +45,11 @@ struct Failure {
 // Sends a request to the shared bridge process (serialised across threads).
 std::expected<Response, Failure> compile(const Request& request);
 
-// How long the bridge waits for an answer before it gives up.
+// How long the bridge waits for an answer before it gives up: the base limit
+// (30 s unless set) and 60 ms more for every position of the invoice, so that
+// a long invoice has the time its length needs and a hung engine still ends.
 void set_timeout(std::chrono::milliseconds timeout);
+std::chrono::milliseconds time_limit(std::chrono::milliseconds base, std::size_t lines);
 // Ends the bridge process, if one runs (the next request starts a new one).
 void shutdown();
 

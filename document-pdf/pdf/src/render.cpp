@@ -38,31 +38,77 @@ std::mutex timings_lock;
 EngineTimings timings;
 
 // The marks the layout recorded, placed on their pages.
-std::vector<marks::Mark> place_marks(const std::string& records,
+std::vector<marks::Mark> place_marks(const std::vector<marks::Placed>& records,
                                      const std::vector<pdf_render_portable::PageSize>& sizes) {
     std::vector<marks::Mark> out;
-    const auto list = nlohmann::json::parse(records, nullptr, false);
-    if (!list.is_array()) return out;
-    for (const auto& r : list) {
-        if (!r.is_object() || !r.contains("page") || !r["page"].is_number_integer()) continue;
-        const auto page = r["page"].get<std::int64_t>() - 1;  // the engine counts pages from 1
-        if (page < 0 || static_cast<std::size_t>(page) >= sizes.size()) continue;
-        const auto number = [&](const char* key) {
-            return r.contains(key) && r[key].is_number() ? r[key].get<double>() : 0.0;
-        };
-        marks::Placed placed;
-        if (r.contains("key") && r["key"].is_string()) placed.key = r["key"].get<std::string>();
-        placed.page = static_cast<std::size_t>(page);
-        placed.x = number("x");
-        placed.width = number("width");
-        placed.height = number("height");
-        placed.y = number("y");
+    out.reserve(records.size());
+    for (const auto& placed : records) {
+        if (placed.page >= sizes.size()) continue;
         const auto& size = sizes[placed.page];
         marks::place(placed, size.width, size.height, out);
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const auto& a, const auto& b) { return a.page < b.page; });
     return out;
+}
+
+// The number of colour components that the ICC profile stream of object
+// `number` declares (its /N), or 0.
+int components_of(std::string_view pdf, std::string_view number) {
+    const auto at = pdf.find(fmt::format("\n{} 0 obj", number));
+    if (at == std::string_view::npos) return 0;
+    const auto stream = pdf.find("stream", at);
+    const auto n = pdf.substr(at, stream == std::string_view::npos ? 200 : stream - at).find("/N ");
+    if (n == std::string_view::npos || at + n + 3 >= pdf.size()) return 0;
+    return pdf[at + n + 3] - '0';
+}
+
+// The PDF as the text extraction reads it, changed in place (bytes of the
+// same length, so no offset moves): the catalog's output intent renamed, and
+// each ICC colour space "[/ICCBased n 0 R]" written as the device space of
+// its component count. The reader builds colour transforms from these for
+// every page, which costs more than reading the text and moves no glyph.
+Bytes for_text_extraction(const Bytes& pdf) {
+    Bytes copy = pdf;
+    const std::string_view text(reinterpret_cast<const char*>(pdf.data()), pdf.size());
+    const auto put = [&](std::size_t at, std::string_view with) {
+        std::copy(with.begin(), with.end(), copy.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    const auto catalog = text.find("/Type /Catalog");
+    if (catalog != std::string_view::npos) {
+        const auto begin = text.rfind("obj", catalog);
+        const auto end = text.find("endobj", catalog);
+        if (begin != std::string_view::npos && end != std::string_view::npos)
+            if (const auto at = text.substr(begin, end - begin).find("/OutputIntents");
+                at != std::string_view::npos)
+                put(begin + at, "/OutputIntentX");
+    }
+    constexpr std::string_view ICC = "[/ICCBased ";
+    for (auto at = text.find(ICC); at != std::string_view::npos; at = text.find(ICC, at + 1)) {
+        const auto close = text.find(']', at);
+        if (close == std::string_view::npos || close - at > 40) continue;
+        const auto ref = text.substr(at + ICC.size(), close - at - ICC.size());
+        const auto space = ref.find(' ');
+        if (space == std::string_view::npos || ref.substr(space) != " 0 R") continue;
+        std::string_view device;
+        switch (components_of(text, ref.substr(0, space))) {
+            case 1:
+                device = "/DeviceGray";
+                break;
+            case 3:
+                device = "/DeviceRGB";
+                break;
+            case 4:
+                device = "/DeviceCMYK";
+                break;
+            default:
+                continue;
+        }
+        std::string with = "[" + std::string(device);
+        with.resize(close - at, ' ');
+        put(at, with);
+    }
+    return copy;
 }
 
 std::vector<text::TextLine> text_lines(const std::vector<pdf_render_portable::PageWords>& pages) {
@@ -156,6 +202,7 @@ std::expected<Marked, RenderError> render_theme_marked(
         request.files.emplace_back(std::string(path), bytes);
     request.fonts = chosen->fonts();
     request.pdfa = pdfa;
+    request.lines = invoice.items.size();
     const auto d = inputs::build(invoice, *chosen, fields, terms,
                                  {&attachment, &background, reserve}, request.files);
     request.inputs = d.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -181,13 +228,13 @@ std::expected<Marked, RenderError> render_theme_marked(
 
     Marked marked;
     marked.pdf.assign(response->pdf.begin(), response->pdf.end());
-    auto pages = pdf_render_portable::words(marked.pdf);
+    auto pages = pdf_render_portable::words(for_text_extraction(marked.pdf));
     if (!pages)
         return std::unexpected(
             RenderError{fmt::format("PDF-Export fehlgeschlagen: {}", pages.error())});
     std::vector<pdf_render_portable::PageSize> sizes;
     for (const auto& page : *pages) sizes.push_back(page.size);
-    marked.marks = place_marks(response->marks_json, sizes);
+    marked.marks = place_marks(response->marks, sizes);
     marked.lines = text_lines(*pages);
     return marked;
 }

@@ -242,6 +242,41 @@ TEST(Typeset, MissingPackageNamesCauseAndRemedy) {
     EXPECT_NE(failed.error().message.find("scripts/setup"), std::string::npos);
 }
 
+// Long documents are read by several threads: every page's lines still
+// carry their own page.
+TEST(Typeset, LinesOfManyPagesKeepTheirPages) {
+    REQUIRE_ENGINE();
+    const int pages = 45;
+    const auto marked = typeset({}, fmt::format("#set page(width: 10cm, height: 5cm)\n"
+                                                "#for i in range(1, {}) [Seite #i #pagebreak()]\n"
+                                                "Seite {}\n",
+                                                pages, pages));
+    ASSERT_TRUE(marked) << marked.error().message;
+    ASSERT_EQ(marked->lines.size(), static_cast<std::size_t>(pages));
+    for (int i = 0; i < pages; ++i) {
+        EXPECT_EQ(marked->lines[i].text, fmt::format("Seite {}", i + 1));
+        EXPECT_EQ(marked->lines[i].page, static_cast<std::size_t>(i));
+    }
+}
+
+// The time limit: the base and 60 ms for every position, saturating.
+TEST(Typeset, TimeLimitGrowsWithThePositions) {
+    using std::chrono::milliseconds;
+    struct Case {
+        milliseconds base;
+        std::size_t lines;
+        milliseconds limit;
+    };
+    const Case cases[] = {
+        {milliseconds(30000), 0, milliseconds(30000)},
+        {milliseconds(30000), 1000, milliseconds(90000)},
+        {milliseconds(30000), 3000, milliseconds(210000)},
+        {milliseconds(300), 40, milliseconds(2700)},
+        {milliseconds(30000), std::numeric_limits<std::size_t>::max(), milliseconds::max()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bridge::time_limit(c.base, c.lines), c.limit) << c.lines;
+}
+
 // A bridge that never answers, or dies, ends the request with a message and
 // the next request starts afresh.
 TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
@@ -265,6 +300,15 @@ TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
     auto failed = typeset({});
     ASSERT_FALSE(failed);
     EXPECT_NE(failed.error().message.find("nicht geantwortet"), std::string::npos)
+        << failed.error().message;
+    // The limit grows with the invoice, and the message says what was stopped.
+    morvelpdf_core::Invoice long_one;
+    long_one.items.resize(40);
+    failed = typeset(long_one);
+    ASSERT_FALSE(failed);
+    EXPECT_NE(failed.error().message.find(
+                  "Druck nach 2,7 s abgebrochen; die Rechnung hat 40 Positionen."),
+              std::string::npos)
         << failed.error().message;
 
     ::setenv("TOVIK_NODE", crash.c_str(), 1);

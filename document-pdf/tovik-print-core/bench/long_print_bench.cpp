@@ -1,0 +1,175 @@
+// Printing long invoices: the example invoice with 100 to 3,000 copies of its
+// first line, printed through the print set-up in a fresh bridge (Node, the
+// engine's package, the theme's fonts and the first compile) and warm, beside
+// the engine's own compile and PDF export of the same prints, timed inside
+// Node. The counters give pages, the engine's milliseconds per print and the
+// share of the print spent outside the engine.
+
+#include <chrono>
+#include <map>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <pdf_render_portable/render.hpp>
+#include <tovik_print_core/setup.hpp>
+
+#include "../../pdf/src/bridge.hpp"
+#include "../tests/long_invoice.hpp"
+
+namespace {
+
+using tovik_print_core::setup::PrintSetup;
+
+const std::string& invoice_of(std::size_t lines) {
+    static std::map<std::size_t, std::string> made;
+    auto& xml = made[lines];
+    if (xml.empty()) xml = tovik_print_core::testing::long_invoice(lines);
+    return xml;
+}
+
+PrintSetup setup_of(std::string_view theme) { return {morvelpdf_pdf::theme::theme(theme), {}}; }
+
+double engine_ms() {
+    const auto t = morvelpdf_pdf::last_engine_timings();
+    return t.compile_ms + t.export_ms;
+}
+
+void count_pages(benchmark::State& state, const morvelpdf_pdf::Marked& marked) {
+    auto count = pdf_render_portable::page_count(marked.pdf);
+    state.counters["pages"] = count ? static_cast<double>(*count) : 0;
+}
+
+// One print; false (and the benchmark skipped) when it fails.
+bool print(benchmark::State& state, const PrintSetup& setup, const std::string& xml,
+           double& total_ms, double& engine_total_ms, morvelpdf_pdf::Marked* keep = nullptr) {
+    const auto start = std::chrono::steady_clock::now();
+    auto marked = setup.render(xml);
+    const auto end = std::chrono::steady_clock::now();
+    if (!marked) {
+        state.SkipWithError(marked.error().c_str());
+        return false;
+    }
+    total_ms += std::chrono::duration<double, std::milli>(end - start).count();
+    engine_total_ms += engine_ms();
+    if (keep) *keep = std::move(*marked);
+    return true;
+}
+
+void report(benchmark::State& state, double total_ms, double engine_total_ms, double n) {
+    state.counters["engine_ms"] = engine_total_ms / n;
+    state.counters["outside_ms"] = (total_ms - engine_total_ms) / n;
+    state.counters["print/engine"] = engine_total_ms > 0 ? total_ms / engine_total_ms : 0;
+}
+
+// The first print after the bridge has been started afresh.
+void BM_FirstPrint(benchmark::State& state) {
+    const auto lines = static_cast<std::size_t>(state.range(0));
+    const auto& xml = invoice_of(lines);
+    const auto setup = setup_of("klassisch");
+    double total = 0, engine = 0, n = 0;
+    morvelpdf_pdf::Marked marked;
+    for (auto _ : state) {
+        state.PauseTiming();
+        morvelpdf_pdf::bridge::shutdown();
+        state.ResumeTiming();
+        if (!print(state, setup, xml, total, engine, &marked)) return;
+        ++n;
+    }
+    report(state, total, engine, n);
+    count_pages(state, marked);
+}
+BENCHMARK(BM_FirstPrint)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+
+// Prints of the same invoice in a warm bridge.
+void BM_WarmPrint(benchmark::State& state) {
+    const auto lines = static_cast<std::size_t>(state.range(0));
+    const auto& xml = invoice_of(lines);
+    const auto setup = setup_of("klassisch");
+    double total = 0, engine = 0, n = 0;
+    morvelpdf_pdf::Marked marked;
+    if (!print(state, setup, xml, total, engine, &marked)) return;
+    total = engine = 0;
+    for (auto _ : state) {
+        if (!print(state, setup, xml, total, engine)) return;
+        ++n;
+    }
+    report(state, total, engine, n);
+    count_pages(state, marked);
+}
+BENCHMARK(BM_WarmPrint)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
+
+// The anchor: the engine's compile and PDF export of the same warm prints,
+// timed inside Node.
+void BM_EngineCompileExport(benchmark::State& state) {
+    const auto lines = static_cast<std::size_t>(state.range(0));
+    const auto& xml = invoice_of(lines);
+    const auto setup = setup_of("klassisch");
+    double total = 0, engine = 0;
+    if (!print(state, setup, xml, total, engine)) return;
+    for (auto _ : state) {
+        if (!print(state, setup, xml, total, engine)) return;
+        state.SetIterationTime(engine_ms() / 1000.0);
+    }
+}
+BENCHMARK(BM_EngineCompileExport)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseManualTime();
+
+// 1,000 lines in every layout: the first print of the layout in a warm
+// bridge (its fonts and the first compile), then warm prints.
+void BM_LayoutWarmPrint1000(benchmark::State& state, std::string theme) {
+    const auto& xml = invoice_of(1000);
+    const auto setup = setup_of(theme);
+    double total = 0, engine = 0, n = 0;
+    morvelpdf_pdf::Marked marked;
+    if (!print(state, setup, xml, total, engine, &marked)) return;
+    state.counters["first_ms"] = total;
+    total = engine = 0;
+    for (auto _ : state) {
+        if (!print(state, setup, xml, total, engine)) return;
+        ++n;
+    }
+    report(state, total, engine, n);
+    count_pages(state, marked);
+}
+
+void register_layouts() {
+    for (const auto& theme : morvelpdf_pdf::theme::themes())
+        benchmark::RegisterBenchmark(("BM_LayoutWarmPrint1000/" + std::string(theme.id)).c_str(),
+                                     BM_LayoutWarmPrint1000, std::string(theme.id))
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
+}
+
+}  // namespace
+
+// The layouts are registered once main runs: the theme list is built from
+// embedded data that static initialisation may not have reached.
+int main(int argc, char** argv) {
+    register_layouts();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
