@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <tovik_common/fatal.hpp>
+
 #include "tovik_xml/xmlregexp.hpp"
 
 namespace tovik_xml::xmlregexp::detail {
@@ -134,8 +136,14 @@ struct Graph {
     std::int32_t determinism = -1;
     std::uint32_t negations = 0;
 
-    State& state(std::uint32_t id);
-    const State& state(std::uint32_t id) const;
+    State& state(std::uint32_t id) {
+        if (!live(id)) tovik_common::fatal("state was eliminated");
+        return *states[id - 1];
+    }
+    const State& state(std::uint32_t id) const {
+        if (!live(id)) tovik_common::fatal("state was eliminated");
+        return *states[id - 1];
+    }
     bool live(std::uint32_t id) const {
         return id != 0 && id <= states.size() && states[id - 1].has_value();
     }
