@@ -211,8 +211,9 @@ TEST(Regexp, BudgetIsSharedByTheRun) {
     EXPECT_GE(budget.steps, spent - 100 * 4);
     EXPECT_EQ((*date)->exec("2024-02-29", budget), true);
     EXPECT_EQ((*date)->exec("2024-02-2x", budget), false);
-    // Without a budget of the run, each value has one of its own.
+    // Without a budget of the run, only the rollback limits bound a value.
     EXPECT_EQ((*date)->exec("2024-02-29"), true);
+    EXPECT_EQ((*hostile)->exec(value), std::unexpected(ExecError::Limit));
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ class Regexp {
     // Compiles an XML Schema regular expression; the errors in the order found.
     static std::expected<RegexpRef, std::vector<RegexpError>> compile(std::string_view pattern);
 
-    // Whether the whole text matches, within a budget of its own.
+    // Whether the whole text matches, bounded by the rollback limits alone.
     std::expected<bool, ExecError> exec(std::string_view text) const;
     // The same, drawing on the budget of a longer run.
     std::expected<bool, ExecError> exec(std::string_view text, ExecBudget& budget) const;

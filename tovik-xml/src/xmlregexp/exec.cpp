@@ -2,6 +2,7 @@
 // push mode of content models.
 
 #include <array>
+#include <limits>
 
 #include <tovik_common/utf8.hpp>
 
@@ -174,8 +175,8 @@ std::expected<bool, ExecError> exec_state_sets(const RegexpData& r, std::string_
 using namespace detail;
 
 std::expected<bool, ExecError> Regexp::exec(std::string_view text) const {
-    ExecBudget budget;
-    return exec(text, budget);
+    ExecBudget unbounded{std::numeric_limits<std::int64_t>::max()};
+    return exec(text, unbounded);
 }
 
 std::expected<bool, ExecError> Regexp::exec(std::string_view text, ExecBudget& budget) const {
