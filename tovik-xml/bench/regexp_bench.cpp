@@ -124,6 +124,38 @@ void BM_Pcre2Pathological(benchmark::State& state) {
     state.SetLabel(v.name);
 }
 
+// A pattern that backtracks exponentially but needs no counter, against
+// letters and a closing "!": matched over sets of states, linear in the text.
+void BM_ExecLettersOrBlock(benchmark::State& state) {
+    auto r = Regexp::compile("(\\p{L}|\\p{IsBasicLatin})*x");
+    std::string text(static_cast<std::size_t>(state.range(0)), 'a');
+    text += '!';
+    int verdict = 0;
+    for (auto _ : state) {
+        auto m = (*r)->exec(text);
+        verdict = m ? (*m ? 1 : 0) : 2;
+    }
+    state.counters["verdict"] = verdict;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// Many values under a counted hostile pattern in one run: the first spends
+// the run's budget, the rest end after their free share.
+void BM_ExecBudgetOfRun(benchmark::State& state) {
+    auto r = Regexp::compile("(a*){2,30}b");
+    const std::string value = std::string(24, 'a') + "!";
+    int limits = 0;
+    for (auto _ : state) {
+        ExecBudget budget;
+        limits = 0;
+        for (std::int64_t i = 0; i < state.range(0); ++i) {
+            auto m = (*r)->exec(value, budget);
+            limits += !m.has_value();
+        }
+    }
+    state.counters["limits"] = limits;
+}
+
 void value_args(benchmark::internal::Benchmark* b) {
     for (int i = 0; i < static_cast<int>(std::size(VALUES)); ++i) b->Arg(i);
 }
@@ -134,6 +166,8 @@ void pathological_args(benchmark::internal::Benchmark* b) {
     }
 }
 
+BENCHMARK(BM_ExecLettersOrBlock)->RangeMultiplier(10)->Range(24, 2400000);
+BENCHMARK(BM_ExecBudgetOfRun)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExecValue)->Apply(value_args);
 BENCHMARK(BM_Pcre2Value)->Apply(value_args);
 BENCHMARK(BM_ExecPathological)->Apply(pathological_args)->Unit(benchmark::kMillisecond);

@@ -142,6 +142,80 @@ TEST(Regexp, PathologicalPatternsEnd) {
     }
 }
 
+// The matcher over sets of states gives the backtracking run's verdict on
+// every case that can take it.
+TEST(Regexp, StateSetsAgreeWithBacktracking) {
+    int taken = 0;
+    for (const auto& c : MATCH_CASES) {
+        auto r = Regexp::compile(c.pattern);
+        ASSERT_TRUE(r.has_value()) << c.pattern;
+        if (!(*r)->data().state_sets) continue;
+        ++taken;
+        auto sets = (*r)->exec(c.text);
+        (*r)->data().state_sets = false;
+        auto backtracking = (*r)->exec(c.text);
+        EXPECT_EQ(sets, backtracking) << c.pattern << " on \"" << c.text << "\"";
+    }
+    EXPECT_GT(taken, 50);
+}
+
+// Patterns whose backtracking grows exponentially with the text give their
+// verdict at once where no counter is involved, and the limit status within
+// the budget of the run where one is.
+TEST(Regexp, HostilePatternsGiveBoundedAnswers) {
+    struct Row {
+        std::string_view pattern;
+        std::string text;
+        std::expected<bool, ExecError> answer;
+    };
+    const std::string letters(24, 'a');
+    const Row rows[] = {
+        {"(\\p{L}|\\p{IsBasicLatin})*x", letters + "!", false},
+        {"(\\p{L}|\\p{IsBasicLatin})*x", letters + "x", true},
+        {"(a|a)*b", std::string(100000, 'a'), false},
+        {"(a*)*b", std::string(100000, 'a'), false},
+        {"((a|aa)*)*c", std::string(100000, 'a'), false},
+        {"([\\p{IsBasicLatin}a])*x", letters, false},
+        {"(a*){2,30}b", letters + "!", std::unexpected(ExecError::Limit)},
+        {"((a|ab){1,3})*c", letters + "!", std::unexpected(ExecError::Limit)},
+    };
+    for (const auto& row : rows) {
+        auto r = Regexp::compile(row.pattern);
+        ASSERT_TRUE(r.has_value()) << row.pattern;
+        ExecBudget budget;
+        EXPECT_EQ((*r)->exec(row.text, budget), row.answer) << row.pattern;
+        // Only the counted pattern draws on the budget, and it spends it whole.
+        if (row.answer.has_value()) {
+            EXPECT_EQ(budget.steps, EXEC_BUDGET_STEPS) << row.pattern;
+        } else {
+            EXPECT_LE(budget.steps, 0) << row.pattern;
+        }
+    }
+}
+
+// One budget serves a whole run: once a hostile value has spent it, every
+// further value that needs more than its free share ends with the limit at
+// once, while values matched in linear time keep their verdicts.
+TEST(Regexp, BudgetIsSharedByTheRun) {
+    auto hostile = Regexp::compile("(a*){2,30}b");
+    auto date = Regexp::compile("[0-9]{4}-[0-9]{2}-[0-9]{2}");
+    ASSERT_TRUE(hostile.has_value() && date.has_value());
+    ExecBudget budget;
+    const std::string value = std::string(30, 'a') + "!";
+    EXPECT_EQ((*hostile)->exec(value, budget), std::unexpected(ExecError::Limit));
+    const std::int64_t spent = budget.steps;
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ((*hostile)->exec(value, budget), std::unexpected(ExecError::Limit));
+    }
+    // Each later value spent no more than a few steps beyond its free share.
+    EXPECT_GE(budget.steps, spent - 100 * 4);
+    EXPECT_EQ((*date)->exec("2024-02-29", budget), true);
+    EXPECT_EQ((*date)->exec("2024-02-2x", budget), false);
+    // Without a budget of the run, only the rollback limits bound a value.
+    EXPECT_EQ((*date)->exec("2024-02-29"), true);
+    EXPECT_EQ((*hostile)->exec(value), std::unexpected(ExecError::Limit));
+}
+
 }  // namespace
 
 namespace {

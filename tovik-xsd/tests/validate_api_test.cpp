@@ -153,3 +153,54 @@ TEST(ValidateApi, InstanceDiagnosticsDisplayWithNameAndLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hostile schema's pattern under many values: patterns without counters are
+// matched in time linear in the value, and the backtracking of counted ones
+// shares one budget per validation, so a document of a hundred such values
+// ends with an answer instead of running for minutes.
+TEST(ValidateApi, HostilePatternsAnswerWithinOneBudgetPerValidation) {
+    struct Row {
+        std::string_view pattern;
+        api::Outcome outcome;
+        std::string_view first_message;
+        std::size_t diagnostics;
+    };
+    const Row rows[] = {
+        {"(\\p{L}|\\p{IsBasicLatin})*x", api::Outcome::Invalid,
+         "Element 'v': [facet 'pattern'] The value 'aaaaaaaaaaaaaaaaaaaaaaaa!' is not accepted by "
+         "the pattern '(\\p{L}|\\p{IsBasicLatin})*x'.",
+         100},
+        {"(a*){2,30}b", api::Outcome::InternalFailure,
+         "Internal error: xmlSchemaValidateFacets, validating against a pattern facet: the "
+         "matching work allowed for this validation is spent.",
+         0},
+    };
+    for (const auto& row : rows) {
+        api::Builder b;
+        b.add_file("p.xsd",
+                   "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"
+                   "<xs:simpleType name='t'><xs:restriction base='xs:string'>"
+                   "<xs:pattern value='" +
+                       std::string(row.pattern) +
+                       "'/></xs:restriction></xs:simpleType>"
+                       "<xs:element name='r'><xs:complexType><xs:sequence>"
+                       "<xs:element name='v' type='t' maxOccurs='unbounded'/>"
+                       "</xs:sequence></xs:complexType></xs:element></xs:schema>");
+        auto v = std::move(b).compile_entry("p.xsd");
+        ASSERT_TRUE(v.has_value()) << v.error().display();
+        std::string doc = "<r>";
+        for (int i = 0; i < 100; ++i) doc += "<v>" + std::string(24, 'a') + "!</v>";
+        doc += "</r>";
+        api::Report r = v->validate(doc);
+        EXPECT_EQ(r.outcome, row.outcome) << row.pattern;
+        ASSERT_FALSE(r.diagnostics.empty()) << row.pattern;
+        EXPECT_EQ(r.diagnostics[0].message(), row.first_message) << row.pattern;
+        if (row.diagnostics != 0) {
+            EXPECT_EQ(r.diagnostics.size(), row.diagnostics) << row.pattern;
+        }
+    }
+}
+
+}  // namespace

@@ -307,6 +307,17 @@ class Run {
     void finish() {
         result_.compliant = result_.failed_checks.empty() && result_.errors.empty();
         const auto& rules = engine_.profile.rules;
+        // A rule whose failed checks were capped says how many are not listed.
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            const std::uint64_t failed = counters_[i].second;
+            if (failed <= kFailedChecksKeptPerRule) continue;
+            result_.failed_checks.push_back(
+                {rules[i].id,
+                 rules[i].object,
+                 {},
+                 fmt::format("{} further failed checks of this rule are not listed",
+                             failed - kFailedChecksKeptPerRule)});
+        }
         for (std::size_t i = 0; i < rules.size(); ++i)
             if (engine_.not_checked[i]) result_.not_checked.push_back(rules[i].id);
         result_.incomplete = !result_.not_checked.empty();

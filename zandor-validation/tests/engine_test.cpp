@@ -329,8 +329,19 @@ TEST(Engine, KeepsTheFirstFailedChecksOfARuleAndCountsTheRest) {
     for (std::uint8_t detail : {std::uint8_t{0}, std::uint8_t{1}}) {
         const ValidationResult r = run(p, make(), detail);
         std::vector<std::string> every, turned;
-        for (const Check& c : r.failed_checks)
-            (c.message == "every" ? every : turned).push_back(c.context);
+        std::vector<Check> omitted;
+        for (const Check& c : r.failed_checks) {
+            if (c.context.empty())
+                omitted.push_back(c);
+            else
+                (c.message == "every" ? every : turned).push_back(c.context);
+        }
+        // The capped rule, and it alone, says how many of its checks are not listed.
+        ASSERT_EQ(omitted.size(), 1u);
+        EXPECT_EQ(omitted[0].rule, p.rules[0].id);
+        EXPECT_EQ(omitted[0].object_type, "PDPage");
+        EXPECT_EQ(omitted[0].message, "150 further failed checks of this rule are not listed");
+        EXPECT_EQ(r.failed_checks.back(), omitted[0]);
         ASSERT_EQ(every.size(), engine::kFailedChecksKeptPerRule);
         EXPECT_EQ(every.front(), "root/pages[0](p0)");
         EXPECT_EQ(every.back(), "root/pages[99](p99)");

@@ -101,6 +101,15 @@ enum class ExecError {
     NoStates = 3,  // the regexp has no automaton to run (compact form)
 };
 
+// The backtracking work one run of whole-text matches (a validation) may
+// spend. Each match spends a few steps per character of its text for free;
+// only what it needs beyond that is drawn from here, so that many values under
+// one hostile pattern end together with `ExecError::Limit`.
+inline constexpr std::int64_t EXEC_BUDGET_STEPS = 10000000;
+struct ExecBudget {
+    std::int64_t steps = EXEC_BUDGET_STEPS;
+};
+
 class Regexp {
   public:
     explicit Regexp(std::unique_ptr<detail::RegexpData> data);
@@ -109,8 +118,10 @@ class Regexp {
     // Compiles an XML Schema regular expression; the errors in the order found.
     static std::expected<RegexpRef, std::vector<RegexpError>> compile(std::string_view pattern);
 
-    // Whether the whole text matches.
+    // Whether the whole text matches, bounded by the rollback limits alone.
     std::expected<bool, ExecError> exec(std::string_view text) const;
+    // The same, drawing on the budget of a longer run.
+    std::expected<bool, ExecError> exec(std::string_view text, ExecBudget& budget) const;
     // Whether no input admits two transitions from one state (computed once).
     bool is_determinist() const;
 

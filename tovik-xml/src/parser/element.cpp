@@ -6,7 +6,10 @@
 #include <tovik_xml/parser/error_messages.hpp>
 #include <tovik_xml/uri.hpp>
 
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace tovik_xml::parser::element {
 
@@ -94,6 +97,43 @@ struct AttrKeyHash {
         return std::hash<std::string_view>{}(k.local) * 131u +
                std::hash<std::string_view>{}(k.other) + (k.has_other ? 7u : 0u);
     }
+};
+
+// The attribute keys of one start tag met so far, each with the index of its
+// first attribute. A start tag holds a handful: they are compared in turn,
+// and only a long list moves into a hash map.
+class SeenAttrs {
+  public:
+    // The index of the key already held, or none after adding it with `index`.
+    std::optional<std::size_t> emplace(const AttrKey& key, std::size_t index) {
+        if (auto found = find(key)) return found;
+        if (map_.empty() && few_.size() < FEW) {
+            few_.emplace_back(key, index);
+        } else {
+            if (map_.empty()) {
+                for (const auto& [k, i] : few_) map_.emplace(k, i);
+                few_.clear();
+            }
+            map_.emplace(key, index);
+        }
+        return std::nullopt;
+    }
+    std::optional<std::size_t> find(const AttrKey& key) const {
+        if (!map_.empty()) {
+            auto it = map_.find(key);
+            if (it == map_.end()) return std::nullopt;
+            return it->second;
+        }
+        for (const auto& [k, i] : few_) {
+            if (k == key) return i;
+        }
+        return std::nullopt;
+    }
+
+  private:
+    static constexpr std::size_t FEW = 16;
+    std::vector<std::pair<AttrKey, std::size_t>> few_;
+    std::unordered_map<AttrKey, std::size_t, AttrKeyHash> map_;
 };
 }  // namespace
 
@@ -392,15 +432,14 @@ std::optional<std::tuple<Name, Name, Name, std::size_t>> ParserCtxt::parse_start
 
     std::size_t nb_explicit = atts.size();
     bool second_pass = false;
-    std::unordered_map<AttrKey, std::size_t, AttrKeyHash> seen;
+    SeenAttrs seen;
     if (nb_explicit + defaults.size() >= 2 && nb_explicit > 0) {
         std::size_t plain_dups = 0, ns_dups = 0;
         for (std::size_t j = 0; j < atts.size(); ++j) {
             Attr& a = atts[j];
             AttrKey key{a.local.view(), ns_name(a), a.ns != Attr::NsKind::None};
-            auto [it, inserted] = seen.emplace(key, j);
-            if (!inserted) {
-                const Attr& i = atts[it->second];
+            if (auto earlier = seen.emplace(key, j)) {
+                const Attr& i = atts[*earlier];
                 if (i.prefix == a.prefix) {
                     err_attribute_dup(a.prefix, a.local);
                     ++plain_dups;
@@ -420,9 +459,8 @@ std::optional<std::tuple<Name, Name, Name, std::size_t>> ParserCtxt::parse_start
         resolve(a, local.view());
         if (nb_explicit + defaults.size() >= 2) {
             AttrKey key{a.local.view(), ns_name(a), a.ns != Attr::NsKind::None};
-            auto it = seen.find(key);
-            if (it != seen.end()) {
-                if (atts[it->second].prefix == a.prefix) continue;
+            if (auto earlier = seen.find(key)) {
+                if (atts[*earlier].prefix == a.prefix) continue;
                 ns_err(203, a.local.view(), ns_name(a), std::nullopt,
                        fmt::format("Namespaced Attribute {} in '{}' redefined\n", a.local.view(),
                                    ns_name(a)));
@@ -445,11 +483,11 @@ std::optional<std::tuple<Name, Name, Name, std::size_t>> ParserCtxt::parse_start
         ++nb_defaults_counted;
     }
     if (second_pass) {
-        std::unordered_map<AttrKey, std::size_t, AttrKeyHash> qseen;
+        SeenAttrs qseen;
         for (std::size_t j = 0; j < nb_explicit; ++j) {
             const Attr& a = atts[j];
             if (!a.prefix) continue;
-            if (!qseen.emplace(AttrKey{a.local.view(), a.prefix.view(), true}, j).second)
+            if (qseen.emplace(AttrKey{a.local.view(), a.prefix.view(), true}, j))
                 err_attribute_dup(a.prefix, a.local);
         }
     }

@@ -857,8 +857,16 @@ std::optional<ParserCtxt::AttValue> ParserCtxt::parse_att_value_internal(std::ui
             if (c == q) break;
             if (c == '<') fatal_err_msg(38, std_text(38));
             in_space = false;
-            i2.cur += 1;
-            i2.col += 1;
+            // The plain ASCII bytes that follow take this same step: all at once.
+            std::size_t j = i2.cur + 1;
+            const std::size_t end = i2.end();
+            while (j < end) {
+                const auto d = static_cast<unsigned char>(i2.buffer[j]);
+                if (d <= 0x20 || d >= 0x80 || d == '&' || d == '<' || d == q) break;
+                ++j;
+            }
+            i2.col += static_cast<decltype(i2.col)>(j - i2.cur);
+            i2.cur = j;
             continue;
         }
         if (c <= 0x20 && c != '\t' && c != '\n' && c != '\r' && c != ' ') {

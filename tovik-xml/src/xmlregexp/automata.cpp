@@ -20,16 +20,6 @@ SharedText atom_value(std::string_view token, std::optional<std::string_view> to
     return std::make_shared<const std::string>(token);
 }
 
-State& Graph::state(std::uint32_t id) {
-    if (!live(id)) fatal("state was eliminated");
-    return *states[id - 1];
-}
-
-const State& Graph::state(std::uint32_t id) const {
-    if (!live(id)) fatal("state was eliminated");
-    return *states[id - 1];
-}
-
 std::uint32_t Graph::add_state() {
     if (states.size() >= std::numeric_limits<std::uint32_t>::max()) fatal("arena index overflow");
     states.emplace_back(State{});

@@ -26,7 +26,7 @@ bool is_space(std::uint32_t c) { return c == 9 || c == 10 || c == 13 || c == 32;
 }  // namespace
 
 int check_character_range(std::uint32_t kind, std::uint32_t c, std::uint32_t first,
-                          std::uint32_t last, const std::string* block) {
+                          std::uint32_t last, const std::string* block, std::int32_t block_id) {
     switch (kind) {
         case ATOM_CHARVAL:
             return first <= c && c <= last;
@@ -53,7 +53,8 @@ int check_character_range(std::uint32_t kind, std::uint32_t c, std::uint32_t fir
         case ATOM_NOTREALCHAR:
             return !is_real_char(c);
         case ATOM_BLOCK: {
-            if (!block) return -1;
+            if (block_id >= 0) return unicode::in_block(block_id, c) ? 1 : 0;
+            if (block_id == BLOCK_UNKNOWN || !block) return -1;
             auto r = unicode::ucs_is_block(c, *block);
             if (!r) return -1;
             return *r ? 1 : 0;
@@ -77,7 +78,7 @@ int check_character(const Atom& atom, std::uint32_t c) {
             int ret = 0;
             for (const Range& r : atom.ranges) {
                 int t = check_character_range(r.kind, c, r.first, r.last,
-                                              r.block ? &*r.block : nullptr);
+                                              r.block ? &*r.block : nullptr, r.block_id);
                 if (t >= 0 && r.complement) t = t ? 0 : 1;
                 if (t < 0) {
                     if (r.negated != RANGE_PLAIN) return 0;
@@ -97,7 +98,7 @@ int check_character(const Atom& atom, std::uint32_t c) {
         }
         default: {
             const std::string* block = atom.value ? atom.value.get() : nullptr;
-            int t = check_character_range(atom.kind, c, 0, 0, block);
+            int t = check_character_range(atom.kind, c, 0, 0, block, atom.block_id);
             if (atom.negated) return t == 1 ? 0 : (t == 0 ? 1 : 0);
             return t;
         }

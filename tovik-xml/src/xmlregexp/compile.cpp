@@ -257,7 +257,7 @@ bool fa_compare_ranges(const Range* r1, const Range* r2) {
         bool same_neg = (r1->negated != 0) == (r2->negated != 0);
         for (std::uint32_t c = r1->first; c <= r1->last; ++c) {
             int res = check_character_range(r2->kind, c, r2->first, r2->last,
-                                            r2->block ? &*r2->block : nullptr);
+                                            r2->block ? &*r2->block : nullptr, r2->block_id);
             if (res < 0) return false;
             if (same_neg ? res == 1 : res == 0) return true;
             if (c == 0xFFFFFFFF) break;
@@ -654,7 +654,9 @@ const detail::State& detail::RegexpData::state(std::uint32_t id) const {
     return *states[id - 1];
 }
 
-Regexp::Regexp(std::unique_ptr<detail::RegexpData> data) : d_(std::move(data)) {}
+Regexp::Regexp(std::unique_ptr<detail::RegexpData> data) : d_(std::move(data)) {
+    d_->state_sets = detail::matches_by_state_sets(*d_);
+}
 Regexp::~Regexp() = default;
 
 bool Regexp::is_determinist() const {

@@ -2,8 +2,11 @@
 // push mode of content models.
 
 #include <array>
+#include <limits>
 
 #include <tovik_common/utf8.hpp>
+
+#include "tovik_xml/chvalid.hpp"
 
 #include "model.hpp"
 
@@ -106,13 +109,89 @@ inline Decoded decode_at(std::string_view text, std::size_t pos) {
 
 std::size_t last_exec_rollback_bytes() { return last_rollback_bytes; }
 
+bool matches_by_state_sets(const RegexpData& r) {
+    if (!r.counters.empty() || !r.live(1)) return false;
+    for (const auto& st : r.states) {
+        if (!st) continue;
+        for (const Transition& t : st->trans) {
+            if (t.to == 0) continue;
+            if (t.atom == 0 || t.count >= 0 || t.counter >= 0 || !r.live(t.to)) return false;
+            const Atom& a = r.atom(t.atom);
+            if (a.max > 0) return false;
+            bool sure = a.kind == ATOM_CHARVAL || a.kind == ATOM_RANGES ||
+                        (a.kind >= ATOM_ANYCHAR && a.kind <= ATOM_NOTREALCHAR) ||
+                        (a.kind >= ATOM_LETTER && a.kind <= ATOM_CAT_CN) ||
+                        (a.kind == ATOM_BLOCK && a.block_id >= 0);
+            if (!sure) return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The states reachable after each character, all paths at once: the same
+// verdict as the backtracking run, which explores every path and stops with
+// an error at the first character that is no XML character on any of them.
+std::expected<bool, ExecError> exec_state_sets(const RegexpData& r, std::string_view text) {
+    thread_local std::vector<std::uint32_t> current, next, seen;
+    const std::size_t n = r.states.size();
+    seen.assign(n + 1, 0);
+    current.assign(1, 1);
+    std::uint32_t stamp = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        bool moves = false;
+        for (std::uint32_t s : current) {
+            for (const Transition& t : r.state(s).trans) moves = moves || t.to != 0;
+        }
+        if (!moves) return false;
+        Decoded d = decode_at(text, pos);
+        if (d.len == 0) return std::unexpected(ExecError::Internal);
+        if (!chvalid::is_char_val(d.c)) return std::unexpected(ExecError::Internal);
+        ++stamp;
+        next.clear();
+        for (std::uint32_t s : current) {
+            for (const Transition& t : r.state(s).trans) {
+                if (t.to == 0 || seen[t.to] == stamp) continue;
+                if (check_character(r.atom(t.atom), d.c) == 1) {
+                    seen[t.to] = stamp;
+                    next.push_back(t.to);
+                }
+            }
+        }
+        current.swap(next);
+        pos += d.len;
+    }
+    for (std::uint32_t s : current) {
+        if (r.state(s).kind == STATE_FINAL) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 }  // namespace detail
 
 using namespace detail;
 
 std::expected<bool, ExecError> Regexp::exec(std::string_view text) const {
+    ExecBudget unbounded{std::numeric_limits<std::int64_t>::max()};
+    return exec(text, unbounded);
+}
+
+std::expected<bool, ExecError> Regexp::exec(std::string_view text, ExecBudget& budget) const {
     const RegexpData& r = *d_;
     if (!r.live(1)) return std::unexpected(ExecError::NoStates);
+    if (r.state_sets) return exec_state_sets(r, text);
+    // A few steps per character come free; the rest is drawn from the budget.
+    std::uint64_t free_steps = 8 * (static_cast<std::uint64_t>(text.size()) + 1);
+    auto step = [&]() {
+        if (free_steps > 0) {
+            --free_steps;
+            return true;
+        }
+        return budget.steps-- > 0;
+    };
     std::vector<std::int32_t> counters(r.counters.size(), 0);
     Rollbacks rb(r.counters.size());
     struct Finish {
@@ -139,6 +218,7 @@ std::expected<bool, ExecError> Regexp::exec(std::string_view text) const {
     };
 
     while (true) {
+        if (!step()) return std::unexpected(ExecError::Limit);
         const State& st = r.state(state);
         const auto& trans = st.trans;
         bool taken = false;
@@ -208,6 +288,7 @@ std::expected<bool, ExecError> Regexp::exec(std::string_view text) const {
                     std::size_t cur_len = d.len;
                     bool failed = false;
                     while (count < a.max) {
+                        if (!step()) return std::unexpected(ExecError::Limit);
                         std::size_t nxt = cur + cur_len;
                         if (nxt >= n) break;
                         if (count >= a.min && !rb.save(t.to, 0, nxt, counters, 0)) {

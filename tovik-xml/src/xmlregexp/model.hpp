@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <tovik_common/fatal.hpp>
+
 #include "tovik_xml/xmlregexp.hpp"
 
 namespace tovik_xml::xmlregexp::detail {
@@ -69,8 +71,15 @@ inline constexpr std::int32_t COUNT_ALL_LAX = 0x123457;
 
 inline constexpr std::int32_t INT_MAX_BOUND = 2147483647;
 
+// How the block of a block class is found: looked up by its name on every
+// test (atoms made by hand), or an index resolved when the expression was
+// read (-1 for an unknown name).
+inline constexpr std::int32_t BLOCK_BY_NAME = -2;
+inline constexpr std::int32_t BLOCK_UNKNOWN = -1;
+
 struct Range {
     std::optional<std::string> block;
+    std::int32_t block_id = BLOCK_BY_NAME;
     std::uint32_t kind = ATOM_CHARVAL;
     std::int32_t negated = RANGE_PLAIN;
     std::uint32_t first = 0;
@@ -89,6 +98,7 @@ struct Atom {
     std::int32_t min = 0;
     std::int32_t max = 0;
     std::uint32_t codepoint = 0;
+    std::int32_t block_id = BLOCK_BY_NAME;  // of an ATOM_BLOCK atom
     std::uint32_t start = 0;
     std::uint32_t start0 = 0;
     std::uint32_t stop = 0;
@@ -126,8 +136,14 @@ struct Graph {
     std::int32_t determinism = -1;
     std::uint32_t negations = 0;
 
-    State& state(std::uint32_t id);
-    const State& state(std::uint32_t id) const;
+    State& state(std::uint32_t id) {
+        if (!live(id)) tovik_common::fatal("state was eliminated");
+        return *states[id - 1];
+    }
+    const State& state(std::uint32_t id) const {
+        if (!live(id)) tovik_common::fatal("state was eliminated");
+        return *states[id - 1];
+    }
     bool live(std::uint32_t id) const {
         return id != 0 && id <= states.size() && states[id - 1].has_value();
     }
@@ -170,6 +186,10 @@ struct RegexpData {
     std::vector<Counter> counters;
     std::optional<Compact> compact;
     mutable std::int32_t determinism = -1;
+    // Whether every transition consumes one character under a test that
+    // cannot fail (no counters, no epsilons, no quantified or unknown-block
+    // atoms): such a text match runs over sets of states, in linear time.
+    bool state_sets = false;
 
     bool live(std::uint32_t id) const {
         return id != 0 && id <= states.size() && states[id - 1].has_value();
@@ -185,10 +205,14 @@ SharedText atom_value(std::string_view token, std::optional<std::string_view> to
 int check_character(const Atom& atom, std::uint32_t c);
 // Class test of a kind (no negation): 1, 0, -1 (unknown block).
 int check_character_range(std::uint32_t kind, std::uint32_t c, std::uint32_t first,
-                          std::uint32_t last, const std::string* block);
+                          std::uint32_t last, const std::string* block,
+                          std::int32_t block_id = BLOCK_BY_NAME);
 
 // Name comparison with "*" wildcards on both sides.
 bool reg_str_equal_wildcard(std::string_view a, std::string_view b);
+
+// Whether `data` may be matched over sets of states (see RegexpData).
+bool matches_by_state_sets(const RegexpData& data);
 
 // Determinism of a graph (marks its transitions); used by compilation and by
 // `Regexp::is_determinist`.

@@ -5,6 +5,7 @@
 #include <tovik_common/utf8.hpp>
 
 #include "model.hpp"
+#include "tovik_xml/xmlregexp/unicode.hpp"
 
 namespace tovik_xml::xmlregexp {
 
@@ -262,13 +263,17 @@ class RegexpParser {
         if (!atom_) {
             Atom a;
             a.kind = kind;
-            if (block) a.value = std::make_shared<const std::string>(*block);
+            if (block) {
+                a.block_id = unicode::block_index(*block);
+                a.value = std::make_shared<const std::string>(*block);
+            }
             a.negated = complement;
             atom_ = std::move(a);
         } else if (in_group()) {
             Range r;
             r.kind = kind;
             r.negated = neg_;
+            if (block) r.block_id = unicode::block_index(*block);
             r.block = std::move(block);
             r.complement = complement;
             atom_->ranges.push_back(std::move(r));

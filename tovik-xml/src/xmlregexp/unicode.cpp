@@ -110,4 +110,13 @@ std::expected<bool, BlockError> ucs_is_block(std::uint32_t c, std::string_view n
 
 bool is_known_block(std::string_view name) { return find_block(name) != nullptr; }
 
+std::int32_t block_index(std::string_view name) {
+    const Block* b = find_block(name);
+    return b ? static_cast<std::int32_t>(b - std::begin(BLOCKS)) : -1;
+}
+
+bool in_block(std::int32_t index, std::uint32_t c) {
+    return in_table(*BLOCKS[static_cast<std::size_t>(index)].table, c);
+}
+
 }  // namespace tovik_xml::xmlregexp::unicode

@@ -294,9 +294,13 @@ int validate_facets(AbstractCtxt& ctxt, NodeRef node, std::uint32_t type, std::u
                 error::internal_err(ctxt, FACETS, "validating against a pattern facet");
                 return INTERNAL;
             }
-            auto r = f.regexp->exec(value);
+            auto r = f.regexp->exec(value, ctxt.pattern_budget);
             if (!r) {
-                error::internal_err(ctxt, FACETS, "validating against a pattern facet");
+                error::internal_err(ctxt, FACETS,
+                                    r.error() == tovik_xml::xmlregexp::ExecError::Limit
+                                        ? "validating against a pattern facet: the matching "
+                                          "work allowed for this validation is spent"
+                                        : "validating against a pattern facet");
                 return INTERNAL;
             }
             last = fid;

@@ -73,7 +73,7 @@ inline constexpr const char* TYPED =
     "<xs:pattern value='[A-Z]{3}'/></xs:restriction></xs:simpleType></xs:element>"
     "<xs:element name='abstract' abstract='true' type='xs:string'/>"
     "<xs:element name='slow'><xs:simpleType><xs:restriction base='xs:string'>"
-    "<xs:pattern value='(a|aa|aaa)*c'/></xs:restriction></xs:simpleType></xs:element>";
+    "<xs:pattern value='(a|aa|aaa){1,200}c'/></xs:restriction></xs:simpleType></xs:element>";
 
 using api::Outcome;
 
@@ -152,7 +152,8 @@ inline constexpr InstanceFixture INSTANCE_FIXTURES[] = {
      "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
      "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab</slow>",
      Outcome::InternalFailure, 1818,
-     "Internal error: xmlSchemaValidateFacets, validating against a pattern facet."},
+     "Internal error: xmlSchemaValidateFacets, validating against a pattern facet: the matching "
+     "work allowed for this validation is spent."},
     // Elements.
     {"root without declaration", TYPED, "<x/>", Outcome::Invalid, 1845,
      "Element 'x': No matching global declaration available for the validation root."},

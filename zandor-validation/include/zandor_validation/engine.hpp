@@ -44,12 +44,15 @@ struct RuleOutcome {
 
 // The failed checks kept per rule: a document that fails one rule on every
 // object would otherwise hold a message and a path for each. The counts and
-// the verdict stay exact; the checks beyond this number are only counted.
+// the verdict stay exact; the checks beyond this number are only counted, and
+// the rule gets one more failed check at the end of the list, without a
+// context, whose message says how many of its checks are not listed.
 inline constexpr std::uint64_t kFailedChecksKeptPerRule = 100;
 
 struct ValidationResult {
     std::string flavour;
-    std::vector<Check> failed_checks;         // at most kFailedChecksKeptPerRule per rule
+    std::vector<Check> failed_checks;         // at most kFailedChecksKeptPerRule per rule, and a
+                                              // count of the rest for each capped rule
     std::uint64_t failed_checks_omitted = 0;  // the failed checks beyond them
     std::vector<std::string> errors;
     std::vector<RuleOutcome> outcomes;  // detail 1 and 2

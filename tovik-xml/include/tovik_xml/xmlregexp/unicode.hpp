@@ -59,5 +59,9 @@ enum class BlockError { UnknownBlock };
 std::expected<bool, BlockError> ucs_is_block(std::uint32_t c, std::string_view name);
 // Whether a block of that name exists.
 bool is_known_block(std::string_view name);
+// A block looked up once: its index, or -1 for an unknown or empty name.
+std::int32_t block_index(std::string_view name);
+// Whether c lies in the block of that index (from `block_index`, not -1).
+bool in_block(std::int32_t index, std::uint32_t c);
 
 }  // namespace tovik_xml::xmlregexp::unicode

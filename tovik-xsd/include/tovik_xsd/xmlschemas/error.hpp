@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <tovik_xml/xmlregexp.hpp>
+
 #include "tovik_xsd/schemas_internals.hpp"
 
 namespace tovik_xsd::xmlschemas::error {
@@ -38,6 +40,9 @@ class AbstractCtxt {
     virtual const tovik_xml::tree::Document* err_doc(NodeRef node) = 0;
     virtual std::string format_current_node() { return {}; }
     virtual std::uint32_t current_node_type() { return 0; }
+
+    // What the pattern facets of this run may spend on backtracking, together.
+    tovik_xml::xmlregexp::ExecBudget pattern_budget;
 };
 
 // Replaces each "{}" of the template, in order, with the next argument ("(null)" when absent).
