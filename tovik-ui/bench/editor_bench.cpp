@@ -66,6 +66,7 @@ struct Env {
         xml.name = "xml";
         xml.grammar = editor::xml_grammar();
         xml.highlight_query = std::string(editor::xml_highlight_query());
+        xml.local_nodes = {"element"};
         (void)editor::languages().add(std::move(xml));
     }
     App& app() { return qt->app(); }
@@ -118,7 +119,7 @@ void BM_CodeEditorKeystroke2MB(benchmark::State& state) {
     paint(window, image);
     for (auto _ : state) {
         app.update(view->editor,
-                   [](editor::CodeEditor& ed, App& app) { ed.key(key_x(), app.platform()); });
+                   [](editor::CodeEditor& ed, App& app) { ed.key(key_x(), app); });
         paint(window, image);
         benchmark::DoNotOptimize(image.constBits());
     }
