@@ -30,9 +30,6 @@ constexpr std::size_t MAX_HIGHLIGHT_RANGE = 256 * 1024;
 // Parsing right after an edit, at the opening of a text, and in each later
 // slice on the UI thread (microseconds).
 constexpr std::uint64_t EDIT_PARSE_US = 30'000;
-// ... and after an edit whose element was parsed alone: enough for a text of
-// some hundred kilobytes to be parsed whole before the frame.
-constexpr std::uint64_t LOCAL_EDIT_PARSE_US = 1'000;
 constexpr std::uint64_t OPEN_PARSE_US = 5'000;
 constexpr std::uint64_t SLICE_PARSE_US = 8'000;
 
@@ -234,10 +231,10 @@ struct CodeEditor::Impl {
             e.new_end = new_end;
             e.new_end_point = point_of(buffer, new_end);
             highlighter->edit(buffer, e);
-            // The element around the edit coloured at once when it parses alone;
-            // the whole text then follows in slices after the frame.
-            const bool local = highlighter->parse_local(buffer, start, new_end);
-            highlighter->step(buffer, local ? LOCAL_EDIT_PARSE_US : EDIT_PARSE_US);
+            // The element around the edit is coloured at once when it parses
+            // alone; the whole text then follows in slices after the frame.
+            if (!highlighter->parse_local(buffer, start, new_end))
+                highlighter->step(buffer, EDIT_PARSE_US);
         }
         for (Mark& m : marks) {
             m.start = shift(m.start, start, end, new_end);
