@@ -231,6 +231,33 @@ TEST_F(Tree, TheDeliveryAddressIsLaidOutInRows) {
     EXPECT_EQ(country->bounds.size.width, 140);
 }
 
+// In a console narrower than the fields' column, the column keeps its width and
+// scrolls sideways under the wheel.
+TEST_F(Tree, TheFieldsScrollSidewaysInANarrowConsole) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    settle();
+    app.close_window(*window);
+    auto v = view;
+    window = &app.open_window({420, 800}, [v](tovik_ui::Window&, tovik_ui::App&) {
+        return std::shared_ptr<tovik_ui::View>(v.cell(), &v.cell()->value);
+    });
+    view->pick(*s().catalogue.position_of("set_delivery"), *window, app);
+    const auto* fields = frame().find("compose-fields");
+    ASSERT_TRUE(fields);
+    ASSERT_EQ(fields->children.size(), 1u);
+    EXPECT_LT(fields->bounds.size.width, 500);
+    EXPECT_GE(fields->children[0].bounds.size.width, 500);
+    const float left = fields->find("field-address.city")->bounds.left();
+    const tovik_ui::Point inside{fields->bounds.left() + 20, fields->bounds.top() + 10};
+    window->scroll(inside, 60, 0);
+    const auto* moved = frame().find("compose-fields");
+    EXPECT_FLOAT_EQ(moved->find("field-address.city")->bounds.left(), left - 60);
+    // Never past the column's end.
+    window->scroll(inside, 1000, 0);
+    const auto* end = frame().find("compose-fields");
+    EXPECT_FLOAT_EQ(end->children[0].bounds.right(), end->bounds.right());
+}
+
 }  // namespace
 
 // A long log builds only the entries in and near its view; the others keep

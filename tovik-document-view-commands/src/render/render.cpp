@@ -171,7 +171,11 @@ Element CommandsView::render(Window& window, App& app) {
             Element fields = div().flex_col().gap(8).min_w(px(500));
             for (auto& e : render::render_level(s, t, s.draft.fields, window, app))
                 fields.child(std::move(e));
-            arguments.child(div().with_id("compose-fields").child(std::move(fields)));
+            arguments.child(div()
+                                .with_id("compose-fields")
+                                .flex_col()
+                                .track_scroll_x(s.compose_scroll)
+                                .child(std::move(fields)));
         }
         if (!s.suggestions.empty()) {
             Element next = div()
