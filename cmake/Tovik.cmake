@@ -2,6 +2,7 @@
 # executables registered with CTest, benchmarks and embedded file tables.
 
 set(TOVIK_WARNINGS -Wall -Wextra -Wpedantic)
+include(${CMAKE_CURRENT_LIST_DIR}/TestsAlone.cmake)
 
 # tovik_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 function(tovik_library target)
@@ -18,8 +19,22 @@ endfunction()
 # through the TOVIK_ARTEFACTS environment variable and the compile definition
 # TOVIK_ARTEFACTS_DIR.
 function(tovik_tests target)
-  cmake_parse_arguments(ARG "" "" "LABELS;SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "LABELS;SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
+  # Test files share most of their headers (GoogleTest, the standard library,
+  # the library under test): compiled in batches they parse those once.
+  # A file whose helpers share a name with another file's stays on its own
+  # (listed in TestsAlone.cmake).
+  if(NOT ARG_NO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    foreach(src IN LISTS ARG_SOURCES)
+      cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE abs)
+      cmake_path(RELATIVE_PATH abs BASE_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE rel)
+      if(rel IN_LIST TOVIK_TESTS_ALONE)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   target_compile_options(${target} PRIVATE ${TOVIK_WARNINGS})
   target_compile_definitions(${target} PRIVATE
     TOVIK_ARTEFACTS_DIR="${TOVIK_ARTEFACTS}"

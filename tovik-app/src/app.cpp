@@ -2,6 +2,7 @@
 
 #include <tovik_app/detach.hpp>
 
+#include <morvelpdf_pdf/theme.hpp>
 #include <tovik_commands/meta.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_document/file.hpp>
@@ -55,15 +56,12 @@ std::string key_caps_text(std::string_view binding) {
 
 namespace tabs {
 void apply(PageZoom zoom, tovik_page::strip::Paged& view, App& app) {
-    float factor = view.zoom();
-    if (zoom == PageZoom::Fit)
-        factor = 1;
-    else
-        factor = tovik_page::zoom::Zoom::step(factor, zoom == PageZoom::In);
-    view.set_zoom(factor);
-    if (auto scale = view.rendered_scale();
-        scale && *scale < tovik_page::zoom::Zoom::raster(factor))
-        view.redraw(app);
+    using tovik_page::strip::ZoomChange;
+    tovik_page::strip::change_zoom(view,
+                                   zoom == PageZoom::Fit  ? ZoomChange::Fit
+                                   : zoom == PageZoom::In ? ZoomChange::In
+                                                          : ZoomChange::Out,
+                                   app);
 }
 }  // namespace tabs
 
@@ -250,8 +248,9 @@ void TovikApp::find_in_page(Window& window, App& app) {
 void TovikApp::set_template(std::string template_id, App& app) {
     Tab* tab = active_tab();
     if (!tab) return;
-    tovik_document_view_printtemplate::PrintConfig::set_template(tab->print_config,
-                                                                 std::move(template_id), app);
+    if (const auto* chosen = morvelpdf_pdf::theme::theme(template_id))
+        tovik_document_view_printtemplate::PrintConfig::set_template(tab->print_config, *chosen,
+                                                                     app);
 }
 
 void TovikApp::set_renderer(tovik_page::Renderer r, App& app) {
@@ -260,7 +259,6 @@ void TovikApp::set_renderer(tovik_page::Renderer r, App& app) {
         for (Tab& tab : tabs) {
             tab.pdf->set_renderer(r, app);
             tab.print->set_renderer(r, app);
-            tab.print_template->set_renderer(r);
         }
     }
     redraw(app);

@@ -438,11 +438,11 @@ Element TovikApp::render_view_actions(ViewKind kind, std::string_view close_tip,
 Element TovikApp::render_theme_picker(Tab& tab, App& app) {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
-    const auto& current = tab.print_config->template_id();
+    const auto* chosen = tab.print_config->chosen();
+    std::optional<std::string> current;
+    if (chosen) current = std::string(chosen->id);
     std::string tip_text = "Print layout";
-    for (const auto& theme : tovik_print_core::setup::templates())
-        if (current && theme.id == *current)
-            tip_text = "Print layout: " + tovik_print_core::english::name(theme);
+    if (chosen) tip_text = "Print layout: " + tovik_print_core::english::name(*chosen);
     auto button = button::IconButton{.id = "theme-button",
                                      .icon = Icon::Palette,
                                      .selected = theme_menu.phase == PopupState::Phase::Open}
@@ -709,6 +709,11 @@ Element TovikApp::render_status_bar(App& app) {
                 verdict.icon = Icon::TriangleAlert;
                 verdict.tone = t.warning;
                 break;
+        }
+        // The last verdict stays while the changed text is checked again.
+        if (report.stale()) {
+            verdict.icon = Icon::Loader;
+            verdict.tone = t.text[2];
         }
         bar.child(std::move(verdict).into_element());
         bar.child(div().flexible());

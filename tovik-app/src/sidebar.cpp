@@ -139,7 +139,8 @@ Element TovikApp::render_sidebar(Window&, App& app, tovik_gui_next::motion::twee
             content.child(rule::hairline(t));
             auto views = section::section(t, "Views");
             content.child(std::move(views));
-            auto list = div().with_id("views").flex_col();
+            auto list =
+                div().with_id("views").flex_col().max_h(tovik_ui::percent(50)).overflow_y_scroll();
             for (ViewKind k : layout::available(tab->document.get())) {
                 auto r = row::Row::make(fmt::format("view-{}", layout::label(k)), layout::label(k))
                              .icon(layout::icon(k))
@@ -147,10 +148,48 @@ Element TovikApp::render_sidebar(Window&, App& app, tovik_gui_next::motion::twee
                              .on_click([weak, k](const tovik_ui::ClickEvent&, Window&, App& app) {
                                  if (auto o = weak.upgrade()) (*o)->toggle_view(k, app);
                              });
-                if (tab->layout.is_detached(k))
-                    std::move(r).trailing(
-                        tovik_gui_next::icon::at(Icon::ExternalLink, t.text[2], 12));
+                const bool form_shown =
+                    k == ViewKind::Form && (layout::contains(tab->layout.columns, ViewKind::Form) ||
+                                            tab->layout.is_detached(ViewKind::Form));
+                if (tab->layout.is_detached(k) || form_shown) {
+                    auto trailing = div().flex_row().gap(4).items(tovik_ui::Align::Center);
+                    if (tab->layout.is_detached(k))
+                        trailing.child(tovik_gui_next::icon::at(Icon::ExternalLink, t.text[2], 12));
+                    if (form_shown)
+                        trailing.child(
+                            button::IconButton{
+                                .id = "marks",
+                                .icon = nav_sections ? Icon::ChevronDown : Icon::ChevronRight}
+                                .tooltip(tooltip::Tip::text_builder(
+                                    nav_sections ? "Fold the sections away" : "Show the sections"))
+                                .on_click([weak](const tovik_ui::ClickEvent&, Window&, App& app) {
+                                    auto o = weak.upgrade();
+                                    if (!o) return;
+                                    (*o)->nav_sections = !(*o)->nav_sections;
+                                    app.notify(o->id());
+                                })
+                                .into_element());
+                    std::move(r).trailing(std::move(trailing));
+                }
                 list.child(std::move(r).into_element());
+                // The form's sections under its row; a click scrolls the form.
+                if (form_shown && nav_sections) {
+                    const auto sections = tab->form->sections();
+                    const std::size_t at = tab->form->active_section();
+                    auto form = tab->form.downgrade();
+                    for (std::size_t i = 0; i < sections.size(); ++i)
+                        list.child(div()
+                                       .padding(tovik_ui::Edges{0, 0, 0, 12})
+                                       .child(row::Row::make(fmt::format("section-{}", i),
+                                                             sections[i].title)
+                                                  .selected(i == at)
+                                                  .on_click([form, i](const tovik_ui::ClickEvent&,
+                                                                      Window&, App& app) {
+                                                      if (auto f = form.upgrade())
+                                                          (*f)->select_section(i, app);
+                                                  })
+                                                  .into_element()));
+                }
             }
             content.child(std::move(list));
         }

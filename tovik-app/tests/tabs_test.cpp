@@ -238,6 +238,33 @@ TEST_F(Shell, ATabGetsItsLayoutWhenReadAndItsFrame) {
     EXPECT_NE(object->tabs[0].report->verdict(), "Checking");
 }
 
+// The icons drawn in an element's subtree, by asset path.
+std::vector<std::string> icons_in(const tovik_ui::Element& e) {
+    std::vector<std::string> out;
+    if (e.kind == tovik_ui::Element::Kind::Svg) out.push_back(e.text);
+    for (const auto& c : e.children)
+        for (auto& i : icons_in(c)) out.push_back(std::move(i));
+    return out;
+}
+
+TEST_F(Shell, TheStatusBarKeepsTheVerdictAndMarksTheCheckOfAChangedText) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    const std::string before = object->tabs[0].report->verdict();
+    EXPECT_EQ(icons_in(*frame().find("verdict")),
+              std::vector<std::string>{"icons/circle-check.svg"});
+    tovik_document::Document::run(
+        object->tabs[0].document, app,
+        tovik_commands::meta::Meta(
+            tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"TEST-43"}),
+        std::nullopt);
+    EXPECT_EQ(frame().find("verdict")->all_text(), before);
+    EXPECT_EQ(icons_in(*frame().find("verdict")), std::vector<std::string>{"icons/loader.svg"});
+    settle();
+    EXPECT_EQ(icons_in(*frame().find("verdict")),
+              std::vector<std::string>{"icons/circle-check.svg"});
+}
+
 TEST_F(Shell, ACommandForTheTabComesBackRanAndCtrlSWritesIt) {
     const fs::path a = copy_sample("a.xml");
     object->open_paths({a}, *window, app);
@@ -653,8 +680,8 @@ TEST_F(Shell, ColumnPickersSetTheTemplateAndTheRenderer) {
         ASSERT_GE(list.size(), 2u);
         const std::string second = list[1].id;
         click(second);
-        ASSERT_TRUE(object->tabs[0].print_config->template_id());
-        EXPECT_EQ("theme-" + *object->tabs[0].print_config->template_id(), second);
+        ASSERT_TRUE(object->tabs[0].print_config->chosen());
+        EXPECT_EQ("theme-" + std::string(object->tabs[0].print_config->chosen()->id), second);
     }
 }
 
@@ -907,13 +934,17 @@ TEST_F(Shell, AFailedReadShowsWhyAndOffersOnlyValidation) {
         EXPECT_NE(failure->all_text().find(c.reason), std::string::npos)
             << c.name << ": " << failure->all_text();
     }
-    // A truncated XML: the parser's message names where the text broke off.
+    // A truncated XML fails the well-formedness step: the verdict counts its
+    // errors and the finding shown names the line where the text broke off.
     object->open_paths({truncated}, *window, app);
     settle();
     const Tab& tab = *object->active_tab();
-    EXPECT_EQ(tab.report->state(), tovik_document_view_report::Check::Failed);
-    EXPECT_NE(tab.report->outcome().reason.find("line"), std::string::npos)
-        << tab.report->outcome().reason;
+    EXPECT_EQ(tab.report->state(), tovik_document_view_report::Check::Invalid);
+    EXPECT_NE(tab.report->verdict().find("(XSD)"), std::string::npos) << tab.report->verdict();
+    EXPECT_NE(tab.report->verdict().find("error"), std::string::npos) << tab.report->verdict();
+    const tovik_ui::Element* where = frame().find("location");
+    ASSERT_NE(where, nullptr);
+    EXPECT_NE(where->all_text().find("line"), std::string::npos) << where->all_text();
     fs::permissions(locked, fs::perms::owner_all);
 }
 
@@ -945,3 +976,76 @@ TEST(Keys, CapsNameThisPlatformsModifiers) {
 }
 
 }  // namespace
+
+TEST_F(Shell, PageKeysActOnThePrintViewThenThePdfViewThenNothing) {
+    if (std::system("command -v gs >/dev/null 2>&1") != 0) GTEST_SKIP() << "gs is missing";
+    const fs::path ps = dir / "one.ps", pdf = dir / "one.pdf";
+    std::ofstream(ps)
+        << "%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (Rechnung) show "
+           "showpage\n";
+    ASSERT_EQ(std::system(("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile='" +
+                           pdf.string() + "' '" + ps.string() + "'")
+                              .c_str()),
+              0);
+    object->open_paths({pdf}, *window, app);
+    settle();
+    Tab& tab = object->tabs[0];
+    ASSERT_TRUE(layout::contains(tab.layout.columns, ViewKind::Original));
+    const bool typeset = layout::contains(tab.layout.columns, ViewKind::Typeset);
+    if (typeset) object->toggle_view(ViewKind::Typeset, app);
+    struct Step {
+        const char* keys;
+        float pdf_zoom;
+        float print_zoom;
+    };
+    // The original shown alone: the keys reach the PDF view.
+    for (const Step& s : {Step{"ctrl-=", 1.25f, 1}, Step{"ctrl-shift-=", 1.5f, 1},
+                          Step{"ctrl-+", 2, 1}, Step{"ctrl--", 1.5f, 1}, Step{"ctrl-0", 1, 1}}) {
+        EXPECT_TRUE(key(s.keys)) << s.keys;
+        EXPECT_EQ(tab.pdf->zoom(), s.pdf_zoom) << s.keys;
+        EXPECT_EQ(tab.print->zoom(), s.print_zoom) << s.keys;
+    }
+    EXPECT_TRUE(key("ctrl-f"));
+    EXPECT_TRUE(tab.pdf->find_open());
+    EXPECT_FALSE(tab.print->find_open());
+    // With the typeset preview shown too, the keys act on it.
+    object->toggle_view(ViewKind::Typeset, app);
+    ASSERT_TRUE(layout::contains(tab.layout.columns, ViewKind::Typeset));
+    EXPECT_TRUE(key("ctrl-="));
+    EXPECT_EQ(tab.print->zoom(), 1.25f);
+    EXPECT_EQ(tab.pdf->zoom(), 1.0f);
+    // Neither shown: nothing moves.
+    object->toggle_view(ViewKind::Typeset, app);
+    object->toggle_view(ViewKind::Original, app);
+    ASSERT_FALSE(layout::contains(tab.layout.columns, ViewKind::Original));
+    ASSERT_FALSE(layout::contains(tab.layout.columns, ViewKind::Typeset));
+    key("ctrl-=");
+    EXPECT_EQ(tab.print->zoom(), 1.25f);
+    EXPECT_EQ(tab.pdf->zoom(), 1.0f);
+}
+
+TEST_F(Shell, TheSidebarListsTheFormsSectionsUnderItsRow) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    auto click = [&](std::string_view id) {
+        const auto* e = frame().find(id);
+        ASSERT_NE(e, nullptr) << id;
+        window->click({e->bounds.origin.x + e->bounds.size.width / 2,
+                       e->bounds.origin.y + e->bounds.size.height / 2});
+    };
+    // The form is a column: its row offers the sections, folded at first.
+    EXPECT_TRUE(has("marks"));
+    EXPECT_FALSE(has("section-0"));
+    click("marks");
+    EXPECT_TRUE(object->nav_sections);
+    for (int i = 0; i < 11; ++i) EXPECT_TRUE(has("section-" + std::to_string(i))) << i;
+    EXPECT_FALSE(has("section-11"));  // no "Other details" in this invoice
+    EXPECT_EQ(frame().find("section-2")->all_text(), "Buyer");
+    // A section row scrolls the form to that section.
+    click("section-2");
+    EXPECT_EQ(object->tabs[0].form->active_section(), 2u);
+    // Without the form in a column neither the toggle nor the rows are drawn.
+    object->toggle_view(ViewKind::Form, app);
+    EXPECT_FALSE(has("marks"));
+    EXPECT_FALSE(has("section-0"));
+}

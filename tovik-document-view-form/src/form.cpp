@@ -1,30 +1,781 @@
 #include <tovik_document_view_form/form.hpp>
 
-#include <tovik_designsystem/designsystem.hpp>
-#include <tovik_gui_next/tokens.hpp>
+#include <tovik_document_view_form/added.hpp>
+#include <tovik_document_view_form/build.hpp>
+#include <tovik_document_view_form/keys.hpp>
+#include <tovik_document_view_form/layout.hpp>
+#include <tovik_document_view_form/offer.hpp>
+#include <tovik_document_view_form/place.hpp>
+
+#include "state.hpp"
+
+#include <tovik_commands/meta/add_instance.hpp>
+#include <tovik_commands/meta/move_instance.hpp>
+#include <tovik_commands/meta/remove_instance.hpp>
+#include <tovik_commands/meta/set_field.hpp>
+#include <tovik_commands/meta/set_payment_means.hpp>
+#include <tovik_formats.hpp>
+#include <tovik_validation/detect.hpp>
+#include <tovik_xml_patch.hpp>
+
+#include <tovik_ui/date_picker.hpp>
+#include <tovik_ui/select.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
 
 namespace tovik_document_view_form {
 
-tovik_ui::Entity<FormView> FormView::make(tovik_document::Handle document, tovik_ui::Window& window,
-                                          tovik_ui::App& app) {
-    (void)window;
-    FormView view;
-    view.document_ = std::move(document);
+namespace {
 
+using tovik_document::DocumentEvent;
+using tovik_document_fields::Editor;
+using tovik_document_fields::Kind;
+using tovik_format_en16931::form::FormField;
+using tovik_format_en16931::form::FormGroup;
+using tovik_ui::App;
+namespace event = tovik_document::event;
+namespace patch = tovik_xml_patch;
+using Phase = tovik_gui_next::popup::Popup::Phase;
+
+constexpr tovik_ui::Duration COMMIT_DELAY = std::chrono::milliseconds(200);
+
+Kind kind_of_editor(const Editor& e) {
+    return std::visit(
+        [](const auto& c) {
+            using C = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<C, Editor::Number>)
+                return Kind::Number;
+            else if constexpr (std::is_same_v<C, Editor::Date>)
+                return Kind::Date;
+            else if constexpr (std::is_same_v<C, Editor::Code>)
+                return Kind::Code;
+            else
+                return Kind::Text;
+        },
+        e.control());
+}
+
+// The key of a group creation: a final "[digits]" removed.
+std::string group_key(std::string_view key) {
+    if (auto split = patch::remap::split_indexed(key)) return std::string(split->first);
+    return std::string(key);
+}
+
+// The field key of an input key: the part before its last "#".
+std::string_view field_key(std::string_view input_key) {
+    const auto hash = input_key.rfind('#');
+    return hash == std::string_view::npos ? input_key : input_key.substr(0, hash);
+}
+
+bool listed(std::span<const std::string_view> ids, std::string_view id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+}  // namespace
+
+// --- State
+
+tovik_ui::Window* State::live_window(App& app) const {
+    for (const auto& w : app.windows())
+        if (w.get() == window) return window;
+    return app.windows().empty() ? nullptr : app.windows().front().get();
+}
+
+bool State::focused(const FieldInput& input, App& app) const {
+    for (const auto& w : app.windows())
+        if (input.editor.is_focused(*w, app)) return true;
+    return false;
+}
+
+tovik_format_en16931::date::DateStyle date_style(const State& s) {
+    if (const auto* r = s.ready()) return r->binding->date_style();
+    return tovik_format_en16931::date::DateStyle::Hyphenated;
+}
+
+// --- lifecycle
+
+FormView::FormView() : state_(std::make_unique<State>()) {}
+FormView::~FormView() = default;
+FormView::FormView(FormView&&) noexcept = default;
+FormView& FormView::operator=(FormView&&) noexcept = default;
+
+const tovik_document::Handle& FormView::document() const { return state_->document; }
+
+tovik_ui::Entity<FormView> FormView::make(tovik_document::Handle document, tovik_ui::Window& window,
+                                          App& app) {
+    FormView view;
+    view.state_->document = document;
+    view.state_->window = &window;
     auto entity = app.insert(std::move(view));
-    entity->self_ = entity.id();
+    State& s = *entity->state_;
+    s.self = entity.downgrade();
+    s.id = entity.id();
+    s.document_events = app.subscribe<DocumentEvent>(
+        document, entity,
+        std::function<void(FormView&, const DocumentEvent&, App&)>(
+            [](FormView& self, const DocumentEvent& ev, App& app) { self.on_event(ev, app); }));
+    tovik_ui::InputOptions search_options;
+    search_options.placeholder = "Search fields";
+    s.search = tovik_ui::TextInput::make(app, "", std::move(search_options));
+    s.search_events = app.subscribe<tovik_ui::InputEvent>(
+        s.search, entity,
+        std::function<void(FormView&, const tovik_ui::InputEvent&, App&)>(
+            [](FormView& self, const tovik_ui::InputEvent& ev, App& app) {
+                if (ev.kind == tovik_ui::InputEvent::Kind::Change)
+                    self.redraw(app);
+                else if (ev.kind == tovik_ui::InputEvent::Kind::PressEnter)
+                    self.take_first(app);
+            }));
+    entity->load(document->text(), {}, app);
     return entity;
 }
 
-void FormView::select_section(std::size_t index, tovik_ui::App& app) {
-    if (index >= sections_.size()) return;
-    active_section_ = index;
-    app.notify(self_);
+void FormView::redraw(App& app) const { app.notify(state_->id); }
+
+void FormView::on_event(const DocumentEvent& ev, App& app) {
+    State& s = *state_;
+    if (std::holds_alternative<event::Opened>(ev)) {
+        pull({}, app);
+    } else if (const auto* w = std::get_if<event::Written>(&ev)) {
+        if (w->writer != s.id) pull(w->remaps, app);
+    } else if (std::holds_alternative<event::ActiveChanged>(ev)) {
+        redraw(app);
+    } else if (const auto* l = std::get_if<event::Locate>(&ev)) {
+        locate(l->offset, app);
+    } else if (const auto* f = std::get_if<event::ShowForm>(&ev)) {
+        seek(f->key, app);
+    } else if (const auto* a = std::get_if<event::AnswerGiven>(&ev)) {
+        if (a->answer.requester != s.id || !a->answer.refusal) return;
+        s.notice = *a->answer.refusal;
+        if (s.last_commit)
+            for (auto& [key, input] : s.inputs)
+                if (input.key == s.last_commit) input.refused = true;
+        redraw(app);
+    }
 }
 
-tovik_ui::Element FormView::render(tovik_ui::Window&, tovik_ui::App& app) {
-    const auto t = tovik_gui_next::tokens::Tokens::current(app);
-    return tovik_ui::div().flex_col().grow(1).child(tovik_designsystem::note("Form", t.text[2]));
+// --- sections
+
+std::vector<SectionInfo> FormView::sections() const {
+    std::vector<SectionInfo> out;
+    if (const auto* r = state_->ready())
+        for (const auto& sec : r->sections)
+            out.push_back({std::string(sec.title), sec.filled, sec.total});
+    return out;
+}
+
+std::size_t FormView::active_section() const {
+    const State& s = *state_;
+    if (s.selected_section) return *s.selected_section;
+    // The first section whose bottom lies below the top of the viewport.
+    const float top = s.scroll.offset();
+    for (std::size_t i = 0; i < s.scroll.child_count(); ++i) {
+        const auto b = s.scroll.child_bounds(i);
+        if (b && b->origin.y + b->size.height > top + 1) return i;
+    }
+    return 0;
+}
+
+void FormView::select_section(std::size_t index, App& app) {
+    state_->selected_section = index;
+    redraw(app);
+}
+
+// --- loading
+
+void FormView::pull(std::span<const tovik_xml_patch::remap::Remap> remaps, App& app) {
+    std::string text = state_->document->text();
+    if (text == state_->text) return;
+    load(std::move(text), remaps, app);
+    redraw(app);
+}
+
+void FormView::drop_ask() {
+    State& s = *state_;
+    if (!s.ask) return;
+    s.ask.reset();
+    s.notice = "The deletion was not carried out.";
+}
+
+void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Remap> remaps,
+                    App& app) {
+    State& s = *state_;
+    s.text = std::move(text);
+    const std::optional<std::string> fresh = std::exchange(s.fresh, std::nullopt);
+    drop_ask();
+
+    // Carry the inputs and the open details across the edit.
+    if (!remaps.empty()) {
+        std::unordered_map<std::string, FieldInput> placed;
+        std::vector<std::pair<std::string, FieldInput>> emptied;
+        for (auto& [key, input] : s.inputs) {
+            const keys::Fate fate = keys::moved(remaps, key);
+            *input.key = fate.key;
+            switch (fate.kind) {
+                case keys::Fate::Kind::Same:
+                    placed.insert_or_assign(fate.key, std::move(input));
+                    break;
+                case keys::Fate::Kind::Emptied:
+                    emptied.emplace_back(fate.key, std::move(input));
+                    break;
+                case keys::Fate::Kind::Cut:
+                    if (s.pending && s.pending_key == input.key) {
+                        // The place of a value still waiting to be written is
+                        // gone: say so rather than lose it without a word.
+                        const std::string typed = input.editor.text(date_style(s), app);
+                        s.notice = fmt::format(
+                            "{}: \u201c{}\u201d was not written \u2014 its place left the "
+                            "document.",
+                            input.term->id, keys::shorten(typed));
+                        app.cancel(*s.pending);
+                        s.pending.reset();
+                        s.pending_key.reset();
+                    }
+                    break;
+            }
+        }
+        for (auto& [key, input] : emptied) placed.try_emplace(key, std::move(input));
+        s.inputs = std::move(placed);
+        std::set<std::string> open;
+        for (const auto& key : s.open) {
+            keys::Fate fate = keys::moved(remaps, key);
+            if (fate.kind == keys::Fate::Kind::Same) open.insert(std::move(fate.key));
+        }
+        s.open = std::move(open);
+    }
+
+    auto read = tovik_formats::read(s.text);
+    if (!read) {
+        s.inputs.clear();
+        s.state = form_state::Failed{read.error().message()};
+        follow_active(remaps, app);
+        return;
+    }
+    const auto& binding = read->binding;
+    const bool from_pdf = s.document->source.kind == tovik_document::Kind::Pdf;
+    auto format = tovik_validation::identify(s.text, from_pdf);
+    s.format = format ? *format : nullptr;
+    s.currencies = build::currencies(read->invoice);
+    auto root = std::make_shared<FormGroup>(FormGroup::build(read->invoice, binding));
+
+    const std::size_t planned = build::planned_inputs(*root, binding);
+    if (planned > build::INPUT_LIMIT && !s.anyway) {
+        s.inputs.clear();
+        s.state = form_state::TooLarge{planned};
+        follow_active(remaps, app);
+        return;
+    }
+
+    // Controls are made for the window the form was last drawn in (the
+    // program's windows outlive their tabs; without any there is nothing to
+    // make them for).
+    tovik_ui::Window* window = s.live_window(app);
+    if (!window) {
+        s.inputs.clear();
+        s.state = form_state::Failed{};
+        return;
+    }
+    auto me = s.self.upgrade();
+    std::vector<const FormField*> fields;
+    build::collect_fields(*root, fields);
+    // Inputs are refreshed in place; those this text has no key for go after.
+    const std::uint64_t generation = ++s.generation;
+    const auto style = binding.date_style();
+    for (const FormField* f : fields) {
+        if (!build::gets_inputs(*f, binding)) continue;
+        const std::size_t slots = std::max<std::size_t>(f->values.size(), 1);
+        for (std::size_t slot = 0; slot < slots; ++slot) {
+            std::string key = fmt::format("{}#{}", f->key, slot);
+            std::optional<tovik_format_en16931::value::Value> value;
+            if (slot < f->values.size()) value = f->values[slot];
+            const std::string_view shown = value ? std::string_view(value->text) : "";
+            const Kind kind = tovik_document_fields::kind_of(*f->meta, shown);
+            auto old = s.inputs.find(key);
+            if (old != s.inputs.end() && kind_of_editor(old->second.editor) == kind) {
+                FieldInput& input = old->second;
+                const std::string_view stored =
+                    input.value ? std::string_view(input.value->text) : std::string_view();
+                const std::string current = input.editor.text(style, app);
+                const bool typing = current != stored && (s.focused(input, app) || input.refused);
+                if (!typing && current != shown) input.editor.set_text(shown, *window, app);
+                if (current == shown) input.refused = false;
+                input.value = std::move(value);
+                input.path = f->path;
+                input.seen = generation;
+                continue;
+            }
+            tovik_document_fields::EditorOptions options;
+            options.placeholder = f->path ? "empty" : "cannot be created";
+            options.multi_line = layout::is_prose(f->meta->id);
+            Editor editor = Editor::make(kind, *f->meta, shown, options, *window, app);
+            FieldInput input{
+                std::move(value),
+                std::move(editor),
+                {},
+                f->path,
+                f->meta,
+                std::make_shared<std::string>(key),
+                false,
+                0,
+            };
+            if (me) {
+                auto cell = input.key;
+                std::visit(
+                    [&](const auto& c) {
+                        using C = std::decay_t<decltype(c)>;
+                        if constexpr (std::is_same_v<C, Editor::Date>) {
+                            input.subscriptions.push_back(app.subscribe<tovik_ui::DatePickerEvent>(
+                                c.picker, *me,
+                                std::function<void(FormView&, const tovik_ui::DatePickerEvent&,
+                                                   App&)>([cell](FormView& v,
+                                                                 const tovik_ui::DatePickerEvent&,
+                                                                 App& app) {
+                                    const std::string k = *cell;
+                                    v.make_active(k, app);
+                                    v.commit(k, app);
+                                })));
+                        } else if constexpr (std::is_same_v<C, Editor::Code>) {
+                            input.subscriptions.push_back(app.subscribe<tovik_ui::SelectEvent>(
+                                c.select, *me,
+                                std::function<void(FormView&, const tovik_ui::SelectEvent&, App&)>(
+                                    [cell](FormView& v, const tovik_ui::SelectEvent&, App& app) {
+                                        const std::string k = *cell;
+                                        v.make_active(k, app);
+                                        v.commit(k, app);
+                                    })));
+                        } else {
+                            input.subscriptions.push_back(app.subscribe<tovik_ui::InputEvent>(
+                                c.input, *me,
+                                std::function<void(FormView&, const tovik_ui::InputEvent&, App&)>(
+                                    [cell](FormView& v, const tovik_ui::InputEvent& ev, App& app) {
+                                        const std::string k = *cell;
+                                        switch (ev.kind) {
+                                            case tovik_ui::InputEvent::Kind::Change:
+                                                v.schedule_commit(k, app);
+                                                break;
+                                            case tovik_ui::InputEvent::Kind::Focus:
+                                                v.make_active(k, app);
+                                                break;
+                                            case tovik_ui::InputEvent::Kind::PressEnter:
+                                            case tovik_ui::InputEvent::Kind::Blur:
+                                                v.commit(k, app);
+                                                break;
+                                        }
+                                    })));
+                        }
+                    },
+                    input.editor.control());
+            }
+            input.seen = generation;
+            s.inputs.insert_or_assign(std::move(key), std::move(input));
+        }
+    }
+    // Inputs whose keys this text no longer has go; a commit still waiting
+    // for one of them says so.
+    if (s.pending && s.pending_key) {
+        for (auto& [key, input] : s.inputs)
+            if (input.seen != generation && input.key == s.pending_key) {
+                s.notice = fmt::format(
+                    "{}: \u201c{}\u201d was not written \u2014 its place left the document.",
+                    input.term->id, keys::shorten(input.editor.text(style, app)));
+                app.cancel(*s.pending);
+                s.pending.reset();
+                s.pending_key.reset();
+            }
+    }
+    std::erase_if(s.inputs,
+                  [generation](const auto& entry) { return entry.second.seen != generation; });
+
+    if (fresh)
+        if (auto key = build::newest(*root, *fresh)) s.open.insert(std::move(*key));
+    form_state::Ready ready;
+    ready.sections = sections::split(*root);
+    ready.binding = &binding;
+    ready.root = std::move(root);
+    s.state = std::move(ready);
+    follow_active(remaps, app);
+}
+
+void FormView::follow_active(std::span<const tovik_xml_patch::remap::Remap> remaps, App& app) {
+    State& s = *state_;
+    const auto& active = s.document->active;
+    if (!active) return;
+    const keys::Fate fate = keys::moved(remaps, active->key);
+    if (fate.kind == keys::Fate::Kind::Cut) {
+        auto it = s.inputs.find(fate.key);
+        if (it != s.inputs.end())
+            if (auto* w = s.live_window(app)) it->second.editor.focus(*w, app);
+    }
+    tovik_document::Document::set_active(s.document, app, anchor(fate.key));
+}
+
+// --- writing
+
+void FormView::schedule_commit(std::string_view key, App& app) {
+    State& s = *state_;
+    if (!s.ready()) return;
+    auto it = s.inputs.find(std::string(key));
+    if (it == s.inputs.end() || !s.focused(it->second, app)) return;
+    const std::string text = it->second.editor.text(date_style(s), app);
+    if (text.empty()) return;
+    if (tovik_document_fields::kind_of(*it->second.term, text) != kind_of_editor(it->second.editor))
+        return;
+    if (s.pending) app.cancel(*s.pending);
+    s.pending_key = it->second.key;
+    auto weak = s.self;
+    auto cell = s.pending_key;
+    s.pending = app.after(COMMIT_DELAY, [weak, cell](App& app) {
+        auto v = weak.upgrade();
+        if (!v) return;
+        (*v)->state_->pending.reset();
+        (*v)->commit(*cell, app);
+    });
+}
+
+void FormView::commit(std::string_view key, App& app) {
+    State& s = *state_;
+    if (s.pending) app.cancel(*s.pending);
+    s.pending.reset();
+    s.pending_key.reset();
+    if (!s.ready()) return;
+    auto it = s.inputs.find(std::string(key));
+    if (it == s.inputs.end()) return;
+    FieldInput& input = it->second;
+    std::string text = input.editor.text(date_style(s), app);
+    const std::string label(input.term->id);
+    input.refused = false;
+    s.last_commit = input.key;
+    const std::string k(key);
+    const patch::Command command{patch::Command::SetValue{k, text}};
+    run(command,
+        tovik_commands::meta::Meta(tovik_commands::meta::set_field::SetField{k, std::move(text)}),
+        label, app);
+}
+
+void FormView::create_instance(std::string_view key, std::string_view label, App& app) {
+    State& s = *state_;
+    std::string group = group_key(key);
+    s.fresh = group;
+    const patch::Command command{patch::Command::CreateInstance{group}};
+    if (group == "/BG-25" && s.ready()) {
+        run(command, tovik_commands::meta::Meta(added::new_line(s.text, *s.ready()->root)), label,
+            app);
+    } else if (group == "/BG-16") {
+        run(command,
+            tovik_commands::meta::Meta(
+                tovik_commands::meta::set_payment_means::SetPaymentMeans{"1", std::nullopt}),
+            label, app);
+    } else {
+        run(command,
+            tovik_commands::meta::Meta(tovik_commands::meta::add_instance::AddInstance{group}),
+            label, app);
+    }
+}
+
+void FormView::delete_instance(std::string_view key, std::string_view label, App& app) {
+    const std::string k(key);
+    run(patch::Command{patch::Command::DeleteInstance{k}},
+        tovik_commands::meta::Meta(tovik_commands::meta::remove_instance::RemoveInstance{k}), label,
+        app);
+}
+
+void FormView::move_instance(std::string_view key, std::size_t to, std::string_view label,
+                             App& app) {
+    const std::string k(key);
+    run(patch::Command{patch::Command::MoveInstance{k, to}},
+        tovik_commands::meta::Meta(tovik_commands::meta::move_instance::MoveInstance{k, to}), label,
+        app);
+}
+
+void FormView::run(const tovik_xml_patch::Command& command, tovik_commands::meta::Meta action,
+                   std::string_view label, App& app) {
+    State& s = *state_;
+    auto outcome = command.apply(s.text);
+    if (!outcome) {
+        s.notice = fmt::format("{}: {}", label, outcome.error().message());
+        redraw(app);
+        return;
+    }
+    if (std::holds_alternative<patch::Change::Nothing>(outcome->change.value)) return;
+    if (const auto* removed = std::get_if<patch::Change::Removed>(&outcome->change.value);
+        removed && !removed->keys.empty()) {
+        drop_ask();
+        std::vector<std::string> items;
+        for (const auto& gone : removed->keys) {
+            std::string item = gone;
+            std::vector<std::string> values;
+            const FieldInput* first = nullptr;
+            for (std::size_t slot = 0;; ++slot) {
+                auto it = s.inputs.find(fmt::format("{}#{}", gone, slot));
+                if (it == s.inputs.end()) break;
+                if (!first) first = &it->second;
+                if (it->second.value) {
+                    std::string v = keys::shorten(it->second.value->text);
+                    if (!v.empty()) values.push_back(std::move(v));
+                }
+            }
+            if (first) {
+                item = fmt::format("{} {}", first->term->id, first->term->name_en);
+                if (!values.empty()) item = fmt::format("{} ({})", item, fmt::join(values, ", "));
+            }
+            if (std::find(items.begin(), items.end(), item) == items.end())
+                items.push_back(std::move(item));
+        }
+        s.ask = Ask{std::move(items), std::move(action)};
+        redraw(app);
+        return;
+    }
+    s.notice.reset();
+    const auto document = s.document;
+    const auto id = s.id;
+    tovik_document::Document::run(document, app, std::move(action), id);
+    redraw(app);
+}
+
+void FormView::confirm(App& app) {
+    State& s = *state_;
+    auto ask = std::exchange(s.ask, std::nullopt);
+    if (!ask) return;
+    s.notice.reset();
+    const auto document = s.document;
+    const auto id = s.id;
+    tovik_document::Document::run(document, app, std::move(ask->action), id);
+    redraw(app);
+}
+
+void FormView::cancel(App& app) {
+    State& s = *state_;
+    if (!std::exchange(s.ask, std::nullopt)) return;
+    std::string text = s.text;
+    load(std::move(text), {}, app);
+    redraw(app);
+}
+
+// --- places
+
+std::optional<tovik_document::Anchor> FormView::anchor(std::string_view key) const {
+    auto it = state_->inputs.find(std::string(key));
+    if (it == state_->inputs.end()) return std::nullopt;
+    const FieldInput& input = it->second;
+    tovik_document::Anchor a;
+    a.term = std::string(input.term->id);
+    a.key = std::string(key);
+    if (input.value) {
+        const auto range = input.value->span ? *input.value->span : input.value->element;
+        a.span = std::pair{range.start, range.end};
+    }
+    return a;
+}
+
+void FormView::make_active(std::string_view key, App& app) {
+    tovik_document::Document::set_active(state_->document, app, anchor(key));
+}
+
+std::optional<std::size_t> FormView::section_of(std::string_view key) const {
+    const auto* r = state_->ready();
+    if (!r) return std::nullopt;
+    const auto& groups = r->root->groups;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const std::string prefix = groups[i].key + "/";
+        if (!key.starts_with(prefix)) continue;
+        for (std::size_t n = 0; n < r->sections.size(); ++n)
+            if (std::find(r->sections[n].groups.begin(), r->sections[n].groups.end(), i) !=
+                r->sections[n].groups.end())
+                return n;
+        return std::nullopt;
+    }
+    for (std::size_t n = 0; n < r->sections.size(); ++n)
+        if (r->sections[n].top_level) return n;
+    return std::nullopt;
+}
+
+void FormView::seek(std::string_view place, App& app) {
+    State& s = *state_;
+    const auto* r = s.ready();
+    if (!r) return;
+    std::string key;
+    if (place.starts_with("/")) {
+        key = std::string(place);
+        // A field's form key stands for its first value.
+        if (!s.inputs.contains(key) && key.find('#') == std::string::npos) key += "#0";
+    } else {
+        const FormField* f = place::field_of(*r->root, place);
+        if (!f) return;
+        key = f->key + "#0";
+    }
+    if (!s.inputs.contains(key)) return;
+    if (auto section = section_of(key)) {
+        s.selected_section = section;
+        redraw(app);
+    }
+    if (auto a = anchor(key)) tovik_document::Document::reveal(s.document, app, *a);
+    *s.mark = std::nullopt;
+    s.reveal_pending = true;
+    s.reveal_frames = 4;
+    auto it = s.inputs.find(key);
+    if (it != s.inputs.end())
+        if (auto* w = s.live_window(app)) it->second.editor.focus(*w, app);
+    redraw(app);
+}
+
+void FormView::locate(std::size_t offset, App& app) {
+    State& s = *state_;
+    const std::string* best = nullptr;
+    std::tuple<bool, std::size_t> best_rank{};
+    for (const auto& [key, input] : s.inputs) {
+        if (!input.value) continue;
+        const auto& e = input.value->element;
+        if (offset < e.start || offset > e.end) continue;
+        const bool in_text = input.value->span && input.value->span->start <= offset &&
+                             offset <= input.value->span->end;
+        const std::tuple<bool, std::size_t> rank{!in_text, e.end - e.start};
+        if (!best || rank < best_rank || (rank == best_rank && key < *best)) {
+            best = &key;
+            best_rank = rank;
+        }
+    }
+    std::optional<tovik_document::Anchor> a;
+    if (best) a = anchor(*best);
+    if (a) {
+        const auto section = section_of(a->key);
+        if (section && *section != active_section()) {
+            s.selected_section = section;
+            redraw(app);
+        }
+        if (s.document->active != a) {
+            *s.mark = std::nullopt;
+            s.reveal_pending = true;
+            s.reveal_frames = 4;
+        }
+    }
+    tovik_document::Document::set_active(s.document, app, std::move(a));
+}
+
+void FormView::toggle_detail(std::string_view key, App& app) {
+    State& s = *state_;
+    const std::string k(key);
+    if (!s.open.erase(k)) s.open.insert(k);
+    redraw(app);
+}
+
+bool FormView::shows_field(const FormGroup& group, const FormField& field) const {
+    const State& s = *state_;
+    if (s.show_all) return true;
+    if (!field.values.empty()) return true;
+    const std::string_view gid = group.meta ? group.meta->id : std::string_view{};
+    const bool counts = gid.empty() || group.present || group.required ||
+                        (s.format && listed(s.format->required_groups, gid));
+    if (counts &&
+        (field.meta->required || (s.format && listed(s.format->required_terms, field.meta->id))))
+        return true;
+    if (s.revealed.contains(std::string(field.meta->id))) return true;
+    const auto& active = s.document->active;
+    return active && field_key(active->key) == field.key;
+}
+
+bool FormView::shows_group(const FormGroup& group) const {
+    if (state_->show_all || group.present) return true;
+    for (const auto& f : group.fields)
+        if (shows_field(group, f)) return true;
+    for (const auto& g : group.groups)
+        if (shows_group(g)) return true;
+    return false;
+}
+
+// --- the field picker
+
+std::vector<offer::Offer> FormView::offered(std::size_t section) const {
+    const State& s = *state_;
+    std::vector<offer::Offer> out;
+    const auto* r = s.ready();
+    if (!r || section >= r->sections.size()) return out;
+    const std::string query = tovik_ui::lower_case(s.search->text());
+    std::vector<const FormField*> fields;
+    const auto& sec = r->sections[section];
+    if (sec.top_level)
+        for (const auto& f : r->root->fields) fields.push_back(&f);
+    for (std::size_t i : sec.groups) build::collect_fields(r->root->groups[i], fields);
+    for (const FormField* f : fields) {
+        if (f->meta->required || (s.format && listed(s.format->required_terms, f->meta->id)))
+            continue;
+        const bool filled = !f->values.empty();
+        auto it = std::find_if(out.begin(), out.end(),
+                               [&](const offer::Offer& o) { return o.id == f->meta->id; });
+        if (it != out.end()) {
+            it->filled = it->filled || filled;
+            continue;
+        }
+        out.push_back({f->meta->id, f->meta->name_en, false, filled});
+    }
+    std::vector<offer::Offer> kept;
+    for (auto& o : out) {
+        o.shown = o.filled || s.revealed.contains(std::string(o.id));
+        if (offer::answers(query, o)) kept.push_back(o);
+    }
+    return kept;
+}
+
+void FormView::toggle_picker(std::size_t section, App& app) {
+    State& s = *state_;
+    const bool pressed_while_shown = std::exchange(s.picker_pressed, false);
+    const bool same = s.picker_section == section;
+    if (s.picker.phase == Phase::Closing && same && pressed_while_shown) {
+        // The press on this button began the closing; the click keeps it so.
+        redraw(app);
+        return;
+    }
+    if (s.picker.phase != Phase::Open || !same) {
+        ++s.picker_opened;
+        s.picker_section = section;
+        s.picker.phase = Phase::Open;
+        tovik_ui::TextInput::set_text(app, s.search, "");
+        if (auto* w = s.live_window(app)) w->focus(s.search->focus_handle());
+        redraw(app);
+        return;
+    }
+    close_picker(app);
+}
+
+void FormView::press_picker_button() { state_->picker_pressed = state_->picker_shown(); }
+
+void FormView::close_picker(App& app) {
+    State& s = *state_;
+    if (s.picker.phase != Phase::Open) return;
+    s.picker.close(app);
+    tovik_gui_next::popup::reap(app, s.self, [](FormView& v) { return &v.state_->picker; });
+    redraw(app);
+}
+
+void FormView::toggle_picked(std::string_view term, App& app) {
+    State& s = *state_;
+    const std::string id(term);
+    if (!s.revealed.erase(id)) s.revealed.insert(id);
+    redraw(app);
+}
+
+void FormView::take_first(App& app) {
+    State& s = *state_;
+    if (s.picker.phase != Phase::Open) return;
+    for (const auto& o : offered(s.picker_section))
+        if (!o.shown) {
+            toggle_picked(o.id, app);
+            return;
+        }
+}
+
+void FormView::set_show_all(bool on, App& app) {
+    state_->show_all = on;
+    redraw(app);
+}
+
+void FormView::build_anyway(App& app) {
+    State& s = *state_;
+    s.anyway = true;
+    std::string text = s.text;
+    load(std::move(text), {}, app);
+    redraw(app);
 }
 
 }  // namespace tovik_document_view_form

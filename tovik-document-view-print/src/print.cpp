@@ -1,45 +1,480 @@
 #include <tovik_document_view_print/print.hpp>
 
+#include <tovik_document_view_pdf/raster.hpp>
+
+#include <tovik_document/file.hpp>
+#include <tovik_format_en16931/label.hpp>
+
+#include <tovik_common/utf8.hpp>
 #include <tovik_designsystem/designsystem.hpp>
+#include <tovik_gui_next/hover.hpp>
+#include <tovik_gui_next/icon.hpp>
+#include <tovik_gui_next/parts/button.hpp>
+#include <tovik_gui_next/parts/loader.hpp>
+#include <tovik_gui_next/parts/notice.hpp>
+#include <tovik_gui_next/parts/status_bar.hpp>
+#include <tovik_gui_next/parts/tooltip.hpp>
 #include <tovik_gui_next/tokens.hpp>
+
+#include <fmt/format.h>
+
+#include <span>
 
 namespace tovik_document_view_print {
 
-void PrintView::redraw(tovik_ui::App& app) {
-    if (rendered_) rendered_ = tovik_page::zoom::Zoom::raster(zoom_);
-    app.notify(self_);
+namespace fs = std::filesystem;
+using tovik_page::bar::SearchBar;
+using tovik_page::bar::SearchEvent;
+using tovik_print_core::setup::PrintSetup;
+using tovik_ui::App;
+using tovik_ui::Element;
+using tovik_ui::Entity;
+
+namespace render {
+
+std::string term_of(std::string_view key) {
+    if (const auto slash = key.rfind('/'); slash != std::string_view::npos)
+        key = key.substr(slash + 1);
+    if (const auto hash = key.find('#'); hash != std::string_view::npos) key = key.substr(0, hash);
+    return std::string(key);
 }
 
-void PrintView::find(tovik_ui::Window&, tovik_ui::App& app) {
-    find_open_ = true;
-    app.notify(self_);
+std::string mark_tip(std::string_view key) {
+    const std::string term = term_of(key);
+    if (const auto name = tovik_format_en16931::label::name(term))
+        return fmt::format("{} ({})", *name, term);
+    return term;
 }
 
-void PrintView::set_renderer(tovik_page::Renderer renderer, tovik_ui::App& app) {
+}  // namespace render
+
+std::pair<fs::path, std::string> suggested_path(const tovik_document::Document& d) {
+    const fs::path& path = d.source.path;
+    fs::path dir = path.parent_path();
+    if (dir.empty()) dir = tovik_document::file::start_directory();
+    const std::string raw = path.stem().string();
+    std::string stem;
+    for (std::size_t pos = 0; pos < raw.size();) {
+        const char32_t c = tovik_common::utf8::next_loose(raw, pos);
+        const bool surrogate = c >= 0xD800 && c < 0xE000;
+        tovik_common::utf8::append(stem,
+                                   surrogate || c > 0x10FFFF ? tovik_common::utf8::REPLACEMENT : c);
+    }
+    if (stem.empty()) stem = "rechnung";
+    return {dir, fmt::format("{}.pdf", stem)};
+}
+
+namespace {
+
+std::span<const std::uint8_t> bytes_of(const Pdf& pdf) { return {pdf->data(), pdf->size()}; }
+
+void drop(const std::shared_ptr<const tovik_ui::RenderImage>& image, App& app) {
+    if (image) app.drop_image(image->id);
+}
+
+// What a typesetting run hands back to the view.
+struct Typeset {
+    std::expected<Print, std::string> print;
+    std::vector<tovik_page::search::Line> lines;
+};
+
+Typeset typeset(const PrintView::Job& job, bool native, float scale) {
+    auto marked = job.second.render(job.first);
+    if (!marked) return {std::unexpected(std::move(marked.error())), {}};
+    auto pdf = std::make_shared<const std::vector<std::uint8_t>>(std::move(marked->pdf));
+    auto raster = tovik_document_view_pdf::raster::rasterize(bytes_of(pdf), native, 0, scale);
+    if (!raster) return {std::unexpected(std::move(raster.error())), {}};
+    std::vector<tovik_page::search::Line> lines;
+    lines.reserve(marked->lines.size());
+    for (auto& l : marked->lines)
+        lines.push_back(
+            tovik_page::search::Line::make(l.page, l.text, std::move(l.xs), l.top, l.height));
+    return {Print{std::move(marked->marks), std::move(pdf), std::move(raster->image), raster->page,
+                  raster->pages, scale},
+            std::move(lines)};
+}
+
+}  // namespace
+
+Entity<PrintView> PrintView::make(tovik_document::Handle document, Config config,
+                                  tovik_page::Renderer renderer, tovik_ui::Window& window,
+                                  App& app) {
+    PrintView value;
+    value.search_ = SearchBar::make(window, app);
+    value.document_ = std::move(document);
+    value.config_ = std::move(config);
+    value.renderer_ = renderer;
+    auto view = app.insert(std::move(value));
+    view->self_ = view.downgrade();
+    view->sheet_ = fmt::format("print-sheet-{}", view.id());
+    view->subscriptions_.push_back(app.subscribe<tovik_document::DocumentEvent>(
+        view->document_, view,
+        std::function<void(PrintView&, const tovik_document::DocumentEvent&, App&)>(
+            [](PrintView& v, const tovik_document::DocumentEvent& ev, App& app) {
+                if (std::holds_alternative<tovik_document::event::Opened>(ev)) {
+                    v.print(std::chrono::milliseconds(0), app);
+                } else if (std::holds_alternative<tovik_document::event::Written>(ev)) {
+                    v.busy_ = true;
+                    v.print(RETYPESET, app);
+                }
+            })));
+    view->subscriptions_.push_back(
+        app.subscribe<tovik_document_view_printtemplate::PrintConfigEvent>(
+            view->config_, view,
+            std::function<void(PrintView&,
+                               const tovik_document_view_printtemplate::PrintConfigEvent&, App&)>(
+                [](PrintView& v, const tovik_document_view_printtemplate::PrintConfigEvent&,
+                   App& app) {
+                    v.busy_ = true;
+                    v.print(RETYPESET, app);
+                })));
+    view->subscriptions_.push_back(app.subscribe<SearchEvent>(
+        view->search_, view,
+        std::function<void(PrintView&, const SearchEvent&, App&)>(
+            [](PrintView& v, const SearchEvent& ev, App& app) { v.on_search(ev, app); })));
+    if (view->document_->loaded) view->print(std::chrono::milliseconds(0), app);
+    return view;
+}
+
+const Print* PrintView::shown() const {
+    if (const auto* ready = std::get_if<state::Ready>(&state_)) return &ready->print;
+    return nullptr;
+}
+
+std::optional<tovik_page::strip::PagePosition> PrintView::page_position() const {
+    if (const Print* p = shown()) return tovik_page::strip::PagePosition{p->page, p->pages};
+    return std::nullopt;
+}
+
+std::optional<float> PrintView::rendered_scale() const {
+    if (const Print* p = shown()) return p->scale;
+    return std::nullopt;
+}
+
+void PrintView::set_state(PrintState next, App& app) {
+    if (const Print* old = shown()) drop(old->image, app);
+    state_ = std::move(next);
+    if (!shown()) last_.reset();
+}
+
+// --- typesetting
+
+void PrintView::print(std::chrono::milliseconds delay, App& app) {
+    pending_ = true;
+    const std::uint64_t task = ++run_task_;
+    if (run_timer_) app.cancel(*run_timer_);
+    run_timer_.reset();
+    auto go = [weak = self_, task](App& app) {
+        auto self = weak.upgrade();
+        if (!self || (*self)->run_task_ != task) return;
+        (*self)->run(app);
+    };
+    if (delay.count() == 0)
+        app.spawn(std::move(go));
+    else
+        run_timer_ = app.after(delay, std::move(go));
+    app.notify(self_.id());
+}
+
+std::optional<PrintView::Job> PrintView::job(App& app) {
+    if (!document_->loaded) {
+        set_state(state::Loading{}, app);
+        return std::nullopt;
+    }
+    if (document_->text().empty()) {
+        set_state(state::NoInvoice{}, app);
+        return std::nullopt;
+    }
+    std::optional<PrintSetup> setup = config_->setup();
+    if (!setup) {
+        set_state(state::Failed{"No template chosen"}, app);
+        return std::nullopt;
+    }
+    if (!shown()) set_state(state::Typesetting{}, app);
+    return Job{document_->text(), std::move(*setup)};
+}
+
+void PrintView::run(App& app) {
+    run_timer_.reset();
+    auto next = job(app);
+    if (!next) {
+        settle(app);
+        return;
+    }
+    if (last_ && last_->first == next->first && last_->second.eq(next->second)) {
+        busy_ = false;
+        settle(app);
+        return;
+    }
+    const std::uint64_t task = run_task_;
+    auto work = [job = *next, native = renderer_ == tovik_page::Renderer::Native,
+                 scale = tovik_page::zoom::Zoom::raster(zoom_.value)] {
+        return typeset(job, native, scale);
+    };
+    app.background<Typeset>(std::move(work), [weak = self_, task, job = std::move(*next)](
+                                                 Typeset outcome, App& app) mutable {
+        auto self = weak.upgrade();
+        if (!self || (*self)->run_task_ != task) {
+            if (outcome.print) drop(outcome.print->image, app);
+            return;
+        }
+        app.update(*self, [&](PrintView& v, App& a) {
+            if (outcome.print) {
+                SearchBar::set_lines(v.search_, std::move(outcome.lines), a);
+                v.set_state(state::Ready{std::move(*outcome.print)}, a);
+                v.last_ = std::move(job);
+            } else {
+                v.set_state(state::Failed{std::move(outcome.print.error())}, a);
+            }
+            v.busy_ = false;
+            v.settle(a);
+        });
+    });
+    app.notify(self_.id());
+}
+
+// A run ended (stored, skipped or stopped in `job`): what waited for it goes on
+// with the print now shown, or is dropped without one.
+void PrintView::settle(App& app) {
+    pending_ = false;
+    const auto page = std::exchange(waiting_page_, std::nullopt);
+    const bool save_now = std::exchange(waiting_save_, false);
+    if (const Print* p = shown()) {
+        if (page && *page != p->page) raster(*page, app);
+        if (save_now) write_to(p->pdf, app);
+    }
+    app.notify(self_.id());
+}
+
+// --- pages
+
+void PrintView::show_page(std::size_t page, App& app) {
+    if (pending_) {
+        waiting_page_ = page;
+        app.notify(self_.id());
+        return;
+    }
+    if (!shown()) return;
+    raster(page, app);
+}
+
+void PrintView::raster(std::size_t page, App& app) {
+    const Pdf pdf = shown()->pdf;
+    const std::uint64_t task = ++raster_task_;
+    const float scale = tovik_page::zoom::Zoom::raster(zoom_.value);
+    auto work = [pdf, native = renderer_ == tovik_page::Renderer::Native, page, scale] {
+        return tovik_document_view_pdf::raster::rasterize(bytes_of(pdf), native, page, scale);
+    };
+    using Result = std::expected<tovik_document_view_pdf::raster::Raster, std::string>;
+    app.background<Result>(std::move(work), [weak = self_, task, pdf](Result result, App& app) {
+        auto self = weak.upgrade();
+        const Print* now = self ? (*self)->shown() : nullptr;
+        if (!self || (*self)->raster_task_ != task || !now || now->pdf != pdf) {
+            if (result) drop(result->image, app);
+            return;
+        }
+        app.update(*self, [&](PrintView& v, App& a) {
+            if (!result) {
+                v.set_state(state::Failed{std::move(result.error())}, a);
+                return;
+            }
+            Print& p = std::get<state::Ready>(v.state_).print;
+            drop(p.image, a);
+            p.image = std::move(result->image);
+            p.page = result->page;
+            p.pages = result->pages;
+            p.scale = result->scale;
+        });
+    });
+    app.notify(self_.id());
+}
+
+void PrintView::set_renderer(tovik_page::Renderer renderer, App& app) {
     if (renderer == renderer_) return;
     renderer_ = renderer;
-    app.notify(self_);
+    if (const Print* p = shown()) show_page(p->page, app);
 }
 
-void PrintView::release(tovik_ui::App&) { rendered_.reset(); }
-
-tovik_ui::Entity<PrintView> PrintView::make(
-    tovik_document::Handle document,
-    tovik_ui::Entity<tovik_document_view_printtemplate::PrintConfig> config,
-    tovik_page::Renderer renderer, tovik_ui::Window& window, tovik_ui::App& app) {
-    (void)config;
-    (void)window;
-    PrintView view;
-    view.document_ = std::move(document);
-    view.renderer_ = renderer;
-    auto entity = app.insert(std::move(view));
-    entity->self_ = entity.id();
-    return entity;
+void PrintView::release(App& app) {
+    set_state(state::Loading{}, app);
+    // Nothing on its way may bring a print or an image back after the tab closed.
+    ++run_task_;
+    ++raster_task_;
+    if (run_timer_) app.cancel(*run_timer_);
+    run_timer_.reset();
+    pending_ = false;
+    waiting_page_.reset();
+    waiting_save_ = false;
+    app.notify(self_.id());
 }
 
-tovik_ui::Element PrintView::render(tovik_ui::Window&, tovik_ui::App& app) {
+// --- find
+
+void PrintView::find(tovik_ui::Window& window, App& app) {
+    searching_ = true;
+    SearchBar::focus(search_, window);
+    app.notify(self_.id());
+}
+
+void PrintView::on_search(const SearchEvent& ev, App& app) {
+    if (std::holds_alternative<tovik_page::bar::event::Closed>(ev)) {
+        searching_ = false;
+        app.notify(self_.id());
+        return;
+    }
+    const auto& hit = std::get<tovik_page::bar::event::Current>(ev).hit;
+    const Print* p = shown();
+    if (hit.page != (p ? p->page : 0)) show_page(hit.page, app);
+    tovik_page::scroll_to(scroll_, hit);
+    app.notify(self_.id());
+}
+
+// --- saving
+
+void PrintView::save(App& app) {
+    if (pending_) {
+        waiting_save_ = true;
+        return;
+    }
+    if (const Print* p = shown()) write_to(p->pdf, app);
+}
+
+void PrintView::write_to(Pdf pdf, App& app) {
+    auto [dir, name] = suggested_path(document_.get());
+    tovik_document::file::ask_write(
+        app, std::move(dir), std::move(name),
+        [weak = self_, pdf = std::move(pdf)](std::optional<fs::path> path, App& app) {
+            if (!path) return;
+            auto written = tovik_document::file::write(
+                *path, std::string_view(reinterpret_cast<const char*>(pdf->data()), pdf->size()));
+            if (written) return;
+            auto self = weak.upgrade();
+            if (!self) return;
+            app.update(*self, [&](PrintView& v, App& a) {
+                v.set_state(state::Failed{std::move(written.error())}, a);
+            });
+        });
+}
+
+// --- drawing
+
+Element PrintView::render(tovik_ui::Window& window, App& app) {
     const auto t = tovik_gui_next::tokens::Tokens::current(app);
-    return tovik_ui::div().flex_col().grow(1).child(tovik_designsystem::note("Typeset", t.text[2]));
+    auto waiting = [&](const char* text) {
+        tovik_gui_next::parts::loader::Spinner spinner;
+        spinner.view = self_.id();
+        return tovik_ui::div()
+            .flex_col()
+            .grow(1)
+            .centred()
+            .gap(12)
+            .child(std::move(spinner).into_element())
+            .child(tovik_ui::div().text_size(13).text_colour(t.text[1]).child(text));
+    };
+    Element out;
+    if (const Print* p = shown())
+        out = page_view(*p, window, app);
+    else if (std::holds_alternative<state::Loading>(state_))
+        out = waiting("Loading …");
+    else if (std::holds_alternative<state::Typesetting>(state_))
+        out = waiting("Typesetting the invoice …");
+    else if (std::holds_alternative<state::NoInvoice>(state_))
+        out = tovik_designsystem::note("This file carries no invoice", t.text[1]);
+    else
+        out = tovik_ui::div()
+                  .flex_col()
+                  .grow(1)
+                  .padding(tovik_ui::Edges::all(12))
+                  .child(tovik_gui_next::parts::notice::Notice::make(
+                             "The invoice cannot be typeset", t.danger,
+                             tovik_gui_next::icon::Icon::TriangleAlert)
+                             .body(std::get<state::Failed>(state_).text)
+                             .into_element());
+    tovik_gui_next::motion::tween::Frames{}.pump(window, app);
+    return out;
+}
+
+Element PrintView::page_view(const Print& print, tovik_ui::Window& window, App& app) {
+    using tovik_gui_next::parts::button::Button;
+    using tovik_gui_next::parts::button::IconButton;
+    using tovik_gui_next::parts::button::Variant;
+    using tovik_gui_next::parts::status_bar::status_bar;
+    using tovik_gui_next::parts::status_bar::status_item;
+    using tovik_gui_next::parts::tooltip::Tip;
+    const auto t = tovik_gui_next::tokens::Tokens::current(app);
+    auto column = tovik_ui::div().flex_col().grow(1).shrink(1).basis(tovik_ui::px(0));
+    if (searching_) column.child(search_->render(window, app));
+
+    auto frame = tovik_page::page_frame(print.image, zoom_.value)
+                     .with_id("print-sheet")
+                     .on_hover(tovik_gui_next::hover::handler(sheet_));
+    const float fade = tovik_gui_next::hover::value(sheet_, app);
+    for (std::size_t i = 0; i < print.marks.size(); ++i) {
+        const auto& mark = print.marks[i];
+        if (mark.page != print.page) continue;
+        const std::string id = fmt::format("print-mark-{}", i);
+        const float alpha = window.is_hovered(id) ? 0.22f : 0.1f * fade;
+        frame.child(tovik_ui::div()
+                        .with_id(id)
+                        .absolute()
+                        .left(tovik_ui::percent(mark.x * 100))
+                        .top(tovik_ui::percent(mark.y * 100))
+                        .w(tovik_ui::percent(mark.width * 100))
+                        .h(tovik_ui::percent(mark.height * 100))
+                        .rounded(2)
+                        .cursor(tovik_ui::Cursor::PointingHand)
+                        .bg(t.accent.with_alpha(alpha))
+                        .on_hover([](bool, tovik_ui::Window& w, App&) { w.request_frame(); })
+                        .tooltip(Tip::text_builder(render::mark_tip(mark.key)))
+                        .on_click([doc = document_.downgrade(), key = mark.key](
+                                      const tovik_ui::ClickEvent&, tovik_ui::Window&, App& app) {
+                            if (auto d = doc.upgrade())
+                                tovik_document::Document::show_form(*d, app, key);
+                        }));
+    }
+    for (auto& box : tovik_page::highlights(search_->search(), print.page, t))
+        frame.child(std::move(box));
+    column.child(scroll_.area("print-page", zoom_.value, std::move(frame)));
+
+    auto bar = status_bar(t);
+    auto gap = [] { return tovik_ui::div().flexible(); };
+    bar.child(
+        Button::make("print-save", "Save …")
+            .icon(tovik_gui_next::icon::Icon::File)
+            .variant(Variant::Quiet)
+            .small(true)
+            .tooltip(Tip::text_builder("Write the PDF to a file"))
+            .on_click([weak = self_](const tovik_ui::ClickEvent&, tovik_ui::Window&, App& app) {
+                if (auto self = weak.upgrade()) (*self)->save(app);
+            })
+            .into_element());
+    IconButton find{.id = "print-find",
+                    .icon = tovik_gui_next::icon::Icon::Search,
+                    .variant = Variant::Quiet,
+                    .selected = searching_};
+    bar.child(
+        std::move(find)
+            .tooltip(Tip::text_builder("Search on the page (⌘F)"))
+            .on_click([weak = self_](const tovik_ui::ClickEvent&, tovik_ui::Window& w, App& app) {
+                auto self = weak.upgrade();
+                if (!self) return;
+                if ((*self)->searching_)
+                    SearchBar::close((*self)->search_, app);
+                else
+                    (*self)->find(w, app);
+            })
+            .into_element());
+    auto self = self_.upgrade();
+    bar.child(gap());
+    if (self)
+        for (auto& e : tovik_page::strip::zoom_strip("print", *self, app)) bar.child(std::move(e));
+    bar.child(gap());
+    if (self)
+        for (auto& e : tovik_page::strip::page_strip("print", *self, app)) bar.child(std::move(e));
+    bar.child(gap());
+    if (busy_) bar.child(status_item(t, "being typeset again …"));
+    column.child(std::move(bar));
+    return column;
 }
 
 }  // namespace tovik_document_view_print

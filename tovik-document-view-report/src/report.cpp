@@ -1,24 +1,49 @@
 #include <tovik_document_view_report/report.hpp>
 
-#include <tovik_designsystem/designsystem.hpp>
-#include <tovik_gui_next/parts/notice.hpp>
-#include <tovik_gui_next/tokens.hpp>
+#include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/tool.hpp>
 #include <tovik_validation/pool.hpp>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include <chrono>
+#include <algorithm>
 
 namespace tovik_document_view_report {
 
 namespace {
 
+using tovik_document::DocumentEvent;
+using tovik_ui::App;
+using tovik_validation_core::Finding;
+using tovik_validation_core::Report;
+using tovik_validation_core::Severity;
 using tovik_validation_core::StatusKind;
 using tovik_validation_core::ValidatorKind;
+using tovik_validation_core::ValidatorReport;
+namespace event = tovik_document::event;
+namespace pool = tovik_validation::pool;
 
-std::string_view step_name(const tovik_validation_core::ValidatorReport& r) {
-    switch (r.validator) {
+// The same finding in a later report: the same rule at the same place; a
+// finding without rule also by its message.
+bool same_finding(const Finding& a, const Finding& b) {
+    if (a.rule_id != b.rule_id || a.location != b.location) return false;
+    return a.rule_id || a.message == b.message;
+}
+
+bool names_rule(const Report& report, std::string_view rule) {
+    for (const auto& step : report.steps)
+        for (const auto& f : step.findings)
+            if (f.rule_id && *f.rule_id == rule) return true;
+    return false;
+}
+
+}  // namespace
+
+// --- words
+
+std::string_view kind_name(ValidatorKind kind) {
+    switch (kind) {
         case ValidatorKind::Pdfa:
             return "PDF/A";
         case ValidatorKind::Xsd:
@@ -29,45 +54,47 @@ std::string_view step_name(const tovik_validation_core::ValidatorReport& r) {
     return "";
 }
 
-// A step that could not read the text repeats the reader's first finding;
-// that finding also says where the text broke off.
-std::string failure_text(const tovik_validation_core::Report& report, const std::string& cause) {
-    for (const auto& step : report.steps)
-        for (const auto& f : step.findings)
-            if (f.message == cause && f.location) return fmt::format("{} ({})", cause, *f.location);
-    return cause;
+std::string step_key(const ValidatorReport& step) {
+    return fmt::format("{}/{}", kind_name(step.validator), step.label.value_or(""));
 }
 
-Outcome judge(const tovik_validation::pool::Answer& answer) {
-    Outcome out;
-    if (!answer) {
-        out.state = Check::Failed;
-        out.reason = answer.error().message();
-        return out;
-    }
-    const auto& report = *answer;
+std::vector<std::string_view> scope_of(const Report& report) {
     std::vector<std::string_view> names;
     for (const auto& step : report.steps) {
-        if (step.status.kind == StatusKind::Errored) {
-            out.state = Check::Failed;
-            if (step.status.cause) out.reason = failure_text(report, step.status.cause->text);
-            return out;
-        }
         if (step.status.kind != StatusKind::Passed && step.status.kind != StatusKind::Failed)
             continue;
-        names.push_back(step_name(step));
-        for (const auto& f : step.findings)
-            if (f.severity == tovik_validation_core::Severity::Error) ++out.errors;
+        const auto name = kind_name(step.validator);
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
-    out.no_format = report.format == nullptr;
-    out.scope = fmt::format("{}", fmt::join(names, ", "));
-    out.state = report.valid ? Check::Valid : Check::Invalid;
-    return out;
+    return names;
 }
 
-constexpr auto DEBOUNCE = std::chrono::milliseconds(500);
+std::size_t error_count(const Report& report) {
+    std::size_t n = 0;
+    for (const auto& step : report.steps)
+        n += static_cast<std::size_t>(std::ranges::count_if(
+            step.findings, [](const Finding& f) { return f.severity == Severity::Error; }));
+    return n;
+}
 
-}  // namespace
+Outcome outcome_of(const ReportState& state) {
+    Outcome out;
+    if (const auto* failed = std::get_if<ReportState::Failed>(&state.value)) {
+        out.state = Check::Failed;
+        out.reason = failed->text;
+        return out;
+    }
+    const Report* report = state.report();
+    if (!report) return out;
+    const auto names = scope_of(*report);
+    out.no_format = names.empty();
+    out.scope = fmt::format("{}", fmt::join(names, ", "));
+    out.errors = error_count(*report);
+    // Valid only when the run says so: a step that did not run, or rules a
+    // step could not check, keep the document from being valid.
+    out.state = report->valid ? Check::Valid : Check::Invalid;
+    return out;
+}
 
 std::string verdict_of(const Outcome& o) {
     switch (o.state) {
@@ -86,84 +113,190 @@ std::string verdict_of(const Outcome& o) {
     return fmt::format("{} ({})", "Invalid", o.scope);
 }
 
-tovik_ui::Entity<ReportView> ReportView::make(
-    tovik_document::Handle document, std::shared_ptr<tovik_validation::pool::ValidatorPool> pool,
-    tovik_ui::App& app) {
+std::vector<const tovik_commands::meta::tool::Tool*> ready_fixes(std::string_view rule) {
+    auto tools = tovik_commands::meta::tool::fixes_for(rule);
+    std::erase_if(tools, [](const auto* tool) { return !tool->ready(); });
+    return tools;
+}
+
+std::string gone_text(std::string_view rule) {
+    return fmt::format("The finding of {} is gone from the current text.", rule);
+}
+
+// --- the view
+
+tovik_ui::Entity<ReportView> ReportView::make(tovik_document::Handle document,
+                                              std::shared_ptr<pool::ValidatorPool> pool, App& app) {
     ReportView view;
     view.document_ = document;
     view.pool_ = std::move(pool);
     auto entity = app.insert(std::move(view));
-    auto weak = entity.downgrade();
-
-    // Validates the document's current content; an answer that arrives after a
-    // later change started another run is dropped.
-    auto check = [weak](tovik_ui::App& app) {
-        auto self = weak.upgrade();
-        if (!self) return;
-        auto& v = self->get();
-        v.timer_.reset();
-        const std::uint64_t generation = ++v.generation_;
-        // A file that could not be read has nothing to check: its read failure
-        // is the outcome.
-        if (v.document_->read_error) {
-            v.outcome_ = Outcome{};
-            v.outcome_.state = Check::Failed;
-            v.outcome_.reason = *v.document_->read_error;
-            app.notify(self->id());
-            return;
-        }
-        v.outcome_ = Outcome{};
-        app.notify(self->id());
-        tovik_validation::pool::Work work{v.document_->snapshot(), false, true};
-        auto pool = v.pool_;
-        app.background<tovik_validation::pool::Answer>(
-            [pool, work = std::move(work)] { return pool->validate(work).get(); },
-            [weak, generation](tovik_validation::pool::Answer answer, tovik_ui::App& app) {
-                auto self = weak.upgrade();
-                if (!self || (*self)->generation_ != generation) return;
-                (*self)->outcome_ = judge(answer);
-                app.notify(self->id());
-            });
-    };
-    auto later = [weak, check](tovik_ui::App& app) {
-        auto self = weak.upgrade();
-        if (!self) return;
-        if ((*self)->timer_) app.cancel(*(*self)->timer_);
-        ++(*self)->generation_;
-        (*self)->outcome_ = Outcome{};
-        (*self)->timer_ = app.after(DEBOUNCE, check);
-    };
-    entity->subscriptions_.push_back(app.subscribe<tovik_document::DocumentEvent>(
-        document, std::function<void(const tovik_document::DocumentEvent&, tovik_ui::App&)>(
-                      [later, check](const tovik_document::DocumentEvent& ev, tovik_ui::App& app) {
-                          if (std::holds_alternative<tovik_document::event::Opened>(ev)) check(app);
-                          if (std::holds_alternative<tovik_document::event::Written>(ev))
-                              later(app);
-                      })));
-    if (document->loaded) check(app);
+    entity->self_ = entity.downgrade();
+    entity->id_ = entity.id();
+    entity->subscription_ = app.subscribe<DocumentEvent>(
+        document, entity,
+        std::function<void(ReportView&, const DocumentEvent&, App&)>(
+            [](ReportView& v, const DocumentEvent& ev, App& app) { v.on_event(ev, app); }));
+    if (document->loaded) entity->check(tovik_ui::Duration::zero(), app);
     return entity;
 }
 
-tovik_ui::Element ReportView::render(tovik_ui::Window&, tovik_ui::App& app) {
-    using tovik_gui_next::parts::notice::Notice;
-    const auto t = tovik_gui_next::tokens::Tokens::current(app);
-    auto out = tovik_ui::div().flex_col().grow(1);
-    if (outcome_.state == Check::Failed) {
-        auto notice =
-            Notice::make("The check failed", t.danger, tovik_gui_next::icon::Icon::TriangleAlert);
-        out.child(tovik_ui::div()
-                      .with_id("report-failure")
-                      .padding(tovik_ui::Edges::all(16))
-                      .child(outcome_.reason.empty()
-                                 ? std::move(notice).into_element()
-                                 : std::move(notice).body(outcome_.reason).into_element()));
+void ReportView::on_event(const DocumentEvent& ev, App& app) {
+    if (std::holds_alternative<event::Opened>(ev)) {
+        check(tovik_ui::Duration::zero(), app);
+    } else if (std::holds_alternative<event::Written>(ev)) {
+        stale_ = true;
+        refusal_.reset();
+        check(DEBOUNCE, app);
+    } else if (const auto* a = std::get_if<event::AnswerGiven>(&ev)) {
+        if (a->answer.requester != id_) return;
+        refusal_ = a->answer.refusal;
+        app.notify(id_);
     }
-    return std::move(out)
-        .child(tovik_designsystem::note("Validation", t.text[2]))
-        .child(tovik_ui::div()
-                   .with_id("report-verdict")
-                   .padding(tovik_ui::Edges::all(8))
-                   .child(verdict()));
+}
+
+void ReportView::check(tovik_ui::Duration delay, App& app) {
+    if (task_.timer) app.cancel(*task_.timer);
+    const std::uint64_t generation = ++task_.generation;
+    task_.running = true;
+    auto self = self_;
+    task_.timer = app.after(delay, [self, generation](App& app) {
+        auto view = self.upgrade();
+        if (!view || (*view)->task_.generation != generation) return;
+        (*view)->task_.timer.reset();
+        (*view)->start(generation, app);
+    });
+    app.notify(id_);
+}
+
+void ReportView::start(std::uint64_t generation, App& app) {
+    // A file that could not be read has nothing to check: its read failure
+    // is the outcome.
+    if (document_->read_error) {
+        fail(*document_->read_error, app);
+        return;
+    }
+    pool::Work work;
+    work.input = document_->snapshot();
+    work.check_pdfa = true;
+    work.with_rules = true;
+    auto reply = std::make_shared<pool::Pending>(pool_->validate(std::move(work)));
+    auto self = self_;
+    app.background<pool::Answer>([reply] { return reply->get(); },
+                                 [self, generation](pool::Answer answer, App& app) {
+                                     auto view = self.upgrade();
+                                     if (!view || (*view)->task_.generation != generation) return;
+                                     if (answer)
+                                         (*view)->take_in(std::move(*answer), app);
+                                     else
+                                         (*view)->fail(answer.error().message(), app);
+                                 });
+}
+
+void ReportView::take_in(Report report, App& app) {
+    settle(report);
+    state_.value = ReportState::Done{std::move(report)};
+    stale_ = false;
+    task_.running = false;
+    decide_waiting(app);
+    app.notify(id_);
+}
+
+void ReportView::fail(std::string text, App& app) {
+    state_.value = ReportState::Failed{std::move(text)};
+    stale_ = false;
+    task_.running = false;
+    decide_waiting(app);
+    app.notify(id_);
+}
+
+void ReportView::settle(const Report& report) {
+    if (pick_ && !report.steps.empty()) {
+        for (const auto& step : report.steps) {
+            if (step_key(step) != pick_->key) continue;
+            if (pick_->kind == Pick::Kind::Step) return;
+            if (pick_->finding) {
+                for (std::size_t i = 0; i < step.findings.size(); ++i) {
+                    if (!same_finding(step.findings[i], *pick_->finding)) continue;
+                    pick_->index = i;
+                    pick_->finding = step.findings[i];
+                    return;
+                }
+            } else if (pick_->index < step.findings.size()) {
+                pick_->finding = step.findings[pick_->index];
+                return;
+            }
+            break;
+        }
+    }
+    pick_.reset();
+    for (const auto& step : report.steps) {
+        if (step.findings.empty()) continue;
+        pick_ = Pick::of_finding(step_key(step), 0, step.findings[0]);
+        return;
+    }
+}
+
+void ReportView::select(Pick pick, App& app) {
+    pick_ = std::move(pick);
+    app.notify(id_);
+}
+
+// --- fixes
+
+void ReportView::ask(const tovik_commands::meta::tool::Tool& tool, std::string rule, App& app) {
+    asked_.reset();
+    if (auto meta = tool.ready())
+        asked_ = Asked{std::make_shared<const tovik_commands::meta::Meta>(std::move(*meta)),
+                       std::make_shared<const std::string>(std::move(rule)), &tool};
+    refusal_.reset();
+    app.notify(id_);
+}
+
+void ReportView::cancel(App& app) {
+    asked_.reset();
+    app.notify(id_);
+}
+
+void ReportView::confirm(App& app) {
+    std::optional<Asked> fix = std::move(asked_);
+    asked_.reset();
+    if (fix) {
+        // The report that offered the fix may be older than the text: the
+        // fix waits for the check of the current text.
+        waiting_ = std::move(fix);
+        if (!task_.running) decide_waiting(app);
+    }
+    app.notify(id_);
+}
+
+void ReportView::decide_waiting(App& app) {
+    if (!waiting_) return;
+    Asked fix = std::move(*waiting_);
+    waiting_.reset();
+    if (const Report* report = state_.report(); report && names_rule(*report, *fix.rule)) {
+        run_fix(fix, app);
+        return;
+    }
+    if (const auto* failed = std::get_if<ReportState::Failed>(&state_.value))
+        refusal_ = failed->text;
+    else
+        refusal_ = gone_text(*fix.rule);
+}
+
+void ReportView::run_fix(const Asked& fix, App& app) {
+    tovik_document::Document::run(document_, app, *fix.meta, id_);
+}
+
+void ReportView::show_more(const std::string& key, App& app) {
+    auto [it, fresh] = shown_.try_emplace(key, SHOWN_FINDINGS);
+    it->second += SHOWN_FINDINGS;
+    app.notify(id_);
+}
+
+void ReportView::resize_detail(float width, App& app) {
+    detail_width_ = width;
+    app.notify(id_);
 }
 
 }  // namespace tovik_document_view_report

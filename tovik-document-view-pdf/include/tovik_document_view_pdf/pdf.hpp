@@ -1,18 +1,52 @@
 #pragma once
 
-// The Original view of a tab. It follows its tab's document entity, draws
-// itself and notifies when it changes.
+// The PDF view of a tab: the PDF the document was opened from, as it was read,
+// one page at a time as an image rasterised in the background, zoomed with the
+// page tools and the Ctrl-wheel gesture, with find in page over its text. A
+// document that is not a PDF shows no pages.
 
 #include <tovik_document/document.hpp>
+#include <tovik_page/bar.hpp>
 #include <tovik_page/page.hpp>
 
 #include <tovik_ui/app.hpp>
 #include <tovik_ui/element.hpp>
 #include <tovik_ui/window.hpp>
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
+#include <variant>
+#include <vector>
 
 namespace tovik_document_view_pdf {
+
+// Quiet time after the last zoom gesture before a sharper image is drawn.
+inline constexpr std::chrono::milliseconds SWIPE_SETTLE{150};
+
+namespace state {
+// No page yet: the document is not loaded, or a render is under way.
+struct Waiting {};
+// The document is not a PDF.
+struct NoPdf {};
+// A rendered page is shown.
+struct Page {
+    float scale = 0;  // raster scale asked for
+    std::size_t page = 0;
+    std::size_t pages = 0;
+    std::shared_ptr<const tovik_ui::RenderImage> image;
+    bool bounded = false;  // drawn less sharp to stay under the raster bound
+};
+// The last render failed.
+struct Failed {
+    std::string text;
+};
+}  // namespace state
+using PageState = std::variant<state::Waiting, state::NoPdf, state::Page, state::Failed>;
+
+enum class TextState : unsigned char { Unread, Reading, Read };
 
 class PdfView final : public tovik_ui::View, public tovik_page::strip::Paged {
   public:
@@ -21,25 +55,55 @@ class PdfView final : public tovik_ui::View, public tovik_page::strip::Paged {
                                           tovik_ui::App& app);
 
     tovik_ui::Element render(tovik_ui::Window& window, tovik_ui::App& app) override;
-    const tovik_document::Handle& document() const { return document_; }
 
-    float zoom() const override { return zoom_; }
-    void set_zoom(float factor) override { zoom_ = factor; }
-    std::optional<float> rendered_scale() const override { return rendered_; }
-    void redraw(tovik_ui::App& app) override;
+    // The paged interface.
+    std::optional<tovik_page::strip::PagePosition> page_position() const override;
+    float zoom() const override { return zoom_.value; }
+    void set_zoom(float factor) override { zoom_.value = factor; }
+    std::optional<float> rendered_scale() const override;
+    void redraw(std::size_t page, tovik_ui::App& app) override { render_page(page, app); }
     void find(tovik_ui::Window& window, tovik_ui::App& app) override;
     void set_renderer(tovik_page::Renderer renderer, tovik_ui::App& app) override;
     void release(tovik_ui::App& app) override;
+
+    // Starts rendering a page at the raster scale of the current zoom; only
+    // the latest request is ever shown.
+    void render_page(std::size_t page, tovik_ui::App& app);
+    // Starts reading the text of the PDF for find in page, once per opening.
+    void read_text(tovik_ui::App& app);
+    // A zoom gesture of strength `delta` around `point` (relative to the page
+    // area's viewport).
+    void zoom_swipe(float delta, tovik_ui::Point point, tovik_ui::App& app);
+
+    const tovik_document::Handle& document() const { return document_; }
+    const PageState& state() const { return state_; }
+    TextState text_state() const { return text_state_; }
+    bool searching() const { return searching_; }
+    bool find_open() const { return searching_; }
     tovik_page::Renderer renderer() const { return renderer_; }
-    bool find_open() const { return find_open_; }
+    const tovik_ui::Entity<tovik_page::bar::SearchBar>& search() const { return search_; }
+    tovik_page::PageScroll& scroll() { return scroll_; }
 
   private:
+    void take(PageState next, tovik_ui::App& app);
+    void on_search(const tovik_page::bar::SearchEvent& ev, tovik_ui::App& app);
+    tovik_ui::Element page_view(const state::Page& page, tovik_ui::Window& window,
+                                tovik_ui::App& app);
+
+    std::vector<tovik_ui::Subscription> subscriptions_;
+    PageState state_;
+    // Task slots: a newer request makes the older one's result stale.
+    std::uint64_t render_task_ = 0;
+    std::uint64_t text_task_ = 0;
+    std::optional<tovik_ui::TimerId> swipe_task_;
     tovik_document::Handle document_;
-    tovik_ui::EntityId self_ = 0;
+    tovik_ui::Entity<tovik_page::bar::SearchBar> search_;
+    tovik_page::PageScroll scroll_;
+    tovik_page::zoom::Zoom zoom_;
     tovik_page::Renderer renderer_ = tovik_page::Renderer::Portable;
-    float zoom_ = 1;
-    std::optional<float> rendered_;
-    bool find_open_ = false;
+    bool searching_ = false;
+    TextState text_state_ = TextState::Unread;
+    tovik_ui::WeakEntity<PdfView> self_;
 };
 
 }  // namespace tovik_document_view_pdf

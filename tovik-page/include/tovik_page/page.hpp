@@ -1,13 +1,24 @@
 #pragma once
 
 // The page tools shared by the paged previews: the find and zoom actions with
-// their keys, the zoom ladder, the page renderers and the paged-view interface.
+// their keys, the page frame with its find highlights, and the scroll moves
+// after a zoom gesture or onto a find hit.
+
+#include <tovik_page/search.hpp>
+#include <tovik_page/strip.hpp>
+#include <tovik_page/zoom.hpp>
+
+#include <tovik_gui_next/tokens.hpp>
 
 #include <tovik_ui/app.hpp>
+#include <tovik_ui/element.hpp>
+#include <tovik_ui/image.hpp>
 #include <tovik_ui/window.hpp>
 
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace tovik_page {
 
@@ -21,35 +32,62 @@ inline constexpr std::string_view ZOOM_FIT = "tovik_page::ZoomFit";
 // ZoomFit, once, without key context.
 void init(tovik_ui::App& app);
 
-// The page renderers: the portable one first, the platform's own second.
-enum class Renderer : unsigned char { Portable, Native };
-std::string_view renderer_name(Renderer r);
+// Raster bound: a page image holds at most this many pixels; a larger request
+// is drawn at the largest scale under it.
+inline constexpr double MAX_RASTER_PIXELS = 64.0 * 1000 * 1000;
+// The scale at which a page of width × height points fits the raster bound,
+// at most `wanted`.
+float bounded_scale(double width, double height, float wanted);
 
-namespace zoom {
-struct Zoom {
-    // The next rung of 0.5, 0.75, 1, 1.25, 1.5, 2, 3, 4 above (up) or below the factor.
-    static float step(float factor, bool up);
-    // Twice the factor, at least 2 and at most 4.
-    static float raster(float factor);
-};
-}  // namespace zoom
-
-namespace strip {
-// A paged preview with the shared zoom and find-in-page bar.
-class Paged {
+// The scroll position of a page area: the vertical one of the UI runtime's
+// scroll handle and a horizontal one of its own, both as distances the content
+// has moved up and left (never negative).
+class PageScroll {
   public:
-    virtual ~Paged() = default;
-    virtual float zoom() const = 0;
-    virtual void set_zoom(float factor) = 0;
-    // The raster scale the shown pages were drawn at; none without pages.
-    virtual std::optional<float> rendered_scale() const = 0;
-    // Renders the pages again at the raster scale of the current zoom.
-    virtual void redraw(tovik_ui::App& app) = 0;
-    virtual void find(tovik_ui::Window& window, tovik_ui::App& app) = 0;
-    virtual void set_renderer(Renderer renderer, tovik_ui::App& app) = 0;
-    // Drops the rendered page images.
-    virtual void release(tovik_ui::App& app) = 0;
+    const tovik_ui::ScrollHandle& handle() const { return handle_; }
+    float x() const { return state_->x; }
+    float y() const { return handle_.offset(); }
+    // Both at once; the horizontal one is kept within the frame's overflow when
+    // the area is drawn.
+    void set(float x, float y);
+    // The viewport's size and the page frame's bounds relative to the content's
+    // origin as of the last layout.
+    tovik_ui::Size viewport() const;
+    std::optional<tovik_ui::Rect> frame() const;
+    // The greatest offsets as of the last layout.
+    float max_x() const;
+    float max_y() const;
+
+    // The page area: a column that scrolls vertically, clips horizontally and
+    // moves the frame by the horizontal offset; wheel distances across move
+    // the horizontal offset.
+    tovik_ui::Element area(std::string id, float zoom, tovik_ui::Element frame) const;
+
+  private:
+    struct State {
+        float x = 0;
+        float applied_x = 0;  // the offset of the last drawn frame
+    };
+    tovik_ui::ScrollHandle handle_;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
-}  // namespace strip
+
+// The frame of one page image: `zoom` times its container's width, as high as
+// the image's aspect ratio makes it, the image filling it. Highlights and marks
+// are added as children positioned in fractions of the frame.
+tovik_ui::Element page_frame(const std::shared_ptr<const tovik_ui::RenderImage>& image, float zoom);
+
+// One box per hit on `page`: the current one in the accent at 0.45 with an
+// accent border, the others in the cyan at 0.28.
+std::vector<tovik_ui::Element> highlights(const search::Search& search, std::size_t page,
+                                          const tovik_gui_next::tokens::Tokens& tokens);
+
+// After the content was scaled by `ratio`, moves the offsets so that the
+// content point under `point` (relative to the viewport's top-left corner)
+// stays under it.
+void zoom_at(PageScroll& scroll, tovik_ui::Point point, float ratio);
+// Puts a hit of the shown page a third of the way into the viewport from the
+// top and from the left, as far as the content allows.
+void scroll_to(PageScroll& scroll, const search::Hit& hit);
 
 }  // namespace tovik_page

@@ -1,0 +1,822 @@
+// Drawing the form: the empty states, the head row with the section
+// navigator, the question before values go, and the sections with their
+// group cards, tables and the totals.
+
+#include <tovik_document_view_form/build.hpp>
+#include <tovik_document_view_form/form.hpp>
+#include <tovik_document_view_form/layout.hpp>
+#include <tovik_document_view_form/offer.hpp>
+#include <tovik_document_view_form/render/chrome.hpp>
+
+#include "../state.hpp"
+
+#include <tovik_designsystem/designsystem.hpp>
+#include <tovik_gui_next/hover.hpp>
+#include <tovik_gui_next/icon.hpp>
+#include <tovik_gui_next/motion.hpp>
+#include <tovik_gui_next/motion/spec.hpp>
+#include <tovik_gui_next/parts/button.hpp>
+#include <tovik_gui_next/parts/chip.hpp>
+#include <tovik_gui_next/parts/chrome.hpp>
+#include <tovik_gui_next/parts/notice.hpp>
+#include <tovik_gui_next/parts/row.hpp>
+#include <tovik_gui_next/parts/tooltip.hpp>
+#include <tovik_gui_next/tokens.hpp>
+
+#include <tovik_common/fatal.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace tovik_document_view_form {
+
+namespace {
+
+using namespace tovik_gui_next::parts;
+using tovik_format_en16931::form::FormField;
+using tovik_format_en16931::form::FormGroup;
+using tovik_gui_next::icon::Icon;
+using tovik_gui_next::tokens::Tokens;
+using tovik_ui::App;
+using tovik_ui::ClickEvent;
+using tovik_ui::div;
+using tovik_ui::Edges;
+using tovik_ui::Element;
+using tovik_ui::percent;
+using tovik_ui::px;
+using tovik_ui::Window;
+using Phase = tovik_gui_next::popup::Popup::Phase;
+namespace chrome = render::chrome;
+namespace lay = layout;
+
+using Skip = std::span<const std::string_view>;
+
+bool skipped(Skip skip, std::string_view term) {
+    return std::find(skip.begin(), skip.end(), term) != skip.end();
+}
+
+// One frame's drawing of a ready form.
+struct Draw {
+    FormView& view;
+    const State& s;
+    const form_state::Ready& ready;
+    const Tokens t;
+    Window& window;
+    App& app;
+
+    // A click handler that runs an operation of the view.
+    template <class F>
+    tovik_ui::ClickHandler act(F f) const {
+        auto weak = s.self;
+        return [weak, f](const ClickEvent&, Window&, App& app) {
+            if (auto v = weak.upgrade()) f(v->get(), app);
+        };
+    }
+
+    bool format_requires_group(std::string_view id) const {
+        return s.format &&
+               std::find(s.format->required_groups.begin(), s.format->required_groups.end(), id) !=
+                   s.format->required_groups.end();
+    }
+    bool required_term(const FormField& f) const {
+        return f.meta->required ||
+               (s.format &&
+                std::find(s.format->required_terms.begin(), s.format->required_terms.end(),
+                          f.meta->id) != s.format->required_terms.end());
+    }
+    bool active(std::string_view key) const {
+        const auto& a = s.document->active;
+        return a && a->key == key;
+    }
+
+    // --- one value of a field
+
+    Element term_chip(const FormField& f, const std::string& key, bool exists, bool on) const {
+        auto chip = div().fixed().text_size(11).nowrap().text_colour(on ? t.accent : t.text[2]);
+        chip.child(f.meta->id);
+        if (!exists) return chip;
+        const std::string id = "chip" + key;
+        const float hover = tovik_gui_next::hover::value(id, app);
+        if (!on && hover > 0)
+            chip.text_colour(tovik_gui_next::motion::mix(t.text[2], t.accent, hover));
+        return std::move(chip)
+            .with_id(id)
+            .cursor(tovik_ui::Cursor::PointingHand)
+            .on_hover(tovik_gui_next::hover::handler(id))
+            .on_click(act([key](FormView& v, App& app) {
+                if (auto a = v.anchor(key)) tovik_document::Document::reveal(v.document(), app, *a);
+            }));
+    }
+
+    Element input(const FormField& f, std::size_t index,
+                  std::optional<std::string_view> suffix) const {
+        const auto* value = index < f.values.size() ? &f.values[index] : nullptr;
+        if (f.meta->semantic == tovik_format_en16931::term_meta::SemanticType::BinaryObject)
+            return chrome::note_row(
+                t, value ? fmt::format("embedded file, {} characters", value->text.size())
+                         : std::string("not in the document"));
+        const std::string key = fmt::format("{}#{}", f.key, index);
+        auto it = s.inputs.find(key);
+        if (it == s.inputs.end()) return chrome::note_row(t, "not provided for in this syntax");
+        const FieldInput& in = it->second;
+        const bool writable = in.value ? in.value->span.has_value() : in.path.has_value();
+        auto element = chrome::control(in.editor, t, suffix, writable, window, app);
+        // The date picker and the select tell of their focus through a hook
+        // on their focus handle; the text inputs report it themselves.
+        using Editor = tovik_document_fields::Editor;
+        if (std::holds_alternative<Editor::Date>(in.editor.control()) ||
+            std::holds_alternative<Editor::Code>(in.editor.control())) {
+            auto weak = s.self;
+            auto cell = in.key;
+            element.track_focus(in.editor.handle(app))
+                .on_focus_change([weak, cell](bool gained, Window&, App& app) {
+                    if (!gained) return;
+                    if (auto v = weak.upgrade())
+                        if (auto a = (*v)->anchor(*cell))
+                            tovik_document::Document::set_active((*v)->document(), app, *a);
+                });
+        }
+        return element;
+    }
+
+    Element field(const FormField& f, std::size_t index, const FormField* companion) const {
+        const std::string key = fmt::format("{}#{}", f.key, index);
+        const bool exists = index < f.values.size();
+        const bool on = active(key);
+        auto column = div().flex_col().gap(4);
+        auto first = div().flex_row().gap(4).items(tovik_ui::Align::Center).text_size(11);
+        first.child(term_chip(f, key, exists, on));
+        first.child(div().grow(1).min_w(px(0)).text_colour(t.text[1]).truncate().child(
+            index == 0 ? std::string(f.meta->name_en)
+                       : fmt::format("{} {}", f.meta->name_en, index + 1)));
+        if (required_term(f)) first.child(div().fixed().text_colour(t.warning).child("*"));
+        column.child(std::move(first));
+        auto second = div().flex_row().gap(4);
+        second.child(input(f, index, std::nullopt));
+        if (companion)
+            second.child(
+                div().fixed().w(px(120)).flex_col().child(input(*companion, 0, std::nullopt)));
+        column.child(std::move(second));
+        if (on) return chrome::mark_field(std::move(column), t, s.mark);
+        return column;
+    }
+
+    // --- cards
+
+    std::optional<Element> cell(const FormGroup& g, const lay::Cell& c) const {
+        const auto hit = chrome::find_owned(g, c.term);
+        if (!hit || !view.shows_field(*hit->first, *hit->second)) return std::nullopt;
+        const FormField* companion = nullptr;
+        if (!c.companion.empty())
+            if (auto other = chrome::find_owned(g, c.companion)) companion = other->second;
+        const auto size = lay::size_of(c.width);
+        auto column = div()
+                          .flex_col()
+                          .gap(8)
+                          .basis(px(size.basis))
+                          .grow(size.grow)
+                          .shrink(1)
+                          .min_w(px(0))
+                          .max_w(px(size.max_width));
+        const std::size_t n = std::max<std::size_t>(hit->second->values.size(), 1);
+        for (std::size_t i = 0; i < n; ++i)
+            column.child(field(*hit->second, i, i == 0 ? companion : nullptr));
+        return column;
+    }
+
+    std::optional<Element> line(const FormGroup& g, std::span<const lay::Cell> cells,
+                                Skip skip) const {
+        auto row = div().flex_row().gap(12);
+        bool any = false;
+        for (const auto& c : cells) {
+            if (skipped(skip, c.term)) continue;
+            if (auto e = cell(g, c)) {
+                row.child(std::move(*e));
+                any = true;
+            }
+        }
+        if (!any) return std::nullopt;
+        return row;
+    }
+
+    std::vector<Element> rows(const FormGroup& g, std::span<const lay::LayoutItem> items,
+                              Skip skip) const {
+        std::vector<Element> out;
+        std::optional<std::string_view> pending;
+        for (const auto& item : items) {
+            std::vector<Element> made;
+            switch (item.kind) {
+                case lay::LayoutItem::Kind::Heading:
+                    pending = item.text;
+                    continue;
+                case lay::LayoutItem::Kind::Row:
+                    if (auto e = line(g, item.cells, skip)) made.push_back(std::move(*e));
+                    break;
+                case lay::LayoutItem::Kind::Slot:
+                    made = child(g.groups, item.text, skip);
+                    break;
+            }
+            if (made.empty()) continue;
+            if (pending) out.push_back(chrome::heading(t, *pending));
+            pending.reset();
+            for (auto& e : made) out.push_back(std::move(e));
+        }
+        return out;
+    }
+
+    std::vector<Element> rest(const FormGroup& g, const lay::GroupLayout& shape, Skip skip) const {
+        std::vector<Element> out;
+        const auto terms = lay::unplaced_terms(g, shape);
+        const auto groups = lay::unplaced_groups(g, shape);
+        if (terms.empty() && groups.empty()) return out;
+        std::vector<lay::Cell> cells;
+        for (auto id : terms) cells.push_back({id, {}, lay::WidthClass::Half});
+        if (auto e = line(g, cells, skip)) out.push_back(std::move(*e));
+        for (auto id : groups)
+            for (auto& e : child(g.groups, id, skip)) out.push_back(std::move(e));
+        if (!out.empty()) out.insert(out.begin(), chrome::heading(t, "Other details"));
+        return out;
+    }
+
+    std::vector<Element> body(const FormGroup& g, Skip skip) const {
+        std::vector<Element> out;
+        const std::string_view id = g.meta->id;
+        const lay::GroupLayout* shape = lay::of(id);
+        if (shape) {
+            switch (shape->kind) {
+                case lay::GroupLayout::Kind::Card:
+                    out = rows(g, shape->items, skip);
+                    break;
+                case lay::GroupLayout::Kind::Sum: {
+                    auto ladder = div().flex_col().gap(4);
+                    for (const auto& sum : shape->sums)
+                        if (auto e = rung(g, sum)) ladder.child(std::move(*e));
+                    out.push_back(std::move(ladder));
+                    break;
+                }
+                case lay::GroupLayout::Kind::Table: {
+                    std::vector<const FormGroup*> one{&g};
+                    out.push_back(table(one, *shape));
+                    break;
+                }
+            }
+            for (auto& e : rest(g, *shape, skip)) out.push_back(std::move(e));
+        }
+        return out;
+    }
+
+    std::optional<Element> rung(const FormGroup& g, const lay::SumLine& sum) const {
+        const auto hit = chrome::find_owned(g, sum.term);
+        if (!hit) return std::nullopt;
+        const FormField& f = *hit->second;
+        std::optional<std::string_view> currency;
+        auto pick = [&](const char* id) -> bool {
+            auto it = s.currencies.find(id);
+            if (it == s.currencies.end()) return false;
+            currency = it->second;
+            return true;
+        };
+        if (sum.term != "BT-111" || !pick("BT-6")) pick("BT-5");
+        const std::string key = f.key + "#0";
+        const bool on = active(key);
+        auto block = div().flex_col().gap(2).items(tovik_ui::Align::End);
+        if (sum.emphasis > 0) block = chrome::rule(std::move(block), t, sum.emphasis);
+        auto row = div().flex_row().gap(8).items(tovik_ui::Align::Center).w(percent(100));
+        row.child(term_chip(f, key, !f.values.empty(), on));
+        auto name = div().grow(1).min_w(px(0)).text_size(13).text_colour(t.text[0]).truncate();
+        name.child(f.meta->name_en);
+        row.child(std::move(name));
+        if (required_term(f)) row.child(div().fixed().text_colour(t.warning).child("*"));
+        row.child(div().fixed().w(px(12)).text_size(13).child(sum.sign));
+        row.child(div().fixed().w(px(150)).flex_col().child(input(f, 0, currency)));
+        block.child(std::move(row));
+        if (on) return chrome::mark_field(std::move(block), t, s.mark);
+        return block;
+    }
+
+    std::vector<const FormGroup*> listed(const std::vector<FormGroup>& groups,
+                                         std::string_view id) const {
+        std::vector<const FormGroup*> out;
+        for (const auto& g : groups)
+            if (g.meta->id == id && (g.present || s.show_all || view.shows_group(g)))
+                out.push_back(&g);
+        return out;
+    }
+
+    std::vector<Element> child(const std::vector<FormGroup>& groups, std::string_view id,
+                               Skip skip) const {
+        std::vector<Element> out;
+        const auto batch = listed(groups, id);
+        if (batch.empty()) return out;
+        const lay::GroupLayout* shape = lay::of(id);
+        if (shape && shape->kind == lay::GroupLayout::Kind::Table) {
+            auto block = nested_frame();
+            block.child(batch_header(batch));
+            block.child(table(batch, *shape));
+            out.push_back(std::move(block));
+            return out;
+        }
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            out.push_back(nested(*batch[i], i, batch.size(), skip));
+        return out;
+    }
+
+    Element nested_frame() const {
+        return div()
+            .flex_col()
+            .gap(8)
+            .margin(Edges{4, 0, 0, 0})
+            .padding(Edges{8, 0, 0, 0})
+            .border(Edges{1, 0, 0, 0}, t.line[2]);
+    }
+
+    chrome::HeaderLine header_of(const FormGroup& g, bool large) const {
+        chrome::HeaderLine h;
+        h.title = g.title();
+        h.id = g.meta->id;
+        h.large = large;
+        h.present = g.present;
+        h.required = !h.id.empty() && (g.required || format_requires_group(h.id));
+        if (h.id.empty()) {
+            h.total = g.fields.size();
+            h.filled = static_cast<std::size_t>(
+                std::count_if(g.fields.begin(), g.fields.end(),
+                              [](const FormField& f) { return !f.is_empty(); }));
+        } else {
+            h.filled = g.filled_count();
+            h.total = g.term_count();
+        }
+        return h;
+    }
+
+    Element batch_header(const std::vector<const FormGroup*>& batch) const {
+        chrome::HeaderLine h;
+        const std::string_view name = batch.front()->meta->name_en;
+        h.title =
+            batch.size() == 1 ? std::string(name) : fmt::format("{} ({})", name, batch.size());
+        h.id = batch.front()->meta->id;
+        for (const FormGroup* g : batch) {
+            h.filled += g->filled_count();
+            h.total += g->term_count();
+        }
+        h.large = true;
+        return chrome::header_line(div(), t, h);
+    }
+
+    bool controllable(const FormGroup& g) const {
+        return !g.meta->id.empty() && g.kind == tovik_format_en16931::term_meta::ChildKind::Group &&
+               g.path.has_value();
+    }
+
+    std::optional<Element> add(const FormGroup& g) const {
+        if (!controllable(g)) return std::nullopt;
+        if (g.present && !g.repeatable) return std::nullopt;
+        const std::string key = g.key;
+        const std::string label(g.meta->id);
+        return button::Button::make("add" + key, g.meta->name_en)
+            .icon(Icon::Plus)
+            .on_click(
+                act([key, label](FormView& v, App& app) { v.create_instance(key, label, app); }))
+            .into_element();
+    }
+
+    std::optional<Element> controls(const FormGroup& g, std::size_t position, std::size_t count,
+                                    bool large) const {
+        if (!controllable(g)) return std::nullopt;
+        bool can_move = false, can_remove = false;
+        if (g.present) {
+            can_move = g.repeatable && count > 1;
+            can_remove = !g.required || count > 1;
+            if (g.required && count <= 1 && !large) return std::nullopt;
+        } else if (!large) {
+            return std::nullopt;
+        }
+        const std::size_t i = g.index.value_or(position);
+        const std::string key = g.key;
+        const std::string label(g.meta->id);
+        auto strip = div().fixed().w(px(84)).flex_row().justify(tovik_ui::Justify::End);
+        auto icon_button = [&](std::string id, Icon icon, const char* tip, bool enabled,
+                               tovik_ui::ClickHandler click) {
+            button::IconButton b{.id = std::move(id), .icon = icon};
+            b.disabled = !enabled;
+            return std::move(b)
+                .tooltip(tooltip::Tip::text_builder(tip))
+                .on_click(std::move(click))
+                .into_element();
+        };
+        strip.child(icon_button("up" + key, Icon::ArrowUp, "Move up",
+                                g.present && can_move && i > 0,
+                                act([key, i, label](FormView& v, App& app) {
+                                    v.move_instance(key, i - 1, label, app);
+                                })));
+        strip.child(icon_button("down" + key, Icon::ArrowDown, "Move down",
+                                g.present && can_move && position + 1 < count,
+                                act([key, i, label](FormView& v, App& app) {
+                                    v.move_instance(key, i + 1, label, app);
+                                })));
+        strip.child(icon_button(
+            "del" + key, Icon::Minus, "Remove", g.present && can_remove,
+            act([key, label](FormView& v, App& app) { v.delete_instance(key, label, app); })));
+        return strip;
+    }
+
+    Element card(const FormGroup& g, std::size_t position, std::size_t count) const {
+        auto c = surface::card(t);
+        auto head = div().flex_row().gap(8).items(tovik_ui::Align::Center);
+        head = chrome::header_line(std::move(head), t, header_of(g, true));
+        head.children.back().grow(1).min_w(px(0));
+        if (auto ctl = controls(g, position, count, true)) head.child(std::move(*ctl));
+        c.child(std::move(head));
+        for (auto& e : body(g, {})) c.child(std::move(e));
+        if (position + 1 == count)
+            if (auto a = add(g)) c.child(div().margin(Edges{4, 0, 0, 0}).child(std::move(*a)));
+        return c;
+    }
+
+    Element nested(const FormGroup& g, std::size_t position, std::size_t count, Skip skip) const {
+        auto block = nested_frame();
+        auto head = div().flex_row().gap(8).items(tovik_ui::Align::Center);
+        head = chrome::header_line(std::move(head), t, header_of(g, false));
+        head.children.back().grow(1).min_w(px(0));
+        if (auto ctl = controls(g, position, count, false)) head.child(std::move(*ctl));
+        block.child(std::move(head));
+        for (auto& e : body(g, skip)) block.child(std::move(e));
+        if (position + 1 == count)
+            if (auto a = add(g)) block.child(div().margin(Edges{4, 0, 0, 0}).child(std::move(*a)));
+        return block;
+    }
+
+    // --- tables
+
+    Element column_box(const lay::Column& c) const {
+        return div().basis(px(c.width)).grow(c.width / 100).shrink(1).min_w(px(64));
+    }
+
+    Element table(const std::vector<const FormGroup*>& batch, const lay::GroupLayout& shape) const {
+        auto column = div().flex_col().gap(4).min_w(
+            px(72.0f * static_cast<float>(shape.columns.size()) + 112.0f));
+        auto header = div()
+                          .flex_row()
+                          .gap(8)
+                          .padding(Edges{0, 0, 4, 0})
+                          .border(Edges{0, 0, 1, 0}, t.line[2])
+                          .text_size(11)
+                          .text_colour(t.text[1]);
+        header.child(div().fixed().w(px(28)));
+        for (const auto& c : shape.columns) header.child(column_box(c).truncate().child(c.label));
+        header.child(div().fixed().w(px(84)));
+        column.child(std::move(header));
+        for (std::size_t i = 0; i < batch.size(); ++i) column.child(table_row(batch, i, shape));
+        if (auto a = add(*batch.front()))
+            column.child(div().margin(Edges{4, 0, 0, 0}).child(std::move(*a)));
+        return div()
+            .with_id("table" + batch.front()->key)
+            .flex_col()
+            .overflow_hidden()
+            .child(std::move(column));
+    }
+
+    Element table_row(const std::vector<const FormGroup*>& batch, std::size_t position,
+                      const lay::GroupLayout& shape) const {
+        const FormGroup& g = *batch[position];
+        const bool open = s.open.contains(g.key);
+        auto out = div().flex_col().gap(4);
+        auto row = div().flex_row().gap(8).items(tovik_ui::Align::Center);
+        auto lead = div().fixed().w(px(28));
+        if (!shape.items.empty()) {
+            const std::string key = g.key;
+            lead.child(
+                button::IconButton{.id = "open" + key,
+                                   .icon = open ? Icon::ChevronDown : Icon::ChevronRight}
+                    .on_click(act([key](FormView& v, App& app) { v.toggle_detail(key, app); }))
+                    .into_element());
+        }
+        row.child(std::move(lead));
+        for (const auto& c : shape.columns) {
+            auto box = column_box(c).flex_col();
+            if (auto hit = chrome::find_owned(g, c.term)) box.child(table_cell(*hit->second));
+            row.child(std::move(box));
+        }
+        if (auto ctl = controls(g, position, batch.size(), true))
+            row.child(std::move(*ctl));
+        else
+            row.child(div().fixed().w(px(84)));
+        out.child(std::move(row));
+        if (open) {
+            std::vector<std::string_view> skip;
+            for (const auto& c : shape.columns) skip.push_back(c.term);
+            auto detail = div()
+                              .flex_col()
+                              .gap(8)
+                              .margin(Edges{0, 0, 0, 28})
+                              .border(Edges{0, 0, 0, 2}, t.line[2])
+                              .padding(Edges{8, 0, 8, 12});
+            for (auto& e : rows(g, shape.items, skip)) detail.child(std::move(e));
+            for (auto& e : rest(g, shape, skip)) detail.child(std::move(e));
+            out.child(std::move(detail));
+        }
+        return out;
+    }
+
+    Element table_cell(const FormField& f) const {
+        const std::string key = f.key + "#0";
+        auto cell = div().flex_col().child(input(f, 0, std::nullopt));
+        if (active(key)) return chrome::mark_field(std::move(cell), t, s.mark);
+        return cell;
+    }
+
+    // --- sections
+
+    Element offer_row(std::size_t section, const offer::Offer& o) const {
+        const std::string id(o.id);
+        auto trailing = div().text_size(11);
+        if (o.filled)
+            trailing.text_colour(t.success).child("filled in");
+        else
+            trailing.text_colour(t.text[2]).child(o.id);
+        return menu_row::MenuRow::make(fmt::format("{}-{}", o.id, section), o.name)
+            .checked(o.shown)
+            .trailing(std::move(trailing))
+            .on_click(act([id](FormView& v, App& app) { v.toggle_picked(id, app); }))
+            .into_element();
+    }
+
+    Element more(std::size_t i) const {
+        const bool here = s.picker_section == i;
+        auto button = button::Button::make(fmt::format("more{}", i), "Field")
+                          .icon(Icon::Plus)
+                          .selected(here && s.picker_open())
+                          .on_click(act([i](FormView& v, App& app) { v.toggle_picker(i, app); }))
+                          .into_element();
+        auto weak = s.self;
+        auto trigger = div().on_mouse_down([weak](const tovik_ui::MouseEvent& ev, Window&, App&) {
+            if (ev.button != 0) return;
+            if (auto v = weak.upgrade()) (*v)->press_picker_button();
+        });
+        trigger.child(std::move(button));
+        std::optional<Element> panel;
+        if (here && s.picker_shown()) panel = picker(i);
+        return menu::menu_from(tovik_ui::Corner::TopRight, std::move(trigger), std::move(panel));
+    }
+
+    Element picker(std::size_t i) const {
+        auto search_row = div()
+                              .flex_row()
+                              .gap(8)
+                              .items(tovik_ui::Align::Center)
+                              .padding(Edges::xy(12, 4))
+                              .border(Edges{0, 0, 1, 0}, t.edge(0.08f));
+        search_row.child(tovik_gui_next::icon::at(Icon::Search, t.text[2], 12));
+        search_row.child(
+            div().grow(1).min_w(px(0)).child(tovik_ui::text_input(s.search, window, app)));
+        auto list = div()
+                        .with_id(fmt::format("picker-list{}", i))
+                        .flex_col()
+                        .max_h(px(288))
+                        .overflow_y_scroll()
+                        .padding(Edges{4, 0, 4, 0});
+        const auto offers = view.offered(i);
+        for (const auto& o : offers) list.child(offer_row(i, o));
+        if (offers.empty())
+            list.child(div()
+                           .padding(Edges::xy(12, 4))
+                           .text_size(12)
+                           .text_colour(t.text[2])
+                           .child("Nothing here answers to that"));
+        auto panel = menu::menu_flush(t).with_id(fmt::format("picker{}", i)).w(px(320));
+        panel.child(std::move(search_row)).child(std::move(list));
+        panel.stop_mouse_down();
+        const bool opening = s.picker.phase == Phase::Open;
+        const auto spec = opening ? tovik_gui_next::motion::spec::POPUP_ENTER
+                                  : tovik_gui_next::motion::spec::POPUP_EXIT;
+        auto holder = std::make_shared<Element>(std::move(panel));
+        return tovik_ui::animated(
+            fmt::format("{}{}", opening ? "picker-in" : "picker-out", s.picker_opened),
+            spec.animation(), [holder, opening](float p) {
+                // The toolkit draws no opacity: the panel only slides.
+                const float shift = opening ? -3.0f * (1.0f - p) : -3.0f * p;
+                Element e = std::move(*holder);
+                return div().margin(Edges{shift, 0, 0, 0}).child(std::move(e));
+            });
+    }
+
+    Element section(std::size_t i) const {
+        const auto& sec = ready.sections[i];
+        const FormGroup& root = *ready.root;
+        auto column = div().flex_col().gap(12).padding(Edges{12, 0, 0, 0}).min_w(px(500));
+        auto head = div().flex_row().gap(8).items(tovik_ui::Align::Center);
+        head.child(div().fixed().text_size(18).nowrap().child(sec.title));
+        head.child(div().grow(1).flex_col().child(rule::hairline(t)));
+        head.child(
+            div().fixed().child(text::label(t, fmt::format("{}/{}", sec.filled, sec.total))));
+        head.child(more(i));
+        column.child(std::move(head));
+        if (sec.top_level) column.child(card(root, 0, 1));
+        std::vector<const FormGroup*> groups;
+        for (std::size_t at : sec.groups) {
+            if (at >= root.groups.size())
+                tovik_common::fatal("a section names a group of the root");
+            groups.push_back(&root.groups[at]);
+        }
+        std::vector<std::string_view> done;
+        for (const FormGroup* g : groups) {
+            const std::string_view id = g->meta->id;
+            if (std::find(done.begin(), done.end(), id) != done.end()) continue;
+            done.push_back(id);
+            std::vector<const FormGroup*> batch;
+            for (const FormGroup* other : groups)
+                if (other->meta->id == id &&
+                    (other->present || s.show_all || view.shows_group(*other)))
+                    batch.push_back(other);
+            if (batch.empty()) continue;
+            const lay::GroupLayout* shape = lay::of(id);
+            if (shape && shape->kind == lay::GroupLayout::Kind::Table) {
+                auto c = surface::card(t);
+                c.child(batch_header(batch));
+                c.child(table(batch, *shape));
+                column.child(std::move(c));
+            } else {
+                for (std::size_t n = 0; n < batch.size(); ++n)
+                    column.child(card(*batch[n], n, batch.size()));
+            }
+        }
+        return column;
+    }
+
+    Element step(const char* id, Icon icon, const char* tip, std::size_t target,
+                 bool enabled) const {
+        button::IconButton b{.id = id, .icon = icon};
+        b.disabled = !enabled;
+        return std::move(b)
+            .tooltip(tooltip::Tip::text_builder(tip))
+            .on_click(act([target](FormView& v, App& app) { v.select_section(target, app); }))
+            .into_element();
+    }
+
+    Element head() const {
+        auto row = div()
+                       .flex_row()
+                       .gap(8)
+                       .items(tovik_ui::Align::Center)
+                       .padding(Edges::xy(12, 4))
+                       .border(Edges{0, 0, 1, 0}, t.line[2]);
+        auto left = div()
+                        .flex_row()
+                        .gap(8)
+                        .items(tovik_ui::Align::Center)
+                        .grow(1)
+                        .min_w(px(0))
+                        .overflow_hidden();
+        left.child(chip::Chip::make(ready.binding->label()).into_element());
+        if (s.format) left.child(chip::Chip::make(s.format->family).into_element());
+        left.child(div().fixed().child(text::label(
+            t, fmt::format("{}/{}", ready.root->filled_count(), ready.root->term_count()))));
+        if (s.notice)
+            left.child(
+                div().grow(1).min_w(px(0)).text_size(11).text_colour(t.text[1]).truncate().child(
+                    *s.notice));
+        row.child(std::move(left));
+        auto right = div().flex_row().gap(8).items(tovik_ui::Align::Center).fixed();
+        const bool all = s.show_all;
+        right.child(button::Button::make("all-fields", "All fields")
+                        .selected(all)
+                        .on_click(act([all](FormView& v, App& app) { v.set_show_all(!all, app); }))
+                        .into_element());
+        auto nav = div().flex_row().gap(4).items(tovik_ui::Align::Center);
+        const std::size_t n = ready.sections.size();
+        const std::size_t j = view.active_section();
+        nav.child(
+            step("section-prev", Icon::ChevronLeft, "Previous section", j > 0 ? j - 1 : 0, j > 0));
+        if (j < n) {
+            nav.child(div().max_w(px(140)).text_size(13).truncate().child(ready.sections[j].title));
+            nav.child(text::label(
+                t, fmt::format("{}/{}", ready.sections[j].filled, ready.sections[j].total)));
+        }
+        nav.child(step("section-next", Icon::ChevronRight, "Next section",
+                       n == 0 ? 0 : std::min(j + 1, n - 1), n > 0 && j + 1 < n));
+        right.child(std::move(nav));
+        row.child(std::move(right));
+        return row;
+    }
+
+    Element question() const {
+        std::string items;
+        for (const auto& item : s.ask->items) items += (items.empty() ? "" : ", ") + item;
+        auto actions = div().flex_row().gap(8);
+        actions.child(button::Button::make("ask-confirm", "Delete anyway")
+                          .variant(button::Variant::Danger)
+                          .on_click(act([](FormView& v, App& app) { v.confirm(app); }))
+                          .into_element());
+        actions.child(button::Button::make("ask-cancel", "Cancel")
+                          .on_click(act([](FormView& v, App& app) { v.cancel(app); }))
+                          .into_element());
+        auto n =
+            notice::Notice::make("Deleting takes values with it", t.warning, Icon::TriangleAlert)
+                .body("The form shows them once more elsewhere.")
+                .meta(items);
+        n.action_ = std::move(actions);
+        return div().padding(Edges::all(8)).child(std::move(n).into_element());
+    }
+
+    Element content() const {
+        auto list = div()
+                        .with_id("form-content")
+                        .flex_col()
+                        .grow(1)
+                        .min_h(px(0))
+                        .padding(Edges::all(12))
+                        .gap(12)
+                        .track_scroll(s.scroll);
+        for (std::size_t i = 0; i < ready.sections.size(); ++i) list.child(section(i));
+        return list;
+    }
+};
+
+}  // namespace
+
+tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app) {
+    State& s = *state_;
+    s.window = &window;
+    const Tokens t = Tokens::current(app);
+
+    // Scroll a selected section to the top once the list is laid out.
+    if (s.selected_section) {
+        if (!s.ready()) {
+            s.selected_section.reset();
+        } else if (auto first = s.scroll.child_bounds(0)) {
+            if (auto target = s.scroll.child_bounds(*s.selected_section))
+                s.scroll.set_offset(target->origin.y - first->origin.y);
+            s.selected_section.reset();
+        } else {
+            window.request_frame();
+        }
+    }
+    // Bring a revealed field into view once its mark was painted: a third of
+    // the way down.
+    if (std::exchange(s.reveal_pending, false)) {
+        const tovik_ui::Element* viewport = window.tree().find("form-content");
+        if (s.selected_section || !*s.mark || !viewport) {
+            if (s.reveal_frames >= 1) {
+                s.reveal_pending = true;
+                --s.reveal_frames;
+                window.request_frame();
+            }
+        } else {
+            const tovik_ui::Rect mark = **s.mark;
+            const tovik_ui::Rect vp = viewport->bounds;
+            const float top = vp.origin.y, bottom = vp.origin.y + vp.size.height;
+            if (mark.origin.y < top || mark.origin.y + mark.size.height > bottom) {
+                const float most = std::max(0.0f, s.scroll.content_height() - vp.size.height);
+                const float next =
+                    s.scroll.offset() + (mark.origin.y - top - vp.size.height / 3.0f);
+                s.scroll.set_offset(std::clamp(next, 0.0f, most));
+                window.request_frame();
+            }
+        }
+    }
+
+    if (const auto* failed = std::get_if<form_state::Failed>(&s.state))
+        return div()
+            .flex_col()
+            .size(percent(100))
+            .child(empty::Empty::make("No form", Icon::LayoutDashboard)
+                       .hint(failed->message)
+                       .into_element());
+    if (const auto* large = std::get_if<form_state::TooLarge>(&s.state)) {
+        auto weak = s.self;
+        return div()
+            .flex_col()
+            .size(percent(100))
+            .child(empty::Empty::make("Very large invoice", Icon::LayoutDashboard)
+                       .hint(fmt::format(
+                           "{} fields. The form builds an input for every one of them and "
+                           "rebuilds them on every keystroke \u2014 that takes time and a lot "
+                           "of memory. The source view shows the invoice without the detour.",
+                           large->planned))
+                       .action(button::Button::make("form-anyway", "Build the form anyway")
+                                   .variant(button::Variant::Primary)
+                                   .on_click([weak](const ClickEvent&, Window&, App& app) {
+                                       if (auto v = weak.upgrade()) (*v)->build_anyway(app);
+                                   }))
+                       .into_element());
+    }
+    const Draw d{*this, s, *s.ready(), t, window, app};
+    auto root = div()
+                    .flex_col()
+                    .size(percent(100))
+                    .overflow_hidden()
+                    .bg(t.surface[0])
+                    .text_colour(t.text[0]);
+    auto weak = s.self;
+    root.on_mouse_down([weak](const tovik_ui::MouseEvent& ev, Window&, App& app) {
+        if (ev.button != 0) return;
+        if (auto v = weak.upgrade()) (*v)->close_picker(app);
+    });
+    root.child(d.head());
+    if (s.ask) root.child(d.question());
+    root.child(d.content());
+    return root;
+}
+
+}  // namespace tovik_document_view_form

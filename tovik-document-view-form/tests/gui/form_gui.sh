@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The form view in the real program under Xvfb, light and dark: the sidebar
+# lists the form's sections and scrolls the form to the buyer; a new buyer
+# name typed into its input through the X server is committed after the
+# typing pauses, runs as set_field in the tab's log, and Ctrl-S writes a file
+# that differs from the original only in that value. Pictures of every
+# section and of the log go to OUT.
+# Usage: form_gui.sh PROGRAM SAMPLE OUT
+set -euo pipefail
+program="$1" sample="$2" out="$3"
+mkdir -p "$out"
+
+differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" != "0" ]; }
+
+for mode in light dark; do
+  work="$(mktemp -d)"
+  export HOME="$work" TOVIK_APPEARANCE="$mode"
+  cp "$sample" "$work/invoice.xml"
+  chmod u+w "$work/invoice.xml"
+  "$program" "$work/invoice.xml" >"$work/program.log" 2>&1 &
+  pid=$!
+  trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+  wid="$(timeout 30 xdotool search --sync --name '^MORVEL$' | head -n 1)"
+  [ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
+  sleep 3  # the file is read and checked in the background
+  xdotool windowfocus --sync "$wid"
+  shot() { sleep "${2:-0.5}"; import -window "$wid" "$out/$1-$mode.png"; }
+
+  # The form alone in the columns (the typeset view off), its sections listed
+  # in the sidebar, and the buyer's section brought to the top.
+  xdotool mousemove 54 500 click 1
+  sleep 0.5
+  xdotool mousemove 233 440 click 1
+  sleep 0.5
+  xdotool mousemove 40 530 click 1
+  shot buyer 1
+
+  # A new buyer name, typed; the commit follows 200 ms after the last key.
+  xdotool mousemove 420 207 click 1
+  sleep 0.3
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 40 "Acme Trading"
+  shot typed 1
+  xdotool key --clearmodifiers ctrl+s
+  for _ in $(seq 1 50); do
+    grep -q 'Acme Trading' "$work/invoice.xml" && break
+    sleep 0.1
+  done
+  changes="$(diff "$sample" "$work/invoice.xml" || true)"
+  removed="$(grep -c '^<' <<<"$changes" || true)"
+  added="$(grep -c '^>' <<<"$changes" || true)"
+  if [ "$removed" != 1 ] || [ "$added" != 1 ] ||
+     ! grep -q '^> *<cbc:RegistrationName>Acme Trading</cbc:RegistrationName>$' <<<"$changes" ||
+     ! grep -q '^< *<cbc:RegistrationName>ODIN 59</cbc:RegistrationName>$' <<<"$changes"; then
+    echo "the saved file differs in more than the buyer name:"; echo "$changes"; exit 1
+  fi
+
+  # The tab's log shows the command the form had run.
+  shot before-log 0.2
+  xdotool mousemove 381 532 click 1
+  changed=0
+  for _ in $(seq 1 20); do
+    sleep 0.25
+    import -window "$wid" "$out/log-$mode.png"
+    if differs "$out/before-log-$mode.png" "$out/log-$mode.png"; then changed=1; break; fi
+  done
+  [ "$changed" = 1 ] || { echo "the log was not drawn"; exit 1; }
+  sleep 0.5
+  import -window "$wid" "$out/log-$mode.png"
+  rm -f "$out/before-log-$mode.png"
+
+  # Every section, stepped through with the form's own navigator, the dock
+  # put away.
+  xdotool key --clearmodifiers ctrl+j
+  xdotool mousemove 40 470 click 1
+  shot section-00 1
+  for i in $(seq 1 10); do
+    xdotool mousemove 1074 62 click 1
+    shot "section-$(printf %02d "$i")" 0.8
+  done
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  trap - EXIT
+  rm -rf "$work"
+  echo "$mode: the typed buyer name was committed, logged and saved alone"
+done

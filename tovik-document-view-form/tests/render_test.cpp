@@ -1,0 +1,184 @@
+// The form's element tree headless: the empty states, the head row and its
+// section navigator, cards, tables, the totals and the picker.
+
+#include <tovik_document_view_form/form.hpp>
+
+#include "fixture.hpp"
+#include "state.hpp"
+
+#include <tovik_document_view_commands/commands.hpp>
+#include <tovik_validation/pool.hpp>
+
+#include <fmt/format.h>
+
+namespace {
+
+using namespace tovik_document_view_form;
+
+struct Holder final : tovik_ui::View {
+    tovik_ui::Entity<FormView> view;
+    tovik_ui::Element render(tovik_ui::Window& w, tovik_ui::App& app) override {
+        return view ? view->render(w, app) : tovik_ui::div();
+    }
+};
+
+struct Drawn : ::testing::Test {
+    std::shared_ptr<tovik_ui::FakeClock> clock = std::make_shared<tovik_ui::FakeClock>();
+    tovik_ui::App app{clock, std::make_shared<tovik_ui::Platform>(),
+                      std::make_shared<tovik_ui::FakeTextSystem>()};
+    std::shared_ptr<Holder> holder = std::make_shared<Holder>();
+    tovik_ui::Window& window =
+        app.open_window({1200, 800}, [this](tovik_ui::Window&, tovik_ui::App&) { return holder; });
+    tovik_document::Handle doc;
+    tovik_ui::Entity<tovik_document_view_commands::CommandsView> commands;
+
+    void open(std::string text) {
+        fixture::check_edits();
+        doc = tovik_document::Document::from_text(std::move(text), "a.xml", app);
+        commands = tovik_document_view_commands::CommandsView::make(
+            doc,
+            std::make_shared<tovik_validation::pool::ValidatorPool>(
+                tovik_validation::pool::ValidatorPool::with_defaults()),
+            app);
+        holder->view = FormView::make(doc, window, app);
+        draw();
+    }
+    void draw() {
+        for (int i = 0; i < 6; ++i) window.draw();
+    }
+    const tovik_ui::Element* find(const std::string& id) const { return window.tree().find(id); }
+    std::string text(const std::string& id) const {
+        const auto* e = find(id);
+        return e ? e->all_text() : std::string();
+    }
+};
+
+TEST_F(Drawn, EmptyStates) {
+    open("<x/>");
+    EXPECT_NE(window.tree().all_text().find("No form"), std::string::npos);
+    EXPECT_NE(window.tree().all_text().find("kein bekanntes Rechnungsformat"), std::string::npos);
+}
+
+TEST_F(Drawn, HeadRowCardsTablesAndTotals) {
+    open(fixture::ubl1());
+    const std::string all = window.tree().all_text();
+    for (const char* s : {"UBL Invoice", "All fields", "Invoice header", "Seller", "Invoice lines",
+                          "Totals", "Field"})
+        EXPECT_NE(all.find(s), std::string::npos) << s;
+    // The navigator on the first section.
+    const auto* prev = find("section-prev");
+    ASSERT_NE(prev, nullptr);
+    EXPECT_NE(all.find("Invoice header"), std::string::npos);
+    // The lines' table, with its header line "Invoice line (20)" and seven
+    // columns; the buyer's card with its add buttons of absent groups hidden.
+    EXPECT_NE(find("table/BG-25[0]"), nullptr);
+    EXPECT_NE(text("table/BG-25[0]").find("Unit price"), std::string::npos);
+    EXPECT_NE(all.find("(20)"), std::string::npos);
+    EXPECT_NE(find("open/BG-25[0]"), nullptr);
+    EXPECT_NE(find("del/BG-25[0]"), nullptr);
+    EXPECT_NE(find("add/BG-25[0]"), nullptr);  // under the table
+    EXPECT_EQ(find("add/BG-4"), nullptr);      // present, not repeatable
+    EXPECT_NE(find("chip/BG-22/BT-115#0"), nullptr);
+    EXPECT_NE(all.find("Amount due for payment"), std::string::npos);
+    // Opening a line's detail draws its nested groups without repeating the
+    // columns.
+    holder->view->toggle_detail("/BG-25[0]", app);
+    draw();
+    const std::string line = text("table/BG-25[0]");
+    EXPECT_NE(line.find("Invoiced item VAT category code"), std::string::npos);
+    EXPECT_EQ(line.find("Item name"), std::string::npos);  // a column already
+    // "All fields" brings in absent groups with their add buttons.
+    holder->view->set_show_all(true, app);
+    draw();
+    EXPECT_NE(find("add/BG-10"), nullptr);
+    EXPECT_NE(window.tree().all_text().find("not in the document"), std::string::npos);
+}
+
+TEST_F(Drawn, TooLargeOffersTheWayOut) {
+    open(fixture::ubl1());
+    auto& s = const_cast<State&>(holder->view->state());
+    s.state = form_state::TooLarge{8001};
+    draw();
+    EXPECT_NE(window.tree().all_text().find("Very large invoice"), std::string::npos);
+    EXPECT_NE(window.tree().all_text().find("8001 fields. The form builds"), std::string::npos);
+    EXPECT_NE(find("form-anyway"), nullptr);
+}
+
+TEST_F(Drawn, TheFieldButtonOpensAndClosesItsPicker) {
+    open(fixture::ubl1());
+    const auto& s = holder->view->state();
+    auto click = [&](const std::string& id) {
+        const auto* e = find(id);
+        ASSERT_NE(e, nullptr) << id;
+        window.click({e->bounds.origin.x + e->bounds.size.width / 2,
+                      e->bounds.origin.y + e->bounds.size.height / 2});
+        draw();
+    };
+    click("more0");
+    EXPECT_TRUE(s.picker_open());
+    EXPECT_EQ(s.picker_section, 0u);
+    EXPECT_NE(find("picker0"), nullptr);
+    const unsigned opened = s.picker_opened;
+    // The same button closes it: the press starts the closing and the click
+    // keeps it so.
+    click("more0");
+    EXPECT_FALSE(s.picker_open());
+    EXPECT_EQ(s.picker_opened, opened);
+    app.advance(std::chrono::milliseconds(200));
+    draw();
+    EXPECT_FALSE(s.picker_shown());
+    EXPECT_EQ(find("picker0"), nullptr);
+}
+
+TEST_F(Drawn, PickerListsOffers) {
+    open(fixture::ubl1());
+    holder->view->toggle_picker(2, app);
+    draw();
+    ASSERT_NE(find("picker2"), nullptr);
+    EXPECT_NE(find("BT-45-2"), nullptr);
+    tovik_ui::TextInput::set_text(app, holder->view->state().search, "zzz");
+    draw();
+    EXPECT_NE(text("picker-list2").find("Nothing here answers to that"), std::string::npos);
+}
+
+TEST_F(Drawn, ARevealedFieldFarBelowIsScrolledToAThirdOfTheView) {
+    open(fixture::ubl1());
+    const auto& s = holder->view->state();
+    EXPECT_EQ(s.scroll.offset(), 0);
+    tovik_document::Document::show_form(doc, app, "/BG-25[18]/BT-131#0");
+    draw();
+    ASSERT_TRUE(s.mark->has_value());
+    const auto* viewport = window.tree().find("form-content");
+    ASSERT_NE(viewport, nullptr);
+    const tovik_ui::Rect vp = viewport->bounds;
+    const tovik_ui::Rect mark = **s.mark;
+    EXPECT_GT(s.scroll.offset(), 1000);
+    EXPECT_GE(mark.origin.y, vp.origin.y);
+    EXPECT_LE(mark.origin.y + mark.size.height, vp.origin.y + vp.size.height);
+    // A field already in view does not move the form.
+    const float offset = s.scroll.offset();
+    tovik_document::Document::show_form(doc, app, "/BG-25[18]/BT-129#0");
+    draw();
+    EXPECT_EQ(s.scroll.offset(), offset);
+}
+
+TEST_F(Drawn, TheSectionStepsScrollSectionBySection) {
+    open(fixture::ubl1());
+    auto click = [&](const char* id) {
+        const auto* e = find(id);
+        ASSERT_NE(e, nullptr) << id;
+        window.click({e->bounds.origin.x + e->bounds.size.width / 2,
+                      e->bounds.origin.y + e->bounds.size.height / 2});
+        draw();
+    };
+    EXPECT_EQ(holder->view->active_section(), 0u);
+    click("section-next");
+    EXPECT_EQ(holder->view->active_section(), 1u);
+    click("section-next");
+    click("section-next");
+    EXPECT_EQ(holder->view->active_section(), 3u);
+    click("section-prev");
+    EXPECT_EQ(holder->view->active_section(), 2u);
+}
+
+}  // namespace

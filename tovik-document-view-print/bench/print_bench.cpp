@@ -1,0 +1,99 @@
+// The print view beside the printing library's own typesetting of the same
+// invoice in the same run: a change of the text to a painted new first page,
+// counted from the end of the 700 ms quiet time (target: at most the
+// typesetting time plus 30 ms).
+
+#include <tovik_document_view_print/print.hpp>
+
+#include <tovik_ui/clock.hpp>
+#include <tovik_ui/text.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using tovik_document::Document;
+using tovik_document_view_print::PrintView;
+using tovik_ui::App;
+
+std::string invoice() {
+    const char* root = std::getenv("TOVIK_ARTEFACTS");
+    const fs::path dir = root && *root ? root : TOVIK_ARTEFACTS_DIR;
+    std::ifstream in(dir / "samples/cen-en16931/ubl/examples/ubl-tc434-example3.xml",
+                     std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void BM_Typesetting(benchmark::State& state) {
+    const auto xml = invoice();
+    const tovik_print_core::setup::PrintSetup setup{morvelpdf_pdf::theme::theme("klassisch"), {}};
+    for (auto _ : state) {
+        auto marked = setup.render(xml);
+        if (!marked) return state.SkipWithError(marked.error().c_str());
+        benchmark::DoNotOptimize(marked->pdf.data());
+    }
+}
+BENCHMARK(BM_Typesetting)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct Scene final : tovik_ui::View {
+    std::function<tovik_ui::Element(tovik_ui::Window&, App&)> build;
+    tovik_ui::Element render(tovik_ui::Window& w, App& a) override {
+        return tovik_ui::div().flex_col().size(tovik_ui::percent(100)).child(build(w, a));
+    }
+};
+
+void BM_ChangeToPaintedFirstPage(benchmark::State& state) {
+    auto clock = std::make_shared<tovik_ui::FakeClock>();
+    App app{clock, std::make_shared<tovik_ui::Platform>(),
+            std::make_shared<tovik_ui::FakeTextSystem>()};
+    auto scene = std::make_shared<Scene>();
+    auto document = Document::from_text(invoice(), "invoice.xml", app);
+    auto config = tovik_document_view_printtemplate::PrintConfig::make(app);
+    tovik_ui::Entity<PrintView> view;
+    scene->build = [&](tovik_ui::Window& w, App& a) { return view->render(w, a); };
+    auto& window = app.open_window({900, 1000}, [&](tovik_ui::Window& w, App& a) {
+        view = PrintView::make(document, config, tovik_page::Renderer::Portable, w, a);
+        return scene;
+    });
+    auto until_shown = [&](const void* old) {
+        for (;;) {
+            app.run_until_idle();
+            const auto* p = view->shown();
+            if (p && p->pdf.get() != old) break;
+            if (std::holds_alternative<tovik_document_view_print::state::Failed>(view->state()))
+                return false;
+            app.wait_background();
+        }
+        window.draw();
+        return true;
+    };
+    if (!until_shown(nullptr)) return state.SkipWithError("the first print failed");
+    const std::string text = document->text();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string changed = text;
+        changed.replace(changed.find("TOSL108"), 7, "TOSL" + std::to_string(100 + (++n % 900)));
+        Document::set_xml(document, app, changed, 0);
+        const void* old = view->shown()->pdf.get();
+        clock->set(clock->now() + tovik_ui::Duration(std::chrono::milliseconds(699)));
+        app.run_until_idle();
+        state.ResumeTiming();
+        app.advance(std::chrono::milliseconds(1));  // the quiet time ends here
+        if (!until_shown(old)) return state.SkipWithError("a print failed");
+    }
+}
+BENCHMARK(BM_ChangeToPaintedFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

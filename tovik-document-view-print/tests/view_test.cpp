@@ -1,0 +1,444 @@
+#include <tovik_document_view_print/print.hpp>
+
+#include <tovik_document/file.hpp>
+#include <tovik_validation_pdfa/pdfa.hpp>
+
+#include <tovik_ui/clock.hpp>
+#include <tovik_ui/text.hpp>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using tovik_document::Document;
+using tovik_document_view_print::PrintView;
+using tovik_document_view_printtemplate::PrintConfig;
+namespace state = tovik_document_view_print::state;
+using tovik_ui::App;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string run(const std::string& command, int& status) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return out;
+    }
+    std::array<char, 4096> buffer;
+    while (auto n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    status = ::pclose(pipe);
+    return out;
+}
+
+bool have(const char* program) {
+    int status = 0;
+    run(fmt::format("command -v {} >/dev/null 2>&1", program), status);
+    return status == 0;
+}
+
+fs::path sample(const char* name) {
+    const char* root = std::getenv("TOVIK_ARTEFACTS");
+    return fs::path(root && *root ? root : TOVIK_ARTEFACTS_DIR) /
+           "samples/cen-en16931/ubl/examples" / name;
+}
+
+bool engine_present() {
+    return fs::exists(fs::path(TOVIK_NODE_MODULES_DIR) / "@myriaddreamin/typst-ts-node-compiler");
+}
+
+struct Scene final : tovik_ui::View {
+    std::function<tovik_ui::Element(tovik_ui::Window&, App&)> build;
+    tovik_ui::Element render(tovik_ui::Window& w, App& a) override {
+        return tovik_ui::div().flex_col().size(tovik_ui::percent(100)).child(build(w, a));
+    }
+};
+
+struct Fixture : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / fmt::format("tovik-print-view-{}", ::getpid());
+    std::shared_ptr<tovik_ui::FakeClock> clock = std::make_shared<tovik_ui::FakeClock>();
+    App app{clock, std::make_shared<tovik_ui::Platform>(),
+            std::make_shared<tovik_ui::FakeTextSystem>()};
+    std::shared_ptr<Scene> scene = std::make_shared<Scene>();
+    tovik_ui::Window* window = nullptr;
+    tovik_document::Handle document;
+    tovik_ui::Entity<PrintConfig> config;
+    tovik_ui::Entity<PrintView> view;
+    std::vector<tovik_document::DocumentEvent> events;
+    tovik_ui::Subscription recording;
+    std::optional<fs::path> save_to;  // the save dialog's answer
+
+    void SetUp() override {
+        if (!engine_present())
+            GTEST_SKIP() << "the Typst engine package is not installed (scripts/setup)";
+        fs::create_directories(dir);
+        tovik_document::file::Dialogs dialogs;
+        dialogs.save = [this](const fs::path&, const std::string&) { return save_to; };
+        tovik_document::file::set_dialogs(app, std::move(dialogs));
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void open(const char* name, bool without_templates = false) {
+        const auto path = dir / "invoice.xml";
+        fs::copy_file(sample(name), path, fs::copy_options::overwrite_existing);
+        document = Document::open(path, app);
+        config = without_templates
+                     ? PrintConfig::make(
+                           std::span<const tovik_document_view_printtemplate::Theme>{}, app)
+                     : PrintConfig::make(app);
+        recording = app.subscribe<tovik_document::DocumentEvent>(
+            document,
+            std::function<void(const tovik_document::DocumentEvent&, App&)>(
+                [this](const tovik_document::DocumentEvent& e, App&) { events.push_back(e); }));
+        scene->build = [this](tovik_ui::Window& w, App& a) { return view->render(w, a); };
+        window = &app.open_window({900, 1000}, [this](tovik_ui::Window& w, App& a) {
+            view = PrintView::make(document, config, tovik_page::Renderer::Portable, w, a);
+            return scene;
+        });
+    }
+    void settle() {
+        for (int i = 0; i < 5; ++i) {
+            app.run_until_idle();
+            app.wait_background();
+        }
+        app.run_until_idle();
+    }
+    const tovik_ui::Element& frame() {
+        window->draw();
+        return window->tree();
+    }
+    std::string text() { return frame().all_text(); }
+    const tovik_document_view_print::Print* shown() const { return view->shown(); }
+    void write(std::string text) { Document::set_xml(document, app, std::move(text), 0); }
+    std::string pdftotext(const fs::path& pdf, int page) {
+        int status = 0;
+        return run(fmt::format("pdftotext -enc UTF-8 -f {0} -l {0} '{1}' -", page, pdf.string()),
+                   status);
+    }
+};
+
+TEST_F(Fixture, LoadingThenTypesettingThenThePrint) {
+    open("ubl-tc434-example1.xml");
+    EXPECT_TRUE(std::holds_alternative<state::Loading>(view->state()));
+    EXPECT_NE(text().find("Loading …"), std::string::npos);
+    app.run_until_idle();
+    app.wait_background();
+    app.run_until_idle();  // opened: a run without delay starts
+    EXPECT_TRUE(std::holds_alternative<state::Typesetting>(view->state()) || shown());
+    settle();
+    ASSERT_NE(shown(), nullptr) << text();
+    EXPECT_EQ(shown()->page, 0u);
+    EXPECT_GE(shown()->pages, 1u);
+    EXPECT_EQ(shown()->scale, 2.0f);
+    EXPECT_FALSE(shown()->marks.empty());
+    EXPECT_FALSE(view->search()->lines().empty());
+    EXPECT_NE(frame().find("print-save"), nullptr);
+    EXPECT_NE(frame().find("print-zoom-in"), nullptr);
+}
+
+TEST_F(Fixture, WritesAreDebouncedAndTheBusyMarkClearsWithThePrint) {
+    open("ubl-tc434-example1.xml");
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    const auto first = shown()->pdf;
+    const std::string original = document->text();
+    std::string edited = original;
+    edited.replace(edited.find("12115118"), 8, "77115118");
+    write(edited + " ");
+    app.advance(500ms);
+    write(edited);
+    EXPECT_TRUE(view->busy());
+    EXPECT_NE(text().find("being typeset again …"), std::string::npos);
+    app.advance(699ms);
+    app.wait_background();
+    app.run_until_idle();
+    EXPECT_EQ(shown()->pdf, first);  // not yet: 700 ms after the last write
+    app.advance(1ms);
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_NE(shown()->pdf, first);
+    EXPECT_FALSE(view->busy());
+    const auto second = shown()->pdf;
+    // A configuration event that changes nothing: no typesetting, the mark clears.
+    app.emit(config, tovik_document_view_printtemplate::PrintConfigEvent{});
+    EXPECT_TRUE(view->busy());
+    app.advance(700ms);
+    settle();
+    EXPECT_EQ(shown()->pdf, second);
+    EXPECT_FALSE(view->busy());
+}
+
+TEST_F(Fixture, AnEmptyTextShowsNoInvoiceAndRestoringItTypesetsAgain) {
+    open("ubl-tc434-example1.xml");
+    settle();
+    const std::string original = document->text();
+    write("");
+    app.advance(700ms);
+    settle();
+    EXPECT_TRUE(std::holds_alternative<state::NoInvoice>(view->state()));
+    EXPECT_NE(text().find("This file carries no invoice"), std::string::npos);
+    write(original);  // the same text as the print before: typeset again all the same
+    app.advance(700ms);
+    settle();
+    EXPECT_NE(shown(), nullptr);
+}
+
+TEST_F(Fixture, FieldValuesReachThePrintAndNoTemplateFails) {
+    open("ubl-tc434-example1.xml");
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    const auto before = shown()->pdf;
+    const auto* chosen = config->chosen();
+    ASSERT_NE(chosen, nullptr);
+    const auto field = std::find_if(
+        chosen->fields.begin(), chosen->fields.end(),
+        [](const auto& f) { return f.kind == morvelpdf_pdf::theme::FieldKind::MultiLine; });
+    ASSERT_NE(field, chosen->fields.end());
+    PrintConfig::set_value(config, field->key, "Tovik prints this footer", app);
+    EXPECT_TRUE(view->busy());
+    app.advance(700ms);
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_NE(shown()->pdf, before);
+    EXPECT_FALSE(view->busy());
+    EXPECT_FALSE(
+        tovik_page::search::hits("Tovik prints this footer", view->search()->lines()).empty());
+
+    view = {};
+    window = nullptr;
+    open("ubl-tc434-example1.xml", true);
+    settle();
+    ASSERT_TRUE(std::holds_alternative<state::Failed>(view->state()));
+    EXPECT_EQ(std::get<state::Failed>(view->state()).text, "No template chosen");
+    EXPECT_NE(text().find("The invoice cannot be typeset"), std::string::npos);
+}
+
+TEST_F(Fixture, TermMarksCoverTheMarkedAreasAndShowTheirForm) {
+    open("ubl-tc434-example1.xml");
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    const auto& tree = frame();
+    const auto* sheet = tree.find("print-sheet");
+    ASSERT_NE(sheet, nullptr);
+    const auto& marks = shown()->marks;
+    std::size_t drawn = 0;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const auto* e = tree.find(fmt::format("print-mark-{}", i));
+        if (marks[i].page != 0) {
+            EXPECT_EQ(e, nullptr);
+            continue;
+        }
+        ASSERT_NE(e, nullptr) << i;
+        ++drawn;
+        const auto& b = e->bounds;
+        const auto& s = sheet->bounds;
+        EXPECT_NEAR(b.left(), s.left() + marks[i].x * s.size.width, 0.01f) << marks[i].key;
+        EXPECT_NEAR(b.top(), s.top() + marks[i].y * s.size.height, 0.01f) << marks[i].key;
+        EXPECT_NEAR(b.size.width, marks[i].width * s.size.width, 0.01f) << marks[i].key;
+        EXPECT_NEAR(b.size.height, marks[i].height * s.size.height, 0.01f) << marks[i].key;
+    }
+    EXPECT_GT(drawn, 5u);
+    // A click on the invoice number's mark asks for its field.
+    std::size_t number = marks.size();
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (marks[i].page == 0 &&
+            tovik_document_view_print::render::term_of(marks[i].key) == "BT-1")
+            number = i;
+    ASSERT_LT(number, marks.size());
+    const auto* e = frame().find(fmt::format("print-mark-{}", number));
+    const tovik_ui::Point p{e->bounds.left() + 1, e->bounds.top() + 1};
+    window->mouse_down(p);
+    window->mouse_up(p);
+    ASSERT_FALSE(events.empty());
+    const auto* show = std::get_if<tovik_document::event::ShowForm>(&events.back());
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->key, marks[number].key);
+}
+
+TEST_F(Fixture, APageTurnDuringTheQuietTimeWaitsAndTheSaveCarriesTheEdit) {
+    if (!have("pdftotext")) GTEST_SKIP() << "pdftotext is missing";
+    open("ubl-tc434-example2.xml");
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    ASSERT_GE(shown()->pages, 2u);
+    std::string edited = document->text();
+    const auto at = edited.find("TOSL108");
+    ASSERT_NE(at, std::string::npos);
+    edited.replace(at, 7, "TOSL999");
+    write(edited);
+    app.advance(300ms);
+    view->redraw(1, app);  // a page turn within the quiet time
+    save_to = dir / "saved.pdf";
+    view->save(app);  // and a save: both wait for the run
+    settle();
+    EXPECT_FALSE(fs::exists(*save_to));
+    app.advance(400ms);
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_EQ(shown()->page, 1u);  // the turn was kept, on the new print
+    ASSERT_TRUE(fs::exists(*save_to));
+    EXPECT_NE(pdftotext(*save_to, 1).find("TOSL999"), std::string::npos);
+}
+
+TEST_F(Fixture, TheSavedPrintPassesTheOutsideChecks) {
+    for (const char* tool : {"qpdf", "pdfdetach", "pdftotext"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is missing";
+    open("ubl-tc434-example3.xml");
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    save_to = dir / "invoice.pdf";
+    frame();
+    const auto* button = frame().find("print-save");
+    ASSERT_NE(button, nullptr);
+    const tovik_ui::Point p{button->bounds.left() + 4, button->bounds.top() + 4};
+    window->mouse_down(p);
+    window->mouse_up(p);
+    settle();
+    ASSERT_TRUE(fs::exists(*save_to));
+    EXPECT_FALSE(fs::exists(tovik_document::file::temporary(*save_to)));
+    int status = 0;
+    const auto check = run(fmt::format("qpdf --check '{}' 2>&1", save_to->string()), status);
+    EXPECT_EQ(status, 0) << check;
+    const auto list = run(fmt::format("pdfdetach -list '{}'", save_to->string()), status);
+    EXPECT_NE(list.find(".xml"), std::string::npos) << list;
+    const auto out = dir / "attached";
+    fs::create_directories(out);
+    run(fmt::format("pdfdetach -saveall -o '{}' '{}'", out.string(), save_to->string()), status);
+    bool carried = false;
+    for (const auto& f : fs::directory_iterator(out))
+        carried = carried || read_file(f.path()) == document->text();
+    EXPECT_TRUE(carried) << "the attached XML differs from the tab's text";
+    const auto page1 = pdftotext(*save_to, 1);
+    for (const char* wanted : {"TOSL108", "SubscriptionSeller", "2.005,00 DKK"})
+        EXPECT_NE(page1.find(wanted), std::string::npos) << wanted << "\n" << page1;
+    // The project's own PDF/A validator finds it compliant with PDF/A-3b.
+    auto validator = tovik_validation_pdfa::PdfaValidator::make();
+    ASSERT_TRUE(validator) << validator.error();
+    const auto report =
+        validator->report(tovik_validation_core::Document::detect(read_file(*save_to)), false);
+    EXPECT_EQ(report.label, "PDF/A-3b");
+    EXPECT_EQ(report.status.kind, tovik_validation_core::StatusKind::Passed)
+        << (report.findings.empty() ? "" : report.findings.front().message);
+    // Cancelling the dialog and a failing write.
+    save_to.reset();
+    view->save(app);
+    settle();
+    EXPECT_NE(shown(), nullptr);
+    save_to = dir / "no-such-dir" / "x.pdf";
+    view->save(app);
+    settle();
+    ASSERT_TRUE(std::holds_alternative<state::Failed>(view->state()));
+    EXPECT_NE(std::get<state::Failed>(view->state()).text.find("no-such-dir"), std::string::npos);
+}
+
+TEST_F(Fixture, ZoomPageTurnsRendererAndRelease) {
+    open("ubl-tc434-example2.xml");
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    tovik_page::strip::change_zoom(view.get(), tovik_page::strip::ZoomChange::In, app);
+    settle();
+    EXPECT_EQ(shown()->scale, 2.5f);
+    const auto sharp = shown()->image->id;
+    tovik_page::strip::change_zoom(view.get(), tovik_page::strip::ZoomChange::Out, app);
+    settle();
+    EXPECT_EQ(shown()->image->id, sharp);
+    view->redraw(99, app);
+    settle();
+    EXPECT_EQ(shown()->page, shown()->pages - 1);
+    view->set_renderer(tovik_page::Renderer::Native, app);
+    settle();
+    EXPECT_NE(shown()->image->id, sharp);
+    frame();
+    const auto image = shown()->image->id;
+    EXPECT_TRUE(window->has_image(image));
+    view->release(app);
+    EXPECT_TRUE(std::holds_alternative<state::Loading>(view->state()));
+    EXPECT_FALSE(window->has_image(image));
+}
+
+TEST_F(Fixture, FindTurnsToTheHitsPageAndClosingClearsIt) {
+    open("ubl-tc434-example2.xml");
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    // A text whose first hit lies on the second page.
+    std::string query;
+    for (const auto& line : view->search()->lines()) {
+        if (line.page != 1 || line.text.size() < 8) continue;
+        const std::string candidate = line.text.substr(0, 8);
+        const bool ascii = std::all_of(candidate.begin(), candidate.end(),
+                                       [](char c) { return c > ' ' && c < 127; });
+        const auto found = tovik_page::search::hits(candidate, view->search()->lines());
+        if (ascii && !found.empty() && found.front().page == 1) {
+            query = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(query.empty());
+    view->find(*window, app);
+    EXPECT_TRUE(view->searching());
+    frame();
+    for (char c : query) window->key_down({*tovik_ui::Keystroke::parse("a"), std::string(1, c)});
+    EXPECT_EQ(shown()->page, 0u);  // shown until the second page arrives
+    settle();
+    EXPECT_EQ(shown()->page, 1u);
+    EXPECT_FALSE(frame().find("search-counter")->all_text().empty());
+    window->key_down({*tovik_ui::Keystroke::parse("escape"), ""});
+    EXPECT_FALSE(view->searching());
+    EXPECT_TRUE(view->search()->search().hits.empty());
+    EXPECT_EQ(frame().find("search-bar"), nullptr);
+}
+
+TEST(TermOf, TheIdAfterTheLastSlashBeforeTheHash) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/BG-25[0]/BT-126", "BT-126"},
+        {"/BG-25[2]/BG-31/BT-158#1", "BT-158"},
+        {"BT-1", "BT-1"},
+        {"/BT-22#3", "BT-22"},
+        {"BG-4", "BG-4"},
+    };
+    for (auto [key, term] : cases) EXPECT_EQ(tovik_document_view_print::render::term_of(key), term);
+    EXPECT_EQ(tovik_document_view_print::render::mark_tip("/BG-25[0]/BT-126"),
+              "Invoice line identifier (BT-126)");
+    EXPECT_EQ(tovik_document_view_print::render::mark_tip("BT-999"), "BT-999");
+}
+
+TEST(SuggestedPath, BesideTheFileNamedAfterItsStem) {
+    App app;
+    Document d;
+    d.source.path = "/tmp/x/rechnung-7.xml";
+    EXPECT_EQ(tovik_document_view_print::suggested_path(d),
+              std::make_pair(fs::path("/tmp/x"), std::string("rechnung-7.pdf")));
+    d.source.path = "/tmp/x/original.pdf";
+    EXPECT_EQ(tovik_document_view_print::suggested_path(d).second, "original.pdf");
+    d.source.path = "";
+    EXPECT_EQ(tovik_document_view_print::suggested_path(d),
+              std::make_pair(tovik_document::file::start_directory(), std::string("rechnung.pdf")));
+    d.source.path =
+        "/tmp/a\xff"
+        "b.xml";
+    EXPECT_EQ(tovik_document_view_print::suggested_path(d).second,
+              "a\xEF\xBF\xBD"
+              "b.pdf");
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The template view making the previews of every built-in template for the
+// example invoice (typeset, first page rendered at the preview scale, turned
+// into an image, kept), timed from the end of its quiet time to the last
+// preview, beside the printing library's own typesetting of the same invoice
+// in "klassisch" in the same run. The target: all previews together take no
+// longer than that many typesettings.
+
+#include <tovik_document_view_printtemplate/printtemplate.hpp>
+
+#include <tovik_print_core/setup.hpp>
+
+#include <tovik_ui/text.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string example() {
+    std::ifstream in(std::string(TOVIK_ARTEFACTS_DIR) +
+                         "/samples/cen-en16931/ubl/examples/ubl-tc434-example1.xml",
+                     std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Starts the bridge and loads every template's fonts, so that both
+// benchmarks measure warm typesetting.
+bool warm(const std::string& xml) {
+    for (const auto& theme : tovik_print_core::setup::templates())
+        if (!tovik_print_core::setup::PrintSetup{&theme, {}}.render(xml)) return false;
+    return true;
+}
+
+void BM_Typesetting(benchmark::State& state) {
+    const auto xml = example();
+    if (!warm(xml)) {
+        state.SkipWithError("a template does not typeset the example");
+        return;
+    }
+    const tovik_print_core::setup::PrintSetup klassisch{morvelpdf_pdf::theme::theme("klassisch"),
+                                                        {}};
+    for (auto _ : state) {
+        auto marked = klassisch.render(xml);
+        benchmark::DoNotOptimize(marked);
+    }
+}
+BENCHMARK(BM_Typesetting)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+struct Blank final : tovik_ui::View {
+    tovik_ui::Element render(tovik_ui::Window&, tovik_ui::App&) override { return tovik_ui::div(); }
+};
+
+void BM_AllTemplatePreviews(benchmark::State& state) {
+    using tovik_document_view_printtemplate::PrintConfig;
+    using tovik_document_view_printtemplate::PrintTemplateView;
+    const auto xml = example();
+    if (!warm(xml)) {
+        state.SkipWithError("a template does not typeset the example");
+        return;
+    }
+    const auto count = tovik_print_core::setup::templates().size();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto clock = std::make_shared<tovik_ui::FakeClock>();
+        tovik_ui::App app(clock, std::make_shared<tovik_ui::Platform>(),
+                          std::make_shared<tovik_ui::FakeTextSystem>());
+        auto document = tovik_document::Document::from_text(xml, "invoice.xml", app);
+        auto config = PrintConfig::make(app);
+        auto& window = app.open_window({900, 700}, [](tovik_ui::Window&, tovik_ui::App&) {
+            return std::make_shared<Blank>();
+        });
+        auto view =
+            PrintTemplateView::make(document, config, tovik_page::Renderer::Portable, window, app);
+        // Results are taken as each arrives, as the window's event loop does.
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::size_t results = 0;
+        app.set_waker([&] {
+            std::lock_guard lock(mutex);
+            ++results;
+            arrived.notify_one();
+        });
+        view->render(window, app);  // asks for the preview check
+        app.run_until_idle();
+        state.ResumeTiming();
+        app.advance(tovik_document_view_printtemplate::preview::DELAY);
+        while (view->refreshing()) {
+            {
+                std::unique_lock lock(mutex);
+                arrived.wait(lock, [&] { return results > 0; });
+                results = 0;
+            }
+            app.run_until_idle();
+        }
+        state.PauseTiming();
+        if (view->previews().size() != count) state.SkipWithError("a preview is missing");
+        view->release(app);
+        state.ResumeTiming();
+    }
+    state.counters["templates"] = static_cast<double>(count);
+}
+BENCHMARK(BM_AllTemplatePreviews)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

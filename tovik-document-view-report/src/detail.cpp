@@ -1,0 +1,348 @@
+// The detail pane of the report view and the parts it shares with the step
+// list: outcomes, term chips and Auto Fix buttons.
+
+#include <tovik_document_view_report/render.hpp>
+
+#include <tovik_commands/meta/tool.hpp>
+#include <tovik_format_en16931/label.hpp>
+#include <tovik_gui_next/glyphs.hpp>
+#include <tovik_gui_next/parts/button.hpp>
+#include <tovik_gui_next/parts/chip.hpp>
+#include <tovik_gui_next/parts/chrome.hpp>
+#include <tovik_gui_next/parts/tooltip.hpp>
+#include <tovik_validation/reason.hpp>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+namespace tovik_document_view_report::render {
+
+namespace {
+
+using tovik_gui_next::icon::Icon;
+using tovik_ui::App;
+using tovik_ui::ClickEvent;
+using tovik_ui::div;
+using tovik_ui::Edges;
+using tovik_ui::percent;
+using tovik_ui::px;
+using tovik_ui::Window;
+using tovik_validation_core::Finding;
+using tovik_validation_core::RuleResult;
+using tovik_validation_core::Severity;
+using tovik_validation_core::StatusKind;
+using tovik_validation_core::ValidatorReport;
+namespace parts = tovik_gui_next::parts;
+constexpr auto EN = tovik_validation::Lang::English;
+
+std::string cause_words(const ValidatorReport& step) {
+    if (!step.status.cause) return {};
+    return tovik_validation::reason::reason(*step.status.cause, EN);
+}
+
+// An Auto Fix button that opens the confirmation of the entry for the rule.
+parts::button::Button fix_button(std::string id, std::string label,
+                                 const tovik_commands::meta::tool::Tool& tool, std::string rule,
+                                 const Context& cx) {
+    auto view = cx.view;
+    const auto* entry = &tool;
+    return parts::button::Button::make(id, label)
+        .icon(Icon::WandSparkles)
+        .variant(parts::button::Variant::Magic)
+        .on_click([view, entry, rule](const ClickEvent&, Window&, App& app) {
+            if (auto v = view.upgrade()) v->get().ask(*entry, rule, app);
+        });
+}
+
+Element heading(std::string_view text, Hsla colour) {
+    return div()
+        .fixed()
+        .padding({8, 8, 4, 8})
+        .text_size(10)
+        .text_colour(colour)
+        .child(tovik_gui_next::glyphs::tracked(text).into_element());
+}
+
+// A heading over its body.
+Element section(const Tokens& t, std::string_view title, Element body) {
+    return div()
+        .flex_col()
+        .fixed()
+        .child(parts::section::section(t, title))
+        .child(div().padding({0, 8, 0, 8}).child(std::move(body)));
+}
+
+Element text_line(std::string_view text, float size, Hsla colour) {
+    return div().text_size(size).text_colour(colour).child(text);
+}
+
+// The chips and buttons of a finding, 4 pixels apart: the layout does not
+// wrap rows, so each stands on a line of its own.
+Element wrapping_row(std::vector<Element> items) {
+    Element row = div().flex_col().fixed().items(tovik_ui::Align::Start).gap(4);
+    for (auto& e : items) row.child(std::move(e));
+    return row;
+}
+
+}  // namespace
+
+StepOutcome outcome_of(const Tokens& t, const ValidatorReport& step) {
+    switch (step.status.kind) {
+        case StatusKind::Passed:
+            return {std::nullopt, t.success, Icon::Check};
+        case StatusKind::Failed: {
+            const auto errors = std::ranges::count_if(
+                step.findings, [](const Finding& f) { return f.severity == Severity::Error; });
+            std::string meta = errors == 0   ? std::string("failed")
+                               : errors == 1 ? std::string("1 error")
+                                             : fmt::format("{} errors", errors);
+            return {std::move(meta), t.danger, Icon::CircleX};
+        }
+        case StatusKind::Skipped:
+        case StatusKind::Blocked:
+            return {cause_words(step), std::nullopt, Icon::Minus};
+        case StatusKind::Errored:
+            return {cause_words(step), t.second_accent, Icon::TriangleAlert};
+    }
+    return {std::nullopt, std::nullopt, Icon::Minus};
+}
+
+Icon severity_icon(Severity s) {
+    switch (s) {
+        case Severity::Error:
+            return Icon::CircleX;
+        case Severity::Warning:
+            return Icon::TriangleAlert;
+        case Severity::Info:
+            return Icon::Info;
+    }
+    return Icon::Info;
+}
+
+Hsla severity_tone(const Tokens& t, Severity s) {
+    switch (s) {
+        case Severity::Error:
+            return t.danger;
+        case Severity::Warning:
+            return t.warning;
+        case Severity::Info:
+            return t.accent;
+    }
+    return t.accent;
+}
+
+std::string_view severity_word(Severity s) {
+    switch (s) {
+        case Severity::Error:
+            return "Error";
+        case Severity::Warning:
+            return "Warning";
+        case Severity::Info:
+            return "Note";
+    }
+    return "";
+}
+
+// --- fixes
+
+std::optional<Element> wand(const Finding& finding, std::string_view key, std::size_t index,
+                            const Context& cx) {
+    if (!finding.rule_id) return std::nullopt;
+    const auto ready = ready_fixes(*finding.rule_id);
+    if (ready.empty()) return std::nullopt;
+    const auto& tool = *ready.front();
+    return fix_button(fmt::format("fix-{}-{}", key, index), "Auto Fix", tool, *finding.rule_id, cx)
+        .tooltip(parts::tooltip::Tip::text_builder(tool.label()))
+        .into_element();
+}
+
+std::vector<Element> fixes(const Finding& finding, const Context& cx) {
+    std::vector<Element> out;
+    if (!finding.rule_id) return out;
+    for (const auto* tool : ready_fixes(*finding.rule_id))
+        out.push_back(fix_button(fmt::format("fix-{}-{}", tool->name, *finding.rule_id),
+                                 fmt::format("{} · {}", "Auto Fix", tool->label()), *tool,
+                                 *finding.rule_id, cx)
+                          .into_element());
+    return out;
+}
+
+std::vector<Element> fields(const ValidatorReport& step, const Finding& finding,
+                            const Context& cx) {
+    const auto e = tovik_validation::explain::explain(step, finding, EN);
+    std::vector<Element> out;
+    for (const std::string_view term : e.terms) {
+        const auto name = tovik_format_en16931::label::name(term);
+        auto chip =
+            parts::chip::Chip::make(name ? fmt::format("{} {}", term, *name) : std::string(term))
+                .id(fmt::format("field-{}", term));
+        if (e.about) {
+            std::vector<parts::hover_card::Entry> rows{
+                parts::hover_card::Entry::make("Field", *e.about, "")};
+            if (e.purpose)
+                rows.push_back(parts::hover_card::Entry::make("Purpose", *e.purpose, ""));
+            chip.hover_card_ = parts::hover_card::HoverCard::rows(
+                "A click opens the field in the form", std::move(rows));
+        }
+        auto document = cx.document;
+        std::string id(term);
+        out.push_back(std::move(chip)
+                          .on_click([document, id](const ClickEvent&, Window&, App& app) {
+                              tovik_document::Document::show_form(document, app, id);
+                          })
+                          .into_element());
+    }
+    return out;
+}
+
+// --- the pane's parts
+
+Element signpost(const Tokens& t, std::string_view heading_text, Hsla colour,
+                 std::string_view text) {
+    return div()
+        .flex_col()
+        .fixed()
+        .child(heading(heading_text, colour))
+        .child(div().padding({0, 8, 0, 8}).child(text_line(text, 10, t.text[2])));
+}
+
+// Its content keeps its natural height: the pane scrolls.
+Element pane(Element content) {
+    return div().flex_col().size(percent(100)).child(std::move(content).fixed());
+}
+
+Element column() {
+    return div().flex_col().fixed().w(percent(100)).gap(8).padding(Edges::all(8));
+}
+
+Element quoted(const Tokens& t, std::string_view text) {
+    return section(t, "Above is our reading. The binding wording is the rule's own:",
+                   div()
+                       .flex_row()
+                       .child(div().fixed().w(px(1)).bg(t.line[0]))
+                       .child(div()
+                                  .flexible()
+                                  .padding({0, 0, 0, 8})
+                                  .text_size(12)
+                                  .text_colour(t.text[1])
+                                  .child(text)));
+}
+
+Element mono(const Tokens& t, std::string_view text) {
+    return div().font("monospace").text_size(11).text_colour(t.text[2]).child(text);
+}
+
+// --- the three cases of the pane
+
+Element render_finding_detail(const Tokens& t, const ValidatorReport& step, const Finding& finding,
+                              const Context& cx) {
+    const auto e = tovik_validation::explain::explain(step, finding, EN);
+    const auto word = severity_word(finding.severity);
+    Element body = column();
+    body.child(parts::text::title(t, e.title ? std::string_view(*e.title) : word));
+    body.child(text_line(e.message, 12, t.text[0]));
+    if (e.how) body.child(parts::text::hint(t, *e.how));
+    if (!e.terms.empty()) body.child(wrapping_row(fields(step, finding, cx)).with_id("terms"));
+    if (auto buttons = fixes(finding, cx); !buttons.empty())
+        body.child(wrapping_row(std::move(buttons)).with_id("fixes"));
+    if (e.source == tovik_validation::explain::Explanation::Source::Ours)
+        body.child(quoted(t, tovik_validation::explain::original(finding)).with_id("quoted"));
+    if (auto where = tovik_validation::place::place(finding))
+        body.child(mono(t, *where).with_id("location"));
+    return pane(div()
+                    .flex_col()
+                    .w(percent(100))
+                    .child(signpost(t, word, severity_tone(t, finding.severity),
+                                    finding.rule_id.value_or("")))
+                    .child(std::move(body)));
+}
+
+Element render_rule(const Tokens& t, const tovik_validation_core::Rule& rule, RuleResult result,
+                    std::optional<std::string_view> ruleset) {
+    const Hsla id_colour = result == RuleResult::Pass   ? t.text[1]
+                           : result == RuleResult::Fail ? t.danger
+                                                        : t.text[2];
+    std::string text;
+    if (rule.label)
+        text = *rule.label;
+    else if (ruleset)
+        text = tovik_validation::explain::rule_label(*ruleset, rule.id, EN).value_or("");
+    if (rule.checks > 1) {
+        if (!text.empty()) text += " · ";
+        text += fmt::format("{} checks", rule.checks);
+    }
+    return div()
+        .flex_row()
+        .fixed()
+        .gap(8)
+        .text_size(12)
+        .child(div().fixed().w(px(72)).text_colour(id_colour).child(rule.id))
+        .child(div().flexible().text_colour(t.text[2]).child(text));
+}
+
+Element render_step_detail(const Tokens& t, const ValidatorReport& step) {
+    const auto name = kind_name(step.validator);
+    const std::string timing =
+        step.rules.empty() ? fmt::format("{} ms", step.duration_ms)
+                           : fmt::format("{} rules · {} ms", step.rules.size(), step.duration_ms);
+    Element body = column();
+    body.child(parts::text::title(t, step.label ? std::string_view(*step.label) : name));
+    if (step.status.kind == StatusKind::Skipped || step.status.kind == StatusKind::Blocked ||
+        step.status.kind == StatusKind::Errored)
+        body.child(parts::text::hint(t, cause_words(step)));
+    for (const RuleResult result :
+         {RuleResult::Fail, RuleResult::Pass, RuleResult::NotApplicable}) {
+        Element lines = div().flex_col().gap(4);
+        std::size_t count = 0;
+        for (const auto& rule : step.rules) {
+            if (rule.result != result) continue;
+            ++count;
+            lines.child(render_rule(t, rule, result, step.ruleset));
+        }
+        if (count == 0) continue;
+        const std::string title = result == RuleResult::Fail ? fmt::format("{} {}", count, "broken")
+                                  : result == RuleResult::Pass
+                                      ? fmt::format("{} {}", count, "passed")
+                                      : fmt::format("{} {} — the document holds nothing they check",
+                                                    count, "not applicable");
+        body.child(section(t, title, std::move(lines)));
+    }
+    return div()
+        .flex_col()
+        .fixed()
+        .w(percent(100))
+        .child(div()
+                   .flex_col()
+                   .fixed()
+                   .child(parts::section::section(t, name))
+                   .child(div().padding({0, 8, 0, 8}).child(text_line(timing, 10, t.text[2]))))
+        .child(std::move(body));
+}
+
+Element render_all_clear(const Tokens& t, const tovik_validation_core::Report& report) {
+    const auto names = scope_of(report);
+    std::size_t rules = 0;
+    std::uint64_t ms = 0;
+    for (const auto& step : report.steps) {
+        rules += step.rules.size();
+        ms += step.duration_ms;
+    }
+    Element box = div().flex_col().size(percent(100)).centred().gap(4);
+    if (names.empty()) {
+        return std::move(box)
+            .child(tovik_gui_next::icon::at(Icon::Minus, t.text[2], 14))
+            .child(parts::text::title(t, "Not checked"))
+            .child(parts::text::label(t, "no known invoice format"));
+    }
+    const bool valid = report.valid;
+    const std::string joined = fmt::format("{}", fmt::join(names, ", "));
+    const std::string line = rules == 0 ? fmt::format("{} · {} ms", joined, ms)
+                                        : fmt::format("{} · {} rules · {} ms", joined, rules, ms);
+    return std::move(box)
+        .child(tovik_gui_next::icon::at(valid ? Icon::CircleCheck : Icon::CircleX,
+                                        valid ? t.success : t.danger, 14))
+        .child(parts::text::title(t, valid ? "Valid" : "Invalid"))
+        .child(parts::text::label(t, line));
+}
+
+}  // namespace tovik_document_view_report::render

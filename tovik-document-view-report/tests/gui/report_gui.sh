@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The report view in the real program under Xvfb, light and dark: an invoice
+# whose total with VAT is ten euro too high opens with its two business-rule
+# errors; a click on the first finding, a click on its Auto Fix button and on
+# the card's Auto Fix run the fix in the tab; the findings are gone, the
+# commands view's History shows the fix, Ctrl-S saves and the saved file
+# validates (through an MCP client). Pictures of each state go to OUT.
+# Usage: report_gui.sh PROGRAM SAMPLE NODE_MODULES OUT
+set -euo pipefail
+program="$1" sample="$2" modules="$3" out="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+mkdir -p "$out"
+
+differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" != "0" ]; }
+
+for mode in light dark; do
+  work="$(mktemp -d)"
+  export HOME="$work" TOVIK_APPEARANCE="$mode"
+  sed 's|<cbc:TaxInclusiveAmount currencyID="EUR">250.33|<cbc:TaxInclusiveAmount currencyID="EUR">260.33|' \
+    "$sample" >"$work/invoice.xml"
+  grep -q '260.33' "$work/invoice.xml" || { echo "the sample has changed"; exit 1; }
+  "$program" "$work/invoice.xml" >"$work/program.log" 2>&1 &
+  pid=$!
+  trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+  wid="$(timeout 30 xdotool search --sync --name '^MORVEL$' | head -n 1)"
+  [ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
+  sleep 4  # the file is read and checked in the background
+  xdotool windowfocus --sync "$wid"
+  shot() { sleep "$2"; import -window "$wid" "$out/$1-$mode.png"; }
+  # Takes pictures until one differs from the picture PREV (10 s at most) and
+  # keeps the last as NAME; then waits for the window to settle and keeps that.
+  changed() {
+    local prev="$out/$1-$mode.png" name="$out/$2-$mode.png"
+    for _ in $(seq 1 40); do
+      sleep 0.25
+      import -window "$wid" "$name"
+      if differs "$prev" "$name"; then
+        sleep 0.5
+        import -window "$wid" "$name"
+        return 0
+      fi
+    done
+    return 1
+  }
+
+  # The window is 1100 x 760; the report is docked at the bottom: the first
+  # finding row at y 683, its Auto Fix button at x 560; the card's Auto Fix at
+  # (695, 432); the dock's History tab at (381, 532).
+  shot findings 0
+  xdotool mousemove 400 713 click 1
+  changed findings picked || { echo "the second finding was not picked"; exit 1; }
+  xdotool mousemove 400 683 click 1
+  changed picked first || { echo "the first finding was not picked"; exit 1; }
+  xdotool mousemove 560 683 click 1
+  changed first card || { echo "no confirmation card"; exit 1; }
+  xdotool mousemove 695 432 click 1
+  # The fix runs at once; the check follows 500 ms later.
+  sleep 2
+  shot fixed 0
+  differs "$out/card-$mode.png" "$out/fixed-$mode.png" || { echo "nothing changed"; exit 1; }
+  # The status bar's verdict icon (left end of the bottom bar) turns from red
+  # to green.
+  tint() { convert "$1" -crop 12x12+267+742 +repage -format '%[fx:mean.r-mean.g]' info:; }
+  python3 -c "import sys; sys.exit(0 if $(tint "$out/findings-$mode.png") > 0.01 else 1)" ||
+    { echo "the verdict was not red before the fix"; exit 1; }
+  python3 -c "import sys; sys.exit(0 if $(tint "$out/fixed-$mode.png") < -0.01 else 1)" ||
+    { echo "the verdict did not turn green after the fix"; exit 1; }
+  xdotool mousemove 381 532 click 1
+  changed fixed history || { echo "the History tab was not drawn"; exit 1; }
+  xdotool key --clearmodifiers ctrl+s
+  for _ in $(seq 1 50); do
+    grep -q '<cbc:TaxInclusiveAmount currencyID="EUR">250.33' "$work/invoice.xml" && break
+    sleep 0.1
+  done
+  grep -q '<cbc:TaxInclusiveAmount currencyID="EUR">250.33' "$work/invoice.xml" ||
+    { echo "the fixed total did not reach the saved file"; exit 1; }
+
+  if [ -f "$modules/@modelcontextprotocol/sdk/dist/esm/client/index.js" ] && command -v node >/dev/null; then
+    NODE_MODULES="$modules" SAVED="$work/invoice.xml" node "$here/report_client.mjs"
+  else
+    echo "MCP client part skipped: the MCP SDK is not installed"
+  fi
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  trap - EXIT
+  rm -rf "$work"
+  echo "$mode: findings, card, fix, history and saved file"
+done
+
+# A hybrid PDF that is no PDF/A: its verdict is not green, as its PDF/A step
+# fails.
+work="$(mktemp -d)"
+export HOME="$work" TOVIK_APPEARANCE=light
+cp "$here/../data/hybrid.pdf" "$work/hybrid.pdf"
+"$program" "$work/hybrid.pdf" >"$work/program.log" 2>&1 &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+wid="$(timeout 30 xdotool search --sync --name '^MORVEL$' | head -n 1)"
+[ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
+sleep 5
+import -window "$wid" "$out/hybrid-light.png"
+tint() { convert "$1" -crop 12x12+267+742 +repage -format '%[fx:mean.r-mean.g]' info:; }
+python3 -c "import sys; sys.exit(0 if $(tint "$out/hybrid-light.png") > 0.01 else 1)" ||
+  { echo "the hybrid PDF's verdict is not red"; exit 1; }
+echo "hybrid PDF: the PDF/A step counts in the verdict"

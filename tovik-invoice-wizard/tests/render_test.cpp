@@ -1,0 +1,224 @@
+// The wizard's drawing in a headless window: header, sections, line cards,
+// the field grid with its marks, the footer's counts, the pickers driven by
+// the mouse, the notice of a refused action and the question before closing.
+
+#include <tovik_invoice_wizard/wizard.hpp>
+
+#include <tovik_designsystem/designsystem.hpp>
+
+#include "fixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tovik_invoice_wizard;
+using tovik_ui::App;
+using tovik_ui::Element;
+
+struct Host final : tovik_ui::View {
+    tovik_ui::Entity<WizardView>* view = nullptr;
+    Element render(tovik_ui::Window& w, App& app) override {
+        return view && *view ? (*view)->render(w, app) : tovik_ui::div();
+    }
+};
+
+class Drawn : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fixture::check_edits();
+        tovik_designsystem::init(app);
+        auto host = std::make_shared<Host>();
+        host->view = &view;
+        window = &app.open_window({1100, 2400}, [host](tovik_ui::Window&, App&) { return host; });
+        view = WizardView::make(*window, app);
+        heard = app.subscribe<WizardEvent>(
+            view, std::function<void(const WizardEvent&, App&)>(
+                      [this](const WizardEvent& e, App&) { events.push_back(e); }));
+    }
+
+    const Element& frame() {
+        app.run_until_idle();
+        window->draw();
+        return window->tree();
+    }
+    const Element* find(std::string_view id) { return frame().find(id); }
+    std::string text_of(std::string_view id) {
+        const auto* e = find(id);
+        return e ? e->all_text() : "<none>";
+    }
+    void click(std::string_view id) {
+        const auto* e = find(id);
+        ASSERT_NE(e, nullptr) << id;
+        const auto b = e->bounds;
+        window->click({b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2});
+        app.run_until_idle();
+    }
+    void fill(Spot spot, std::string_view term, std::string_view text) {
+        for (Filling* f : view->at_mut(spot)) f->set(term, text, *window, app);
+        app.update(view, [](WizardView& v, App& app) { v.rebuild(app); });
+    }
+
+    std::shared_ptr<tovik_ui::FakeClock> clock = std::make_shared<tovik_ui::FakeClock>();
+    App app{clock, std::make_shared<tovik_ui::Platform>(),
+            std::make_shared<tovik_ui::FakeTextSystem>()};
+    tovik_ui::Window* window = nullptr;
+    tovik_ui::Entity<WizardView> view;
+    std::vector<WizardEvent> events;
+    tovik_ui::Subscription heard;
+};
+
+std::size_t count_fields(const Element& e) {
+    std::size_t n = e.id.starts_with("field-") ? 1 : 0;
+    for (const auto& c : e.children) n += count_fields(c);
+    return n;
+}
+
+// The field grid of a section card: its rows, each with its number of fields
+// and of cells.
+std::vector<std::pair<std::size_t, std::size_t>> grid_of(const Element& card) {
+    const Element* grid = nullptr;
+    for (const auto& c : card.children)
+        if (count_fields(c) > 0) grid = &c;
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    if (grid)
+        for (const auto& row : grid->children)
+            out.emplace_back(count_fields(row), row.children.size());
+    return out;
+}
+
+TEST_F(Drawn, ANewWizardShowsItsSectionsOneLineAndTheSkeletonsTotal) {
+    EXPECT_NE(text_of("wizard").find("New invoice"), std::string::npos);
+    EXPECT_EQ(text_of("wizard-standard"), "EN 16931 · UBL");
+    const char* titles[] = {"Invoice", "Seller", "Buyer", "Lines", "Payment"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(text_of("section-" + std::to_string(i)).rfind(titles[i], 0), 0u) << i;
+    EXPECT_NE(text_of("line-0").find("Line 1"), std::string::npos);
+    EXPECT_EQ(find("line-1"), nullptr);
+    EXPECT_EQ(text_of("wizard-summary"), "One line · 0.00 EUR");
+    // Only the lines section misses something: a line.
+    EXPECT_EQ(text_of("wizard-missing"), "One value missing");
+    // Asked-for fields read "missing" from the start, a line's only once begun.
+    EXPECT_NE(text_of("field-BT-1").find("missing"), std::string::npos);
+    EXPECT_EQ(text_of("field-BT-153").find("missing"), std::string::npos);
+    EXPECT_EQ(find("wizard-notice"), nullptr);
+    EXPECT_EQ(text_of("wizard").find("That did not work"), std::string::npos);
+}
+
+TEST_F(Drawn, FieldsAreLaidOutThreeToARowWithEmptyCellsFillingTheLast) {
+    // Buyer: name, street, city, post code, country.
+    EXPECT_EQ(grid_of(*find("section-2")),
+              (std::vector<std::pair<std::size_t, std::size_t>>{{3, 3}, {2, 3}}));
+    // Payment: the account alone.
+    EXPECT_EQ(grid_of(*find("section-4")),
+              (std::vector<std::pair<std::size_t, std::size_t>>{{1, 3}}));
+    // Invoice with a note taken: number, dates, then the note's two fields.
+    app.update(view, [this](WizardView& v, App& app) {
+        v.toggle_extra(Spot::section(0), {Extra::Kind::Tool, "add_note", "Note"}, *window, app);
+    });
+    EXPECT_EQ(grid_of(*find("section-0")),
+              (std::vector<std::pair<std::size_t, std::size_t>>{{3, 3}, {2, 3}}));
+}
+
+TEST_F(Drawn, CardsKeepTheirHeightWhenTheSectionsOverflowTheWindow) {
+    window->resize({1100, 760});
+    fill(Spot::section(1), "BT-31", "123");  // a notice above the sections
+    const auto control_height = [&](std::string_view id) {
+        const auto* e = find(id);
+        return e ? e->children.at(1).bounds.size.height : -1.0f;
+    };
+    const float first = control_height("field-BT-1");
+    EXPECT_GT(first, 0);
+    for (const char* id : {"field-BT-27", "field-BT-153", "field-BT-152", "field-BT-84"})
+        EXPECT_EQ(control_height(id), first) << id;
+}
+
+TEST_F(Drawn, LinesAreAddedAndRemovedWithTheirButtons) {
+    fill(Spot::line(0), "BT-153", "Chair");
+    click("drop-line-0");  // the only line: disabled
+    EXPECT_EQ(view->lines.size(), 1u);
+    EXPECT_TRUE(view->lines[0].filling.touched(app));
+    // Begun, the line marks its other required fields.
+    EXPECT_NE(text_of("field-BT-146").find("missing"), std::string::npos);
+
+    click("add-line");
+    ASSERT_NE(find("line-1"), nullptr);
+    EXPECT_NE(text_of("line-1").find("Line 2"), std::string::npos);
+    click("drop-line-0");
+    EXPECT_EQ(view->lines.size(), 1u);
+    EXPECT_FALSE(view->lines[0].filling.touched(app));
+}
+
+TEST_F(Drawn, AFieldButtonOpensItsPickerAndAnotherOnlyClosesIt) {
+    click("more-section-0");
+    ASSERT_NE(find("picker-section-0"), nullptr);
+    EXPECT_NE(text_of("picker-list-section-0").find("Purchase order reference"), std::string::npos);
+    // Buyer's button while Invoice's picker is open: only closes it.
+    click("more-section-2");
+    EXPECT_EQ(find("picker-section-2"), nullptr);
+    EXPECT_TRUE(view->closing.has_value());
+    app.advance(std::chrono::milliseconds(200));
+    EXPECT_EQ(find("picker-section-0"), nullptr);
+    click("more-section-1");
+    ASSERT_NE(find("picker-section-1"), nullptr);
+    // A press outside the panel closes it.
+    const auto footer = find("wizard-summary")->bounds;
+    window->mouse_down({footer.origin.x + 2, footer.origin.y + 2});
+    window->mouse_up({footer.origin.x + 2, footer.origin.y + 2});
+    EXPECT_TRUE(view->closing.has_value());
+    app.advance(std::chrono::milliseconds(200));
+    click("more-section-1");
+    ASSERT_NE(find("picker-section-1"), nullptr);
+
+    tovik_ui::TextInput::set_text(app, view->search, "zzz");
+    EXPECT_EQ(text_of("picker-list-section-1"), "Nothing here answers to that");
+    tovik_ui::TextInput::set_text(app, view->search, "trading");
+    click(text_of("picker-list-section-1") + "-section-1");
+    EXPECT_TRUE(view->at(Spot::section(1))[0]->shows("BT-28"));
+    // Still open; the taken entry holds a value: "filled in", and no click removes it.
+    fill(Spot::section(1), "BT-28", "Muster");
+    EXPECT_NE(text_of("picker-list-section-1").find("filled in"), std::string::npos);
+    click(view->offered(Spot::section(1), app).front().label + "-section-1");
+    EXPECT_TRUE(view->at(Spot::section(1))[0]->shows("BT-28"));
+}
+
+TEST_F(Drawn, TheFooterCountsMissingValuesAndARefusedActionIsShown) {
+    fill(Spot::section(2), "BT-52", "Hamburg");
+    fill(Spot::section(1), "BT-31", "123");
+    // Lines: one line; Buyer: the country.
+    EXPECT_EQ(text_of("wizard-missing"), "2 values missing");
+    EXPECT_NE(text_of("wizard").find("That did not work"), std::string::npos);
+    const auto refusal = text_of("refusal-set_seller_vat_id");
+    EXPECT_NE(refusal.find(*view->at(Spot::section(1))[1]->refusal), std::string::npos) << refusal;
+
+    // Creating is never blocked: it hands over the draft as it is.
+    click("wizard-create");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<wizard_event::Created>(events[0]));
+}
+
+TEST_F(Drawn, CancelAsksBeforeTypedValuesAreThrownAwayAndEscapeClosesAnEmptyWizard) {
+    fill(Spot::section(0), "BT-1", "R-1");
+    click("wizard-cancel");
+    ASSERT_NE(find("discard-confirm"), nullptr);
+    EXPECT_TRUE(events.empty());
+    click("wizard-keep");
+    EXPECT_EQ(find("discard-confirm"), nullptr);
+    EXPECT_TRUE(events.empty());
+    click("wizard-cancel");
+    click("wizard-discard");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<wizard_event::Cancelled>(events[0]));
+
+    events.clear();
+    fill(Spot::section(0), "BT-1", "");
+    frame();
+    tovik_ui::KeyEvent escape;
+    escape.keystroke.key = "escape";
+    EXPECT_TRUE(window->key_down(escape));
+    app.run_until_idle();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<wizard_event::Cancelled>(events[0]));
+}
+
+}  // namespace

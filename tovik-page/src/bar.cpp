@@ -1,0 +1,135 @@
+#include <tovik_page/bar.hpp>
+
+#include <tovik_gui_next/icon.hpp>
+#include <tovik_gui_next/parts/button.hpp>
+#include <tovik_gui_next/parts/tooltip.hpp>
+#include <tovik_gui_next/tokens.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace tovik_page::bar {
+
+using tovik_gui_next::icon::Icon;
+using tovik_gui_next::parts::button::IconButton;
+using tovik_gui_next::parts::button::Variant;
+using tovik_gui_next::parts::tooltip::Tip;
+using tovik_ui::App;
+using tovik_ui::Entity;
+
+tovik_ui::Entity<SearchBar> SearchBar::make(tovik_ui::Window&, App& app) {
+    SearchBar value;
+    tovik_ui::InputOptions options;
+    options.placeholder = "Search on the page";
+    value.input_ = tovik_ui::TextInput::make(app, "", std::move(options));
+    auto bar = app.insert(std::move(value));
+    bar->self_ = bar.downgrade();
+    bar->subscription_ = app.subscribe<tovik_ui::InputEvent>(
+        bar->input_, bar,
+        std::function<void(SearchBar&, const tovik_ui::InputEvent&, App&)>(
+            [](SearchBar& s, const tovik_ui::InputEvent& ev, App& app) {
+                auto self = s.self_.upgrade();
+                if (!self) return;
+                switch (ev.kind) {
+                    case tovik_ui::InputEvent::Kind::Change:
+                        s.changed(*self, app);
+                        break;
+                    case tovik_ui::InputEvent::Kind::PressEnter:
+                        step(*self, !ev.shift, app);
+                        break;
+                    default:
+                        break;
+                }
+            }));
+    return bar;
+}
+
+void SearchBar::focus(const Entity<SearchBar>& bar, tovik_ui::Window& window) {
+    window.focus(bar->input_->focus_handle());
+}
+
+void SearchBar::changed(const Entity<SearchBar>& bar, App& app) {
+    search_.find(input_->text(), lines_);
+    if (!search_.hits.empty()) app.emit(bar, SearchEvent{event::Current{search_.hits.front()}});
+    app.notify(bar.id());
+}
+
+void SearchBar::set_lines(const Entity<SearchBar>& bar, std::vector<search::Line> lines, App& app) {
+    app.update(bar, [&](SearchBar& s, App&) {
+        s.lines_ = std::move(lines);
+        if (s.search_.query.empty()) return;
+        const std::size_t current = s.search_.current;
+        s.search_.hits = search::hits(s.search_.query, s.lines_);
+        s.search_.current =
+            s.search_.hits.empty() ? 0 : std::min(current, s.search_.hits.size() - 1);
+    });
+}
+
+void SearchBar::close(const Entity<SearchBar>& bar, App& app) {
+    bar->search_.query.clear();
+    bar->search_.hits.clear();
+    bar->search_.current = 0;
+    app.emit(bar, SearchEvent{event::Closed{}});
+    app.notify(bar.id());
+}
+
+void SearchBar::step(const Entity<SearchBar>& bar, bool forward, App& app) {
+    auto& s = bar->search_;
+    if (forward ? s.next() : s.previous())
+        app.emit(bar, SearchEvent{event::Current{s.hits[s.current]}});
+    app.notify(bar.id());
+}
+
+std::string SearchBar::counter() const {
+    if (!search_.hits.empty())
+        return fmt::format("{} / {}", search_.current + 1, search_.hits.size());
+    return search_.query.empty() ? std::string() : std::string("no hit");
+}
+
+tovik_ui::Element SearchBar::render(tovik_ui::Window& window, App& app) {
+    const auto t = tovik_gui_next::tokens::Tokens::current(app);
+    const bool none = search_.hits.empty();
+    auto weak = self_;
+    auto on = [weak](auto f) {
+        return [weak, f](const tovik_ui::ClickEvent&, tovik_ui::Window&, App& app) {
+            if (auto bar = weak.upgrade()) f(*bar, app);
+        };
+    };
+    auto button = [&](const char* id, Icon icon, const char* tip, auto f) {
+        IconButton b{.id = id, .icon = icon, .variant = Variant::Quiet};
+        b.disabled = none && std::string_view(id) != "search-close";
+        b.small = true;
+        return std::move(b).tooltip(Tip::text_builder(tip)).on_click(on(f)).into_element();
+    };
+    return tovik_ui::div()
+        .with_id("search-bar")
+        .flex_row()
+        .items(tovik_ui::Align::Center)
+        .gap(6)
+        .padding(tovik_ui::Edges::xy(8, 6))
+        .border(tovik_ui::Edges{0, 0, 1, 0}, t.line[0])
+        .on_key_down([weak](const tovik_ui::KeyEvent& ev, tovik_ui::Window&, App& app) {
+            if (ev.keystroke.key != "escape") return false;
+            if (auto bar = weak.upgrade()) close(*bar, app);
+            return true;
+        })
+        .child(tovik_ui::div()
+                   .grow(1)
+                   .shrink(1)
+                   .basis(tovik_ui::px(0))
+                   .child(tovik_ui::text_input(input_, window, app)))
+        .child(tovik_ui::div()
+                   .with_id("search-counter")
+                   .text_size(12)
+                   .text_colour(t.text[1])
+                   .child(counter()))
+        .child(button("search-prev", Icon::ChevronUp, "Previous hit (⇧⏎)",
+                      [](const Entity<SearchBar>& b, App& a) { step(b, false, a); }))
+        .child(button("search-next", Icon::ChevronDown, "Next hit (⏎)",
+                      [](const Entity<SearchBar>& b, App& a) { step(b, true, a); }))
+        .child(button("search-close", Icon::Close, "Close the search (Esc)",
+                      [](const Entity<SearchBar>& b, App& a) { close(b, a); }));
+}
+
+}  // namespace tovik_page::bar

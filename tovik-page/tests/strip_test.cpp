@@ -1,0 +1,155 @@
+#include "support.hpp"
+
+#include <tovik_page/page.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tovik_page;
+using page_test::FakePaged;
+using strip::PagePosition;
+using strip::ZoomChange;
+
+struct Strips : page_test::Fixture {
+    tovik_ui::Entity<FakePaged> view = app.insert(FakePaged{});
+    Strips() {
+        scene->build = [this](tovik_ui::Window&, tovik_ui::App& a) {
+            auto row = tovik_ui::div().flex_row();
+            for (auto& e : strip::zoom_strip("pdf", view, a)) row.child(std::move(e));
+            for (auto& e : strip::page_strip("pdf", view, a)) row.child(std::move(e));
+            return row;
+        };
+    }
+};
+
+TEST(StripIds, PrefixAndName) {
+    EXPECT_EQ(strip::id("print", "prev-page"), "print-prev-page");
+    EXPECT_EQ(strip::id("pdf", "zoom-in"), "pdf-zoom-in");
+}
+
+TEST_F(Strips, WithoutPagesOnlyTheZoomStripIsThere) {
+    const auto& tree = frame();
+    for (const char* id : {"pdf-zoom-out", "pdf-zoom-fit", "pdf-zoom-in"})
+        EXPECT_NE(tree.find(id), nullptr) << id;
+    EXPECT_EQ(tree.find("pdf-prev-page"), nullptr);
+    EXPECT_EQ(tree.find("pdf-next-page"), nullptr);
+}
+
+TEST_F(Strips, PageStripShowsThePageAndFlipsWithinThePages) {
+    view->position = PagePosition{2, 3};
+    view->scale = 2;
+    EXPECT_NE(frame().all_text().find("Page 3 / 3"), std::string::npos);
+    // At the last page next page is enabled but does nothing.
+    ASSERT_TRUE(clickable("pdf-next-page"));
+    click("pdf-next-page");
+    EXPECT_TRUE(view->redraws.empty());
+    click("pdf-prev-page");
+    EXPECT_EQ(view->redraws, std::vector<std::size_t>{1});
+    EXPECT_NE(frame().all_text().find("Page 2 / 3"), std::string::npos);
+    click("pdf-prev-page");
+    click("pdf-prev-page");  // at the first page: nothing
+    EXPECT_EQ(view->redraws, (std::vector<std::size_t>{1, 0}));
+}
+
+TEST_F(Strips, ButtonsAreDisabledWhereTheZoomCannotMove) {
+    struct Case {
+        float zoom;
+        bool out, fit, in;
+    };
+    const Case cases[] = {
+        {1.0f, true, false, true}, {1.004f, true, false, true}, {1.006f, true, true, true},
+        {4.0f, true, true, false}, {0.5f, false, true, true},   {0.52f, true, true, true},
+    };
+    for (const auto& c : cases) {
+        view->factor = c.zoom;
+        EXPECT_EQ(clickable("pdf-zoom-out"), c.out) << c.zoom;
+        EXPECT_EQ(clickable("pdf-zoom-fit"), c.fit) << c.zoom;
+        EXPECT_EQ(clickable("pdf-zoom-in"), c.in) << c.zoom;
+    }
+    view->factor = 1.334f;
+    EXPECT_NE(frame().all_text().find("133 %"), std::string::npos);
+}
+
+TEST_F(Strips, ClicksChangeTheZoomAndRasteriseOnlyForASharperImage) {
+    view->position = PagePosition{0, 1};
+    view->scale = 2;
+    click("pdf-zoom-in");  // 1 → 1.25: raster 2.5 > 2
+    EXPECT_EQ(view->factor, 1.25f);
+    EXPECT_EQ(view->redraws.size(), 1u);
+    click("pdf-zoom-out");  // back to 1: the sharper image is kept
+    EXPECT_EQ(view->factor, 1.0f);
+    EXPECT_EQ(view->redraws.size(), 1u);
+    view->factor = 3;
+    click("pdf-zoom-fit");
+    EXPECT_EQ(view->factor, 1.0f);
+    EXPECT_EQ(view->redraws.size(), 1u);
+}
+
+TEST(ZoomChange, TableOfChangesAndRedraws) {
+    struct Case {
+        float zoom;
+        float scale;
+        bool pages;
+        ZoomChange change;
+        float after;
+        bool redraw;
+    };
+    const Case cases[] = {
+        {1, 2, true, ZoomChange::In, 1.25f, true},
+        {1.25f, 2.5f, true, ZoomChange::Out, 1, false},
+        {0.5f, 2, true, ZoomChange::Out, 0.5f, false},
+        {3, 4, true, ZoomChange::Fit, 1, false},
+        {4, 4, true, ZoomChange::In, 4, false},
+        {1, 2, false, ZoomChange::In, 1.25f, false},  // no pages: nothing to redraw
+        {1.5f, 3, true, ZoomChange::In, 2, true},
+    };
+    tovik_ui::App app;
+    for (const auto& c : cases) {
+        FakePaged v;
+        v.factor = c.zoom;
+        v.scale = c.scale;
+        if (c.pages) v.position = PagePosition{0, 2};
+        strip::change_zoom(v, c.change, app);
+        EXPECT_EQ(v.factor, c.after);
+        EXPECT_EQ(!v.redraws.empty(), c.redraw) << c.zoom;
+    }
+}
+
+TEST(Flip, TargetsStayWithinThePages) {
+    struct Case {
+        PagePosition at;
+        long delta;
+        std::optional<std::size_t> target;
+    };
+    const Case cases[] = {
+        {{0, 3}, -1, std::nullopt}, {{0, 3}, 1, 1}, {{2, 3}, 1, std::nullopt}, {{2, 3}, -1, 1},
+        {{0, 0}, 1, std::nullopt},  {{5, 3}, 1, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(strip::flip_target(c.at, c.delta), c.target) << c.at.page << " " << c.delta;
+}
+
+TEST(Keys, InitBindsTheFindAndZoomKeysWithoutContext) {
+    tovik_ui::App app;
+    init(app);
+    const std::pair<const char*, std::string_view> cases[] = {
+        {"ctrl-f", FIND},          {"ctrl-+", ZOOM_IN},  {"ctrl-=", ZOOM_IN},
+        {"ctrl-shift-=", ZOOM_IN}, {"ctrl--", ZOOM_OUT}, {"ctrl-0", ZOOM_FIT},
+    };
+    for (auto [keys, action] : cases) {
+        const auto stroke = tovik_ui::Keystroke::parse(keys);
+        ASSERT_TRUE(stroke) << keys;
+        EXPECT_EQ(app.keymap().lookup(*stroke, {"Editor"}), std::string(action)) << keys;
+    }
+}
+
+TEST(RasterBound, LargePagesAreDrawnUnderSixtyFourMegapixels) {
+    EXPECT_EQ(bounded_scale(595, 842, 2), 2.0f);  // A4 at 2: half a megapixel
+    const float s = bounded_scale(100000, 100000, 2);
+    EXPECT_LT(100000.0 * s * 100000.0 * s, MAX_RASTER_PIXELS);
+    EXPECT_GT(100000.0 * s * 100000.0 * s, 0.99 * MAX_RASTER_PIXELS);
+    EXPECT_EQ(bounded_scale(0, 842, 2), 2.0f);
+}
+
+}  // namespace
