@@ -19,22 +19,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Scene final : View {
+struct EditingScene final : View {
     std::function<Element(Window&, App&)> build;
     Element render(Window& w, App& a) override { return build(w, a); }
 };
 
 // One window showing one plain-text editor, focused, with a fake clock.
-struct Fixture {
+struct Editing {
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     App app{clock};
     Entity<CodeEditor> editor;
-    std::shared_ptr<Scene> scene = std::make_shared<Scene>();
+    std::shared_ptr<EditingScene> scene = std::make_shared<EditingScene>();
     Window* window = nullptr;
     int changes = 0;
     Subscription sub;
 
-    explicit Fixture(std::string_view text) {
+    explicit Editing(std::string_view text) {
         editor = app.insert(CodeEditor({}, text));
         scene->build = [this](Window&, App& a) {
             return div().size(percent(100)).flex_col().child(code_editor(editor, a));
@@ -91,7 +91,7 @@ TEST(CodeEditorEditing, CaretStepsOverClustersInSmallAndLargeTexts) {
             std::size_t start = 0;
             const std::string text = large ? large_around(c.text, start) : c.text;
             const std::string what = std::string(c.name) + (large ? " (large)" : "");
-            Fixture f(text);
+            Editing f(text);
             f.put(start);
             std::vector<std::size_t> right{f.head() - start};
             for (std::size_t i = 0; i + 1 < c.stops.size(); ++i) {
@@ -149,7 +149,7 @@ TEST(CodeEditorEditing, KeysMoveAndSelect) {
         {"select all", 5, {"secondary-a"}, {0, text.size()}},
     };
     for (const auto& c : cases) {
-        Fixture f(text);
+        Editing f(text);
         f.put(c.from);
         for (const char* k : c.keys) f.press(k);
         EXPECT_EQ(f.editor->anchor_byte(), c.want.anchor) << c.name;
@@ -159,7 +159,7 @@ TEST(CodeEditorEditing, KeysMoveAndSelect) {
 }
 
 TEST(CodeEditorEditing, UndoAndRedoGroupTypingUntilAPause) {
-    Fixture f("<a></a>");
+    Editing f("<a></a>");
     f.put(3);
     f.type("Rech");
     f.app.advance(2s);  // a pause starts a new step
@@ -225,7 +225,7 @@ TEST(CodeEditorEditing, ProgramEditsKeepTheHistoryTheyMiss) {
          {"<a></a><b>2y</b>", "<a></a><b>2</b>"}},
     };
     for (const auto& c : cases) {
-        Fixture f("<a>1</a><b>2</b>");
+        Editing f("<a>1</a><b>2</b>");
         f.put(4);
         f.type("x");
         f.app.advance(2s);
@@ -247,7 +247,7 @@ TEST(CodeEditorEditing, ProgramEditsKeepTheHistoryTheyMiss) {
 }
 
 TEST(CodeEditorEditing, ReplaceTextIsOneStepThatUndoBringsBack) {
-    Fixture f("<a>Zeile</a>\n<b>42</b>\n");
+    Editing f("<a>Zeile</a>\n<b>42</b>\n");
     f.put(8);  // after "Zeile"
     f.type("n");
     const std::string typed = "<a>Zeilen</a>\n<b>42</b>\n";
@@ -272,7 +272,7 @@ TEST(CodeEditorEditing, ReplaceTextIsOneStepThatUndoBringsBack) {
 }
 
 TEST(CodeEditorEditing, InputMethodTextIsMarkedThenCommittedAsOneEdit) {
-    Fixture f("<a>b</a>");
+    Editing f("<a>b</a>");
     f.put(3);
     f.press("shift-right");  // "b" selected: the composition replaces it
     EXPECT_TRUE(f.window->accepts_text_input());
@@ -300,7 +300,7 @@ TEST(CodeEditorEditing, InputMethodTextIsMarkedThenCommittedAsOneEdit) {
 }
 
 TEST(CodeEditorEditing, MouseSelectsWordsLinesAndDragged) {
-    Fixture f("Rechnung 42 Straße\nzweite Zeile");
+    Editing f("Rechnung 42 Straße\nzweite Zeile");
     f.window->click(f.at_char(3));
     EXPECT_EQ(f.head(), 3u);
     f.window->click(f.at_char(3));
