@@ -40,7 +40,8 @@ struct Editing {
             return div().size(percent(100)).flex_col().child(code_editor(editor, a));
         };
         window = &app.open_window({800, 400}, [this](Window&, App&) { return scene; });
-        sub = app.subscribe<Changed>(editor, [this](const Changed&, App&) { ++changes; });
+        sub = app.subscribe<editor::Changed>(editor,
+                                             [this](const editor::Changed&, App&) { ++changes; });
         window->draw();
         window->focus(editor->focus_handle());
     }
