@@ -61,6 +61,8 @@ struct State {
     Ahead ahead = ahead::Idle{};
     std::optional<Task> looking;
     tovik_ui::ScrollHandle log_scroll;
+    // The composer's fields scroll sideways when the console is narrower than they are.
+    tovik_ui::ScrollHandle compose_scroll;
     std::optional<Task> checking;
     tovik_ui::Subscription subscription;
     Position position;

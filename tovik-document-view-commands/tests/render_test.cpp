@@ -231,4 +231,68 @@ TEST_F(Tree, TheDeliveryAddressIsLaidOutInRows) {
     EXPECT_EQ(country->bounds.size.width, 140);
 }
 
+// In a console narrower than the fields' column, the column keeps its width and
+// scrolls sideways under the wheel.
+TEST_F(Tree, TheFieldsScrollSidewaysInANarrowConsole) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    settle();
+    app.close_window(*window);
+    auto v = view;
+    window = &app.open_window({420, 800}, [v](tovik_ui::Window&, tovik_ui::App&) {
+        return std::shared_ptr<tovik_ui::View>(v.cell(), &v.cell()->value);
+    });
+    view->pick(*s().catalogue.position_of("set_delivery"), *window, app);
+    const auto* fields = frame().find("compose-fields");
+    ASSERT_TRUE(fields);
+    ASSERT_EQ(fields->children.size(), 1u);
+    EXPECT_LT(fields->bounds.size.width, 500);
+    EXPECT_GE(fields->children[0].bounds.size.width, 500);
+    const float left = fields->find("field-address.city")->bounds.left();
+    const tovik_ui::Point inside{fields->bounds.left() + 20, fields->bounds.top() + 10};
+    window->scroll(inside, 60, 0);
+    const auto* moved = frame().find("compose-fields");
+    EXPECT_FLOAT_EQ(moved->find("field-address.city")->bounds.left(), left - 60);
+    // Never past the column's end.
+    window->scroll(inside, 1000, 0);
+    const auto* end = frame().find("compose-fields");
+    EXPECT_FLOAT_EQ(end->children[0].bounds.right(), end->bounds.right());
+}
+
 }  // namespace
+
+// A long log builds only the entries in and near its view; the others keep
+// their place as blank boxes of their height, so the scroll range stays and
+// scrolling builds them.
+TEST_F(Tree, ALongLogBuildsOnlyTheEntriesInView) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    for (int n = 0; n < 60; ++n)
+        run(Meta(
+            tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"R-" + std::to_string(n)}));
+    settle();
+    auto built = [&] {
+        std::vector<int> out;
+        for (int id = 1; id <= 60; ++id)
+            if (frame().find("entry-" + std::to_string(id))) out.push_back(id);
+        return out;
+    };
+    const auto& scroll = s().log_scroll;
+    // The first frame lays every entry out; the newest is in view at the end.
+    window->draw();
+    const float content = scroll.content_height();
+    const auto first = built();
+    EXPECT_LT(first.size(), 30u);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.back(), 60);
+    EXPECT_FALSE(frame().find("origin"));
+    EXPECT_FLOAT_EQ(scroll.content_height(), content);
+    // To the top: the first entries are built, the last ones no longer.
+    tovik_ui::ScrollHandle handle = scroll;  // a copy shares the position
+    handle.set_offset(0);
+    window->draw();
+    const auto top = built();
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(top.front(), 1);
+    EXPECT_LT(top.back(), 30);
+    EXPECT_TRUE(frame().find("origin"));
+    EXPECT_FLOAT_EQ(scroll.content_height(), content);
+}

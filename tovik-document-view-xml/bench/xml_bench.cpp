@@ -64,8 +64,11 @@ void TermLabels10MB(benchmark::State& state) {
 BENCHMARK(TermLabels10MB)->Unit(benchmark::kMillisecond);
 
 // A one-value write elsewhere reaching the view's editor of a 2 MB invoice:
-// the range replacement and the incremental re-parse of the highlighting.
-void CommandEditInto2MB(benchmark::State& state) {
+// the range replacement and the incremental re-parse of the highlighting. With
+// `whole` the whole text's parse is waited for; without, the edited element is
+// coloured by its own parse and the whole parse is left to the slices that
+// follow between frames.
+void CommandEditInto2MB(benchmark::State& state, bool whole) {
     tovik_document_view_xml::grammar::register_language();
     auto clock = std::make_shared<tovik_ui::FakeClock>();
     tovik_ui::App app{clock};
@@ -86,10 +89,11 @@ void CommandEditInto2MB(benchmark::State& state) {
         text[at] = flip ? '7' : '1';
         tovik_document::TextEdit edit{{{at, at + 1, at, at + 1}}};
         tovik_document::Document::rewrite(document, app, text, edit, {}, 999);
-        app.update(view->editor(), [](tovik_ui::editor::CodeEditor& ed, tovik_ui::App&) {
-            while (ed.parse_slice(1'000'000)) {
-            }
-        });
+        if (whole)
+            app.update(view->editor(), [](tovik_ui::editor::CodeEditor& ed, tovik_ui::App&) {
+                while (ed.parse_slice(1'000'000)) {
+                }
+            });
         // The term labels the write started run on their own thread.
         state.PauseTiming();
         app.wait_background();
@@ -97,7 +101,8 @@ void CommandEditInto2MB(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(CommandEditInto2MB)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CommandEditInto2MB, whole_parse, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CommandEditInto2MB, element_parse, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

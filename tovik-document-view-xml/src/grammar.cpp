@@ -15,6 +15,8 @@ void register_language() {
     config.name = LANGUAGE;
     config.grammar = ed::xml_grammar();
     config.highlight_query = std::string(ed::xml_highlight_query());
+    // An element parses alone as a document: typing colours its element at once.
+    config.local_nodes = {"element"};
     // The grammar and the query are built into the program; a failure here is
     // a broken build, not something a user can cause.
     if (auto added = ed::languages().add(std::move(config)); !added)

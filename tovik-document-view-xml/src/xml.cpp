@@ -38,6 +38,13 @@ std::vector<tovik_ui::editor::Replacement> utf16_replacements(
     return out;
 }
 
+// The editor's cursor as the document hears of it: the end of the text an
+// input method is composing, else the selection's moving end.
+std::size_t cursor_of(const CodeEditor& ed) {
+    if (const auto marked = ed.marked()) return marked->end;
+    return ed.cursor_byte();
+}
+
 }  // namespace
 
 void init(App&) { grammar::register_language(); }
@@ -122,13 +129,18 @@ void XmlView::pull(const std::optional<tovik_document::TextEdit>& edit, App& app
             if (auto moved = text::over_typing(edit->edits, base_, typed, text)) {
                 if (ed.replace_all(utf16_replacements(ed.buffer(), *moved, text))) {
                     base_ = text;
-                    cursor_ = ed.cursor_byte();
+                    cursor_ = cursor_of(ed);
                     return;
                 }
             }
-            // It overlaps the typing: the document's text wins.
+            // It overlaps the typing: the document's text wins, as a step the
+            // user can undo to bring the typing back.
             app.cancel(*write_task_);
             write_task_.reset();
+            ed.replace_text(text);
+            base_ = text;
+            cursor_ = cursor_of(ed);
+            return;
         }
         if (edit) {
             if (auto sorted = text::replaceable(edit->edits, text, ed.buffer().size()))
@@ -137,7 +149,7 @@ void XmlView::pull(const std::optional<tovik_document::TextEdit>& edit, App& app
         }
         if (!done) ed.set_text(text);
         base_ = text;
-        cursor_ = ed.cursor_byte();
+        cursor_ = cursor_of(ed);
     });
 }
 
@@ -166,15 +178,17 @@ void XmlView::schedule_write_back(App& app) {
 
 void XmlView::write_back(App& app) {
     write_task_.reset();
+    // Text still being composed is not the user's yet: wait for it.
+    if (editor_->marked()) return schedule_write_back(app);
     std::string text = editor_->text();
-    cursor_ = editor_->cursor_byte();
+    cursor_ = cursor_of(editor_.get());
     base_ = text;
     tovik_document::Document::set_xml(document_, app, std::move(text), self_id_);
     tovik_document::Document::locate(document_, app, cursor_);
 }
 
 void XmlView::report_cursor(App& app) {
-    const std::size_t now = editor_->cursor_byte();
+    const std::size_t now = cursor_of(editor_.get());
     if (now == cursor_) return;
     cursor_ = now;
     tovik_document::Document::locate(document_, app, now);

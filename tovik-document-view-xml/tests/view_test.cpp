@@ -218,6 +218,41 @@ TEST(XmlView, AWriteElsewhereDuringTypingKeepsTheTypingWhenApart) {
     }
 }
 
+// When a write elsewhere overwrites typing not yet written back, Ctrl-Z brings
+// the typing back, and it is written back as the user's text.
+TEST(XmlView, TypingOverwrittenElsewhereComesBackWithUndo) {
+    const std::string text = "<a>\n  <b>1</b>\n  <c>two</c>\n</a>\n";
+    const std::string typed = "<a>\n  <b>1zz</b>\n  <c>two</c>\n</a>\n";
+    const std::string theirs = "<a>\n  <b>9</b>\n  <c>two</c>\n</a>\n";
+    const std::size_t b_value = text.find('1');
+    Fixture f(text);
+    f.focus_editor();
+    f.editor().select(b_value + 1, b_value + 1);
+    f.key("z", "z");
+    f.key("z", "z");
+    f.app.advance(50ms);
+    Document::rewrite(f.document, f.app, theirs,
+                      tovik_document::TextEdit{{{b_value, b_value + 1, b_value, b_value + 1}}}, {},
+                      999);
+    f.settle();
+    EXPECT_EQ(f.editor().text(), theirs);
+    f.app.advance(300ms);
+    f.settle();
+    EXPECT_EQ(f.document->text(), theirs);  // the typing's write-back was dropped
+    f.events.clear();
+    f.key("secondary-z");
+    EXPECT_EQ(f.editor().text(), typed);
+    f.app.advance(300ms);
+    f.settle();
+    EXPECT_EQ(f.document->text(), typed);
+    const auto written = f.of<tovik_document::event::Written>();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].writer, f.view.id());
+    // Undo again takes the typing itself away.
+    f.key("secondary-z");
+    EXPECT_EQ(f.editor().text(), text);
+}
+
 TEST(XmlView, ReportsEachCursorMoveOnce) {
     const std::string text = "<a>\n  <b>1</b>\n</a>\n";
     Fixture f(text);

@@ -1,6 +1,8 @@
 // The code editor beside Qt's own text widget, in one run: a keystroke in a
-// 2 MB XML text (edit, re-parse, layout of the lines in view, a painted
-// 1440×900 frame), and opening a 10 MB text to its first painted frame.
+// 2 MB XML text (edit, re-parse of the element typed into, layout of the lines
+// in view, a painted 1440×900 frame), the incremental parse of the whole text
+// that follows it between frames, and opening a 10 MB text to its first
+// painted frame.
 // QtWidgets appear here only as the anchor of the comparison.
 
 #include <tovik_ui/editor/code_editor.hpp>
@@ -66,6 +68,7 @@ struct Env {
         xml.name = "xml";
         xml.grammar = editor::xml_grammar();
         xml.highlight_query = std::string(editor::xml_highlight_query());
+        xml.local_nodes = {"element"};
         (void)editor::languages().add(std::move(xml));
     }
     App& app() { return qt->app(); }
@@ -117,15 +120,35 @@ void BM_CodeEditorKeystroke2MB(benchmark::State& state) {
     QImage image = frame_image();
     paint(window, image);
     for (auto _ : state) {
-        app.update(view->editor,
-                   [](editor::CodeEditor& ed, App& app) { ed.key(key_x(), app.platform()); });
+        app.update(view->editor, [](editor::CodeEditor& ed, App& app) { ed.key(key_x(), app); });
         paint(window, image);
         benchmark::DoNotOptimize(image.constBits());
     }
-    if (view->editor->parsing()) state.SkipWithError("a keystroke left the parse unfinished");
+    // The element typed into is coloured by its own parse before the frame;
+    // the whole text's parse follows in slices between frames.
+    state.counters["whole_parse_after_frame"] = view->editor->parsing() ? 1 : 0;
     app.close_window(window);
 }
 BENCHMARK(BM_CodeEditorKeystroke2MB)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// What follows a keystroke between frames: the incremental parse of the whole
+// 2 MB text after one typed character.
+void BM_CodeEditorWholeParseAfterKeystroke2MB(benchmark::State& state) {
+    env();
+    editor::CodeEditor ed("xml", text_2mb());
+    while (ed.parse_slice(1'000'000)) {
+    }
+    const std::size_t middle = ed.buffer().line_start(ed.buffer().line_count() / 2) + 8;
+    ed.select(middle, middle);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ed.insert("x");
+        state.ResumeTiming();
+        while (ed.parse_slice(1'000'000)) {
+        }
+    }
+}
+BENCHMARK(BM_CodeEditorWholeParseAfterKeystroke2MB)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_QPlainTextEditKeystroke2MB(benchmark::State& state) {
     env();

@@ -120,6 +120,9 @@ struct Engine {
         // Children that grow from a zero basis share the box equally by their
         // factors, so the box is as wide as makes the largest of them fit
         // (its content over its grow factor, times the factors' sum).
+        if (row && e.style.wrap && inner_avail < INF)
+            return fit(e, measure_wrapped(e, ts_style, inner_avail, inner_pw, inner_ph), w, h,
+                       has_w, has_h, frame_w, frame_h, parent_w, parent_h);
         float main = 0, cross = 0, fraction = 0, grow_sum = 0;
         std::size_t n = 0;
         for (auto& c : e.children) {
@@ -153,6 +156,74 @@ struct Engine {
         }
         return {clamp_len(w, e.style.min_width, e.style.max_width, parent_w),
                 clamp_len(h, e.style.min_height, e.style.max_height, parent_h)};
+    }
+
+    // A box's size from its content's, within its own bounds.
+    static Size fit(const Element& e, Size content, float w, float h, bool has_w, bool has_h,
+                    float frame_w, float frame_h, float parent_w, float parent_h) {
+        if (!has_w) w = content.width + frame_w;
+        if (!has_h) h = content.height + frame_h;
+        return {clamp_len(w, e.style.min_width, e.style.max_width, parent_w),
+                clamp_len(h, e.style.min_height, e.style.max_height, parent_h)};
+    }
+
+    // The width an item of a wrapping row asks for before lines are made: its
+    // basis (else width, else content) within its minimum and maximum, and its
+    // margins.
+    float hypothetical_width(Element& c, const TextStyle& parent, float inner_w, float inner_h) {
+        float b;
+        if (!c.style.basis.resolve(inner_w, b) && !c.style.width.resolve(inner_w, b))
+            b = measure(c, parent, inner_w - c.style.margin.left - c.style.margin.right, inner_w,
+                        inner_h)
+                    .width;
+        return clamp_len(b, c.style.min_width, c.style.max_width, inner_w) + c.style.margin.left +
+               c.style.margin.right;
+    }
+
+    // Splits the in-flow children of a wrapping row into lines of at most
+    // `width`: indexes of the first child of each line.
+    std::vector<std::size_t> line_breaks(const std::vector<float>& widths, float gap, float width) {
+        std::vector<std::size_t> starts;
+        float used = 0;
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            if (starts.empty() || used + gap + widths[i] > width + 0.01f) {
+                starts.push_back(i);
+                used = widths[i];
+            } else {
+                used += gap + widths[i];
+            }
+        }
+        return starts;
+    }
+
+    Size measure_wrapped(Element& e, const TextStyle& ts_style, float inner_w, float inner_pw,
+                         float inner_ph) {
+        std::vector<Element*> items;
+        std::vector<float> widths;
+        for (auto& c : e.children)
+            if (in_flow(c)) {
+                items.push_back(&c);
+                widths.push_back(hypothetical_width(c, ts_style, inner_w, inner_ph));
+            }
+        const auto starts = line_breaks(widths, e.style.gap, inner_w);
+        float main = 0, cross = 0;
+        for (std::size_t l = 0; l < starts.size(); ++l) {
+            const std::size_t end = l + 1 < starts.size() ? starts[l + 1] : items.size();
+            float line_w = 0, line_h = 0;
+            for (std::size_t i = starts[l]; i < end; ++i) {
+                Element& c = *items[i];
+                line_w += widths[i] + (i > starts[l] ? e.style.gap : 0);
+                const float w = widths[i] - c.style.margin.left - c.style.margin.right;
+                const Size cs = measure(c, ts_style, w, w, inner_ph);
+                line_h = std::max(
+                    line_h, clamp_len(cs.height, c.style.min_height, c.style.max_height, inner_ph) +
+                                c.style.margin.top + c.style.margin.bottom);
+            }
+            main = std::max(main, line_w);
+            cross += line_h + (l > 0 ? e.style.gap : 0);
+        }
+        (void)inner_pw;
+        return {std::min(main, inner_w), cross};
     }
 
     // The narrowest an element can be without cutting a word: a wrapping text
@@ -197,7 +268,7 @@ struct Engine {
             ++n;
         }
         if (row && n > 1) sum += e.style.gap * static_cast<float>(n - 1);
-        return (row ? sum : widest) + frame;
+        return (row && !e.style.wrap ? sum : widest) + frame;
     }
 
     // What a child adds to its parent's narrowest width.
@@ -287,7 +358,103 @@ struct Engine {
         }
     }
 
+    // A wrapping row: lines of items by their hypothetical widths, each line
+    // sharing its own free space, lines `gap` apart, each as tall as its
+    // tallest item (stretched items take the line's height).
+    void arrange_wrapped(Element& e, const Rect& inner, const TextStyle& ts_style) {
+        std::vector<Item> items;
+        std::vector<float> widths;
+        for (auto& c : e.children)
+            if (in_flow(c)) {
+                Item it{&c};
+                const float w =
+                    hypothetical_width(c, ts_style, inner.size.width, inner.size.height);
+                it.margin_main = c.style.margin.left + c.style.margin.right;
+                float b;
+                if (!c.style.basis.resolve(inner.size.width, b) &&
+                    !c.style.width.resolve(inner.size.width, b))
+                    b = w - it.margin_main;
+                it.base = std::max(0.f, b);
+                c.style.min_width.resolve(inner.size.width, it.min);
+                c.style.max_width.resolve(inner.size.width, it.max);
+                it.target = std::max(it.min, std::min(it.base, it.max));
+                items.push_back(it);
+                widths.push_back(w);
+            }
+        if (items.empty()) return;
+        const float gap = e.style.gap;
+        const auto starts = line_breaks(widths, gap, inner.size.width);
+        float top = inner.top();
+        for (std::size_t l = 0; l < starts.size(); ++l) {
+            const std::size_t end = l + 1 < starts.size() ? starts[l + 1] : items.size();
+            std::vector<Item> line(items.begin() + static_cast<std::ptrdiff_t>(starts[l]),
+                                   items.begin() + static_cast<std::ptrdiff_t>(end));
+            const float gaps = gap * static_cast<float>(line.size() - 1);
+            float used = gaps;
+            for (const auto& it : line) used += it.target + it.margin_main;
+            resolve_flexible(line, inner.size.width - gaps, inner.size.width - used > 0);
+            float line_h = 0;
+            for (auto& it : line) {
+                Element& c = *it.e;
+                float h;
+                if (!c.style.height.resolve(inner.size.height, h))
+                    h = measure(c, ts_style, it.target, it.target, inner.size.height).height;
+                it.cross = std::max(
+                    0.f, clamp_len(h, c.style.min_height, c.style.max_height, inner.size.height));
+                line_h = std::max(line_h, it.cross + c.style.margin.top + c.style.margin.bottom);
+            }
+            float x = inner.left();
+            for (auto& it : line) {
+                Element& c = *it.e;
+                const Edges& m = c.style.margin;
+                float h = it.cross;
+                float y = top + m.top;
+                float fixed_h;
+                if (e.style.align_items == Align::Stretch &&
+                    !c.style.height.resolve(inner.size.height, fixed_h))
+                    h = line_h - m.top - m.bottom;
+                else if (e.style.align_items == Align::Center)
+                    y += (line_h - m.top - m.bottom - h) / 2;
+                else if (e.style.align_items == Align::End)
+                    y += line_h - m.top - m.bottom - h;
+                arrange(c, {{x + m.left, y}, {it.target, h}}, ts_style);
+                x += it.target + it.margin_main + gap;
+            }
+            top += line_h + gap;
+        }
+    }
+
+    // Moves a sideways scrolling box's children by its offset, kept within
+    // the content's overflow of the box.
+    static void scroll_across(Element& e, const Rect& inner) {
+        if (e.style.overflow_x != Overflow::Scroll || !e.scroll) return;
+        auto& st = *e.scroll;
+        st.across = true;
+        st.width = inner.size.width;
+        float right = inner.left();
+        for (const auto& c : e.children)
+            if (in_flow(c)) right = std::max(right, c.bounds.right());
+        st.content_width = right - inner.left();
+        st.x_offset = std::clamp(st.x_offset, 0.f, std::max(0.f, st.content_width - st.width));
+        if (st.x_offset > 0)
+            for (auto& c : e.children)
+                if (in_flow(c)) shift(c, -st.x_offset);
+    }
+    static void shift(Element& e, float dx) {
+        e.bounds.origin.x += dx;
+        for (auto& c : e.children) shift(c, dx);
+    }
+
     void arrange_flow(Element& e, const Rect& inner, const TextStyle& ts_style) {
+        if (e.style.direction == Direction::Row && e.style.wrap && inner.size.width < INF) {
+            arrange_wrapped(e, inner, ts_style);
+            return scroll_across(e, inner);
+        }
+        arrange_lines(e, inner, ts_style);
+        scroll_across(e, inner);
+    }
+
+    void arrange_lines(Element& e, const Rect& inner, const TextStyle& ts_style) {
         const bool row = e.style.direction == Direction::Row;
         const float inner_main = row ? inner.size.width : inner.size.height;
         const float inner_cross = row ? inner.size.height : inner.size.width;

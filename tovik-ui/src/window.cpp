@@ -293,8 +293,12 @@ void Window::scroll(const ScrollEvent& event) {
             continue;
         }
         auto& st = *state;
-        st.offset =
-            std::clamp(st.offset + ev.pixels_y(), 0.f, std::max(0.f, st.content - st.viewport));
+        if (st.across)
+            st.x_offset = std::clamp(st.x_offset + ev.pixels_x(), 0.f,
+                                     std::max(0.f, st.content_width - st.width));
+        else
+            st.offset =
+                std::clamp(st.offset + ev.pixels_y(), 0.f, std::max(0.f, st.content - st.viewport));
         request_frame();
         return;
     }

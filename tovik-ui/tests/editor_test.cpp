@@ -23,6 +23,7 @@ void register_xml() {
         config.name = "xml";
         config.grammar = xml_grammar();
         config.highlight_query = std::string(xml_highlight_query());
+        config.local_nodes = {"element"};
         return languages().add(std::move(config)).has_value();
     }();
     ASSERT_TRUE(done);
@@ -628,4 +629,50 @@ TEST(CodeEditorView, ParsingGoesOnAfterASliceFromOutside) {
     Fixture f(text, {600, 300}, false);
     f.app.update(f.editor, [](CodeEditor& ed, App&) { EXPECT_TRUE(ed.parse_slice(1)); });
     f.finish_parsing();
+}
+
+// An edit in a large text: the element around it is parsed alone and coloured
+// as a whole parse colours it, before the whole parse has caught up (its
+// incremental parse of a megabyte takes longer than the editor gives it before
+// the frame).
+TEST(CodeEditorHighlight, EditedElementIsColouredBeforeTheWholeParse) {
+    const std::string line = "  <cbc:Note a=\"1\">Zeile &amp; mehr</cbc:Note>\n";
+    std::string text = "<r>\n";
+    while (text.size() < 1'000'000) text += line;
+    text += "</r>\n";
+    register_xml();
+    CodeEditor ed("xml", text);
+    parsed(ed);
+    struct Case {
+        const char* name;
+        std::size_t at;  // in the line
+        std::string typed;
+    } cases[] = {
+        {"a character of a value", 20, "x"},
+        {"an entity reference", 20, "&lt;"},
+        {"a new attribute", 17, " b=\"2\""},
+        {"a new element", 18, "<b>1</b>"},
+    };
+    std::size_t typed = 0;  // by the cases before, on earlier lines
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::size_t from = 4 + line.size() * (1000 + 3000 * i) + typed;
+        typed += c.typed.size();
+        ed.select(from + c.at, from + c.at);
+        ed.insert(c.typed);
+        std::string edited = line;
+        edited.insert(c.at, c.typed);
+        // The same line in a small text, parsed whole.
+        CodeEditor small("xml", "<r>\n" + edited + "</r>\n");
+        auto want = parsed(small).highlights(4, 4 + edited.size());
+        for (auto& h : want) h.start += from - 4, h.end += from - 4;
+        EXPECT_TRUE(ed.parsing()) << c.name << ": the whole text was parsed before the frame";
+        EXPECT_EQ(ed.highlights(from, from + edited.size()), want) << c.name;
+    }
+    parsed(ed);
+    CodeEditor small("xml", "<r>\n" + line + "</r>\n");
+    auto want = parsed(small).highlights(4, 4 + line.size());
+    const std::size_t untouched = 4 + line.size() * 2000 + cases[0].typed.size();
+    for (auto& h : want) h.start += untouched - 4, h.end += untouched - 4;
+    EXPECT_EQ(ed.highlights(untouched, untouched + line.size()), want);
 }

@@ -348,3 +348,83 @@ TEST(FlexLayout, ScrollListRevealsTheRequestedChild) {
     lay(root);
     EXPECT_FLOAT_EQ(handle.offset(), 0);
 }
+
+// A wrapping row breaks where its items' widths (basis, else width, within
+// their minimum) no longer fit; each line shares its own free space.
+TEST(FlexLayout, WrappingRowsBreakIntoLines) {
+    auto sharing = [] { return div().flexible().min_w(px(120)).h(px(20)); };
+    auto fixed_box = [](float w) { return div().w(px(w)).fixed().h(px(20)); };
+    struct Case {
+        const char* name;
+        float width;
+        std::vector<Element> items;
+        std::vector<Rect> want;
+    };
+    std::vector<Case> cases;
+    {
+        std::vector<Element> items;
+        items.push_back(fixed_box(96));
+        items.push_back(sharing());
+        cases.push_back({"one line: the sharing item takes the rest",
+                         400,
+                         std::move(items),
+                         {{{0, 0}, {96, 20}}, {{104, 0}, {296, 20}}}});
+    }
+    {
+        std::vector<Element> items;
+        items.push_back(fixed_box(96));
+        items.push_back(sharing());
+        cases.push_back({"too narrow for both: two lines, each full",
+                         200,
+                         std::move(items),
+                         {{{0, 0}, {96, 20}}, {{0, 28}, {200, 20}}}});
+    }
+    {
+        std::vector<Element> items;
+        items.push_back(fixed_box(120));
+        items.push_back(fixed_box(120));
+        items.push_back(fixed_box(96));
+        cases.push_back({"fixed items flow on",
+                         260,
+                         std::move(items),
+                         {{{0, 0}, {120, 20}}, {{128, 0}, {120, 20}}, {{0, 28}, {96, 20}}}});
+    }
+    for (auto& c : cases) {
+        Element row = div().flex_row().flex_wrap().gap(8);
+        for (auto& i : c.items) row.child(std::move(i));
+        Element root = div().flex_col().w(px(c.width)).child(std::move(row));
+        lay(root, {c.width, 300});
+        const Element& r = root.children[0];
+        ASSERT_EQ(r.children.size(), c.want.size()) << c.name;
+        for (std::size_t i = 0; i < c.want.size(); ++i) {
+            EXPECT_FLOAT_EQ(r.children[i].bounds.left(), c.want[i].left()) << c.name << " " << i;
+            EXPECT_FLOAT_EQ(r.children[i].bounds.top(), c.want[i].top()) << c.name << " " << i;
+            EXPECT_FLOAT_EQ(r.children[i].bounds.size.width, c.want[i].size.width)
+                << c.name << " " << i;
+        }
+        // The row is as tall as its lines.
+        const Rect last = c.want.back();
+        EXPECT_FLOAT_EQ(r.bounds.size.height, last.bottom()) << c.name;
+    }
+}
+
+// A box that scrolls sideways keeps a child at its minimum width and moves it
+// by the offset, which stays within the overflow.
+TEST(FlexLayout, SidewaysScrollKeepsTheMinimumWidth) {
+    ScrollHandle across;
+    auto build = [&] {
+        return div().flex_col().w(px(300)).child(
+            div().track_scroll_x(across).child(div().flex_col().min_w(px(500)).h(px(40))));
+    };
+    Element root = build();
+    lay(root, {300, 200});
+    const Element& box = root.children[0];
+    EXPECT_FLOAT_EQ(box.bounds.size.width, 300);
+    EXPECT_FLOAT_EQ(box.children[0].bounds.size.width, 500);
+    EXPECT_FLOAT_EQ(box.children[0].bounds.left(), 0);
+    across.set_x_offset(1000);
+    root = build();
+    lay(root, {300, 200});
+    EXPECT_FLOAT_EQ(across.x_offset(), 200);
+    EXPECT_FLOAT_EQ(root.children[0].children[0].bounds.left(), -200);
+}

@@ -129,7 +129,7 @@ Element render_choice(const State& s, const Tokens& t, const Field& f) {
         const bool position = f.kind == Field::Kind::Index;
         return faint(t, position && s.draft.needs_line() ? "pick a line first" : "nothing there");
     }
-    Element row = div().flex_row().gap(4);
+    Element row = div().flex_row().flex_wrap().gap(4);
     auto weak = s.self;
     for (std::size_t i = 0; i < list->second.size(); ++i) {
         const auto& instance = list->second[i];
@@ -231,7 +231,7 @@ std::vector<Element> render_level(const State& s, const Tokens& t, const std::ve
             continue;
         }
         for (const auto& m : *row) placed.insert(m.name);
-        Element line = div().flex_row().gap(8).with_id(fmt::format("row-{}", f.key));
+        Element line = div().flex_row().flex_wrap().gap(8).with_id(fmt::format("row-{}", f.key));
         for (const auto& m : *row)
             for (const Field& g : fields)
                 if (g.name() == m.name)

@@ -99,9 +99,27 @@ Element CommandsView::render(Window& window, App& app) {
                           .min_h(px(0))
                           .padding(Edges::all(16))
                           .track_scroll(s.log_scroll);
-        log.child(render::render_origin(s, t));
+        // Entries well outside the log's view as of its last layout stand in
+        // as blank boxes of their last height: only what can be seen is built
+        // and laid out, and the scroll range stays as it was.
+        const tovik_ui::Rect view = s.log_scroll.viewport_bounds();
+        auto off_screen = [&](std::size_t child) -> std::optional<float> {
+            const auto b = s.log_scroll.child_bounds(child);
+            if (!b || view.size.height <= 0) return std::nullopt;
+            const float margin = view.size.height;
+            if (b->bottom() >= view.top() - margin && b->top() <= view.bottom() + margin)
+                return std::nullopt;
+            return b->size.height;
+        };
+        auto entry = [&](std::size_t child, auto&& build) {
+            if (auto height = off_screen(child))
+                log.child(div().h(px(*height)).fixed());
+            else
+                log.child(build());
+        };
+        entry(0, [&] { return render::render_origin(s, t); });
         for (std::size_t i = 0; i < s.history.stages().size(); ++i)
-            log.child(render::render_stage(s, t, i));
+            entry(i + 1, [&] { return render::render_stage(s, t, i); });
         root.child(std::move(log));
     }
 
@@ -153,7 +171,11 @@ Element CommandsView::render(Window& window, App& app) {
             Element fields = div().flex_col().gap(8).min_w(px(500));
             for (auto& e : render::render_level(s, t, s.draft.fields, window, app))
                 fields.child(std::move(e));
-            arguments.child(div().with_id("compose-fields").child(std::move(fields)));
+            arguments.child(div()
+                                .with_id("compose-fields")
+                                .flex_col()
+                                .track_scroll_x(s.compose_scroll)
+                                .child(std::move(fields)));
         }
         if (!s.suggestions.empty()) {
             Element next = div()

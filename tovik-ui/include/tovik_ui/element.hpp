@@ -59,6 +59,9 @@ struct Style {
     Position position = Position::Relative;
     Length inset_top, inset_right, inset_bottom, inset_left;  // automatic: unset
     Overflow overflow_x = Overflow::Visible, overflow_y = Overflow::Visible;
+    // A row that breaks into further lines where its items do not fit: each
+    // line shares its own free space; lines stand `gap` apart.
+    bool wrap = false;
     std::optional<Hsla> background;
     Edges border;
     Hsla border_colour;
@@ -134,6 +137,11 @@ struct ScrollState {
     float content = 0;
     std::vector<Rect> children;  // child bounds relative to the content's top
     std::optional<std::size_t> reveal;
+    // Sideways scrolling (`track_scroll_x`): how far the content is moved
+    // left, and its width as of the last layout.
+    bool across = false;
+    float x_offset = 0;
+    float content_width = 0;
 };
 class ScrollHandle {
   public:
@@ -142,6 +150,8 @@ class ScrollHandle {
     float offset() const { return state_->offset; }
     // Taken within 0 and the content's overflow at the next layout.
     void set_offset(float y) { state_->offset = y; }
+    float x_offset() const { return state_->x_offset; }
+    void set_x_offset(float x) { state_->x_offset = x; }
     // The visible area and the children (relative to the content's top, so
     // unmoved by scrolling) as of the last layout.
     Rect viewport_bounds() const {
@@ -356,6 +366,11 @@ class Element {
     TOVIK_UI_SETTER(block_mouse, (), blocks_mouse = true)
     TOVIK_UI_SETTER(track_scroll, (const ScrollHandle& h), scroll = h.state();
                     style.overflow_y = Overflow::Scroll)
+    // Scrolls sideways: children wider than the box (by their minimum width)
+    // keep their width, clipped, and the wheel's sideways distance moves them.
+    TOVIK_UI_SETTER(track_scroll_x, (const ScrollHandle& h), scroll = h.state();
+                    style.overflow_x = Overflow::Scroll)
+    TOVIK_UI_SETTER(flex_wrap, (), style.wrap = true)
     TOVIK_UI_SETTER(track_focus, (const FocusHandle& h), focus = h)
     TOVIK_UI_SETTER(on_input_method,
                     (std::function<void(const InputMethodEvent&, Window&, App&)> f),

@@ -112,6 +112,12 @@ struct Viewport {
     Rect bounds;
     float line_height = 16;
     float gutter_width = 0;
+    Rect caret;  // where an input method places its window
+};
+
+// The drag payload that extends an editor's selection.
+struct EditorDrag {
+    EntityId editor;
 };
 
 // A line shaped whole (for positions) and in pieces of one colour (for painting).
@@ -149,25 +155,14 @@ std::size_t byte_at_x(const ShapedLine& line, float x) {
     return line.text.size();
 }
 
-std::size_t next_char(const TextBuffer& b, std::size_t byte) {
-    if (byte >= b.size()) return b.size();
-    const std::string_view chunk = b.chunk_from(byte);
-    std::size_t n = 1;
-    while (n < chunk.size() && is_continuation(static_cast<unsigned char>(chunk[n]))) ++n;
-    return byte + n;
-}
-
-std::size_t prev_char(const TextBuffer& b, std::size_t byte) {
-    return byte == 0 ? 0 : b.char_start(byte - 1);
-}
-
 }  // namespace
 
 struct CodeEditor::Impl {
     std::string language_name;
     TextBuffer buffer;
     std::unique_ptr<Highlighter> highlighter;
-    std::size_t anchor = 0, head = 0;
+    // Caret, selection, composition and history: the toolkit's editing core.
+    EditCore core;
     std::vector<Mark> marks;
     bool disabled = false;
     Gutter gutter = Gutter::LineNumbers;
@@ -186,6 +181,26 @@ struct CodeEditor::Impl {
     mutable std::string palette_source;
     mutable Palette palette;
 
+    // The buffer as the editing core's text: every edit also moves the syntax
+    // tree and the marks.
+    struct Text final : EditText {
+        Impl& ed;
+        explicit Text(Impl& ed) : ed(ed) {}
+        std::size_t size() const override { return ed.buffer.size(); }
+        std::string slice(std::size_t start, std::size_t end) const override {
+            return ed.buffer.slice(start, end);
+        }
+        std::size_t line_start(std::size_t byte) const override {
+            return ed.buffer.line_start(ed.buffer.line_of(byte));
+        }
+        std::size_t line_end(std::size_t byte) const override {
+            return ed.buffer.line_end(ed.buffer.line_of(byte));
+        }
+        void replace(TextRange r, std::string_view text) override {
+            ed.apply(r.start, r.end, text);
+        }
+    };
+
     const Palette& palette_of(const Theme& theme) const {
         const std::string source = theme.highlight + (theme.light ? "l" : "d");
         if (source != palette_source) {
@@ -196,10 +211,13 @@ struct CodeEditor::Impl {
     }
 
     std::size_t clamp(std::size_t byte) const { return buffer.char_start(byte); }
+    std::size_t head() const { return core.selection().head; }
+    std::size_t sel_start() const { return core.selection().start(); }
+    std::size_t sel_end() const { return core.selection().end(); }
 
-    void replace_bytes(std::size_t start, std::size_t end, std::string_view text) {
-        start = std::min(start, buffer.size());
-        end = std::clamp(end, start, buffer.size());
+    // Changes the bytes [start, end) with the syntax tree and the marks; the
+    // caret is the core's to move.
+    void apply(std::size_t start, std::size_t end, std::string_view text) {
         TreeEdit e;
         if (highlighter) {
             e.start = start;
@@ -213,34 +231,42 @@ struct CodeEditor::Impl {
             e.new_end = new_end;
             e.new_end_point = point_of(buffer, new_end);
             highlighter->edit(buffer, e);
-            highlighter->step(buffer, EDIT_PARSE_US);
+            // The element around the edit is coloured at once when it parses
+            // alone; the whole text then follows in slices after the frame.
+            if (!highlighter->parse_local(buffer, start, new_end))
+                highlighter->step(buffer, EDIT_PARSE_US);
         }
-        auto shift = [&](std::size_t pos) {
-            if (pos >= end) return pos - end + new_end;
-            if (pos > start) return new_end;
-            return pos;
-        };
-        anchor = shift(anchor);
-        head = shift(head);
         for (Mark& m : marks) {
-            m.start = shift(m.start);
-            m.end = shift(m.end);
+            m.start = shift(m.start, start, end, new_end);
+            m.end = shift(m.end, start, end, new_end);
         }
+    }
+    static std::size_t shift(std::size_t pos, std::size_t start, std::size_t end,
+                             std::size_t new_end) {
+        if (pos >= end) return pos - end + new_end;
+        if (pos > start) return new_end;
+        return pos;
+    }
+
+    // An edit from the program, outside the history: the history follows it.
+    void replace_bytes(std::size_t start, std::size_t end, std::string_view text) {
+        start = std::min(start, buffer.size());
+        end = std::clamp(end, start, buffer.size());
+        if (start == end && text.empty()) return;
+        apply(start, end, text);
+        core.adopt({start, end}, text.size());
     }
 
     void set_text(std::string_view text) {
+        const std::size_t caret = head();
         buffer.assign(text);
         if (highlighter) {
             highlighter->parse(buffer);
             highlighter->step(buffer, OPEN_PARSE_US);
         }
-        anchor = clamp(anchor);
-        head = clamp(head);
+        core.reset(clamp(caret));
         std::erase_if(marks, [&](const Mark& m) { return m.end > buffer.size(); });
     }
-
-    std::size_t sel_start() const { return std::min(anchor, head); }
-    std::size_t sel_end() const { return std::max(anchor, head); }
 
     Position position_of(std::size_t byte) const {
         byte = clamp(byte);
@@ -255,12 +281,7 @@ struct CodeEditor::Impl {
         return std::min(byte, buffer.line_end(line));
     }
 
-    void move_to(std::size_t byte, bool extend) {
-        head = clamp(byte);
-        if (!extend) anchor = head;
-    }
-
-    KeyResult key(const KeyEvent& ev, Platform& platform);
+    KeyResult key(const KeyEvent& ev, Platform& platform, TextSystem& ts, Instant now);
 };
 
 namespace {
@@ -305,14 +326,18 @@ bool CodeEditor::replace_all(std::vector<Replacement> replacements) {
     return true;
 }
 
-Position CodeEditor::cursor() const { return impl_->position_of(impl_->head); }
-void CodeEditor::set_cursor(Position p) { impl_->move_to(impl_->byte_of(p), false); }
-std::size_t CodeEditor::cursor_byte() const { return impl_->head; }
-std::size_t CodeEditor::anchor_byte() const { return impl_->anchor; }
-void CodeEditor::select(std::size_t anchor, std::size_t cursor) {
-    impl_->anchor = impl_->clamp(anchor);
-    impl_->head = impl_->clamp(cursor);
+Position CodeEditor::cursor() const { return impl_->position_of(impl_->head()); }
+void CodeEditor::set_cursor(Position p) {
+    const std::size_t at = impl_->byte_of(p);
+    impl_->core.set_selection({at, at});
 }
+std::size_t CodeEditor::cursor_byte() const { return impl_->head(); }
+std::size_t CodeEditor::anchor_byte() const { return impl_->core.selection().anchor; }
+void CodeEditor::select(std::size_t anchor, std::size_t cursor) {
+    impl_->core.set_selection({impl_->clamp(anchor), impl_->clamp(cursor)});
+}
+std::optional<TextRange> CodeEditor::marked() const { return impl_->core.marked(); }
+std::uint64_t CodeEditor::revision() const { return impl_->core.revision(); }
 Position CodeEditor::position_of(std::size_t byte) const { return impl_->position_of(byte); }
 std::size_t CodeEditor::byte_of(Position p) const { return impl_->byte_of(p); }
 
@@ -322,8 +347,8 @@ void CodeEditor::set_disabled(bool disabled) { impl_->disabled = disabled; }
 bool CodeEditor::disabled() const { return impl_->disabled; }
 
 void CodeEditor::reveal_cursor() {
-    impl_->view->reveal_line = impl_->buffer.line_of(impl_->head);
-    impl_->view->reveal_byte = impl_->head;
+    impl_->view->reveal_line = impl_->buffer.line_of(impl_->head());
+    impl_->view->reveal_byte = impl_->head();
 }
 void CodeEditor::scroll_to(std::size_t start_byte, std::size_t) {
     impl_->view->reveal_line = impl_->buffer.line_of(start_byte);
@@ -365,77 +390,129 @@ std::vector<Highlight> CodeEditor::highlights(std::size_t start, std::size_t end
 
 bool CodeEditor::insert(std::string_view text) {
     if (impl_->disabled) return false;
-    const std::size_t start = impl_->sel_start();
-    impl_->replace_bytes(start, impl_->sel_end(), text);
-    impl_->anchor = impl_->head = start + text.size();
-    return true;
+    Impl::Text t(*impl_);
+    return impl_->core.insert(t, text, Instant{});
+}
+
+bool CodeEditor::replace_text(std::string_view text) {
+    if (impl_->buffer.size() == text.size() && impl_->buffer.text() == text) return false;
+    // One replacement of what lies between the common start and end.
+    const std::string old = impl_->buffer.text();
+    std::size_t front = 0;
+    const std::size_t shorter = std::min(old.size(), text.size());
+    while (front < shorter && old[front] == text[front]) ++front;
+    std::size_t back = 0;
+    while (back < shorter - front && old[old.size() - 1 - back] == text[text.size() - 1 - back])
+        ++back;
+    // Both ends on character boundaries of both texts.
+    auto inside = [](std::string_view s, std::size_t at) {
+        return at < s.size() && is_continuation(static_cast<unsigned char>(s[at]));
+    };
+    while (front > 0 && (inside(old, front) || inside(text, front))) --front;
+    while (back > 0 && (inside(old, old.size() - back) || inside(text, text.size() - back))) --back;
+    Impl::Text t(*impl_);
+    return impl_->core.replace(t, {front, old.size() - back},
+                               text.substr(front, text.size() - back - front));
+}
+
+bool CodeEditor::undo() {
+    if (impl_->disabled) return false;
+    Impl::Text t(*impl_);
+    return impl_->core.undo(t);
+}
+bool CodeEditor::redo() {
+    if (impl_->disabled) return false;
+    Impl::Text t(*impl_);
+    return impl_->core.redo(t);
+}
+bool CodeEditor::can_undo() const { return impl_->core.can_undo(); }
+bool CodeEditor::can_redo() const { return impl_->core.can_redo(); }
+
+bool CodeEditor::input_method(const InputMethodEvent& ev, Instant now) {
+    if (impl_->disabled) return false;
+    Impl::Text t(*impl_);
+    const std::uint64_t before = impl_->core.revision();
+    if (!ev.commit.empty()) impl_->core.commit(t, ev.commit, now);
+    if (!ev.preedit.empty() || impl_->core.marked())
+        impl_->core.set_marked(t, ev.preedit, ev.preedit_cursor);
+    return impl_->core.revision() != before;
 }
 
 KeyResult CodeEditor::key(const KeyEvent& ev, Platform& platform) {
-    return impl_->key(ev, platform);
+    // Without the window's text system the base rules find the clusters.
+    static FakeTextSystem rules;
+    return impl_->key(ev, platform, rules, Instant{});
 }
 
-KeyResult CodeEditor::Impl::key(const KeyEvent& ev, Platform& platform) {
+KeyResult CodeEditor::key(const KeyEvent& ev, App& app) {
+    return impl_->key(ev, app.platform(), app.text_system(), app.now());
+}
+
+KeyResult CodeEditor::Impl::key(const KeyEvent& ev, Platform& platform, TextSystem& ts,
+                                Instant now) {
     const Keystroke& k = ev.keystroke;
+    if (k.alt || k.meta) return KeyResult::Ignored;
     const bool extend = k.shift;
-    const std::size_t line = buffer.line_of(head);
-    auto vertical = [&](long delta) {
-        const Position p = position_of(head);
-        const long target = static_cast<long>(p.line) + delta;
-        if (target < 0) return move_to(0, extend);
-        if (static_cast<std::size_t>(target) >= buffer.line_count())
-            return move_to(buffer.size(), extend);
-        move_to(byte_of({static_cast<std::size_t>(target), p.column}), extend);
+    const std::string& key = k.key;
+    Text t(*this);
+    auto moved = [&](Motion m) {
+        core.move(t, ts, m, extend);
+        return KeyResult::Moved;
     };
-    auto edit = [&](std::size_t start, std::size_t end, std::string_view text) {
+    const std::uint64_t before = core.revision();
+    auto edited = [&](auto&& f) {
         if (disabled) return KeyResult::Ignored;
-        replace_bytes(start, end, text);
-        anchor = head = start + text.size();
-        return KeyResult::Edited;
+        f();
+        return core.revision() != before ? KeyResult::Edited : KeyResult::Moved;
     };
-    const bool plain = !k.control && !k.alt && !k.meta;
-    if (k.control && !k.alt && !k.meta) {
-        if (k.key == "a") {
-            anchor = 0;
-            head = buffer.size();
+    if (key == "left") return moved(k.control ? Motion::WordLeft : Motion::Left);
+    if (key == "right") return moved(k.control ? Motion::WordRight : Motion::Right);
+    if (key == "up" && !k.control) return moved(Motion::Up);
+    if (key == "down" && !k.control) return moved(Motion::Down);
+    if (key == "home") return moved(k.control ? Motion::TextStart : Motion::LineStart);
+    if (key == "end") return moved(k.control ? Motion::TextEnd : Motion::LineEnd);
+    if (key == "backspace")
+        return edited([&] {
+            if (k.control)
+                core.delete_word_backward(t, ts);
+            else
+                core.delete_backward(t, ts, now);
+        });
+    if (key == "delete") return edited([&] { core.delete_forward(t, ts, now); });
+    if (k.control) {
+        if (key == "a") {
+            core.select_all(t);
             return KeyResult::Moved;
         }
-        if (k.key == "c" || k.key == "x") {
+        if (key == "c") {
             if (sel_start() == sel_end()) return KeyResult::Ignored;
             platform.write_clipboard(buffer.slice(sel_start(), sel_end()));
-            return k.key == "x" ? edit(sel_start(), sel_end(), {}) : KeyResult::Moved;
+            return KeyResult::Moved;
         }
-        if (k.key == "v") return edit(sel_start(), sel_end(), platform.read_clipboard());
-        if (k.key == "home") return move_to(0, extend), KeyResult::Moved;
-        if (k.key == "end") return move_to(buffer.size(), extend), KeyResult::Moved;
+        if (key == "x") {
+            if (sel_start() == sel_end()) return KeyResult::Ignored;
+            return edited([&] {
+                if (std::string cut = core.cut(t); !cut.empty())
+                    platform.write_clipboard(std::move(cut));
+            });
+        }
+        if (key == "v") return edited([&] { core.paste(t, platform.read_clipboard()); });
+        if (key == "z" || key == "y")
+            return edited([&] {
+                if (key == "y" || k.shift)
+                    core.redo(t);
+                else
+                    core.undo(t);
+            });
         return KeyResult::Ignored;
     }
-    if (!plain) return KeyResult::Ignored;
-    if (k.key == "left") {
-        if (!extend && anchor != head) return move_to(sel_start(), false), KeyResult::Moved;
-        return move_to(prev_char(buffer, head), extend), KeyResult::Moved;
-    }
-    if (k.key == "right") {
-        if (!extend && anchor != head) return move_to(sel_end(), false), KeyResult::Moved;
-        return move_to(next_char(buffer, head), extend), KeyResult::Moved;
-    }
-    if (k.key == "up") return vertical(-1), KeyResult::Moved;
-    if (k.key == "down") return vertical(1), KeyResult::Moved;
-    if (k.key == "home") return move_to(buffer.line_start(line), extend), KeyResult::Moved;
-    if (k.key == "end") return move_to(buffer.line_end(line), extend), KeyResult::Moved;
-    if (k.key == "backspace") {
-        if (anchor != head) return edit(sel_start(), sel_end(), {});
-        if (head == 0) return KeyResult::Ignored;
-        return edit(prev_char(buffer, head), head, {});
-    }
-    if (k.key == "delete") {
-        if (anchor != head) return edit(sel_start(), sel_end(), {});
-        if (head == buffer.size()) return KeyResult::Ignored;
-        return edit(head, next_char(buffer, head), {});
-    }
-    if (k.key == "enter") return edit(sel_start(), sel_end(), "\n");
-    if (!ev.text.empty()) return edit(sel_start(), sel_end(), ev.text);
-    return KeyResult::Ignored;
+    if (key == "enter") return edited([&] { core.insert(t, "\n", now); });
+    // Typed characters, without the control characters some keys yield.
+    std::string typed;
+    for (char c : ev.text)
+        if (static_cast<unsigned char>(c) >= 0x20 ? c != 0x7F : c == '\t') typed += c;
+    if (typed.empty()) return KeyResult::Ignored;
+    return edited([&] { core.insert(t, typed, now); });
 }
 
 namespace {
@@ -506,7 +583,9 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
     const std::size_t first = static_cast<std::size_t>(vp.offset / lh);
     const std::size_t last =
         std::min(lines - 1, static_cast<std::size_t>((vp.offset + height) / lh));
-    const std::size_t cursor_line = buf.line_of(st.head);
+    const std::size_t head = st.head();
+    const std::size_t cursor_line = buf.line_of(head);
+    const std::optional<TextRange> marked = st.core.marked();
     const bool focused = cx.window && cx.window->is_focused(st.focus);
     // The painted end of a line: lines are not wrapped, and no window is wide
     // enough for more than the first bytes of a long one (a whole invoice
@@ -589,9 +668,17 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
         if (sel_start != sel_end) band(sel_start, sel_end, pal.selection.with_alpha(0.45f));
         for (const auto& piece : shaped.pieces)
             p.text(*piece.shaped, {text_x + piece.x, baseline}, piece.colour);
-        if (focused && line == cursor_line && !st.disabled)
-            p.quad(fill({{text_x + x_of(whole, st.head - ls), top + 1}, {CARET_WIDTH, lh - 2}},
-                        pal.caret));
+        // The text an input method is composing, underlined.
+        if (marked && marked->end > ls && marked->start <= le) {
+            const float x0 = x_of(whole, std::max(marked->start, ls) - ls);
+            const float x1 = x_of(whole, std::min(marked->end, le) - ls);
+            if (x1 > x0) p.quad(fill({{text_x + x0, baseline + 2}, {x1 - x0, 1}}, pal.foreground));
+        }
+        if (line == cursor_line) {
+            const Rect caret{{text_x + x_of(whole, head - ls), top + 1}, {CARET_WIDTH, lh - 2}};
+            vp.caret = caret;
+            if (focused && !st.disabled) p.quad(fill(caret, pal.caret));
+        }
 
         // The gutter: right-aligned numbers, or left-aligned labels.
         std::string label;
@@ -714,10 +801,55 @@ Element code_editor(const Entity<CodeEditor>& editor, App& app) {
                     return ed.open_gutter_menu(
                         {ev.position.x - vp.bounds.left(), ev.position.y - vp.bounds.top()});
                 if (ev.button != 0) return;
-                const std::size_t at = byte_at(*ed.impl_, ev.position, app.text_system());
-                ed.select(at, at);
+                CodeEditor::Impl& st = *ed.impl_;
+                const std::size_t at = byte_at(st, ev.position, app.text_system());
+                const std::size_t anchor = ev.modifiers.shift ? st.core.selection().anchor : at;
+                st.core.select(CodeEditor::Impl::Text(st), app.text_system(), {anchor, at});
             });
         })
+        .on_click([weak](const ClickEvent& ev, Window&, App& app) {
+            auto e = weak.upgrade();
+            if (!e || ev.click_count < 2) return;
+            app.update(*e, [&](CodeEditor& ed, App&) {
+                CodeEditor::Impl& st = *ed.impl_;
+                if (ev.position.x < st.view->bounds.left() + st.view->gutter_width) return;
+                const CodeEditor::Impl::Text t(st);
+                const std::size_t at = byte_at(st, ev.position, app.text_system());
+                if (ev.click_count == 2)
+                    st.core.select_word_at(t, app.text_system(), at);
+                else
+                    st.core.select_line_at(t, at);
+            });
+        })
+        .drag_source(EditorDrag{editor.id()})
+        .on_drag_move<EditorDrag>(
+            [weak, id = editor.id()](const DragMoveEvent& ev, Window&, App& app) {
+                auto e = weak.upgrade();
+                const auto* drag = ev.as<EditorDrag>();
+                if (!e || !drag || drag->editor != id) return;
+                app.update(*e, [&](CodeEditor& ed, App&) {
+                    CodeEditor::Impl& st = *ed.impl_;
+                    const std::size_t at = byte_at(st, ev.pointer, app.text_system());
+                    st.core.select(CodeEditor::Impl::Text(st), app.text_system(),
+                                   {st.core.selection().anchor, at});
+                    ed.reveal_cursor();
+                });
+            })
+        .on_focus_change([weak](bool, Window&, App& app) {
+            if (auto e = weak.upgrade())
+                app.update(*e, [](CodeEditor& ed, App&) { ed.impl_->core.break_group(); });
+        })
+        .on_input_method([weak](const InputMethodEvent& ev, Window&, App& app) {
+            auto e = weak.upgrade();
+            if (!e) return;
+            bool edited = false;
+            app.update(*e, [&](CodeEditor& ed, App& app) {
+                edited = ed.input_method(ev, app.now());
+                ed.reveal_cursor();
+            });
+            if (edited) app.emit(*e, Changed{});
+        })
+        .input_caret([view = st.view]() { return view->caret; })
         .on_scroll([weak](const ScrollEvent& ev, Window&, App& app) {
             if (auto e = weak.upgrade())
                 app.update(*e, [&](CodeEditor& ed, App&) {
@@ -731,7 +863,7 @@ Element code_editor(const Entity<CodeEditor>& editor, App& app) {
             if (!e) return false;
             KeyResult result = KeyResult::Ignored;
             app.update(*e, [&](CodeEditor& ed, App&) {
-                result = ed.key(ev, app.platform());
+                result = ed.key(ev, app);
                 if (result != KeyResult::Ignored) ed.reveal_cursor();
             });
             if (result == KeyResult::Edited) app.emit(*e, Changed{});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 namespace tovik_ui::editor {
 
@@ -23,17 +24,29 @@ TSPoint point_of(const TextBuffer& text, std::size_t byte) {
 }
 
 Highlighter::Highlighter(std::shared_ptr<const Language> language)
-    : language_(std::move(language)), parser_(ts_parser_new()), cursor_(ts_query_cursor_new()) {
+    : language_(std::move(language)),
+      parser_(ts_parser_new()),
+      cursor_(ts_query_cursor_new()),
+      local_parser_(ts_parser_new()) {
     ts_parser_set_language(parser_, language_->grammar());
+    ts_parser_set_language(local_parser_, language_->grammar());
 }
 
 Highlighter::~Highlighter() {
+    drop_locals();
+    ts_parser_delete(local_parser_);
     if (tree_) ts_tree_delete(tree_);
     ts_query_cursor_delete(cursor_);
     ts_parser_delete(parser_);
 }
 
+void Highlighter::drop_locals() {
+    for (Local& l : locals_) ts_tree_delete(l.tree);
+    locals_.clear();
+}
+
 void Highlighter::parse(const TextBuffer&) {
+    drop_locals();
     ts_parser_reset(parser_);
     if (tree_) ts_tree_delete(tree_);
     tree_ = nullptr;
@@ -46,6 +59,17 @@ void Highlighter::edit(const TextBuffer&, const TreeEdit& e) {
     ts_parser_reset(parser_);
     pending_ = true;
     spent_us_ = 0;
+    // Parts parsed alone move with the edit; one it touches is parsed again.
+    std::erase_if(locals_, [&](Local& l) {
+        if (e.old_end < l.start) {
+            l.start = l.start - e.old_end + e.new_end;
+            l.end = l.end - e.old_end + e.new_end;
+            return false;
+        }
+        if (e.start > l.end) return false;
+        ts_tree_delete(l.tree);
+        return true;
+    });
     if (!tree_) return;
     const TSInputEdit input_edit{static_cast<std::uint32_t>(e.start),
                                  static_cast<std::uint32_t>(e.old_end),
@@ -75,17 +99,53 @@ bool Highlighter::step(const TextBuffer& text, std::uint64_t budget_us) {
     if (tree_) ts_tree_delete(tree_);
     tree_ = next;
     pending_ = false;
+    drop_locals();
     return false;
 }
 
-bool Highlighter::holds(const TextBuffer& text, const TSQueryMatch& m) const {
+bool Highlighter::parse_local(const TextBuffer& text, std::size_t start, std::size_t end) {
+    const auto& kinds = language_->local_nodes();
+    if (!tree_ || kinds.empty()) return false;
+    auto local = [&](TSNode n) {
+        return std::find(kinds.begin(), kinds.end(), ts_node_type(n)) != kinds.end();
+    };
+    // The smallest such node of the edited tree around the edit.
+    TSNode node = ts_node_descendant_for_byte_range(ts_tree_root_node(tree_),
+                                                    static_cast<std::uint32_t>(start),
+                                                    static_cast<std::uint32_t>(end));
+    while (!ts_node_is_null(node) && !local(node)) node = ts_node_parent(node);
+    if (ts_node_is_null(node)) return false;
+    const std::size_t from = ts_node_start_byte(node), to = ts_node_end_byte(node);
+    if (to > text.size() || to - from > LOCAL_LIMIT || from > start || to < end) return false;
+    const std::string part = text.slice(from, to);
+    ts_parser_reset(local_parser_);
+    TSTree* tree = ts_parser_parse_string(local_parser_, nullptr, part.data(),
+                                          static_cast<std::uint32_t>(part.size()));
+    if (!tree) return false;
+    const TSNode root = ts_tree_root_node(tree);
+    const TSNode whole = ts_node_named_child(root, 0);
+    if (ts_node_has_error(root) || ts_node_named_child_count(root) != 1 ||
+        std::string_view(ts_node_type(whole)) != ts_node_type(node) ||
+        ts_node_start_byte(whole) != 0 || ts_node_end_byte(whole) != part.size()) {
+        ts_tree_delete(tree);
+        return false;
+    }
+    if (locals_.size() == MAX_LOCALS) {
+        ts_tree_delete(locals_.front().tree);
+        locals_.erase(locals_.begin());
+    }
+    locals_.push_back({from, to, tree});
+    return true;
+}
+
+bool Highlighter::holds(const TextBuffer& text, const TSQueryMatch& m, std::size_t offset) const {
     const auto& preds = language_->predicates();
     if (m.pattern_index >= preds.size() || preds[m.pattern_index].empty()) return true;
     auto text_of = [&](std::uint32_t capture) -> std::optional<std::string> {
         for (std::uint16_t i = 0; i < m.capture_count; ++i)
             if (m.captures[i].index == capture)
-                return text.slice(ts_node_start_byte(m.captures[i].node),
-                                  ts_node_end_byte(m.captures[i].node));
+                return text.slice(offset + ts_node_start_byte(m.captures[i].node),
+                                  offset + ts_node_end_byte(m.captures[i].node));
         return std::nullopt;
     };
     for (const Predicate& p : preds[m.pattern_index]) {
@@ -103,23 +163,35 @@ bool Highlighter::holds(const TextBuffer& text, const TSQueryMatch& m) const {
     return true;
 }
 
-std::vector<Capture> Highlighter::captures(const TextBuffer& text, std::size_t start,
-                                           std::size_t end) const {
-    std::vector<Capture> out;
-    if (!tree_) return out;
-    ts_query_cursor_set_byte_range(cursor_, static_cast<std::uint32_t>(start),
-                                   static_cast<std::uint32_t>(end));
-    ts_query_cursor_exec(cursor_, language_->highlight_query(), ts_tree_root_node(tree_));
+void Highlighter::query(const TextBuffer& text, TSNode root, std::size_t offset, std::size_t start,
+                        std::size_t end, std::vector<Capture>& out) const {
+    ts_query_cursor_set_byte_range(cursor_, static_cast<std::uint32_t>(start - offset),
+                                   static_cast<std::uint32_t>(end - offset));
+    ts_query_cursor_exec(cursor_, language_->highlight_query(), root);
     TSQueryMatch match;
     std::uint32_t index = 0;
     while (ts_query_cursor_next_capture(cursor_, &match, &index)) {
-        if (!holds(text, match)) {
+        if (!holds(text, match, offset)) {
             ts_query_cursor_remove_match(cursor_, match.id);
             continue;
         }
         const TSQueryCapture& c = match.captures[index];
-        out.push_back(
-            {ts_node_start_byte(c.node), ts_node_end_byte(c.node), c.index, match.pattern_index});
+        out.push_back({offset + ts_node_start_byte(c.node), offset + ts_node_end_byte(c.node),
+                       c.index, match.pattern_index});
+    }
+}
+
+std::vector<Capture> Highlighter::captures(const TextBuffer& text, std::size_t start,
+                                           std::size_t end) const {
+    std::vector<Capture> out;
+    if (!tree_) return out;
+    query(text, ts_tree_root_node(tree_), 0, start, end, out);
+    // Inside a part parsed alone its own tree speaks, not the edited old one.
+    for (const Local& l : locals_) {
+        if (l.end <= start || l.start >= end) continue;
+        std::erase_if(out, [&](const Capture& c) { return c.start >= l.start && c.end <= l.end; });
+        query(text, ts_tree_root_node(l.tree), l.start, std::max(start, l.start),
+              std::min(end, l.end), out);
     }
     return out;
 }

@@ -53,6 +53,14 @@ class Highlighter {
     // Tells the tree of an edit already made to `text` and starts parsing
     // again, reusing what the edit left untouched.
     void edit(const TextBuffer& text, const TreeEdit& e);
+    // Parses the smallest element around an edit on its own, so that its
+    // colours are right at once while the whole text is parsed again in
+    // slices (an incremental parse of a large text still costs time in
+    // proportion to its size). False when there is no tree yet, the element
+    // is larger than LOCAL_LIMIT bytes, or it does not parse alone without
+    // errors as one element of the same extent.
+    static constexpr std::size_t LOCAL_LIMIT = 64 * 1024;
+    bool parse_local(const TextBuffer& text, std::size_t start, std::size_t end);
     // Parses for at most `budget_us` microseconds; true while work remains.
     bool step(const TextBuffer& text, std::uint64_t budget_us);
     bool pending() const { return pending_; }
@@ -70,12 +78,23 @@ class Highlighter {
     const TSTree* tree() const { return tree_; }
 
   private:
-    bool holds(const TextBuffer& text, const TSQueryMatch& m) const;
+    // A part of the text parsed on its own since the last complete tree.
+    struct Local {
+        std::size_t start = 0, end = 0;
+        TSTree* tree = nullptr;
+    };
+    bool holds(const TextBuffer& text, const TSQueryMatch& m, std::size_t offset) const;
+    void query(const TextBuffer& text, TSNode root, std::size_t offset, std::size_t start,
+               std::size_t end, std::vector<Capture>& out) const;
+    void drop_locals();
+    static constexpr std::size_t MAX_LOCALS = 16;
 
     std::shared_ptr<const Language> language_;
     TSParser* parser_ = nullptr;
     TSTree* tree_ = nullptr;
     TSQueryCursor* cursor_ = nullptr;
+    TSParser* local_parser_ = nullptr;
+    std::vector<Local> locals_;
     bool pending_ = false;
     std::uint64_t spent_us_ = 0;
 };

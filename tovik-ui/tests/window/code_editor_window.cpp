@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     xml.name = "xml";
     xml.grammar = editor::xml_grammar();
     xml.highlight_query = std::string(editor::xml_highlight_query());
+    xml.local_nodes = {"element"};
     if (auto added = editor::languages().add(std::move(xml)); !added) {
         std::fprintf(stderr, "%s\n", added.error().message().c_str());
         return 1;

@@ -11,6 +11,7 @@
 #include <tovik_ui/editor/buffer.hpp>
 #include <tovik_ui/element.hpp>
 #include <tovik_ui/entity.hpp>
+#include <tovik_ui/text_edit.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -77,13 +78,29 @@ class CodeEditor {
     const TextBuffer& buffer() const;
     std::string text() const;
     // A whole new value; the cursor keeps its byte offset where it still fits.
+    // The undo history starts afresh.
     void set_text(std::string_view text);
-    // Replaces the UTF-16 range [start, end) (clamped to the text).
+    // A whole new value as one step of the undo history (the part that differs
+    // is replaced): undo brings the text before it back. The cursor stays on
+    // its characters. False when the text is the same.
+    bool replace_text(std::string_view text);
+    // Replaces the UTF-16 range [start, end) (clamped to the text). Edits from
+    // the program stay out of the undo history; the steps they keep clear of
+    // can still be undone.
     void replace(std::size_t start, std::size_t end, std::string_view text);
     // Applies replacements from the end of the text towards its start, whatever
     // their order; false and nothing changed when two of them overlap or one
     // lies outside the text.
     bool replace_all(std::vector<Replacement> replacements);
+
+    // The undo history of typing, deleting, pasting and `replace_text` (none of
+    // it while disabled). Typing groups until a pause of `TYPING_PAUSE`.
+    bool undo();
+    bool redo();
+    bool can_undo() const;
+    bool can_redo() const;
+    // Counts the changes of the text, composition aside.
+    std::uint64_t revision() const;
 
     // Cursor and selection. The cursor is the selection's moving end.
     Position cursor() const;
@@ -92,6 +109,8 @@ class CodeEditor {
     std::size_t anchor_byte() const;
     // Selects from `anchor` to `cursor` (byte offsets, moved to character starts).
     void select(std::size_t anchor, std::size_t cursor);
+    // The byte range an input method is composing, if any.
+    std::optional<TextRange> marked() const;
     Position position_of(std::size_t byte) const;
     std::size_t byte_of(Position p) const;
 
@@ -133,9 +152,19 @@ class CodeEditor {
     std::vector<Highlight> highlights(std::size_t start, std::size_t end) const;
 
     // Editing as the keys do it (nothing while disabled): typing replaces the
-    // selection.
+    // selection. Arrows move by grapheme clusters (Ctrl by words), Home and End
+    // to the line's ends (Ctrl the text's), Shift extends; Backspace and Delete
+    // remove a cluster (Ctrl-Backspace a word); Ctrl-A, Ctrl-C, Ctrl-X, Ctrl-V;
+    // Ctrl-Z undoes, Ctrl-Shift-Z and Ctrl-Y redo. The window's element passes
+    // the application, whose clock groups typing; without it the base rules
+    // find the clusters and all typing joins one step until the caret moves.
+    KeyResult key(const KeyEvent& ev, App& app);
     KeyResult key(const KeyEvent& ev, Platform& platform);
+    // Types at the cursor as a key does.
     bool insert(std::string_view text);
+    // Text from an input method: the composed text is shown marked, the final
+    // text typed; true when the text changed.
+    bool input_method(const InputMethodEvent& ev, Instant now);
 
     const FocusHandle& focus_handle() const;
 

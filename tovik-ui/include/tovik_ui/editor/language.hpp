@@ -26,6 +26,10 @@ struct LanguageConfig {
     std::string highlight_query;
     std::string injection_query;
     std::string locals_query;
+    // Node types whose text parses alone as a whole text of the language (an
+    // XML element): the editor parses the smallest one around an edit on its
+    // own to colour it at once. Empty: every edit waits for the whole parse.
+    std::vector<std::string> local_nodes;
 };
 
 // Why a language could not be registered.
@@ -55,6 +59,7 @@ class Language {
 
     const std::string& name() const { return config_.name; }
     const TSLanguage* grammar() const { return config_.grammar; }
+    const std::vector<std::string>& local_nodes() const { return config_.local_nodes; }
     const TSQuery* highlight_query() const { return query_; }
     // Capture names by capture id ("tag", "punctuation.delimiter", ...).
     const std::vector<std::string>& capture_names() const { return capture_names_; }
