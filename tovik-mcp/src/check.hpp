@@ -29,7 +29,7 @@ std::string short_verdict(const session::Open& document);
 std::string verdict(const Report& report);
 std::string short_of(const Report& report);
 // Validates a document with the thread's validator.
-Report run(const tovik_sdk_validator::Document& document, bool english, bool pdfa, bool rules);
+Report run(tovik_sdk_validator::Document document, bool english, bool pdfa, bool rules);
 Report with_engine(std::string bytes, bool english, bool pdfa, bool rules);
 std::string describe(const Report& report);
 std::vector<const Tool*> fixes(const Issue& finding);

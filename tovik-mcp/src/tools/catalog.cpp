@@ -270,7 +270,7 @@ Answer validate_file(const session::Session& session, const Json& arguments) {
     auto report = check::with_engine(std::move(*bytes), true, pdfa, flag(arguments, "rules"));
     Json data;
     data["path"] = allowed->string();
-    data["report"] = Json::parse(tovik_sdk_validator::report::to_json(report));
+    data["report"] = report;
     data["fixes"] = check::fixes_in(report);
     return Reply{fmt::format("{}\n\n{}", allowed->string(), check::describe(report)), std::nullopt,
                  std::move(data)};

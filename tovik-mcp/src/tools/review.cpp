@@ -53,14 +53,6 @@ constexpr Ruleset RULESETS[] = {
     {"xrechnung", "XRechnung 3.0", "xrechnung"},
 };
 
-std::expected<Json, std::string> report_json(const check::Report& report) {
-    try {
-        return Json::parse(tovik_sdk_validator::report::to_json(report));
-    } catch (const std::exception& error) {
-        return std::unexpected(std::string(error.what()));
-    }
-}
-
 }  // namespace
 
 std::vector<Tool> tools() {
@@ -219,12 +211,10 @@ Answer validate(session::Session& session, const Json& given) {
             "the pages of a PDF are left out of it.\n\n",
             chosen->label, identifier, document.name);
     }
-    auto serialised = report_json(report);
-    if (!serialised) return std::unexpected(serialised.error());
     Json data;
     data["document"] = document.name;
     data["read_as"] = ruleset ? Json(*ruleset) : Json(nullptr);
-    data["report"] = std::move(*serialised);
+    data["report"] = report;
     data["fixes"] = check::fixes_in(report);
     return Reply{fmt::format("{}\n\n{}{}", document.name, read_as, check::describe(report)),
                  std::nullopt, std::move(data)};
