@@ -30,6 +30,12 @@ struct Broken {
     bool operator==(const Broken&) const = default;
 };
 
+// The explanation of one finding and whether it is the finding's own message.
+struct Explanation {
+    std::string text;
+    bool own = true;
+};
+
 // A finding of a validation step, as the front gives it.
 struct Finding {
     enum class Severity : std::uint8_t { Error, Warning, Information };
@@ -37,23 +43,26 @@ struct Finding {
     std::optional<std::string> rule;      // none for XML Schema findings
     std::optional<std::string> location;  // an XPath-like path, or none
     Severity severity = Severity::Error;
+    // The English explanation, when the front gives the finding explained;
+    // otherwise the check asks the validator's `explain` for it.
+    std::optional<Explanation> explained = std::nullopt;
 };
+
+// Which kind of step a report comes from.
+enum class StepKind : std::uint8_t { Other, Xsd, Schematron, Pdfa };
 
 // One validation step (XML Schema, Schematron) with its findings in order.
 struct ValidatorReport {
-    std::string validator;
+    std::string validator;  // the step's name, for display
     std::vector<Finding> findings;
+    StepKind kind = StepKind::Other;
+    // The rule set the step's findings are explained from, a catalogue format id.
+    std::optional<std::string> ruleset = std::nullopt;
 };
 
 // A validation run: its steps in run order.
 struct Report {
     std::vector<ValidatorReport> reports;
-};
-
-// The explanation of one finding and whether it is the finding's own message.
-struct Explanation {
-    std::string text;
-    bool own = true;
 };
 
 // A validation pipeline without its PDF/A part.
