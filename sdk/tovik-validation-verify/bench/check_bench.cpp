@@ -7,23 +7,28 @@
 // validator that finds nothing. The front builds its schema and rule sets
 // once per thread, before the timed runs.
 //
+// The front remembers the reports of the texts it judged lately, so every
+// iteration makes a text of its own (another quantity, another line name):
+// the text before the edit is one the front has judged, as in a session,
+// and the text after it is new.
+//
 // Every timed iteration calls one `measured_*` function, so that an
 // instruction count can be read per call:
 //
-//   valgrind --tool=callgrind --callgrind-out-file=cg.out \
-//       ./tovik_validation_verify_bench --benchmark_filter='WithCheck|Anchor' \
-//       --benchmark_min_time=0.01
-//   callgrind_annotate --inclusive=yes cg.out | grep -E 'measured_|read_parsed'
+//   valgrind --tool=callgrind --callgrind-out-file=cg.out ./tovik_validation_verify_bench
+//       --benchmark_filter='WithCheck|Anchor' --benchmark_min_time=0.01
+//   callgrind_annotate --inclusive=yes --tree=caller cg.out
 //
-// gives each `measured_*` function's instructions (Ir) over all its calls;
-// divided by its number of calls (callgrind_annotate --tree=caller, or
-// bench/callgrind.sh beside this file) that is Ir per action. The calls of
-// `tovik_formats::read_parsed` under an action, divided by the action's
-// calls, are its full reads of a text.
+// (one command line) gives each `measured_*` function's instructions (Ir)
+// over all its calls and, on its caller line, the number of calls: with
+// --benchmark_min_time=0.01 each benchmark runs its function once after the
+// front is warm, so the figure is Ir per action. The calls of
+// `tovik_formats::read_parsed` below an action are its full reads of a text.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <tovik_commands/meta.hpp>
@@ -57,6 +62,30 @@ void warm_installed() {
     (void)warm;
 }
 
+// The front's pipeline alone, without the reports it remembers.
+tovik_validation::SchemaValidator& pipeline() {
+    static auto made = tovik_validation::SchemaValidator::without_pdfa();
+    static const bool warm = (made.validate_bytes(invoice()), true);
+    (void)warm;
+    return made;
+}
+
+// The n-th of the actions a benchmark cycles through, each making a text of
+// its own (the line's quantity is 2 to start with).
+meta::Meta quantity(std::size_t n) {
+    return bench_invoice::action("set_line_quantity",
+                                 {{"line", "50"}, {"quantity", std::to_string(n % 997 + 3)}});
+}
+meta::Meta line(std::size_t n) {
+    return bench_invoice::action("add_line", {{"identifier", "101"},
+                                              {"name", "Extra " + std::to_string(n)},
+                                              {"quantity", "3"},
+                                              {"unit", "EA"},
+                                              {"net_price", "4.50"},
+                                              {"vat_category", "S"},
+                                              {"vat_rate", "6"}});
+}
+
 // ---- one call per timed iteration ----------------------------------------
 
 [[gnu::noinline]] bool measured_action(const meta::Meta& action, const meta::Pipeline& pipeline) {
@@ -78,7 +107,7 @@ void warm_installed() {
 }
 
 [[gnu::noinline]] void measured_validation() {
-    auto report = verify::VALIDATOR().validate_bytes(invoice());
+    auto report = tovik_validation_verify::convert(pipeline().validate_bytes(invoice()));
     benchmark::DoNotOptimize(report);
 }
 
@@ -89,10 +118,14 @@ void warm_installed() {
 
 // ---- the program's way, and the anchors ----------------------------------
 
-void run_installed(benchmark::State& state, const meta::Meta& action) {
+void run_installed(benchmark::State& state, meta::Meta (*make)(std::size_t)) {
     invoice();
     warm_installed();
+    std::size_t n = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const meta::Meta action = make(++n);
+        state.ResumeTiming();
         if (!measured_with_installed_check(action)) {
             state.SkipWithError("the action was refused");
             return;
@@ -100,14 +133,10 @@ void run_installed(benchmark::State& state, const meta::Meta& action) {
     }
 }
 
-void BM_SetLineQuantityWithCheck(benchmark::State& state) {
-    run_installed(state, bench_invoice::set_line_quantity());
-}
+void BM_SetLineQuantityWithCheck(benchmark::State& state) { run_installed(state, quantity); }
 BENCHMARK(BM_SetLineQuantityWithCheck)->Unit(benchmark::kMillisecond);
 
-void BM_AddLineWithCheck(benchmark::State& state) {
-    run_installed(state, bench_invoice::add_line());
-}
+void BM_AddLineWithCheck(benchmark::State& state) { run_installed(state, line); }
 BENCHMARK(BM_AddLineWithCheck)->Unit(benchmark::kMillisecond);
 
 // Anchor: one full read of the invoice (parse and invoice extraction).
@@ -117,10 +146,9 @@ void BM_AnchorRead(benchmark::State& state) {
 }
 BENCHMARK(BM_AnchorRead)->Unit(benchmark::kMillisecond);
 
-// Anchor: one validation of the invoice by the installed front.
+// Anchor: one validation of the invoice by the front's pipeline.
 void BM_AnchorValidation(benchmark::State& state) {
-    invoice();
-    warm_installed();
+    pipeline();
     for (auto _ : state) measured_validation();
 }
 BENCHMARK(BM_AnchorValidation)->Unit(benchmark::kMillisecond);
@@ -128,9 +156,12 @@ BENCHMARK(BM_AnchorValidation)->Unit(benchmark::kMillisecond);
 // ---- the parts -------------------------------------------------------------
 
 void run_action(benchmark::State& state, const meta::Pipeline& pipeline) {
-    const auto& action = bench_invoice::set_line_quantity();
     invoice();
+    std::size_t n = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const meta::Meta action = quantity(++n);
+        state.ResumeTiming();
         if (!measured_action(action, pipeline)) {
             state.SkipWithError("the action was refused");
             return;
@@ -146,13 +177,18 @@ BENCHMARK(BM_ActionWithCheck)->Unit(benchmark::kMillisecond);
 void BM_CheckAlone(benchmark::State& state) {
     front();
     FindsNothing nothing;
-    auto applied =
-        meta::apply(invoice(), bench_invoice::set_line_quantity(), meta::Pipeline{{}, &nothing});
-    if (!applied) {
-        state.SkipWithError(applied.error().message().c_str());
-        return;
+    // More texts after than the front remembers: each one is judged anew.
+    std::vector<std::string> after;
+    for (std::size_t n = 1; n <= 5; ++n) {
+        auto applied = meta::apply(invoice(), quantity(n), meta::Pipeline{{}, &nothing});
+        if (!applied) {
+            state.SkipWithError(applied.error().message().c_str());
+            return;
+        }
+        after.push_back(std::move(applied->text));
     }
-    for (auto _ : state) measured_check(applied->text);
+    std::size_t n = 0;
+    for (auto _ : state) measured_check(after[n++ % after.size()]);
 }
 BENCHMARK(BM_CheckAlone)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #include <tovik_validation_verify/verify.hpp>
 
+#include <algorithm>
+
 #include <tovik_validation/reason.hpp>
 
 #include <einvoice_catalog/catalog.hpp>
@@ -111,7 +113,24 @@ verify::Report convert(const core::Report& report) {
 Adapter::Adapter() : pipeline_(tovik_validation::SchemaValidator::without_pdfa()) {}
 
 verify::Report Adapter::validate_bytes(std::string_view bytes) {
-    return convert(pipeline_.validate_bytes(bytes));
+    // A text's report depends on nothing but the text.
+    for (auto& judged : recent_) {
+        if (judged.text != bytes) continue;
+        judged.used = ++clock_;
+        return judged.report;
+    }
+    verify::Report report = convert(pipeline_.validate_bytes(bytes));
+    constexpr std::size_t KEPT = 3;
+    Judged judged{std::string(bytes), report, ++clock_};
+    if (recent_.size() < KEPT) {
+        recent_.push_back(std::move(judged));
+    } else {
+        auto oldest =
+            std::min_element(recent_.begin(), recent_.end(),
+                             [](const auto& a, const auto& b) { return a.used < b.used; });
+        *oldest = std::move(judged);
+    }
+    return report;
 }
 
 verify::Explanation Adapter::explain(const verify::ValidatorReport& report,
