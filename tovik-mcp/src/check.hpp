@@ -10,7 +10,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_commands/suggest.hpp>
 #include <tovik_mcp/session.hpp>
 #include <tovik_sdk_validator/validator.hpp>

@@ -1,6 +1,6 @@
 // The after-change check.
 
-#include <tovik_commands/meta/verify.hpp>
+#include <tovik_commands/meta/framework/verify.hpp>
 
 #include <atomic>
 #include <map>

@@ -1,6 +1,6 @@
 // The action catalogue.
 
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 
 #include <algorithm>
 

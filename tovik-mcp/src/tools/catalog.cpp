@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <einvoice_catalog/catalog.hpp>
 #include <einvoice_rules_pdfa/counts.hpp>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_pdf_attach/read.hpp>
 #include <tovik_print_core/setup.hpp>
 #include <tovik_sdk_validator/report.hpp>

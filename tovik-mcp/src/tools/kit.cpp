@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include <fmt/format.h>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_common/expected.hpp>
 
 namespace tovik_mcp::tools {

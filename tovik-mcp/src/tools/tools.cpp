@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include <fmt/format.h>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_formats.hpp>
 
 #include "../check.hpp"

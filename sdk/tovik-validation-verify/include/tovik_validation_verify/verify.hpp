@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include <tovik_commands/meta/verify.hpp>
+#include <tovik_commands/meta/framework/verify.hpp>
 #include <tovik_validation/pipeline.hpp>
 
 // The editing actions' after-change check on the validation front: the

@@ -4,9 +4,9 @@
 
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/add_line.hpp>
-#include <tovik_commands/meta/implied.hpp>
-#include <tovik_commands/meta/vat.hpp>
+#include <tovik_commands/meta/lines/add_line.hpp>
+#include <tovik_commands/meta/shared/implied.hpp>
+#include <tovik_commands/meta/shared/vat.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
