@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <tovik_commands/meta/registry/tool.hpp>
+
 #include "catalog.hpp"
 #include "kit.hpp"
 

@@ -18,26 +18,13 @@
 #include <nlohmann/json_fwd.hpp>
 #include <tovik_commands/meta/framework/action.hpp>
 #include <tovik_commands/meta/registry/field.hpp>
+#include <tovik_commands/meta/framework/tool_error.hpp>
 
 namespace tovik_commands::meta {
 class Meta;
 }
 
 namespace tovik_commands::meta::tool {
-
-// Why a tool call makes no action.
-struct ToolError {
-    enum class Kind : std::uint8_t {
-        Unknown,    // "{} is not a command"
-        Arguments,  // "{}: {}" (the tool name, the decoder's message)
-    };
-    Kind kind = Kind::Unknown;
-    std::string name;
-    std::string error;  // the decoder's message (Arguments)
-
-    std::string message() const;
-    bool operator==(const ToolError&) const = default;
-};
 
 // One catalogue record.
 struct Tool {
@@ -67,8 +54,8 @@ struct Tool {
     std::optional<Meta> ready() const;
 };
 
-// The 117 actions in catalogue order.
-extern const std::array<Tool, 117> TOOLS;
+// The actions in catalogue order.
+extern const std::span<const Tool> TOOLS;
 
 // The catalogue record of a tool name, or null.
 const Tool* find(std::string_view name);
