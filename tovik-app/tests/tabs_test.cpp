@@ -7,7 +7,7 @@
 
 #include <tovik_app/brand.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_invoice_number.hpp>
+#include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_document/file.hpp>
 #include <tovik_examples/examples.hpp>

@@ -22,6 +22,8 @@
 #include <tovik_formats.hpp>
 #include <tovik_xmltree/tree.hpp>
 
+#include "bench_invoice.hpp"
+
 // ---- memory: the resident set's high-water mark, reset before each run ----
 // (Linux: writing "5" to /proc/self/clear_refs resets VmHWM to the current
 // resident size; the tree's large arrays are mapped, not allocated, so a
@@ -55,39 +57,8 @@ namespace {
 
 using tovik_commands::meta::Meta;
 
-std::string load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The published example's header, then `lines` copies of its first line
-// numbered 1, 2, ..., then the closing tag; the totals are then worked out
-// again so that an action changes only what it means to.
-std::string generated(std::size_t lines) {
-    const std::string example = load(std::string(TOVIK_ARTEFACTS_DIR) +
-                                     "/samples/cen-en16931/ubl/examples/ubl-tc434-example1.xml");
-    const std::size_t first = example.find("<cac:InvoiceLine>");
-    const std::size_t end =
-        example.find("</cac:InvoiceLine>", first) + std::string_view("</cac:InvoiceLine>").size();
-    const std::string line = example.substr(first, end - first);
-    const std::string id = "<cbc:ID>1</cbc:ID>";
-    const std::size_t id_at = line.find(id);
-    std::string text = example.substr(0, first);
-    text.reserve(text.size() + lines * (line.size() + 16));
-    for (std::size_t i = 0; i < lines; ++i) {
-        text.append(line, 0, id_at);
-        text += "<cbc:ID>" + std::to_string(i + 1) + "</cbc:ID>";
-        text.append(line, id_at + id.size());
-        text += "\n    ";
-    }
-    text += "</Invoice>\n";
-    auto meta = Meta::from_tool("recalculate_totals", nlohmann::ordered_json::object());
-    if (!meta) return text;
-    auto done = tovik_commands::meta::apply(text, *meta);
-    return done ? done->text : text;
-}
+using bench_invoice::action;
+using bench_invoice::generated;
 
 // Lines in an invoice of about 10 MB, and of about 48 MB.
 constexpr std::size_t LINES_10MB = 12000;
@@ -104,12 +75,6 @@ const std::string& invoice(std::size_t lines) {
     }
     if (large.empty()) large = generated(LINES_10MB);
     return large;
-}
-
-Meta action(std::string_view tool, nlohmann::ordered_json arguments) {
-    auto m = Meta::from_tool(tool, std::move(arguments));
-    if (!m) std::abort();
-    return std::move(*m);
 }
 
 void report(benchmark::State& state, const std::string& text, std::size_t peak) {
@@ -191,20 +156,12 @@ BENCHMARK(BM_InvoiceOnly)->Arg(100)->Arg(LINES_10MB)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_InvoiceOnly)->Arg(LINES_48MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SetLineQuantity(benchmark::State& state) {
-    run_action(state, invoice(100),
-               action("set_line_quantity", {{"line", "50"}, {"quantity", "7"}}));
+    run_action(state, invoice(100), bench_invoice::set_line_quantity());
 }
 BENCHMARK(BM_SetLineQuantity)->Unit(benchmark::kMillisecond);
 
 void BM_AddLine(benchmark::State& state) {
-    run_action(state, invoice(100),
-               action("add_line", {{"identifier", "101"},
-                                   {"name", "Extra"},
-                                   {"quantity", "3"},
-                                   {"unit", "EA"},
-                                   {"net_price", "4.50"},
-                                   {"vat_category", "S"},
-                                   {"vat_rate", "6"}}));
+    run_action(state, invoice(100), bench_invoice::add_line());
 }
 BENCHMARK(BM_AddLine)->Unit(benchmark::kMillisecond);
 
@@ -229,15 +186,11 @@ void BM_RawSetField48MB(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSetField48MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-class FindsNothing final : public tovik_commands::meta::verify::SchemaValidator {
-  public:
-    tovik_commands::meta::verify::Report validate_bytes(std::string_view) override { return {}; }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    tovik_commands::meta::verify::install([] { return std::make_unique<FindsNothing>(); });
+    tovik_commands::meta::verify::install(
+        [] { return std::make_unique<bench_invoice::FindsNothing>(); });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -9,10 +9,10 @@
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/date.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/instance.hpp>
-#include <tovik_commands/meta/line.hpp>
-#include <tovik_commands/meta/term.hpp>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/shared/instance.hpp>
+#include <tovik_commands/meta/shared/line.hpp>
+#include <tovik_commands/meta/shared/term.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_commands/skeleton.hpp>
 #include <tovik_formats.hpp>
 

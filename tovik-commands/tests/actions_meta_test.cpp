@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/move_instance.hpp>
-#include <tovik_commands/meta/remove_instance.hpp>
-#include <tovik_commands/meta/set_field.hpp>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/raw/move_instance.hpp>
+#include <tovik_commands/meta/raw/remove_instance.hpp>
+#include <tovik_commands/meta/raw/set_field.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 
 namespace {
 

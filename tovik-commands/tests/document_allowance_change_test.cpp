@@ -1,7 +1,7 @@
 // Changing document allowances and charges through the apply pipeline.
 
-#include <tovik_commands/meta/set_document_allowance.hpp>
-#include <tovik_commands/meta/set_document_charge.hpp>
+#include <tovik_commands/meta/allowances_charges/set_document_allowance.hpp>
+#include <tovik_commands/meta/allowances_charges/set_document_charge.hpp>
 
 #include "support.hpp"
 

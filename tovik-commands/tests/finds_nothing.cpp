@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <tovik_commands/meta/verify.hpp>
+#include <tovik_commands/meta/framework/verify.hpp>
 
 namespace commands_test {
 namespace {

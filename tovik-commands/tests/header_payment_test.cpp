@@ -3,7 +3,7 @@
 
 #include <fmt/core.h>
 
-#include <tovik_commands/meta/set_payment_card.hpp>
+#include <tovik_commands/meta/payment/set_payment_card.hpp>
 
 #include "support.hpp"
 

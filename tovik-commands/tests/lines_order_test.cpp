@@ -1,7 +1,7 @@
 // Adding, removing, moving and renumbering lines through the apply pipeline,
 // and the next free line identifier.
 
-#include <tovik_commands/meta/add_line.hpp>
+#include <tovik_commands/meta/lines/add_line.hpp>
 
 #include "support.hpp"
 

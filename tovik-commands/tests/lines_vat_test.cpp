@@ -1,7 +1,7 @@
 // The VAT treatment actions and the shared breakdown and line-value helpers.
 
-#include <tovik_commands/meta/implied.hpp>
-#include <tovik_commands/meta/vat.hpp>
+#include <tovik_commands/meta/shared/implied.hpp>
+#include <tovik_commands/meta/shared/vat.hpp>
 
 #include "support.hpp"
 

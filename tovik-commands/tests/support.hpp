@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_formats.hpp>
 
 namespace commands_test {

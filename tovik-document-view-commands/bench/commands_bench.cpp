@@ -8,8 +8,8 @@
 #include "../src/state.hpp"
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_invoice_number.hpp>
-#include <tovik_commands/meta/verify.hpp>
+#include <tovik_commands/meta/header/set_invoice_number.hpp>
+#include <tovik_commands/meta/framework/verify.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_validation/pool.hpp>
 #include <tovik_validation_verify/verify.hpp>

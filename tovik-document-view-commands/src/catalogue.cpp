@@ -1,6 +1,6 @@
 #include <tovik_document_view_commands/catalogue.hpp>
 
-#include <tovik_commands/meta/field.hpp>
+#include <tovik_commands/meta/registry/field.hpp>
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include <tovik_document_view_commands/draft.hpp>
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_format_en16931/date.hpp>
 
 #include <tovik_ui/window.hpp>

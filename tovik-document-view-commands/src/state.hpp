@@ -10,7 +10,7 @@
 
 #include <tovik_commands/facts.hpp>
 #include <tovik_commands/history.hpp>
-#include <tovik_commands/meta/verify.hpp>
+#include <tovik_commands/meta/framework/verify.hpp>
 #include <tovik_commands/suggest.hpp>
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include <tovik_document_view_commands/catalogue.hpp>
 
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 
 #include <gtest/gtest.h>
 

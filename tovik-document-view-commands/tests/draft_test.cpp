@@ -4,7 +4,7 @@
 #include <tovik_document_view_commands/draft.hpp>
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 
 #include <nlohmann/json.hpp>
 

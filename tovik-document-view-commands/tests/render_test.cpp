@@ -8,8 +8,8 @@
 #include "state.hpp"
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_invoice_number.hpp>
-#include <tovik_commands/meta/set_line_price.hpp>
+#include <tovik_commands/meta/header/set_invoice_number.hpp>
+#include <tovik_commands/meta/lines/set_line_price.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_validation/pool.hpp>
 

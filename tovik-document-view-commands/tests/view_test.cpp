@@ -10,10 +10,10 @@
 #include "state.hpp"
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/add_line.hpp>
-#include <tovik_commands/meta/set_buyer_reference.hpp>
-#include <tovik_commands/meta/set_invoice_number.hpp>
-#include <tovik_commands/meta/set_line_price.hpp>
+#include <tovik_commands/meta/lines/add_line.hpp>
+#include <tovik_commands/meta/header/set_buyer_reference.hpp>
+#include <tovik_commands/meta/header/set_invoice_number.hpp>
+#include <tovik_commands/meta/lines/set_line_price.hpp>
 #include <tovik_validation/pool.hpp>
 #include <tovik_validation_verify/verify.hpp>
 

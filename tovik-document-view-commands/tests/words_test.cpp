@@ -3,7 +3,7 @@
 #include <tovik_document_view_commands/words.hpp>
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/add_line.hpp>
+#include <tovik_commands/meta/lines/add_line.hpp>
 #include <tovik_xml_patch.hpp>
 
 #include <gtest/gtest.h>

@@ -19,10 +19,9 @@ tovik_sdk_validator::Validator& validator() {
 
 }  // namespace
 
-Report run(const tovik_sdk_validator::Document& document, bool english, bool pdfa, bool rules) {
-    auto options = tovik_sdk_validator::pack_options(
-        english ? report::Lang::English : report::Lang::German, pdfa, rules);
-    return validator().validate(document, options);
+Report run(tovik_sdk_validator::Document document, bool english, bool pdfa, bool rules) {
+    return validator().validate(
+        std::move(document), {english ? report::Lang::English : report::Lang::German, pdfa, rules});
 }
 
 tovik_sdk_validator::Document snapshot(const session::Open& document) {

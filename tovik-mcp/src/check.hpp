@@ -10,7 +10,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_commands/suggest.hpp>
 #include <tovik_mcp/session.hpp>
 #include <tovik_sdk_validator/validator.hpp>
@@ -29,7 +29,7 @@ std::string short_verdict(const session::Open& document);
 std::string verdict(const Report& report);
 std::string short_of(const Report& report);
 // Validates a document with the thread's validator.
-Report run(const tovik_sdk_validator::Document& document, bool english, bool pdfa, bool rules);
+Report run(tovik_sdk_validator::Document document, bool english, bool pdfa, bool rules);
 Report with_engine(std::string bytes, bool english, bool pdfa, bool rules);
 std::string describe(const Report& report);
 std::vector<const Tool*> fixes(const Issue& finding);

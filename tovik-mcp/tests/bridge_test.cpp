@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include <tovik_commands/meta/set_invoice_number.hpp>
+#include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_mcp/session.hpp>
 
 using namespace tovik_mcp::bridge;

@@ -148,8 +148,8 @@ Step convert_step(const core::ValidatorReport& step, Lang lang) {
     return s;
 }
 
-std::string to_json(const Report& r, int indent) {
-    json j;
+void to_json(json& j, const Report& r) {
+    j = json();
     j["document"] = word(DOCUMENT_KINDS, r.document);
     j["embeddedInvoice"] = r.embedded_invoice;
     put_opt(j, "profile", r.profile);
@@ -173,6 +173,11 @@ std::string to_json(const Report& r, int indent) {
     json steps = json::array();
     for (const Step& s : r.steps) steps.push_back(step_json(s));
     j["steps"] = std::move(steps);
+}
+
+std::string to_json(const Report& r, int indent) {
+    json j;
+    to_json(j, r);
     return j.dump(indent, ' ', false, json::error_handler_t::replace);
 }
 

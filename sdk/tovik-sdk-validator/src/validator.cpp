@@ -21,24 +21,17 @@ Document Document::with_invoice(std::string bytes, std::string invoice) {
     return d;
 }
 
-std::uint32_t pack_options(report::Lang lang, bool check_pdfa, bool with_rules) {
-    return (lang == report::Lang::English ? 1u : 0u) | (check_pdfa ? 1u << 8 : 0u) |
-           (with_rules ? 1u << 16 : 0u);
-}
-
 Validator::Validator(tovik_validation::SchemaValidator pipeline) : pipeline_(std::move(pipeline)) {}
 
 Validator Validator::make() { return Validator(tovik_validation::SchemaValidator::make()); }
 
-report::Report Validator::validate(const Document& document, std::uint32_t options) {
-    const report::Lang lang = (options & 0xFFu) == 1 ? report::Lang::English : report::Lang::German;
-    const bool check_pdfa = ((options >> 8) & 0xFFu) != 0;
-    const bool with_rules = ((options >> 16) & 0xFFu) != 0;
+report::Report Validator::validate(Document document, const Options& options) {
     core::Document doc;
-    doc.bytes = document.bytes;
+    doc.bytes = std::move(document.bytes);
     doc.kind = document.kind;
-    doc.xml = document.invoice;
-    return shape(pipeline_.validate_with(doc, check_pdfa, with_rules), lang);
+    doc.xml = std::move(document.invoice);
+    return shape(pipeline_.validate_with(doc, options.check_pdfa, options.with_rules),
+                 options.lang);
 }
 
 }  // namespace tovik_sdk_validator

@@ -14,7 +14,7 @@
 namespace {
 
 using tovik_sdk_validator::Document;
-using tovik_sdk_validator::pack_options;
+using tovik_sdk_validator::Options;
 using tovik_sdk_validator::Validator;
 using tovik_sdk_validator::report::Lang;
 using tovik_sdk_validator::report::to_json;
@@ -38,7 +38,7 @@ TEST(Facade, PublishedInvoiceInBothLanguages) {
     Validator v = Validator::make();
     const Document doc = Document::make(sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml"));
     EXPECT_EQ(
-        json(v.validate(doc, pack_options(Lang::English, true, false))),
+        json(v.validate(doc, Options{Lang::English, true, false})),
         R"j({"document":"xml","embeddedInvoice":false,"profile":"en16931-ubl","outcome":"ok",)j"
         R"j("notChecked":[],)j"
         R"j("lang":"en","counts":{"errors":0,"warnings":0,"infos":0},"issues":[],"steps":[)j"
@@ -46,7 +46,7 @@ TEST(Facade, PublishedInvoiceInBothLanguages) {
         R"j({"validator":"xsd","label":"UBL 2.1 Invoice","status":{"state":"passed"},"durationMs":0,"issues":[]},)j"
         R"j({"validator":"schematron","label":"CEN EN 16931 (UBL)","ruleset":"en16931-ubl","status":{"state":"passed"},"durationMs":0,"issues":[]}]})j");
     EXPECT_EQ(
-        json(v.validate(doc, pack_options(Lang::German, false, false))),
+        json(v.validate(doc, Options{Lang::German, false, false})),
         R"j({"document":"xml","embeddedInvoice":false,"profile":"en16931-ubl","outcome":"ok",)j"
         R"j("notChecked":[],)j"
         R"j("lang":"de","counts":{"errors":0,"warnings":0,"infos":0},"issues":[],"steps":[)j"
@@ -57,7 +57,7 @@ TEST(Facade, PublishedInvoiceInBothLanguages) {
 TEST(Facade, UnknownRootInEnglish) {
     Validator v = Validator::make();
     EXPECT_EQ(
-        json(v.validate(Document::make("<Order/>"), pack_options(Lang::English, true, false))),
+        json(v.validate(Document::make("<Order/>"), Options{Lang::English, true, false})),
         R"j({"document":"xml","embeddedInvoice":false,"outcome":"unknown","notChecked":[)j"
         R"j({"validator":"xsd","label":"Schema","cause":"unknownFormat","reason":"not a known invoice format (root element Order)"},)j"
         R"j({"validator":"schematron","label":"EN 16931","cause":"unknownFormat","reason":"not a known invoice format (root element Order)"}],)j"
@@ -81,8 +81,7 @@ TEST(Facade, NothingCheckedIsNeverOk) {
                           {"plain text", "unknown", 2, Outcome::Unknown},
                           {"%PDF-1.7\n%%EOF\n", "pdf", 2, Outcome::Invalid}};
     for (const Case& c : cases) {
-        const auto r =
-            v.validate(Document::make(c.bytes), pack_options(Lang::English, true, false));
+        const auto r = v.validate(Document::make(c.bytes), Options{Lang::English, true, false});
         EXPECT_EQ(r.outcome, c.outcome) << c.bytes;
         EXPECT_EQ(r.not_checked.size(), c.not_checked) << c.bytes;
         EXPECT_FALSE(r.profile.has_value());
@@ -91,7 +90,7 @@ TEST(Facade, NothingCheckedIsNeverOk) {
                   std::string::npos);
     }
     const auto pdf =
-        v.validate(Document::make("%PDF-1.7\n%%EOF\n"), pack_options(Lang::English, true, false));
+        v.validate(Document::make("%PDF-1.7\n%%EOF\n"), Options{Lang::English, true, false});
     ASSERT_EQ(pdf.not_checked.size(), 2u);
     EXPECT_EQ(pdf.not_checked[0].label, "Schema");
     EXPECT_EQ(pdf.not_checked[0].reason, "no invoice in the document");
@@ -104,7 +103,7 @@ TEST(Facade, AHybridPdfReportsTheInvoiceItCarries) {
         test_pdf::hybrid("factur-x.xml", sample("cen-en16931/cii/examples/CII_example4.xml")));
     EXPECT_EQ(doc.kind, tovik_validation_core::DocumentKind::Pdf);
     if (!doc.invoice) GTEST_SKIP() << "built without the embedded-invoice reader";
-    const auto r = v.validate(doc, pack_options(Lang::English, true, false));
+    const auto r = v.validate(doc, Options{Lang::English, true, false});
     EXPECT_TRUE(r.embedded_invoice);
     EXPECT_EQ(r.profile, "facturx-en16931");
     EXPECT_TRUE(json(r).starts_with(
@@ -120,7 +119,7 @@ TEST(Facade, AnEditedInvoiceIsJudgedByItsCurrentText) {
     text.erase(at, text.find("</cbc:ID>", at) + 9 - at);
     const Document edited = Document::with_invoice(original.bytes, text);
     EXPECT_EQ(edited.kind, tovik_validation_core::DocumentKind::Xml);
-    const auto r = v.validate(edited, pack_options(Lang::English, false, true));
+    const auto r = v.validate(edited, Options{Lang::English, false, true});
     EXPECT_EQ(r.outcome, tovik_sdk_validator::report::Outcome::Invalid);
     ASSERT_GE(r.counts.errors, 2u);
     // The schema misses the element first; the business rule names the term.

@@ -1,5 +1,7 @@
 #include <tovik_validation_verify/verify.hpp>
 
+#include <algorithm>
+
 #include <tovik_validation/reason.hpp>
 
 #include <einvoice_catalog/catalog.hpp>
@@ -24,28 +26,56 @@ verify::Finding::Severity severity(core::Severity s) {
     return verify::Finding::Severity::Information;
 }
 
-// The check names a step by its kind and, after a "/", the rule set its
-// findings are explained from.
+// The step's name for display: its kind and, after a "/", its rule set.
 std::string step_name(const core::ValidatorReport& step) {
     std::string name(KINDS[static_cast<std::size_t>(step.validator)]);
     if (step.ruleset) name += "/" + std::string(*step.ruleset);
     return name;
 }
 
-core::ValidatorReport step_of(const verify::ValidatorReport& report) {
-    core::ValidatorReport step;
-    const std::string_view name = report.validator;
-    const std::string_view kind = name.substr(0, name.find('/'));
-    for (std::size_t i = 0; i < std::size(KINDS); ++i) {
-        if (KINDS[i] == kind) step.validator = static_cast<core::ValidatorKind>(i);
+verify::StepKind kind_of(core::ValidatorKind kind) {
+    switch (kind) {
+        case core::ValidatorKind::Xsd:
+            return verify::StepKind::Xsd;
+        case core::ValidatorKind::Schematron:
+            return verify::StepKind::Schematron;
+        case core::ValidatorKind::Pdfa:
+            return verify::StepKind::Pdfa;
     }
-    if (const std::size_t slash = name.find('/'); slash != std::string_view::npos) {
-        // The rule sets of the steps checked here are catalogue formats.
-        if (const auto* format = einvoice_catalog::by_id(name.substr(slash + 1))) {
-            step.ruleset = format->id;
-        }
+    return verify::StepKind::Other;
+}
+
+// The step a finding is explained from: its kind and its rule set, which
+// for the steps checked here is a catalogue format.
+core::ValidatorReport explaining_step(core::ValidatorKind kind,
+                                      std::optional<std::string_view> ruleset) {
+    core::ValidatorReport step;
+    step.validator = kind;
+    if (ruleset) {
+        if (const auto* format = einvoice_catalog::by_id(*ruleset)) step.ruleset = format->id;
     }
     return step;
+}
+
+core::ValidatorReport step_of(const verify::ValidatorReport& report) {
+    core::ValidatorKind kind = core::ValidatorKind::Xsd;
+    if (report.kind == verify::StepKind::Schematron) kind = core::ValidatorKind::Schematron;
+    if (report.kind == verify::StepKind::Pdfa) kind = core::ValidatorKind::Pdfa;
+    std::optional<std::string_view> ruleset;
+    if (report.ruleset) ruleset = *report.ruleset;
+    return explaining_step(kind, ruleset);
+}
+
+core::Severity severity_of(verify::Finding::Severity s) {
+    if (s == verify::Finding::Severity::Warning) return core::Severity::Warning;
+    if (s == verify::Finding::Severity::Information) return core::Severity::Info;
+    return core::Severity::Error;
+}
+
+verify::Explanation explained(const core::ValidatorReport& step, const core::Finding& finding) {
+    auto e = tovik_validation::explain::explain(step, finding, tovik_validation::Lang::English);
+    return {std::move(e.message),
+            e.source == tovik_validation::explain::Explanation::Source::Original};
 }
 
 }  // namespace
@@ -55,17 +85,25 @@ verify::Report convert(const core::Report& report) {
     for (const core::ValidatorReport& step : report.steps) {
         verify::ValidatorReport r;
         r.validator = step_name(step);
+        r.kind = kind_of(step.validator);
+        if (step.ruleset) r.ruleset = std::string(*step.ruleset);
+        // The check reads the errors with their explanations: given here,
+        // from the step at hand, rather than asked for one by one.
+        const core::ValidatorReport explaining = explaining_step(step.validator, step.ruleset);
         for (const core::Finding& f : step.findings) {
-            r.findings.push_back(
-                verify::Finding{f.message, f.rule_id, f.location, severity(f.severity)});
+            verify::Finding finding{f.message, f.rule_id, f.location, severity(f.severity), {}};
+            if (f.severity == core::Severity::Error) finding.explained = explained(explaining, f);
+            r.findings.push_back(std::move(finding));
         }
         const bool stopped = step.status.kind == core::StatusKind::Blocked ||
                              step.status.kind == core::StatusKind::Errored;
         if (stopped && step.status.cause) {
-            r.findings.push_back(
-                verify::Finding{tovik_validation::reason::reason(*step.status.cause,
-                                                                 tovik_validation::Lang::English),
-                                std::nullopt, std::nullopt, verify::Finding::Severity::Error});
+            const core::Finding why{tovik_validation::reason::reason(
+                                        *step.status.cause, tovik_validation::Lang::English),
+                                    std::nullopt, std::nullopt, core::Severity::Error};
+            r.findings.push_back(verify::Finding{why.message, std::nullopt, std::nullopt,
+                                                 verify::Finding::Severity::Error,
+                                                 explained(explaining, why)});
         }
         out.reports.push_back(std::move(r));
     }
@@ -75,19 +113,31 @@ verify::Report convert(const core::Report& report) {
 Adapter::Adapter() : pipeline_(tovik_validation::SchemaValidator::without_pdfa()) {}
 
 verify::Report Adapter::validate_bytes(std::string_view bytes) {
-    return convert(pipeline_.validate_bytes(bytes));
+    // A text's report depends on nothing but the text.
+    for (auto& judged : recent_) {
+        if (judged.text != bytes) continue;
+        judged.used = ++clock_;
+        return judged.report;
+    }
+    verify::Report report = convert(pipeline_.validate_bytes(bytes));
+    constexpr std::size_t KEPT = 3;
+    Judged judged{std::string(bytes), report, ++clock_};
+    if (recent_.size() < KEPT) {
+        recent_.push_back(std::move(judged));
+    } else {
+        auto oldest =
+            std::min_element(recent_.begin(), recent_.end(),
+                             [](const auto& a, const auto& b) { return a.used < b.used; });
+        *oldest = std::move(judged);
+    }
+    return report;
 }
 
 verify::Explanation Adapter::explain(const verify::ValidatorReport& report,
                                      const verify::Finding& finding) const {
-    const core::ValidatorReport step = step_of(report);
-    core::Severity s = core::Severity::Error;
-    if (finding.severity == verify::Finding::Severity::Warning) s = core::Severity::Warning;
-    if (finding.severity == verify::Finding::Severity::Information) s = core::Severity::Info;
-    const core::Finding f{finding.message, finding.rule, finding.location, s};
-    auto e = tovik_validation::explain::explain(step, f, tovik_validation::Lang::English);
-    return {std::move(e.message),
-            e.source == tovik_validation::explain::Explanation::Source::Original};
+    const core::Finding f{finding.message, finding.rule, finding.location,
+                          severity_of(finding.severity)};
+    return explained(step_of(report), f);
 }
 
 void install() {

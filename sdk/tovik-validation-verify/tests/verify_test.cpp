@@ -132,6 +132,33 @@ TEST_F(WithFront, AnUnknownSpecificationSwitchesTheRulesOffAndCounts) {
                                                      std::nullopt, std::nullopt}));
 }
 
+// The front remembers the texts it judged lately: each text still gets its
+// own report, whichever texts were judged in between.
+TEST(Adapter, EveryTextGetsItsOwnReportWhateverCameBetween) {
+    const std::string valid = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    const std::size_t id = valid.find("<cbc:ID>");
+    const std::string no_number =
+        valid.substr(0, id) + valid.substr(valid.find("</cbc:ID>", id) + 9);
+    const std::string no_lines = valid.substr(0, valid.find("<cac:InvoiceLine>")) + "</Invoice>";
+    const auto summary = [](const verify::Report& report) {
+        std::string out;
+        for (const auto& step : report.reports)
+            for (const auto& f : step.findings)
+                out += step.validator + " " + f.rule.value_or("-") + " " + f.message + "\n";
+        return out;
+    };
+    const std::string texts[] = {valid, no_number, no_lines};
+    std::vector<std::string> expected;
+    for (const auto& text : texts)
+        expected.push_back(summary(tovik_validation_verify::Adapter().validate_bytes(text)));
+    EXPECT_NE(expected[0], expected[1]);
+    EXPECT_NE(expected[1], expected[2]);
+
+    tovik_validation_verify::Adapter adapter;
+    for (std::size_t k : {0, 1, 2, 0, 1, 1, 2, 0, 2})
+        EXPECT_EQ(summary(adapter.validate_bytes(texts[k])), expected[k]) << k;
+}
+
 TEST(Install, AThreadFollowsTheFactoryInstalledNow) {
     std::string text = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
     const std::string broken = text.substr(0, text.find("<cac:InvoiceLine>")) + "</Invoice>";

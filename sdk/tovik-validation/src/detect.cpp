@@ -5,6 +5,7 @@
 #include <einvoice_catalog/catalog.hpp>
 #include <tovik_xml/parser/ctxt.hpp>
 #include <tovik_xml/tree.hpp>
+#include <tovik_xmltree/tree.hpp>
 
 #include <fmt/format.h>
 
@@ -95,7 +96,58 @@ std::optional<std::string> claimed(const tree::Document& doc, std::uint32_t root
     return std::string(trim(text));
 }
 
-Detection look(std::string_view xml, bool in_pdf) {
+namespace {
+
+// What detection reads of a document: the root's name and namespace and the
+// texts at the grammar's claim and process paths.
+struct Facts {
+    std::string root_name;
+    std::string namespace_uri;
+    std::optional<std::string> claim;
+    std::string process;
+};
+
+// The first child element of that local name, or a null node.
+tovik_xmltree::Node child_named(tovik_xmltree::Node parent, std::string_view name) {
+    for (tovik_xmltree::Node child : parent.children())
+        if (child.is_element() && child.local_name() == name) return child;
+    return {};
+}
+
+// The same reading as `claimed` over the byte-range tree.
+std::optional<std::string> claimed_in(tovik_xmltree::Node root,
+                                      std::span<const std::string_view> path) {
+    tovik_xmltree::Node at = root;
+    for (std::string_view step : path) {
+        at = child_named(at, step);
+        if (at.is_null()) return std::nullopt;
+    }
+    std::string text;
+    for (tovik_xmltree::Node child : at.children())
+        if (child.is_text()) text += child.text();
+    return std::string(trim(text));
+}
+
+// The facts from the byte-range reader, which builds no copy of the text.
+// Nothing when it refuses the text (a document type declaration among other
+// things) or the text holds a CDATA section, which the full parser does not
+// count as text: the full parser then decides, so that both roads agree.
+std::optional<Facts> read_quickly(std::string_view xml) {
+    if (xml.find("<![CDATA[") != std::string_view::npos) return std::nullopt;
+    auto doc = tovik_xmltree::Document::parse(xml);
+    if (!doc) return std::nullopt;
+    const tovik_xmltree::Node root = doc->root_element();
+    if (root.is_null()) return std::nullopt;
+    Facts facts{std::string(root.local_name()), std::string(root.namespace_uri()), {}, {}};
+    if (const einvoice_core::Grammar* grammar = einvoice_catalog::grammar(facts.root_name)) {
+        facts.claim = claimed_in(root, grammar->claim_path);
+        if (facts.claim) facts.process = claimed_in(root, grammar->process_path).value_or("");
+    }
+    return facts;
+}
+
+// The facts from the full parser, or what keeps it from reading the text.
+std::variant<NotReadable, Facts> read_fully(std::string_view xml) {
     auto ctxt = tovik_xml::parser::ctxt::ParserCtxt::with_default_sax();
     ctxt->set_resource_loader(std::make_shared<OpenNothing>());
     const std::unique_ptr<tree::Document> doc =
@@ -104,24 +156,38 @@ Detection look(std::string_view xml, bool in_pdf) {
     if (root == 0) return not_readable(ctxt->errors);
 
     const tree::Node& r = doc->node(root);
-    const std::string root_name = r.name.str();
-    const std::string namespace_uri = r.ns != 0 ? doc->ns(r.ns).uri.str() : std::string();
+    Facts facts{r.name.str(), r.ns != 0 ? doc->ns(r.ns).uri.str() : std::string(), {}, {}};
+    if (const einvoice_core::Grammar* grammar = einvoice_catalog::grammar(facts.root_name)) {
+        facts.claim = claimed(*doc, root, grammar->claim_path);
+        if (facts.claim) facts.process = claimed(*doc, root, grammar->process_path).value_or("");
+    }
+    return facts;
+}
+
+}  // namespace
+
+Detection look(std::string_view xml, bool in_pdf) {
+    std::optional<Facts> quick = read_quickly(xml);
+    std::variant<NotReadable, Facts> read =
+        quick ? std::variant<NotReadable, Facts>(std::move(*quick)) : read_fully(xml);
+    if (auto* unreadable = std::get_if<NotReadable>(&read)) return std::move(*unreadable);
+    const Facts& facts = std::get<Facts>(read);
+    const std::string& root_name = facts.root_name;
     const auto unknown_format = [&] { return Cause{CauseKind::UnknownFormat, root_name}; };
 
     const einvoice_core::Grammar* grammar = einvoice_catalog::grammar(root_name);
     if (grammar == nullptr) {
         return Slots{std::unexpected(unknown_format()), std::unexpected(unknown_format())};
     }
-    const schemas_core::Target* target = grammar->target(namespace_uri, root_name);
+    const schemas_core::Target* target = grammar->target(facts.namespace_uri, root_name);
     SchematronSlot schematron = std::unexpected(Cause{CauseKind::NoProfile, {}});
-    if (const auto claim = claimed(*doc, root, grammar->claim_path)) {
-        const std::string process = claimed(*doc, root, grammar->process_path).value_or("");
+    if (facts.claim) {
         if (const einvoice_core::Format* f =
-                einvoice_catalog::find(root_name, *claim, process, in_pdf)) {
+                einvoice_catalog::find(root_name, *facts.claim, facts.process, in_pdf)) {
             schematron = f;
-            target = f->target(namespace_uri, root_name);
+            target = f->target(facts.namespace_uri, root_name);
         } else {
-            schematron = std::unexpected(Cause{CauseKind::UnknownProfile, *claim});
+            schematron = std::unexpected(Cause{CauseKind::UnknownProfile, *facts.claim});
         }
     }
     XsdSlot xsd = target != nullptr ? XsdSlot(target) : std::unexpected(unknown_format());

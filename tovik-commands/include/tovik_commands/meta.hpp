@@ -19,9 +19,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 #include <tovik_commands.hpp>
-#include <tovik_commands/meta/action.hpp>
-#include <tovik_commands/meta/tool.hpp>
-#include <tovik_commands/meta/verify.hpp>
+#include <tovik_commands/meta/framework/action.hpp>
+#include <tovik_commands/meta/framework/tool_error.hpp>
+#include <tovik_commands/meta/framework/verify.hpp>
 #include <tovik_format_en16931/terms/invoice.hpp>
 #include <tovik_xml_patch.hpp>
 #include <tovik_xml_patch/snapshot.hpp>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include <tovik_commands/facts.hpp>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 
 namespace tovik_commands::suggest {
 

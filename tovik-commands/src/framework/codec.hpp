@@ -16,8 +16,8 @@
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
-#include <tovik_commands/meta/action.hpp>
-#include <tovik_commands/meta/line.hpp>
+#include <tovik_commands/meta/framework/action.hpp>
+#include <tovik_commands/meta/shared/line.hpp>
 
 namespace tovik_commands::codec {
 

@@ -1,6 +1,6 @@
 // The after-change check.
 
-#include <tovik_commands/meta/verify.hpp>
+#include <tovik_commands/meta/framework/verify.hpp>
 
 #include <atomic>
 #include <map>
@@ -105,12 +105,13 @@ std::optional<std::string> place(const Finding& finding) {
 std::vector<Broken> against(std::string_view text, SchemaValidator& validator) {
     std::vector<Broken> out;
     Report report = validator.validate_bytes(text);
-    for (const auto& step : report.reports) {
-        for (const auto& finding : step.findings) {
+    for (auto& step : report.reports) {
+        for (auto& finding : step.findings) {
             if (finding.severity != Finding::Severity::Error) continue;
             Broken b;
             b.rule = finding.rule ? *finding.rule : "?";
-            auto explanation = validator.explain(step, finding);
+            auto explanation = finding.explained ? std::move(*finding.explained)
+                                                 : validator.explain(step, finding);
             b.text = std::move(explanation.text);
             if (!explanation.own) b.message = original(finding);
             b.place = place(finding);

@@ -1,6 +1,6 @@
 // Argument fields read from schemas, and actions built from form values.
 
-#include <tovik_commands/meta/field.hpp>
+#include <tovik_commands/meta/registry/field.hpp>
 
 #include <algorithm>
 #include <limits>
@@ -8,7 +8,7 @@
 #include <fmt/core.h>
 #include <fmt/ranges.h>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 
 #include "framework/codec.hpp"
 #include "framework/text.hpp"

@@ -1,6 +1,6 @@
 // The action catalogue.
 
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 
 #include <algorithm>
 
@@ -56,9 +56,14 @@ Tool row() {
 
 }  // namespace
 
+namespace {
 #define TOVIK_ROW(I, T, C) row<T::C>(),
-const std::array<Tool, 117> TOOLS = {TOVIK_COMMANDS_CASES(TOVIK_ROW)};
+const auto ROWS = std::to_array<Tool>({TOVIK_COMMANDS_CASES(TOVIK_ROW)});
 #undef TOVIK_ROW
+static_assert(std::tuple_size_v<decltype(ROWS)> == Meta::COUNT);
+}  // namespace
+
+const std::span<const Tool> TOOLS{ROWS};
 
 std::string ToolError::message() const {
     // A name that is no tool is the caller's text: at most 100 characters of it.

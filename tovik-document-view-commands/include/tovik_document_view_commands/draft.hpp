@@ -5,8 +5,8 @@
 // in the current text, and the fields marked to be emptied. It builds the
 // command for the look-ahead and for running.
 
-#include <tovik_commands/meta/field.hpp>
-#include <tovik_commands/meta/instance.hpp>
+#include <tovik_commands/meta/registry/field.hpp>
+#include <tovik_commands/meta/shared/instance.hpp>
 #include <tovik_document_fields/fields.hpp>
 
 #include <tovik_ui/app.hpp>

@@ -11,7 +11,7 @@
 #include <tovik_ui/input.hpp>
 #include <tovik_ui/select.hpp>
 
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 
 #include <fmt/format.h>
 

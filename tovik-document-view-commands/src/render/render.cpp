@@ -12,7 +12,7 @@
 #include <tovik_gui_next/parts/tooltip.hpp>
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 
 #include <fmt/format.h>
 

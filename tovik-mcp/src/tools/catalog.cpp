@@ -1,9 +1,11 @@
 #include "catalog.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <einvoice_catalog/catalog.hpp>
 #include <einvoice_rules_pdfa/counts.hpp>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_pdf_attach/read.hpp>
 #include <tovik_print_core/setup.hpp>
 #include <tovik_sdk_validator/report.hpp>
@@ -66,12 +68,14 @@ std::vector<Tool> tools() {
         {"list_formats",
          "Every format this server knows, with the upstream release that is compiled into it: EN "
          "16931 UBL and CII, XRechnung, Factur-X / ZUGFeRD, Peppol BIS Billing 3.0, France CTC.",
-         schema({}, {}), Reach::Reads},
+         schema({}, {}), Reach::Reads,
+         [](session::Session&, const Json&) -> Answer { return list_formats(); }},
         {"server_info",
          "What this server is: its version, the directories it may read and write under, what it "
          "checks with and against how large a suite, and how many formats, layouts and tools it "
          "carries. Nothing is sent anywhere — every engine is a port that runs in this process.",
-         schema({}, {}), Reach::Reads},
+         schema({}, {}), Reach::Reads,
+         [](session::Session& s, const Json&) -> Answer { return server_info(s); }},
         {"identify_document",
          "What these bytes are, without checking them against anything: which format, which "
          "syntax, which release. Something that is no invoice is answered as such rather than "
@@ -80,7 +84,8 @@ std::vector<Tool> tools() {
                                        "The file to look at. XML, or a PDF carrying an invoice.")},
                      {"xml", property("string",
                                       "The invoice as text, when it does not come from a file.")}}),
-         Reach::ReadsFiles},
+         Reach::ReadsFiles,
+         [](session::Session& s, const Json& a) { return identify_document(s, a); }},
         {"validate_file",
          "Runs the rules over a file without opening it. For looking at a stack of invoices: "
          "nothing is kept, nothing is named, and there is nothing to close afterwards.",
@@ -93,7 +98,7 @@ std::vector<Tool> tools() {
               {"pdfa",
                property("boolean",
                         "Check the pages of a PDF against PDF/A as well. On by default.")}}),
-         Reach::ReadsFiles},
+         Reach::ReadsFiles, [](session::Session& s, const Json& a) { return validate_file(s, a); }},
         {"explain_rule",
          "What a rule is about, looked up by its id — without needing a document that breaks it. "
          "Gives our reading, the business terms it touches, which rulesets carry it, and the "
@@ -110,7 +115,7 @@ std::vector<Tool> tools() {
               {"document", property("string",
                                     "An open document where the rule fires. Its finding carries "
                                     "the rule's own normative wording.")}}),
-         Reach::Reads},
+         Reach::Reads, [](session::Session& s, const Json& a) { return explain_rule(s, a); }},
     };
 }
 
@@ -265,7 +270,7 @@ Answer validate_file(const session::Session& session, const Json& arguments) {
     auto report = check::with_engine(std::move(*bytes), true, pdfa, flag(arguments, "rules"));
     Json data;
     data["path"] = allowed->string();
-    data["report"] = Json::parse(tovik_sdk_validator::report::to_json(report));
+    data["report"] = report;
     data["fixes"] = check::fixes_in(report);
     return Reply{fmt::format("{}\n\n{}", allowed->string(), check::describe(report)), std::nullopt,
                  std::move(data)};
@@ -303,6 +308,30 @@ std::vector<const tovik_commands::meta::tool::Tool*> fixes_for(std::string_view 
             return check::by_terms(reading->terms);
     }
     return {};
+}
+
+std::string way_out(std::string_view tool, const tovik_commands::meta::MetaError& error) {
+    namespace meta = tovik_commands::meta;
+    std::vector<const meta::tool::Tool*> offered;
+    if (const auto* missing = std::get_if<meta::MetaError::Missing>(&error.value)) {
+        std::string term(missing->term);
+        offered = check::by_terms(std::span(&term, 1));
+    } else if (const auto* off = std::get_if<meta::MetaError::NotOnList>(&error.value)) {
+        std::string term(off->term);
+        offered = check::by_terms(std::span(&term, 1));
+    } else if (const auto* broken = std::get_if<meta::MetaError::Broken>(&error.value)) {
+        for (const auto& rule : broken->broken)
+            for (const auto* fix : fixes_for(rule.rule)) offered.push_back(fix);
+    }
+    std::vector<std::string> lines;
+    for (const auto* fix : offered) {
+        if (fix->name == tool) continue;
+        auto line = fmt::format("\n  → `{}` — {}", fix->name, fix->label());
+        if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+    }
+    std::string out;
+    for (const auto& line : lines) out += line;
+    return out;
 }
 
 Answer explain_rule(const session::Session& session, const Json& arguments) {

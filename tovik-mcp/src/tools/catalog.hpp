@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "tools.hpp"
+#include "kit.hpp"
 
 namespace tovik_mcp::tools::catalog {
 
@@ -33,5 +33,8 @@ using Text = std::variant<Reading, Withheld, NotFound>;
 
 Text look_up(std::string_view ruleset, std::string_view rule);
 std::vector<const tovik_commands::meta::tool::Tool*> fixes_for(std::string_view rule);
+// The commands that answer why an edit was refused, as lines to append to the
+// refusal; none that is the refused tool itself.
+std::string way_out(std::string_view tool, const tovik_commands::meta::MetaError& error);
 
 }  // namespace tovik_mcp::tools::catalog

@@ -71,13 +71,6 @@ Json open_schema() {
              {"history", std::move(history)}});
 }
 
-constexpr Entry HANDLERS[] = {
-    {"open_document", open},         {"new_document", create},   {"open_example", open_example},
-    {"list_documents", list},        {"list_files", list_files}, {"convert_document", convert},
-    {"close_document", close},       {"save_document", save},    {"reload_document", reload},
-    {"read_document_xml", read_xml}, {"pdf_text", pdf_text},
-};
-
 // ---- small helpers ---------------------------------------------------------
 
 std::string plural(std::size_t count, std::string_view one, std::string_view more) {
@@ -135,7 +128,7 @@ std::vector<Tool> tools() {
                        "Opens an invoice and gives it a name to be addressed by later. Either from "
                        "a file — XML, or a PDF carrying one — or from text passed in directly. "
                        "Several may be open at once; every other tool names one of them.",
-                       open_schema(), Reach::EditsFiles});
+                       open_schema(), Reach::EditsFiles, open});
     out.push_back(Tool{
         "new_document",
         "A new invoice, from an empty frame that already passes the rules of the ruleset it is "
@@ -153,7 +146,7 @@ std::vector<Tool> tools() {
                                    "What to call it here. Without one it is called "
                                    "after its invoice number (BT-1).")}},
             Json::array({"profile", "syntax"})),
-        Reach::Edits});
+        Reach::Edits, create});
     out.push_back(Tool{
         "open_example",
         "Opens the example invoice of a ruleset — the one the ruleset's own authors ship, not one "
@@ -169,7 +162,7 @@ std::vector<Tool> tools() {
                  {"name", property("string",
                                    "What to call it here. Without one it is called after "
                                    "the file it comes from.")}}),
-        Reach::Edits});
+        Reach::Edits, open_example});
     out.push_back(Tool{
         "list_documents",
         "Every invoice that is open: what it is called, where it came from, how many lines it "
@@ -180,7 +173,7 @@ std::vector<Tool> tools() {
                                "Off by default: it is a second or two per document, and a "
                                "listing is usually about what is open and not about what is "
                                "wrong.")}}),
-        Reach::Reads});
+        Reach::Reads, list});
     out.push_back(Tool{
         "list_files",
         "What lies in a folder, and which of it are invoices. The step before opening anything "
@@ -192,7 +185,7 @@ std::vector<Tool> tools() {
                               "server may read under, where there is exactly one.")},
             {"search",
              property("string", "Only entries whose name carries this text. Case is ignored.")}}),
-        Reach::ReadsFiles});
+        Reach::ReadsFiles, list_files});
     out.push_back(Tool{
         "convert_document",
         "The same invoice in the other syntax — UBL where it is CII, or the other way round — as "
@@ -208,7 +201,7 @@ std::vector<Tool> tools() {
                                    "same invoice number, which is taken, so it gets the next "
                                    "free name.")}},
             Json::array({"document", "syntax"})),
-        Reach::Edits});
+        Reach::Edits, convert});
     out.push_back(Tool{
         "close_document",
         "Lets go of an invoice. Changes that are not on disk are gone with it — the log lives in "
@@ -217,7 +210,7 @@ std::vector<Tool> tools() {
                                                     "Close it even though it has changes that "
                                                     "are not on disk, throwing them away.")}},
                             Json::array({"document"})),
-        Reach::Destroys});
+        Reach::Destroys, close});
     out.push_back(Tool{
         "save_document",
         "Writes the invoice back to a file. Without a path it goes back where it came from. A PDF "
@@ -226,7 +219,7 @@ std::vector<Tool> tools() {
             Json{{"path",
                   property("string", "Where to write it. Defaults to the file it came from.")}},
             Json::array({"document"})),
-        Reach::DestroysFiles});
+        Reach::DestroysFiles, save});
     out.push_back(Tool{
         "reload_document",
         "Reads the file again and drops the log: back to the invoice as it stands on disk. The "
@@ -237,11 +230,11 @@ std::vector<Tool> tools() {
                                                     "Read it again even though it has changes "
                                                     "that are not on disk, throwing them away.")}},
                             Json::array({"document"})),
-        Reach::Destroys});
+        Reach::Destroys, reload});
     out.push_back(Tool{"read_document_xml",
                        "The invoice as text, as it stands after everything issued so far. Large — "
                        "`describe_document` says what is on it in a few lines.",
-                       one_document(), Reach::Reads});
+                       one_document(), Reach::Reads, read_xml});
     Json page = property("integer", "Only this page, counted from 0.");
     page["minimum"] = 0;
     out.push_back(Tool{
@@ -260,11 +253,14 @@ std::vector<Tool> tools() {
                            "prints it, which are not the same text.")},
                  {"page", std::move(page)}},
             Json::array({"document"})),
-        Reach::Reads});
+        Reach::Reads, pdf_text});
     return out;
 }
 
-Handler handler(std::string_view name) { return handler_in(HANDLERS, name); }
+Handler handler(std::string_view name) {
+    static const auto all = tools();
+    return handler_in(all, name);
+}
 
 // ---- reading files and logs ------------------------------------------------
 

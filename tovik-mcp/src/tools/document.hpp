@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools.hpp"
+#include "kit.hpp"
 
 namespace tovik_mcp::tools::document {
 

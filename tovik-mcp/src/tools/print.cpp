@@ -36,12 +36,6 @@ constexpr std::string_view TEMPLATE_DESCRIPTION =
     "Which layout, by the id `list_print_templates` gives. Without one the default layout is "
     "used.";
 
-constexpr Entry HANDLERS[] = {
-    {"list_print_templates", list_print_templates},
-    {"render_pdf", render_pdf},
-    {"render_page", render_page},
-};
-
 // ---- words -----------------------------------------------------------------
 
 std::string_view kind_word(theme::FieldKind kind) {
@@ -226,7 +220,7 @@ std::vector<Tool> tools() {
              "Every layout an invoice can be set in, with the fields each one takes on top of the "
              "invoice itself — a logo, a footer, an accent colour. A layout that declares none is "
              "complete as it stands.",
-             object_schema(Json::object(), std::nullopt), Reach::Reads});
+             object_schema(Json::object(), std::nullopt), Reach::Reads, list_print_templates});
     out.push_back(Tool{
         "render_pdf",
         "Sets an open invoice in one of the layouts and writes it as a PDF/A-3b with the XML "
@@ -249,7 +243,7 @@ std::vector<Tool> tools() {
                                     "rule: a file is a file. Without a `path` this is the only "
                                     "way it comes out at all.")}},
             Json::array({"document"})),
-        Reach::DestroysFiles});
+        Reach::DestroysFiles, render_pdf});
     Json page = property("integer",
                          "Which page, counted from 0. Past the last one, the last one is shown and "
                          "the answer says so.");
@@ -273,11 +267,14 @@ std::vector<Tool> tools() {
                  {"page", std::move(page)},
                  {"scale", std::move(scale)}},
             Json::array({"document"})),
-        Reach::Reads});
+        Reach::Reads, render_page});
     return out;
 }
 
-Handler handler(std::string_view name) { return handler_in(HANDLERS, name); }
+Handler handler(std::string_view name) {
+    static const auto all = tools();
+    return handler_in(all, name);
+}
 
 // ---- layouts and fields ------------------------------------------------------
 

@@ -17,7 +17,7 @@
 #include <morvelpdf_pdf/theme.hpp>
 #include <pdf_render/render.hpp>
 
-#include "tools.hpp"
+#include "kit.hpp"
 
 namespace tovik_mcp::tools::print {
 

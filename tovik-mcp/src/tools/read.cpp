@@ -17,11 +17,6 @@ namespace form = tovik_format_en16931::form;
 
 namespace {
 
-constexpr Entry HANDLERS[] = {
-    {"read_field", read_field},         {"term_info", term_info},         {"code_list", code_list},
-    {"explain_amount", explain_amount}, {"document_diff", document_diff},
-};
-
 using Found = std::variant<const term_meta::TermMeta*, const term_meta::GroupMeta*>;
 
 // The search of `place`: depth first, child entries in table order, a group
@@ -57,7 +52,7 @@ std::vector<Tool> tools() {
                 {"document", document_property()},
                 {"term", property("string", "The business term, as `BT-1`, `BT-18-1`, `BT-129`.")}},
             Json::array({"document", "term"})),
-        Reach::Reads});
+        Reach::Reads, read_field});
     out.push_back(Tool{
         "term_info",
         "What a business term or group is, without a document in hand: its normative name, "
@@ -67,7 +62,7 @@ std::vector<Tool> tools() {
             Json{{"term",
                   property("string", "A business term `BT-1` or a business group `BG-25`.")}},
             Json::array({"term"})),
-        Reach::Reads});
+        Reach::Reads, term_info});
     out.push_back(Tool{
         "code_list",
         "The codes a term may take, with what each one means. Only terms that are coded against "
@@ -81,7 +76,7 @@ std::vector<Tool> tools() {
                                      "ignored. The way in when the word is known and the code "
                                      "is not.")}},
             Json::array({"term"})),
-        Reach::Reads});
+        Reach::Reads, code_list});
     out.push_back(Tool{
         "explain_amount",
         "How an amount is arrived at: the equation of EN 16931 that demands it, every figure it "
@@ -94,16 +89,19 @@ std::vector<Tool> tools() {
                                    "The derived amount, as `BT-112`, `BT-106`, `BT-117`. Left "
                                    "out, all of them are listed.")}},
             Json::array({"document"})),
-        Reach::Reads});
+        Reach::Reads, explain_amount});
     out.push_back(Tool{
         "document_diff",
         "What this invoice has become since the file was read — term by term, not line by line. "
         "Also says when the file on disk has moved on underneath it.",
-        one_document(), Reach::Reads});
+        one_document(), Reach::Reads, document_diff});
     return out;
 }
 
-Handler handler(std::string_view name) { return handler_in(HANDLERS, name); }
+Handler handler(std::string_view name) {
+    static const auto all = tools();
+    return handler_in(all, name);
+}
 
 // ---- the business-term table ------------------------------------------------
 

@@ -21,7 +21,7 @@
 #include <tovik_commands.hpp>
 #include <tovik_format_en16931/term_meta.hpp>
 
-#include "tools.hpp"
+#include "kit.hpp"
 
 namespace tovik_format_en16931::binding {
 class SyntaxBinding;

@@ -12,6 +12,7 @@
 #include "../describe.hpp"
 #include "../effect.hpp"
 #include "../text.hpp"
+#include "catalog.hpp"
 #include "frames.hpp"
 #include "read.hpp"
 
@@ -21,13 +22,6 @@ namespace history_ns = tovik_commands::history;
 namespace meta = tovik_commands::meta;
 
 namespace {
-
-constexpr Entry HANDLERS[] = {
-    {"describe_document", describe}, {"validate_document", validate},
-    {"suggest_next", suggest_next},  {"list_fixes", list_fixes},
-    {"document_history", history},   {"export_history", export_log},
-    {"undo_command", undo},          {"replace_command", replace},
-};
 
 // A command id as a non-negative whole JSON number; anything else is absent.
 std::optional<history_ns::CommandId> command_id(const Json& arguments) {
@@ -59,14 +53,6 @@ constexpr Ruleset RULESETS[] = {
     {"xrechnung", "XRechnung 3.0", "xrechnung"},
 };
 
-std::expected<Json, std::string> report_json(const check::Report& report) {
-    try {
-        return Json::parse(tovik_sdk_validator::report::to_json(report));
-    } catch (const std::exception& error) {
-        return std::unexpected(std::string(error.what()));
-    }
-}
-
 }  // namespace
 
 std::vector<Tool> tools() {
@@ -76,7 +62,7 @@ std::vector<Tool> tools() {
         "The whole invoice, group by group: every business term that carries a value, with the id "
         "it is known by. Payment, delivery, addresses, references, notes and attachments are in "
         "it as much as the lines and the totals are. The answer carries the same tree as data.",
-        one_document(), Reach::Reads});
+        one_document(), Reach::Reads, describe});
     Json ruleset;
     ruleset["type"] = "string";
     ruleset["enum"] = Json::array({"en16931", "xrechnung"});
@@ -102,7 +88,7 @@ std::vector<Tool> tools() {
                                    "default; off is faster while only the invoice is being "
                                    "worked on.")}},
             Json::array({"document"})),
-        Reach::Reads});
+        Reach::Reads, validate});
     out.push_back(Tool{
         "suggest_next",
         "Which command this invoice wants next, and why. Two things say so: what the model "
@@ -114,25 +100,25 @@ std::vector<Tool> tools() {
                                     "default — without them only the empty fields are "
                                     "answered.")}},
             Json::array({"document"})),
-        Reach::Reads});
+        Reach::Reads, suggest_next});
     out.push_back(Tool{
         "list_fixes",
         "The commands that answer this invoice's findings — one entry per rule, with what it "
         "would put right. Where no command answers a rule by name, the terms the rule names lead "
         "to one. Each of them is a tool that can be called straight away.",
-        one_document(), Reach::Reads});
+        one_document(), Reach::Reads, list_fixes});
     out.push_back(Tool{"document_history",
                        "Every command issued against this invoice, in order, with the name each "
                        "one answers to. That log is the document: every version of it is produced "
                        "by running the log again.",
-                       one_document(), Reach::Reads});
+                       one_document(), Reach::Reads, history});
     out.push_back(Tool{
         "export_history",
         "The log as something that can be handed back: every command with its name, its values "
         "and the number it answers to, and the document it all started from. The `history` field "
         "of this answer goes into `open_document` as it stands and produces the same invoice "
         "again — that is how a session outlives the client it was made in.",
-        one_document(), Reach::Reads});
+        one_document(), Reach::Reads, export_log});
     Json command = property("integer",
                             "Which command, by the number `document_history` gives it. Defaults "
                             "to the last one.");
@@ -141,8 +127,8 @@ std::vector<Tool> tools() {
         "Takes a command out of the log and runs everything after it again. Without a name it is "
         "the last one. What comes out is the invoice that would exist if that command had never "
         "been issued.",
-        with_document_first(Json{{"command", command}}, Json::array({"document"})),
-        Reach::Destroys});
+        with_document_first(Json{{"command", command}}, Json::array({"document"})), Reach::Destroys,
+        undo});
     out.push_back(Tool{
         "replace_command",
         "Puts other values into a command that was already issued and runs everything after it "
@@ -160,11 +146,14 @@ std::vector<Tool> tools() {
                            "takes them. They are not merged into the ones it had: what is not "
                            "named here is not set.")}},
             Json::array({"document", "arguments"})),
-        Reach::Edits});
+        Reach::Edits, replace});
     return out;
 }
 
-Handler handler(std::string_view name) { return handler_in(HANDLERS, name); }
+Handler handler(std::string_view name) {
+    static const auto all = tools();
+    return handler_in(all, name);
+}
 
 Answer describe(session::Session& session, const Json& given) {
     Json arguments = given;
@@ -222,12 +211,10 @@ Answer validate(session::Session& session, const Json& given) {
             "the pages of a PDF are left out of it.\n\n",
             chosen->label, identifier, document.name);
     }
-    auto serialised = report_json(report);
-    if (!serialised) return std::unexpected(serialised.error());
     Json data;
     data["document"] = document.name;
     data["read_as"] = ruleset ? Json(*ruleset) : Json(nullptr);
-    data["report"] = std::move(*serialised);
+    data["report"] = report;
     data["fixes"] = check::fixes_in(report);
     return Reply{fmt::format("{}\n\n{}{}", document.name, read_as, check::describe(report)),
                  std::nullopt, std::move(data)};
@@ -440,7 +427,7 @@ Answer replace(session::Session& session, const Json& given) {
     if (!stage->result) {
         auto refusal =
             fmt::format("{}: {}{}", stage->action.headline(), stage->result.error().message(),
-                        way_out(stage->action.tool(), stage->result.error()));
+                        catalog::way_out(stage->action.tool(), stage->result.error()));
         document.history.replace(*id, std::move(*old));
         return std::unexpected(std::move(refusal));
     }

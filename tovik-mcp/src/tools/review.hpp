@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools.hpp"
+#include "kit.hpp"
 
 namespace tovik_mcp::tools::review {
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
 #include <tovik_validation/reason.hpp>
 #include <tovik_validation_core/report.hpp>
 
@@ -104,7 +105,9 @@ Issue convert_issue(const tovik_validation_core::ValidatorReport& step,
 Rule convert_rule(const tovik_validation_core::Rule& rule, std::optional<std::string_view> ruleset,
                   Lang lang);
 
-// Serialised with the keys in their fixed order; `indent` < 0: compact.
+// The report as a JSON value, with the keys in their fixed order.
+void to_json(nlohmann::ordered_json& out, const Report& report);
+// The same value as text; `indent` < 0: compact.
 std::string to_json(const Report& report, int indent = -1);
 
 }  // namespace tovik_sdk_validator::report

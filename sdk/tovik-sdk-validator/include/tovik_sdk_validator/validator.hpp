@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -24,16 +23,23 @@ struct Document {
     static Document with_invoice(std::string bytes, std::string invoice);
 };
 
-// The three options of `Validator::validate`, one per byte: the language
-// (1 English, 0 German), the PDF/A step, the rule lists.
-std::uint32_t pack_options(report::Lang lang, bool check_pdfa, bool with_rules);
+// How `Validator::validate` runs: the report's language, whether a PDF's
+// pages are checked against PDF/A, whether every rule is listed with what
+// became of it.
+struct Options {
+    report::Lang lang = report::Lang::English;
+    bool check_pdfa = true;
+    bool with_rules = false;
+};
 
 class Validator {
   public:
     // A pipeline of its own, with its own Schematron and PDF/A parts.
     static Validator make();
 
-    report::Report validate(const Document& document, std::uint32_t options);
+    // Takes the document over: its bytes and invoice go on to the pipeline
+    // without another copy.
+    report::Report validate(Document document, const Options& options);
 
   private:
     explicit Validator(tovik_validation::SchemaValidator pipeline);

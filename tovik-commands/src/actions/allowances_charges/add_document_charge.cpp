@@ -3,8 +3,8 @@
 
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/add_document_charge.hpp>
-#include <tovik_commands/meta/vat.hpp>
+#include <tovik_commands/meta/allowances_charges/add_document_charge.hpp>
+#include <tovik_commands/meta/shared/vat.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>

@@ -2,7 +2,7 @@
 
 #include <tovik_commands/meta.hpp>
 
-#include <tovik_commands/meta/remove_document_charge.hpp>
+#include <tovik_commands/meta/allowances_charges/remove_document_charge.hpp>
 #include "actions/shared/allowance_charge.hpp"
 #include "framework/text.hpp"
 

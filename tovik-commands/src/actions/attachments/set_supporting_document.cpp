@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_supporting_document.hpp>
+#include <tovik_commands/meta/attachments/set_supporting_document.hpp>
 #include <tovik_common/expected.hpp>
 
 #include "actions/shared/entries.hpp"

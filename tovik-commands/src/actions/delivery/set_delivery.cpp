@@ -5,8 +5,8 @@
 
 #include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/address.hpp>
-#include <tovik_commands/meta/set_delivery.hpp>
+#include <tovik_commands/meta/shared/address.hpp>
+#include <tovik_commands/meta/delivery/set_delivery.hpp>
 #include <tovik_common/expected.hpp>
 #include <tovik_format_en16931/binding.hpp>
 

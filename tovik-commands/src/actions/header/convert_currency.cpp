@@ -5,7 +5,7 @@
 #include <fmt/core.h>
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/convert_currency.hpp>
+#include <tovik_commands/meta/header/convert_currency.hpp>
 #include <tovik_common/expected.hpp>
 #include <tovik_format_en16931/binding.hpp>
 #include <tovik_format_en16931/form.hpp>

@@ -5,7 +5,7 @@
 #include <fmt/core.h>
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/make_credit_note.hpp>
+#include <tovik_commands/meta/header/make_credit_note.hpp>
 #include <tovik_common/expected.hpp>
 #include <tovik_format_en16931/binding.hpp>
 

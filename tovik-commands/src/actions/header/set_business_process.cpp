@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_business_process.hpp>
+#include <tovik_commands/meta/header/set_business_process.hpp>
 #include <tovik_common/expected.hpp>
 
 #include "actions/shared/header_util.hpp"

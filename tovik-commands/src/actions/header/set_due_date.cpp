@@ -5,7 +5,7 @@
 #include <fmt/core.h>
 #include <tovik_commands/date.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_due_date.hpp>
+#include <tovik_commands/meta/header/set_due_date.hpp>
 #include <tovik_common/expected.hpp>
 #include <tovik_format_en16931/binding.hpp>
 #include <tovik_format_en16931/date.hpp>

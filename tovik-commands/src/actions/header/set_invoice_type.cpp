@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_invoice_type.hpp>
+#include <tovik_commands/meta/header/set_invoice_type.hpp>
 #include <tovik_common/expected.hpp>
 #include <tovik_format_en16931/binding.hpp>
 

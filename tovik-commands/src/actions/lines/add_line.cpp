@@ -4,9 +4,9 @@
 
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/add_line.hpp>
-#include <tovik_commands/meta/implied.hpp>
-#include <tovik_commands/meta/vat.hpp>
+#include <tovik_commands/meta/lines/add_line.hpp>
+#include <tovik_commands/meta/shared/implied.hpp>
+#include <tovik_commands/meta/shared/vat.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
@@ -70,17 +70,21 @@ std::expected<void, MetaError> apply(const AddLine& record, Run& run) {
     auto key = run.create("/BG-25");
     if (!key) return std::unexpected(key.error());
     const std::string& k = *key;
-    TOVIK_TRY_VOID(run.set(k + "/BT-126", identifier, Subject::given("BT-126")));
-    TOVIK_TRY_VOID(run.set(k + "/BT-129", amount::text(*quantity), Subject::given("BT-129")));
-    TOVIK_TRY_VOID(run.set(k + "/BT-130", text::trim(record.unit), Subject::given("BT-130")));
-    TOVIK_TRY_VOID(run.set(k + "/BT-131", *net, Subject::implied("BT-131")));
-    TOVIK_TRY_VOID(run.set(k + "/BG-29/BT-146", amount::text(*price), Subject::given("BT-146")));
-    TOVIK_TRY_VOID(run.set(k + "/BG-30/BT-151", *category, Subject::given("BT-151")));
+    // The line's values are written from one reading of the text with the
+    // new line; only a value the new line has no element for reads it again.
+    std::vector<ValueWrite> writes;
+    writes.push_back({k + "/BT-126", std::string(identifier), Subject::given("BT-126")});
+    writes.push_back({k + "/BT-129", amount::text(*quantity), Subject::given("BT-129")});
+    writes.push_back(
+        {k + "/BT-130", std::string(text::trim(record.unit)), Subject::given("BT-130")});
+    writes.push_back({k + "/BT-131", *net, Subject::implied("BT-131")});
+    writes.push_back({k + "/BG-29/BT-146", amount::text(*price), Subject::given("BT-146")});
+    writes.push_back({k + "/BG-30/BT-151", std::string(*category), Subject::given("BT-151")});
     if (*rate)
-        TOVIK_TRY_VOID(
-            run.set(k + "/BG-30/BT-152", amount::text(**rate), Subject::given("BT-152")));
-    TOVIK_TRY_VOID(run.set(k + "/BG-31/BT-153", text::trim(record.name), Subject::given("BT-153")));
-    return {};
+        writes.push_back({k + "/BG-30/BT-152", amount::text(**rate), Subject::given("BT-152")});
+    writes.push_back(
+        {k + "/BG-31/BT-153", std::string(text::trim(record.name)), Subject::given("BT-153")});
+    return run.set_all(writes);
 }
 
 std::string headline(const AddLine& record) {

@@ -1,7 +1,7 @@
 // `add_line_attribute`: hang an item attribute, a name and its value, on one line.
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/add_line_attribute.hpp>
+#include <tovik_commands/meta/lines/add_line_attribute.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>

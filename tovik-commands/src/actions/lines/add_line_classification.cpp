@@ -12,7 +12,7 @@
 #include <vector>
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/add_line_classification.hpp>
+#include <tovik_commands/meta/lines/add_line_classification.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>

@@ -1,7 +1,7 @@
 // `clear_line_period`: removes the period of one line.
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/clear_line_period.hpp>
+#include <tovik_commands/meta/lines/clear_line_period.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>

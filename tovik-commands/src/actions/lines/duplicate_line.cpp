@@ -2,7 +2,7 @@
 // identifier at the end of the lines.
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/duplicate_line.hpp>
+#include <tovik_commands/meta/lines/duplicate_line.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>

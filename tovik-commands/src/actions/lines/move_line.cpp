@@ -1,7 +1,7 @@
 // `move_line`: moves a line in front of another, or to the end.
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/move_line.hpp>
+#include <tovik_commands/meta/lines/move_line.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>

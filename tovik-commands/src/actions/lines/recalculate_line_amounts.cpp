@@ -2,8 +2,8 @@
 // from its quantity, price, allowances and charges.
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/implied.hpp>
-#include <tovik_commands/meta/recalculate_line_amounts.hpp>
+#include <tovik_commands/meta/shared/implied.hpp>
+#include <tovik_commands/meta/lines/recalculate_line_amounts.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>

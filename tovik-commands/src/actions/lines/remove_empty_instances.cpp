@@ -2,7 +2,7 @@
 // value at all, such as the skeleton a form's plus button leaves behind.
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/remove_empty_instances.hpp>
+#include <tovik_commands/meta/lines/remove_empty_instances.hpp>
 
 #include <tovik_common/expected.hpp>
 #include <tovik_format_en16931/form.hpp>

@@ -2,8 +2,8 @@
 // breakdown entries nothing falls into any more.
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/remove_line.hpp>
-#include <tovik_commands/meta/vat.hpp>
+#include <tovik_commands/meta/lines/remove_line.hpp>
+#include <tovik_commands/meta/shared/vat.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>

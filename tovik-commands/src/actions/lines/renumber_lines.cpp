@@ -1,7 +1,7 @@
 // `renumber_lines`: numbers the lines 1, 2, 3 … in document order.
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/renumber_lines.hpp>
+#include <tovik_commands/meta/lines/renumber_lines.hpp>
 
 #include <fmt/format.h>
 

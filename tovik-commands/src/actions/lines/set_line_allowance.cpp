@@ -3,8 +3,8 @@
 
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/implied.hpp>
-#include <tovik_commands/meta/set_line_allowance.hpp>
+#include <tovik_commands/meta/shared/implied.hpp>
+#include <tovik_commands/meta/lines/set_line_allowance.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>

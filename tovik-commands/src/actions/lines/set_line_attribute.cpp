@@ -4,7 +4,7 @@
 #include <optional>
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_line_attribute.hpp>
+#include <tovik_commands/meta/lines/set_line_attribute.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>

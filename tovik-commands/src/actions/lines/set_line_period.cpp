@@ -2,7 +2,7 @@
 
 #include <tovik_commands/date.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_line_period.hpp>
+#include <tovik_commands/meta/lines/set_line_period.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>

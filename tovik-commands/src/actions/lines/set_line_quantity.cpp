@@ -3,8 +3,8 @@
 
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/implied.hpp>
-#include <tovik_commands/meta/set_line_quantity.hpp>
+#include <tovik_commands/meta/shared/implied.hpp>
+#include <tovik_commands/meta/lines/set_line_quantity.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
@@ -35,9 +35,11 @@ std::expected<void, MetaError> apply(const SetLineQuantity& record, Run& run) {
     if (!figures) return std::unexpected(figures.error());
     auto net = figures->amount();
     if (!net) return std::unexpected(net.error());
-    TOVIK_TRY_VOID(run.set(fmt::format("/BG-25[{}]/BT-129", *at), amount::text(*quantity),
-                           Subject::given("BT-129")));
-    return run.set(fmt::format("/BG-25[{}]/BT-131", *at), *net, Subject::implied("BT-131"));
+    // Both values are written from the one reading of the text.
+    const ValueWrite writes[] = {
+        {fmt::format("/BG-25[{}]/BT-129", *at), amount::text(*quantity), Subject::given("BT-129")},
+        {fmt::format("/BG-25[{}]/BT-131", *at), *net, Subject::implied("BT-131")}};
+    return run.set_all(writes);
 }
 
 std::string headline(const SetLineQuantity& record) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_line_seller_item_id.hpp>
+#include <tovik_commands/meta/lines/set_line_seller_item_id.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>

@@ -5,8 +5,8 @@
 #include <string>
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/identifier.hpp>
-#include <tovik_commands/meta/set_line_standard_item_id.hpp>
+#include <tovik_commands/meta/shared/identifier.hpp>
+#include <tovik_commands/meta/lines/set_line_standard_item_id.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>

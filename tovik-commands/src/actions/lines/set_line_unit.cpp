@@ -1,7 +1,7 @@
 // `set_line_unit`: the unit of measure of one line.
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_line_unit.hpp>
+#include <tovik_commands/meta/lines/set_line_unit.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>

@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/remove_tax_representative.hpp>
+#include <tovik_commands/meta/parties/remove_tax_representative.hpp>
 #include <tovik_common/expected.hpp>
 
 #include "actions/shared/header_util.hpp"

@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/add_credit_transfer.hpp>
+#include <tovik_commands/meta/payment/add_credit_transfer.hpp>
 #include <tovik_common/expected.hpp>
 
 #include "actions/shared/entries.hpp"

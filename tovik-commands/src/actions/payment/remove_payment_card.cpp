@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/remove_payment_card.hpp>
+#include <tovik_commands/meta/payment/remove_payment_card.hpp>
 #include <tovik_common/expected.hpp>
 
 #include "actions/shared/header_util.hpp"

@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_payment_means.hpp>
+#include <tovik_commands/meta/payment/set_payment_means.hpp>
 #include <tovik_common/expected.hpp>
 #include <tovik_format_en16931/codelist.hpp>
 

@@ -6,11 +6,11 @@
 #include <fmt/core.h>
 #include <tovik_commands/date.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/add_instance.hpp>
-#include <tovik_commands/meta/move_instance.hpp>
-#include <tovik_commands/meta/remove_instance.hpp>
-#include <tovik_commands/meta/set_field.hpp>
-#include <tovik_commands/meta/term.hpp>
+#include <tovik_commands/meta/raw/add_instance.hpp>
+#include <tovik_commands/meta/raw/move_instance.hpp>
+#include <tovik_commands/meta/raw/remove_instance.hpp>
+#include <tovik_commands/meta/raw/set_field.hpp>
+#include <tovik_commands/meta/shared/term.hpp>
 #include <tovik_common/expected.hpp>
 
 #include "framework/text.hpp"

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 #include <tovik_commands/amount.hpp>
-#include <tovik_commands/meta/implied.hpp>
-#include <tovik_commands/meta/vat.hpp>
+#include <tovik_commands/meta/shared/implied.hpp>
+#include <tovik_commands/meta/shared/vat.hpp>
 #include <tovik_common/expected.hpp>
 
 #include "actions/shared/document_amounts.hpp"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/action.hpp>
-#include <tovik_commands/meta/allowance_charge.hpp>
-#include <tovik_commands/meta/line.hpp>
+#include <tovik_commands/meta/framework/action.hpp>
+#include <tovik_commands/meta/shared/allowance_charge.hpp>
+#include <tovik_commands/meta/shared/line.hpp>
 
 namespace tovik_commands::meta::allowance_charge {
 

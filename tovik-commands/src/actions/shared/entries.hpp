@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include <tovik_commands/meta/action.hpp>
+#include <tovik_commands/meta/framework/action.hpp>
 
 #include "actions/shared/header_util.hpp"
 

@@ -16,9 +16,9 @@
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/date.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/action.hpp>
-#include <tovik_commands/meta/contact.hpp>
-#include <tovik_commands/meta/identifier.hpp>
+#include <tovik_commands/meta/framework/action.hpp>
+#include <tovik_commands/meta/shared/contact.hpp>
+#include <tovik_commands/meta/shared/identifier.hpp>
 #include <tovik_common/expected.hpp>
 #include <tovik_common/text.hpp>
 #include <tovik_format_en16931/binding.hpp>

@@ -1,7 +1,7 @@
 // Values implied for one line: net amount, price discount, base quantity.
 
 #include <tovik_commands/amount.hpp>
-#include <tovik_commands/meta/implied.hpp>
+#include <tovik_commands/meta/shared/implied.hpp>
 
 #include "framework/text.hpp"
 

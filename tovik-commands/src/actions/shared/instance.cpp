@@ -1,6 +1,6 @@
 // Picker entries for index arguments.
 
-#include <tovik_commands/meta/instance.hpp>
+#include <tovik_commands/meta/shared/instance.hpp>
 
 #include <fmt/core.h>
 #include <tovik_formats.hpp>

@@ -1,6 +1,6 @@
 // Invoice lines named by their identifier.
 
-#include <tovik_commands/meta/line.hpp>
+#include <tovik_commands/meta/shared/line.hpp>
 
 #include <tovik_commands/meta.hpp>
 

@@ -1,6 +1,6 @@
 // Lookups of business terms and groups.
 
-#include <tovik_commands/meta/term.hpp>
+#include <tovik_commands/meta/shared/term.hpp>
 
 #include <fmt/core.h>
 

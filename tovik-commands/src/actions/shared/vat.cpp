@@ -2,7 +2,7 @@
 // treatment actions.
 
 #include <tovik_commands/amount.hpp>
-#include <tovik_commands/meta/vat.hpp>
+#include <tovik_commands/meta/shared/vat.hpp>
 #include <tovik_commands/recalculate/vat_breakdown.hpp>
 
 #include <vector>

@@ -2,9 +2,9 @@
 
 #include <fmt/core.h>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/address.hpp>
-#include <tovik_commands/meta/contact.hpp>
-#include <tovik_commands/meta/identifier.hpp>
+#include <tovik_commands/meta/shared/address.hpp>
+#include <tovik_commands/meta/shared/contact.hpp>
+#include <tovik_commands/meta/shared/identifier.hpp>
 #include <tovik_common/expected.hpp>
 
 #include "framework/text.hpp"

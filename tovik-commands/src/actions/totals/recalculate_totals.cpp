@@ -2,7 +2,7 @@
 // after it brings every derived total in line.
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/recalculate_totals.hpp>
+#include <tovik_commands/meta/totals/recalculate_totals.hpp>
 
 namespace tovik_commands::meta::recalculate_totals {
 

@@ -1,7 +1,7 @@
 // `set_paid_amount`: sets or removes BT-113 with at most two decimals.
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_paid_amount.hpp>
+#include <tovik_commands/meta/totals/set_paid_amount.hpp>
 
 #include "framework/text.hpp"
 #include "actions/shared/totals_amount.hpp"

@@ -1,7 +1,7 @@
 // `set_rounding_amount`: sets or removes BT-114 with at most two decimals.
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_rounding_amount.hpp>
+#include <tovik_commands/meta/totals/set_rounding_amount.hpp>
 
 #include "framework/text.hpp"
 #include "actions/shared/totals_amount.hpp"

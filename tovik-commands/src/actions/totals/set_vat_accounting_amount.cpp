@@ -2,7 +2,7 @@
 // (BT-111), which only an invoice with an accounting currency carries.
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_vat_accounting_amount.hpp>
+#include <tovik_commands/meta/totals/set_vat_accounting_amount.hpp>
 #include <tovik_common/expected.hpp>
 
 #include "framework/text.hpp"

@@ -3,7 +3,7 @@
 
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_vat_exemption_reason.hpp>
+#include <tovik_commands/meta/totals/set_vat_exemption_reason.hpp>
 #include <tovik_commands/recalculate/vat_breakdown.hpp>
 
 #include <fmt/format.h>

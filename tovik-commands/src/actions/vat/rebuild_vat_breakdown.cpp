@@ -3,8 +3,8 @@
 
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/rebuild_vat_breakdown.hpp>
-#include <tovik_commands/meta/vat.hpp>
+#include <tovik_commands/meta/vat/rebuild_vat_breakdown.hpp>
+#include <tovik_commands/meta/shared/vat.hpp>
 #include <tovik_commands/recalculate.hpp>
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // states for it.
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_reverse_charge.hpp>
-#include <tovik_commands/meta/vat.hpp>
+#include <tovik_commands/meta/vat/set_reverse_charge.hpp>
+#include <tovik_commands/meta/shared/vat.hpp>
 
 #include "framework/text.hpp"
 

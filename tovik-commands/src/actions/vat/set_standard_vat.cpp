@@ -3,8 +3,8 @@
 
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_standard_vat.hpp>
-#include <tovik_commands/meta/vat.hpp>
+#include <tovik_commands/meta/vat/set_standard_vat.hpp>
+#include <tovik_commands/meta/shared/vat.hpp>
 
 #include <fmt/format.h>
 

@@ -1,0 +1,36 @@
+#pragma once
+
+// The argument record of `set_seller_electronic_address` and its action.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovik_commands/meta/framework/action.hpp>
+
+namespace tovik_commands::meta::set_seller_electronic_address {
+
+struct SetSellerElectronicAddress {
+    std::optional<std::string> electronic_address;
+    std::optional<std::string> electronic_address_scheme;
+
+    static constexpr std::string_view NAME = "SetSellerElectronicAddress";
+    static constexpr std::string_view DESCRIPTION =
+        "The seller's electronic address. A field the call does not name stays as\nit is; an empty "
+        "text clears the address, and the scheme goes with it.";
+    template <class Self, class Visitor>
+    static void visit(Self& self, Visitor& v) {
+        v("electronic_address", self.electronic_address, action::FieldInfo{.term = "BT-34"});
+        v("electronic_address_scheme", self.electronic_address_scheme,
+          action::FieldInfo{.term = "BT-34-1"});
+    }
+    TOVIK_ACTION_RECORD("set_seller_electronic_address", Parties, 1);
+};
+
+TOVIK_ACTION_OPERATIONS(SetSellerElectronicAddress);
+
+}  // namespace tovik_commands::meta::set_seller_electronic_address
