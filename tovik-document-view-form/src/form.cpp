@@ -9,11 +9,11 @@
 
 #include "state.hpp"
 
-#include <tovik_commands/meta/add_instance.hpp>
-#include <tovik_commands/meta/move_instance.hpp>
-#include <tovik_commands/meta/remove_instance.hpp>
-#include <tovik_commands/meta/set_field.hpp>
-#include <tovik_commands/meta/set_payment_means.hpp>
+#include <tovik_commands/meta/raw/add_instance.hpp>
+#include <tovik_commands/meta/raw/move_instance.hpp>
+#include <tovik_commands/meta/raw/remove_instance.hpp>
+#include <tovik_commands/meta/raw/set_field.hpp>
+#include <tovik_commands/meta/payment/set_payment_means.hpp>
 #include <tovik_formats.hpp>
 #include <tovik_validation/detect.hpp>
 #include <tovik_xml_patch.hpp>

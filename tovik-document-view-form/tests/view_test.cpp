@@ -11,8 +11,8 @@
 #include "state.hpp"
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/remove_line.hpp>
-#include <tovik_commands/meta/set_invoice_number.hpp>
+#include <tovik_commands/meta/lines/remove_line.hpp>
+#include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_document_view_commands/commands.hpp>
 #include <tovik_validation/pool.hpp>
 #include <tovik_xml_patch.hpp>

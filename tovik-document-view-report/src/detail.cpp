@@ -3,7 +3,7 @@
 
 #include <tovik_document_view_report/render.hpp>
 
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_format_en16931/label.hpp>
 #include <tovik_gui_next/glyphs.hpp>
 #include <tovik_gui_next/parts/button.hpp>

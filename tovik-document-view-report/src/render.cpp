@@ -4,7 +4,7 @@
 #include <tovik_document_view_report/render.hpp>
 #include <tovik_document_view_report/report.hpp>
 
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_gui_next/motion/tween.hpp>
 #include <tovik_gui_next/parts/chip.hpp>
 #include <tovik_gui_next/parts/chrome.hpp>

@@ -1,7 +1,7 @@
 #include <tovik_document_view_report/report.hpp>
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_validation/pool.hpp>
 
 #include <fmt/format.h>

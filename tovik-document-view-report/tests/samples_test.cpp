@@ -83,7 +83,7 @@ TEST(Samples, TheViewListsTheFindingsOfTheValidationFrontOnEveryInvalidSample) {
     for (const auto& sample : all) {
         const auto agents =
             front.validate(sdk::Document::make(sample.text),
-                           sdk::pack_options(tovik_validation::Lang::English, true, false));
+                           sdk::Options{tovik_validation::Lang::English, true, false});
         if (agents.outcome == sdk::report::Outcome::Ok) continue;
         ++invalid;
         fixture::Headless h;

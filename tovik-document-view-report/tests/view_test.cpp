@@ -13,7 +13,7 @@
 #include "fixture.hpp"
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_validation/pool.hpp>
 
 #include <gtest/gtest.h>

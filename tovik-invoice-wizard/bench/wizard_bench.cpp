@@ -7,7 +7,7 @@
 
 #include <tovik_commands/history.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/set_invoice_number.hpp>
+#include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_validation_verify/verify.hpp>
 
 #include <tovik_ui/text.hpp>

@@ -4,8 +4,8 @@
 #include <tovik_invoice_wizard/skeleton.hpp>
 #include <tovik_invoice_wizard/wizard.hpp>
 
-#include <tovik_commands/meta/remove_line.hpp>
-#include <tovik_commands/meta/term.hpp>
+#include <tovik_commands/meta/lines/remove_line.hpp>
+#include <tovik_commands/meta/shared/term.hpp>
 #include <tovik_common/fatal.hpp>
 #include <tovik_formats.hpp>
 #include <tovik_gui_next/popup.hpp>

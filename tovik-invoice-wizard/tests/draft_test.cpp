@@ -4,7 +4,7 @@
 
 #include <tovik_invoice_wizard/draft.hpp>
 
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 
 #include <tovik_ui/date_picker.hpp>
 #include <tovik_ui/input.hpp>

@@ -5,7 +5,7 @@
 #include <tovik_invoice_wizard/skeleton.hpp>
 #include <tovik_invoice_wizard/wizard.hpp>
 
-#include <tovik_commands/meta/term.hpp>
+#include <tovik_commands/meta/shared/term.hpp>
 #include <tovik_validation/pipeline.hpp>
 
 #include <nlohmann/json.hpp>

@@ -6,7 +6,7 @@
 // breakdown that has one, else "S" at 19 %.
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/add_line.hpp>
+#include <tovik_commands/meta/lines/add_line.hpp>
 #include <tovik_format_en16931/form.hpp>
 
 #include <optional>

@@ -7,8 +7,8 @@
 // of what is still missing.
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/field.hpp>
-#include <tovik_commands/meta/tool.hpp>
+#include <tovik_commands/meta/registry/field.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_document_fields/fields.hpp>
 
 #include <tovik_ui/app.hpp>
