@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace tovik_ui {
 
@@ -67,10 +68,16 @@ Entity<Select> Select::make(App& app, std::shared_ptr<const SelectItems> items,
 
 void Select::filter() {
     matches_.clear();
-    const std::string q = lower_case(query_);
     const auto& lowered = list_->lowered;
-    for (std::size_t i = 0; i < lowered.size(); ++i)
-        if (lowered[i].find(q) != std::string::npos) matches_.push_back(i);
+    if (query_.empty()) {
+        // Every entry answers an empty query.
+        matches_.resize(lowered.size());
+        std::iota(matches_.begin(), matches_.end(), std::size_t{0});
+    } else {
+        const std::string q = lower_case(query_);
+        for (std::size_t i = 0; i < lowered.size(); ++i)
+            if (lowered[i].find(q) != std::string::npos) matches_.push_back(i);
+    }
     highlight_ = 0;
     if (chosen_)
         if (auto it = std::find(matches_.begin(), matches_.end(), *chosen_); it != matches_.end())
