@@ -131,6 +131,26 @@ bool CodeItem::answers(std::string_view query) const {
 
 namespace {
 
+// The select entries of the list bound to a term, with their lower-cased
+// titles: made once per list and shared by every code input over it.
+std::shared_ptr<const tovik_ui::SelectItems> select_items(std::string_view term_id) {
+    const auto name = codelist::list(term_id);
+    if (!name) return tovik_ui::SelectItems::make({});
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const tovik_ui::SelectItems>, std::less<>>
+        shared;  // by list name
+    std::lock_guard lock(mutex);
+    auto it = shared.find(*name);
+    if (it == shared.end()) {
+        std::vector<tovik_ui::SelectItem> items;
+        for (auto& item : CodeItem::list(term_id))
+            items.push_back({std::move(item.code), std::move(item.title_)});
+        it =
+            shared.emplace(std::string(*name), tovik_ui::SelectItems::make(std::move(items))).first;
+    }
+    return it->second;
+}
+
 std::optional<tovik_ui::CalendarDate> picker_date(std::string_view value) {
     const auto d = calendar(value);
     if (!d) return std::nullopt;
@@ -165,10 +185,7 @@ Editor Editor::make(Kind kind, const TermMeta& term, std::string_view value,
         case Kind::Date:
             return Editor(Date{tovik_ui::DatePicker::make(app, picker_date(value))});
         case Kind::Code: {
-            std::vector<tovik_ui::SelectItem> items;
-            for (auto& item : CodeItem::list(term.id))
-                items.push_back({std::move(item.code), std::move(item.title_)});
-            auto select = tovik_ui::Select::make(app, std::move(items));
+            auto select = tovik_ui::Select::make(app, select_items(term.id));
             if (!value.empty()) tovik_ui::Select::choose_value(app, select, value);
             return Editor(Code{std::move(select)});
         }

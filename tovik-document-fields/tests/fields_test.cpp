@@ -173,6 +173,28 @@ TEST(Fields, FocusHandleFollowsTheOpenSelect) {
     EXPECT_FALSE(code.is_focused(ui.window, ui.app));
 }
 
+// Code inputs over one list hold the same entries (made once), and a search
+// in one of them leaves the others as they were.
+TEST(Fields, CodeInputsShareTheirListsEntries) {
+    Ui ui;
+    auto seller = ui.make("BT-40", "DE");
+    auto buyer = ui.make("BT-55", "FR");
+    auto currency = ui.make("BT-5", "EUR");
+    const auto& a = std::get<Editor::Code>(seller.control()).select;
+    const auto& b = std::get<Editor::Code>(buyer.control()).select;
+    const auto& c = std::get<Editor::Code>(currency.control()).select;
+    EXPECT_EQ(a->items().data(), b->items().data());
+    EXPECT_NE(a->items().data(), c->items().data());
+    EXPECT_EQ(a->items().size(), CodeItem::list("BT-40").size());
+    EXPECT_EQ(seller.text({}, ui.app), "DE");
+    EXPECT_EQ(buyer.text({}, ui.app), "FR");
+    tovik_ui::Select::set_open(ui.app, ui.window, a, true);
+    for (char ch : std::string("germ"))
+        tovik_ui::TextInput::key(ui.app, a->search(), {*tovik_ui::Keystroke::parse("a"), {ch}});
+    EXPECT_LT(a->matches().size(), a->items().size());
+    EXPECT_EQ(b->matches().size(), b->items().size());
+}
+
 TEST(Fields, CodeItemsAreSharedPerListAndSearchable) {
     const auto countries_a = CodeItem::list("BT-40");
     const auto countries_b = CodeItem::list("BT-55");

@@ -38,24 +38,65 @@ Subscription App::observe(EntityId id, std::function<void(App&)> f) {
     return Subscription(active);
 }
 
+namespace {
+// Below this many records the whole table is not swept.
+constexpr std::size_t SWEEP_MINIMUM = 256;
+}  // namespace
+
 Subscription App::add_subscription(EntityId emitter, std::weak_ptr<void> emitter_alive,
                                    std::weak_ptr<void> subscriber_alive, bool has_subscriber,
                                    std::type_index type, AnyHandler f) {
+    // Records of emitters that never emit again go in a sweep when the table has
+    // doubled since the last one: constant cost per subscription.
+    if (dispatching_ == 0 && subscription_count_ >= std::max(sweep_at_, SWEEP_MINIMUM))
+        sweep_subscriptions();
     auto active = std::make_shared<bool>(true);
-    subscriptions_.push_back({emitter, std::move(emitter_alive), std::move(subscriber_alive),
-                              has_subscriber, type, active, std::move(f)});
+    subscriptions_[emitter].push_back(std::make_unique<SubscriptionRecord>(
+        SubscriptionRecord{emitter, std::move(emitter_alive), std::move(subscriber_alive),
+                           has_subscriber, type, active, std::move(f)}));
+    ++subscription_count_;
     return Subscription(active);
 }
 
+void App::sweep_subscriptions() {
+    subscription_count_ = 0;
+    for (auto it = subscriptions_.begin(); it != subscriptions_.end();) {
+        std::erase_if(it->second, [](const auto& r) { return !r->live(); });
+        if (it->second.empty()) {
+            it = subscriptions_.erase(it);
+        } else {
+            subscription_count_ += it->second.size();
+            ++it;
+        }
+    }
+    sweep_at_ = 2 * subscription_count_;
+}
+
 void App::emit_any(EntityId emitter, std::type_index type, const std::any& event) {
-    std::erase_if(subscriptions_, [](const SubscriptionRecord& r) {
-        return !*r.active || r.emitter_alive.expired() ||
-               (r.has_subscriber && r.subscriber_alive.expired());
-    });
-    // Handlers may subscribe or emit in turn: call a snapshot.
-    const auto snapshot = subscriptions_;
-    for (const auto& r : snapshot)
-        if (r.emitter == emitter && r.type == type && *r.active) r.f(event, *this);
+    const auto found = subscriptions_.find(emitter);
+    if (found == subscriptions_.end()) return;
+    // The list stays where it is while handlers run (a map's values keep their
+    // addresses when it grows, and nothing is removed during a dispatch).
+    auto& list = found->second;
+    struct Depth {
+        int& n;
+        explicit Depth(int& d) : n(++d) {}
+        ~Depth() { --n; }
+    };
+    {
+        const Depth depth(dispatching_);
+        // Subscriptions made by the handlers wait for the next event.
+        const std::size_t count = list.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const SubscriptionRecord& r = *list[i];
+            if (r.type == type && r.live()) r.f(event, *this);
+        }
+    }
+    if (dispatching_ > 0) return;
+    const std::size_t before = list.size();
+    std::erase_if(list, [](const auto& r) { return !r->live(); });
+    subscription_count_ -= before - list.size();
+    if (list.empty()) subscriptions_.erase(emitter);
 }
 
 void App::global_changed(std::type_index type) {

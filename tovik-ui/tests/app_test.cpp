@@ -106,6 +106,40 @@ TEST(Events, SubscriptionEndsWhenEitherSideOrTheSubscriptionIsDropped) {
     (void)id;
 }
 
+// A handler that subscribes (enough to move the emitter's list), ends a later
+// subscription and emits in turn: the ended one is not called, the new ones
+// hear only the events sent after they were made.
+TEST(Events, HandlersMaySubscribeUnsubscribeAndEmitDuringDispatch) {
+    App app;
+    auto emitter = app.insert(Counter{});
+    std::vector<std::string> log;
+    std::vector<Subscription> made;
+    Subscription later;
+    auto first = app.subscribe<Changed>(
+        emitter, std::function<void(const Changed&, App&)>([&](const Changed& c, App& a) {
+            log.push_back("a" + std::to_string(c.to));
+            if (c.to != 1) return;
+            for (int i = 0; i < 100; ++i)
+                made.push_back(a.subscribe<Changed>(
+                    emitter,
+                    std::function<void(const Changed&, App&)>([&, i](const Changed& c, App&) {
+                        if (i == 99) log.push_back("new" + std::to_string(c.to));
+                    })));
+            later.end();
+            a.emit(emitter, Changed{2});
+        }));
+    later = app.subscribe<Changed>(
+        emitter, std::function<void(const Changed&, App&)>(
+                     [&](const Changed& c, App&) { log.push_back("b" + std::to_string(c.to)); }));
+    app.emit(emitter, Changed{1});
+    EXPECT_EQ(log, (std::vector<std::string>{"a1", "a2", "new2"}));
+    app.emit(emitter, Changed{3});
+    EXPECT_EQ(log, (std::vector<std::string>{"a1", "a2", "new2", "a3", "new3"}));
+    made.clear();
+    app.emit(emitter, Changed{4});
+    EXPECT_EQ(log.back(), "a4");
+}
+
 TEST(Executor, TimersAndTasksRunInOrderOnTheFakeClock) {
     std::shared_ptr<FakeClock> clock;
     auto app = fake_app(clock);

@@ -203,6 +203,10 @@ class App {
         std::type_index type;
         std::shared_ptr<bool> active;
         AnyHandler f;
+        bool live() const {
+            return *active && !emitter_alive.expired() &&
+                   (!has_subscriber || !subscriber_alive.expired());
+        }
     };
     struct Observer {
         EntityId id;
@@ -224,6 +228,7 @@ class App {
                                   std::weak_ptr<void> subscriber_alive, bool has_subscriber,
                                   std::type_index type, AnyHandler f);
     void emit_any(EntityId emitter, std::type_index type, const std::any& event);
+    void sweep_subscriptions();
     void global_changed(std::type_index type);
     void start_background(std::function<std::function<void(App&)>()> work);
     bool run_one_round();
@@ -232,7 +237,14 @@ class App {
     std::shared_ptr<Platform> platform_;
     std::shared_ptr<TextSystem> text_;
     EntityId next_entity_ = 0;
-    std::vector<SubscriptionRecord> subscriptions_;
+    // Subscriptions by emitter, each list in the order they were made. A record
+    // keeps its address while it is held, and records are removed only when no
+    // event is being dispatched, so a handler may subscribe, end subscriptions
+    // or emit in turn.
+    std::unordered_map<EntityId, std::vector<std::unique_ptr<SubscriptionRecord>>> subscriptions_;
+    std::size_t subscription_count_ = 0;
+    std::size_t sweep_at_ = 0;
+    int dispatching_ = 0;
     std::vector<Observer> observers_;
     std::unordered_map<std::type_index, std::shared_ptr<std::any>> globals_;
     std::vector<GlobalObserver> global_observers_;

@@ -10,6 +10,7 @@
 #include <tovik_ui/element.hpp>
 #include <tovik_ui/input.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,15 @@ namespace tovik_ui {
 struct SelectItem {
     std::string value;  // what the entry stands for
     std::string title;  // what is shown and searched
+};
+
+// A select's entries with their lower-cased titles, made once and shared by
+// every select over the same list.
+struct SelectItems {
+    std::vector<SelectItem> items;
+    std::vector<std::string> lowered;  // each title, lower-cased
+
+    static std::shared_ptr<const SelectItems> make(std::vector<SelectItem> items);
 };
 
 struct SelectEvent {
@@ -37,10 +47,12 @@ std::string lower_case(std::string_view text);
 class Select {
   public:
     static Entity<Select> make(App& app, std::vector<SelectItem> items, SelectOptions options = {});
+    static Entity<Select> make(App& app, std::shared_ptr<const SelectItems> items,
+                               SelectOptions options = {});
 
-    const std::vector<SelectItem>& items() const { return items_; }
+    const std::vector<SelectItem>& items() const { return list_->items; }
     const std::optional<std::size_t>& chosen() const { return chosen_; }
-    const SelectItem* chosen_item() const { return chosen_ ? &items_[*chosen_] : nullptr; }
+    const SelectItem* chosen_item() const { return chosen_ ? &list_->items[*chosen_] : nullptr; }
     bool is_open() const { return open_; }
     const std::string& query() const { return query_; }
     // The indices of the entries that answer the query, in list order.
@@ -64,8 +76,7 @@ class Select {
 
   private:
     void filter();
-    std::vector<SelectItem> items_;
-    std::vector<std::string> lowered_;
+    std::shared_ptr<const SelectItems> list_;
     SelectOptions options_;
     std::optional<std::size_t> chosen_;
     bool open_ = false;

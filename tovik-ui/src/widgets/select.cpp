@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace tovik_ui {
 
@@ -29,11 +30,22 @@ std::string lower_case(std::string_view text) {
     return out;
 }
 
+std::shared_ptr<const SelectItems> SelectItems::make(std::vector<SelectItem> items) {
+    auto list = std::make_shared<SelectItems>();
+    list->items = std::move(items);
+    list->lowered.reserve(list->items.size());
+    for (const auto& item : list->items) list->lowered.push_back(lower_case(item.title));
+    return list;
+}
+
 Entity<Select> Select::make(App& app, std::vector<SelectItem> items, SelectOptions options) {
+    return make(app, SelectItems::make(std::move(items)), std::move(options));
+}
+
+Entity<Select> Select::make(App& app, std::shared_ptr<const SelectItems> items,
+                            SelectOptions options) {
     Select s;
-    s.items_ = std::move(items);
-    s.lowered_.reserve(s.items_.size());
-    for (const auto& item : s.items_) s.lowered_.push_back(lower_case(item.title));
+    s.list_ = items ? std::move(items) : std::make_shared<SelectItems>();
     InputOptions search_options;
     search_options.placeholder = options.search_placeholder;
     s.search_ = TextInput::make(app, {}, std::move(search_options));
@@ -56,9 +68,16 @@ Entity<Select> Select::make(App& app, std::vector<SelectItem> items, SelectOptio
 
 void Select::filter() {
     matches_.clear();
-    const std::string q = lower_case(query_);
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if (lowered_[i].find(q) != std::string::npos) matches_.push_back(i);
+    const auto& lowered = list_->lowered;
+    if (query_.empty()) {
+        // Every entry answers an empty query.
+        matches_.resize(lowered.size());
+        std::iota(matches_.begin(), matches_.end(), std::size_t{0});
+    } else {
+        const std::string q = lower_case(query_);
+        for (std::size_t i = 0; i < lowered.size(); ++i)
+            if (lowered[i].find(q) != std::string::npos) matches_.push_back(i);
+    }
     highlight_ = 0;
     if (chosen_)
         if (auto it = std::find(matches_.begin(), matches_.end(), *chosen_); it != matches_.end())
@@ -68,8 +87,9 @@ void Select::filter() {
 void Select::choose_value(App& app, const Entity<Select>& select, std::string_view value) {
     app.update(select, [&](Select& s, App&) {
         s.chosen_.reset();
-        for (std::size_t i = 0; i < s.items_.size(); ++i)
-            if (s.items_[i].value == value) {
+        const auto& items = s.list_->items;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].value == value) {
                 s.chosen_ = i;
                 break;
             }
@@ -93,7 +113,7 @@ void Select::set_open(App& app, Window& window, const Entity<Select>& select, bo
 }
 
 void Select::confirm(App& app, Window& window, const Entity<Select>& select, std::size_t index) {
-    if (index >= select->items_.size()) return;
+    if (index >= select->list_->items.size()) return;
     app.update(select, [&](Select& s, App&) { s.chosen_ = index; });
     set_open(app, window, select, false);
     app.emit(select, SelectEvent{index});
@@ -205,7 +225,7 @@ Element select(const Entity<Select>& entity, Window& window, App& app) {
                           .rounded(4)
                           .cursor(Cursor::PointingHand)
                           .pressed_bg(active)
-                          .child(text(s.items_[index].title).truncate())
+                          .child(text(s.list_->items[index].title).truncate())
                           .on_click([weak, index](const ClickEvent&, Window& w, App& app) {
                               if (auto e = weak.upgrade()) Select::confirm(app, w, *e, index);
                           });
