@@ -893,6 +893,26 @@ TEST_F(Shell, ColumnHeadersKeepTheirWordsUnderEveryPreset) {
     }
 }
 
+TEST_F(Shell, EveryPresetFitsTheWindowWithTheSidebarOpen) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    ASSERT_TRUE(has("sidebar"));
+    for (float width : {1100.f, 900.f}) {
+        window->resize({width, 760});
+        for (std::size_t preset = 0; preset < 7; ++preset) {
+            object->apply_preset(preset, app);
+            const tovik_ui::Element& root = frame();
+            for (std::string_view id : {"content", "main"}) {
+                const auto* e = root.find(id);
+                ASSERT_NE(e, nullptr) << id;
+                EXPECT_LE(e->bounds.right(), width + 0.01f)
+                    << id << " overflows the window under preset " << preset << " at " << width
+                    << " px";
+            }
+        }
+    }
+}
+
 TEST_F(Shell, AFailedReadShowsWhyAndOffersOnlyValidation) {
     struct Case {
         const char* name;
