@@ -182,3 +182,20 @@ TEST_F(Drawn, TheSectionStepsScrollSectionBySection) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(Drawn, TheHeadRowKeepsItsHeightOverALongForm) {
+    open(fixture::ubl1());
+    for (float height : {800.f, 400.f}) {
+        window.resize({1200, height});
+        draw();
+        const auto* all = find("all-fields");
+        const auto* content = find("form-content");
+        ASSERT_NE(all, nullptr);
+        ASSERT_NE(content, nullptr);
+        // The button stands whole inside the head row, above the list.
+        EXPECT_GE(all->bounds.top(), window.tree().bounds.top() + 4) << height;
+        EXPECT_LE(all->bounds.bottom() + 4, content->bounds.top() + 0.01f) << height;
+    }
+}
+}  // namespace

@@ -655,7 +655,9 @@ struct Draw {
     }
 
     Element head() const {
+        // The list below takes the height; the head row keeps its own.
         auto row = div()
+                       .fixed()
                        .flex_row()
                        .gap(8)
                        .items(tovik_ui::Align::Center)
@@ -716,7 +718,7 @@ struct Draw {
                 .body("The form shows them once more elsewhere.")
                 .meta(items);
         n.action_ = std::move(actions);
-        return div().padding(Edges::all(8)).child(std::move(n).into_element());
+        return div().fixed().padding(Edges::all(8)).child(std::move(n).into_element());
     }
 
     Element content() const {
