@@ -669,7 +669,8 @@ struct Draw {
                         .items(tovik_ui::Align::Center)
                         .grow(1)
                         .min_w(px(0))
-                        .overflow_hidden();
+                        .overflow_hidden()
+                        .nowrap();  // a narrow column cuts the chips off, never wraps them
         left.child(chip::Chip::make(ready.binding->label()).into_element());
         if (s.format) left.child(chip::Chip::make(s.format->family).into_element());
         left.child(div().fixed().child(text::label(
