@@ -206,6 +206,8 @@ Element TovikApp::render(Window& window, App& app) {
                    .with_id("content")
                    .flex_col()
                    .flexible()
+                   // Takes what the sidebar leaves; the views inside clip or wrap, so
+                   // their content's width never pushes the frame past the window.
                    .min_w(px(0))
                    .child(render_title_bar(window, app))
                    .child(render_content(window, app, frames))

@@ -238,18 +238,6 @@ TEST_F(Shell, ATabGetsItsLayoutWhenReadAndItsFrame) {
     EXPECT_NE(object->tabs[0].report->verdict(), "Checking");
 }
 
-// A wide view (the form's card rows) is cut at its column's edge; it never
-// pushes the title bar, the dock or the status bar out of the window.
-TEST_F(Shell, AWideViewStaysInsideItsColumn) {
-    object->open_paths({copy_sample("a.xml")}, *window, app);
-    settle();
-    for (const char* id : {"columns", "rows", "save", "commands", "verdict"}) {
-        const auto* e = frame().find(id);
-        ASSERT_NE(e, nullptr) << id;
-        EXPECT_LE(e->bounds.origin.x + e->bounds.size.width, 1100.5f) << id;
-    }
-}
-
 // The icons drawn in an element's subtree, by asset path.
 std::vector<std::string> icons_in(const tovik_ui::Element& e) {
     std::vector<std::string> out;
@@ -900,6 +888,26 @@ TEST_F(Shell, ColumnHeadersKeepTheirWordsUnderEveryPreset) {
                 ASSERT_NE(head, nullptr) << preset << " " << i;
                 expect_words_fit(*head,
                                  fmt::format("preset {} at {} px, column {}", preset, width, i));
+            }
+        }
+    }
+}
+
+TEST_F(Shell, EveryPresetFitsTheWindowWithTheSidebarOpen) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    ASSERT_TRUE(has("sidebar"));
+    for (float width : {1100.f, 900.f}) {
+        window->resize({width, 760});
+        for (std::size_t preset = 0; preset < 7; ++preset) {
+            object->apply_preset(preset, app);
+            const tovik_ui::Element& root = frame();
+            for (std::string_view id : {"content", "main"}) {
+                const auto* e = root.find(id);
+                ASSERT_NE(e, nullptr) << id;
+                EXPECT_LE(e->bounds.right(), width + 0.01f)
+                    << id << " overflows the window under preset " << preset << " at " << width
+                    << " px";
             }
         }
     }

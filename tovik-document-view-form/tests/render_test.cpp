@@ -182,3 +182,42 @@ TEST_F(Drawn, TheSectionStepsScrollSectionBySection) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(Drawn, TheHeadRowKeepsItsHeightOverALongForm) {
+    open(fixture::ubl1());
+    for (float height : {800.f, 400.f}) {
+        window.resize({1200, height});
+        draw();
+        const auto* all = find("all-fields");
+        const auto* content = find("form-content");
+        ASSERT_NE(all, nullptr);
+        ASSERT_NE(content, nullptr);
+        // The button stands whole inside the head row, above the list.
+        EXPECT_GE(all->bounds.top(), window.tree().bounds.top() + 4) << height;
+        EXPECT_LE(all->bounds.bottom() + 4, content->bounds.top() + 0.01f) << height;
+    }
+}
+}  // namespace
+
+namespace {
+// The lowest bottom edge among an element's descendants.
+float lowest(const tovik_ui::Element& e) {
+    float bottom = e.bounds.bottom();
+    for (const auto& c : e.children) bottom = std::max(bottom, lowest(c));
+    return bottom;
+}
+TEST_F(Drawn, TheHeadRowHoldsItsChipsInANarrowColumn) {
+    open(fixture::sample("cii/examples/CII_example1.xml"));
+    for (float width : {1200.f, 420.f, 300.f}) {
+        window.resize({width, 800});
+        draw();
+        const auto* all = find("all-fields");
+        ASSERT_NE(all, nullptr);
+        // The head row is the root's first child; nothing of it spills below it
+        // onto the list.
+        const tovik_ui::Element& head = window.tree().children.front();
+        EXPECT_LE(lowest(head), head.bounds.bottom() + 0.01f) << width;
+    }
+}
+}  // namespace

@@ -655,7 +655,9 @@ struct Draw {
     }
 
     Element head() const {
+        // The list below takes the height; the head row keeps its own.
         auto row = div()
+                       .fixed()
                        .flex_row()
                        .gap(8)
                        .items(tovik_ui::Align::Center)
@@ -667,7 +669,8 @@ struct Draw {
                         .items(tovik_ui::Align::Center)
                         .grow(1)
                         .min_w(px(0))
-                        .overflow_hidden();
+                        .overflow_hidden()
+                        .nowrap();  // a narrow column cuts the chips off, never wraps them
         left.child(chip::Chip::make(ready.binding->label()).into_element());
         if (s.format) left.child(chip::Chip::make(s.format->family).into_element());
         left.child(div().fixed().child(text::label(
@@ -716,7 +719,7 @@ struct Draw {
                 .body("The form shows them once more elsewhere.")
                 .meta(items);
         n.action_ = std::move(actions);
-        return div().padding(Edges::all(8)).child(std::move(n).into_element());
+        return div().fixed().padding(Edges::all(8)).child(std::move(n).into_element());
     }
 
     Element content() const {

@@ -36,7 +36,7 @@ for mode in light dark; do
   shot buyer 1
 
   # A new buyer name, typed; the commit follows 200 ms after the last key.
-  xdotool mousemove 420 207 click 1
+  xdotool mousemove 420 240 click 1
   sleep 0.3
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 40 "Acme Trading"
@@ -75,7 +75,7 @@ for mode in light dark; do
   xdotool mousemove 40 470 click 1
   shot section-00 1
   for i in $(seq 1 10); do
-    xdotool mousemove 1074 62 click 1
+    xdotool mousemove 1074 75 click 1
     shot "section-$(printf %02d "$i")" 0.8
   done
   kill "$pid"; wait "$pid" 2>/dev/null || true
