@@ -1,6 +1,8 @@
 #include <tovik_mcp/http.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <list>
 #include <map>
 #include <optional>
@@ -10,6 +12,9 @@
 
 #include <fmt/format.h>
 #include <boost/asio.hpp>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -45,7 +50,11 @@ std::expected<Listener, std::string> bind(std::uint16_t port) {
     auto impl = std::make_shared<Listener::Impl>();
     beast::error_code ec;
     tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
-    impl->acceptor.open(endpoint.protocol(), ec);
+    // Opened close-on-exec: programs the window starts must not keep the port.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+    impl->acceptor.assign(endpoint.protocol(), fd, ec);
+    if (ec) ::close(fd);
     if (!ec) impl->acceptor.bind(endpoint, ec);
     if (!ec) impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) return std::unexpected(ec.message());
@@ -502,6 +511,7 @@ void accept(Listener::Impl& impl, Service& service) {
             return;
         }
         service.accept_retry = service.limits.accept_retry;
+        ::fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
         admit(service, std::move(socket));
         accept(impl, service);
     });

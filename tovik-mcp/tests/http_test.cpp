@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -406,4 +407,18 @@ TEST(Serving, ReportsBoundThenStoppedOrTheBindFailure) {
         taken->port(), [&](tovik_mcp::http::Status status) { reports.push_back(status); }, nullptr);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].error(), "Address already in use");
+}
+
+// Programs the window starts (the typesetting bridge) must not inherit the
+// listening socket: the port would stay taken after the window closes.
+TEST(Serving, AChildProcessDoesNotKeepThePort) {
+    std::uint16_t port = 0;
+    {
+        auto listener = tovik_mcp::http::bind(0);
+        ASSERT_TRUE(listener.has_value());
+        port = listener->port();
+        ASSERT_EQ(std::system("sleep 3 >/dev/null 2>&1 &"), 0);
+    }
+    auto again = tovik_mcp::http::bind(port);
+    EXPECT_TRUE(again.has_value()) << again.error();
 }
