@@ -27,13 +27,26 @@ changed() {
   [ "${n%.*}" -gt 100 ] || { echo "$2 looks like $1 ($n pixels differ)"; exit 1; }
 }
 
-sleep 8  # read, typeset and rasterised in the background
+# Read, typeset and rasterised in the background: wait until two pictures a
+# second apart are equal (60 s at most on a busy machine).
+sleep 8
 xdotool mousemove 1200 300
-sleep 1
 shot print-view
+for _ in $(seq 1 60); do
+  sleep 1
+  shot print-settled
+  [ "$(differ print-view print-settled)" = "0" ] && break
+  cp "$pictures/print-settled-$appearance.png" "$pictures/print-view-$appearance.png"
+done
+rm -f "$pictures/print-settled-$appearance.png"
+# The marks fade in under the pointer.
 xdotool mousemove 470 420
-sleep 1
-shot print-marks
+for _ in $(seq 1 20); do
+  sleep 1
+  shot print-marks
+  n="$(differ print-view print-marks)"
+  [ "${n%.*}" -gt 100 ] && break
+done
 changed print-view print-marks
 # The invoice number's mark, right of "Rechnung".
 xdotool mousemove 380 224 click 1
