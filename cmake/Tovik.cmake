@@ -4,6 +4,12 @@
 set(TOVIK_WARNINGS -Wall -Wextra -Wpedantic)
 include(${CMAKE_CURRENT_LIST_DIR}/TestsAlone.cmake)
 
+# Environment of the window tests under Xvfb. There is no session bus there:
+# left to itself, Qt's accessibility bridge tries to start one when the event
+# loop begins and, now and then, blocks the UI thread on it for good, so the
+# window stays black. An address that cannot work makes it give up at once.
+set(TOVIK_GUI_TEST_ENV "QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:")
+
 # tovik_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 function(tovik_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
