@@ -316,3 +316,37 @@ TEST_F(Drawn, TheWheelOverATableScrollsTheFormOrTheTable) {
     EXPECT_FLOAT_EQ(s.scroll.offset(), down - 40);
 }
 }  // namespace
+
+namespace {
+// The opacities the frame pushes, in order.
+std::vector<float> fades(tovik_ui::Window& window) {
+    tovik_ui::RecordingPainter p;
+    window.draw(&p);
+    std::vector<float> out;
+    for (const auto& op : p.all<tovik_ui::RecordingPainter::OpacityOp>())
+        if (op.push) out.push_back(op.alpha);
+    return out;
+}
+
+// The picker fades in from 0.3 over 140 ms and out to nothing over 100 ms.
+TEST_F(Drawn, ThePickerFadesInAndOut) {
+    open(fixture::ubl1());
+    EXPECT_TRUE(fades(window).empty());
+    holder->view->toggle_picker(0, app);
+    EXPECT_EQ(fades(window), std::vector<float>{0.3f});
+    app.advance(std::chrono::milliseconds(70));
+    auto half = fades(window);
+    ASSERT_EQ(half.size(), 1u);
+    EXPECT_GT(half[0], 0.5f);
+    EXPECT_LT(half[0], 1.0f);
+    app.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(fades(window).empty());  // wholly there
+    holder->view->close_picker(app);
+    EXPECT_TRUE(fades(window).empty());  // the fading out starts at 1
+    app.advance(std::chrono::milliseconds(60));
+    auto going = fades(window);
+    ASSERT_EQ(going.size(), 1u);
+    EXPECT_GT(going[0], 0.0f);
+    EXPECT_LT(going[0], 0.5f);
+}
+}  // namespace

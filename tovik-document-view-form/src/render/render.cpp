@@ -613,10 +613,12 @@ struct Draw {
         return tovik_ui::animated(
             fmt::format("{}{}", opening ? "picker-in" : "picker-out", s.picker_opened),
             spec.animation(), [holder, opening](float p) {
-                // The toolkit draws no opacity: the panel only slides.
+                // Opening, the panel fades in from 0.3 as it drops 3 px into
+                // place; closing, it fades out as it rises 3 px.
                 const float shift = opening ? -3.0f * (1.0f - p) : -3.0f * p;
+                const float opacity = opening ? 0.3f + 0.7f * p : 1.0f - p;
                 Element e = std::move(*holder);
-                return div().margin(Edges{shift, 0, 0, 0}).child(std::move(e));
+                return div().margin(Edges{shift, 0, 0, 0}).opacity(opacity).child(std::move(e));
             });
     }
 
