@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include <map>
+
 namespace {
 
 using namespace tovik_document_view_form;
@@ -22,10 +24,21 @@ struct Holder final : tovik_ui::View {
     }
 };
 
+// The fake text system, keeping the weight each text was last shaped at.
+struct Shapes final : tovik_ui::TextSystem {
+    tovik_ui::FakeTextSystem fake;
+    std::map<std::string, int, std::less<>> weights;
+    std::shared_ptr<const tovik_ui::ShapedLine> shape_line(std::string_view text,
+                                                           const tovik_ui::Font& font) override {
+        weights.insert_or_assign(std::string(text), font.weight);
+        return fake.shape_line(text, font);
+    }
+};
+
 struct Drawn : ::testing::Test {
     std::shared_ptr<tovik_ui::FakeClock> clock = std::make_shared<tovik_ui::FakeClock>();
-    tovik_ui::App app{clock, std::make_shared<tovik_ui::Platform>(),
-                      std::make_shared<tovik_ui::FakeTextSystem>()};
+    std::shared_ptr<Shapes> shapes = std::make_shared<Shapes>();
+    tovik_ui::App app{clock, std::make_shared<tovik_ui::Platform>(), shapes};
     std::shared_ptr<Holder> holder = std::make_shared<Holder>();
     tovik_ui::Window& window =
         app.open_window({1200, 800}, [this](tovik_ui::Window&, tovik_ui::App&) { return holder; });
@@ -92,6 +105,22 @@ TEST_F(Drawn, HeadRowCardsTablesAndTotals) {
     draw();
     EXPECT_NE(find("add/BG-10"), nullptr);
     EXPECT_NE(window.tree().all_text().find("not in the document"), std::string::npos);
+}
+
+// The amount the totals come to is named in weight 500, the rungs above it
+// in the plain face.
+TEST_F(Drawn, TheFinalTotalIsNamedInAHeavierFace) {
+    open(fixture::ubl1());
+    holder->view->select_section(7, app);
+    draw();
+    const std::string total = "Amount due for payment";
+    EXPECT_NE(text("form-content").find(total), std::string::npos);
+    tovik_ui::RecordingPainter p;
+    window.draw(&p);
+    EXPECT_EQ(shapes->weights.at(total), 500);
+    for (const char* plain : {"Invoice total amount without VAT", "Invoice total amount with VAT",
+                              "Sum of Invoice line net amount"})
+        EXPECT_EQ(shapes->weights.at(plain), 400) << plain;
 }
 
 TEST_F(Drawn, TooLargeOffersTheWayOut) {

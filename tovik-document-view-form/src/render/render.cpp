@@ -289,7 +289,11 @@ struct Draw {
         auto row = div().flex_row().gap(8).items(tovik_ui::Align::Center).w(percent(100));
         row.child(term_chip(f, key, !f.values.empty(), on));
         auto name = div().grow(1).min_w(px(0)).text_size(13).text_colour(t.text[0]).truncate();
-        name.child(f.meta->name_en);
+        // The amount the sum comes to is named in a heavier face.
+        if (sum.emphasis == 2)
+            name.child(chrome::weighted(f.meta->name_en, 500));
+        else
+            name.child(f.meta->name_en);
         row.child(std::move(name));
         if (required_term(f)) row.child(div().fixed().text_colour(t.warning).child("*"));
         row.child(div().fixed().w(px(12)).text_size(13).child(sum.sign));

@@ -48,6 +48,9 @@ tovik_ui::Element header_line(tovik_ui::Element element, const Tokens& t, const 
 tovik_ui::Element heading(const Tokens& t, std::string_view text);
 // A padded row holding a hint where no input can be.
 tovik_ui::Element note_row(const Tokens& t, std::string_view text);
+// One line of text in the inherited size and colour at a font weight, cut
+// with an ellipsis where it does not fit.
+tovik_ui::Element weighted(std::string_view text, int weight);
 // Adds one hairline 158 px wide, or two for emphasis 2; nothing for 0.
 tovik_ui::Element rule(tovik_ui::Element element, const Tokens& t, std::uint8_t emphasis);
 
