@@ -379,3 +379,40 @@ TEST_F(Drawn, ThePickerFadesInAndOut) {
     EXPECT_LT(going[0], 0.5f);
 }
 }  // namespace
+
+namespace {
+// A select that cannot be written is covered: the pointer does not reach it
+// and a click opens nothing; a text input that cannot be written takes no
+// focus from a click.
+TEST_F(Drawn, AControlThatCannotBeWrittenTakesNoPointer) {
+    std::string text = fixture::ubl1();
+    text.replace(text.find("<cbc:InvoiceTypeCode>380<"),
+                 std::string_view("<cbc:InvoiceTypeCode>380<").size(),
+                 "<cbc:InvoiceTypeCode><![CDATA[380]]><");
+    text.replace(text.find(">ODIN 59<"), std::string_view(">ODIN 59<").size(), ">ODIN &amp; 59<");
+    open(text);
+    const auto& s = holder->view->state();
+    const auto& code =
+        std::get<tovik_document_fields::Editor::Code>(s.inputs.at("/BT-3#0").editor.control());
+    const std::string id = fmt::format("select-{}", code.select.id());
+    const auto* select = find(id);
+    ASSERT_NE(select, nullptr);
+    const tovik_ui::Point middle{select->bounds.left() + select->bounds.size.width / 2,
+                                 select->bounds.top() + select->bounds.size.height / 2};
+    window.mouse_move(middle);
+    EXPECT_FALSE(window.is_hovered(id));
+    window.click(middle);
+    draw();
+    EXPECT_EQ(find(id + "-popup"), nullptr);
+
+    holder->view->select_section(2, app);
+    draw();
+    const auto& name = std::get<tovik_document_fields::Editor::Line>(
+        s.inputs.at("/BG-7/BT-44#0").editor.control());
+    const auto* input = find(fmt::format("input-{}", name.input.id()));
+    ASSERT_NE(input, nullptr);
+    window.click({input->bounds.left() + 20, input->bounds.top() + input->bounds.size.height / 2});
+    draw();
+    EXPECT_FALSE(window.is_focused(name.input->focus_handle()));
+}
+}  // namespace

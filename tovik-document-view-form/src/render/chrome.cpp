@@ -151,7 +151,11 @@ Element control(const tovik_document_fields::Editor& editor, const Tokens& t,
                       .text_size(11)
                       .text_colour(t.text[2])
                       .child(*suffix));
-    if (!writable)
+    // A text input draws its own disabled state; the date picker and the
+    // select are covered, faded and out of the pointer's reach.
+    const bool covers =
+        std::holds_alternative<Editor::Date>(c) || std::holds_alternative<Editor::Code>(c);
+    if (!writable && covers)
         box.child(div()
                       .absolute()
                       .top(px(0))

@@ -122,8 +122,7 @@ struct Draw {
         auto it = s.inputs.find(key);
         if (it == s.inputs.end()) return chrome::note_row(t, "not provided for in this syntax");
         const FieldInput& in = it->second;
-        const bool writable = in.value ? in.value->span.has_value() : in.path.has_value();
-        auto element = chrome::control(in.editor, t, suffix, writable, window, app);
+        auto element = chrome::control(in.editor, t, suffix, in.writable(), window, app);
         // The date picker and the select tell of their focus through a hook
         // on their focus handle; the text inputs report it themselves.
         using Editor = tovik_document_fields::Editor;

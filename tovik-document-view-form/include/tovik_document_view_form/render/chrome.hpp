@@ -62,8 +62,9 @@ tovik_ui::Element mark_field(tovik_ui::Element element, const Tokens& t, const M
 
 // The toolkit's control of an editor in 13 px: a text input or text area, a
 // date picker or a searchable select. A suffix (a currency) stands at the
-// end of a single-line input; a control that cannot be written takes no
-// pointer and is drawn faded.
+// end of a single-line input. A text input that cannot be written is drawn
+// in its own disabled state (the caller disables it); a date picker or a
+// select that cannot be written is covered, faded and takes no pointer.
 tovik_ui::Element control(const tovik_document_fields::Editor& editor, const Tokens& t,
                           std::optional<std::string_view> suffix, bool writable,
                           tovik_ui::Window& window, tovik_ui::App& app);
