@@ -46,6 +46,8 @@ void BM_OneActionOnTheSkeleton(benchmark::State& state) {
     H();  // the after-change check is installed
     const tovik_commands::meta::Meta action(
         tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"R-2026-001"});
+    // The thread's validator compiles its schemas and rules on first use.
+    benchmark::DoNotOptimize(tovik_commands::history::run(skeleton::ubl(), action));
     for (auto _ : state) {
         auto [text, effect] = tovik_commands::history::run(skeleton::ubl(), action);
         if (!effect) state.SkipWithError("the action was refused");

@@ -17,6 +17,7 @@
 #include <tovik_ui/window.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,6 +78,9 @@ inline constexpr std::size_t LINES_SECTION = 3;
 std::span<const Extra> line_extras();
 // The terms the wizard always asks for: never hidden, never offered.
 std::span<const std::string_view> asked_for_terms();
+
+// The after-change check of the draft's replays (defined with the model).
+class ReplayCheck;
 
 struct PickerEntry {
     Extra::Kind kind = Extra::Kind::Tool;
@@ -166,7 +170,11 @@ class WizardView final : public tovik_ui::View {
     std::vector<std::pair<draft::Meta, const Filling*>> collect(tovik_ui::App& app) const;
     draft::Watcher watcher() const;
     std::vector<std::string_view> hidden_terms(Spot spot) const;
+    // Brings `history` to the replay of the actions on the skeleton.
+    void replay(std::vector<draft::Meta> list);
     tovik_ui::WeakEntity<WizardView> self_;
+    // Shared with the pipeline of `history`, which keeps a pointer to it.
+    std::shared_ptr<ReplayCheck> check_;
 };
 
 }  // namespace tovik_invoice_wizard
