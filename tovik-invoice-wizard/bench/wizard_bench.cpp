@@ -71,14 +71,14 @@ const Changed CHANGED[] = {
     {Spot::section(0), "BT-1", {"R-2026-002", "R-2026-001"}},
 };
 
-void BM_CommittedValueOfATenLineDraft(benchmark::State& state) {
-    auto view = WizardView::make(H().window, H().app);
-    WizardView& w = view.get();
+// The draft of ten lines with its seller VAT identifier: refused when it
+// breaks a rule, so that the draft keeps a refused filling.
+void ten_line_draft(benchmark::State& state, WizardView& w, std::string_view seller_vat) {
     fill(w, Spot::section(0), "BT-1", "R-2026-001");
     fill(w, Spot::section(0), "BT-2", "2026-03-15");
     fill(w, Spot::section(0), "BT-9", "2026-04-14");
     fill(w, Spot::section(1), "BT-27", "Muster GmbH");
-    fill(w, Spot::section(1), "BT-31", "DE123456789");
+    fill(w, Spot::section(1), "BT-31", seller_vat);
     fill(w, Spot::section(1), "BT-37", "Berlin");
     fill(w, Spot::section(1), "BT-40", "DE");
     fill(w, Spot::section(2), "BT-44", "Kunde AG");
@@ -96,8 +96,15 @@ void BM_CommittedValueOfATenLineDraft(benchmark::State& state) {
     }
     w.rebuild(H().app);
     if (w.line_count != 10) state.SkipWithError("the draft does not hold ten lines");
-    for (const auto& s : w.history.stages())
-        if (!s.result) state.SkipWithError("an action of the draft was refused");
+}
+
+std::size_t refused(const WizardView& w) {
+    std::size_t n = 0;
+    for (const auto& s : w.history.stages()) n += s.result ? 0 : 1;
+    return n;
+}
+
+void commit_values(benchmark::State& state, WizardView& w) {
     const Changed& changed = CHANGED[state.range(0)];
     std::size_t turn = 0;
     for (auto _ : state) {
@@ -107,7 +114,32 @@ void BM_CommittedValueOfATenLineDraft(benchmark::State& state) {
     }
     state.counters["actions"] = static_cast<double>(w.history.stages().size());
 }
+
+void BM_CommittedValueOfATenLineDraft(benchmark::State& state) {
+    auto view = WizardView::make(H().window, H().app);
+    WizardView& w = view.get();
+    ten_line_draft(state, w, "DE123456789");
+    if (refused(w) != 0) state.SkipWithError("an action of the draft was refused");
+    commit_values(state, w);
+}
 BENCHMARK(BM_CommittedValueOfATenLineDraft)
+    ->ArgName("payment_line_number")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
+
+// The same with the seller's VAT identifier refused: the draft is replayed
+// checking each action, beside the replay without that check which decides
+// whether the refusal stands.
+void BM_CommittedValueOfATenLineDraftWithARefusal(benchmark::State& state) {
+    auto view = WizardView::make(H().window, H().app);
+    WizardView& w = view.get();
+    ten_line_draft(state, w, "123");
+    if (refused(w) != 1) state.SkipWithError("the draft does not keep one refused action");
+    commit_values(state, w);
+}
+BENCHMARK(BM_CommittedValueOfATenLineDraftWithARefusal)
     ->ArgName("payment_line_number")
     ->Arg(0)
     ->Arg(1)
