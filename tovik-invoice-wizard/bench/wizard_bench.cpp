@@ -1,6 +1,10 @@
 // A committed value in the wizard to its refreshed draft: the fillings of a
 // draft with ten lines replayed on the skeleton from the changed action on and
-// read back (target 20 ms), beside one action applied alone to the skeleton.
+// read back (target 20 ms), beside one action applied alone to the skeleton;
+// then the same in a draft that keeps a refused filling. Instruction counts
+// of one commit: valgrind --tool=callgrind
+// --dump-after='tovik_invoice_wizard::WizardView::rebuild*' with
+// --benchmark_min_time=0.001 (the third dump is the timed commit).
 
 #include <tovik_invoice_wizard/skeleton.hpp>
 #include <tovik_invoice_wizard/wizard.hpp>
