@@ -62,8 +62,9 @@ BENCHMARK(BM_OneActionOnTheSkeleton)->Unit(benchmark::kMillisecond);
 
 // The value committed, by the benchmark's argument: the payment account (its
 // action is replayed last), the quantity of the tenth line (that line, the
-// placeholder's removal and the payment again) or the invoice number (the
-// first action: every action is replayed).
+// placeholder's removal and the payment again), the invoice number (the
+// first action: every action is replayed) or the invoice number as it was (a
+// field left unchanged: no action is replayed).
 struct Changed {
     Spot spot;
     std::string_view term;
@@ -73,6 +74,7 @@ const Changed CHANGED[] = {
     {Spot::section(4), "BT-84", {"DE89370400440532013000", "DE02120300000000202051"}},
     {Spot::line(9), "BT-129", {"3", "2"}},
     {Spot::section(0), "BT-1", {"R-2026-002", "R-2026-001"}},
+    {Spot::section(0), "BT-1", {"R-2026-001", "R-2026-001"}},
 };
 
 // The draft of ten lines with its seller VAT identifier: refused when it
@@ -127,10 +129,8 @@ void BM_CommittedValueOfATenLineDraft(benchmark::State& state) {
     commit_values(state, w);
 }
 BENCHMARK(BM_CommittedValueOfATenLineDraft)
-    ->ArgName("payment_line_number")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgName("payment_line_number_unchanged")
+    ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond);
 
 // The same with the seller's VAT identifier refused: the draft is replayed
@@ -144,10 +144,8 @@ void BM_CommittedValueOfATenLineDraftWithARefusal(benchmark::State& state) {
     commit_values(state, w);
 }
 BENCHMARK(BM_CommittedValueOfATenLineDraftWithARefusal)
-    ->ArgName("payment_line_number")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgName("payment_line_number_unchanged")
+    ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

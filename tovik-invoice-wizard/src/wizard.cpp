@@ -375,7 +375,12 @@ void WizardView::replay(std::vector<draft::Meta> list) {
     History& loose = checked_each_ ? spare_ : history;
     History& strict = checked_each_ ? history : spare_;
     extend(loose, false, list);
-    const bool stands = verify::added(skeleton_text, loose.document()).empty();
+    // A commit that changed no action leaves the draft as it was judged.
+    if (judged_ != loose.document()) {
+        judged_ = loose.document();
+        stands_ = verify::added(skeleton_text, judged_).empty();
+    }
+    const bool stands = stands_;
     if (!stands) extend(strict, true, std::move(list));
     if (stands == checked_each_) {
         std::swap(history, spare_);

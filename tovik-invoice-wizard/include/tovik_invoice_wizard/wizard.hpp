@@ -180,6 +180,10 @@ class WizardView final : public tovik_ui::View {
     // next replay made that way.
     bool checked_each_ = false;
     tovik_commands::history::History spare_{std::string()};
+    // The last draft of an unchecked replay that was judged, and whether it
+    // added no error to the skeleton.
+    std::string judged_;
+    bool stands_ = false;
 };
 
 }  // namespace tovik_invoice_wizard
