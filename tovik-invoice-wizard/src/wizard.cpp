@@ -109,12 +109,6 @@ bool same(const draft::Meta& a, const draft::Meta& b) {
 namespace verify = tovik_commands::meta::verify;
 using tovik_commands::history::History;
 
-// Whether the after-change check refused the stage's action.
-bool refused_by_check(const tovik_commands::history::Stage& stage) {
-    return !stage.result && std::holds_alternative<tovik_commands::meta::MetaError::Broken>(
-                                stage.result.error().value);
-}
-
 bool is_asked_term(std::string_view term) { return std::ranges::find(ASKED, term) != ASKED.end(); }
 
 bool titled(std::size_t section) {
@@ -354,46 +348,44 @@ void WizardView::replay(std::vector<draft::Meta> list) {
     if (!check_) check_ = std::make_shared<ReplayCheck>();
     const tovik_commands::meta::Pipeline pipeline{.recalculate = {}, .validator = check_.get()};
     const std::string skeleton_text(skeleton::ubl());
-    if (history.base() != skeleton_text) history = History(skeleton_text, pipeline);
+    const auto fresh = [&] { return History(skeleton_text, pipeline); };
+    if (history.base() != skeleton_text) {
+        history = fresh();
+        checked_each_ = false;
+    }
+    if (spare_.base() != skeleton_text) spare_ = fresh();
 
     // Actions apply to the text the one before produced and nothing else, so
-    // the stages of the unchanged leading actions stand as they are: only the
-    // actions from the first changed one on are applied again, in the way
-    // (checked each or not) the history was made.
-    const auto& before = history.stages();
-    std::size_t kept = 0;
-    while (kept < before.size() && kept < list.size() && same(before[kept].action, list[kept]))
-        ++kept;
-    while (history.stages().size() > kept) history.remove(history.stages().back().id);
-    for (std::size_t i = kept; i < list.size(); ++i) history.push(std::move(list[i]));
-
-    const auto actions = [&] {
-        std::vector<draft::Meta> out;
-        for (const auto& s : history.stages()) out.push_back(s.action);
-        return out;
-    };
-    const auto fresh = [&](bool each) {
+    // the stages of the unchanged leading actions of a history made the same
+    // way stand as they are: only the actions from the first changed one on
+    // are applied again.
+    const auto extend = [&](History& h, bool each, std::vector<draft::Meta> actions) {
         check_->each = each;
-        return History::replay(skeleton_text, actions(), pipeline);
-    };
-    if (!check_->each) {
-        if (verify::added(skeleton_text, history.document()).empty()) return;
-        history = fresh(true);
-        return;
-    }
-    // Checked each and none refused by the check: every text of the replay
-    // adds nothing to the one before, so the whole adds nothing to the
-    // skeleton and the unchecked replay would be this very one.
-    if (std::ranges::none_of(history.stages(), refused_by_check)) {
+        const auto& before = h.stages();
+        std::size_t kept = 0;
+        while (kept < before.size() && kept < actions.size() &&
+               same(before[kept].action, actions[kept]))
+            ++kept;
+        while (h.stages().size() > kept) h.remove(h.stages().back().id);
+        for (std::size_t i = kept; i < actions.size(); ++i) h.push(std::move(actions[i]));
         check_->each = false;
-        return;
+    };
+    // The replay without the check first: when it stands, the checked one is
+    // not needed.
+    History& loose = checked_each_ ? spare_ : history;
+    History& strict = checked_each_ ? history : spare_;
+    extend(loose, false, list);
+    // A commit that changed no action leaves the draft as it was judged.
+    if (judged_ != loose.document()) {
+        judged_ = loose.document();
+        stands_ = verify::added(skeleton_text, judged_).empty();
     }
-    History whole = fresh(false);
-    if (verify::added(skeleton_text, whole.document()).empty()) {
-        history = std::move(whole);
-        return;
+    const bool stands = stands_;
+    if (!stands) extend(strict, true, std::move(list));
+    if (stands == checked_each_) {
+        std::swap(history, spare_);
+        checked_each_ = !stands;
     }
-    check_->each = true;
 }
 
 // --- lines

@@ -173,8 +173,17 @@ class WizardView final : public tovik_ui::View {
     // Brings `history` to the replay of the actions on the skeleton.
     void replay(std::vector<draft::Meta> list);
     tovik_ui::WeakEntity<WizardView> self_;
-    // Shared with the pipeline of `history`, which keeps a pointer to it.
+    // Shared with the pipelines of the histories, which keep a pointer to it.
     std::shared_ptr<ReplayCheck> check_;
+    // Whether `history` was made checking each action; `spare_` was made the
+    // other way, for the same or an earlier list of actions, and serves the
+    // next replay made that way.
+    bool checked_each_ = false;
+    tovik_commands::history::History spare_{std::string()};
+    // The last draft of an unchecked replay that was judged, and whether it
+    // added no error to the skeleton.
+    std::string judged_;
+    bool stands_ = false;
 };
 
 }  // namespace tovik_invoice_wizard
