@@ -188,6 +188,30 @@ TEST(WindowEvents, WheelScrollsTheListUnderThePointer) {
     EXPECT_TRUE(f.window.needs_frame());
 }
 
+// A wide row that scrolls sideways inside a list that scrolls upright: the
+// row takes sideways turns, upright turns over it move the list.
+TEST(WindowEvents, UprightTurnsOverASidewaysBoxScrollTheBoxAroundIt) {
+    Fixture f;
+    ScrollHandle upright, across;
+    f.scene->build = [&](Window&, App&) {
+        Element list = div().flex_col().h(px(100)).track_scroll(upright);
+        list.child(div().fixed().h(px(30)).track_scroll_x(across).child(
+            div().flex_col().min_w(px(800)).h(px(30))));
+        for (int i = 0; i < 10; ++i) list.child(div().fixed().h(px(30)));
+        return div().flex_col().w(px(300)).h(percent(100)).child(std::move(list));
+    };
+    f.window.draw();
+    f.window.scroll({10, 10}, 0, 40);
+    EXPECT_FLOAT_EQ(upright.offset(), 40);
+    EXPECT_FLOAT_EQ(across.x_offset(), 0);
+    f.window.draw();
+    upright.set_offset(0);
+    f.window.draw();
+    f.window.scroll({10, 10}, 60, 0);
+    EXPECT_FLOAT_EQ(across.x_offset(), 60);
+    EXPECT_FLOAT_EQ(upright.offset(), 0);
+}
+
 TEST(WindowEvents, AnimationsRunFromFirstAppearanceAndRestartWhenBack) {
     Fixture f;
     bool shown = true;

@@ -483,20 +483,7 @@ struct Draw {
         tovik_ui::ScrollHandle across;
         if (auto it = s.tables.find(id); it != s.tables.end()) across = it->second;
         tables.emplace(id, across);
-        tovik_ui::ScrollHandle upright = s.scroll;
-        return div()
-            .with_id(id)
-            .flex_col()
-            .track_scroll_x(across)
-            .on_scroll([upright](const tovik_ui::ScrollEvent& ev, Window& w, App&) mutable {
-                if (ev.pixels_x() != 0) return;
-                const auto& st = *upright.state();
-                upright.set_offset(std::clamp(upright.offset() + ev.pixels_y(), 0.0f,
-                                              std::max(0.0f, st.content - st.viewport)));
-                ev.stop_propagation();
-                w.request_frame();
-            })
-            .child(std::move(column));
+        return div().with_id(id).flex_col().track_scroll_x(across).child(std::move(column));
     }
 
     Element table_row(const std::vector<const FormGroup*>& batch, std::size_t position,
