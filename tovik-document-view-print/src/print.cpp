@@ -396,7 +396,6 @@ Element PrintView::render(tovik_ui::Window& window, App& app) {
 
 Element PrintView::page_view(const Print& print, tovik_ui::Window& window, App& app) {
     using tovik_gui_next::parts::button::Button;
-    using tovik_gui_next::parts::button::IconButton;
     using tovik_gui_next::parts::button::Variant;
     using tovik_gui_next::parts::status_bar::status_bar;
     using tovik_gui_next::parts::status_bar::status_item;
@@ -437,7 +436,6 @@ Element PrintView::page_view(const Print& print, tovik_ui::Window& window, App& 
     column.child(scroll_.area("print-page", zoom_.value, std::move(frame)));
 
     auto bar = status_bar(t);
-    auto gap = [] { return tovik_ui::div().flexible(); };
     bar.child(
         Button::make("print-save", "Save …")
             .icon(tovik_gui_next::icon::Icon::File)
@@ -448,30 +446,8 @@ Element PrintView::page_view(const Print& print, tovik_ui::Window& window, App& 
                 if (auto self = weak.upgrade()) (*self)->save(app);
             })
             .into_element());
-    IconButton find{.id = "print-find",
-                    .icon = tovik_gui_next::icon::Icon::Search,
-                    .variant = Variant::Quiet,
-                    .selected = searching_};
-    bar.child(
-        std::move(find)
-            .tooltip(Tip::text_builder("Search on the page (⌘F)"))
-            .on_click([weak = self_](const tovik_ui::ClickEvent&, tovik_ui::Window& w, App& app) {
-                auto self = weak.upgrade();
-                if (!self) return;
-                if ((*self)->searching_)
-                    SearchBar::close((*self)->search_, app);
-                else
-                    (*self)->find(w, app);
-            })
-            .into_element());
-    auto self = self_.upgrade();
-    bar.child(gap());
-    if (self)
-        for (auto& e : tovik_page::strip::zoom_strip("print", *self, app)) bar.child(std::move(e));
-    bar.child(gap());
-    if (self)
-        for (auto& e : tovik_page::strip::page_strip("print", *self, app)) bar.child(std::move(e));
-    bar.child(gap());
+    if (auto self = self_.upgrade())
+        for (auto& e : tovik_page::bar::controls("print", *self, app)) bar.child(std::move(e));
     if (busy_) bar.child(status_item(t, "being typeset again …"));
     column.child(std::move(bar));
     return column;
