@@ -233,7 +233,8 @@ class Process {
     }
 
     // Reads exactly `size` bytes before the deadline.
-    std::expected<void, Failure> read_exact(std::string& out, std::size_t size,
+    template <typename Buffer>
+    std::expected<void, Failure> read_exact(Buffer& out, std::size_t size,
                                             std::chrono::steady_clock::time_point deadline) {
         out.resize(size);
         std::size_t got = 0;
@@ -250,7 +251,7 @@ class Process {
             if (fds[1].revents & POLLIN) stderr_ += error_tail();
             if (stderr_.size() > 600) stderr_.erase(0, stderr_.size() - 600);
             if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            const auto n = ::recv(sock_, out.data() + got, size - got, 0);
+            const auto n = ::recv(sock_, reinterpret_cast<char*>(out.data()) + got, size - got, 0);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return std::unexpected(ended());
             got += static_cast<std::size_t>(n);
@@ -360,16 +361,40 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request) {
     p.limit_ = time_limit(p.timeout_, request.lines);
     p.lines_ = request.lines;
     const auto deadline = std::chrono::steady_clock::now() + p.limit_;
-    std::string size_bytes, payload;
-    if (auto r = p.read_exact(size_bytes, 4, deadline); !r) return std::unexpected(r.error());
-    if (auto r = p.read_exact(payload, get_u32(size_bytes, 0), deadline); !r)
+    // The answer is read part by part, the PDF straight into its own buffer.
+    const auto unreadable = [] {
+        return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
+    };
+    std::string word, header_text;
+    const auto read_u32 = [&]() -> std::expected<std::uint32_t, Failure> {
+        if (auto r = p.read_exact(word, 4, deadline); !r) return std::unexpected(r.error());
+        return get_u32(word, 0);
+    };
+    const auto size = read_u32();
+    if (!size) return std::unexpected(size.error());
+    if (*size < 4 || *size > MAX_RESPONSE) return unreadable();
+    const auto header_size = read_u32();
+    if (!header_size) return std::unexpected(header_size.error());
+    if (*header_size > *size - 4) return unreadable();
+    if (auto r = p.read_exact(header_text, *header_size, deadline); !r)
         return std::unexpected(r.error());
-    if (payload.size() < 4)
-        return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
-    const auto header_size = get_u32(payload, 0);
-    if (4 + header_size > payload.size())
-        return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
-    const auto header = nlohmann::json::parse(payload.substr(4, header_size), nullptr, false);
+    std::size_t left = *size - 4 - *header_size;
+    Response response;
+    if (left >= 4) {
+        const auto n = read_u32();
+        if (!n) return std::unexpected(n.error());
+        left -= 4;
+        if (*n <= left) {
+            if (auto r = p.read_exact(response.pdf, *n, deadline); !r)
+                return std::unexpected(r.error());
+            left -= *n;
+        }
+    }
+    if (left > 0) {
+        std::string rest;
+        if (auto r = p.read_exact(rest, left, deadline); !r) return std::unexpected(r.error());
+    }
+    const auto header = nlohmann::json::parse(header_text, nullptr, false);
     if (header.is_discarded() || !header.is_object())
         return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
     if (with_fonts) p.note_fonts(request.theme);
@@ -385,12 +410,6 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request) {
         if (stage == "standard") return std::unexpected(Failure{Failure::Stage::Standard, error});
         if (stage == "export") return std::unexpected(Failure{Failure::Stage::Export, error});
         return std::unexpected(Failure{Failure::Stage::Compile, error});
-    }
-    Response response;
-    std::size_t at = 4 + header_size;
-    if (at + 4 <= payload.size()) {
-        const auto n = get_u32(payload, at);
-        if (at + 4 + n <= payload.size()) response.pdf = payload.substr(at + 4, n);
     }
     if (const auto found = header.find("marks"); found != header.end() && found->is_array())
         response.marks = placed_marks(*found);

@@ -29,7 +29,7 @@ struct Request {
 };
 
 struct Response {
-    std::string pdf;
+    std::vector<std::uint8_t> pdf;
     std::vector<marks::Placed> marks;  // as the layout recorded them, pages from 0
     double compile_ms = 0;
     double export_ms = 0;
