@@ -1,7 +1,9 @@
 #include "bridge.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <type_traits>
 
 #include <fcntl.h>
@@ -292,7 +295,6 @@ class Process {
                         tail.empty() ? "" : fmt::format(" ({})", tail)));
     }
 
-    std::chrono::milliseconds timeout_{30000};
     // The limit of the request under way and its invoice's positions.
     std::chrono::milliseconds limit_{30000};
     std::size_t lines_ = 0;
@@ -305,14 +307,55 @@ class Process {
     std::set<std::string> themes_;
 };
 
-std::mutex& lock() {
-    static std::mutex m;
-    return m;
+// The bridge processes: up to WORKERS of them, started when requests come
+// at the same time and none is free, so that prints of several threads (the
+// template previews) are typeset side by side.
+constexpr std::size_t WORKERS = 4;
+
+struct Pool {
+    std::mutex lock;
+    std::condition_variable freed;
+    std::array<Process, WORKERS> processes;
+    std::array<bool, WORKERS> busy{};
+    std::chrono::milliseconds timeout{30000};
+
+    bool any_busy() const { return std::find(busy.begin(), busy.end(), true) != busy.end(); }
+};
+
+Pool& pool() {
+    static Pool p;
+    return p;
 }
 
-Process& process() {
-    static Process p;
-    return p;
+// How many processes may run: one per core, at most WORKERS.
+std::size_t workers() {
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, WORKERS);
+}
+
+// Takes a free process, waiting for one while all are busy: the one that
+// already holds the theme's fonts, else one that runs, else one to start.
+std::size_t acquire(Pool& p, std::unique_lock<std::mutex>& held, const std::string& theme) {
+    const std::size_t n = workers();
+    while (true) {
+        std::optional<std::size_t> running, idle;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (p.busy[i]) continue;
+            if (p.processes[i].running()) {
+                if (p.processes[i].has_fonts(theme)) {
+                    p.busy[i] = true;
+                    return i;
+                }
+                if (!running) running = i;
+            } else if (!idle) {
+                idle = i;
+            }
+        }
+        if (const auto chosen = running ? running : idle) {
+            p.busy[*chosen] = true;
+            return *chosen;
+        }
+        p.freed.wait(held);
+    }
 }
 
 std::string frame(const Request& request, bool with_fonts) {
@@ -350,7 +393,8 @@ std::string frame(const Request& request, bool with_fonts) {
     return out;
 }
 
-std::expected<Response, Failure> exchange(Process& p, const Request& request) {
+std::expected<Response, Failure> exchange(Process& p, const Request& request,
+                                          std::chrono::milliseconds timeout) {
     if (!p.running()) {
         auto started = p.start();
         if (!started) return std::unexpected(started.error());
@@ -358,7 +402,7 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request) {
     const bool with_fonts = !p.has_fonts(request.theme);
     if (auto sent = p.write_all(frame(request, with_fonts)); !sent)
         return std::unexpected(sent.error());
-    p.limit_ = time_limit(p.timeout_, request.lines);
+    p.limit_ = time_limit(timeout, request.lines);
     p.lines_ = request.lines;
     const auto deadline = std::chrono::steady_clock::now() + p.limit_;
     // The answer is read part by part, the PDF straight into its own buffer.
@@ -421,12 +465,20 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request) {
 }  // namespace
 
 std::expected<Response, Failure> compile(const Request& request) {
-    std::lock_guard guard(lock());
-    auto& p = process();
-    auto response = exchange(p, request);
+    auto& p = pool();
+    std::unique_lock held(p.lock);
+    const std::size_t slot = acquire(p, held, request.theme);
+    const auto timeout = p.timeout;
+    held.unlock();
+    auto& process = p.processes[slot];
+    auto response = exchange(process, request, timeout);
     // A process failure leaves the process in no known state: end it, so
     // that the next request starts afresh.
-    if (!response && response.error().stage == Failure::Stage::Process) p.stop();
+    if (!response && response.error().stage == Failure::Stage::Process) process.stop();
+    held.lock();
+    p.busy[slot] = false;
+    held.unlock();
+    p.freed.notify_all();
     return response;
 }
 
@@ -440,13 +492,17 @@ std::chrono::milliseconds time_limit(std::chrono::milliseconds base, std::size_t
 }
 
 void set_timeout(std::chrono::milliseconds timeout) {
-    std::lock_guard guard(lock());
-    process().timeout_ = timeout;
+    auto& p = pool();
+    std::lock_guard guard(p.lock);
+    p.timeout = timeout;
 }
 
 void shutdown() {
-    std::lock_guard guard(lock());
-    process().stop();
+    auto& p = pool();
+    std::unique_lock held(p.lock);
+    // Requests under way finish first.
+    p.freed.wait(held, [&] { return !p.any_busy(); });
+    for (auto& process : p.processes) process.stop();
 }
 
 }  // namespace morvelpdf_pdf::bridge
