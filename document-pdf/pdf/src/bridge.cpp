@@ -141,6 +141,7 @@ class Process {
 
     bool running() const { return pid_ > 0; }
     bool has_fonts(const std::string& theme) const { return themes_.contains(theme); }
+    std::size_t themes() const { return themes_.size(); }
     void note_fonts(const std::string& theme) { themes_.insert(theme); }
 
     std::expected<void, Failure> start() {
@@ -332,25 +333,23 @@ std::size_t workers() {
     return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, WORKERS);
 }
 
-// Takes a free process, waiting for one while all are busy: the one that
-// already holds the theme's fonts, else one that runs, else one to start.
+// Takes the process for a theme, waiting while it is busy. A theme stays
+// with the process that first typeset it, whose compiler holds its fonts and
+// its warm caches; a theme new to every process goes to the free one with
+// the fewest themes (a process yet to start has none), so that the themes
+// spread over the processes and different themes are typeset side by side.
 std::size_t acquire(Pool& p, std::unique_lock<std::mutex>& held, const std::string& theme) {
     const std::size_t n = workers();
     while (true) {
-        std::optional<std::size_t> running, idle;
+        std::optional<std::size_t> owner, fewest;
         for (std::size_t i = 0; i < n; ++i) {
-            if (p.busy[i]) continue;
-            if (p.processes[i].running()) {
-                if (p.processes[i].has_fonts(theme)) {
-                    p.busy[i] = true;
-                    return i;
-                }
-                if (!running) running = i;
-            } else if (!idle) {
-                idle = i;
-            }
+            const auto& process = p.processes[i];
+            if (process.running() && process.has_fonts(theme)) owner = i;
+            if (!p.busy[i] && (!fewest || process.themes() < p.processes[*fewest].themes()))
+                fewest = i;
         }
-        if (const auto chosen = running ? running : idle) {
+        const auto chosen = owner ? owner : fewest;
+        if (chosen && !p.busy[*chosen]) {
             p.busy[*chosen] = true;
             return *chosen;
         }

@@ -2,9 +2,10 @@
 
 // The Typst engine behind the print library: Node processes of our own that
 // run the engine's package, started on the first print and kept warm. Each
-// process takes one request at a time; requests from several threads at once
-// go to several processes (up to one per core, at most four). A failed
-// request ends its process so that the next one starts afresh.
+// process takes one request at a time and keeps the themes it has typeset;
+// requests for different themes from several threads at once go to several
+// processes (up to one per core, at most four). A failed request ends its
+// process so that the next one starts afresh.
 
 #include <chrono>
 #include <cstdint>
