@@ -19,12 +19,19 @@ function u32(n) {
   return b;
 }
 
+// The parts go out as they are, each in a write of its own: a PDF of many
+// pages is not copied into one buffer first.
 function send(header, parts = []) {
   const h = Buffer.from(JSON.stringify(header), 'utf8');
-  const body = [u32(h.length), h];
-  for (const p of parts) body.push(u32(p.length), p);
-  const payload = Buffer.concat(body);
-  process.stdout.write(Buffer.concat([u32(payload.length), payload]));
+  let size = 4 + h.length;
+  for (const p of parts) size += 4 + p.length;
+  process.stdout.cork();
+  process.stdout.write(Buffer.concat([u32(size), u32(h.length), h]));
+  for (const p of parts) {
+    process.stdout.write(u32(p.length));
+    process.stdout.write(p);
+  }
+  process.stdout.uncork();
 }
 
 let typst = null;
@@ -99,14 +106,25 @@ function handle(header, parts) {
   );
 }
 
-let pending = Buffer.alloc(0);
+// Chunks are kept as they come and joined once a whole frame is there, so a
+// large request is copied once, not once per chunk.
+let chunks = [];
+let buffered = 0;
+function joined() {
+  if (chunks.length > 1) chunks = [Buffer.concat(chunks, buffered)];
+  return chunks[0];
+}
 function receive(chunk) {
-  pending = pending.length ? Buffer.concat([pending, chunk]) : chunk;
-  while (pending.length >= 4) {
-    const size = pending.readUInt32BE(0);
-    if (pending.length < 4 + size) break;
-    const frame = pending.subarray(4, 4 + size);
-    pending = pending.subarray(4 + size);
+  chunks.push(chunk);
+  buffered += chunk.length;
+  while (buffered >= 4) {
+    const first = chunks[0].length >= 4 ? chunks[0] : joined();
+    const size = first.readUInt32BE(0);
+    if (buffered < 4 + size) break;
+    const all = joined();
+    const frame = all.subarray(4, 4 + size);
+    chunks = all.length > 4 + size ? [all.subarray(4 + size)] : [];
+    buffered = all.length - 4 - size;
     const headerSize = frame.readUInt32BE(0);
     const header = JSON.parse(frame.subarray(4, 4 + headerSize).toString('utf8'));
     const parts = [];
