@@ -10,8 +10,24 @@
 // main, pdfa }; the last part is the layout inputs as one JSON text.
 // Response header: { ok, error?, stage?, marks, compile_ms, export_ms };
 // the one part is the PDF.
+//
+// Marks: the layouts record each clickable value with its key and size
+// (`<tovik-mark>`, no position). One context at the end of the main source,
+// appended here, looks up where all of them landed and records the placed
+// list once (`<tovik-marks>`): positions are read in a single pass after
+// layout instead of by every mark, whose content would otherwise change
+// once positions are known and make the engine lay the document out again.
 
 const ROOT = '/tovik';
+
+// Appended to the main source: its own line, whatever the source ends with.
+const PLACE_MARKS = `
+#context [#metadata(query(<tovik-mark>).map(m => {
+  let at = m.location().position()
+  (key: m.value.key, page: at.page, x: at.x.pt(), y: at.y.pt() - m.value.ascent,
+   width: m.value.width, height: m.value.height)
+}))<tovik-marks>]
+`;
 
 function u32(n) {
   const b = Buffer.alloc(4);
@@ -72,7 +88,8 @@ function handle(header, parts) {
   const files = parts.slice(header.fonts || 0, parts.length - 1);
   const inputs = parts[parts.length - 1].toString('utf8');
   compiler.resetShadow();
-  for (const [path, text] of header.sources) compiler.addSource(`${ROOT}/${path}`, text);
+  for (const [path, text] of header.sources)
+    compiler.addSource(`${ROOT}/${path}`, path === header.main ? text + PLACE_MARKS : text);
   header.files.forEach((path, i) => compiler.mapShadow(`${ROOT}/${path}`, files[i]));
 
   const t0 = process.hrtime.bigint();
@@ -88,7 +105,8 @@ function handle(header, parts) {
   const t1 = process.hrtime.bigint();
   let marks = [];
   try {
-    marks = compiler.query(doc, { selector: '<tovik-mark>', field: 'value' });
+    const placed = compiler.query(doc, { selector: '<tovik-marks>', field: 'value' });
+    if (Array.isArray(placed) && Array.isArray(placed[placed.length - 1])) marks = placed[placed.length - 1];
   } catch (e) {
     return send({ ok: false, stage: 'compile', error: String((e && e.message) || e) });
   }
