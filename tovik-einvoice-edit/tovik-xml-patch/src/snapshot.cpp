@@ -23,6 +23,16 @@ std::shared_ptr<const Snapshot> Snapshot::read(std::shared_ptr<const std::string
                                             parsed->binding, std::move(parsed->invoice));
 }
 
+std::shared_ptr<const Snapshot> Snapshot::read_after(const Snapshot& before,
+                                                     std::shared_ptr<const std::string> text) {
+    if (!text) return nullptr;
+    auto parsed =
+        tovik_formats::read_parsed_after(*text, before.tree_, *before.binding_, before.invoice_);
+    if (!parsed) return nullptr;
+    return std::make_shared<const Snapshot>(std::move(text), std::move(parsed->tree),
+                                            parsed->binding, std::move(parsed->invoice));
+}
+
 std::shared_ptr<const Snapshot> Snapshot::read(std::string_view text) {
     return read(std::make_shared<std::string>(text));
 }

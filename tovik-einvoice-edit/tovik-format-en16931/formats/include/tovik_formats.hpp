@@ -31,4 +31,12 @@ struct Parsed {
 
 std::expected<Parsed, tovik_format_en16931::ExtractError> read_parsed(std::string_view xml);
 
+// The reading of `xml`, a changed copy of the text `before_tree` was read
+// from into `before_invoice`: the same reading as `read_parsed` gives, made
+// by reading again only what the change can have touched.
+std::expected<Parsed, tovik_format_en16931::ExtractError> read_parsed_after(
+    std::string_view xml, const tovik_xmltree::Document& before_tree,
+    const tovik_format_en16931::binding::SyntaxBinding& before_binding,
+    const tovik_format_en16931::terms::invoice::Invoice& before_invoice);
+
 }  // namespace tovik_formats

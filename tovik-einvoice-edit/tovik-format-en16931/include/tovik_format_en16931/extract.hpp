@@ -65,6 +65,26 @@ class ExtractCx {
     std::unordered_map<const char*, std::shared_ptr<const path::PathSet>> paths_;
 };
 
+// Where a text changed: the bytes before `at` stayed, and so did those from
+// `old_end` on in the old text, which stand from `new_end` on in the new one.
+struct TextChange {
+    std::size_t at = 0;
+    std::size_t old_end = 0;
+    std::size_t new_end = 0;
+};
+
+// The invoice of `doc`, whose text differs from `before_doc`'s by `change`
+// alone, `before` being the invoice read from `before_doc` with the same
+// binding: the same invoice a reading of `doc` gives. The lines the change
+// left alone are taken over (their places moved by what the change added or
+// took away); the rest is read from `doc`. Where a line that did not change
+// might read otherwise (another currency, a namespace declaration changed),
+// every line is read.
+terms::invoice::Invoice extract_changed(const tovik_xmltree::Document& doc,
+                                        const binding::SyntaxBinding& binding,
+                                        const tovik_xmltree::Document& before_doc,
+                                        const terms::invoice::Invoice& before, TextChange change);
+
 // Where `value` stands literally in `text`, starting at the first non-blank
 // character of `raw`; nothing when the raw text differs from the value.
 std::optional<value::ByteRange> exact_span(std::string_view text, value::ByteRange raw,
