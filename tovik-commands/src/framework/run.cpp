@@ -193,7 +193,7 @@ Run::Run(tovik_xml_patch::SnapshotPtr snapshot, bool raw)
 
 const tovik_xml_patch::SnapshotPtr& Run::current() const {
     if (!snapshot_) {
-        snapshot_ = earlier_ ? tovik_xml_patch::Snapshot::read_after(*earlier_, text_)
+        snapshot_ = earlier_ ? tovik_xml_patch::Snapshot::read_after(std::move(earlier_), text_)
                              : tovik_xml_patch::Snapshot::read(text_);
         earlier_.reset();
     }

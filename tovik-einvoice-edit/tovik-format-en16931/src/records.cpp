@@ -310,11 +310,10 @@ bool same_text(const terms::OptValue& a, const terms::OptValue& b) {
     return !a || a->text == b->text;
 }
 
-// Whether the changed bytes lie in the start tag of an element that holds
-// the lines (whose namespace declarations the lines' names depend on).
-bool touches_start_tag_above(Node line, TextChange change) {
-    for (Node n = line.parent(); !n.is_null() && n.is_element(); n = n.parent()) {
-        const tovik_xmltree::Range tag = n.start_tag_range();
+// Whether the changed bytes lie in one of the start tags (whose namespace
+// declarations the lines' names depend on).
+bool touches(const std::vector<value::ByteRange>& tags, TextChange change) {
+    for (const value::ByteRange& tag : tags) {
         const bool inside = change.at == change.old_end
                                 ? tag.start < change.at && change.at < tag.end
                                 : change.at < tag.end && tag.start < change.old_end;
@@ -325,68 +324,90 @@ bool touches_start_tag_above(Node line, TextChange change) {
 
 }  // namespace
 
+Earlier Earlier::of(const tovik_xmltree::Document& doc, const binding::SyntaxBinding& binding) {
+    Earlier earlier;
+    earlier.text = doc.text();
+    ExtractCx cx(doc, binding);
+    const std::vector<Node> lines = cx.group_nodes(doc.root_element(), InvoiceLine::meta().id);
+    for (const Node line : lines) earlier.lines.push_back({line.range().start, line.range().end});
+    if (!lines.empty()) {
+        for (Node n = lines.front().parent(); !n.is_null() && n.is_element(); n = n.parent())
+            earlier.holders.push_back({n.start_tag_range().start, n.start_tag_range().end});
+    }
+    return earlier;
+}
+
 Invoice extract_changed(const tovik_xmltree::Document& doc, const binding::SyntaxBinding& binding,
-                        const tovik_xmltree::Document& before_doc, const Invoice& before,
-                        TextChange change) {
+                        const Earlier& earlier, Invoice before, TextChange change) {
     ExtractCx cx(doc, binding);
     const Node root = doc.root_element();
     Invoice invoice;
     terms::invoice::fill_all_but_lines(invoice, cx, root);
     const std::vector<Node> nodes = cx.group_nodes(root, InvoiceLine::meta().id);
-    invoice.lines.resize(nodes.size());
 
     // The lines standing wholly before the change (`front`) and wholly after
     // it (`back`) in the old text, when they read the same in the new one.
     std::size_t front = 0;
     std::size_t back = 0;
-    const std::string_view old_text = before_doc.text();
+    const std::string_view old_text = earlier.text;
     const std::string_view new_text = doc.text();
+    const std::vector<value::ByteRange>& old_lines = earlier.lines;
     const bool comparable = change.at <= change.old_end && change.old_end <= old_text.size() &&
                             change.at <= change.new_end && change.new_end <= new_text.size() &&
                             old_text.size() - change.old_end == new_text.size() - change.new_end;
     // A namespace declaration written or removed may rename what the lines hold.
     constexpr std::string_view XMLNS = "xmlns";
-    if (comparable && !before.lines.empty() && same_text(invoice.currency, before.currency) &&
+    if (comparable && !before.lines.empty() && old_lines.size() == before.lines.size() &&
+        same_text(invoice.currency, before.currency) &&
         same_text(invoice.vat_accounting_currency, before.vat_accounting_currency) &&
         old_text.substr(change.at, change.old_end - change.at).find(XMLNS) ==
             std::string_view::npos &&
         new_text.substr(change.at, change.new_end - change.at).find(XMLNS) ==
             std::string_view::npos &&
-        lines_stay_below(binding)) {
-        ExtractCx old_cx(before_doc, binding);
-        const std::vector<Node> old_nodes =
-            old_cx.group_nodes(before_doc.root_element(), InvoiceLine::meta().id);
-        if (old_nodes.size() == before.lines.size() && !old_nodes.empty() &&
-            !touches_start_tag_above(old_nodes.front(), change)) {
-            while (front < old_nodes.size() && old_nodes[front].range().end <= change.at) ++front;
-            while (back < old_nodes.size() - front &&
-                   old_nodes[old_nodes.size() - 1 - back].range().start >= change.old_end)
-                ++back;
-            const auto by = static_cast<std::ptrdiff_t>(change.new_end) -
-                            static_cast<std::ptrdiff_t>(change.old_end);
-            bool placed = front + back <= nodes.size();
-            for (std::size_t i = 0; placed && i < front; ++i)
-                placed = nodes[i].range() == old_nodes[i].range();
-            for (std::size_t i = 0; placed && i < back; ++i) {
-                const tovik_xmltree::Range was = old_nodes[old_nodes.size() - 1 - i].range();
-                const tovik_xmltree::Range now = nodes[nodes.size() - 1 - i].range();
-                placed = static_cast<std::ptrdiff_t>(now.start) ==
-                             static_cast<std::ptrdiff_t>(was.start) + by &&
-                         static_cast<std::ptrdiff_t>(now.end) ==
-                             static_cast<std::ptrdiff_t>(was.end) + by;
+        !touches(earlier.holders, change) && lines_stay_below(binding)) {
+        while (front < old_lines.size() && old_lines[front].end <= change.at) ++front;
+        while (back < old_lines.size() - front &&
+               old_lines[old_lines.size() - 1 - back].start >= change.old_end)
+            ++back;
+        const auto by = static_cast<std::ptrdiff_t>(change.new_end) -
+                        static_cast<std::ptrdiff_t>(change.old_end);
+        bool placed = front + back <= nodes.size();
+        for (std::size_t i = 0; placed && i < front; ++i)
+            placed = nodes[i].range().start == old_lines[i].start &&
+                     nodes[i].range().end == old_lines[i].end;
+        for (std::size_t i = 0; placed && i < back; ++i) {
+            const value::ByteRange was = old_lines[old_lines.size() - 1 - i];
+            const tovik_xmltree::Range now = nodes[nodes.size() - 1 - i].range();
+            placed =
+                static_cast<std::ptrdiff_t>(now.start) ==
+                    static_cast<std::ptrdiff_t>(was.start) + by &&
+                static_cast<std::ptrdiff_t>(now.end) == static_cast<std::ptrdiff_t>(was.end) + by;
+        }
+        if (placed) {
+            // The old lines stay where they are in memory: those between the
+            // kept ones are made as many as the new text has, empty.
+            std::vector<InvoiceLine>& lines = invoice.lines;
+            lines = std::move(before.lines);
+            const auto kept_front = static_cast<std::ptrdiff_t>(front);
+            const std::size_t was = lines.size() - front - back;
+            const std::size_t now = nodes.size() - front - back;
+            if (now < was) {
+                lines.erase(lines.begin() + kept_front + static_cast<std::ptrdiff_t>(now),
+                            lines.begin() + kept_front + static_cast<std::ptrdiff_t>(was));
+            } else if (now > was) {
+                lines.insert(lines.begin() + kept_front + static_cast<std::ptrdiff_t>(was),
+                             now - was, InvoiceLine{});
             }
-            if (!placed) {
-                front = 0;
-                back = 0;
-            }
-            for (std::size_t i = 0; i < front; ++i) invoice.lines[i] = before.lines[i];
-            for (std::size_t i = 0; i < back; ++i) {
-                InvoiceLine& line = invoice.lines[nodes.size() - 1 - i];
-                line = before.lines[before.lines.size() - 1 - i];
-                terms::lines::move_places(line, by);
-            }
+            for (std::size_t i = front; i < front + now; ++i) lines[i] = InvoiceLine{};
+            for (std::size_t i = front + now; i < lines.size(); ++i)
+                terms::lines::move_places(lines[i], by);
+        } else {
+            front = 0;
+            back = 0;
         }
     }
+    before = {};
+    invoice.lines.resize(nodes.size());
     for (std::size_t i = front; i + back < nodes.size(); ++i)
         terms::lines::fill(invoice.lines[i], cx, nodes[i]);
     return invoice;

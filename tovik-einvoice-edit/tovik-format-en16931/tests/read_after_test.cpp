@@ -32,7 +32,8 @@ void expect_same_reading(const std::string& before, const std::string& after,
     auto old = tovik_formats::read_parsed(before);
     ASSERT_TRUE(old) << what;
     auto full = tovik_formats::read_parsed(after);
-    auto changed = tovik_formats::read_parsed_after(after, old->tree, old->binding, old->invoice);
+    auto changed = tovik_formats::read_parsed_after(
+        after, extract::Earlier::of(old->tree, old->binding), old->binding, old->invoice);
     ASSERT_EQ(full.has_value(), changed.has_value()) << what;
     if (!full) return;
     EXPECT_EQ(&full->binding, &changed->binding) << what;

@@ -127,10 +127,13 @@ std::expected<Outcome, PatchError> create(const Snapshot& before, std::string_vi
     // element's implied content contradicts) would turn the value into
     // another term's or lose it.
     const auto old_count = value_count(before, slot_key);
-    // The new text is read from the old reading; the old reading goes as soon
-    // as it is not needed.
-    SnapshotPtr next = Snapshot::read_after(before, std::make_shared<std::string>(*created));
-    if (owner != nullptr) owner->reset();
+    // The new text is read from the old reading, which goes as it is read
+    // (when the caller lets it go), so that a large text is not held read
+    // twice; `before` is not used from here on.
+    auto created_text = std::make_shared<std::string>(*created);
+    SnapshotPtr next = owner != nullptr
+                           ? Snapshot::read_after(std::move(*owner), std::move(created_text))
+                           : Snapshot::read_after(before, std::move(created_text));
     if (!reads_back(old_count, next, slot_key, new_text))
         return std::unexpected(PatchError::Kind::NotWritable);
     if (after != nullptr) *after = std::move(next);

@@ -32,21 +32,22 @@ std::expected<Parsed, ExtractError> read_parsed(std::string_view xml) {
 }
 
 std::expected<Parsed, ExtractError> read_parsed_after(
-    std::string_view xml, const tovik_xmltree::Document& before_tree,
+    std::string_view xml, const tovik_format_en16931::extract::Earlier& earlier,
     const tovik_format_en16931::binding::SyntaxBinding& before_binding,
-    const tovik_format_en16931::terms::invoice::Invoice& before_invoice) {
+    tovik_format_en16931::terms::invoice::Invoice before_invoice) {
     auto doc = tovik_xmltree::Document::parse(xml, tovik_format_en16931::reader_options());
     if (!doc) return std::unexpected(ExtractError::xml(doc.error().message()));
     const auto* binding = detect_in(*doc);
     if (!binding) return std::unexpected(ExtractError::unknown_format());
-    tovik_format_en16931::extract::ExtractCx cx(*doc, *binding);
     if (binding != &before_binding) {
+        before_invoice = {};
+        tovik_format_en16931::extract::ExtractCx cx(*doc, *binding);
         auto invoice =
             tovik_format_en16931::terms::invoice::Invoice::extract(cx, doc->root_element());
         return Parsed{std::move(*doc), *binding, std::move(invoice)};
     }
     // The bytes both texts share at their start and at their end.
-    const std::string_view old_text = before_tree.text();
+    const std::string_view old_text = earlier.text;
     const std::size_t shorter = std::min(old_text.size(), xml.size());
     const std::size_t at = static_cast<std::size_t>(
         std::mismatch(old_text.begin(), old_text.begin() + static_cast<std::ptrdiff_t>(shorter),
@@ -60,8 +61,8 @@ std::expected<Parsed, ExtractError> read_parsed_after(
         old_text.rbegin());
     const tovik_format_en16931::extract::TextChange change{at, old_text.size() - tail,
                                                            xml.size() - tail};
-    auto invoice = tovik_format_en16931::extract::extract_changed(*doc, *binding, before_tree,
-                                                                  before_invoice, change);
+    auto invoice = tovik_format_en16931::extract::extract_changed(
+        *doc, *binding, earlier, std::move(before_invoice), change);
     return Parsed{std::move(*doc), *binding, std::move(invoice)};
 }
 

@@ -32,6 +32,10 @@ class Snapshot {
     // touched.
     static std::shared_ptr<const Snapshot> read_after(const Snapshot& before,
                                                       std::shared_ptr<const std::string> text);
+    // The same, letting `before` go as it reads: a reading no one else holds
+    // gives its invoice over, and its tree goes before the new text is parsed.
+    static std::shared_ptr<const Snapshot> read_after(std::shared_ptr<const Snapshot> before,
+                                                      std::shared_ptr<const std::string> text);
 
     const std::string& text() const { return *text_; }
     const std::shared_ptr<const std::string>& shared_text() const { return text_; }
