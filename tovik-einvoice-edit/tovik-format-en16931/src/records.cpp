@@ -8,6 +8,7 @@
 
 #include <tuple>
 #include <type_traits>
+#include <unordered_set>
 
 #include <fmt/format.h>
 #include <tovik_common/fatal.hpp>
@@ -330,9 +331,14 @@ Earlier Earlier::of(const tovik_xmltree::Document& doc, const binding::SyntaxBin
     ExtractCx cx(doc, binding);
     const std::vector<Node> lines = cx.group_nodes(doc.root_element(), InvoiceLine::meta().id);
     for (const Node line : lines) earlier.lines.push_back({line.range().start, line.range().end});
-    if (!lines.empty()) {
-        for (Node n = lines.front().parent(); !n.is_null() && n.is_element(); n = n.parent())
-            earlier.holders.push_back({n.start_tag_range().start, n.start_tag_range().end});
+    // Every element above a line, once.
+    std::unordered_set<std::size_t> seen;
+    for (const Node line : lines) {
+        for (Node n = line.parent(); !n.is_null() && n.is_element(); n = n.parent()) {
+            const tovik_xmltree::Range tag = n.start_tag_range();
+            if (!seen.insert(tag.start).second) break;
+            earlier.holders.push_back({tag.start, tag.end});
+        }
     }
     return earlier;
 }

@@ -145,34 +145,40 @@ constexpr std::string_view RAM =
     "100\"";
 
 TEST(ReadAfter, LinesWhoseNamesChangeMeaningAreReadAgain) {
-    const std::string before = cii_lines(RAM);
-    {
-        auto read = tovik_formats::read_parsed(before);
-        ASSERT_TRUE(read);
-        ASSERT_EQ(read->invoice.lines.size(), 2u);
-        ASSERT_TRUE(read->invoice.lines[1].identifier);
-    }
+    const std::string one_holder = cii_lines(RAM);
+    // Two holders of one line each, the second declaring the name as given.
+    auto two_holders = [](std::string_view second) {
+        std::string text = cii_lines(RAM);
+        text.replace(text.find("<!--between-->"), 14,
+                     "</rsm:SupplyChainTradeTransaction><rsm:SupplyChainTradeTransaction " +
+                         std::string(second) + ">");
+        return text;
+    };
     struct Case {
         const char* what;
+        std::string before;
         std::string after;
     };
-    std::string other_holder = before;
-    other_holder.replace(other_holder.find("<!--between-->"), 14,
-                         "</rsm:SupplyChainTradeTransaction>"
-                         "<rsm:SupplyChainTradeTransaction xmlns:r2=\"urn:other\">");
     const Case cases[] = {
         // The declaration above both lines changes in place.
-        {"declaration rewritten", cii_lines("xmlns:r2=\"urn:other\"")},
+        {"declaration rewritten", one_holder, cii_lines("xmlns:r2=\"urn:other\"")},
         // The lines after the change stand under a new holder that declares
         // the name otherwise; their own text did not change.
-        {"new holder between the lines", other_holder},
+        {"new holder between the lines", one_holder, two_holders("xmlns:r2=\"urn:other\"")},
+        // The declaration above the second line alone changes in place.
+        {"second holder's declaration rewritten", two_holders(RAM),
+         two_holders("xmlns:r2=\"urn:other\"")},
     };
     for (const Case& c : cases) {
+        auto read = tovik_formats::read_parsed(c.before);
+        ASSERT_TRUE(read) << c.what;
+        ASSERT_EQ(read->invoice.lines.size(), 2u) << c.what;
+        ASSERT_TRUE(read->invoice.lines[1].identifier) << c.what;
         auto full = tovik_formats::read_parsed(c.after);
         ASSERT_TRUE(full) << c.what;
         ASSERT_EQ(full->invoice.lines.size(), 2u) << c.what;
         EXPECT_FALSE(full->invoice.lines[1].identifier) << c.what;
-        expect_same_reading(before, c.after, c.what);
+        expect_same_reading(c.before, c.after, c.what);
     }
 }
 
