@@ -3,6 +3,7 @@
 
 set(TOVIK_WARNINGS -Wall -Wextra -Wpedantic)
 include(${CMAKE_CURRENT_LIST_DIR}/TestsAlone.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/SourcesAlone.cmake)
 
 # Environment of the window tests under Xvfb. There is no session bus there:
 # left to itself, Qt's accessibility bridge tries to start one when the event
@@ -10,10 +11,30 @@ include(${CMAKE_CURRENT_LIST_DIR}/TestsAlone.cmake)
 # window stays black. An address that cannot work makes it give up at once.
 set(TOVIK_GUI_TEST_ENV "QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:")
 
-# tovik_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# tovik_unity(<target> <batch size> <list of files alone> <sources...>)
+# Compiles the target's sources in batches, so that the headers they share are
+# parsed once per batch. A file named in the list (by its path from the source
+# root) is compiled on its own.
+function(tovik_unity target batch alone)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  foreach(src IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE abs)
+    cmake_path(RELATIVE_PATH abs BASE_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE rel)
+    if(rel IN_LIST ${alone})
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
+# tovik_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...] [NO_UNITY])
+# A library's sources compile in batches of eight (see tovik_unity); a file
+# whose file-local names clash with another's is listed in SourcesAlone.cmake.
 function(tovik_library target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
+  if(NOT ARG_NO_UNITY)
+    tovik_unity(${target} 8 TOVIK_SOURCES_ALONE ${ARG_SOURCES})
+  endif()
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_compile_options(${target} PRIVATE ${TOVIK_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -32,14 +53,7 @@ function(tovik_tests target)
   # A file whose helpers share a name with another file's stays on its own
   # (listed in TestsAlone.cmake).
   if(NOT ARG_NO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    foreach(src IN LISTS ARG_SOURCES)
-      cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE abs)
-      cmake_path(RELATIVE_PATH abs BASE_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE rel)
-      if(rel IN_LIST TOVIK_TESTS_ALONE)
-        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
+    tovik_unity(${target} 8 TOVIK_TESTS_ALONE ${ARG_SOURCES})
   endif()
   target_compile_options(${target} PRIVATE ${TOVIK_WARNINGS})
   target_compile_definitions(${target} PRIVATE
@@ -133,6 +147,8 @@ std::span<const tovik_common::EmbeddedFile> embedded::${ARG_NAME}() {
 }
 " @ONLY)
   set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${deps}")
+  # Every table is named `table`: each stays out of the target's batches.
+  set_source_files_properties("${cpp}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(${target} PRIVATE "${asm}" "${cpp}")
   target_include_directories(${target} PUBLIC "${gen_dir}")
   target_link_libraries(${target} PUBLIC tovik_common)
