@@ -416,3 +416,60 @@ TEST_F(Drawn, AControlThatCannotBeWrittenTakesNoPointer) {
     EXPECT_FALSE(window.is_focused(name.input->focus_handle()));
 }
 }  // namespace
+
+namespace {
+// The chain of elements from `e` down to the text element that reads `text`.
+bool path_to(const tovik_ui::Element& e, const std::string& text,
+             std::vector<const tovik_ui::Element*>& path) {
+    path.push_back(&e);
+    if (e.kind == tovik_ui::Element::Kind::Text && e.text == text) return true;
+    for (const auto& c : e.children)
+        if (path_to(c, text, path)) return true;
+    path.pop_back();
+    return false;
+}
+
+// In the default layout's column of about 430 px a refused value's reason is
+// shown whole: it lies inside the head and every box around it, and it is
+// wrapped rather than cut.
+TEST_F(Drawn, TheRefusalReadsWholeInANarrowColumn) {
+    open(fixture::ubl1());
+    window.resize({430, 800});
+    draw();
+    // The line's net amount is worked out from the line: the tab refuses it.
+    const std::string key = "/BG-25[0]/BT-131#0";
+    const auto& amount = std::get<tovik_document_fields::Editor::Number>(
+        holder->view->state().inputs.at(key).editor.control());
+    tovik_ui::TextInput::edit(app, amount.input, [](tovik_ui::EditBuffer& b) {
+        b.select_all();
+        b.paste("21.50");
+    });
+    holder->view->commit(key, app);
+    draw();
+    const auto& notice = holder->view->state().notice;
+    ASSERT_TRUE(notice.has_value());
+    ASSERT_FALSE(notice->empty());
+
+    const tovik_ui::Element& head = window.tree().children.front();
+    std::vector<const tovik_ui::Element*> path;
+    ASSERT_TRUE(path_to(head, *notice, path));
+    const tovik_ui::Element& shown = *path.back();
+    EXPECT_GT(shown.bounds.size.width, 0);
+    for (const auto* box : path) {
+        EXPECT_GE(shown.bounds.left(), box->bounds.left() - 0.01f) << box->id;
+        EXPECT_LE(shown.bounds.right(), box->bounds.right() + 0.01f) << box->id;
+        EXPECT_GE(shown.bounds.top(), box->bounds.top() - 0.01f) << box->id;
+        EXPECT_LE(shown.bounds.bottom(), box->bounds.bottom() + 0.01f) << box->id;
+    }
+    EXPECT_LE(shown.bounds.right(), 430.01f);
+    // Wrapped over lines that fit, or one line that fits: nothing is cut.
+    EXPECT_EQ(shown.text_style.overflow, tovik_ui::TextOverflow::Wrap);
+    ASSERT_FALSE(shown.lines.empty());
+    const tovik_ui::Font font{.family = shown.text_style.family,
+                              .size = shown.text_style.font_size};
+    for (const auto& l : shown.lines)
+        EXPECT_LE(shapes->fake.shape_line(l, font)->width, shown.bounds.size.width + 0.01f) << l;
+    EXPECT_GE(shown.bounds.size.height + 0.01f,
+              static_cast<float>(shown.lines.size()) * shown.text_style.font_size);
+}
+}  // namespace

@@ -666,14 +666,14 @@ struct Draw {
     }
 
     Element head() const {
-        // The list below takes the height; the head row keeps its own.
-        auto row = div()
-                       .fixed()
-                       .flex_row()
-                       .gap(8)
-                       .items(tovik_ui::Align::Center)
-                       .padding(Edges::xy(12, 4))
-                       .border(Edges{0, 0, 1, 0}, t.line[2]);
+        // The list below takes the height; the head keeps its own.
+        auto block = div()
+                         .fixed()
+                         .flex_col()
+                         .gap(4)
+                         .padding(Edges::xy(12, 4))
+                         .border(Edges{0, 0, 1, 0}, t.line[2]);
+        auto row = div().flex_row().gap(8).items(tovik_ui::Align::Center);
         auto left = div()
                         .flex_row()
                         .gap(8)
@@ -686,10 +686,6 @@ struct Draw {
         if (s.format) left.child(chip::Chip::make(s.format->family).into_element());
         left.child(div().fixed().child(text::label(
             t, fmt::format("{}/{}", ready.root->filled_count(), ready.root->term_count()))));
-        if (s.notice)
-            left.child(
-                div().grow(1).min_w(px(0)).text_size(11).text_colour(t.text[1]).truncate().child(
-                    *s.notice));
         row.child(std::move(left));
         auto right = div().flex_row().gap(8).items(tovik_ui::Align::Center).fixed();
         const bool all = s.show_all;
@@ -711,7 +707,14 @@ struct Draw {
                        n == 0 ? 0 : std::min(j + 1, n - 1), n > 0 && j + 1 < n));
         right.child(std::move(nav));
         row.child(std::move(right));
-        return row;
+        block.child(std::move(row));
+        // Why an edit was refused must be readable whole at any width: the
+        // notice has a line of its own under the controls and wraps there
+        // instead of being squeezed out beside the chips.
+        if (s.notice)
+            block.child(
+                div().with_id("form-notice").text_size(11).text_colour(t.text[1]).child(*s.notice));
+        return block;
     }
 
     Element question() const {

@@ -60,6 +60,7 @@ for mode in light dark; do
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 40 "21.50"
   shot narrow-typed 1
+  shot narrow-refused 0.5  # the reason, whole, under the form's head row
   differs "$out/narrow-lines-right-$mode.png" "$out/narrow-typed-$mode.png" ||
     { echo "the net amount took no text"; exit 1; }
   xdotool mousemove 886 233 click 1
