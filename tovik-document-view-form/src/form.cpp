@@ -107,6 +107,11 @@ void follow_writable(FieldInput& input, App& app) {
         input.editor.control());
 }
 
+bool shows_empty_text(const Editor& editor) {
+    return std::holds_alternative<Editor::Date>(editor.control()) ||
+           std::holds_alternative<Editor::Code>(editor.control());
+}
+
 // Moves the keyboard to an input, unless it cannot be written.
 void focus_input(const State& s, const FieldInput& input, App& app) {
     if (!input.writable()) return;
@@ -317,8 +322,14 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
             if (slot < f->values.size()) value = f->values[slot];
             const std::string_view shown = value ? std::string_view(value->text) : "";
             const Kind kind = tovik_document_fields::kind_of(*f->meta, shown);
+            // A date picker or a code select tells, while empty, whether a
+            // value can be made here; its text is fixed when it is made, so
+            // one whose answer changed is made anew.
+            const bool writable = value ? value->span.has_value() : f->path.has_value();
+            const std::string empty_text = writable ? "empty" : "cannot be created";
             auto old = s.inputs.find(key);
-            if (old != s.inputs.end() && kind_of_editor(old->second.editor) == kind) {
+            if (old != s.inputs.end() && kind_of_editor(old->second.editor) == kind &&
+                (!shows_empty_text(old->second.editor) || old->second.empty_text == empty_text)) {
                 FieldInput& input = old->second;
                 const std::string_view stored =
                     input.value ? std::string_view(input.value->text) : std::string_view();
@@ -335,6 +346,9 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
             tovik_document_fields::EditorOptions options;
             options.placeholder = f->path ? "empty" : "cannot be created";
             options.multi_line = layout::is_prose(f->meta->id);
+            options.date_placeholder = empty_text;
+            options.code_placeholder = empty_text;
+            options.search_placeholder = "code or name";
             Editor editor = Editor::make(kind, *f->meta, shown, options, *window, app);
             FieldInput input{
                 std::move(value),
@@ -345,6 +359,7 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
                 std::make_shared<std::string>(key),
                 false,
                 0,
+                empty_text,
             };
             if (me) {
                 auto cell = input.key;

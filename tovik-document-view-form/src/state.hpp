@@ -39,6 +39,8 @@ struct FieldInput {
     bool refused = false;
     // The build that last found the input's key in the text.
     std::uint64_t seen = 0;
+    // What a date picker or a code select shows while it holds nothing.
+    std::string empty_text;
 
     // A value is written in place when its text stands literally in the
     // document; a missing one where its path says how to make it.

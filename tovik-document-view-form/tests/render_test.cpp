@@ -64,6 +64,9 @@ struct Drawn : ::testing::Test {
         const auto* e = find(id);
         return e ? e->all_text() : std::string();
     }
+    std::string text_of_select(const tovik_document_fields::Editor::Code& code) const {
+        return text(fmt::format("select-{}", code.select.id()));
+    }
 };
 
 TEST_F(Drawn, EmptyStates) {
@@ -471,5 +474,69 @@ TEST_F(Drawn, TheRefusalReadsWholeInANarrowColumn) {
         EXPECT_LE(shapes->fake.shape_line(l, font)->width, shown.bounds.size.width + 0.01f) << l;
     EXPECT_GE(shown.bounds.size.height + 0.01f,
               static_cast<float>(shown.lines.size()) * shown.text_style.font_size);
+}
+}  // namespace
+
+namespace {
+using tovik_document_fields::Editor;
+
+// The drawn text of the first input of a variant that holds nothing, with
+// that input's key.
+template <typename Control>
+std::pair<std::string, std::string> first_empty(const State& s, const tovik_ui::Element& tree) {
+    for (const auto& [key, input] : s.inputs) {
+        if (input.value || !input.writable()) continue;
+        const auto* c = std::get_if<Control>(&input.editor.control());
+        if (!c) continue;
+        std::string id;
+        if constexpr (std::is_same_v<Control, Editor::Date>)
+            id = fmt::format("date-{}", c->picker.id());
+        else
+            id = fmt::format("select-{}", c->select.id());
+        if (const auto* e = tree.find(id)) return {key, e->all_text()};
+    }
+    return {"(none drawn)", {}};
+}
+
+// Date pickers and code selects say, while they hold nothing, whether a value
+// can be made there; the select's search field asks for a code or a name.
+TEST_F(Drawn, EmptyPickersAndSelectsSayWhetherAValueCanBeMade) {
+    std::string text = fixture::ubl1();
+    const std::string code = "<cbc:InvoiceTypeCode>380<";
+    const std::size_t at = text.find(code);
+    ASSERT_NE(at, std::string::npos);
+    // An empty code in a form the form cannot rewrite.
+    text.replace(at, code.size(), "<cbc:InvoiceTypeCode><![CDATA[]]><");
+    open(text);
+    holder->view->set_show_all(true, app);
+    draw();
+    const State& s = holder->view->state();
+
+    const auto date = first_empty<Editor::Date>(s, window.tree());
+    EXPECT_EQ(date.second, "empty") << date.first;
+    const auto select = first_empty<Editor::Code>(s, window.tree());
+    EXPECT_EQ(select.second, "empty") << select.first;
+
+    const auto& type = std::get<Editor::Code>(s.inputs.at("/BT-3#0").editor.control());
+    EXPECT_EQ(text_of_select(type), "cannot be created");
+
+    // Opened, the select's search field shows its hint.
+    tovik_ui::Select::set_open(app, window, type.select, true);
+    draw();
+    tovik_ui::RecordingPainter p;
+    window.draw(&p);
+    EXPECT_TRUE(shapes->weights.contains("code or name"));
+
+    // Once the value is gone from the text, it can be made where it belongs.
+    std::string plain = text;
+    const std::string_view element = "<cbc:InvoiceTypeCode><![CDATA[]]></cbc:InvoiceTypeCode>";
+    ASSERT_EQ(plain.compare(at, element.size(), element), 0);
+    plain.erase(at, element.size());
+    holder->view->load(plain, {}, app);
+    draw();
+    const auto& reread = s.inputs.at("/BT-3#0");
+    EXPECT_FALSE(reread.value.has_value());
+    const auto& again = std::get<Editor::Code>(reread.editor.control());
+    EXPECT_EQ(text_of_select(again), "empty");
 }
 }  // namespace
