@@ -7,6 +7,7 @@
 #include <tovik_document_view_form/offer.hpp>
 #include <tovik_document_view_form/place.hpp>
 
+#include "format.hpp"
 #include "state.hpp"
 
 #include <tovik_commands/meta/payment/set_payment_means.hpp>
@@ -15,7 +16,6 @@
 #include <tovik_commands/meta/raw/remove_instance.hpp>
 #include <tovik_commands/meta/raw/set_field.hpp>
 #include <tovik_formats.hpp>
-#include <tovik_validation/detect.hpp>
 #include <tovik_xml_patch.hpp>
 
 #include <tovik_ui/date_picker.hpp>
@@ -276,7 +276,7 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
         s.open = std::move(open);
     }
 
-    auto read = tovik_formats::read(s.text);
+    auto read = tovik_formats::read_parsed(s.text);
     if (!read) {
         s.inputs.clear();
         s.state = form_state::Failed{read.error().message()};
@@ -285,8 +285,7 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
     }
     const auto& binding = read->binding;
     const bool from_pdf = s.document->source.kind == tovik_document::Kind::Pdf;
-    auto format = tovik_validation::identify(s.text, from_pdf);
-    s.format = format ? *format : nullptr;
+    s.format = format::claimed(read->tree, s.text, from_pdf);
     s.currencies = build::currencies(read->invoice);
     auto root = std::make_shared<FormGroup>(FormGroup::build(read->invoice, binding));
 
