@@ -63,7 +63,8 @@ for mode in light dark; do
   shot narrow-refused 0.5  # the reason, whole, under the form's head row
   differs "$out/narrow-lines-right-$mode.png" "$out/narrow-typed-$mode.png" ||
     { echo "the net amount took no text"; exit 1; }
-  xdotool mousemove 886 233 click 1
+  # The refusal's line under the head row moves the table down by a line.
+  xdotool mousemove 886 251 click 1
   sleep 0.3
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 40 "21"
