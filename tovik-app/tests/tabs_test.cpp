@@ -27,6 +27,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -417,6 +418,55 @@ TEST_F(Shell, ClosingTheWindowWithUnsavedTabsAsks) {
     EXPECT_FALSE(object->may_quit(app));
     object->answer_confirm(true, app);
     EXPECT_TRUE(quit);
+}
+
+// Typesetting or any other background work does not hold the window: the
+// question comes at once and Discard closes without waiting for the work.
+TEST_F(Shell, ClosingTheWindowAsksAndQuitsWhileBackgroundWorkRuns) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
+    // Work that runs until released (or for 20 s at most).
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    app.background<int>(
+        [released, finished] {
+            for (int i = 0; i < 2000 && !*released; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            *finished = true;
+            return 0;
+        },
+        [](int, tovik_ui::App&) {});
+    bool quit = false;
+    object->quit = [&](tovik_ui::App&) { quit = true; };
+    EXPECT_FALSE(object->may_quit(app));
+    EXPECT_FALSE(*finished) << "the question waited for the background work";
+    EXPECT_TRUE(has("close-discard"));
+    object->answer_confirm(true, app);
+    EXPECT_TRUE(quit);
+    EXPECT_FALSE(*finished) << "Discard waited for the background work";
+    *released = true;
+}
+
+// A save still running decides whether anything is unsaved: the window
+// neither asks nor waits, and closes by itself once the save has ended.
+TEST_F(Shell, ClosingTheWindowDuringASaveClosesItWhenTheSaveHasEnded) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
+    tovik_document::Document::save(object->tabs[0].document, app);
+    ASSERT_TRUE(object->tabs[0].document->saving);
+    bool quit = false;
+    object->quit = [&](tovik_ui::App&) { quit = true; };
+    EXPECT_FALSE(object->may_quit(app));
+    EXPECT_FALSE(object->may_quit(app));  // closing again waits with the first
+    EXPECT_FALSE(object->confirm);
+    EXPECT_FALSE(quit);
+    settle();
+    EXPECT_TRUE(quit);
+    EXPECT_FALSE(object->confirm);
+    std::ifstream saved(dir / "a.xml");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "<changed/>");
 }
 
 // Closing a tab asks; closing the window meanwhile waits behind that question

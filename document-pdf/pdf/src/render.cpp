@@ -227,7 +227,7 @@ std::expected<Marked, RenderError> render_theme_marked(
     }
 
     Marked marked;
-    marked.pdf.assign(response->pdf.begin(), response->pdf.end());
+    marked.pdf = std::move(response->pdf);
     if (lines == Lines::Later) {
         // The page sizes alone: the page tree is read, no page's content.
         auto sizes = pdf_render_portable::page_sizes(marked.pdf);

@@ -122,8 +122,7 @@ struct Draw {
         auto it = s.inputs.find(key);
         if (it == s.inputs.end()) return chrome::note_row(t, "not provided for in this syntax");
         const FieldInput& in = it->second;
-        const bool writable = in.value ? in.value->span.has_value() : in.path.has_value();
-        auto element = chrome::control(in.editor, t, suffix, writable, window, app);
+        auto element = chrome::control(in.editor, t, suffix, in.writable(), window, app);
         // The date picker and the select tell of their focus through a hook
         // on their focus handle; the text inputs report it themselves.
         using Editor = tovik_document_fields::Editor;
@@ -289,7 +288,11 @@ struct Draw {
         auto row = div().flex_row().gap(8).items(tovik_ui::Align::Center).w(percent(100));
         row.child(term_chip(f, key, !f.values.empty(), on));
         auto name = div().grow(1).min_w(px(0)).text_size(13).text_colour(t.text[0]).truncate();
-        name.child(f.meta->name_en);
+        // The amount the sum comes to is named in a heavier face.
+        if (sum.emphasis == 2)
+            name.child(chrome::weighted(f.meta->name_en, 500));
+        else
+            name.child(f.meta->name_en);
         row.child(std::move(name));
         if (required_term(f)) row.child(div().fixed().text_colour(t.warning).child("*"));
         row.child(div().fixed().w(px(12)).text_size(13).child(sum.sign));
@@ -480,20 +483,7 @@ struct Draw {
         tovik_ui::ScrollHandle across;
         if (auto it = s.tables.find(id); it != s.tables.end()) across = it->second;
         tables.emplace(id, across);
-        tovik_ui::ScrollHandle upright = s.scroll;
-        return div()
-            .with_id(id)
-            .flex_col()
-            .track_scroll_x(across)
-            .on_scroll([upright](const tovik_ui::ScrollEvent& ev, Window& w, App&) mutable {
-                if (ev.pixels_x() != 0) return;
-                const auto& st = *upright.state();
-                upright.set_offset(std::clamp(upright.offset() + ev.pixels_y(), 0.0f,
-                                              std::max(0.0f, st.content - st.viewport)));
-                ev.stop_propagation();
-                w.request_frame();
-            })
-            .child(std::move(column));
+        return div().with_id(id).flex_col().track_scroll_x(across).child(std::move(column));
     }
 
     Element table_row(const std::vector<const FormGroup*>& batch, std::size_t position,
@@ -613,10 +603,12 @@ struct Draw {
         return tovik_ui::animated(
             fmt::format("{}{}", opening ? "picker-in" : "picker-out", s.picker_opened),
             spec.animation(), [holder, opening](float p) {
-                // The toolkit draws no opacity: the panel only slides.
+                // Opening, the panel fades in from 0.3 as it drops 3 px into
+                // place; closing, it fades out as it rises 3 px.
                 const float shift = opening ? -3.0f * (1.0f - p) : -3.0f * p;
+                const float opacity = opening ? 0.3f + 0.7f * p : 1.0f - p;
                 Element e = std::move(*holder);
-                return div().margin(Edges{shift, 0, 0, 0}).child(std::move(e));
+                return div().margin(Edges{shift, 0, 0, 0}).opacity(opacity).child(std::move(e));
             });
     }
 
