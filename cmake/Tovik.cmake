@@ -3,6 +3,9 @@
 
 set(TOVIK_WARNINGS -Wall -Wextra -Wpedantic)
 include(${CMAKE_CURRENT_LIST_DIR}/TestsAlone.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/SourcesAlone.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/TestsBySuite.cmake)
+set(TOVIK_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
 # Environment of the window tests under Xvfb. There is no session bus there:
 # left to itself, Qt's accessibility bridge tries to start one when the event
@@ -10,10 +13,30 @@ include(${CMAKE_CURRENT_LIST_DIR}/TestsAlone.cmake)
 # window stays black. An address that cannot work makes it give up at once.
 set(TOVIK_GUI_TEST_ENV "QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:")
 
-# tovik_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# tovik_unity(<target> <batch size> <list of files alone> <sources...>)
+# Compiles the target's sources in batches, so that the headers they share are
+# parsed once per batch. A file named in the list (by its path from the source
+# root) is compiled on its own.
+function(tovik_unity target batch alone)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  foreach(src IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE abs)
+    cmake_path(RELATIVE_PATH abs BASE_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE rel)
+    if(rel IN_LIST ${alone})
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
+# tovik_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...] [NO_UNITY])
+# A library's sources compile in batches of eight (see tovik_unity); a file
+# whose file-local names clash with another's is listed in SourcesAlone.cmake.
 function(tovik_library target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
+  if(NOT ARG_NO_UNITY)
+    tovik_unity(${target} 8 TOVIK_SOURCES_ALONE ${ARG_SOURCES})
+  endif()
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_compile_options(${target} PRIVATE ${TOVIK_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -32,14 +55,7 @@ function(tovik_tests target)
   # A file whose helpers share a name with another file's stays on its own
   # (listed in TestsAlone.cmake).
   if(NOT ARG_NO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    foreach(src IN LISTS ARG_SOURCES)
-      cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE abs)
-      cmake_path(RELATIVE_PATH abs BASE_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE rel)
-      if(rel IN_LIST TOVIK_TESTS_ALONE)
-        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
+    tovik_unity(${target} 8 TOVIK_TESTS_ALONE ${ARG_SOURCES})
   endif()
   target_compile_options(${target} PRIVATE ${TOVIK_WARNINGS})
   target_compile_definitions(${target} PRIVATE
@@ -52,13 +68,36 @@ function(tovik_tests target)
   # `unit` or `conformance`) goes on the executable's tests, the others (the
   # library's labels) on the directory, which hands them to all its tests.
   list(POP_FRONT ARG_LABELS kind)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${kind} ENVIRONMENT "TOVIK_ARTEFACTS=${TOVIK_ARTEFACTS}")
+  if(target IN_LIST TOVIK_TESTS_BY_SUITE)
+    tovik_tests_by_suite(${target} ${kind} "TOVIK_ARTEFACTS=${TOVIK_ARTEFACTS}")
+  else()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${kind} ENVIRONMENT "TOVIK_ARTEFACTS=${TOVIK_ARTEFACTS}")
+  endif()
   if(ARG_LABELS)
     set_property(DIRECTORY APPEND PROPERTY LABELS ${ARG_LABELS})
   endif()
+endfunction()
+
+# tovik_tests_by_suite(<target> <label> <environment>)
+# Registers one CTest test per GoogleTest suite of the executable, named
+# `<Suite>.*`, instead of one per test: for executables of many small tests,
+# where starting a process for each costs more than the test. The list of
+# suites is read from the executable when CTest starts (TestSuites.cmake).
+function(tovik_tests_by_suite target label environment)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT
+"set(TOVIK_SUITES_TARGET [==[${target}]==])
+set(TOVIK_SUITES_EXE [==[$<TARGET_FILE:${target}>]==])
+set(TOVIK_SUITES_OUT [==[${base}.cmake]==])
+set(TOVIK_SUITES_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(TOVIK_SUITES_LABEL [==[${label}]==])
+set(TOVIK_SUITES_ENV [==[${environment}]==])
+include([==[${TOVIK_CMAKE_DIR}/TestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # tovik_bench(<target> SOURCES ... [DEPS ...])
@@ -133,6 +172,8 @@ std::span<const tovik_common::EmbeddedFile> embedded::${ARG_NAME}() {
 }
 " @ONLY)
   set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${deps}")
+  # Every table is named `table`: each stays out of the target's batches.
+  set_source_files_properties("${cpp}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(${target} PRIVATE "${asm}" "${cpp}")
   target_include_directories(${target} PUBLIC "${gen_dir}")
   target_link_libraries(${target} PUBLIC tovik_common)

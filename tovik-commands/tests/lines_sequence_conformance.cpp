@@ -31,31 +31,40 @@ bool saxon_available() {
     return fs::exists(SAXON) && std::system("java -version >/dev/null 2>&1") == 0;
 }
 
-// The ids of the failed assertions the CEN rules report on the text.
-std::set<std::string> failed_rules(const std::string& text, bool cii) {
-    const fs::path dir = fs::temp_directory_path();
-    const fs::path input = dir / ("lines-sequence-" + std::to_string(::getpid()) + ".xml");
-    const fs::path output = dir / ("lines-sequence-" + std::to_string(::getpid()) + ".svrl");
-    std::ofstream(input, std::ios::binary) << text;
+// The ids of the failed assertions the CEN rules report on each text. Saxon
+// starts once for all of them (a JVM start and the compiled rules cost seconds):
+// it transforms a directory of inputs into a directory of reports.
+std::vector<std::set<std::string>> failed_rules(const std::vector<std::string>& texts, bool cii) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("lines-sequence-" + std::to_string(::getpid()));
+    const fs::path inputs = dir / "in";
+    const fs::path outputs = dir / "out";
+    fs::create_directories(inputs);
+    fs::create_directories(outputs);
+    const auto name = [](std::size_t i) { return "text" + std::to_string(i) + ".xml"; };
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        std::ofstream(inputs / name(i), std::ios::binary) << texts[i];
     const fs::path xslt =
         fs::path(TOVIK_ARTEFACTS_DIR) / "oracle" / "cen-xslt" /
         (cii ? "cii/xslt/EN16931-CII-validation.xslt" : "ubl/xslt/EN16931-UBL-validation.xslt");
-    const std::string command = std::string("java -jar ") + SAXON + " -s:'" + input.string() +
-                                "' -xsl:'" + xslt.string() + "' -o:'" + output.string() +
+    const std::string command = std::string("java -jar ") + SAXON + " -s:'" + inputs.string() +
+                                "' -xsl:'" + xslt.string() + "' -o:'" + outputs.string() +
                                 "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream in(output, std::ios::binary);
-    std::stringstream svrl;
-    svrl << in.rdbuf();
-    std::set<std::string> ids;
-    const std::string report = svrl.str();
     static const std::regex failed(R"re(<svrl:failed-assert\b[^>]*?\bid="([^"]*)")re");
-    for (auto it = std::sregex_iterator(report.begin(), report.end(), failed);
-         it != std::sregex_iterator(); ++it)
-        ids.insert((*it)[1].str());
-    fs::remove(input);
-    fs::remove(output);
-    return ids;
+    std::vector<std::set<std::string>> reports(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::ifstream in(outputs / name(i), std::ios::binary);
+        EXPECT_TRUE(in) << "Saxon wrote no report for " << name(i);
+        std::stringstream svrl;
+        svrl << in.rdbuf();
+        const std::string report = svrl.str();
+        for (auto it = std::sregex_iterator(report.begin(), report.end(), failed);
+             it != std::sregex_iterator(); ++it)
+            reports[i].insert((*it)[1].str());
+    }
+    fs::remove_all(dir);
+    return reports;
 }
 
 struct Step {
@@ -79,9 +88,16 @@ std::string figures(const std::string& text) {
     return out;
 }
 
-void run_sequence(std::string text, bool cii, const std::string& first_line,
-                  const std::vector<std::string>& golden) {
-    const bool oracle = saxon_available();
+// The text after each step, with the step that made it.
+struct Stepped {
+    std::string step;
+    std::string text;
+};
+
+// Runs the steps on the text, checking the figures after each; `after` gets
+// the text after each step.
+void run_sequence(std::string text, const std::string& first_line,
+                  const std::vector<std::string>& golden, std::vector<Stepped>& after) {
     const Json line2 = {{"identifier", "L2"}, {"name", "Gadget"},     {"quantity", "3"},
                         {"unit", "C62"},      {"net_price", "19.99"}, {"vat_category", "S"},
                         {"vat_rate", "19"}};
@@ -107,16 +123,13 @@ void run_sequence(std::string text, bool cii, const std::string& first_line,
     ASSERT_EQ(golden.size(), std::size(steps));
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         const auto& step = steps[i];
-        SCOPED_TRACE(std::string(step.tool) + " " + step.arguments.dump());
+        const std::string label = std::string(step.tool) + " " + step.arguments.dump();
+        SCOPED_TRACE(label);
         auto out = apply(text, step.tool, step.arguments);
         ASSERT_TRUE(out.ok) << out.error;
         text = std::move(out.text);
         EXPECT_EQ(figures(text), golden[i]);
-        if (!oracle) continue;
-        std::set<std::string> broken;
-        for (const auto& id : failed_rules(text, cii))
-            if (CALCULATION_RULES.count(id)) broken.insert(id);
-        EXPECT_TRUE(broken.empty()) << ::testing::PrintToString(broken);
+        after.push_back({label, text});
     }
     auto invoice = read(text);
     ASSERT_EQ(invoice.vat_breakdowns.size(), 1u);
@@ -171,20 +184,48 @@ std::string sample(const char* relative) {
     return out.str();
 }
 
-TEST(LinesSequence, UblStepsKeepTheCalculationRules) {
-    if (saxon_available()) {
-        // The oracle sees a broken total, so a clean report means something.
-        std::string broken = fixture();
-        const std::string due = "<cbc:PayableAmount currencyID=\"EUR\">226.00";
-        broken.replace(broken.find(due), due.size(),
-                       "<cbc:PayableAmount currencyID=\"EUR\">225.00");
-        EXPECT_TRUE(failed_rules(broken, false).count("BR-CO-16"));
+// The CEN rules run on each step's text must find no calculation rule failed.
+void expect_calculation_rules_hold(const std::vector<Stepped>& after,
+                                   const std::vector<std::set<std::string>>& reports) {
+    ASSERT_EQ(reports.size(), after.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        std::set<std::string> broken;
+        for (const auto& id : reports[i])
+            if (CALCULATION_RULES.count(id)) broken.insert(id);
+        EXPECT_TRUE(broken.empty()) << after[i].step << ": " << ::testing::PrintToString(broken);
     }
-    run_sequence(fixture(), false, "1", UBL_GOLDEN);
+}
+
+std::vector<std::string> texts_of(const std::vector<Stepped>& after) {
+    std::vector<std::string> texts;
+    for (const auto& s : after) texts.push_back(s.text);
+    return texts;
+}
+
+TEST(LinesSequence, UblStepsKeepTheCalculationRules) {
+    std::vector<Stepped> after;
+    ASSERT_NO_FATAL_FAILURE(run_sequence(fixture(), "1", UBL_GOLDEN, after));
+    if (!saxon_available()) return;
+    // The oracle sees a broken total in the same run, so a clean report means
+    // something.
+    std::string broken = fixture();
+    const std::string due = "<cbc:PayableAmount currencyID=\"EUR\">226.00";
+    broken.replace(broken.find(due), due.size(), "<cbc:PayableAmount currencyID=\"EUR\">225.00");
+    auto texts = texts_of(after);
+    texts.push_back(broken);
+    auto reports = failed_rules(texts, false);
+    ASSERT_EQ(reports.size(), texts.size());
+    EXPECT_TRUE(reports.back().count("BR-CO-16"));
+    reports.pop_back();
+    expect_calculation_rules_hold(after, reports);
 }
 
 TEST(LinesSequence, CiiStepsKeepTheCalculationRules) {
-    run_sequence(sample("cen-en16931/cii/examples/CII_example3.xml"), true, "1", CII_GOLDEN);
+    std::vector<Stepped> after;
+    ASSERT_NO_FATAL_FAILURE(
+        run_sequence(sample("cen-en16931/cii/examples/CII_example3.xml"), "1", CII_GOLDEN, after));
+    if (saxon_available())
+        expect_calculation_rules_hold(after, failed_rules(texts_of(after), true));
 }
 
 }  // namespace
