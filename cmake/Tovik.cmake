@@ -4,6 +4,8 @@
 set(TOVIK_WARNINGS -Wall -Wextra -Wpedantic)
 include(${CMAKE_CURRENT_LIST_DIR}/TestsAlone.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SourcesAlone.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/TestsBySuite.cmake)
+set(TOVIK_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
 # Environment of the window tests under Xvfb. There is no session bus there:
 # left to itself, Qt's accessibility bridge tries to start one when the event
@@ -66,13 +68,36 @@ function(tovik_tests target)
   # `unit` or `conformance`) goes on the executable's tests, the others (the
   # library's labels) on the directory, which hands them to all its tests.
   list(POP_FRONT ARG_LABELS kind)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${kind} ENVIRONMENT "TOVIK_ARTEFACTS=${TOVIK_ARTEFACTS}")
+  if(target IN_LIST TOVIK_TESTS_BY_SUITE)
+    tovik_tests_by_suite(${target} ${kind} "TOVIK_ARTEFACTS=${TOVIK_ARTEFACTS}")
+  else()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${kind} ENVIRONMENT "TOVIK_ARTEFACTS=${TOVIK_ARTEFACTS}")
+  endif()
   if(ARG_LABELS)
     set_property(DIRECTORY APPEND PROPERTY LABELS ${ARG_LABELS})
   endif()
+endfunction()
+
+# tovik_tests_by_suite(<target> <label> <environment>)
+# Registers one CTest test per GoogleTest suite of the executable, named
+# `<Suite>.*`, instead of one per test: for executables of many small tests,
+# where starting a process for each costs more than the test. The list of
+# suites is read from the executable when CTest starts (TestSuites.cmake).
+function(tovik_tests_by_suite target label environment)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT
+"set(TOVIK_SUITES_TARGET [==[${target}]==])
+set(TOVIK_SUITES_EXE [==[$<TARGET_FILE:${target}>]==])
+set(TOVIK_SUITES_OUT [==[${base}.cmake]==])
+set(TOVIK_SUITES_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(TOVIK_SUITES_LABEL [==[${label}]==])
+set(TOVIK_SUITES_ENV [==[${environment}]==])
+include([==[${TOVIK_CMAKE_DIR}/TestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # tovik_bench(<target> SOURCES ... [DEPS ...])
