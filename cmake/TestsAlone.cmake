@@ -33,6 +33,7 @@ set(TOVIK_TESTS_ALONE
   tovik-mcp/tests/describe_test.cpp
   tovik-mcp/tests/tools_test.cpp
   tovik-ui/qt/tests/boundaries_test.cpp
+  tovik-ui/qt/tests/painter_test.cpp
   tovik-ui/qt/tests/text_test.cpp
   tovik-ui/tests/editor_test.cpp
   tovik-ui/tests/input_test.cpp

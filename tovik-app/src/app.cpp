@@ -560,12 +560,13 @@ std::string TovikApp::unsaved_names() const {
     return joined;
 }
 
+// Background work still running (a save, typesetting) ends after the window
+// has gone: the program waits for it once its loop has ended.
 void TovikApp::quit_discarding(App& app) {
     confirm.reset();
     confirms_waiting.clear();
+    quit_after_saves_ = false;
     for (Tab& tab : tabs) tab.document->draft.dirty = false;
-    app.wait_background();
-    app.run_until_idle();
     if (quit)
         quit(app);
     else if (main_)
@@ -588,13 +589,32 @@ void TovikApp::answer_confirm(bool discard, App& app) {
 }
 
 bool TovikApp::may_quit(App& app) {
-    // A running save ends before the program does.
-    app.wait_background();
-    app.run_until_idle();
+    // A running save decides whether its document is unsaved: the answer
+    // comes when the saves have ended, while the window goes on drawing.
+    if (std::ranges::any_of(tabs, [](const Tab& t) { return t.document->saving; })) {
+        if (!quit_after_saves_) {
+            quit_after_saves_ = true;
+            quit_when_saved(app);
+        }
+        return false;
+    }
+    quit_after_saves_ = false;
     std::string names = unsaved_names();
     if (names.empty()) return true;
     ask(Confirm{0, std::move(names), true}, app);
     return false;
+}
+
+void TovikApp::quit_when_saved(App& app) {
+    if (!quit_after_saves_) return;
+    if (std::ranges::any_of(tabs, [](const Tab& t) { return t.document->saving; })) {
+        app.after(std::chrono::milliseconds(20), [weak = self_](App& app) {
+            if (auto self = weak.upgrade()) (*self)->quit_when_saved(app);
+        });
+        return;
+    }
+    quit_after_saves_ = false;
+    if (may_quit(app)) quit_discarding(app);
 }
 
 // --- commands view and wizard

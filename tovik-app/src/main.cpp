@@ -9,8 +9,8 @@
 #include <tovik_document_view_xml/xml.hpp>
 #include <tovik_mcp/http.hpp>
 #include <tovik_validation/pool.hpp>
-#include <tovik_validation_verify/verify.hpp>
 #include <tovik_validation/prepare.hpp>
+#include <tovik_validation_verify/verify.hpp>
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -126,7 +126,11 @@ int main(int argc, char** argv) {
     });
     // Closing the window with unsaved tabs asks first.
     window.close_guard = [object](Window&, App& app) { return object->may_quit(app); };
-    object->quit = [](App&) { QCoreApplication::quit(); };
+    // The window goes at once; background work still running ends after it.
+    object->quit = [&platform, &window](App&) {
+        platform->close_window(window);
+        QCoreApplication::quit();
+    };
     const auto paths = tovik_document::file::opened_with(argc, argv);
     if (!paths.empty()) object->open_paths(paths, window, app);
     const int code = platform->run();

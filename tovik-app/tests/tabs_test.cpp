@@ -27,6 +27,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -417,6 +418,55 @@ TEST_F(Shell, ClosingTheWindowWithUnsavedTabsAsks) {
     EXPECT_FALSE(object->may_quit(app));
     object->answer_confirm(true, app);
     EXPECT_TRUE(quit);
+}
+
+// Typesetting or any other background work does not hold the window: the
+// question comes at once and Discard closes without waiting for the work.
+TEST_F(Shell, ClosingTheWindowAsksAndQuitsWhileBackgroundWorkRuns) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
+    // Work that runs until released (or for 20 s at most).
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    app.background<int>(
+        [released, finished] {
+            for (int i = 0; i < 2000 && !*released; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            *finished = true;
+            return 0;
+        },
+        [](int, tovik_ui::App&) {});
+    bool quit = false;
+    object->quit = [&](tovik_ui::App&) { quit = true; };
+    EXPECT_FALSE(object->may_quit(app));
+    EXPECT_FALSE(*finished) << "the question waited for the background work";
+    EXPECT_TRUE(has("close-discard"));
+    object->answer_confirm(true, app);
+    EXPECT_TRUE(quit);
+    EXPECT_FALSE(*finished) << "Discard waited for the background work";
+    *released = true;
+}
+
+// A save still running decides whether anything is unsaved: the window
+// neither asks nor waits, and closes by itself once the save has ended.
+TEST_F(Shell, ClosingTheWindowDuringASaveClosesItWhenTheSaveHasEnded) {
+    object->open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
+    tovik_document::Document::save(object->tabs[0].document, app);
+    ASSERT_TRUE(object->tabs[0].document->saving);
+    bool quit = false;
+    object->quit = [&](tovik_ui::App&) { quit = true; };
+    EXPECT_FALSE(object->may_quit(app));
+    EXPECT_FALSE(object->may_quit(app));  // closing again waits with the first
+    EXPECT_FALSE(object->confirm);
+    EXPECT_FALSE(quit);
+    settle();
+    EXPECT_TRUE(quit);
+    EXPECT_FALSE(object->confirm);
+    std::ifstream saved(dir / "a.xml");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "<changed/>");
 }
 
 // Closing a tab asks; closing the window meanwhile waits behind that question
@@ -851,6 +901,42 @@ TEST_F(Shell, TheSdkLineSweepsItsColoursFrameByFrameWhileTheStartScreenShows) {
     app.advance(std::chrono::milliseconds(250));
     const tovik_ui::Hsla after = first_colour();
     EXPECT_GT(std::abs(after.h - before.h) + std::abs(after.l - before.l), 0.01f);
+}
+
+TEST_F(Shell, TheSdkCardNamesTheEnginesWithTheirCountsAndBothNotes) {
+    object->sdk_card = ++object->sdk_card_key;
+    const auto* card = frame().find("sdk-card");
+    ASSERT_NE(card, nullptr);
+    // The card's texts in reading order.
+    std::vector<const tovik_ui::Element*> texts;
+    std::vector<const tovik_ui::Element*> stack{card};
+    while (!stack.empty()) {
+        const auto* e = stack.back();
+        stack.pop_back();
+        if (e->kind == tovik_ui::Element::Kind::Text) texts.push_back(e);
+        for (auto c = e->children.rbegin(); c != e->children.rend(); ++c) stack.push_back(&*c);
+    }
+    std::vector<std::string> words;
+    for (const auto* e : texts) words.push_back(e->text);
+    const std::string fuzzer =
+        "A fuzzer holds the XSD engine to its message table, message by message.";
+    const std::vector<std::string> facts = {
+        "PDF/A",        "own engine", "2,907 files", "XSD",          "own engine",
+        "39,345 cases", "Schematron", "own engine",  "14,968 cases",
+    };
+    const auto first = std::ranges::find(words, "PDF/A");
+    ASSERT_LE(first + static_cast<std::ptrdiff_t>(facts.size() + 2), words.end());
+    EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(facts.size())),
+              facts);
+    // Two notes 4 px apart at 12 px, the second the fuzzer's, then the close button.
+    const auto* one = texts[static_cast<std::size_t>(first - words.begin()) + facts.size()];
+    const auto* two = texts[static_cast<std::size_t>(first - words.begin()) + facts.size() + 1];
+    EXPECT_NE(one->text.find("own"), std::string::npos) << one->text;
+    EXPECT_EQ(two->text, fuzzer);
+    EXPECT_EQ(two->text_style.font_size, 12);
+    const float last_line = one->bounds.origin.y + one->bounds.size.height;
+    EXPECT_NEAR(two->bounds.origin.y - last_line, 4, 0.5);
+    EXPECT_EQ(words.back(), "Close");
 }
 
 TEST_F(Shell, StartCommandsShowTheKeysOfTheirActionsAsCaps) {

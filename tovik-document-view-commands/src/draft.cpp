@@ -56,6 +56,9 @@ void Draft::set_tool(const tovik_commands::meta::tool::Tool& t, std::string_view
                 const std::string_view initial = term.id == "BT-126" ? line_identifier : "";
                 tovik_document_fields::EditorOptions options;
                 options.multi_line = term.semantic == SemanticType::Text;
+                options.date_placeholder = "Date";
+                options.code_placeholder = "Code";
+                options.search_placeholder = "Code or name";
                 controls.insert_or_assign(
                     f->key, control::Field{tovik_document_fields::Editor::make(
                                 tovik_document_fields::kind_of(term, initial), term, initial,

@@ -211,6 +211,37 @@ TEST_F(Tree, KeysReachTheFieldOrTheConsoleAndClicksOpenAndCloseThePicker) {
     EXPECT_FALSE(s().draft.tool);
 }
 
+// An empty date or code field names what it takes, a text field stays blank;
+// the code list's search field names what it searches.
+TEST_F(Tree, EmptyDateAndCodeFieldsNameWhatTheyTake) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    settle();
+    struct Case {
+        const char* tool;
+        const char* key;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"set_issue_date", "issue_date", "Date"},
+        {"set_due_date", "due_date", "Date"},
+        {"set_currency", "currency", "Code"},
+        {"set_invoice_number", "number", ""},
+    };
+    for (const Case& c : cases) {
+        view->pick(*s().catalogue.position_of(c.tool), *window, app);
+        // A field is its label and its control.
+        const auto* field = frame().find(std::string("field-") + c.key);
+        ASSERT_TRUE(field) << c.tool;
+        ASSERT_GE(field->children.size(), 2u) << c.tool;
+        EXPECT_EQ(field->children[1].all_text(), c.shown) << c.tool;
+        const auto& control =
+            std::get<draft::control::Field>(s().draft.controls.at(c.key)).editor.control();
+        if (const auto* code = std::get_if<tovik_document_fields::Editor::Code>(&control)) {
+            EXPECT_EQ(code->select->search()->placeholder(), "Code or name") << c.tool;
+        }
+    }
+}
+
 TEST_F(Tree, TheDeliveryAddressIsLaidOutInRows) {
     open(fixture::sample("ubl-tc434-example1.xml"));
     settle();

@@ -9,11 +9,11 @@
 
 #include "state.hpp"
 
+#include <tovik_commands/meta/payment/set_payment_means.hpp>
 #include <tovik_commands/meta/raw/add_instance.hpp>
 #include <tovik_commands/meta/raw/move_instance.hpp>
 #include <tovik_commands/meta/raw/remove_instance.hpp>
 #include <tovik_commands/meta/raw/set_field.hpp>
-#include <tovik_commands/meta/payment/set_payment_means.hpp>
 #include <tovik_formats.hpp>
 #include <tovik_validation/detect.hpp>
 #include <tovik_xml_patch.hpp>
@@ -88,6 +88,31 @@ bool State::focused(const FieldInput& input, App& app) const {
         if (input.editor.is_focused(*w, app)) return true;
     return false;
 }
+
+namespace {
+// Text inputs that cannot be written are disabled: drawn so and deaf to
+// keys. The date picker and the select have no such state; they are covered
+// instead where they are drawn.
+void follow_writable(FieldInput& input, App& app) {
+    const bool disabled = !input.writable();
+    std::visit(
+        [&](const auto& c) {
+            using C = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<C, Editor::Line> || std::is_same_v<C, Editor::Area> ||
+                          std::is_same_v<C, Editor::Number>) {
+                if (c.input->disabled() != disabled)
+                    tovik_ui::TextInput::set_disabled(app, c.input, disabled);
+            }
+        },
+        input.editor.control());
+}
+
+// Moves the keyboard to an input, unless it cannot be written.
+void focus_input(const State& s, const FieldInput& input, App& app) {
+    if (!input.writable()) return;
+    if (auto* w = s.live_window(app)) input.editor.focus(*w, app);
+}
+}  // namespace
 
 tovik_format_en16931::date::DateStyle date_style(const State& s) {
     if (const auto* r = s.ready()) return r->binding->date_style();
@@ -304,6 +329,7 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
                 input.value = std::move(value);
                 input.path = f->path;
                 input.seen = generation;
+                follow_writable(input, app);
                 continue;
             }
             tovik_document_fields::EditorOptions options;
@@ -369,6 +395,7 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
                     input.editor.control());
             }
             input.seen = generation;
+            follow_writable(input, app);
             s.inputs.insert_or_assign(std::move(key), std::move(input));
         }
     }
@@ -405,8 +432,7 @@ void FormView::follow_active(std::span<const tovik_xml_patch::remap::Remap> rema
     const keys::Fate fate = keys::moved(remaps, active->key);
     if (fate.kind == keys::Fate::Kind::Cut) {
         auto it = s.inputs.find(fate.key);
-        if (it != s.inputs.end())
-            if (auto* w = s.live_window(app)) it->second.editor.focus(*w, app);
+        if (it != s.inputs.end()) focus_input(s, it->second, app);
     }
     tovik_document::Document::set_active(s.document, app, anchor(fate.key));
 }
@@ -615,8 +641,7 @@ void FormView::seek(std::string_view place, App& app) {
     s.reveal_pending = true;
     s.reveal_frames = 4;
     auto it = s.inputs.find(key);
-    if (it != s.inputs.end())
-        if (auto* w = s.live_window(app)) it->second.editor.focus(*w, app);
+    if (it != s.inputs.end()) focus_input(s, it->second, app);
     redraw(app);
 }
 

@@ -39,6 +39,10 @@ struct FieldInput {
     bool refused = false;
     // The build that last found the input's key in the text.
     std::uint64_t seen = 0;
+
+    // A value is written in place when its text stands literally in the
+    // document; a missing one where its path says how to make it.
+    bool writable() const { return value ? value->span.has_value() : path.has_value(); }
 };
 
 // A change that would remove values, waiting for the user's word.
@@ -96,6 +100,9 @@ struct State {
     tovik_ui::Entity<tovik_ui::TextInput> search;
 
     tovik_ui::ScrollHandle scroll;
+    // The sideways scroll of each table by its element id, kept while the
+    // table is drawn.
+    std::unordered_map<std::string, tovik_ui::ScrollHandle> tables;
     std::optional<std::size_t> selected_section;
     std::shared_ptr<std::optional<tovik_ui::Rect>> mark =
         std::make_shared<std::optional<tovik_ui::Rect>>();

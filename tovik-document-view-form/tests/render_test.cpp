@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include <map>
+
 namespace {
 
 using namespace tovik_document_view_form;
@@ -22,10 +24,21 @@ struct Holder final : tovik_ui::View {
     }
 };
 
+// The fake text system, keeping the weight each text was last shaped at.
+struct Shapes final : tovik_ui::TextSystem {
+    tovik_ui::FakeTextSystem fake;
+    std::map<std::string, int, std::less<>> weights;
+    std::shared_ptr<const tovik_ui::ShapedLine> shape_line(std::string_view text,
+                                                           const tovik_ui::Font& font) override {
+        weights.insert_or_assign(std::string(text), font.weight);
+        return fake.shape_line(text, font);
+    }
+};
+
 struct Drawn : ::testing::Test {
     std::shared_ptr<tovik_ui::FakeClock> clock = std::make_shared<tovik_ui::FakeClock>();
-    tovik_ui::App app{clock, std::make_shared<tovik_ui::Platform>(),
-                      std::make_shared<tovik_ui::FakeTextSystem>()};
+    std::shared_ptr<Shapes> shapes = std::make_shared<Shapes>();
+    tovik_ui::App app{clock, std::make_shared<tovik_ui::Platform>(), shapes};
     std::shared_ptr<Holder> holder = std::make_shared<Holder>();
     tovik_ui::Window& window =
         app.open_window({1200, 800}, [this](tovik_ui::Window&, tovik_ui::App&) { return holder; });
@@ -92,6 +105,22 @@ TEST_F(Drawn, HeadRowCardsTablesAndTotals) {
     draw();
     EXPECT_NE(find("add/BG-10"), nullptr);
     EXPECT_NE(window.tree().all_text().find("not in the document"), std::string::npos);
+}
+
+// The amount the totals come to is named in weight 500, the rungs above it
+// in the plain face.
+TEST_F(Drawn, TheFinalTotalIsNamedInAHeavierFace) {
+    open(fixture::ubl1());
+    holder->view->select_section(7, app);
+    draw();
+    const std::string total = "Amount due for payment";
+    EXPECT_NE(text("form-content").find(total), std::string::npos);
+    tovik_ui::RecordingPainter p;
+    window.draw(&p);
+    EXPECT_EQ(shapes->weights.at(total), 500);
+    for (const char* plain : {"Invoice total amount without VAT", "Invoice total amount with VAT",
+                              "Sum of Invoice line net amount"})
+        EXPECT_EQ(shapes->weights.at(plain), 400) << plain;
 }
 
 TEST_F(Drawn, TooLargeOffersTheWayOut) {
@@ -219,5 +248,171 @@ TEST_F(Drawn, TheHeadRowHoldsItsChipsInANarrowColumn) {
         const tovik_ui::Element& head = window.tree().children.front();
         EXPECT_LE(lowest(head), head.bounds.bottom() + 0.01f) << width;
     }
+}
+}  // namespace
+
+namespace {
+// Every element of a subtree that takes the keyboard focus (the inputs), with
+// the outermost and the innermost sideways scrolling table it lies in.
+struct Placed {
+    const tovik_ui::Element* input;
+    const tovik_ui::Element* outer;
+    const tovik_ui::Element* inner;
+};
+using Reach = std::vector<Placed>;
+void focusable(const tovik_ui::Element& e, const tovik_ui::Element* outer,
+               const tovik_ui::Element* inner, Reach& out) {
+    if (e.id.starts_with("table")) {
+        inner = &e;
+        if (!outer) outer = &e;
+    }
+    if (e.focus) out.push_back({&e, outer, inner});
+    for (const auto& c : e.children) focusable(c, outer, inner, out);
+}
+
+// The default layout gives the form a column of about 430 px: the cards' rows
+// wrap into it and the tables scroll sideways, so every input and every
+// "Field" button can be reached.
+TEST_F(Drawn, ANarrowColumnReachesEveryInput) {
+    open(fixture::ubl1());
+    holder->view->toggle_detail("/BG-25[0]", app);
+    holder->view->set_show_all(true, app);
+    window.resize({430, 800});
+    draw();
+    const auto* content = find("form-content");
+    ASSERT_NE(content, nullptr);
+    const float left = content->bounds.left(), right = content->bounds.right();
+    auto inside = [](const tovik_ui::Element& e, float l, float r) {
+        return e.bounds.left() >= l - 0.01f && e.bounds.right() <= r + 0.01f;
+    };
+    for (std::size_t i = 0; i < holder->view->state().ready()->sections.size(); ++i) {
+        const auto* more = find(fmt::format("more{}", i));
+        ASSERT_NE(more, nullptr) << i;
+        EXPECT_TRUE(inside(*more, left, right)) << i;
+    }
+    Reach inputs;
+    focusable(*content, nullptr, nullptr, inputs);
+    ASSERT_GT(inputs.size(), 300u);
+    std::size_t beyond = 0;
+    for (const auto& [input, outer, inner] : inputs) {
+        if (!outer) {
+            EXPECT_TRUE(inside(*input, left, right)) << input->bounds.left();
+            continue;
+        }
+        EXPECT_TRUE(inside(*outer, left, right)) << outer->id;
+        if (input->bounds.right() > outer->bounds.right() + 0.01f) ++beyond;
+    }
+    EXPECT_GT(beyond, 0u);  // the lines' table is wider than the column
+    // Scrolled to their right ends, the tables show their rightmost inputs.
+    const auto& s = holder->view->state();
+    ASSERT_TRUE(s.tables.contains("table/BG-25[0]"));
+    for (const auto& [id, handle] : s.tables) {
+        auto h = handle;
+        h.set_x_offset(1e6f);
+    }
+    draw();
+    inputs.clear();
+    focusable(*find("form-content"), nullptr, nullptr, inputs);
+    float net = 0;  // the right end of the first line's "Net amount"
+    for (const auto& [input, outer, inner] : inputs) {
+        if (!outer) continue;
+        EXPECT_LE(input->bounds.right(), inner->bounds.right() + 0.01f) << inner->id;
+        EXPECT_LE(inner->bounds.right(), outer->bounds.right() + 0.01f) << inner->id;
+        if (inner->id == "table/BG-25[0]") net = std::max(net, input->bounds.right());
+    }
+    EXPECT_GT(net, find("table/BG-25[0]")->bounds.right() - 100);
+}
+
+// Over a table the wheel's upright turn scrolls the form and its sideways
+// turn the table.
+TEST_F(Drawn, TheWheelOverATableScrollsTheFormOrTheTable) {
+    open(fixture::ubl1());
+    window.resize({430, 800});
+    holder->view->select_section(10, app);
+    draw();
+    const auto& s = holder->view->state();
+    const auto* table = find("table/BG-25[0]");
+    ASSERT_NE(table, nullptr);
+    const tovik_ui::Point over{table->bounds.left() + 40, table->bounds.top() + 60};
+    const float down = s.scroll.offset();
+    window.scroll(over, 0, -40);
+    draw();
+    EXPECT_FLOAT_EQ(s.scroll.offset(), down - 40);
+    EXPECT_EQ(s.tables.at("table/BG-25[0]").x_offset(), 0);
+    window.scroll(over, 50, 0);
+    draw();
+    EXPECT_FLOAT_EQ(s.tables.at("table/BG-25[0]").x_offset(), 50);
+    EXPECT_FLOAT_EQ(s.scroll.offset(), down - 40);
+}
+}  // namespace
+
+namespace {
+// The opacities the frame pushes, in order.
+std::vector<float> fades(tovik_ui::Window& window) {
+    tovik_ui::RecordingPainter p;
+    window.draw(&p);
+    std::vector<float> out;
+    for (const auto& op : p.all<tovik_ui::RecordingPainter::OpacityOp>())
+        if (op.push) out.push_back(op.alpha);
+    return out;
+}
+
+// The picker fades in from 0.3 over 140 ms and out to nothing over 100 ms.
+TEST_F(Drawn, ThePickerFadesInAndOut) {
+    open(fixture::ubl1());
+    EXPECT_TRUE(fades(window).empty());
+    holder->view->toggle_picker(0, app);
+    EXPECT_EQ(fades(window), std::vector<float>{0.3f});
+    app.advance(std::chrono::milliseconds(70));
+    auto half = fades(window);
+    ASSERT_EQ(half.size(), 1u);
+    EXPECT_GT(half[0], 0.5f);
+    EXPECT_LT(half[0], 1.0f);
+    app.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(fades(window).empty());  // wholly there
+    holder->view->close_picker(app);
+    EXPECT_TRUE(fades(window).empty());  // the fading out starts at 1
+    app.advance(std::chrono::milliseconds(60));
+    auto going = fades(window);
+    ASSERT_EQ(going.size(), 1u);
+    EXPECT_GT(going[0], 0.0f);
+    EXPECT_LT(going[0], 0.5f);
+}
+}  // namespace
+
+namespace {
+// A select that cannot be written is covered: the pointer does not reach it
+// and a click opens nothing; a text input that cannot be written takes no
+// focus from a click.
+TEST_F(Drawn, AControlThatCannotBeWrittenTakesNoPointer) {
+    std::string text = fixture::ubl1();
+    text.replace(text.find("<cbc:InvoiceTypeCode>380<"),
+                 std::string_view("<cbc:InvoiceTypeCode>380<").size(),
+                 "<cbc:InvoiceTypeCode><![CDATA[380]]><");
+    text.replace(text.find(">ODIN 59<"), std::string_view(">ODIN 59<").size(), ">ODIN &amp; 59<");
+    open(text);
+    const auto& s = holder->view->state();
+    const auto& code =
+        std::get<tovik_document_fields::Editor::Code>(s.inputs.at("/BT-3#0").editor.control());
+    const std::string id = fmt::format("select-{}", code.select.id());
+    const auto* select = find(id);
+    ASSERT_NE(select, nullptr);
+    const tovik_ui::Point middle{select->bounds.left() + select->bounds.size.width / 2,
+                                 select->bounds.top() + select->bounds.size.height / 2};
+    window.mouse_move(middle);
+    EXPECT_FALSE(window.is_hovered(id));
+    window.click(middle);
+    draw();
+    EXPECT_EQ(find(id + "-popup"), nullptr);
+
+    holder->view->select_section(2, app);
+    draw();
+    const auto& name = std::get<tovik_document_fields::Editor::Line>(
+        s.inputs.at("/BG-7/BT-44#0").editor.control());
+    const auto* input = find(fmt::format("input-{}", name.input.id()));
+    ASSERT_NE(input, nullptr);
+    window.click({input->bounds.left() + 20, input->bounds.top() + input->bounds.size.height / 2});
+    draw();
+    EXPECT_FALSE(window.is_focused(name.input->focus_handle()));
 }
 }  // namespace

@@ -11,8 +11,8 @@
 #include "state.hpp"
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/lines/remove_line.hpp>
 #include <tovik_commands/meta/header/set_invoice_number.hpp>
+#include <tovik_commands/meta/lines/remove_line.hpp>
 #include <tovik_document_view_commands/commands.hpp>
 #include <tovik_validation/pool.hpp>
 #include <tovik_xml_patch.hpp>
@@ -493,6 +493,54 @@ TEST_F(Form, AForeignWriteRebuildsAndOwnRefusalsDoNot) {
             tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"INV-8"}),
         1);
     EXPECT_EQ(text_of("/BT-1#0"), "INV-90");
+}
+
+// The buyer name written with an entity reference and the type code in a
+// CDATA section: neither stands literally in the text, so neither can be
+// written in place.
+std::string unwritable(std::string text) {
+    auto swap = [&](std::string_view from, std::string_view to) {
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+    };
+    swap("<cbc:RegistrationName>ODIN 59<", "<cbc:RegistrationName>ODIN &amp; 59<");
+    swap("<cbc:InvoiceTypeCode>380<", "<cbc:InvoiceTypeCode><![CDATA[380]]><");
+    return text;
+}
+
+// An input that cannot be written is disabled: it takes no keys and commits
+// nothing, a revealed one does not get the keyboard, and once the text holds
+// its value plainly it opens again.
+TEST_F(Form, AValueThatCannotBeWrittenIsDisabled) {
+    open(unwritable(original));
+    const std::string type_code = "/BT-3#0";
+    EXPECT_TRUE(line(BUYER)->disabled());
+    EXPECT_FALSE(line("/BT-1#0")->disabled());
+    focus(BUYER);
+    type(BUYER, "X");
+    app.advance(1s);
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(text_of(BUYER), "ODIN & 59");
+
+    h.window.blur();
+    tovik_document::Document::show_form(doc, app, "BT-44");
+    ASSERT_TRUE(doc->active.has_value());
+    EXPECT_EQ(doc->active->key, BUYER);  // shown and marked, not focused
+    EXPECT_FALSE(h.window.is_focused(line(BUYER)->focus_handle()));
+    tovik_document::Document::show_form(doc, app, "BT-3");
+    EXPECT_EQ(doc->active->key, type_code);
+    EXPECT_FALSE(input(type_code).editor.is_focused(h.window, app));
+    tovik_document::Document::show_form(doc, app, "BT-1");
+    EXPECT_TRUE(h.window.is_focused(line("/BT-1#0")->focus_handle()));
+
+    tovik_document::Document::set_xml(doc, app, original, 0);
+    EXPECT_FALSE(line(BUYER)->disabled());
+    focus(BUYER);
+    type(BUYER, "X");
+    app.advance(1s);
+    EXPECT_EQ(runs, std::vector<std::string>{"set_field"});
+    EXPECT_NE(doc->text().find(">ODIN 59X<"), std::string::npos);
 }
 
 }  // namespace

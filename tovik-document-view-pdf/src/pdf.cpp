@@ -239,32 +239,8 @@ Element PdfView::page_view(const state::Page& page, tovik_ui::Window& window, Ap
     column.child(scroll_.area("pdf-page", zoom_.value, std::move(frame)));
 
     auto bar = status_bar(t);
-    auto gap = [] { return tovik_ui::div().flexible(); };
-    tovik_gui_next::parts::button::IconButton find{
-        .id = "pdf-find",
-        .icon = tovik_gui_next::icon::Icon::Search,
-        .variant = tovik_gui_next::parts::button::Variant::Quiet,
-        .selected = searching_};
-    bar.child(
-        std::move(find)
-            .tooltip(tovik_gui_next::parts::tooltip::Tip::text_builder("Search on the page (⌘F)"))
-            .on_click([weak = self_](const tovik_ui::ClickEvent&, tovik_ui::Window& w, App& app) {
-                auto self = weak.upgrade();
-                if (!self) return;
-                if ((*self)->searching_)
-                    SearchBar::close((*self)->search_, app);
-                else
-                    (*self)->find(w, app);
-            })
-            .into_element());
-    auto self = self_.upgrade();
-    bar.child(gap());
-    if (self)
-        for (auto& e : tovik_page::strip::zoom_strip("pdf", *self, app)) bar.child(std::move(e));
-    bar.child(gap());
-    if (self)
-        for (auto& e : tovik_page::strip::page_strip("pdf", *self, app)) bar.child(std::move(e));
-    bar.child(gap());
+    if (auto self = self_.upgrade())
+        for (auto& e : tovik_page::bar::controls("pdf", *self, app)) bar.child(std::move(e));
     if (page.bounded) bar.child(status_item(t, "Page too large: drawn less sharp"));
     column.child(std::move(bar));
     return column;

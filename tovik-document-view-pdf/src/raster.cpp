@@ -26,9 +26,9 @@ std::optional<PageSize> page_size(std::span<const std::uint8_t> pdf, std::size_t
         return true;
     }();
     (void)quiet;
-    std::vector<char> copy(pdf.begin(), pdf.end());
-    std::unique_ptr<poppler::document> doc(
-        poppler::document::load_from_raw_data(copy.data(), static_cast<int>(copy.size())));
+    // Read in place: the bytes outlive the document.
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(
+        reinterpret_cast<const char*>(pdf.data()), static_cast<int>(pdf.size())));
     if (!doc || doc->is_locked() || doc->pages() <= 0) return std::nullopt;
     const int index =
         static_cast<int>(std::min<std::size_t>(page, static_cast<std::size_t>(doc->pages() - 1)));
@@ -43,9 +43,8 @@ std::expected<Raster, std::string> rasterize(std::span<const std::uint8_t> pdf, 
     float drawn_at = scale;
     if (const auto size = page_size(pdf, page))
         drawn_at = tovik_page::bounded_scale(size->width, size->height, scale);
-    auto rendered = pdf_render::render_page(native, pdf, page, drawn_at);
+    auto rendered = pdf_render::render_page(native, pdf, page, drawn_at, pdf_render::Order::Bgra);
     if (!rendered) return std::unexpected(rendered.error());
-    rgba_to_bgra(rendered->pixels);
     const std::uint64_t w = rendered->width, h = rendered->height;
     const auto need = w * 4 * h;  // cannot overflow: both are 32-bit
     if (w == 0 || h == 0 || need > rendered->pixels.size() ||

@@ -5,6 +5,8 @@
 
 #include <tovik_document_view_print/print.hpp>
 
+#include <tovik_document_view_pdf/raster.hpp>
+
 #include <tovik_ui/clock.hpp>
 #include <tovik_ui/text.hpp>
 
@@ -33,16 +35,38 @@ std::string invoice() {
     return s.str();
 }
 
+const tovik_print_core::setup::PrintSetup& klassisch() {
+    static const tovik_print_core::setup::PrintSetup setup{morvelpdf_pdf::theme::theme("klassisch"),
+                                                           {}};
+    return setup;
+}
+
+// The anchor: the printing library's own typesetting (with its text lines),
+// in a warm bridge.
 void BM_Typesetting(benchmark::State& state) {
     const auto xml = invoice();
-    const tovik_print_core::setup::PrintSetup setup{morvelpdf_pdf::theme::theme("klassisch"), {}};
+    if (auto first = klassisch().render(xml); !first)
+        return state.SkipWithError(first.error().c_str());
     for (auto _ : state) {
-        auto marked = setup.render(xml);
+        auto marked = klassisch().render(xml);
         if (!marked) return state.SkipWithError(marked.error().c_str());
         benchmark::DoNotOptimize(marked->pdf.data());
     }
 }
-BENCHMARK(BM_Typesetting)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Typesetting)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The first page of that print as the view rasters it (at the scale of zoom 1).
+void BM_FirstPageRaster(benchmark::State& state) {
+    auto marked = klassisch().render(invoice());
+    if (!marked) return state.SkipWithError(marked.error().c_str());
+    const float scale = tovik_page::zoom::Zoom::raster(1);
+    for (auto _ : state) {
+        auto raster = tovik_document_view_pdf::raster::rasterize(marked->pdf, false, 0, scale);
+        if (!raster) return state.SkipWithError(raster.error().c_str());
+        benchmark::DoNotOptimize(raster->image.get());
+    }
+}
+BENCHMARK(BM_FirstPageRaster)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 struct Scene final : tovik_ui::View {
     std::function<tovik_ui::Element(tovik_ui::Window&, App&)> build;

@@ -72,26 +72,36 @@ void drop(const std::shared_ptr<const tovik_ui::RenderImage>& image, App& app) {
     if (image) app.drop_image(image->id);
 }
 
-// What a typesetting run hands back to the view.
-struct Typeset {
-    std::expected<Print, std::string> print;
-    std::vector<tovik_page::search::Line> lines;
-};
+// What a typesetting run hands back to the view: the print with its first
+// page. Its text lines follow (`search_lines`), so the page is shown without
+// waiting for them.
+using Typeset = std::expected<Print, std::string>;
 
 Typeset typeset(const PrintView::Job& job, bool native, float scale) {
-    auto marked = job.second.render(job.first);
-    if (!marked) return {std::unexpected(std::move(marked.error())), {}};
+    auto marked = job.second.render(job.first, tovik_print_core::setup::read_file,
+                                    morvelpdf_pdf::Lines::Later);
+    if (!marked) return std::unexpected(std::move(marked.error()));
     auto pdf = std::make_shared<const std::vector<std::uint8_t>>(std::move(marked->pdf));
     auto raster = tovik_document_view_pdf::raster::rasterize(bytes_of(pdf), native, 0, scale);
-    if (!raster) return {std::unexpected(std::move(raster.error())), {}};
+    if (!raster) return std::unexpected(std::move(raster.error()));
+    return Print{std::move(marked->marks),
+                 std::move(pdf),
+                 std::move(raster->image),
+                 raster->page,
+                 raster->pages,
+                 scale};
+}
+
+// The find-in-page lines of a print; none when its text cannot be read.
+std::optional<std::vector<tovik_page::search::Line>> search_lines(const Pdf& pdf) {
+    auto read = morvelpdf_pdf::text_lines(bytes_of(pdf));
+    if (!read) return std::nullopt;
     std::vector<tovik_page::search::Line> lines;
-    lines.reserve(marked->lines.size());
-    for (auto& l : marked->lines)
+    lines.reserve(read->size());
+    for (auto& l : *read)
         lines.push_back(
             tovik_page::search::Line::make(l.page, l.text, std::move(l.xs), l.top, l.height));
-    return {Print{std::move(marked->marks), std::move(pdf), std::move(raster->image), raster->page,
-                  raster->pages, scale},
-            std::move(lines)};
+    return lines;
 }
 
 }  // namespace
@@ -215,22 +225,39 @@ void PrintView::run(App& app) {
                                                  Typeset outcome, App& app) mutable {
         auto self = weak.upgrade();
         if (!self || (*self)->run_task_ != task) {
-            if (outcome.print) drop(outcome.print->image, app);
+            if (outcome) drop(outcome->image, app);
             return;
         }
         app.update(*self, [&](PrintView& v, App& a) {
-            if (outcome.print) {
-                SearchBar::set_lines(v.search_, std::move(outcome.lines), a);
-                v.set_state(state::Ready{std::move(*outcome.print)}, a);
+            if (outcome) {
+                v.set_state(state::Ready{std::move(*outcome)}, a);
                 v.last_ = std::move(job);
+                v.read_lines(a);
             } else {
-                v.set_state(state::Failed{std::move(outcome.print.error())}, a);
+                v.set_state(state::Failed{std::move(outcome.error())}, a);
             }
             v.busy_ = false;
             v.settle(a);
         });
     });
     app.notify(self_.id());
+}
+
+// The text lines of the shown print, read in the background once its first
+// page is shown; they replace the search bar's lines while that print is
+// still shown, and a print whose text cannot be read leaves them as they are.
+void PrintView::read_lines(App& app) {
+    const Print* p = shown();
+    if (!p) return;
+    using Lines = std::optional<std::vector<tovik_page::search::Line>>;
+    app.background<Lines>([pdf = p->pdf] { return search_lines(pdf); },
+                          [weak = self_, pdf = p->pdf](Lines lines, App& app) {
+                              auto self = weak.upgrade();
+                              if (!self || !lines) return;
+                              const Print* now = (*self)->shown();
+                              if (!now || now->pdf != pdf) return;
+                              SearchBar::set_lines((*self)->search_, std::move(*lines), app);
+                          });
 }
 
 // A run ended (stored, skipped or stopped in `job`): what waited for it goes on
@@ -396,7 +423,6 @@ Element PrintView::render(tovik_ui::Window& window, App& app) {
 
 Element PrintView::page_view(const Print& print, tovik_ui::Window& window, App& app) {
     using tovik_gui_next::parts::button::Button;
-    using tovik_gui_next::parts::button::IconButton;
     using tovik_gui_next::parts::button::Variant;
     using tovik_gui_next::parts::status_bar::status_bar;
     using tovik_gui_next::parts::status_bar::status_item;
@@ -437,7 +463,6 @@ Element PrintView::page_view(const Print& print, tovik_ui::Window& window, App& 
     column.child(scroll_.area("print-page", zoom_.value, std::move(frame)));
 
     auto bar = status_bar(t);
-    auto gap = [] { return tovik_ui::div().flexible(); };
     bar.child(
         Button::make("print-save", "Save …")
             .icon(tovik_gui_next::icon::Icon::File)
@@ -448,30 +473,8 @@ Element PrintView::page_view(const Print& print, tovik_ui::Window& window, App& 
                 if (auto self = weak.upgrade()) (*self)->save(app);
             })
             .into_element());
-    IconButton find{.id = "print-find",
-                    .icon = tovik_gui_next::icon::Icon::Search,
-                    .variant = Variant::Quiet,
-                    .selected = searching_};
-    bar.child(
-        std::move(find)
-            .tooltip(Tip::text_builder("Search on the page (⌘F)"))
-            .on_click([weak = self_](const tovik_ui::ClickEvent&, tovik_ui::Window& w, App& app) {
-                auto self = weak.upgrade();
-                if (!self) return;
-                if ((*self)->searching_)
-                    SearchBar::close((*self)->search_, app);
-                else
-                    (*self)->find(w, app);
-            })
-            .into_element());
-    auto self = self_.upgrade();
-    bar.child(gap());
-    if (self)
-        for (auto& e : tovik_page::strip::zoom_strip("print", *self, app)) bar.child(std::move(e));
-    bar.child(gap());
-    if (self)
-        for (auto& e : tovik_page::strip::page_strip("print", *self, app)) bar.child(std::move(e));
-    bar.child(gap());
+    if (auto self = self_.upgrade())
+        for (auto& e : tovik_page::bar::controls("print", *self, app)) bar.child(std::move(e));
     if (busy_) bar.child(status_item(t, "being typeset again …"));
     column.child(std::move(bar));
     return column;

@@ -54,6 +54,22 @@ void BM_Typesetting(benchmark::State& state) {
 }
 BENCHMARK(BM_Typesetting)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A second anchor: each template typeset once, one after the other, as the
+// previews would be made by one thread.
+void BM_TypesettingEachTemplateOnce(benchmark::State& state) {
+    const auto xml = example();
+    if (!warm(xml)) {
+        state.SkipWithError("a template does not typeset the example");
+        return;
+    }
+    for (auto _ : state)
+        for (const auto& theme : tovik_print_core::setup::templates()) {
+            auto marked = tovik_print_core::setup::PrintSetup{&theme, {}}.render(xml);
+            benchmark::DoNotOptimize(marked);
+        }
+}
+BENCHMARK(BM_TypesettingEachTemplateOnce)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 struct Blank final : tovik_ui::View {
     tovik_ui::Element render(tovik_ui::Window&, tovik_ui::App&) override { return tovik_ui::div(); }
 };

@@ -14,7 +14,8 @@ void to_bgra(std::vector<std::uint8_t>& pixels) {
 std::shared_ptr<const tovik_ui::RenderImage> typeset(
     const std::string& text, const tovik_print_core::setup::PrintSetup& setup, bool native) {
     if (!setup.template_) return nullptr;
-    auto marked = setup.render(text, image::read);
+    // Only the picture is wanted: the text lines are not read.
+    auto marked = setup.render(text, image::read, morvelpdf_pdf::Lines::Later);
     if (!marked) return nullptr;
     auto page = pdf_render::render_page(native, marked->pdf, 0, SCALE);
     if (!page) return nullptr;

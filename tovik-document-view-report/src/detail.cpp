@@ -211,21 +211,38 @@ Element pane(Element content) {
     return div().flex_col().size(percent(100)).child(std::move(content).fixed());
 }
 
-Element column() {
-    return div().flex_col().fixed().w(percent(100)).gap(8).padding(Edges::all(8));
-}
+Element column() { return div().flex_col().fixed().w(percent(100)).gap(8).padding(Edges::all(8)); }
 
 Element quoted(const Tokens& t, std::string_view text) {
-    return section(t, "Above is our reading. The binding wording is the rule's own:",
-                   div()
-                       .flex_row()
-                       .child(div().fixed().w(px(1)).bg(t.line[0]))
-                       .child(div()
-                                  .flexible()
-                                  .padding({0, 0, 0, 8})
-                                  .text_size(12)
-                                  .text_colour(t.text[1])
-                                  .child(text)));
+    // The lead-in is a sentence, longer than a section's heading: in a narrow
+    // pane it ends in "…" where the heading's glyph line would drop the
+    // letters past the edge. The box is the section heading's.
+    Element heading = div()
+                          .flex_row()
+                          .fixed()
+                          .w(percent(100))
+                          .padding({8, 8, 4, 8})
+                          .text_size(10)
+                          .text_colour(t.text[3])
+                          .child(div().flexible().min_w(px(0)).truncate().overflow_hidden().child(
+                              tovik_gui_next::glyphs::upper(
+                                  "Above is our reading. The binding wording is the rule's own:")));
+    return div()
+        .flex_col()
+        .fixed()
+        .w(percent(100))
+        .child(std::move(heading))
+        .child(div()
+                   .padding({0, 8, 0, 8})
+                   .child(div()
+                              .flex_row()
+                              .child(div().fixed().w(px(1)).bg(t.line[0]))
+                              .child(div()
+                                         .flexible()
+                                         .padding({0, 0, 0, 8})
+                                         .text_size(12)
+                                         .text_colour(t.text[1])
+                                         .child(text))));
 }
 
 Element mono(const Tokens& t, std::string_view text) {

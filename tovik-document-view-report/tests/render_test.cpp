@@ -10,6 +10,9 @@
 #include "fixture.hpp"
 
 #include <tovik_document_view_commands/commands.hpp>
+#include <tovik_gui_next/tokens.hpp>
+#include <tovik_ui/layout.hpp>
+#include <tovik_ui/paint.hpp>
 #include <tovik_validation/pipeline.hpp>
 #include <tovik_validation/reason.hpp>
 
@@ -377,6 +380,43 @@ TEST_F(Drawn, TheCardConfirmsAFixThatTheCommandsViewCarriesOut) {
     EXPECT_FALSE(view->refusal());
     EXPECT_EQ(view->verdict(), "Fully validated (XSD, Schematron)");
     EXPECT_FALSE(h.has("finding-" + CEN + "-0"));
+}
+
+// The lead-in over the rule's own wording ends in "…" where the pane is too
+// narrow for it, and shows whole where it fits.
+TEST(QuotedWording, TheLeadInEndsInAnEllipsisWhereThePaneIsNarrow) {
+    fixture::Headless h;
+    const auto t = tovik_gui_next::tokens::Tokens::current(h.app);
+    const std::string lead = "ABOVE IS OUR READING. THE BINDING WORDING IS THE RULE'S OWN:";
+    // The fake's text at size 10 is 5 px a character; the heading's box pads
+    // 8 px on either side.
+    struct Case {
+        float width;
+        bool whole;
+    };
+    for (const Case c : {Case{200, false}, Case{16 + 5 * 60, true}}) {
+        Element root =
+            div()
+                .flex_col()
+                .items(tovik_ui::Align::Start)
+                .child(div().flex_col().w(tovik_ui::px(c.width)).child(render::quoted(t, "x")));
+        tovik_ui::FakeTextSystem ts;
+        tovik_ui::layout_tree(root, {800, 400}, ts, {});
+        tovik_ui::RecordingPainter p;
+        tovik_ui::paint_tree(root, p, ts, nullptr, nullptr);
+        std::optional<tovik_ui::RecordingPainter::TextOp> heading;
+        for (const auto& op : p.all<tovik_ui::RecordingPainter::TextOp>())
+            if (op.size == 10) heading = op;
+        ASSERT_TRUE(heading) << c.width;
+        if (c.whole) {
+            EXPECT_EQ(heading->text, lead);
+        } else {
+            EXPECT_TRUE(heading->text.ends_with("…")) << heading->text;
+            EXPECT_TRUE(lead.starts_with(heading->text.substr(0, heading->text.size() - 3)))
+                << heading->text;
+            EXPECT_LE(ts.shape_line(heading->text, {"Inter", 10, 400})->width, c.width - 16);
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <tovik_validation_verify/verify.hpp>
+
 namespace tovik_mcp::check {
 
 namespace report = tovik_sdk_validator::report;
@@ -54,7 +56,15 @@ std::string short_of(const Report& r) {
     return "valid";
 }
 
+// An XML document's line reads the run of the thread's validation front, which
+// the after-change check of the edit that made the text has most likely done
+// already; a PDF's pages are checked here.
 std::string line(const session::Open& document) {
+    if (!(document.origin && document.origin->pdf)) {
+        if (auto* front = tovik_validation_verify::thread_front())
+            return verdict(tovik_sdk_validator::shape(front->judge(document.history.document()),
+                                                      report::Lang::English));
+    }
     return verdict(run(snapshot(document), true, true, false));
 }
 

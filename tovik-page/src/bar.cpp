@@ -132,4 +132,26 @@ tovik_ui::Element SearchBar::render(tovik_ui::Window& window, App& app) {
                       [](const Entity<SearchBar>& b, App& a) { close(b, a); }));
 }
 
+std::vector<tovik_ui::Element> controls(std::string_view prefix, bool searching, Toggle toggle,
+                                        std::optional<strip::PagePosition> position, float zoom,
+                                        strip::Act act, App& app) {
+    std::vector<tovik_ui::Element> out;
+    auto gap = [] { return tovik_ui::div().flexible(); };
+    const std::string find_id = strip::id(prefix, "find");
+    IconButton find{
+        .id = find_id, .icon = Icon::Search, .variant = Variant::Quiet, .selected = searching};
+    out.push_back(
+        std::move(find)
+            .tooltip(Tip::text_builder("Search on the page (⌘F)"))
+            .on_click([toggle = std::move(toggle)](const tovik_ui::ClickEvent&, tovik_ui::Window& w,
+                                                   App& a) { toggle(w, a); })
+            .into_element());
+    out.push_back(gap());
+    for (auto& e : strip::zoom_strip(prefix, zoom, act, app)) out.push_back(std::move(e));
+    out.push_back(gap());
+    for (auto& e : strip::page_strip(prefix, position, act, app)) out.push_back(std::move(e));
+    out.push_back(gap());
+    return out;
+}
+
 }  // namespace tovik_page::bar

@@ -1,5 +1,6 @@
 #include "support.hpp"
 
+#include <tovik_page/bar.hpp>
 #include <tovik_page/page.hpp>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,39 @@ TEST(RasterBound, LargePagesAreDrawnUnderSixtyFourMegapixels) {
     EXPECT_LT(100000.0 * s * 100000.0 * s, MAX_RASTER_PIXELS);
     EXPECT_GT(100000.0 * s * 100000.0 * s, 0.99 * MAX_RASTER_PIXELS);
     EXPECT_EQ(bounded_scale(0, 842, 2), 2.0f);
+}
+
+
+// A paged view's status bar controls: find, then the zoom and page strips
+// between flexible gaps; the find button hands its click to the view.
+TEST_F(Strips, StatusBarControlsLeadWithFindAndSpaceTheStrips) {
+    bool searching = false;
+    int toggles = 0;
+    scene->build = [&](tovik_ui::Window&, tovik_ui::App& a) {
+        auto row = tovik_ui::div().flex_row();
+        for (auto& e : bar::controls(
+                 "print", searching, [&](tovik_ui::Window&, tovik_ui::App&) { ++toggles; },
+                 view->position, view->factor, strip::act_on(view), a))
+            row.child(std::move(e));
+        return row;
+    };
+    auto ids = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : frame().children) out.push_back(e.id);
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(ids(),
+              (V{"print-find", "", "print-zoom-out", "print-zoom-fit", "print-zoom-in", "", ""}));
+    view->position = PagePosition{0, 2};
+    EXPECT_EQ(ids(), (V{"print-find", "", "print-zoom-out", "print-zoom-fit", "print-zoom-in", "",
+                        "print-prev-page", "", "print-next-page", ""}));
+    click("print-find");
+    searching = true;
+    click("print-find");
+    EXPECT_EQ(toggles, 2);
+    click("print-zoom-in");
+    EXPECT_GT(view->factor, 1.0f);
 }
 
 }  // namespace

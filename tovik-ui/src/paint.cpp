@@ -46,6 +46,8 @@ struct PaintRun {
             self = static_cast<int>(hits->size()) - 1;
         }
         const Style& s = e.style;
+        const bool faded = s.opacity < 1;
+        if (faded) painter.push_opacity(std::max(0.f, s.opacity));
         for (const auto& sh : s.shadows) painter.shadow(e.bounds, s.radius, sh);
         std::optional<Hsla> bg = s.background;
         if (e.pressed_background && window && window->pressed_id() &&
@@ -85,6 +87,7 @@ struct PaintRun {
         }
         for (auto& c : e.children) paint(c, self, inner_clip, false);
         if (clips) painter.pop_clip();
+        if (faded) painter.pop_opacity();
     }
 };
 

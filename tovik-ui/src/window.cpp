@@ -282,6 +282,8 @@ void Window::scroll(const ScrollEvent& event) {
         Element* e = hits_[static_cast<std::size_t>(i)].element;
         if (e->handlers && e->handlers->scroll) chain.emplace_back(e->handlers->scroll, nullptr);
         if (e->scroll) {
+            // A box that scrolls sideways leaves upright turns to the boxes around it.
+            if (e->scroll->across && ev.dx == 0) continue;
             chain.emplace_back(nullptr, e->scroll);
             break;
         }

@@ -188,6 +188,30 @@ TEST(WindowEvents, WheelScrollsTheListUnderThePointer) {
     EXPECT_TRUE(f.window.needs_frame());
 }
 
+// A wide row that scrolls sideways inside a list that scrolls upright: the
+// row takes sideways turns, upright turns over it move the list.
+TEST(WindowEvents, UprightTurnsOverASidewaysBoxScrollTheBoxAroundIt) {
+    Fixture f;
+    ScrollHandle upright, across;
+    f.scene->build = [&](Window&, App&) {
+        Element list = div().flex_col().h(px(100)).track_scroll(upright);
+        list.child(div().fixed().h(px(30)).track_scroll_x(across).child(
+            div().flex_col().min_w(px(800)).h(px(30))));
+        for (int i = 0; i < 10; ++i) list.child(div().fixed().h(px(30)));
+        return div().flex_col().w(px(300)).h(percent(100)).child(std::move(list));
+    };
+    f.window.draw();
+    f.window.scroll({10, 10}, 0, 40);
+    EXPECT_FLOAT_EQ(upright.offset(), 40);
+    EXPECT_FLOAT_EQ(across.x_offset(), 0);
+    f.window.draw();
+    upright.set_offset(0);
+    f.window.draw();
+    f.window.scroll({10, 10}, 60, 0);
+    EXPECT_FLOAT_EQ(across.x_offset(), 60);
+    EXPECT_FLOAT_EQ(upright.offset(), 0);
+}
+
 TEST(WindowEvents, AnimationsRunFromFirstAppearanceAndRestartWhenBack) {
     Fixture f;
     bool shown = true;
@@ -273,4 +297,43 @@ TEST(WindowEvents, DeferredElementsPaintAndHitInPriorityOrder) {
     EXPECT_TRUE(f.window.is_hovered("high"));
     EXPECT_TRUE(f.window.is_hovered("low"));
     EXPECT_FALSE(f.window.is_hovered("base"));  // "low" blocks the mouse
+}
+
+// A box painted at an opacity wraps its own background and its children in
+// one push and pop, nested inside an outer one and around its clip; a box at
+// full opacity asks for none.
+TEST(WindowEvents, OpacityWrapsABoxAndItsChildren) {
+    Fixture f;
+    f.scene->build = [&](Window&, App&) {
+        return div()
+            .size(percent(100))
+            .opacity(0.5f)
+            .child(div()
+                       .with_id("inner")
+                       .opacity(0.4f)
+                       .overflow_hidden()
+                       .w(px(100))
+                       .h(px(50))
+                       .bg(black())
+                       .child(div().w(px(10)).h(px(10)).bg(white())));
+    };
+    RecordingPainter p;
+    f.window.draw(&p);
+    using R = RecordingPainter;
+    std::vector<std::string> seen;
+    for (const auto& op : p.ops) {
+        if (const auto* o = std::get_if<R::OpacityOp>(&op))
+            seen.push_back(o->push ? "push " + std::to_string(o->alpha).substr(0, 3) : "pop");
+        else if (const auto* q = std::get_if<R::QuadOp>(&op))
+            seen.push_back(*q->q.background == black() ? "inner" : "child");
+        else if (const auto* c = std::get_if<R::ClipOp>(&op))
+            seen.push_back(c->push ? "clip" : "unclip");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"push 0.5", "push 0.4", "inner", "clip", "child",
+                                              "unclip", "pop", "pop"}));
+
+    f.scene->build = [&](Window&, App&) { return div().size(percent(100)).bg(black()); };
+    RecordingPainter plain;
+    f.window.draw(&plain);
+    EXPECT_TRUE(plain.all<R::OpacityOp>().empty());
 }

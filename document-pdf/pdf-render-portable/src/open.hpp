@@ -13,10 +13,10 @@
 
 namespace pdf_render_portable {
 
-// Opens a copy of the bytes (kept in `copy`, which must outlive the document)
-// with an empty password; "failed to parse PDF: {}" otherwise.
+// Opens the bytes in place with an empty password; they are not copied and
+// must outlive the document. "failed to parse PDF: {}" otherwise.
 std::expected<std::unique_ptr<poppler::document>, std::string> open(
-    std::span<const std::uint8_t> pdf, std::vector<char>& copy);
+    std::span<const std::uint8_t> pdf);
 PageSize size_of(const poppler::page& page);
 
 }  // namespace pdf_render_portable

@@ -23,7 +23,7 @@ constexpr double MAX_PIXELS = 128.0 * 1024 * 1024;
 }  // namespace
 
 std::expected<std::unique_ptr<poppler::document>, std::string> open(
-    std::span<const std::uint8_t> pdf, std::vector<char>& copy) {
+    std::span<const std::uint8_t> pdf) {
     // The interpreter's own complaints go nowhere; failures come back as values.
     static const bool quiet = [] {
         poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
@@ -32,10 +32,9 @@ std::expected<std::unique_ptr<poppler::document>, std::string> open(
     (void)quiet;
     if (pdf.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return std::unexpected(std::string("failed to parse PDF: the file is too large"));
-    copy.assign(pdf.begin(), pdf.end());
-    if (copy.empty()) return std::unexpected(std::string("failed to parse PDF: the file is empty"));
-    std::unique_ptr<poppler::document> doc(
-        poppler::document::load_from_raw_data(copy.data(), static_cast<int>(copy.size())));
+    if (pdf.empty()) return std::unexpected(std::string("failed to parse PDF: the file is empty"));
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(
+        reinterpret_cast<const char*>(pdf.data()), static_cast<int>(pdf.size())));
     if (!doc)
         return std::unexpected(std::string("failed to parse PDF: the document cannot be read"));
     if (doc->is_locked())
@@ -65,15 +64,13 @@ PageSize size_of(const poppler::page& page) {
 }
 
 std::expected<std::size_t, std::string> page_count(std::span<const std::uint8_t> pdf) {
-    std::vector<char> copy;
-    auto doc = open(pdf, copy);
+    auto doc = open(pdf);
     if (!doc) return std::unexpected(doc.error());
     return static_cast<std::size_t>((*doc)->pages());
 }
 
 std::expected<std::vector<PageSize>, std::string> page_sizes(std::span<const std::uint8_t> pdf) {
-    std::vector<char> copy;
-    auto doc = open(pdf, copy);
+    auto doc = open(pdf);
     if (!doc) return std::unexpected(doc.error());
     std::vector<PageSize> out;
     for (int i = 0; i < (*doc)->pages(); ++i) {
@@ -84,9 +81,8 @@ std::expected<std::vector<PageSize>, std::string> page_sizes(std::span<const std
 }
 
 std::expected<RenderedPage, std::string> render_page(std::span<const std::uint8_t> pdf,
-                                                     std::size_t index, float scale) {
-    std::vector<char> copy;
-    auto doc = open(pdf, copy);
+                                                     std::size_t index, float scale, Order order) {
+    auto doc = open(pdf);
     if (!doc) return std::unexpected(doc.error());
     const auto pages = static_cast<std::size_t>((*doc)->pages());
     if (pages == 0) return std::unexpected(std::string("PDF has no pages"));
@@ -120,15 +116,21 @@ std::expected<RenderedPage, std::string> render_page(std::span<const std::uint8_
     out.pages = pages;
     out.width = static_cast<std::uint32_t>(image.width());
     out.height = static_cast<std::uint32_t>(image.height());
-    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+    const std::size_t row_bytes = static_cast<std::size_t>(out.width) * 4;
+    out.pixels.resize(row_bytes * out.height);
     const char* data = image.const_data();
     const auto stride = static_cast<std::size_t>(image.bytes_per_row());
+    // ARGB32 in native (little-endian) order is B, G, R, A in memory; drawn
+    // over opaque paper, so already premultiplied. BGRA rows are taken as
+    // they are.
     for (std::uint32_t y = 0; y < out.height; ++y) {
         const auto* row = reinterpret_cast<const std::uint8_t*>(data + y * stride);
-        std::uint8_t* dst = out.pixels.data() + static_cast<std::size_t>(y) * out.width * 4;
+        std::uint8_t* dst = out.pixels.data() + static_cast<std::size_t>(y) * row_bytes;
+        if (order == Order::Bgra) {
+            std::copy(row, row + row_bytes, dst);
+            continue;
+        }
         for (std::uint32_t x = 0; x < out.width; ++x) {
-            // ARGB32 in native (little-endian) order is B, G, R, A in memory;
-            // drawn over opaque paper, so already premultiplied.
             dst[x * 4 + 0] = row[x * 4 + 2];
             dst[x * 4 + 1] = row[x * 4 + 1];
             dst[x * 4 + 2] = row[x * 4 + 0];
@@ -185,8 +187,7 @@ constexpr unsigned MAX_THREADS = 4;
 }  // namespace
 
 std::expected<std::vector<PageWords>, std::string> words(std::span<const std::uint8_t> pdf) {
-    std::vector<char> copy;
-    auto doc = open(pdf, copy);
+    auto doc = open(pdf);
     if (!doc) return std::unexpected(doc.error());
     const int pages = (*doc)->pages();
     std::vector<PageWords> out(static_cast<std::size_t>(std::max(pages, 0)));
@@ -201,8 +202,8 @@ std::expected<std::vector<PageWords>, std::string> words(std::span<const std::ui
     };
     std::vector<std::unique_ptr<poppler::document>> docs;
     for (unsigned t = 1; t < n; ++t) {
-        std::unique_ptr<poppler::document> d(
-            poppler::document::load_from_raw_data(copy.data(), static_cast<int>(copy.size())));
+        std::unique_ptr<poppler::document> d(poppler::document::load_from_raw_data(
+            reinterpret_cast<const char*>(pdf.data()), static_cast<int>(pdf.size())));
         if (!d) break;
         docs.push_back(std::move(d));
     }

@@ -168,6 +168,25 @@ TEST(PageRendering, OpaqueWhiteClampedPageAndErrors) {
     EXPECT_EQ(pdf_render::render_page(true, empty, 0, 1).error(), "PDF has no pages");
 }
 
+// Asked for BGRA, both renderers give the RGBA pixels with red and blue
+// swapped: an orange page tells the channels apart.
+TEST(PageRendering, BgraIsRgbaWithRedAndBlueSwapped) {
+    const auto pdf = make_pdf({{40, 30, 0, "1 0.5 0 rg 0 0 40 30 re f"}});
+    for (const bool native : {false, true}) {
+        const auto rgba = pdf_render::render_page(native, pdf, 0, 1);
+        const auto bgra = pdf_render::render_page(native, pdf, 0, 1, pdf_render::Order::Bgra);
+        ASSERT_TRUE(rgba && bgra) << native;
+        ASSERT_EQ(rgba->pixels.size(), bgra->pixels.size());
+        EXPECT_EQ(std::vector<int>(rgba->pixels.begin(), rgba->pixels.begin() + 4),
+                  (std::vector<int>{255, 128, 0, 255}))
+            << native;
+        auto swapped = rgba->pixels;
+        for (std::size_t i = 0; i + 3 < swapped.size(); i += 4)
+            std::swap(swapped[i], swapped[i + 2]);
+        EXPECT_EQ(bgra->pixels, swapped) << native;
+    }
+}
+
 TEST(TextExtraction, LinesMatchPdftotextBoxes) {
     if (!have("pdftotext"))
         GTEST_SKIP() << "pdftotext is missing (scripts/setup installs poppler-utils)";

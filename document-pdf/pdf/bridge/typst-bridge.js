@@ -10,8 +10,24 @@
 // main, pdfa }; the last part is the layout inputs as one JSON text.
 // Response header: { ok, error?, stage?, marks, compile_ms, export_ms };
 // the one part is the PDF.
+//
+// Marks: the layouts record each clickable value with its key and size
+// (`<tovik-mark>`, no position). One context at the end of the main source,
+// appended here, looks up where all of them landed and records the placed
+// list once (`<tovik-marks>`): positions are read in a single pass after
+// layout instead of by every mark, whose content would otherwise change
+// once positions are known and make the engine lay the document out again.
 
 const ROOT = '/tovik';
+
+// Appended to the main source: its own line, whatever the source ends with.
+const PLACE_MARKS = `
+#context [#metadata(query(<tovik-mark>).map(m => {
+  let at = m.location().position()
+  (key: m.value.key, page: at.page, x: at.x.pt(), y: at.y.pt() - m.value.ascent,
+   width: m.value.width, height: m.value.height)
+}))<tovik-marks>]
+`;
 
 function u32(n) {
   const b = Buffer.alloc(4);
@@ -19,12 +35,19 @@ function u32(n) {
   return b;
 }
 
+// The parts go out as they are, each in a write of its own: a PDF of many
+// pages is not copied into one buffer first.
 function send(header, parts = []) {
   const h = Buffer.from(JSON.stringify(header), 'utf8');
-  const body = [u32(h.length), h];
-  for (const p of parts) body.push(u32(p.length), p);
-  const payload = Buffer.concat(body);
-  process.stdout.write(Buffer.concat([u32(payload.length), payload]));
+  let size = 4 + h.length;
+  for (const p of parts) size += 4 + p.length;
+  process.stdout.cork();
+  process.stdout.write(Buffer.concat([u32(size), u32(h.length), h]));
+  for (const p of parts) {
+    process.stdout.write(u32(p.length));
+    process.stdout.write(p);
+  }
+  process.stdout.uncork();
 }
 
 let typst = null;
@@ -65,7 +88,8 @@ function handle(header, parts) {
   const files = parts.slice(header.fonts || 0, parts.length - 1);
   const inputs = parts[parts.length - 1].toString('utf8');
   compiler.resetShadow();
-  for (const [path, text] of header.sources) compiler.addSource(`${ROOT}/${path}`, text);
+  for (const [path, text] of header.sources)
+    compiler.addSource(`${ROOT}/${path}`, path === header.main ? text + PLACE_MARKS : text);
   header.files.forEach((path, i) => compiler.mapShadow(`${ROOT}/${path}`, files[i]));
 
   const t0 = process.hrtime.bigint();
@@ -81,7 +105,8 @@ function handle(header, parts) {
   const t1 = process.hrtime.bigint();
   let marks = [];
   try {
-    marks = compiler.query(doc, { selector: '<tovik-mark>', field: 'value' });
+    const placed = compiler.query(doc, { selector: '<tovik-marks>', field: 'value' });
+    if (Array.isArray(placed) && Array.isArray(placed[placed.length - 1])) marks = placed[placed.length - 1];
   } catch (e) {
     return send({ ok: false, stage: 'compile', error: String((e && e.message) || e) });
   }
@@ -99,14 +124,25 @@ function handle(header, parts) {
   );
 }
 
-let pending = Buffer.alloc(0);
+// Chunks are kept as they come and joined once a whole frame is there, so a
+// large request is copied once, not once per chunk.
+let chunks = [];
+let buffered = 0;
+function joined() {
+  if (chunks.length > 1) chunks = [Buffer.concat(chunks, buffered)];
+  return chunks[0];
+}
 function receive(chunk) {
-  pending = pending.length ? Buffer.concat([pending, chunk]) : chunk;
-  while (pending.length >= 4) {
-    const size = pending.readUInt32BE(0);
-    if (pending.length < 4 + size) break;
-    const frame = pending.subarray(4, 4 + size);
-    pending = pending.subarray(4 + size);
+  chunks.push(chunk);
+  buffered += chunk.length;
+  while (buffered >= 4) {
+    const first = chunks[0].length >= 4 ? chunks[0] : joined();
+    const size = first.readUInt32BE(0);
+    if (buffered < 4 + size) break;
+    const all = joined();
+    const frame = all.subarray(4, 4 + size);
+    chunks = all.length > 4 + size ? [all.subarray(4 + size)] : [];
+    buffered = all.length - 4 - size;
     const headerSize = frame.readUInt32BE(0);
     const header = JSON.parse(frame.subarray(4, 4 + headerSize).toString('utf8'));
     const parts = [];

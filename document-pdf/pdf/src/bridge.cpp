@@ -1,7 +1,9 @@
 #include "bridge.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <type_traits>
 
 #include <fcntl.h>
@@ -138,6 +141,7 @@ class Process {
 
     bool running() const { return pid_ > 0; }
     bool has_fonts(const std::string& theme) const { return themes_.contains(theme); }
+    std::size_t themes() const { return themes_.size(); }
     void note_fonts(const std::string& theme) { themes_.insert(theme); }
 
     std::expected<void, Failure> start() {
@@ -233,7 +237,8 @@ class Process {
     }
 
     // Reads exactly `size` bytes before the deadline.
-    std::expected<void, Failure> read_exact(std::string& out, std::size_t size,
+    template <typename Buffer>
+    std::expected<void, Failure> read_exact(Buffer& out, std::size_t size,
                                             std::chrono::steady_clock::time_point deadline) {
         out.resize(size);
         std::size_t got = 0;
@@ -250,7 +255,7 @@ class Process {
             if (fds[1].revents & POLLIN) stderr_ += error_tail();
             if (stderr_.size() > 600) stderr_.erase(0, stderr_.size() - 600);
             if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            const auto n = ::recv(sock_, out.data() + got, size - got, 0);
+            const auto n = ::recv(sock_, reinterpret_cast<char*>(out.data()) + got, size - got, 0);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return std::unexpected(ended());
             got += static_cast<std::size_t>(n);
@@ -291,7 +296,6 @@ class Process {
                         tail.empty() ? "" : fmt::format(" ({})", tail)));
     }
 
-    std::chrono::milliseconds timeout_{30000};
     // The limit of the request under way and its invoice's positions.
     std::chrono::milliseconds limit_{30000};
     std::size_t lines_ = 0;
@@ -304,14 +308,53 @@ class Process {
     std::set<std::string> themes_;
 };
 
-std::mutex& lock() {
-    static std::mutex m;
-    return m;
+// The bridge processes: up to WORKERS of them, started when requests come
+// at the same time and none is free, so that prints of several threads (the
+// template previews) are typeset side by side.
+constexpr std::size_t WORKERS = 4;
+
+struct Pool {
+    std::mutex lock;
+    std::condition_variable freed;
+    std::array<Process, WORKERS> processes;
+    std::array<bool, WORKERS> busy{};
+    std::chrono::milliseconds timeout{30000};
+
+    bool any_busy() const { return std::find(busy.begin(), busy.end(), true) != busy.end(); }
+};
+
+Pool& pool() {
+    static Pool p;
+    return p;
 }
 
-Process& process() {
-    static Process p;
-    return p;
+// How many processes may run: one per core, at most WORKERS.
+std::size_t workers() {
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, WORKERS);
+}
+
+// Takes the process for a theme, waiting while it is busy. A theme stays
+// with the process that first typeset it, whose compiler holds its fonts and
+// its warm caches; a theme new to every process goes to the free one with
+// the fewest themes (a process yet to start has none), so that the themes
+// spread over the processes and different themes are typeset side by side.
+std::size_t acquire(Pool& p, std::unique_lock<std::mutex>& held, const std::string& theme) {
+    const std::size_t n = workers();
+    while (true) {
+        std::optional<std::size_t> owner, fewest;
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto& process = p.processes[i];
+            if (process.running() && process.has_fonts(theme)) owner = i;
+            if (!p.busy[i] && (!fewest || process.themes() < p.processes[*fewest].themes()))
+                fewest = i;
+        }
+        const auto chosen = owner ? owner : fewest;
+        if (chosen && !p.busy[*chosen]) {
+            p.busy[*chosen] = true;
+            return *chosen;
+        }
+        p.freed.wait(held);
+    }
 }
 
 std::string frame(const Request& request, bool with_fonts) {
@@ -349,7 +392,8 @@ std::string frame(const Request& request, bool with_fonts) {
     return out;
 }
 
-std::expected<Response, Failure> exchange(Process& p, const Request& request) {
+std::expected<Response, Failure> exchange(Process& p, const Request& request,
+                                          std::chrono::milliseconds timeout) {
     if (!p.running()) {
         auto started = p.start();
         if (!started) return std::unexpected(started.error());
@@ -357,19 +401,43 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request) {
     const bool with_fonts = !p.has_fonts(request.theme);
     if (auto sent = p.write_all(frame(request, with_fonts)); !sent)
         return std::unexpected(sent.error());
-    p.limit_ = time_limit(p.timeout_, request.lines);
+    p.limit_ = time_limit(timeout, request.lines);
     p.lines_ = request.lines;
     const auto deadline = std::chrono::steady_clock::now() + p.limit_;
-    std::string size_bytes, payload;
-    if (auto r = p.read_exact(size_bytes, 4, deadline); !r) return std::unexpected(r.error());
-    if (auto r = p.read_exact(payload, get_u32(size_bytes, 0), deadline); !r)
+    // The answer is read part by part, the PDF straight into its own buffer.
+    const auto unreadable = [] {
+        return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
+    };
+    std::string word, header_text;
+    const auto read_u32 = [&]() -> std::expected<std::uint32_t, Failure> {
+        if (auto r = p.read_exact(word, 4, deadline); !r) return std::unexpected(r.error());
+        return get_u32(word, 0);
+    };
+    const auto size = read_u32();
+    if (!size) return std::unexpected(size.error());
+    if (*size < 4 || *size > MAX_RESPONSE) return unreadable();
+    const auto header_size = read_u32();
+    if (!header_size) return std::unexpected(header_size.error());
+    if (*header_size > *size - 4) return unreadable();
+    if (auto r = p.read_exact(header_text, *header_size, deadline); !r)
         return std::unexpected(r.error());
-    if (payload.size() < 4)
-        return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
-    const auto header_size = get_u32(payload, 0);
-    if (4 + header_size > payload.size())
-        return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
-    const auto header = nlohmann::json::parse(payload.substr(4, header_size), nullptr, false);
+    std::size_t left = *size - 4 - *header_size;
+    Response response;
+    if (left >= 4) {
+        const auto n = read_u32();
+        if (!n) return std::unexpected(n.error());
+        left -= 4;
+        if (*n <= left) {
+            if (auto r = p.read_exact(response.pdf, *n, deadline); !r)
+                return std::unexpected(r.error());
+            left -= *n;
+        }
+    }
+    if (left > 0) {
+        std::string rest;
+        if (auto r = p.read_exact(rest, left, deadline); !r) return std::unexpected(r.error());
+    }
+    const auto header = nlohmann::json::parse(header_text, nullptr, false);
     if (header.is_discarded() || !header.is_object())
         return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
     if (with_fonts) p.note_fonts(request.theme);
@@ -386,12 +454,6 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request) {
         if (stage == "export") return std::unexpected(Failure{Failure::Stage::Export, error});
         return std::unexpected(Failure{Failure::Stage::Compile, error});
     }
-    Response response;
-    std::size_t at = 4 + header_size;
-    if (at + 4 <= payload.size()) {
-        const auto n = get_u32(payload, at);
-        if (at + 4 + n <= payload.size()) response.pdf = payload.substr(at + 4, n);
-    }
     if (const auto found = header.find("marks"); found != header.end() && found->is_array())
         response.marks = placed_marks(*found);
     response.compile_ms = member(header, "compile_ms", 0.0);
@@ -402,12 +464,20 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request) {
 }  // namespace
 
 std::expected<Response, Failure> compile(const Request& request) {
-    std::lock_guard guard(lock());
-    auto& p = process();
-    auto response = exchange(p, request);
+    auto& p = pool();
+    std::unique_lock held(p.lock);
+    const std::size_t slot = acquire(p, held, request.theme);
+    const auto timeout = p.timeout;
+    held.unlock();
+    auto& process = p.processes[slot];
+    auto response = exchange(process, request, timeout);
     // A process failure leaves the process in no known state: end it, so
     // that the next request starts afresh.
-    if (!response && response.error().stage == Failure::Stage::Process) p.stop();
+    if (!response && response.error().stage == Failure::Stage::Process) process.stop();
+    held.lock();
+    p.busy[slot] = false;
+    held.unlock();
+    p.freed.notify_all();
     return response;
 }
 
@@ -421,13 +491,17 @@ std::chrono::milliseconds time_limit(std::chrono::milliseconds base, std::size_t
 }
 
 void set_timeout(std::chrono::milliseconds timeout) {
-    std::lock_guard guard(lock());
-    process().timeout_ = timeout;
+    auto& p = pool();
+    std::lock_guard guard(p.lock);
+    p.timeout = timeout;
 }
 
 void shutdown() {
-    std::lock_guard guard(lock());
-    process().stop();
+    auto& p = pool();
+    std::unique_lock held(p.lock);
+    // Requests under way finish first.
+    p.freed.wait(held, [&] { return !p.any_busy(); });
+    for (auto& process : p.processes) process.stop();
 }
 
 }  // namespace morvelpdf_pdf::bridge

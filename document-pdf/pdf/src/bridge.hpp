@@ -1,9 +1,11 @@
 #pragma once
 
-// The Typst engine behind the print library: a Node process of our own that
-// runs the engine's package, started on the first print and kept warm.
-// Requests go one at a time; a failed request ends the process so that the
-// next one starts afresh.
+// The Typst engine behind the print library: Node processes of our own that
+// run the engine's package, started on the first print and kept warm. Each
+// process takes one request at a time and keeps the themes it has typeset;
+// requests for different themes from several threads at once go to several
+// processes (up to one per core, at most four). A failed request ends its
+// process so that the next one starts afresh.
 
 #include <chrono>
 #include <cstdint>
@@ -29,7 +31,7 @@ struct Request {
 };
 
 struct Response {
-    std::string pdf;
+    std::vector<std::uint8_t> pdf;
     std::vector<marks::Placed> marks;  // as the layout recorded them, pages from 0
     double compile_ms = 0;
     double export_ms = 0;
@@ -42,7 +44,7 @@ struct Failure {
     std::string message;
 };
 
-// Sends a request to the shared bridge process (serialised across threads).
+// Sends a request to a free bridge process, waiting for one while all are busy.
 std::expected<Response, Failure> compile(const Request& request);
 
 // How long the bridge waits for an answer before it gives up: the base limit
@@ -50,7 +52,8 @@ std::expected<Response, Failure> compile(const Request& request);
 // a long invoice has the time its length needs and a hung engine still ends.
 void set_timeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds time_limit(std::chrono::milliseconds base, std::size_t lines);
-// Ends the bridge process, if one runs (the next request starts a new one).
+// Ends the bridge processes, once the requests under way are answered (the
+// next request starts a new one).
 void shutdown();
 
 }  // namespace morvelpdf_pdf::bridge

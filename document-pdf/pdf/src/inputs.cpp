@@ -1,5 +1,8 @@
 #include "inputs.hpp"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include <morvelpdf_core/format.hpp>
 
 #include <fmt/format.h>
@@ -181,6 +184,45 @@ Json fields(const theme::Theme& theme, const FieldValues& values, Files& files) 
     return out;
 }
 
+Json term_keys(const std::vector<terms::Term>& terms) {
+    // Built in hashed tables: a 1,000-line invoice has some 3,000 instances,
+    // and the JSON objects look their members up one by one.
+    using Firsts = std::vector<std::pair<std::string_view, std::string_view>>;
+    const auto add = [](Firsts& firsts, std::unordered_set<std::string_view>& seen,
+                        const terms::Term& term) {
+        if (seen.insert(term.id).second) firsts.emplace_back(term.id, term.key);
+    };
+    const auto object = [](const Firsts& firsts) {
+        Json out = Json::object();
+        for (const auto& [id, key] : firsts) out.emplace(id, key);
+        return out;
+    };
+    Firsts by_id;
+    std::unordered_set<std::string_view> ids;
+    std::vector<
+        std::pair<std::string_view, std::pair<Firsts, std::unordered_set<std::string_view>>>>
+        instances;
+    std::unordered_map<std::string_view, std::size_t> instance_at;
+    for (const auto& term : terms) {
+        add(by_id, ids, term);
+        if (!term.key.starts_with('/')) continue;
+        const auto path = std::string_view(term.key).substr(1);
+        const auto instance = path.substr(0, path.find('/'));
+        const auto [at, added] = instance_at.emplace(instance, instances.size());
+        if (added)
+            instances.emplace_back(instance,
+                                   std::pair<Firsts, std::unordered_set<std::string_view>>{});
+        auto& [firsts, seen] = instances[at->second].second;
+        add(firsts, seen, term);
+    }
+    Json out = Json::object();
+    out["by-id"] = object(by_id);
+    Json& by_instance = out["instances"] = Json::object();
+    for (const auto& [instance, entry] : instances)
+        by_instance.emplace(instance, object(entry.first));
+    return out;
+}
+
 Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
            const FieldValues& values, const std::vector<terms::Term>& terms, const Extra& extra,
            Files& files) {
@@ -234,6 +276,17 @@ Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
         term_list.push_back(std::move(entry));
     }
     d["terms"] = std::move(term_list);
+    d["term_keys"] = term_keys(terms);
+    // Each position row carries the keys of its own line's terms.
+    std::unordered_map<std::string_view, const Json*> instances;
+    for (const auto& [instance, keys] : d["term_keys"]["instances"].items())
+        instances.emplace(instance, &keys);
+    for (auto& row : d["rows"]) {
+        if (row["kind"] != "item") continue;
+        const auto found =
+            instances.find(fmt::format("BG-25[{}]", row["pos"].get<std::int64_t>() - 1));
+        row["keys"] = found == instances.end() ? Json::object() : *found->second;
+    }
     if (auto date = parse_de_date(invoice.date))
         d["doc_date"] = {date->year, date->month, date->day};
     else

@@ -27,6 +27,9 @@ Json rows(const morvelpdf_core::Invoice& invoice);
 Json subtotal_row(const std::string& title, std::int64_t sum,
                   const morvelpdf_core::Currency& currency);
 Json summary(const morvelpdf_core::Invoice& invoice);
+// Where a term's first key is found: "by-id", and per group instance
+// ("BG-25[3]", the first step of the key) "instances", each by term id.
+Json term_keys(const std::vector<terms::Term>& terms);
 // One entry per user field of the theme, by the field's kind.
 Json fields(const theme::Theme& theme, const FieldValues& values, Files& files);
 

@@ -166,9 +166,9 @@ TEST(LayoutInputs, TopLevelKeysInOrder) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : d.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"seller", "buyer", "meta", "items", "rows", "summary",
-                                              "currency", "payment", "note", "terms", "doc_date",
-                                              "attachment", "attachment_name", "background",
-                                              "reserve", "fields"}));
+                                              "currency", "payment", "note", "terms", "term_keys",
+                                              "doc_date", "attachment", "attachment_name",
+                                              "background", "reserve", "fields"}));
     EXPECT_EQ(d["seller"]["address_oneline"], "Hauptstr. 1, 10115 Berlin");
     EXPECT_TRUE(d["seller"]["email"].is_null());
     EXPECT_EQ(d["doc_date"], Json::parse("[2025, 3, 7]"));
@@ -179,6 +179,45 @@ TEST(LayoutInputs, TopLevelKeysInOrder) {
     EXPECT_EQ(d["terms"][0]["key"], "/BT-1#0");
     EXPECT_EQ(d["fields"]["thanks"], true);
     ASSERT_EQ(files.size(), 1u);
+}
+
+// The key index: the first key of each id, and per group instance (the
+// key's first step) the first key of each id; position rows carry their own
+// line's part of it.
+TEST(LayoutInputs, TermKeysByIdAndInstance) {
+    const std::vector<terms::Term> terms = {
+        {"BT-153", "/BG-25[0]/BG-31/BT-153#0", "Item name", "A", "Line 1"},
+        {"BT-153", "/BG-25[1]/BG-31/BT-153#0", "Item name", "B", "Line 2"},
+        {"BT-131", "/BG-25[1]/BT-131#0", "Net amount", "5", "Line 2"},
+        {"BT-131", "/BG-25[1]/BT-131#1", "Net amount", "6", "Line 2"},
+        {"BT-1", "/BT-1#0", "Invoice number", "R1", "Invoice"},
+        {"BT-9", "BT-9", "Due date", "1.1.2025", "Invoice"},
+    };
+    EXPECT_EQ(inputs::term_keys(terms), Json::parse(R"({
+        "by-id": {"BT-153": "/BG-25[0]/BG-31/BT-153#0", "BT-131": "/BG-25[1]/BT-131#0",
+                  "BT-1": "/BT-1#0", "BT-9": "BT-9"},
+        "instances": {"BG-25[0]": {"BT-153": "/BG-25[0]/BG-31/BT-153#0"},
+                      "BG-25[1]": {"BT-153": "/BG-25[1]/BG-31/BT-153#0",
+                                   "BT-131": "/BG-25[1]/BT-131#0"},
+                      "BT-1#0": {"BT-1": "/BT-1#0"}}})"));
+
+    morvelpdf_core::Invoice invoice;
+    invoice.items.resize(3);
+    invoice.items[2].section = "Extra";
+    const auto* klassisch = theme::theme("klassisch");
+    ASSERT_NE(klassisch, nullptr);
+    inputs::Files files;
+    const std::optional<Bytes> none;
+    const auto d = inputs::build(invoice, *klassisch, {}, terms, {&none, &none, false}, files);
+    std::vector<Json> keys;
+    for (const auto& row : d["rows"]) keys.push_back(row.value("keys", Json()));
+    EXPECT_EQ(keys,
+              (std::vector<Json>{
+                  d["term_keys"]["instances"]["BG-25[0]"], d["term_keys"]["instances"]["BG-25[1]"],
+                  Json(),          // the section's title row
+                  Json::object(),  // a line without terms
+                  Json(),          // the section's subtotal row
+              }));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -320,6 +323,52 @@ TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
     ::unsetenv("TOVIK_NODE");
     bridge::set_timeout(std::chrono::milliseconds(30000));
     EXPECT_TRUE(typeset({}));
+    fs::remove_all(dir);
+}
+
+// Requests at the same time go to processes of their own: while one process
+// hangs, a print from another thread is typeset by a second one.
+TEST(Typeset, ABusyProcessDoesNotHoldUpAnotherThread) {
+    REQUIRE_ENGINE();
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: one process";
+    const fs::path dir = fs::temp_directory_path() / fmt::format("tovik-pool-{}", ::getpid());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto stuck = dir / "stuck";
+    {
+        std::FILE* f = std::fopen(stuck.c_str(), "w");
+        std::fputs(fmt::format("#!/bin/sh\ntouch '{0}/started'\n"
+                               "while [ ! -e '{0}/go' ]; do sleep 0.05; done\nexit 3\n",
+                               dir.string())
+                       .c_str(),
+                   f);
+        std::fclose(f);
+        fs::permissions(stuck, fs::perms::owner_all);
+    }
+    bridge::shutdown();
+    ::setenv("TOVIK_NODE", stuck.c_str(), 1);
+    std::atomic<bool> done = false;
+    std::expected<Marked, RenderError> first = std::unexpected(RenderError{});
+    std::thread hanging([&] {
+        first = typeset({});
+        done = true;
+    });
+    for (int i = 0; i < 600 && !fs::exists(dir / "started"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::unsetenv("TOVIK_NODE");
+    const bool started = fs::exists(dir / "started");
+    EXPECT_TRUE(started);
+    if (started) {
+        const auto second = typeset({});
+        EXPECT_TRUE(second) << second.error().message;
+        EXPECT_FALSE(done);  // the first still waits for its process
+    }
+    std::FILE* go = std::fopen((dir / "go").c_str(), "w");
+    std::fclose(go);
+    hanging.join();
+    ASSERT_FALSE(first);
+    EXPECT_NE(first.error().message.find("mit Status 3 beendet"), std::string::npos)
+        << first.error().message;
     fs::remove_all(dir);
 }
 

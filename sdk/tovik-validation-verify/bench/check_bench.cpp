@@ -23,7 +23,10 @@
 // over all its calls and, on its caller line, the number of calls: with
 // --benchmark_min_time=0.01 each benchmark runs its function once after the
 // front is warm, so the figure is Ir per action. The calls of
-// `tovik_formats::read_parsed` below an action are its full reads of a text.
+// `tovik_formats::read_parsed` below an action are its full reads of a text;
+// those of `tovik_formats::read_parsed_after` read a changed text from the
+// reading before it (the tree and the header again, only the lines the change
+// touched).
 
 #include <benchmark/benchmark.h>
 

@@ -112,26 +112,28 @@ verify::Report convert(const core::Report& report) {
 
 Adapter::Adapter() : pipeline_(tovik_validation::SchemaValidator::without_pdfa()) {}
 
-verify::Report Adapter::validate_bytes(std::string_view bytes) {
+Adapter::Judged& Adapter::judged(std::string_view bytes) {
     // A text's report depends on nothing but the text.
     for (auto& judged : recent_) {
         if (judged.text != bytes) continue;
         judged.used = ++clock_;
-        return judged.report;
+        return judged;
     }
-    verify::Report report = convert(pipeline_.validate_bytes(bytes));
+    ++runs_;
+    core::Report full = pipeline_.validate_bytes(bytes);
+    verify::Report report = convert(full);
     constexpr std::size_t KEPT = 3;
-    Judged judged{std::string(bytes), report, ++clock_};
-    if (recent_.size() < KEPT) {
-        recent_.push_back(std::move(judged));
-    } else {
-        auto oldest =
-            std::min_element(recent_.begin(), recent_.end(),
-                             [](const auto& a, const auto& b) { return a.used < b.used; });
-        *oldest = std::move(judged);
-    }
-    return report;
+    Judged judged{std::string(bytes), std::move(full), std::move(report), ++clock_};
+    if (recent_.size() < KEPT) return recent_.emplace_back(std::move(judged));
+    auto oldest = std::min_element(recent_.begin(), recent_.end(),
+                                   [](const auto& a, const auto& b) { return a.used < b.used; });
+    *oldest = std::move(judged);
+    return *oldest;
 }
+
+verify::Report Adapter::validate_bytes(std::string_view bytes) { return judged(bytes).report; }
+
+const core::Report& Adapter::judge(std::string_view bytes) { return judged(bytes).full; }
 
 verify::Explanation Adapter::explain(const verify::ValidatorReport& report,
                                      const verify::Finding& finding) const {
@@ -143,5 +145,7 @@ verify::Explanation Adapter::explain(const verify::ValidatorReport& report,
 void install() {
     verify::install([] { return std::make_unique<Adapter>(); });
 }
+
+Adapter* thread_front() { return dynamic_cast<Adapter*>(&verify::VALIDATOR()); }
 
 }  // namespace tovik_validation_verify

@@ -243,7 +243,9 @@ class TovikApp {
     void close_file(std::size_t index, Window& window, App& app);
     // The answer to the close confirmation: true discards.
     void answer_confirm(bool discard, App& app);
-    // Whether the window may close now; otherwise the confirmation is shown.
+    // Whether the window may close now; otherwise the confirmation is shown,
+    // or, while a save runs, the window closes by itself once the saves have
+    // ended with nothing unsaved. Never waits on background work.
     bool may_quit(App& app);
 
     // --- commands view, wizard, palette, sidebar
@@ -291,7 +293,7 @@ class TovikApp {
     tovik_ui::Element example_row(const tovik_gui_next::tokens::Tokens& t,
                                   const tovik_examples::RuleSet& rules, App& app);
     tovik_ui::Element sdk_row(const tovik_gui_next::tokens::Tokens& t, App& app,
-                             tovik_gui_next::motion::tween::Frames& frames);
+                              tovik_gui_next::motion::tween::Frames& frames);
     tovik_ui::Element render_sidebar(Window& window, App& app,
                                      tovik_gui_next::motion::tween::Frames& frames);
     tovik_ui::Element render_palette(Window& window, App& app);
@@ -299,9 +301,13 @@ class TovikApp {
     tovik_ui::Element render_mcp_card(App& app);
     tovik_ui::Element render_sdk(App& app);
     float sdk_phase(App& app, tovik_gui_next::motion::tween::Frames& frames) const;
+    // Closes the window once no save runs any more (asking first when
+    // something is unsaved then), unless that wait was answered meanwhile.
+    void quit_when_saved(App& app);
 
     tovik_ui::WeakEntity<TovikApp> self_;
     Window* main_ = nullptr;
+    bool quit_after_saves_ = false;  // closing the window waits for running saves
 };
 
 namespace save {

@@ -196,11 +196,18 @@ class Run {
     // Splices a batch of planned in-place writes and records their steps.
     void splice(
         std::vector<std::pair<const ValueWrite*, tovik_xml_patch::value::PlannedWrite>>& planned);
+    // The reading of the current text, made on first need (from the last
+    // reading of an earlier text where there is one); null when unreadable.
+    const tovik_xml_patch::SnapshotPtr& current() const;
+    // The text changed under the current reading: it becomes the earlier one.
+    void changed();
 
     // Every text is made as a non-const string, so that the last holder may
     // move it out.
     std::shared_ptr<const std::string> text_;
     mutable tovik_xml_patch::SnapshotPtr snapshot_;
+    // The last reading of an earlier text, while the current one is unread.
+    mutable tovik_xml_patch::SnapshotPtr earlier_;
     std::vector<Step> steps_;
     bool raw_ = false;
 };

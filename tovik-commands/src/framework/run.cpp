@@ -191,21 +191,35 @@ Run::Run(std::string text, bool raw)
 Run::Run(tovik_xml_patch::SnapshotPtr snapshot, bool raw)
     : text_(snapshot->shared_text()), snapshot_(std::move(snapshot)), raw_(raw) {}
 
+const tovik_xml_patch::SnapshotPtr& Run::current() const {
+    if (!snapshot_) {
+        snapshot_ = earlier_ ? tovik_xml_patch::Snapshot::read_after(std::move(earlier_), text_)
+                             : tovik_xml_patch::Snapshot::read(text_);
+        earlier_.reset();
+    }
+    return snapshot_;
+}
+
+void Run::changed() {
+    if (snapshot_) earlier_ = std::move(snapshot_);
+    snapshot_.reset();
+}
+
 std::expected<tovik_xml_patch::SnapshotPtr, MetaError> Run::snapshot() const {
-    if (!snapshot_) snapshot_ = tovik_xml_patch::Snapshot::read(text_);
-    if (!snapshot_) return std::unexpected(MetaError{MetaError::Unreadable{}});
+    if (!current()) return std::unexpected(MetaError{MetaError::Unreadable{}});
     return snapshot_;
 }
 
 std::string Run::take_text() {
     snapshot_.reset();
+    earlier_.reset();
     if (text_.use_count() == 1) return std::move(const_cast<std::string&>(*text_));
     return *text_;
 }
 
 std::expected<tovik_xml_patch::Change, MetaError> Run::exec(tovik_xml_patch::Command command,
                                                             Subject subject) {
-    if (!snapshot_) snapshot_ = tovik_xml_patch::Snapshot::read(text_);
+    current();
     tovik_xml_patch::SnapshotPtr next;
     // An unreadable text gives the command's own refusal.
     auto outcome = snapshot_ ? command.apply(*snapshot_, &next, &snapshot_) : command.apply(*text_);
@@ -215,10 +229,12 @@ std::expected<tovik_xml_patch::Change, MetaError> Run::exec(tovik_xml_patch::Com
     if (!nothing) {
         if (next) {
             text_ = next->shared_text();
+            snapshot_ = std::move(next);
+            earlier_.reset();
         } else {
             text_ = std::make_shared<std::string>(std::move(outcome->text));
+            changed();
         }
-        snapshot_ = std::move(next);
     }
     std::optional<tovik_xml_patch::remap::Remap> remap;
     if (!std::holds_alternative<tovik_xml_patch::remap::Remap::Unchanged>(outcome->remap.value))
@@ -297,7 +313,7 @@ void Run::splice(
     }
     out->append(old, at);
     text_ = std::move(out);
-    snapshot_.reset();
+    changed();
     planned.clear();
 }
 
@@ -310,8 +326,7 @@ std::expected<void, MetaError> Run::set_all(std::span<const ValueWrite> writes,
         return std::unexpected(std::move(error));
     };
     for (const ValueWrite& w : writes) {
-        if (!snapshot_) snapshot_ = tovik_xml_patch::Snapshot::read(text_);
-        if (!snapshot_) {
+        if (!current()) {
             // Nothing to plan on: the write goes alone and refuses as it would.
             auto done = set(w.key, w.text, w.subject);
             if (!done) TOVIK_TRY_VOID(refused(std::move(done).error()));

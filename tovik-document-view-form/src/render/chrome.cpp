@@ -71,6 +71,31 @@ Element note_row(const Tokens& t, std::string_view text) {
     return div().padding(Edges::xy(8, 4)).child(tovik_gui_next::parts::text::hint(t, text));
 }
 
+Element weighted(std::string_view text, int weight) {
+    auto owned = std::make_shared<const std::string>(text);
+    auto font = [weight](const tovik_ui::TextStyle& s) {
+        return tovik_ui::Font{s.family, s.font_size, weight};
+    };
+    auto height = [](tovik_ui::TextSystem& ts, const tovik_ui::TextStyle& s) {
+        return s.line_height ? *s.line_height : ts.line_height(s.font_size);
+    };
+    auto measure = [owned, font, height](tovik_ui::Size avail, const tovik_ui::LayoutCx& cx) {
+        const float w = cx.text.shape_line(*owned, font(cx.style))->width;
+        return tovik_ui::Size{std::min(w, avail.width), height(cx.text, cx.style)};
+    };
+    auto paint = [owned, font, height](tovik_ui::Rect b, tovik_ui::PaintCx& cx) {
+        auto line = cx.text.shape_line(*owned, font(cx.style));
+        if (line->width > b.size.width + 0.5f)
+            line = cx.text.shape_line(
+                tovik_ui::ellipsize(cx.text, *owned, font(cx.style), b.size.width), font(cx.style));
+        const float top = b.top() + (height(cx.text, cx.style) - line->ascent - line->descent) / 2;
+        cx.painter.text(*line, {b.left(), top + line->ascent}, cx.style.colour);
+    };
+    auto e = tovik_ui::custom(std::move(measure), std::move(paint));
+    e.text = std::string(text);
+    return e;
+}
+
 Element rule(Element element, const Tokens& t, std::uint8_t emphasis) {
     if (emphasis == 0) return element;
     auto column = div().flex_col().w(px(158)).gap(2);
@@ -126,7 +151,11 @@ Element control(const tovik_document_fields::Editor& editor, const Tokens& t,
                       .text_size(11)
                       .text_colour(t.text[2])
                       .child(*suffix));
-    if (!writable)
+    // A text input draws its own disabled state; the date picker and the
+    // select are covered, faded and out of the pointer's reach.
+    const bool covers =
+        std::holds_alternative<Editor::Date>(c) || std::holds_alternative<Editor::Code>(c);
+    if (!writable && covers)
         box.child(div()
                       .absolute()
                       .top(px(0))

@@ -64,6 +64,8 @@ struct Draw {
     const Tokens t;
     Window& window;
     App& app;
+    // The sideways positions of the tables drawn in this frame.
+    std::unordered_map<std::string, tovik_ui::ScrollHandle>& tables;
 
     // A click handler that runs an operation of the view.
     template <class F>
@@ -120,8 +122,7 @@ struct Draw {
         auto it = s.inputs.find(key);
         if (it == s.inputs.end()) return chrome::note_row(t, "not provided for in this syntax");
         const FieldInput& in = it->second;
-        const bool writable = in.value ? in.value->span.has_value() : in.path.has_value();
-        auto element = chrome::control(in.editor, t, suffix, writable, window, app);
+        auto element = chrome::control(in.editor, t, suffix, in.writable(), window, app);
         // The date picker and the select tell of their focus through a hook
         // on their focus handle; the text inputs report it themselves.
         using Editor = tovik_document_fields::Editor;
@@ -187,7 +188,9 @@ struct Draw {
 
     std::optional<Element> line(const FormGroup& g, std::span<const lay::Cell> cells,
                                 Skip skip) const {
-        auto row = div().flex_row().gap(12);
+        // Cells that no longer fit beside each other move to a line of their
+        // own, so a narrow column shows every input.
+        auto row = div().flex_row().flex_wrap().gap(12);
         bool any = false;
         for (const auto& c : cells) {
             if (skipped(skip, c.term)) continue;
@@ -285,7 +288,11 @@ struct Draw {
         auto row = div().flex_row().gap(8).items(tovik_ui::Align::Center).w(percent(100));
         row.child(term_chip(f, key, !f.values.empty(), on));
         auto name = div().grow(1).min_w(px(0)).text_size(13).text_colour(t.text[0]).truncate();
-        name.child(f.meta->name_en);
+        // The amount the sum comes to is named in a heavier face.
+        if (sum.emphasis == 2)
+            name.child(chrome::weighted(f.meta->name_en, 500));
+        else
+            name.child(f.meta->name_en);
         row.child(std::move(name));
         if (required_term(f)) row.child(div().fixed().text_colour(t.warning).child("*"));
         row.child(div().fixed().w(px(12)).text_size(13).child(sum.sign));
@@ -470,11 +477,13 @@ struct Draw {
         for (std::size_t i = 0; i < batch.size(); ++i) column.child(table_row(batch, i, shape));
         if (auto a = add(*batch.front()))
             column.child(div().margin(Edges{4, 0, 0, 0}).child(std::move(*a)));
-        return div()
-            .with_id("table" + batch.front()->key)
-            .flex_col()
-            .overflow_hidden()
-            .child(std::move(column));
+        // Wider than its column, the table scrolls sideways; the wheel's
+        // upright turns still scroll the form.
+        const std::string id = "table" + batch.front()->key;
+        tovik_ui::ScrollHandle across;
+        if (auto it = s.tables.find(id); it != s.tables.end()) across = it->second;
+        tables.emplace(id, across);
+        return div().with_id(id).flex_col().track_scroll_x(across).child(std::move(column));
     }
 
     Element table_row(const std::vector<const FormGroup*>& batch, std::size_t position,
@@ -594,17 +603,19 @@ struct Draw {
         return tovik_ui::animated(
             fmt::format("{}{}", opening ? "picker-in" : "picker-out", s.picker_opened),
             spec.animation(), [holder, opening](float p) {
-                // The toolkit draws no opacity: the panel only slides.
+                // Opening, the panel fades in from 0.3 as it drops 3 px into
+                // place; closing, it fades out as it rises 3 px.
                 const float shift = opening ? -3.0f * (1.0f - p) : -3.0f * p;
+                const float opacity = opening ? 0.3f + 0.7f * p : 1.0f - p;
                 Element e = std::move(*holder);
-                return div().margin(Edges{shift, 0, 0, 0}).child(std::move(e));
+                return div().margin(Edges{shift, 0, 0, 0}).opacity(opacity).child(std::move(e));
             });
     }
 
     Element section(std::size_t i) const {
         const auto& sec = ready.sections[i];
         const FormGroup& root = *ready.root;
-        auto column = div().flex_col().gap(12).padding(Edges{12, 0, 0, 0}).min_w(px(500));
+        auto column = div().flex_col().gap(12).padding(Edges{12, 0, 0, 0});
         auto head = div().flex_row().gap(8).items(tovik_ui::Align::Center);
         head.child(div().fixed().text_size(18).nowrap().child(sec.title));
         head.child(div().grow(1).flex_col().child(rule::hairline(t)));
@@ -804,7 +815,8 @@ tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app)
                                    }))
                        .into_element());
     }
-    const Draw d{*this, s, *s.ready(), t, window, app};
+    std::unordered_map<std::string, tovik_ui::ScrollHandle> tables;
+    const Draw d{*this, s, *s.ready(), t, window, app, tables};
     auto root = div()
                     .flex_col()
                     .size(percent(100))
@@ -819,6 +831,7 @@ tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app)
     root.child(d.head());
     if (s.ask) root.child(d.question());
     root.child(d.content());
+    s.tables = std::move(tables);
     return root;
 }
 

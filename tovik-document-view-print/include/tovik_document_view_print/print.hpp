@@ -118,6 +118,7 @@ class PrintView final : public tovik_ui::View, public tovik_page::strip::Paged {
   private:
     void run(tovik_ui::App& app);
     void settle(tovik_ui::App& app);
+    void read_lines(tovik_ui::App& app);
     void set_state(PrintState next, tovik_ui::App& app);
     void raster(std::size_t page, tovik_ui::App& app);
     void write_to(Pdf pdf, tovik_ui::App& app);

@@ -113,7 +113,7 @@ std::expected<Outcome, PatchError> delete_instance(const Snapshot& snapshot, std
     auto cut_text = prune::cut_out(text, {anchor, cut.end});
     if (!cut_text) return std::unexpected(PatchError::Kind::Stale);
     remap::Remap remap = remap::Remap::after_removal(key);
-    SnapshotPtr next = Snapshot::read(std::make_shared<std::string>(*cut_text));
+    SnapshotPtr next = Snapshot::read_after(snapshot, std::make_shared<std::string>(*cut_text));
     auto lost = prune::lost_keys(next.get(), spans, remap, key);
     if (after != nullptr) *after = std::move(next);
     return Outcome{Change{Change::Removed{std::move(lost)}}, std::move(*cut_text), std::move(remap),

@@ -6,6 +6,19 @@ namespace tovik_xml_patch {
 
 using tovik_format_en16931::form::FormGroup;
 
+namespace {
+
+std::shared_ptr<const Snapshot> made(
+    std::shared_ptr<const std::string> text,
+    std::expected<tovik_formats::Parsed, tovik_format_en16931::ExtractError> parsed) {
+    if (!parsed) return nullptr;
+    // Made non-const, so that its last holder may give its parts over.
+    return std::make_shared<Snapshot>(std::move(text), std::move(parsed->tree), parsed->binding,
+                                      std::move(parsed->invoice));
+}
+
+}  // namespace
+
 Snapshot::Snapshot(std::shared_ptr<const std::string> text, tovik_xmltree::Document tree,
                    const tovik_format_en16931::binding::SyntaxBinding& binding,
                    tovik_format_en16931::terms::invoice::Invoice invoice)
@@ -18,9 +31,32 @@ Snapshot::Snapshot(std::shared_ptr<const std::string> text, tovik_xmltree::Docum
 std::shared_ptr<const Snapshot> Snapshot::read(std::shared_ptr<const std::string> text) {
     if (!text) return nullptr;
     auto parsed = tovik_formats::read_parsed(*text);
-    if (!parsed) return nullptr;
-    return std::make_shared<const Snapshot>(std::move(text), std::move(parsed->tree),
-                                            parsed->binding, std::move(parsed->invoice));
+    return made(std::move(text), std::move(parsed));
+}
+
+std::shared_ptr<const Snapshot> Snapshot::read_after(const Snapshot& before,
+                                                     std::shared_ptr<const std::string> text) {
+    if (!text) return nullptr;
+    const auto earlier = tovik_format_en16931::extract::Earlier::of(before.tree_, *before.binding_);
+    auto parsed =
+        tovik_formats::read_parsed_after(*text, earlier, *before.binding_, before.invoice_);
+    return made(std::move(text), std::move(parsed));
+}
+
+std::shared_ptr<const Snapshot> Snapshot::read_after(std::shared_ptr<const Snapshot> before,
+                                                     std::shared_ptr<const std::string> text) {
+    if (!text) return nullptr;
+    if (!before) return read(std::move(text));
+    if (before.use_count() != 1) return read_after(*before, std::move(text));
+    // The only holder: every snapshot is made non-const (see `made`).
+    Snapshot& own = const_cast<Snapshot&>(*before);
+    const std::shared_ptr<const std::string> old_text = own.text_;
+    const auto earlier = tovik_format_en16931::extract::Earlier::of(own.tree_, *own.binding_);
+    const auto& binding = *own.binding_;
+    auto invoice = std::move(own.invoice_);
+    before.reset();
+    auto parsed = tovik_formats::read_parsed_after(*text, earlier, binding, std::move(invoice));
+    return made(std::move(text), std::move(parsed));
 }
 
 std::shared_ptr<const Snapshot> Snapshot::read(std::string_view text) {

@@ -127,10 +127,13 @@ std::expected<Outcome, PatchError> create(const Snapshot& before, std::string_vi
     // element's implied content contradicts) would turn the value into
     // another term's or lose it.
     const auto old_count = value_count(before, slot_key);
-    // The old reading is not needed from here on: it goes before the new text
-    // is read, so that a large text is not held read twice.
-    if (owner != nullptr) owner->reset();
-    SnapshotPtr next = Snapshot::read(std::make_shared<std::string>(*created));
+    // The new text is read from the old reading, which goes as it is read
+    // (when the caller lets it go), so that a large text is not held read
+    // twice; `before` is not used from here on.
+    auto created_text = std::make_shared<std::string>(*created);
+    SnapshotPtr next = owner != nullptr
+                           ? Snapshot::read_after(std::move(*owner), std::move(created_text))
+                           : Snapshot::read_after(before, std::move(created_text));
     if (!reads_back(old_count, next, slot_key, new_text))
         return std::unexpected(PatchError::Kind::NotWritable);
     if (after != nullptr) *after = std::move(next);
@@ -285,7 +288,7 @@ std::expected<Outcome, PatchError> delete_value(const Snapshot& snapshot, std::s
     auto cut_text = prune::cut_out(text, {anchor, cut.end});
     if (!cut_text) return std::unexpected(PatchError::Kind::Stale);
     remap::Remap remap = remap::Remap::after_value_removal(field_key, slot);
-    SnapshotPtr next = Snapshot::read(std::make_shared<std::string>(*cut_text));
+    SnapshotPtr next = Snapshot::read_after(snapshot, std::make_shared<std::string>(*cut_text));
     auto lost = prune::lost_keys(next.get(), spans, remap, field_key);
     if (after != nullptr) *after = std::move(next);
     return Outcome{Change{Change::Removed{std::move(lost)}}, std::move(*cut_text), std::move(remap),

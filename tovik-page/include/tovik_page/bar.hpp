@@ -2,16 +2,21 @@
 
 // The find bar of a paged view: the query input, the hit counter, previous,
 // next and close. It searches its lines on every change of the query and tells
-// its view about the current hit and about being closed.
+// its view about the current hit and about being closed. Beside it, the
+// controls every paged view puts into its status bar.
 
 #include <tovik_page/search.hpp>
+#include <tovik_page/strip.hpp>
 
 #include <tovik_ui/app.hpp>
 #include <tovik_ui/element.hpp>
 #include <tovik_ui/input.hpp>
 #include <tovik_ui/window.hpp>
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -58,5 +63,34 @@ class SearchBar final : public tovik_ui::View {
     tovik_ui::Subscription subscription_;
     tovik_ui::WeakEntity<SearchBar> self_;
 };
+
+// Opens the find bar and focuses its query, or closes the open bar.
+using Toggle = std::function<void(tovik_ui::Window&, tovik_ui::App&)>;
+
+// The status bar's controls of a paged view, after the view's own leading
+// items and before its trailing ones: the find button (selected while the find
+// bar is open), then the zoom strip and the page strip, each after a flexible
+// gap, and a last flexible gap. The ids are "{prefix}-find" and the strips'.
+std::vector<tovik_ui::Element> controls(std::string_view prefix, bool searching, Toggle toggle,
+                                        std::optional<strip::PagePosition> position, float zoom,
+                                        strip::Act act, tovik_ui::App& app);
+
+// The same for a view entity that is `strip::Paged` and tells `searching()`
+// and its `search()` bar.
+template <class V>
+std::vector<tovik_ui::Element> controls(std::string_view prefix, const tovik_ui::Entity<V>& view,
+                                        tovik_ui::App& app) {
+    const V& v = view.get();
+    Toggle toggle = [weak = view.downgrade()](tovik_ui::Window& w, tovik_ui::App& a) {
+        auto self = weak.upgrade();
+        if (!self) return;
+        if ((*self)->searching())
+            SearchBar::close((*self)->search(), a);
+        else
+            (*self)->find(w, a);
+    };
+    return controls(prefix, v.searching(), std::move(toggle), v.page_position(), v.zoom(),
+                    strip::act_on(view), app);
+}
 
 }  // namespace tovik_page::bar

@@ -67,6 +67,10 @@ struct Style {
     Hsla border_colour;
     Corners radius;
     std::vector<Shadow> shadows;
+    // The box and everything inside it painted at this opacity (0 to 1), on
+    // top of the opacity of the boxes around it. Deferred elements inside it
+    // are painted later, on their own, without it.
+    float opacity = 1;
     // Text style, inherited by the text inside.
     std::optional<float> font_size;
     std::optional<Hsla> text_colour;
@@ -329,6 +333,7 @@ class Element {
     TOVIK_UI_SETTER(rounded, (Corners v), style.radius = v)
     TOVIK_UI_SETTER(rounded, (float v), style.radius = Corners::all(v))
     TOVIK_UI_SETTER(shadow, (std::vector<Shadow> v), style.shadows = std::move(v))
+    TOVIK_UI_SETTER(opacity, (float v), style.opacity = v)
     TOVIK_UI_SETTER(text_size, (float v), style.font_size = v)
     TOVIK_UI_SETTER(text_colour, (Hsla v), style.text_colour = v)
     TOVIK_UI_SETTER(font, (std::string v), style.font_family = std::move(v))

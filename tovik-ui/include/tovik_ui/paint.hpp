@@ -69,6 +69,10 @@ class Painter {
     virtual void shadow(const Rect& r, const Corners& radius, const Shadow& s) = 0;
     virtual void push_clip(const Rect& r) = 0;
     virtual void pop_clip() = 0;
+    // Until the matching pop, everything is painted at `alpha` (0 to 1) times
+    // the opacity in force. Pushes and pops nest with the clips'.
+    virtual void push_opacity(float alpha) = 0;
+    virtual void pop_opacity() = 0;
     // One shaped line with its baseline's left end at `origin`.
     virtual void text(const ShapedLine& line, Point origin, Hsla colour) = 0;
     // Glyph `index` of a shaped line with its baseline point at `origin`.
@@ -90,6 +94,10 @@ class RecordingPainter final : public Painter {
     };
     struct ClipOp {
         Rect r;
+        bool push;
+    };
+    struct OpacityOp {
+        float alpha;  // of a push; 0 for a pop
         bool push;
     };
     struct TextOp {
@@ -119,7 +127,8 @@ class RecordingPainter final : public Painter {
         ImageId id;
         Rect r;
     };
-    using Op = std::variant<QuadOp, ShadowOp, ClipOp, TextOp, GlyphOp, SvgOp, StrokeOp, ImageOp>;
+    using Op = std::variant<QuadOp, ShadowOp, ClipOp, OpacityOp, TextOp, GlyphOp, SvgOp, StrokeOp,
+                            ImageOp>;
 
     void quad(const Quad& q) override { ops.push_back(QuadOp{q}); }
     void shadow(const Rect& r, const Corners&, const Shadow& s) override {
@@ -127,6 +136,10 @@ class RecordingPainter final : public Painter {
     }
     void push_clip(const Rect& r) override { ops.push_back(ClipOp{r, true}); }
     void pop_clip() override { ops.push_back(ClipOp{{}, false}); }
+    void push_opacity(float alpha) override {
+        ops.emplace_back(std::in_place_type<OpacityOp>, alpha, true);
+    }
+    void pop_opacity() override { ops.emplace_back(std::in_place_type<OpacityOp>, 0.f, false); }
     void text(const ShapedLine& line, Point origin, Hsla colour) override {
         ops.push_back(TextOp{line.text, origin, colour, line.font.size});
     }

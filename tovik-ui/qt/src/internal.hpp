@@ -55,6 +55,8 @@ class QtPainter final : public tovik_ui::Painter {
                 const tovik_ui::Shadow& s) override;
     void push_clip(const tovik_ui::Rect& r) override;
     void pop_clip() override;
+    void push_opacity(float alpha) override;
+    void pop_opacity() override;
     void text(const tovik_ui::ShapedLine& line, tovik_ui::Point origin,
               tovik_ui::Hsla colour) override;
     void glyph(const tovik_ui::ShapedLine& line, std::size_t index, tovik_ui::Point origin,

@@ -6,6 +6,7 @@
 #include <QPen>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -105,6 +106,13 @@ void QtPainter::push_clip(const Rect& r) {
 }
 
 void QtPainter::pop_clip() { p_.restore(); }
+
+void QtPainter::push_opacity(float alpha) {
+    p_.save();
+    p_.setOpacity(p_.opacity() * std::clamp(static_cast<qreal>(alpha), 0.0, 1.0));
+}
+
+void QtPainter::pop_opacity() { p_.restore(); }
 
 void QtPainter::text(const ShapedLine& line, Point origin, Hsla colour) {
     const auto* ql = dynamic_cast<const QtShapedLine*>(&line);

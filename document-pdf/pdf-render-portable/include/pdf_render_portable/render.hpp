@@ -11,8 +11,11 @@
 
 namespace pdf_render_portable {
 
+// The byte order of a pixel: RGBA, or BGRA as window images take it.
+enum class Order : std::uint8_t { Rgba, Bgra };
+
 struct RenderedPage {
-    std::vector<std::uint8_t> pixels;  // RGBA, alpha premultiplied, rows top down
+    std::vector<std::uint8_t> pixels;  // RGBA (or as asked), alpha premultiplied, rows top down
     std::size_t page = 0;              // the page rendered (the request, at most the last)
     std::size_t pages = 0;
     std::uint32_t width = 0;
@@ -22,9 +25,11 @@ struct RenderedPage {
 // The number of pages, or "failed to parse PDF: {}".
 std::expected<std::size_t, std::string> page_count(std::span<const std::uint8_t> pdf);
 
-// One page at `scale` pixels per point over opaque white.
+// One page at `scale` pixels per point over opaque white, its pixels in
+// `order`.
 std::expected<RenderedPage, std::string> render_page(std::span<const std::uint8_t> pdf,
-                                                     std::size_t page, float scale);
+                                                     std::size_t page, float scale,
+                                                     Order order = Order::Rgba);
 
 // A page's size in points as it is shown (its crop box, turned by its rotation).
 struct PageSize {

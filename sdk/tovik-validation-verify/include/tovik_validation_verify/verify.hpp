@@ -26,14 +26,21 @@ class Adapter final : public verify::SchemaValidator {
     verify::Report validate_bytes(std::string_view bytes) override;
     verify::Explanation explain(const verify::ValidatorReport& report,
                                 const verify::Finding& finding) const override;
+    // The front's own report of a text (no PDF/A step, no rule lists), from
+    // the same remembered runs as the check's; valid until the next call.
+    const tovik_validation_core::Report& judge(std::string_view bytes);
+    // How many texts the pipeline has run on (remembered ones not counted).
+    std::uint64_t runs() const { return runs_; }
 
   private:
-    // A text judged lately, with its report and when it was last asked for.
+    // A text judged lately, with its reports and when it was last asked for.
     struct Judged {
         std::string text;
+        tovik_validation_core::Report full;
         verify::Report report;
         std::uint64_t used = 0;
     };
+    Judged& judged(std::string_view bytes);
 
     tovik_validation::SchemaValidator pipeline_;
     // The texts judged lately; the one asked for longest ago goes first. The
@@ -42,7 +49,12 @@ class Adapter final : public verify::SchemaValidator {
     // again when an edit was refused or taken back. Three keep both cases.
     std::vector<Judged> recent_;
     std::uint64_t clock_ = 0;
+    std::uint64_t runs_ = 0;
 };
+
+// The calling thread's Adapter, when the installed front is this one; none
+// while no front or another validator is installed.
+Adapter* thread_front();
 
 // Installs the factory that gives every thread an Adapter of its own; at
 // start-up, before any thread checks an edit.

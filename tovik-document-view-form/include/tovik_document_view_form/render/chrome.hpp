@@ -48,6 +48,9 @@ tovik_ui::Element header_line(tovik_ui::Element element, const Tokens& t, const 
 tovik_ui::Element heading(const Tokens& t, std::string_view text);
 // A padded row holding a hint where no input can be.
 tovik_ui::Element note_row(const Tokens& t, std::string_view text);
+// One line of text in the inherited size and colour at a font weight, cut
+// with an ellipsis where it does not fit.
+tovik_ui::Element weighted(std::string_view text, int weight);
 // Adds one hairline 158 px wide, or two for emphasis 2; nothing for 0.
 tovik_ui::Element rule(tovik_ui::Element element, const Tokens& t, std::uint8_t emphasis);
 
@@ -59,8 +62,9 @@ tovik_ui::Element mark_field(tovik_ui::Element element, const Tokens& t, const M
 
 // The toolkit's control of an editor in 13 px: a text input or text area, a
 // date picker or a searchable select. A suffix (a currency) stands at the
-// end of a single-line input; a control that cannot be written takes no
-// pointer and is drawn faded.
+// end of a single-line input. A text input that cannot be written is drawn
+// in its own disabled state (the caller disables it); a date picker or a
+// select that cannot be written is covered, faded and takes no pointer.
 tovik_ui::Element control(const tovik_document_fields::Editor& editor, const Tokens& t,
                           std::optional<std::string_view> suffix, bool writable,
                           tovik_ui::Window& window, tovik_ui::App& app);

@@ -9,6 +9,7 @@
 
 #include <tovik_format_en16931/binding.hpp>
 #include <tovik_format_en16931/error.hpp>
+#include <tovik_format_en16931/extract.hpp>
 #include <tovik_format_en16931/terms/invoice.hpp>
 #include <tovik_xmltree/tree.hpp>
 
@@ -30,5 +31,14 @@ struct Parsed {
 };
 
 std::expected<Parsed, tovik_format_en16931::ExtractError> read_parsed(std::string_view xml);
+
+// The reading of `xml`, a changed copy of the text `earlier` was taken from
+// (read with `before_binding` into `before_invoice`): the same reading as
+// `read_parsed` gives, made by reading again only what the change can have
+// touched.
+std::expected<Parsed, tovik_format_en16931::ExtractError> read_parsed_after(
+    std::string_view xml, const tovik_format_en16931::extract::Earlier& earlier,
+    const tovik_format_en16931::binding::SyntaxBinding& before_binding,
+    tovik_format_en16931::terms::invoice::Invoice before_invoice);
 
 }  // namespace tovik_formats

@@ -65,6 +65,37 @@ class ExtractCx {
     std::unordered_map<const char*, std::shared_ptr<const path::PathSet>> paths_;
 };
 
+// Where a text changed: the bytes before `at` stayed, and so did those from
+// `old_end` on in the old text, which stand from `new_end` on in the new one.
+struct TextChange {
+    std::size_t at = 0;
+    std::size_t old_end = 0;
+    std::size_t new_end = 0;
+};
+
+// What reading a changed text takes from the reading of the text before it:
+// that text, the places of its lines and the start tags of the elements
+// above them.
+struct Earlier {
+    std::string_view text;
+    std::vector<value::ByteRange> lines;
+    std::vector<value::ByteRange> holders;
+
+    static Earlier of(const tovik_xmltree::Document& doc, const binding::SyntaxBinding& binding);
+};
+
+// The invoice of `doc`, whose text differs from `earlier.text` by `change`
+// alone, `before` being the invoice read from that text with the same
+// binding: the same invoice a reading of `doc` gives. The lines the change
+// left alone are taken over from `before` (their places moved by what the
+// change added or took away); the rest is read from `doc`. Where a line that
+// did not change might read otherwise (another currency, a namespace
+// declaration changed), every line is read.
+terms::invoice::Invoice extract_changed(const tovik_xmltree::Document& doc,
+                                        const binding::SyntaxBinding& binding,
+                                        const Earlier& earlier, terms::invoice::Invoice before,
+                                        TextChange change);
+
 // Where `value` stands literally in `text`, starting at the first non-blank
 // character of `raw`; nothing when the raw text differs from the value.
 std::optional<value::ByteRange> exact_span(std::string_view text, value::ByteRange raw,

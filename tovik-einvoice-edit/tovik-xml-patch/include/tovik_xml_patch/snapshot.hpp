@@ -3,7 +3,8 @@
 // One reading of an invoice text, shared by every step that looks at the same
 // text: the tree, the binding that recognised it, the semantic invoice and
 // the known values, and the form model, built on first need. A step that
-// changes the text makes a new snapshot; nothing reads the same text twice.
+// changes the text makes a new snapshot, from the one before where it can;
+// nothing reads the same text twice.
 
 #include <memory>
 #include <mutex>
@@ -26,6 +27,15 @@ class Snapshot {
     // that its last holder may move it out.
     static std::shared_ptr<const Snapshot> read(std::shared_ptr<const std::string> text);
     static std::shared_ptr<const Snapshot> read(std::string_view text);
+    // Reads `text`, a changed copy of `before`'s text: the same reading as
+    // `read` gives, made by reading again only what the change can have
+    // touched.
+    static std::shared_ptr<const Snapshot> read_after(const Snapshot& before,
+                                                      std::shared_ptr<const std::string> text);
+    // The same, letting `before` go as it reads: a reading no one else holds
+    // gives its invoice over, and its tree goes before the new text is parsed.
+    static std::shared_ptr<const Snapshot> read_after(std::shared_ptr<const Snapshot> before,
+                                                      std::shared_ptr<const std::string> text);
 
     const std::string& text() const { return *text_; }
     const std::shared_ptr<const std::string>& shared_text() const { return text_; }
