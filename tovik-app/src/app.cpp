@@ -72,9 +72,40 @@ Entity<TovikApp> TovikApp::make(App& app,
     object.started = app.now();
     object.nav_anim =
         tovik_gui_next::motion::tween::Tweened::make(tovik_gui_next::motion::spec::SIDEBAR, 0, app);
+    object.views_menu = popup::ViewsMenu::make(app);
+    object.theme_menu = popup::ThemeMenu::make(app);
+    object.renderer_menu = popup::RendererMenu::make(app);
+    object.mcp_card = popup::McpCard::make(app);
+    object.sdk_card = popup::SdkCard::make(app);
     auto entity = app.insert(std::move(object));
     entity->self_ = entity.downgrade();
     return entity;
+}
+
+void TovikApp::close_popups(App& app) {
+    bool closing = false;
+    const auto start = [&](const auto& menu) {
+        if (!menu->popup.open()) return;
+        app.update(menu, [](auto& m, App&) { m.popup.start_closing(); });
+        closing = true;
+    };
+    start(views_menu);
+    start(mcp_card);
+    start(theme_menu);
+    start(renderer_menu);
+    if (!closing) return;
+    app.after(std::chrono::milliseconds(120), [weak = self_](App& app) {
+        auto o = weak.upgrade();
+        if (!o) return;
+        const auto finish = [&app](const auto& menu) {
+            if (menu->popup.phase() == popup::Popup::Phase::Closing)
+                app.update(menu, [](auto& m, App&) { m.popup.finish_closing(); });
+        };
+        finish((*o)->views_menu);
+        finish((*o)->mcp_card);
+        finish((*o)->theme_menu);
+        finish((*o)->renderer_menu);
+    });
 }
 
 Tab* TovikApp::active_tab() {

@@ -6,6 +6,7 @@
 // window frame, the palette and the sidebar.
 
 #include <tovik_app/layout.hpp>
+#include <tovik_app/popups.hpp>
 
 #include <tovik_document/document.hpp>
 #include <tovik_document_view_commands/commands.hpp>
@@ -65,13 +66,6 @@ tovik_ui::Element command(const tovik_gui_next::tokens::Tokens& t, std::string i
 }  // namespace chrome
 
 namespace mcp {
-// The MCP server's state as the window shows it.
-struct Mcp {
-    enum class Phase : std::uint8_t { Starting, Running, Failed };
-    Phase phase = Phase::Starting;
-    std::string error;  // Failed: why the port could not be taken
-    std::vector<std::string> roots;
-};
 // The reply of a command run in a tab: none when it ran, else the reason.
 using RunReply = std::function<void(std::optional<std::string> refusal)>;
 }  // namespace mcp
@@ -98,16 +92,6 @@ struct Tab {
     // The tab's view entity of a kind, as something that draws.
     tovik_ui::Element view_element(ViewKind kind) const;
 };
-
-// A popup of the frame: closed, open, or closing since an instant.
-struct PopupState {
-    enum class Phase : std::uint8_t { Closed, Open, Closing };
-    Phase phase = Phase::Closed;
-    tovik_ui::Instant since{};
-    bool shown() const { return phase != Phase::Closed; }
-};
-
-enum class McpCopied : std::uint8_t { Nothing, Command, Json };
 
 enum class NavMode : std::uint8_t { Wide, Rail, Hidden };
 
@@ -168,24 +152,14 @@ class TovikApp {
     bool nav_sections = false;
     tovik_ui::Instant started{};
     std::optional<tovik_ui::Instant> sweep_at;
-    PopupState views_menu;
-    bool views_menu_pressed = false;
-    unsigned views_menu_key = 0;
-    PopupState mcp_card;
-    bool mcp_card_pressed = false;
-    unsigned mcp_card_key = 0;
-    McpCopied mcp_copied = McpCopied::Nothing;
-    PopupState theme_menu;
-    bool theme_menu_pressed = false;
-    unsigned theme_menu_key = 0;
-    PopupState renderer_menu;
+    // The popups of the frame.
+    Entity<popup::ViewsMenu> views_menu;
+    Entity<popup::ThemeMenu> theme_menu;
+    Entity<popup::RendererMenu> renderer_menu;
+    Entity<popup::McpCard> mcp_card;
+    Entity<popup::SdkCard> sdk_card;
     // The position of the column header that a column drag hovers over.
     std::optional<std::size_t> column_drop;
-    ViewKind renderer_menu_kind = ViewKind::Original;
-    bool renderer_menu_pressed = false;
-    unsigned renderer_menu_key = 0;
-    std::optional<unsigned> sdk_card;
-    unsigned sdk_card_key = 0;
     // The confirmation shown, and those asked while it was up, in order: at
     // most one per document and one for closing the window.
     std::optional<Confirm> confirm;
@@ -275,29 +249,26 @@ class TovikApp {
     std::string unsaved_names() const;
     void quit_discarding(App& app);
     void show_sidebar(App& app);
+    // A press outside the open popups starts their closing.
+    void close_popups(App& app);
     tovik_ui::Element render_title_bar(Window& window, App& app);
     tovik_ui::Element render_presets(App& app);
-    tovik_ui::Element render_view_menu(App& app);
     tovik_ui::Element render_content(Window& window, App& app,
                                      tovik_gui_next::motion::tween::Frames& frames);
     tovik_ui::Element render_columns(Tab& tab, App& app);
     tovik_ui::Element render_dock(Tab& tab, ViewKind kind, App& app);
     tovik_ui::Element render_view_actions(ViewKind kind, std::string_view close_tip, App& app);
-    tovik_ui::Element render_theme_picker(Tab& tab, App& app);
-    tovik_ui::Element render_renderer_picker(ViewKind kind, App& app);
     tovik_ui::Element render_status_bar(App& app);
     tovik_ui::Element render_start(Window& window, App& app,
                                    tovik_gui_next::motion::tween::Frames& frames);
     tovik_ui::Element example_row(const tovik_gui_next::tokens::Tokens& t,
                                   const tovik_examples::RuleSet& rules, App& app);
     tovik_ui::Element sdk_row(const tovik_gui_next::tokens::Tokens& t, App& app,
-                             tovik_gui_next::motion::tween::Frames& frames);
+                              tovik_gui_next::motion::tween::Frames& frames);
     tovik_ui::Element render_sidebar(Window& window, App& app,
                                      tovik_gui_next::motion::tween::Frames& frames);
     tovik_ui::Element render_palette(Window& window, App& app);
     tovik_ui::Element render_confirm(App& app);
-    tovik_ui::Element render_mcp_card(App& app);
-    tovik_ui::Element render_sdk(App& app);
     float sdk_phase(App& app, tovik_gui_next::motion::tween::Frames& frames) const;
 
     tovik_ui::WeakEntity<TovikApp> self_;
