@@ -1,6 +1,7 @@
 // Casting between atomic types (the XPath 2.0 casting table) and the text
 // helpers it rests on.
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -441,232 +442,294 @@ Result<Atomic> cast_to_duration(const Atomic& v, const std::string& sv, Code tar
     return Atomic::duration(d.months, d.seconds);
 }
 
+// One caster per target type: each takes the value, its text and the target.
+using Caster = Result<Atomic> (*)(const Atomic& v, const std::string& sv, Code target);
+
+bool is_text(const Atomic& v) {
+    return v.kind() == AtomicKind::String || v.kind() == AtomicKind::UntypedAtomic;
+}
+
+Result<Atomic> to_string(const Atomic& v, const std::string&, Code) {
+    return Atomic::string(v.to_xpath_string_shared());
+}
+
+Result<Atomic> to_normalized_string(const Atomic&, const std::string& sv, Code) {
+    std::string s = sv;
+    for (char& c : s)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return Atomic::string(s);
+}
+
+Result<Atomic> to_token(const Atomic&, const std::string& sv, Code) {
+    return Atomic::string(collapse_ws(sv));
+}
+
+Result<Atomic> to_language(const Atomic&, const std::string& sv, Code) {
+    std::string s = collapse_ws(sv);
+    if (!valid_language(s)) return std::unexpected(forg(sv, "language"));
+    return Atomic::string(s);
+}
+
+Result<Atomic> to_name(const Atomic&, const std::string& sv, Code) {
+    std::string s = collapse_ws(sv);
+    if (!is_xml_name(s, true)) return std::unexpected(forg(sv, "Name"));
+    return Atomic::string(s);
+}
+
+// NCName and the types derived from it (ID, IDREF, ENTITY).
+Result<Atomic> to_ncname(const Atomic&, const std::string& sv, Code) {
+    std::string s = collapse_ws(sv);
+    if (!is_xml_name(s, false)) return std::unexpected(forg(sv, "NCName"));
+    return Atomic::string(s);
+}
+
+Result<Atomic> to_nmtoken(const Atomic&, const std::string& sv, Code) {
+    std::string s = collapse_ws(sv);
+    if (!valid_nmtoken(s)) return std::unexpected(forg(sv, "NMTOKEN"));
+    return Atomic::string(s);
+}
+
+Result<Atomic> to_boolean(const Atomic& v, const std::string& sv, Code) {
+    switch (v.kind()) {
+        case AtomicKind::Boolean:
+            return v;
+        case AtomicKind::Integer:
+            return Atomic::boolean(v.as_integer() != 0);
+        case AtomicKind::Decimal:
+            return Atomic::boolean(!v.as_decimal().is_zero());
+        case AtomicKind::Double: {
+            double d = v.as_double();
+            return Atomic::boolean(d != 0 && !std::isnan(d));
+        }
+        case AtomicKind::Float: {
+            float f = v.as_float();
+            return Atomic::boolean(f != 0 && !std::isnan(f));
+        }
+        case AtomicKind::String:
+        case AtomicKind::UntypedAtomic:
+            return cast_string_to_boolean(sv);
+        default:
+            return std::unexpected(xpty(v.kind(), "boolean"));
+    }
+}
+
+Result<Atomic> to_integer(const Atomic& v, const std::string& sv, Code target) {
+    return cast_to_integer(v, sv, target);
+}
+
+Result<Atomic> to_decimal(const Atomic& v, const std::string& sv, Code) {
+    return cast_to_decimal(v, sv);
+}
+
+Result<Atomic> to_double(const Atomic& v, const std::string& sv, Code) {
+    return cast_to_floating(v, sv, false);
+}
+
+Result<Atomic> to_float(const Atomic& v, const std::string& sv, Code) {
+    return cast_to_floating(v, sv, true);
+}
+
+Result<Atomic> to_date(const Atomic& v, const std::string& sv, Code) {
+    switch (v.kind()) {
+        case AtomicKind::Date:
+            return v;
+        case AtomicKind::DateTime: {
+            auto p = parse_datetime_lex(v.text());
+            if (!p) return std::unexpected(forg(sv, "date"));
+            return Atomic::temporal(AtomicKind::Date,
+                                    canonical_date(p->year, p->month, p->day, p->tz));
+        }
+        case AtomicKind::String:
+        case AtomicKind::UntypedAtomic: {
+            auto p = parse_date_lex(sv);
+            if (!p) return std::unexpected(forg(sv, "date"));
+            return Atomic::temporal(AtomicKind::Date,
+                                    canonical_date(p->year, p->month, p->day, p->tz));
+        }
+        default:
+            return std::unexpected(xpty(v.kind(), "date"));
+    }
+}
+
+Result<Atomic> to_datetime(const Atomic& v, const std::string& sv, Code) {
+    return cast_to_datetime(v, sv);
+}
+
+Result<Atomic> to_datetime_stamp(const Atomic& v, const std::string& sv, Code) {
+    auto r = cast_to_datetime(v, sv);
+    if (!r) {
+        if (r.error().code == "FORG0001") return std::unexpected(forg(sv, "dateTimeStamp"));
+        return r;
+    }
+    if (!AtomicType(Code::DateTimeStamp).matches(*r))
+        return std::unexpected(forg(sv, "dateTimeStamp"));
+    return r;
+}
+
+Result<Atomic> to_time(const Atomic& v, const std::string& sv, Code) {
+    switch (v.kind()) {
+        case AtomicKind::Time:
+            return v;
+        case AtomicKind::DateTime: {
+            auto p = parse_datetime_lex(v.text());
+            if (!p) return std::unexpected(forg(sv, "time"));
+            return Atomic::temporal(AtomicKind::Time,
+                                    canonical_time(p->hour, p->minute, p->seconds, p->tz));
+        }
+        case AtomicKind::String:
+        case AtomicKind::UntypedAtomic: {
+            auto p = parse_time_lex(sv);
+            if (!p) return std::unexpected(forg(sv, "time"));
+            return Atomic::temporal(AtomicKind::Time,
+                                    canonical_time(p->hour, p->minute, p->seconds, p->tz));
+        }
+        default:
+            return std::unexpected(xpty(v.kind(), "time"));
+    }
+}
+
+Result<Atomic> to_duration(const Atomic& v, const std::string& sv, Code target) {
+    return cast_to_duration(v, sv, target);
+}
+
+// gYear, gYearMonth, gMonth, gMonthDay and gDay.
+Result<Atomic> to_gregorian(const Atomic& v, const std::string& sv, Code target) {
+    AtomicKind kind = gregorian_kind(target);
+    std::string_view name = AtomicType(target).local_name();
+    if (v.kind() == kind) return v;
+    std::optional<GParts> p;
+    if (v.kind() == AtomicKind::Date) {
+        if (auto d = parse_date_lex(v.text())) p = GParts{d->year, d->month, d->day, d->tz};
+    } else if (v.kind() == AtomicKind::DateTime) {
+        if (auto d = parse_datetime_lex(v.text())) p = GParts{d->year, d->month, d->day, d->tz};
+    } else if (is_text(v)) {
+        p = parse_gregorian(kind, sv);
+    } else {
+        return std::unexpected(xpty(v.kind(), name));
+    }
+    if (!p) return std::unexpected(forg(sv, name));
+    return Atomic::temporal(kind, write_gregorian(kind, p->year, p->month, p->day, p->tz));
+}
+
+Result<Atomic> to_hex_binary(const Atomic& v, const std::string& sv, Code) {
+    switch (v.kind()) {
+        case AtomicKind::HexBinary:
+            return v;
+        case AtomicKind::Base64Binary:
+            return Atomic::hex_binary(v.bytes());
+        case AtomicKind::String:
+        case AtomicKind::UntypedAtomic: {
+            auto b = hex_decode(sv);
+            if (!b) return std::unexpected(forg(sv, "hexBinary"));
+            return Atomic::hex_binary(std::move(*b));
+        }
+        default:
+            return std::unexpected(xpty(v.kind(), "hexBinary"));
+    }
+}
+
+Result<Atomic> to_base64_binary(const Atomic& v, const std::string& sv, Code) {
+    switch (v.kind()) {
+        case AtomicKind::Base64Binary:
+            return v;
+        case AtomicKind::HexBinary:
+            return Atomic::base64_binary(v.bytes());
+        case AtomicKind::String:
+        case AtomicKind::UntypedAtomic: {
+            auto b = base64_decode(sv);
+            if (!b) return std::unexpected(forg(sv, "base64Binary"));
+            return Atomic::base64_binary(std::move(*b));
+        }
+        default:
+            return std::unexpected(xpty(v.kind(), "base64Binary"));
+    }
+}
+
+Result<Atomic> to_any_uri(const Atomic& v, const std::string& sv, Code) {
+    if (v.kind() == AtomicKind::AnyUri) return v;
+    if (!is_text(v)) return std::unexpected(xpty(v.kind(), "anyURI"));
+    std::string s = collapse_ws(sv);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '%') continue;
+        if (i + 2 >= s.size() || hex_value(s[i + 1]) < 0 || hex_value(s[i + 2]) < 0)
+            return std::unexpected(forg(sv, "anyURI"));
+    }
+    return Atomic::any_uri(s);
+}
+
+Result<Atomic> to_untyped(const Atomic& v, const std::string&, Code) {
+    return Atomic::untyped(v.to_xpath_string_shared());
+}
+
+Result<Atomic> to_any_atomic_type(const Atomic&, const std::string&, Code) {
+    return std::unexpected(Error("XPST0080", "casting to xs:anyAtomicType is not permitted"));
+}
+
+Result<Atomic> to_qname(const Atomic& v, const std::string& sv, Code) {
+    if (v.kind() == AtomicKind::QName) return v;
+    if (v.kind() != AtomicKind::String) return std::unexpected(xpty(v.kind(), "QName"));
+    std::string s = collapse_ws(sv);
+    std::size_t colon = s.find(':');
+    if (colon == std::string::npos) {
+        if (!is_xml_name(s, false)) return std::unexpected(forg(sv, "QName"));
+        return Atomic::qname(std::nullopt, std::nullopt, s);
+    }
+    std::string prefix = s.substr(0, colon);
+    std::string local = s.substr(colon + 1);
+    if (!is_xml_name(prefix, false) || !is_xml_name(local, false))
+        return std::unexpected(forg(sv, "QName"));
+    return Atomic::qname(std::nullopt, prefix, local);
+}
+
+Result<Atomic> to_notation(const Atomic&, const std::string&, Code) {
+    return std::unexpected(Error("XPST0080", "casting to xs:NOTATION is not permitted"));
+}
+
+// The caster of each target type, in the order of AtomicType::Code.
+constexpr std::array<Caster, Code::None> CASTERS{
+    to_string,        to_normalized_string,
+    to_token,         to_language,
+    to_name,          to_ncname,
+    to_ncname,        to_ncname,
+    to_ncname,        to_nmtoken,
+    to_boolean,       to_integer,
+    to_integer,       to_integer,
+    to_integer,       to_integer,
+    to_integer,       to_integer,
+    to_integer,       to_integer,
+    to_integer,       to_integer,
+    to_integer,       to_integer,
+    to_decimal,       to_double,
+    to_float,         to_date,
+    to_datetime,      to_datetime_stamp,
+    to_time,          to_duration,
+    to_duration,      to_duration,
+    to_gregorian,     to_gregorian,
+    to_gregorian,     to_gregorian,
+    to_gregorian,     to_hex_binary,
+    to_base64_binary, to_any_uri,
+    to_untyped,       to_any_atomic_type,
+    to_qname,         to_notation,
+};
+
+// Rows that must line up with the enumeration: a type added or moved there
+// fails here rather than casting with the wrong row.
+static_assert(CASTERS[Code::String] == to_string && CASTERS[Code::Entity] == to_ncname &&
+              CASTERS[Code::NmToken] == to_nmtoken && CASTERS[Code::Boolean] == to_boolean &&
+              CASTERS[Code::UnsignedByte] == to_integer && CASTERS[Code::Decimal] == to_decimal &&
+              CASTERS[Code::Float] == to_float &&
+              CASTERS[Code::DateTimeStamp] == to_datetime_stamp &&
+              CASTERS[Code::DayTimeDuration] == to_duration &&
+              CASTERS[Code::GDay] == to_gregorian && CASTERS[Code::AnyUri] == to_any_uri &&
+              CASTERS[Code::AnyAtomicType] == to_any_atomic_type &&
+              CASTERS[Code::Notation] == to_notation);
+
 }  // namespace
 
 Result<Atomic> cast_atomic(const Atomic& v, AtomicType target) {
-    const std::string sv = v.to_xpath_string();
-    const bool is_text = v.kind() == AtomicKind::String || v.kind() == AtomicKind::UntypedAtomic;
-    switch (target.code()) {
-        case Code::String:
-            return Atomic::string(v.to_xpath_string_shared());
-        case Code::NormalizedString: {
-            std::string s = sv;
-            for (char& c : s)
-                if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-            return Atomic::string(s);
-        }
-        case Code::Token:
-            return Atomic::string(collapse_ws(sv));
-        case Code::Language: {
-            std::string s = collapse_ws(sv);
-            if (!valid_language(s)) return std::unexpected(forg(sv, "language"));
-            return Atomic::string(s);
-        }
-        case Code::Name: {
-            std::string s = collapse_ws(sv);
-            if (!is_xml_name(s, true)) return std::unexpected(forg(sv, "Name"));
-            return Atomic::string(s);
-        }
-        case Code::NCName:
-        case Code::Id:
-        case Code::IdRef:
-        case Code::Entity: {
-            std::string s = collapse_ws(sv);
-            if (!is_xml_name(s, false)) return std::unexpected(forg(sv, "NCName"));
-            return Atomic::string(s);
-        }
-        case Code::NmToken: {
-            std::string s = collapse_ws(sv);
-            if (!valid_nmtoken(s)) return std::unexpected(forg(sv, "NMTOKEN"));
-            return Atomic::string(s);
-        }
-        case Code::Boolean:
-            switch (v.kind()) {
-                case AtomicKind::Boolean:
-                    return v;
-                case AtomicKind::Integer:
-                    return Atomic::boolean(v.as_integer() != 0);
-                case AtomicKind::Decimal:
-                    return Atomic::boolean(!v.as_decimal().is_zero());
-                case AtomicKind::Double: {
-                    double d = v.as_double();
-                    return Atomic::boolean(d != 0 && !std::isnan(d));
-                }
-                case AtomicKind::Float: {
-                    float f = v.as_float();
-                    return Atomic::boolean(f != 0 && !std::isnan(f));
-                }
-                case AtomicKind::String:
-                case AtomicKind::UntypedAtomic:
-                    return cast_string_to_boolean(sv);
-                default:
-                    return std::unexpected(xpty(v.kind(), "boolean"));
-            }
-        case Code::Integer:
-        case Code::NonNegativeInteger:
-        case Code::NonPositiveInteger:
-        case Code::NegativeInteger:
-        case Code::PositiveInteger:
-        case Code::Long:
-        case Code::Int:
-        case Code::Short:
-        case Code::Byte:
-        case Code::UnsignedLong:
-        case Code::UnsignedInt:
-        case Code::UnsignedShort:
-        case Code::UnsignedByte:
-            return cast_to_integer(v, sv, target);
-        case Code::Decimal:
-            return cast_to_decimal(v, sv);
-        case Code::Double:
-            return cast_to_floating(v, sv, false);
-        case Code::Float:
-            return cast_to_floating(v, sv, true);
-        case Code::Date:
-            switch (v.kind()) {
-                case AtomicKind::Date:
-                    return v;
-                case AtomicKind::DateTime: {
-                    auto p = parse_datetime_lex(v.text());
-                    if (!p) return std::unexpected(forg(sv, "date"));
-                    return Atomic::temporal(AtomicKind::Date,
-                                            canonical_date(p->year, p->month, p->day, p->tz));
-                }
-                case AtomicKind::String:
-                case AtomicKind::UntypedAtomic: {
-                    auto p = parse_date_lex(sv);
-                    if (!p) return std::unexpected(forg(sv, "date"));
-                    return Atomic::temporal(AtomicKind::Date,
-                                            canonical_date(p->year, p->month, p->day, p->tz));
-                }
-                default:
-                    return std::unexpected(xpty(v.kind(), "date"));
-            }
-        case Code::DateTime:
-            return cast_to_datetime(v, sv);
-        case Code::DateTimeStamp: {
-            auto r = cast_to_datetime(v, sv);
-            if (!r) {
-                if (r.error().code == "FORG0001") return std::unexpected(forg(sv, "dateTimeStamp"));
-                return r;
-            }
-            if (!AtomicType(Code::DateTimeStamp).matches(*r))
-                return std::unexpected(forg(sv, "dateTimeStamp"));
-            return r;
-        }
-        case Code::Time:
-            switch (v.kind()) {
-                case AtomicKind::Time:
-                    return v;
-                case AtomicKind::DateTime: {
-                    auto p = parse_datetime_lex(v.text());
-                    if (!p) return std::unexpected(forg(sv, "time"));
-                    return Atomic::temporal(AtomicKind::Time,
-                                            canonical_time(p->hour, p->minute, p->seconds, p->tz));
-                }
-                case AtomicKind::String:
-                case AtomicKind::UntypedAtomic: {
-                    auto p = parse_time_lex(sv);
-                    if (!p) return std::unexpected(forg(sv, "time"));
-                    return Atomic::temporal(AtomicKind::Time,
-                                            canonical_time(p->hour, p->minute, p->seconds, p->tz));
-                }
-                default:
-                    return std::unexpected(xpty(v.kind(), "time"));
-            }
-        case Code::Duration:
-        case Code::YearMonthDuration:
-        case Code::DayTimeDuration:
-            return cast_to_duration(v, sv, target.code());
-        case Code::GYear:
-        case Code::GYearMonth:
-        case Code::GMonth:
-        case Code::GMonthDay:
-        case Code::GDay: {
-            AtomicKind kind = gregorian_kind(target.code());
-            std::string_view name = target.local_name();
-            if (v.kind() == kind) return v;
-            std::optional<GParts> p;
-            if (v.kind() == AtomicKind::Date) {
-                if (auto d = parse_date_lex(v.text())) p = GParts{d->year, d->month, d->day, d->tz};
-            } else if (v.kind() == AtomicKind::DateTime) {
-                if (auto d = parse_datetime_lex(v.text()))
-                    p = GParts{d->year, d->month, d->day, d->tz};
-            } else if (is_text) {
-                p = parse_gregorian(kind, sv);
-            } else {
-                return std::unexpected(xpty(v.kind(), name));
-            }
-            if (!p) return std::unexpected(forg(sv, name));
-            return Atomic::temporal(kind, write_gregorian(kind, p->year, p->month, p->day, p->tz));
-        }
-        case Code::HexBinary:
-            switch (v.kind()) {
-                case AtomicKind::HexBinary:
-                    return v;
-                case AtomicKind::Base64Binary:
-                    return Atomic::hex_binary(v.bytes());
-                case AtomicKind::String:
-                case AtomicKind::UntypedAtomic: {
-                    auto b = hex_decode(sv);
-                    if (!b) return std::unexpected(forg(sv, "hexBinary"));
-                    return Atomic::hex_binary(std::move(*b));
-                }
-                default:
-                    return std::unexpected(xpty(v.kind(), "hexBinary"));
-            }
-        case Code::Base64Binary:
-            switch (v.kind()) {
-                case AtomicKind::Base64Binary:
-                    return v;
-                case AtomicKind::HexBinary:
-                    return Atomic::base64_binary(v.bytes());
-                case AtomicKind::String:
-                case AtomicKind::UntypedAtomic: {
-                    auto b = base64_decode(sv);
-                    if (!b) return std::unexpected(forg(sv, "base64Binary"));
-                    return Atomic::base64_binary(std::move(*b));
-                }
-                default:
-                    return std::unexpected(xpty(v.kind(), "base64Binary"));
-            }
-        case Code::AnyUri: {
-            if (v.kind() == AtomicKind::AnyUri) return v;
-            if (!is_text) return std::unexpected(xpty(v.kind(), "anyURI"));
-            std::string s = collapse_ws(sv);
-            for (std::size_t i = 0; i < s.size(); ++i) {
-                if (s[i] != '%') continue;
-                if (i + 2 >= s.size() || hex_value(s[i + 1]) < 0 || hex_value(s[i + 2]) < 0)
-                    return std::unexpected(forg(sv, "anyURI"));
-            }
-            return Atomic::any_uri(s);
-        }
-        case Code::UntypedAtomic:
-            return Atomic::untyped(v.to_xpath_string_shared());
-        case Code::AnyAtomicType:
-            return std::unexpected(
-                Error("XPST0080", "casting to xs:anyAtomicType is not permitted"));
-        case Code::QName: {
-            if (v.kind() == AtomicKind::QName) return v;
-            if (v.kind() != AtomicKind::String) return std::unexpected(xpty(v.kind(), "QName"));
-            std::string s = collapse_ws(sv);
-            std::size_t colon = s.find(':');
-            if (colon == std::string::npos) {
-                if (!is_xml_name(s, false)) return std::unexpected(forg(sv, "QName"));
-                return Atomic::qname(std::nullopt, std::nullopt, s);
-            }
-            std::string prefix = s.substr(0, colon);
-            std::string local = s.substr(colon + 1);
-            if (!is_xml_name(prefix, false) || !is_xml_name(local, false))
-                return std::unexpected(forg(sv, "QName"));
-            return Atomic::qname(std::nullopt, prefix, local);
-        }
-        case Code::Notation:
-            return std::unexpected(Error("XPST0080", "casting to xs:NOTATION is not permitted"));
-        case Code::None:
-            break;
-    }
-    return std::unexpected(Error("XPST0051", "unknown atomic type"));
+    if (target.code() >= Code::None)
+        return std::unexpected(Error("XPST0051", "unknown atomic type"));
+    return CASTERS[target.code()](v, v.to_xpath_string(), target.code());
 }
 
 Result<Atomic> resolve_qname_literal(const NamespaceBindings& bindings, std::string_view text) {

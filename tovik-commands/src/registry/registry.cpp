@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <unordered_map>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -88,10 +90,25 @@ TOVIK_COMMANDS_CASES(TOVIK_CHECK)
 
 }  // namespace
 
+namespace {
+
+// The case of a tool name, if the catalogue lists one: a hashed index over the
+// names, built once.
+std::optional<std::size_t> find_case(std::string_view tool) {
+    static const auto index = [] {
+        std::unordered_map<std::string_view, std::size_t> out;
+        out.reserve(NAMES.size());
+        for (std::size_t i = 0; i < NAMES.size(); ++i) out.emplace(NAMES[i], i);
+        return out;
+    }();
+    if (auto it = index.find(tool); it != index.end()) return it->second;
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::size_t case_named(std::string_view tool) {
-    for (std::size_t i = 0; i < NAMES.size(); ++i) {
-        if (NAMES[i] == tool) return i;
-    }
+    if (auto i = find_case(tool)) return *i;
     tovik_common::fatal("an action record that the catalogue does not list");
 }
 
@@ -102,21 +119,18 @@ nlohmann::ordered_json Meta::to_arguments() const { return ENCODERS[index_](*thi
 
 std::expected<Meta, tool::ToolError> Meta::from_tool(std::string_view name,
                                                      nlohmann::ordered_json arguments) {
-    // Tool names are 8 to 30 bytes long; anything else is no tool.
-    if (name.size() >= 8 && name.size() <= 30) {
-        for (std::size_t i = 0; i < NAMES.size(); ++i) {
-            if (NAMES[i] != name) continue;
-            // More keys than any action takes is refused before they are read.
-            if (arguments.is_object() && arguments.size() > MOST_KEYS) return too_many(name);
-            auto meta = DECODERS[i](arguments);
-            if (!meta) {
-                return std::unexpected(tool::ToolError{tool::ToolError::Kind::Arguments,
-                                                       std::string(name), std::move(meta).error()});
-            }
-            return std::move(*meta);
-        }
+    const auto i = find_case(name);
+    if (!i)
+        return std::unexpected(
+            tool::ToolError{tool::ToolError::Kind::Unknown, std::string(name), {}});
+    // More keys than any action takes is refused before they are read.
+    if (arguments.is_object() && arguments.size() > MOST_KEYS) return too_many(name);
+    auto meta = DECODERS[*i](arguments);
+    if (!meta) {
+        return std::unexpected(tool::ToolError{tool::ToolError::Kind::Arguments, std::string(name),
+                                               std::move(meta).error()});
     }
-    return std::unexpected(tool::ToolError{tool::ToolError::Kind::Unknown, std::string(name), {}});
+    return std::move(*meta);
 }
 
 namespace {
