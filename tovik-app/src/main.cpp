@@ -9,8 +9,8 @@
 #include <tovik_document_view_xml/xml.hpp>
 #include <tovik_mcp/http.hpp>
 #include <tovik_validation/pool.hpp>
-#include <tovik_validation_verify/verify.hpp>
 #include <tovik_validation/prepare.hpp>
+#include <tovik_validation_verify/verify.hpp>
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -125,10 +125,14 @@ int main(int argc, char** argv) {
         return std::make_shared<MainRoot>(object);
     });
     // Closing the window with unsaved tabs asks first.
-    window.close_guard = [object](Window&, App& app) { return object->may_quit(app); };
-    object->quit = [](App&) { QCoreApplication::quit(); };
+    window.close_guard = [object](Window&, App& app) {
+        return app.update(object, [](TovikApp& o, App& app) { return o.may_quit(app); });
+    };
+    app.update(object, [](TovikApp& o, App&) { o.quit = [](App&) { QCoreApplication::quit(); }; });
     const auto paths = tovik_document::file::opened_with(argc, argv);
-    if (!paths.empty()) object->open_paths(paths, window, app);
+    if (!paths.empty())
+        app.update(object,
+                   [&paths, &window](TovikApp& o, App& app) { o.open_paths(paths, window, app); });
     const int code = platform->run();
     // A save still running ends before the program does.
     app.wait_background();

@@ -46,12 +46,11 @@ namespace {
 
 TooltipBuilder tip(std::string_view text) { return tooltip::Tip::text_builder(text); }
 
-// A click handler that reaches the application object through a weak handle.
+// A click handler that changes the application object.
 template <class F>
 ClickHandler on(tovik_ui::WeakEntity<TovikApp> weak, F f) {
-    return [weak, f](const ClickEvent&, Window& w, App& app) {
-        if (auto o = weak.upgrade()) f(o->get(), w, app);
-    };
+    return tovik_ui::listener(std::move(weak), [f](TovikApp& o, const ClickEvent&, Window& w,
+                                                   App& app) { f(o, w, app); });
 }
 
 template <class E>
@@ -81,14 +80,16 @@ Element held_back(const Entity<tovik_document_view_commands::CommandsView>& comm
             .child(
                 div()
                     .padding(Edges{8, 8, 0, 8})
-                    .child(notice::Notice::make("Not at the end of the log", t.accent, Icon::Eye)
-                               .body(fmt::format("This view shows {} and takes no edits.", *shown))
-                               .action(button::Button::make(fmt::format("back-to-end-{}", kind),
-                                                            "Back to the end")
-                                           .on_click([weak](const ClickEvent&, Window&, App& app) {
-                                               if (auto c = weak.upgrade()) (*c)->to_end(app);
-                                           }))
-                               .into_element()))
+                    .child(
+                        notice::Notice::make("Not at the end of the log", t.accent, Icon::Eye)
+                            .body(fmt::format("This view shows {} and takes no edits.", *shown))
+                            .action(button::Button::make(fmt::format("back-to-end-{}", kind),
+                                                         "Back to the end")
+                                        .on_click(tovik_ui::listener(
+                                            weak, [](tovik_document_view_commands::CommandsView& c,
+                                                     const ClickEvent&, Window&,
+                                                     App& app) { c.to_end(app); })))
+                            .into_element()))
             .child(div()
                        .relative()
                        .flex_col()
@@ -129,8 +130,7 @@ Element Tab::view_element(ViewKind kind) const {
     return div();
 }
 
-Element TovikApp::render(Window& window, App& app) {
-    if (!main_) main_ = &window;
+Element TovikApp::render(Window& window, App& app) const {
     auto frames = tovik_gui_next::motion::tween::Frames::begin_window(app);
     const Tokens t = Tokens::current(app);
     auto root =
@@ -160,7 +160,7 @@ Element TovikApp::render(Window& window, App& app) {
     return root;
 }
 
-Element TovikApp::render_title_bar(Window&, App& app) {
+Element TovikApp::render_title_bar(Window&, App& app) const {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
     const float nav = wizard ? 0.0f : nav_anim.read(app).value;
@@ -186,7 +186,7 @@ Element TovikApp::render_title_bar(Window&, App& app) {
     bar.child(std::move(left));
 
     std::optional<std::string> title;
-    Tab* tab = wizard ? nullptr : active_tab();
+    const Tab* tab = wizard ? nullptr : active_tab();
     if (wizard) title = "New invoice";
     if (tab) title = tab->document->name();
     if (title) {
@@ -234,8 +234,8 @@ Element TovikApp::render_title_bar(Window&, App& app) {
     return bar;
 }
 
-Element TovikApp::render_presets(App& app) {
-    Tab* tab = active_tab();
+Element TovikApp::render_presets(App& app) const {
+    const Tab* tab = active_tab();
     auto group = title_bar::title_bar_actions();
     if (!tab) return group;
     const auto avail = layout::available(tab->document.get());
@@ -257,14 +257,14 @@ Element TovikApp::render_presets(App& app) {
 }
 
 Element TovikApp::render_content(Window& window, App& app,
-                                 tovik_gui_next::motion::tween::Frames& frames) {
+                                 tovik_gui_next::motion::tween::Frames& frames) const {
     const Tokens t = Tokens::current(app);
     auto area = div().with_id("main").flex_col().flexible();
     if (wizard) {
         area.child(view_of(wizard));
         return area;
     }
-    Tab* tab = active_tab();
+    const Tab* tab = active_tab();
     if (!tab) {
         area.child(render_start(window, app, frames));
         return area;
@@ -296,15 +296,15 @@ Element TovikApp::render_content(Window& window, App& app,
             split::Split::make("rows", 120, false)
                 .pane(std::nullopt, render_columns(*tab, app))
                 .pane(l.dock_height, render_dock(*tab, *l.dock, app))
-                .on_resize([weak](std::size_t, float size, Window&, App& app) {
-                    if (auto o = weak.upgrade()) (*o)->resize_dock(size, app);
-                })
+                .on_resize(
+                    tovik_ui::listener(weak, [](TovikApp& o, std::size_t, float size, Window&,
+                                                App& app) { o.resize_dock(size, app); }))
                 .into_element()));
     }
     return area;
 }
 
-Element TovikApp::render_view_actions(ViewKind kind, std::string_view close_tip, App&) {
+Element TovikApp::render_view_actions(ViewKind kind, std::string_view close_tip, App&) const {
     auto weak = self_;
     const std::string label(layout::label(kind));
     return header::header_actions()
@@ -324,7 +324,7 @@ Element layout::DragLabel::render(Window&, App&) {
     return chip::Chip::make(text).id("column-drag").into_element();
 }
 
-Element TovikApp::render_columns(Tab& tab, App& app) {
+Element TovikApp::render_columns(const Tab& tab, App& app) const {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
     const auto avail = layout::available(tab.document.get());
@@ -355,10 +355,11 @@ Element TovikApp::render_columns(Tab& tab, App& app) {
             }
             title = std::move(seg)
                         .selected(selected)
-                        .on_select([weak, kind, candidates](std::size_t c, Window&, App& app) {
-                            if (auto o = weak.upgrade())
-                                (*o)->switch_column(kind, candidates[c], app);
-                        })
+                        .on_select(tovik_ui::listener(
+                            weak,
+                            [kind, candidates](TovikApp& o, std::size_t c, Window&, App& app) {
+                                o.switch_column(kind, candidates[c], app);
+                            }))
                         .into_element();
         } else {
             title = header::header_title(t, layout::label(kind));
@@ -381,23 +382,18 @@ Element TovikApp::render_columns(Tab& tab, App& app) {
             [weak, i](const tovik_ui::DragMoveEvent& ev, Window&, App& app) {
                 auto o = weak.upgrade();
                 if (!o) return;
-                auto& drop = (*o)->column_drop;
+                const auto& drop = (*o)->column_drop;
                 const bool over = ev.bounds.contains(ev.pointer);
-                if (over && drop != i) {
-                    drop = i;
-                    (*o)->redraw(app);
-                } else if (!over && drop == i) {
-                    drop.reset();
-                    (*o)->redraw(app);
-                }
+                if (over && drop != i)
+                    app.update(*o, [i](TovikApp& o, App&) { o.column_drop = i; });
+                else if (!over && drop == i)
+                    app.update(*o, [](TovikApp& o, App&) { o.column_drop.reset(); });
             });
-        head.on_drop<layout::ColumnDrag>(
-            [weak, i](const layout::ColumnDrag& drag, Window&, App& app) {
-                auto o = weak.upgrade();
-                if (!o) return;
-                (*o)->column_drop.reset();
-                (*o)->move_column(drag.kind, i, app);
-            });
+        head.on_drop<layout::ColumnDrag>(tovik_ui::listener(
+            weak, [i](TovikApp& o, const layout::ColumnDrag& drag, Window&, App& app) {
+                o.column_drop.reset();
+                o.move_column(drag.kind, i, app);
+            }));
         auto column =
             div()
                 .flex_col()
@@ -412,13 +408,13 @@ Element TovikApp::render_columns(Tab& tab, App& app) {
         .flex_col()
         .size(percent(100))
         .child(std::move(s)
-                   .on_resize([weak](std::size_t pane, float size, Window&, App& app) {
-                       if (auto o = weak.upgrade()) (*o)->resize_column(pane, size, app);
-                   })
+                   .on_resize(tovik_ui::listener(
+                       weak, [](TovikApp& o, std::size_t pane, float size, Window&,
+                                App& app) { o.resize_column(pane, size, app); }))
                    .into_element());
 }
 
-Element TovikApp::render_dock(Tab& tab, ViewKind kind, App& app) {
+Element TovikApp::render_dock(const Tab& tab, ViewKind kind, App& app) const {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
     std::vector<ViewKind> candidates;
@@ -434,9 +430,9 @@ Element TovikApp::render_dock(Tab& tab, ViewKind kind, App& app) {
         }
         title = std::move(seg)
                     .selected(selected)
-                    .on_select([weak, candidates](std::size_t c, Window&, App& app) {
-                        if (auto o = weak.upgrade()) (*o)->switch_dock(candidates[c], app);
-                    })
+                    .on_select(tovik_ui::listener(
+                        weak, [candidates](TovikApp& o, std::size_t c, Window&,
+                                           App& app) { o.switch_dock(candidates[c], app); }))
                     .into_element();
     } else {
         title = header::header_title(t, layout::label(kind));
@@ -462,12 +458,12 @@ Element TovikApp::render_dock(Tab& tab, ViewKind kind, App& app) {
         .child(div().flex_col().flexible().overflow_hidden().child(tab.view_element(kind)));
 }
 
-Element TovikApp::render_status_bar(App& app) {
+Element TovikApp::render_status_bar(App& app) const {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
     auto bar = status_bar::status_bar(t);
     bar.padding(Edges::xy(8, 0));
-    Tab* tab = wizard ? nullptr : active_tab();
+    const Tab* tab = wizard ? nullptr : active_tab();
     if (tab) {
         const auto& report = tab->report.get();
         using tovik_document_view_report::Check;
@@ -510,9 +506,9 @@ Element TovikApp::render_status_bar(App& app) {
                                                                  : "Unknown format"));
         if (layout::contains(layout::available(tab->document.get()), ViewKind::History)) {
             auto commands = status_bar::StatusAction::make("commands", "Command")
-                                .on_click([weak](const ClickEvent&, Window& w, App& app) {
-                                    if (auto o = weak.upgrade()) (*o)->open_commands(w, app);
-                                });
+                                .on_click(on(weak, [](TovikApp& o, Window& w, App& app) {
+                                    o.open_commands(w, app);
+                                }));
             commands.icon = Icon::Plus;
             commands.detail = key_caps_text("secondary-shift-k");
             commands.tone = commands::pink(t);
@@ -525,7 +521,7 @@ Element TovikApp::render_status_bar(App& app) {
     return bar;
 }
 
-Element TovikApp::render_confirm(App& app) {
+Element TovikApp::render_confirm(App& app) const {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
     auto card = dialog::dialog(t);

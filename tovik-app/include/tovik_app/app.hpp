@@ -193,6 +193,7 @@ class TovikApp {
     void set_renderer(tovik_page::Renderer renderer, App& app);
     void open_dialog(Window& window, App& app);
     Tab* active_tab();
+    const Tab* active_tab() const;
     std::optional<std::size_t> tab_of(EntityId document) const;
 
     // --- layout
@@ -225,7 +226,7 @@ class TovikApp {
     void start_wizard(Window& window, App& app);
     void close_wizard(App& app);
     void open_palette(Window& window, App& app);
-    std::vector<palette::Row> palette_rows(App& app);
+    std::vector<palette::Row> palette_rows(App& app) const;
     void palette_key(const tovik_ui::KeyEvent& key, Window& window, App& app);
     void palette_enter(Window& window, App& app);
     void run(palette::Run run, Window& window, App& app);
@@ -237,13 +238,12 @@ class TovikApp {
                       App& app);
 
     // Every 15 s the band of colour runs across the wordmark once.
-    void start_sweeps(App& app);
+    void start_sweeps(App& app) const;
 
     // --- drawing
-    tovik_ui::Element render(Window& window, App& app);
+    tovik_ui::Element render(Window& window, App& app) const;
 
   private:
-    void redraw(App& app) const { app.notify(self_.id()); }
     void ask(Confirm question, App& app);
     void ask_next(App& app);
     std::string unsaved_names() const;
@@ -251,28 +251,31 @@ class TovikApp {
     void show_sidebar(App& app);
     // A press outside the open popups starts their closing.
     void close_popups(App& app);
-    tovik_ui::Element render_title_bar(Window& window, App& app);
-    tovik_ui::Element render_presets(App& app);
+    tovik_ui::Element render_title_bar(Window& window, App& app) const;
+    tovik_ui::Element render_presets(App& app) const;
     tovik_ui::Element render_content(Window& window, App& app,
-                                     tovik_gui_next::motion::tween::Frames& frames);
-    tovik_ui::Element render_columns(Tab& tab, App& app);
-    tovik_ui::Element render_dock(Tab& tab, ViewKind kind, App& app);
-    tovik_ui::Element render_view_actions(ViewKind kind, std::string_view close_tip, App& app);
-    tovik_ui::Element render_status_bar(App& app);
+                                     tovik_gui_next::motion::tween::Frames& frames) const;
+    tovik_ui::Element render_columns(const Tab& tab, App& app) const;
+    tovik_ui::Element render_dock(const Tab& tab, ViewKind kind, App& app) const;
+    tovik_ui::Element render_view_actions(ViewKind kind, std::string_view close_tip,
+                                          App& app) const;
+    tovik_ui::Element render_status_bar(App& app) const;
     tovik_ui::Element render_start(Window& window, App& app,
-                                   tovik_gui_next::motion::tween::Frames& frames);
+                                   tovik_gui_next::motion::tween::Frames& frames) const;
     tovik_ui::Element example_row(const tovik_gui_next::tokens::Tokens& t,
-                                  const tovik_examples::RuleSet& rules, App& app);
+                                  const tovik_examples::RuleSet& rules, App& app) const;
     tovik_ui::Element sdk_row(const tovik_gui_next::tokens::Tokens& t, App& app,
-                              tovik_gui_next::motion::tween::Frames& frames);
+                              tovik_gui_next::motion::tween::Frames& frames) const;
     tovik_ui::Element render_sidebar(Window& window, App& app,
-                                     tovik_gui_next::motion::tween::Frames& frames);
-    tovik_ui::Element render_palette(Window& window, App& app);
-    tovik_ui::Element render_confirm(App& app);
+                                     tovik_gui_next::motion::tween::Frames& frames) const;
+    tovik_ui::Element render_palette(Window& window, App& app) const;
+    tovik_ui::Element render_confirm(App& app) const;
     float sdk_phase(App& app, tovik_gui_next::motion::tween::Frames& frames) const;
 
+    // The window whose root shows this object, if one is open.
+    Window* main_window(App& app) const;
+
     tovik_ui::WeakEntity<TovikApp> self_;
-    Window* main_ = nullptr;
 };
 
 namespace save {
