@@ -2,8 +2,10 @@
 
 // The application object: the root of the main window. It holds the open
 // documents as tabs with their views and layouts, the active tab, the
-// validator pool lent to the views, the MCP state and the small state of the
-// window frame, the palette and the sidebar.
+// validator pool lent to the views, the MCP state, the small state of the
+// window frame, the palette and the sidebar, and the frame's popups as
+// entities of their own. Its operations change it and run inside
+// `app.update(object, …)` (its handlers are listeners); its renders only read.
 
 #include <tovik_app/layout.hpp>
 #include <tovik_app/popups.hpp>
