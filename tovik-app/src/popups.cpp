@@ -5,7 +5,6 @@
 
 #include <tovik_app/app.hpp>
 
-#include <einvoice_rules_pdfa/counts.hpp>
 #include <tovik_gui_next/parts/button.hpp>
 #include <tovik_gui_next/parts/chrome.hpp>
 #include <tovik_gui_next/parts/notice.hpp>
@@ -359,14 +358,10 @@ Element SdkCard::render(App& app) const {
     struct Fact {
         const char* name;
         const char* detail;
-        std::string count;
+        const char* count;
     };
-    // The PDF/A count is the number of conformance files the rule tests make,
-    // counted by the build from the fixture script.
     for (const Fact& f :
-         {Fact{"PDF/A", "own engine",
-               fmt::format("{} files", einvoice_rules_pdfa::counts::CONFORMANCE_FIXTURES)},
-          Fact{"XSD", "own engine", "39,345 cases"},
+         {Fact{"PDF/A", "own engine", "2,907 files"}, Fact{"XSD", "own engine", "39,345 cases"},
           Fact{"Schematron", "own engine", "14,968 cases"}})
         card.child(div()
                        .flex_row()
@@ -377,10 +372,17 @@ Element SdkCard::render(App& app) const {
                        .child(div().text_colour(t.text[1]).child(f.name))
                        .child(div().flexible().text_colour(t.text[2]).child(f.detail))
                        .child(div().w(px(104)).text_colour(t.text[2]).child(f.count)));
-    card.child(div().text_size(12).text_colour(t.text[1]).child(
-        "The three validation engines are this program's own, written from the standards and held "
-        "to the "
-        "recorded pass counts of the conformance cases they were written against."));
+    card.child(div()
+                   .flex_col()
+                   .gap(4)
+                   .text_size(12)
+                   .text_colour(t.text[1])
+                   .child(div().child(
+                       "The three validation engines are this program's own, written from the "
+                       "standards and held to the recorded pass counts of the conformance cases "
+                       "they were written against."))
+                   .child(div().child(
+                       "A fuzzer holds the XSD engine to its message table, message by message.")));
     card.child(dialog::dialog_actions().child(
         button::Button::make("sdk-close", "Close").on_click(close).into_element()));
     return dialog::over_window(div()

@@ -853,6 +853,42 @@ TEST_F(Shell, TheSdkLineSweepsItsColoursFrameByFrameWhileTheStartScreenShows) {
     EXPECT_GT(std::abs(after.h - before.h) + std::abs(after.l - before.l), 0.01f);
 }
 
+TEST_F(Shell, TheSdkCardNamesTheEnginesWithTheirCountsAndBothNotes) {
+    app.update(object->sdk_card, [](popup::SdkCard& card, tovik_ui::App&) { card.open = true; });
+    const auto* card = frame().find("sdk-card");
+    ASSERT_NE(card, nullptr);
+    // The card's texts in reading order.
+    std::vector<const tovik_ui::Element*> texts;
+    std::vector<const tovik_ui::Element*> stack{card};
+    while (!stack.empty()) {
+        const auto* e = stack.back();
+        stack.pop_back();
+        if (e->kind == tovik_ui::Element::Kind::Text) texts.push_back(e);
+        for (auto c = e->children.rbegin(); c != e->children.rend(); ++c) stack.push_back(&*c);
+    }
+    std::vector<std::string> words;
+    for (const auto* e : texts) words.push_back(e->text);
+    const std::string fuzzer =
+        "A fuzzer holds the XSD engine to its message table, message by message.";
+    const std::vector<std::string> facts = {
+        "PDF/A",        "own engine", "2,907 files", "XSD",          "own engine",
+        "39,345 cases", "Schematron", "own engine",  "14,968 cases",
+    };
+    const auto first = std::ranges::find(words, "PDF/A");
+    ASSERT_LE(first + static_cast<std::ptrdiff_t>(facts.size() + 2), words.end());
+    EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(facts.size())),
+              facts);
+    // Two notes 4 px apart at 12 px, the second the fuzzer's, then the close button.
+    const auto* one = texts[static_cast<std::size_t>(first - words.begin()) + facts.size()];
+    const auto* two = texts[static_cast<std::size_t>(first - words.begin()) + facts.size() + 1];
+    EXPECT_NE(one->text.find("own"), std::string::npos) << one->text;
+    EXPECT_EQ(two->text, fuzzer);
+    EXPECT_EQ(two->text_style.font_size, 12);
+    const float last_line = one->bounds.origin.y + one->bounds.size.height;
+    EXPECT_NEAR(two->bounds.origin.y - last_line, 4, 0.5);
+    EXPECT_EQ(words.back(), "Close");
+}
+
 TEST_F(Shell, StartCommandsShowTheKeysOfTheirActionsAsCaps) {
     for (const auto& [id, action] :
          {std::pair{"start-new", actions::NEW}, std::pair{"start-open", actions::OPEN}}) {

@@ -183,9 +183,11 @@ Editor Editor::make(Kind kind, const TermMeta& term, std::string_view value,
         case Kind::Number:
             return Editor(Number{text_input(app, value, options, false, true)});
         case Kind::Date:
-            return Editor(Date{tovik_ui::DatePicker::make(app, picker_date(value))});
+            return Editor(Date{
+                tovik_ui::DatePicker::make(app, picker_date(value), options.date_placeholder)});
         case Kind::Code: {
-            auto select = tovik_ui::Select::make(app, select_items(term.id));
+            auto select = tovik_ui::Select::make(
+                app, select_items(term.id), {options.code_placeholder, options.search_placeholder});
             if (!value.empty()) tovik_ui::Select::choose_value(app, select, value);
             return Editor(Code{std::move(select)});
         }

@@ -96,6 +96,48 @@ TEST(Fields, ValuesGivenBack) {
     EXPECT_EQ(std::get<Editor::Line>(line.control()).input->placeholder(), "Invoice number");
 }
 
+// The date picker and the code select show their own placeholders while empty;
+// a picked date or a chosen code takes their place.
+TEST(Fields, DateAndCodeControlsShowTheirPlaceholders) {
+    Ui ui;
+    EditorOptions options;
+    options.date_placeholder = "Date";
+    options.code_placeholder = "Code";
+    options.search_placeholder = "Code or name";
+    const auto drawn = [&](const Editor& e) {
+        return std::visit(
+            [&](const auto& c) {
+                using C = std::decay_t<decltype(c)>;
+                if constexpr (std::is_same_v<C, Editor::Date>)
+                    return tovik_ui::date_picker(c.picker, ui.window, ui.app).all_text();
+                else if constexpr (std::is_same_v<C, Editor::Code>)
+                    return tovik_ui::select(c.select, ui.window, ui.app).all_text();
+                else
+                    return std::string("<not a choice>");
+            },
+            e.control());
+    };
+    struct Case {
+        const char* term;
+        const char* value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"BT-2", "", "Date"},
+        {"BT-2", "2024-01-31", "31.01.2024"},
+        {"BT-5", "", "Code"},
+        {"BT-5", "EUR", "EUR — Euro"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(drawn(ui.make(c.term, c.value, options)), c.shown) << c.term;
+    const auto code = ui.make("BT-5", "", options);
+    EXPECT_EQ(std::get<Editor::Code>(code.control()).select->search()->placeholder(),
+              "Code or name");
+    // Without them the controls stay blank, as before.
+    EXPECT_EQ(drawn(ui.make("BT-2", "")), "");
+    EXPECT_EQ(drawn(ui.make("BT-5", "")), "");
+}
+
 TEST(Fields, NumberInputTakesOnlyNumericEdits) {
     Ui ui;
     struct Case {

@@ -96,6 +96,9 @@ struct State {
     tovik_ui::Entity<tovik_ui::TextInput> search;
 
     tovik_ui::ScrollHandle scroll;
+    // The sideways scroll of each table by its element id, kept while the
+    // table is drawn.
+    std::unordered_map<std::string, tovik_ui::ScrollHandle> tables;
     std::optional<std::size_t> selected_section;
     std::shared_ptr<std::optional<tovik_ui::Rect>> mark =
         std::make_shared<std::optional<tovik_ui::Rect>>();

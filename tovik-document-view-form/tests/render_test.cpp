@@ -221,3 +221,98 @@ TEST_F(Drawn, TheHeadRowHoldsItsChipsInANarrowColumn) {
     }
 }
 }  // namespace
+
+namespace {
+// Every element of a subtree that takes the keyboard focus (the inputs), with
+// the outermost and the innermost sideways scrolling table it lies in.
+struct Placed {
+    const tovik_ui::Element* input;
+    const tovik_ui::Element* outer;
+    const tovik_ui::Element* inner;
+};
+using Reach = std::vector<Placed>;
+void focusable(const tovik_ui::Element& e, const tovik_ui::Element* outer,
+               const tovik_ui::Element* inner, Reach& out) {
+    if (e.id.starts_with("table")) {
+        inner = &e;
+        if (!outer) outer = &e;
+    }
+    if (e.focus) out.push_back({&e, outer, inner});
+    for (const auto& c : e.children) focusable(c, outer, inner, out);
+}
+
+// The default layout gives the form a column of about 430 px: the cards' rows
+// wrap into it and the tables scroll sideways, so every input and every
+// "Field" button can be reached.
+TEST_F(Drawn, ANarrowColumnReachesEveryInput) {
+    open(fixture::ubl1());
+    holder->view->toggle_detail("/BG-25[0]", app);
+    holder->view->set_show_all(true, app);
+    window.resize({430, 800});
+    draw();
+    const auto* content = find("form-content");
+    ASSERT_NE(content, nullptr);
+    const float left = content->bounds.left(), right = content->bounds.right();
+    auto inside = [](const tovik_ui::Element& e, float l, float r) {
+        return e.bounds.left() >= l - 0.01f && e.bounds.right() <= r + 0.01f;
+    };
+    for (std::size_t i = 0; i < holder->view->state().ready()->sections.size(); ++i) {
+        const auto* more = find(fmt::format("more{}", i));
+        ASSERT_NE(more, nullptr) << i;
+        EXPECT_TRUE(inside(*more, left, right)) << i;
+    }
+    Reach inputs;
+    focusable(*content, nullptr, nullptr, inputs);
+    ASSERT_GT(inputs.size(), 300u);
+    std::size_t beyond = 0;
+    for (const auto& [input, outer, inner] : inputs) {
+        if (!outer) {
+            EXPECT_TRUE(inside(*input, left, right)) << input->bounds.left();
+            continue;
+        }
+        EXPECT_TRUE(inside(*outer, left, right)) << outer->id;
+        if (input->bounds.right() > outer->bounds.right() + 0.01f) ++beyond;
+    }
+    EXPECT_GT(beyond, 0u);  // the lines' table is wider than the column
+    // Scrolled to their right ends, the tables show their rightmost inputs.
+    const auto& s = holder->view->state();
+    ASSERT_TRUE(s.tables.contains("table/BG-25[0]"));
+    for (const auto& [id, handle] : s.tables) {
+        auto h = handle;
+        h.set_x_offset(1e6f);
+    }
+    draw();
+    inputs.clear();
+    focusable(*find("form-content"), nullptr, nullptr, inputs);
+    float net = 0;  // the right end of the first line's "Net amount"
+    for (const auto& [input, outer, inner] : inputs) {
+        if (!outer) continue;
+        EXPECT_LE(input->bounds.right(), inner->bounds.right() + 0.01f) << inner->id;
+        EXPECT_LE(inner->bounds.right(), outer->bounds.right() + 0.01f) << inner->id;
+        if (inner->id == "table/BG-25[0]") net = std::max(net, input->bounds.right());
+    }
+    EXPECT_GT(net, find("table/BG-25[0]")->bounds.right() - 100);
+}
+
+// Over a table the wheel's upright turn scrolls the form and its sideways
+// turn the table.
+TEST_F(Drawn, TheWheelOverATableScrollsTheFormOrTheTable) {
+    open(fixture::ubl1());
+    window.resize({430, 800});
+    holder->view->select_section(10, app);
+    draw();
+    const auto& s = holder->view->state();
+    const auto* table = find("table/BG-25[0]");
+    ASSERT_NE(table, nullptr);
+    const tovik_ui::Point over{table->bounds.left() + 40, table->bounds.top() + 60};
+    const float down = s.scroll.offset();
+    window.scroll(over, 0, -40);
+    draw();
+    EXPECT_FLOAT_EQ(s.scroll.offset(), down - 40);
+    EXPECT_EQ(s.tables.at("table/BG-25[0]").x_offset(), 0);
+    window.scroll(over, 50, 0);
+    draw();
+    EXPECT_FLOAT_EQ(s.tables.at("table/BG-25[0]").x_offset(), 50);
+    EXPECT_FLOAT_EQ(s.scroll.offset(), down - 40);
+}
+}  // namespace

@@ -98,7 +98,14 @@ Filling Filling::make(const Tool& tool, std::uint64_t number,
 
 void Filling::add_editor(const Field& field, tovik_ui::Window& window, tovik_ui::App& app) {
     const auto& term = *field.term;
-    auto editor = Editor::make(tovik_document_fields::kind_of(term, ""), term, "", {}, window, app);
+    // No placeholder in text inputs; the date picker and the code select name
+    // what they take.
+    tovik_document_fields::EditorOptions options;
+    options.date_placeholder = "Date";
+    options.code_placeholder = "Code";
+    options.search_placeholder = "Code or name";
+    auto editor =
+        Editor::make(tovik_document_fields::kind_of(term, ""), term, "", options, window, app);
     watches.insert_or_assign(field.key, watch(editor, watcher_, app));
     editors.insert_or_assign(field.key, std::move(editor));
 }

@@ -4,6 +4,7 @@
 #include <tovik_invoice_wizard/skeleton.hpp>
 #include <tovik_invoice_wizard/wizard.hpp>
 
+#include <tovik_commands/meta/framework/verify.hpp>
 #include <tovik_commands/meta/lines/remove_line.hpp>
 #include <tovik_commands/meta/shared/term.hpp>
 #include <tovik_common/fatal.hpp>
@@ -105,6 +106,9 @@ bool same(const draft::Meta& a, const draft::Meta& b) {
     return a.tool() == b.tool() && a.to_arguments() == b.to_arguments();
 }
 
+namespace verify = tovik_commands::meta::verify;
+using tovik_commands::history::History;
+
 bool is_asked_term(std::string_view term) { return std::ranges::find(ASKED, term) != ASKED.end(); }
 
 bool titled(std::size_t section) {
@@ -139,6 +143,25 @@ bool answers(std::string_view query, std::string_view label) {
 
 }  // namespace
 
+// The after-change check of the draft's replays. While `each` is set it is the
+// thread's validator and judges every action on its own, as any history does;
+// otherwise it finds nothing, and the replay is judged as a whole once it is
+// done (see `WizardView::replay`).
+class ReplayCheck final : public verify::SchemaValidator {
+  public:
+    bool each = false;
+
+    verify::Report validate_bytes(std::string_view bytes) override {
+        if (!each) return {};
+        return verify::VALIDATOR().validate_bytes(bytes);
+    }
+    verify::Explanation explain(const verify::ValidatorReport& report,
+                                const verify::Finding& finding) const override {
+        return verify::VALIDATOR().explain(report, finding);
+    }
+    bool available() const override { return !each || verify::VALIDATOR().available(); }
+};
+
 std::span<const WizardSection> sections() { return SECTIONS; }
 std::span<const Extra> line_extras() { return LINE_EXTRAS; }
 std::span<const std::string_view> asked_for_terms() { return ASKED; }
@@ -147,7 +170,9 @@ std::span<const std::string_view> asked_for_terms() { return ASKED; }
 
 tovik_ui::Entity<WizardView> WizardView::make(tovik_ui::Window& window, tovik_ui::App& app) {
     WizardView v;
-    v.history = tovik_commands::history::History(std::string(skeleton::ubl()));
+    v.check_ = std::make_shared<ReplayCheck>();
+    v.history =
+        History(std::string(skeleton::ubl()), {.recalculate = {}, .validator = v.check_.get()});
     tovik_ui::InputOptions options;
     options.placeholder = "Search fields";
     v.search = tovik_ui::TextInput::make(app, std::string(), std::move(options));
@@ -284,16 +309,7 @@ void WizardView::rebuild(tovik_ui::App& app) {
         list.push_back(std::move(action));
         sources.push_back(from);
     }
-    // Actions apply to the text the one before produced and nothing else, so
-    // the stages of the unchanged leading actions stand as they are: only the
-    // actions from the first changed one on are applied again.
-    const auto& before = history.stages();
-    std::size_t kept = 0;
-    if (history.base() == skeleton::ubl())
-        while (kept < before.size() && kept < list.size() && same(before[kept].action, list[kept]))
-            ++kept;
-    while (history.stages().size() > kept) history.remove(history.stages().back().id);
-    for (std::size_t i = kept; i < list.size(); ++i) history.push(std::move(list[i]));
+    replay(std::move(list));
 
     // A refused action is shown beside the fields it came from.
     for (auto& list_of : fillings)
@@ -319,6 +335,57 @@ void WizardView::rebuild(tovik_ui::App& app) {
     if (invoice.totals && invoice.totals->total_with_vat)
         summary = invoice.totals->total_with_vat->text + " " +
                   (invoice.currency ? invoice.currency->text : std::string());
+}
+
+// Every action applies to the text the one before produced. The after-change
+// check judges the replay as a whole: when the draft adds no error to the
+// skeleton, every action stands as applied. Otherwise the actions are applied
+// again, each checked on its own as a history does, so that the one adding the
+// error is refused and shown at its filling, and the draft keeps the text from
+// before it. Which of the two a list of actions gives depends on the list
+// alone, not on the drafts before it.
+void WizardView::replay(std::vector<draft::Meta> list) {
+    if (!check_) check_ = std::make_shared<ReplayCheck>();
+    const tovik_commands::meta::Pipeline pipeline{.recalculate = {}, .validator = check_.get()};
+    const std::string skeleton_text(skeleton::ubl());
+    const auto fresh = [&] { return History(skeleton_text, pipeline); };
+    if (history.base() != skeleton_text) {
+        history = fresh();
+        checked_each_ = false;
+    }
+    if (spare_.base() != skeleton_text) spare_ = fresh();
+
+    // Actions apply to the text the one before produced and nothing else, so
+    // the stages of the unchanged leading actions of a history made the same
+    // way stand as they are: only the actions from the first changed one on
+    // are applied again.
+    const auto extend = [&](History& h, bool each, std::vector<draft::Meta> actions) {
+        check_->each = each;
+        const auto& before = h.stages();
+        std::size_t kept = 0;
+        while (kept < before.size() && kept < actions.size() &&
+               same(before[kept].action, actions[kept]))
+            ++kept;
+        while (h.stages().size() > kept) h.remove(h.stages().back().id);
+        for (std::size_t i = kept; i < actions.size(); ++i) h.push(std::move(actions[i]));
+        check_->each = false;
+    };
+    // The replay without the check first: when it stands, the checked one is
+    // not needed.
+    History& loose = checked_each_ ? spare_ : history;
+    History& strict = checked_each_ ? history : spare_;
+    extend(loose, false, list);
+    // A commit that changed no action leaves the draft as it was judged.
+    if (judged_ != loose.document()) {
+        judged_ = loose.document();
+        stands_ = verify::added(skeleton_text, judged_).empty();
+    }
+    const bool stands = stands_;
+    if (!stands) extend(strict, true, std::move(list));
+    if (stands == checked_each_) {
+        std::swap(history, spare_);
+        checked_each_ = !stands;
+    }
 }
 
 // --- lines

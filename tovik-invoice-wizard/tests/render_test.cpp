@@ -105,6 +105,40 @@ TEST_F(Drawn, ANewWizardShowsItsSectionsOneLineAndTheSkeletonsTotal) {
     EXPECT_EQ(text_of("wizard").find("That did not work"), std::string::npos);
 }
 
+// An empty date or code field names what it takes; a text field stays blank,
+// and a chosen value takes the place of the name.
+TEST_F(Drawn, EmptyDateAndCodeFieldsNameWhatTheyTake) {
+    // A field is its label, its control and the row for "missing".
+    const auto control = [&](std::string_view id) {
+        const auto* f = find(id);
+        return f != nullptr && f->children.size() == 3 ? f->children[1].all_text() : "<none>";
+    };
+    struct Case {
+        const char* field;
+        const char* shown;
+    };
+    const Case empty[] = {
+        {"field-BT-2", "Date"},  {"field-BT-9", "Date"}, {"field-BT-40", "Code"},
+        {"field-BT-55", "Code"}, {"field-BT-1", ""},     {"field-BT-84", ""},
+    };
+    for (const Case& c : empty) EXPECT_EQ(control(c.field), c.shown) << c.field;
+
+    fill(Spot::section(0), "BT-2", "2026-03-15");
+    fill(Spot::section(1), "BT-40", "DE");
+    EXPECT_EQ(control("field-BT-2"), "15.03.2026");
+    EXPECT_EQ(control("field-BT-40").rfind("DE — ", 0), 0u) << control("field-BT-40");
+
+    // The code list's search field, once the select is open.
+    std::size_t selects = 0;
+    for (const Filling* f : view->at(Spot::section(1)))
+        for (const auto& [key, editor] : f->editors)
+            if (const auto* code = std::get_if<draft::Editor::Code>(&editor.control())) {
+                EXPECT_EQ(code->select->search()->placeholder(), "Code or name") << key;
+                ++selects;
+            }
+    EXPECT_GT(selects, 0u);
+}
+
 TEST_F(Drawn, FieldsAreLaidOutThreeToARowWithEmptyCellsFillingTheLast) {
     // Buyer: name, street, city, post code, country.
     EXPECT_EQ(grid_of(*find("section-2")),

@@ -33,43 +33,77 @@ float width_of(TextSystem& ts, std::string_view s, const Font& f) {
 
 }  // namespace
 
+// Greedy wrapping as if each word were tried in turn: a line takes words while
+// the line with the next word still fits. The line so far is always one piece
+// of the text, so the lines with one, two, four, ... more words are measured and
+// the last that fits is found between the last two by halving: a line of m
+// words costs some log m measurements instead of m, and a long paragraph in a
+// wide box is no longer measured over and over from its start.
 std::vector<std::string> wrap_text(TextSystem& ts, std::string_view text, const Font& font,
                                    float width) {
-    std::vector<std::string> lines;
-    std::string current;
-    auto flush = [&] {
-        lines.push_back(current);
-        current.clear();
+    struct Word {
+        std::size_t start, end;
     };
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
+    std::vector<Word> words;
+    for (std::size_t pos = 0;;) {
         std::size_t end = text.find(' ', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view word = text.substr(pos, end - pos);
-        std::string candidate =
-            current.empty() ? std::string(word) : current + " " + std::string(word);
-        if (width_of(ts, candidate, font) <= width + 0.01f) {
-            current = std::move(candidate);
-        } else {
-            if (!current.empty()) flush();
+        words.push_back({pos, end});
+        if (end >= text.size()) break;
+        pos = end + 1;
+    }
+    const auto fits = [&](std::size_t start, std::size_t end) {
+        return width_of(ts, text.substr(start, end - start), font) <= width + 0.01f;
+    };
+    std::vector<std::string> lines;
+    // The line so far: text[line_start, line_end), or nothing.
+    std::size_t line_start = 0, line_end = 0;
+    const auto line_empty = [&] { return line_end == line_start; };
+    for (std::size_t i = 0; i < words.size();) {
+        const Word word = words[i];
+        if (!line_empty() && fits(line_start, word.end)) {
+            // The line grows by word i and perhaps by more: find the last word
+            // j with the line up to it still fitting.
+            std::size_t good = i, step = 1, bad = words.size();
+            while (good + step < words.size()) {
+                if (!fits(line_start, words[good + step].end)) {
+                    bad = good + step;
+                    break;
+                }
+                good += step;
+                step *= 2;
+            }
+            while (bad - good > 1) {
+                const std::size_t mid = good + (bad - good) / 2;
+                (fits(line_start, words[mid].end) ? good : bad) = mid;
+            }
+            line_end = words[good].end;
+            i = good + 1;
+            continue;
+        }
+        // Word i starts a line; a word that did not fit behind others is cut
+        // as needed without being measured alone first.
+        const bool cut = !line_empty() || !fits(word.start, word.end);
+        if (!line_empty()) lines.emplace_back(text.substr(line_start, line_end - line_start));
+        const std::string_view w = text.substr(word.start, word.end - word.start);
+        std::size_t start_byte = 0;
+        if (cut) {
             // The word alone: cut it between characters while it does not fit.
-            const auto shaped = ts.shape_line(word, font);
-            std::size_t start_byte = 0;
+            const auto shaped = ts.shape_line(w, font);
             float start_x = 0;
-            for (std::size_t i = 0; i < shaped->glyphs.size(); ++i) {
-                const auto& g = shaped->glyphs[i];
+            for (const auto& g : shaped->glyphs) {
                 if (g.x + g.advance - start_x > width + 0.01f && g.byte > start_byte) {
-                    lines.emplace_back(word.substr(start_byte, g.byte - start_byte));
+                    lines.emplace_back(w.substr(start_byte, g.byte - start_byte));
                     start_byte = g.byte;
                     start_x = g.x;
                 }
             }
-            current = std::string(word.substr(start_byte));
         }
-        if (end >= text.size()) break;
-        pos = end + 1;
+        line_start = word.start + start_byte;
+        line_end = word.end;
+        ++i;
     }
-    flush();
+    lines.emplace_back(text.substr(line_start, line_end - line_start));
     return lines;
 }
 

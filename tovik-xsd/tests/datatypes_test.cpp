@@ -364,6 +364,41 @@ TEST(FacetPrimitives, PatternsRunOnTheCompiledExpression) {
         facets::ERR_PATTERN);
 }
 
+// A pattern that needs backtracking draws on the budget of the run the check
+// belongs to: once that is spent it answers 7001 at once, while patterns
+// matched without backtracking still answer.
+TEST(FacetPrimitives, PatternsDrawOnTheBudgetOfTheirRun) {
+    const std::string hostile = std::string(24, 'a') + "!";
+    struct Row {
+        const char* pattern;
+        std::string value;
+        std::int64_t budget;  // steps left before the check
+        int code;
+        bool spent;  // the budget is spent afterwards
+    };
+    const Row rows[] = {
+        {"(a*){2,30}b", hostile, 1000, facets::FACET_INTERNAL, true},
+        {"(a*){2,30}b", hostile, tovik_xml::xmlregexp::EXEC_BUDGET_STEPS, facets::FACET_INTERNAL,
+         true},
+        {"(a*){2,30}b", "aab", 1000, facets::FACET_OK, false},
+        {"(\\p{L}|\\p{IsBasicLatin})*x", hostile, 0, facets::ERR_PATTERN, true},
+        {"(\\p{L}|\\p{IsBasicLatin})*x", "abcx", 0, facets::FACET_OK, true},
+    };
+    for (const Row& row : rows) {
+        SchemaFacet f;
+        f.kind = si::FACET_PATTERN;
+        auto re = tovik_xml::xmlregexp::Regexp::compile(row.pattern);
+        ASSERT_TRUE(re.has_value()) << row.pattern;
+        f.regexp = *re;
+        tovik_xml::xmlregexp::ExecBudget budget{row.budget};
+        EXPECT_EQ(facets::validate_facet_internal(f, WS_COLLAPSE, XS_STRING, row.value, nullptr,
+                                                  WS_COLLAPSE, budget),
+                  row.code)
+            << row.pattern << " on " << row.value;
+        EXPECT_EQ(budget.steps <= 0, row.spent) << row.pattern << " on " << row.value;
+    }
+}
+
 }  // namespace
 
 #include <tovik_xml/parser/ctxt.hpp>

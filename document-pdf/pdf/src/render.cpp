@@ -68,8 +68,8 @@ int components_of(std::string_view pdf, std::string_view number) {
 // each ICC colour space "[/ICCBased n 0 R]" written as the device space of
 // its component count. The reader builds colour transforms from these for
 // every page, which costs more than reading the text and moves no glyph.
-Bytes for_text_extraction(const Bytes& pdf) {
-    Bytes copy = pdf;
+Bytes for_text_extraction(std::span<const std::uint8_t> pdf) {
+    Bytes copy(pdf.begin(), pdf.end());
     const std::string_view text(reinterpret_cast<const char*>(pdf.data()), pdf.size());
     const auto put = [&](std::size_t at, std::string_view with) {
         std::copy(with.begin(), with.end(), copy.begin() + static_cast<std::ptrdiff_t>(at));
@@ -111,7 +111,7 @@ Bytes for_text_extraction(const Bytes& pdf) {
     return copy;
 }
 
-std::vector<text::TextLine> text_lines(const std::vector<pdf_render_portable::PageWords>& pages) {
+std::vector<text::TextLine> lines_of(const std::vector<pdf_render_portable::PageWords>& pages) {
     std::vector<text::TextLine> out;
     for (std::size_t index = 0; index < pages.size(); ++index) {
         const auto& page = pages[index];
@@ -185,7 +185,7 @@ std::expected<Marked, RenderError> render_theme_marked(
     const morvelpdf_core::Invoice& invoice, std::string_view theme_id,
     const std::optional<std::string>& main_source, const std::optional<Bytes>& attachment,
     bool pdfa, const std::optional<Bytes>& background, bool reserve, const FieldValues& fields,
-    const std::vector<terms::Term>& terms) {
+    const std::vector<terms::Term>& terms, Lines lines) {
     const theme::Theme* chosen = theme::theme(theme_id);
     if (!chosen)
         return std::unexpected(RenderError{fmt::format("unbekanntes Theme: {}", theme_id)});
@@ -228,6 +228,15 @@ std::expected<Marked, RenderError> render_theme_marked(
 
     Marked marked;
     marked.pdf.assign(response->pdf.begin(), response->pdf.end());
+    if (lines == Lines::Later) {
+        // The page sizes alone: the page tree is read, no page's content.
+        auto sizes = pdf_render_portable::page_sizes(marked.pdf);
+        if (!sizes)
+            return std::unexpected(
+                RenderError{fmt::format("PDF-Export fehlgeschlagen: {}", sizes.error())});
+        marked.marks = place_marks(response->marks, *sizes);
+        return marked;
+    }
     auto pages = pdf_render_portable::words(for_text_extraction(marked.pdf));
     if (!pages)
         return std::unexpected(
@@ -235,18 +244,16 @@ std::expected<Marked, RenderError> render_theme_marked(
     std::vector<pdf_render_portable::PageSize> sizes;
     for (const auto& page : *pages) sizes.push_back(page.size);
     marked.marks = place_marks(response->marks, sizes);
-    marked.lines = text_lines(*pages);
+    marked.lines = lines_of(*pages);
     return marked;
 }
 
-std::expected<Marked, RenderError> render_invoice_marked(const morvelpdf_core::Invoice& invoice,
-                                                         std::string_view xml,
-                                                         std::string_view theme_id,
-                                                         const FieldValues& fields,
-                                                         const std::vector<terms::Term>& terms) {
+std::expected<Marked, RenderError> render_invoice_marked(
+    const morvelpdf_core::Invoice& invoice, std::string_view xml, std::string_view theme_id,
+    const FieldValues& fields, const std::vector<terms::Term>& terms, Lines lines) {
     const std::optional<Bytes> attachment(std::in_place, xml.begin(), xml.end());
     auto marked = render_theme_marked(invoice, theme_id, std::nullopt, attachment, true,
-                                      std::nullopt, false, fields, terms);
+                                      std::nullopt, false, fields, terms, lines);
     if (!marked) return marked;
     if (auto profile = factur_x::profile_of(xml, terms)) {
         auto updated = factur_x::add_metadata(marked->pdf, *profile);
@@ -254,6 +261,13 @@ std::expected<Marked, RenderError> render_invoice_marked(const morvelpdf_core::I
         marked->pdf = std::move(*updated);
     }
     return marked;
+}
+
+std::expected<std::vector<text::TextLine>, std::string> text_lines(
+    std::span<const std::uint8_t> pdf) {
+    auto pages = pdf_render_portable::words(for_text_extraction(pdf));
+    if (!pages) return std::unexpected(std::move(pages).error());
+    return lines_of(*pages);
 }
 
 }  // namespace morvelpdf_pdf

@@ -41,9 +41,10 @@ void count_pages(benchmark::State& state, const morvelpdf_pdf::Marked& marked) {
 
 // One print; false (and the benchmark skipped) when it fails.
 bool print(benchmark::State& state, const PrintSetup& setup, const std::string& xml,
-           double& total_ms, double& engine_total_ms, morvelpdf_pdf::Marked* keep = nullptr) {
+           double& total_ms, double& engine_total_ms, morvelpdf_pdf::Marked* keep = nullptr,
+           morvelpdf_pdf::Lines lines = morvelpdf_pdf::Lines::WithPrint) {
     const auto start = std::chrono::steady_clock::now();
-    auto marked = setup.render(xml);
+    auto marked = setup.render(xml, tovik_print_core::setup::read_file, lines);
     const auto end = std::chrono::steady_clock::now();
     if (!marked) {
         state.SkipWithError(marked.error().c_str());
@@ -104,6 +105,55 @@ void BM_WarmPrint(benchmark::State& state) {
     count_pages(state, marked);
 }
 BENCHMARK(BM_WarmPrint)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
+
+// Warm prints as the views take them: the text lines left for later, the
+// marks placed from the page sizes.
+void BM_WarmPrintLinesLater(benchmark::State& state) {
+    const auto lines = static_cast<std::size_t>(state.range(0));
+    const auto& xml = invoice_of(lines);
+    const auto setup = setup_of("klassisch");
+    double total = 0, engine = 0, n = 0;
+    morvelpdf_pdf::Marked marked;
+    if (!print(state, setup, xml, total, engine, &marked, morvelpdf_pdf::Lines::Later)) return;
+    total = engine = 0;
+    for (auto _ : state) {
+        if (!print(state, setup, xml, total, engine, nullptr, morvelpdf_pdf::Lines::Later)) return;
+        ++n;
+    }
+    report(state, total, engine, n);
+    count_pages(state, marked);
+}
+BENCHMARK(BM_WarmPrintLinesLater)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
+
+// What such a print's text lines cost when a view asks for them.
+void BM_TextLinesLater(benchmark::State& state) {
+    const auto& xml = invoice_of(static_cast<std::size_t>(state.range(0)));
+    double total = 0, engine = 0;
+    morvelpdf_pdf::Marked marked;
+    if (!print(state, setup_of("klassisch"), xml, total, engine, &marked,
+               morvelpdf_pdf::Lines::Later))
+        return;
+    for (auto _ : state) {
+        auto lines = morvelpdf_pdf::text_lines(marked.pdf);
+        if (!lines) return state.SkipWithError(lines.error().c_str());
+        benchmark::DoNotOptimize(lines->data());
+    }
+}
+BENCHMARK(BM_TextLinesLater)
     ->Arg(100)
     ->Arg(300)
     ->Arg(1000)

@@ -34,7 +34,7 @@ std::expected<morvelpdf_pdf::Bytes, std::string> read_file(std::string_view path
 }
 
 std::expected<morvelpdf_pdf::Marked, std::string> PrintSetup::render(
-    std::string_view xml, const ImageReader& read_image) const {
+    std::string_view xml, const ImageReader& read_image, morvelpdf_pdf::Lines lines) const {
     auto read = tovik_formats::read(xml);
     if (!read) return std::unexpected(read.error().message());
     auto model = invoice::convert(read->invoice);
@@ -57,7 +57,8 @@ std::expected<morvelpdf_pdf::Marked, std::string> PrintSetup::render(
         }
     }
     const auto terms = terms::collect(read->invoice, read->binding);
-    auto marked = morvelpdf_pdf::render_invoice_marked(*model, xml, template_->id, fields, terms);
+    auto marked =
+        morvelpdf_pdf::render_invoice_marked(*model, xml, template_->id, fields, terms, lines);
     if (!marked) return std::unexpected(marked.error().display());
     return std::move(*marked);
 }

@@ -125,6 +125,30 @@ TEST(PrintSetup, ConcurrentPrints) {
     for (std::size_t i = 0; i < std::size(samples); ++i) EXPECT_EQ(errors[i], "") << samples[i];
 }
 
+// A print whose lines are read later has the same marks, and reading its
+// lines gives those the print would have carried; on one page and on two.
+TEST(PrintSetup, LinesReadLaterAreTheLinesOfThePrint) {
+    if (!engine_present())
+        GTEST_SKIP() << "the Typst engine package is not installed (scripts/setup)";
+    for (const char* path :
+         {"ubl/examples/ubl-tc434-example1.xml", "ubl/examples/ubl-tc434-example2.xml"}) {
+        const auto xml = sample(path);
+        const auto klassisch = setup_of("klassisch");
+        const auto with = klassisch.render(xml);
+        const auto later =
+            klassisch.render(xml, tovik_print_core::setup::read_file, morvelpdf_pdf::Lines::Later);
+        ASSERT_TRUE(with) << with.error();
+        ASSERT_TRUE(later) << later.error();
+        EXPECT_TRUE(later->lines.empty()) << path;
+        EXPECT_EQ(later->marks, with->marks) << path;
+        const auto lines = morvelpdf_pdf::text_lines(later->pdf);
+        ASSERT_TRUE(lines) << lines.error();
+        EXPECT_EQ(*lines, with->lines) << path;
+        EXPECT_FALSE(lines->empty()) << path;
+    }
+    EXPECT_FALSE(morvelpdf_pdf::text_lines(std::span<const std::uint8_t>{}));
+}
+
 TEST(EnglishNames, EveryDeliveredThemeAndFieldHasOne) {
     const std::pair<const char*, const char*> names[] = {
         {"klassisch", "Classic"}, {"kontor", "Merchant"}, {"farbband", "Ribbon"},

@@ -47,8 +47,13 @@ struct CodeItem {
 };
 
 struct EditorOptions {
-    std::string placeholder;
+    std::string placeholder;  // of an empty text input
     bool multi_line = false;
+    // The date picker and the code select keep their own texts: shown while
+    // nothing is picked or chosen, and in the select's empty search field.
+    std::string date_placeholder = {};
+    std::string code_placeholder = {};
+    std::string search_placeholder = {};
 };
 
 // The control of one term: each variant holds the toolkit state it is drawn

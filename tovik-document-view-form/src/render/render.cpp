@@ -64,6 +64,8 @@ struct Draw {
     const Tokens t;
     Window& window;
     App& app;
+    // The sideways positions of the tables drawn in this frame.
+    std::unordered_map<std::string, tovik_ui::ScrollHandle>& tables;
 
     // A click handler that runs an operation of the view.
     template <class F>
@@ -187,7 +189,9 @@ struct Draw {
 
     std::optional<Element> line(const FormGroup& g, std::span<const lay::Cell> cells,
                                 Skip skip) const {
-        auto row = div().flex_row().gap(12);
+        // Cells that no longer fit beside each other move to a line of their
+        // own, so a narrow column shows every input.
+        auto row = div().flex_row().flex_wrap().gap(12);
         bool any = false;
         for (const auto& c : cells) {
             if (skipped(skip, c.term)) continue;
@@ -470,10 +474,25 @@ struct Draw {
         for (std::size_t i = 0; i < batch.size(); ++i) column.child(table_row(batch, i, shape));
         if (auto a = add(*batch.front()))
             column.child(div().margin(Edges{4, 0, 0, 0}).child(std::move(*a)));
+        // Wider than its column, the table scrolls sideways; the wheel's
+        // upright turns still scroll the form.
+        const std::string id = "table" + batch.front()->key;
+        tovik_ui::ScrollHandle across;
+        if (auto it = s.tables.find(id); it != s.tables.end()) across = it->second;
+        tables.emplace(id, across);
+        tovik_ui::ScrollHandle upright = s.scroll;
         return div()
-            .with_id("table" + batch.front()->key)
+            .with_id(id)
             .flex_col()
-            .overflow_hidden()
+            .track_scroll_x(across)
+            .on_scroll([upright](const tovik_ui::ScrollEvent& ev, Window& w, App&) mutable {
+                if (ev.pixels_x() != 0) return;
+                const auto& st = *upright.state();
+                upright.set_offset(std::clamp(upright.offset() + ev.pixels_y(), 0.0f,
+                                              std::max(0.0f, st.content - st.viewport)));
+                ev.stop_propagation();
+                w.request_frame();
+            })
             .child(std::move(column));
     }
 
@@ -604,7 +623,7 @@ struct Draw {
     Element section(std::size_t i) const {
         const auto& sec = ready.sections[i];
         const FormGroup& root = *ready.root;
-        auto column = div().flex_col().gap(12).padding(Edges{12, 0, 0, 0}).min_w(px(500));
+        auto column = div().flex_col().gap(12).padding(Edges{12, 0, 0, 0});
         auto head = div().flex_row().gap(8).items(tovik_ui::Align::Center);
         head.child(div().fixed().text_size(18).nowrap().child(sec.title));
         head.child(div().grow(1).flex_col().child(rule::hairline(t)));
@@ -804,7 +823,8 @@ tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app)
                                    }))
                        .into_element());
     }
-    const Draw d{*this, s, *s.ready(), t, window, app};
+    std::unordered_map<std::string, tovik_ui::ScrollHandle> tables;
+    const Draw d{*this, s, *s.ready(), t, window, app, tables};
     auto root = div()
                     .flex_col()
                     .size(percent(100))
@@ -819,6 +839,7 @@ tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app)
     root.child(d.head());
     if (s.ask) root.child(d.question());
     root.child(d.content());
+    s.tables = std::move(tables);
     return root;
 }
 

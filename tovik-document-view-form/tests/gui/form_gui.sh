@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The form view in the real program under Xvfb, light and dark: the sidebar
-# lists the form's sections and scrolls the form to the buyer; a new buyer
-# name typed into its input through the X server is committed after the
-# typing pauses, runs as set_field in the tab's log, and Ctrl-S writes a file
-# that differs from the original only in that value. Pictures of every
+# The form view in the real program under Xvfb, light and dark. In the
+# default layout the form has a column of about 430 px beside the pages: its
+# "Field" button opens the picker there, and the lines' table scrolls sideways
+# to its rightmost inputs, which take typed values. Then the sidebar lists
+# the form's sections and scrolls the form to the buyer; a new buyer name
+# typed into its input through the X server is committed after the typing
+# pauses, runs as set_field in the tab's log, and Ctrl-S writes a file that
+# differs from the one saved before only in that value. Pictures of every
 # section and of the log go to OUT.
 # Usage: form_gui.sh PROGRAM SAMPLE OUT
 set -euo pipefail
@@ -26,6 +29,61 @@ for mode in light dark; do
   xdotool windowfocus --sync "$wid"
   shot() { sleep "${2:-0.5}"; import -window "$wid" "$out/$1-$mode.png"; }
 
+  # The default layout: the form in a narrow column at the window's right.
+  # Its "Field" button at the column's right edge opens the section's picker.
+  shot narrow 0.5
+  xdotool mousemove 1050 133 click 1
+  shot narrow-picker 0.6
+  differs "$out/narrow-$mode.png" "$out/narrow-picker-$mode.png" ||
+    { echo "the Field button did not open its picker"; exit 1; }
+  xdotool mousemove 1050 133 click 1
+  sleep 0.5
+
+  # The lines' section through the navigator; the table wider than the
+  # column scrolls sideways under the wheel to its right end.
+  for _ in $(seq 1 10); do
+    xdotool mousemove 1074 75 click 1
+    sleep 0.4
+  done
+  xdotool mousemove 850 260
+  shot narrow-lines 0.5
+  for _ in $(seq 1 8); do xdotool click 7; sleep 0.05; done
+  shot narrow-lines-right 0.5
+  differs "$out/narrow-lines-$mode.png" "$out/narrow-lines-right-$mode.png" ||
+    { echo "the lines' table did not scroll sideways"; exit 1; }
+
+  # The first line's rightmost input, its net amount, takes typed text; the
+  # amount is worked out from the line, so the tab refuses it and the file
+  # keeps it. The VAT rate beside it is written.
+  xdotool mousemove 958 233 click 1
+  sleep 0.3
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 40 "21.50"
+  shot narrow-typed 1
+  differs "$out/narrow-lines-right-$mode.png" "$out/narrow-typed-$mode.png" ||
+    { echo "the net amount took no text"; exit 1; }
+  xdotool mousemove 886 233 click 1
+  sleep 0.3
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 40 "21"
+  sleep 1
+  xdotool key --clearmodifiers ctrl+s
+  first_line() {  # the first line's element $1 in the saved file
+    awk -v name="$1" '/<cac:InvoiceLine>/ { line = 1 }
+                      line && index($0, "<cbc:" name) { print; exit }' "$work/invoice.xml"
+  }
+  for _ in $(seq 1 50); do
+    grep -q '>21</cbc:Percent>' <<<"$(first_line Percent)" && break
+    sleep 0.1
+  done
+  grep -q '>21</cbc:Percent>' <<<"$(first_line Percent)" ||
+    { echo "the first line's VAT rate was not written: $(first_line Percent)"; exit 1; }
+  grep -q '>19.90</cbc:LineExtensionAmount>' <<<"$(first_line LineExtensionAmount)" ||
+    { echo "the refused net amount was written: $(first_line LineExtensionAmount)"; exit 1; }
+  shot narrow-saved 0.2
+  # What follows compares with the file as it stands now.
+  cp "$work/invoice.xml" "$work/before.xml"
+
   # The form alone in the columns (the typeset view off), its sections listed
   # in the sidebar, and the buyer's section brought to the top.
   xdotool mousemove 54 500 click 1
@@ -46,7 +104,7 @@ for mode in light dark; do
     grep -q 'Acme Trading' "$work/invoice.xml" && break
     sleep 0.1
   done
-  changes="$(diff "$sample" "$work/invoice.xml" || true)"
+  changes="$(diff "$work/before.xml" "$work/invoice.xml" || true)"
   removed="$(grep -c '^<' <<<"$changes" || true)"
   added="$(grep -c '^>' <<<"$changes" || true)"
   if [ "$removed" != 1 ] || [ "$added" != 1 ] ||

@@ -17,6 +17,7 @@
 #include <tovik_ui/window.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,6 +78,9 @@ inline constexpr std::size_t LINES_SECTION = 3;
 std::span<const Extra> line_extras();
 // The terms the wizard always asks for: never hidden, never offered.
 std::span<const std::string_view> asked_for_terms();
+
+// The after-change check of the draft's replays (defined with the model).
+class ReplayCheck;
 
 struct PickerEntry {
     Extra::Kind kind = Extra::Kind::Tool;
@@ -166,7 +170,20 @@ class WizardView final : public tovik_ui::View {
     std::vector<std::pair<draft::Meta, const Filling*>> collect(tovik_ui::App& app) const;
     draft::Watcher watcher() const;
     std::vector<std::string_view> hidden_terms(Spot spot) const;
+    // Brings `history` to the replay of the actions on the skeleton.
+    void replay(std::vector<draft::Meta> list);
     tovik_ui::WeakEntity<WizardView> self_;
+    // Shared with the pipelines of the histories, which keep a pointer to it.
+    std::shared_ptr<ReplayCheck> check_;
+    // Whether `history` was made checking each action; `spare_` was made the
+    // other way, for the same or an earlier list of actions, and serves the
+    // next replay made that way.
+    bool checked_each_ = false;
+    tovik_commands::history::History spare_{std::string()};
+    // The last draft of an unchecked replay that was judged, and whether it
+    // added no error to the skeleton.
+    std::string judged_;
+    bool stands_ = false;
 };
 
 }  // namespace tovik_invoice_wizard

@@ -5,8 +5,8 @@
 # "Create invoice" opens the draft in a tab "New invoice". Its text, read over
 # MCP, is valid against the UBL 2.1 schema by Xerces-C's SAX2Count; it is
 # saved with Save As, the saved file is valid for the validation front, and
-# the program opened on it again lists it. Pictures of the whole wizard and of
-# each section go to OUT.
+# the program opened on it again lists it. Pictures of the whole wizard, of
+# each section and of an open code list go to OUT.
 # Usage: wizard_gui.sh PROGRAM PLACES NODE_MODULES SCHEMAS OUT
 set -euo pipefail
 program="$1" places_of="$2" modules="$3" schemas="$4" out="$5"
@@ -68,7 +68,10 @@ for mode in light dark; do
   type_in field-BT-44 "Kunde AG"
   type_in field-BT-153 "Beratung"
   type_in field-BT-129 "2"
-  choose field-BT-130 "c62"
+  # The unit's code list open, its search field still empty.
+  press field-BT-130
+  shot code-list 0.5
+  xdotool type --delay 20 "c62"; sleep 0.3; xdotool key Return; sleep 0.3
   type_in field-BT-146 "100"
   # The rate first: the category completes the line, which is then replayed.
   type_in field-BT-152 "19"

@@ -245,7 +245,8 @@ int validate_facets(AbstractCtxt& ctxt, NodeRef node, std::uint32_t type, std::u
                 code = r.code;
                 len = r.length;
             } else {
-                code = facets::validate_facet_internal(f, ws, vt, value, v0, ws);
+                code =
+                    facets::validate_facet_internal(f, ws, vt, value, v0, ws, ctxt.pattern_budget);
             }
             if (code == facets::FACET_INTERNAL) {
                 error::internal_err(ctxt, FACETS, "validating against a atomic type facet");

@@ -98,6 +98,13 @@ LengthResult validate_length_facet_internal(const SchemaFacet& facet, std::uint3
 int validate_facet_internal(const SchemaFacet& facet, std::uint32_t facet_ws, std::uint32_t type,
                             std::optional<std::string_view> text, const SchemaVal* value,
                             std::uint32_t value_ws) {
+    tovik_xml::xmlregexp::ExecBudget budget;
+    return validate_facet_internal(facet, facet_ws, type, text, value, value_ws, budget);
+}
+
+int validate_facet_internal(const SchemaFacet& facet, std::uint32_t facet_ws, std::uint32_t type,
+                            std::optional<std::string_view> text, const SchemaVal* value,
+                            std::uint32_t value_ws, tovik_xml::xmlregexp::ExecBudget& budget) {
     const SchemaVal* fv = first_value(facet);
     switch (facet.kind) {
         case FACET_MIN_INCLUSIVE:
@@ -142,7 +149,7 @@ int validate_facet_internal(const SchemaFacet& facet, std::uint32_t facet_ws, st
                     subject = std::get<ValString>(value->v).text;
             }
             if (!facet.regexp) return FACET_INTERNAL;
-            auto r = facet.regexp->exec(subject);
+            auto r = facet.regexp->exec(subject, budget);
             if (!r) return FACET_INTERNAL;
             return *r ? FACET_OK : ERR_PATTERN;
         }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,6 +51,11 @@ struct Marked {
     std::vector<text::TextLine> lines;
 };
 
+// When a print's text lines are read: with the print, or later through
+// `text_lines` when a view asks for them; the print then comes without them,
+// its marks placed from the page sizes alone.
+enum class Lines : std::uint8_t { WithPrint, Later };
+
 struct RenderError {
     std::string message;
     // "Rechnung konnte nicht gerendert werden: {}".
@@ -62,7 +68,7 @@ std::expected<Marked, RenderError> render_theme_marked(
     const morvelpdf_core::Invoice& invoice, std::string_view theme_id,
     const std::optional<std::string>& main_source, const std::optional<Bytes>& attachment,
     bool pdfa, const std::optional<Bytes>& background, bool reserve, const FieldValues& fields,
-    const std::vector<terms::Term>& terms);
+    const std::vector<terms::Term>& terms, Lines lines = Lines::WithPrint);
 
 // The form the system prints with: PDF/A-3b, the invoice XML attached as
 // "factur-x.xml", no background, ordinary margins.
@@ -70,7 +76,13 @@ std::expected<Marked, RenderError> render_invoice_marked(const morvelpdf_core::I
                                                          std::string_view xml,
                                                          std::string_view theme_id,
                                                          const FieldValues& fields,
-                                                         const std::vector<terms::Term>& terms);
+                                                         const std::vector<terms::Term>& terms,
+                                                         Lines lines = Lines::WithPrint);
+
+// The text lines of every page of a typeset PDF, as `Marked::lines` holds
+// them; the reader's message when the bytes cannot be read.
+std::expected<std::vector<text::TextLine>, std::string> text_lines(
+    std::span<const std::uint8_t> pdf);
 
 // A printed date "07.03.2025" as (year, month, day); day 1..31, month 1..12.
 struct DeDate {

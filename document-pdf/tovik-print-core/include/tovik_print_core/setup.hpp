@@ -28,9 +28,12 @@ struct PrintSetup {
     const morvelpdf_pdf::theme::Theme* template_ = nullptr;  // lives as long as the process
     std::map<std::string, std::string> values;               // as typed; image fields hold paths
 
-    // The typeset PDF/A-3b with its clickable areas and text lines, or one message.
+    // The typeset PDF/A-3b with its clickable areas and text lines, or one
+    // message. With `Lines::Later` the lines are left out, for
+    // `morvelpdf_pdf::text_lines` to read when they are wanted.
     std::expected<morvelpdf_pdf::Marked, std::string> render(
-        std::string_view xml, const ImageReader& read_image = read_file) const;
+        std::string_view xml, const ImageReader& read_image = read_file,
+        morvelpdf_pdf::Lines lines = morvelpdf_pdf::Lines::WithPrint) const;
 
     // Same template id and the same values.
     bool eq(const PrintSetup& other) const;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include <tovik_xml/xmlregexp.hpp>
+
 #include "tovik_xsd/xmlschemastypes.hpp"
 
 namespace tovik_xsd::xmlschemastypes::facets {
@@ -27,6 +29,13 @@ inline constexpr int ERR_FRACTION_DIGITS = 1838;
 inline constexpr int ERR_PATTERN = 1839;
 inline constexpr int ERR_ENUMERATION = 1840;
 
+// A pattern's matching draws on `budget`, shared by the checks of one run (a
+// validation); spent, a pattern that needs backtracking answers 7001. The form
+// without a budget is a run of its own.
+int validate_facet_internal(const SchemaFacet& facet, std::uint32_t facet_ws,
+                            std::uint32_t value_type, std::optional<std::string_view> text,
+                            const SchemaVal* value, std::uint32_t value_ws,
+                            tovik_xml::xmlregexp::ExecBudget& budget);
 int validate_facet_internal(const SchemaFacet& facet, std::uint32_t facet_ws,
                             std::uint32_t value_type, std::optional<std::string_view> text,
                             const SchemaVal* value, std::uint32_t value_ws);
