@@ -72,14 +72,57 @@ Entity<TovikApp> TovikApp::make(App& app,
     object.started = app.now();
     object.nav_anim =
         tovik_gui_next::motion::tween::Tweened::make(tovik_gui_next::motion::spec::SIDEBAR, 0, app);
+    object.views_menu = popup::ViewsMenu::make(app);
+    object.theme_menu = popup::ThemeMenu::make(app);
+    object.renderer_menu = popup::RendererMenu::make(app);
+    object.mcp_card = popup::McpCard::make(app);
+    object.sdk_card = popup::SdkCard::make(app);
     auto entity = app.insert(std::move(object));
-    entity->self_ = entity.downgrade();
+    app.update(entity, [&entity](TovikApp& o, App&) { o.self_ = entity.downgrade(); });
     return entity;
+}
+
+void TovikApp::close_popups(App& app) {
+    bool closing = false;
+    const auto start = [&](const auto& menu) {
+        if (!menu->popup.open()) return;
+        app.update(menu, [](auto& m, App&) { m.popup.start_closing(); });
+        closing = true;
+    };
+    start(views_menu);
+    start(mcp_card);
+    start(theme_menu);
+    start(renderer_menu);
+    if (!closing) return;
+    app.after(std::chrono::milliseconds(120), [weak = self_](App& app) {
+        auto o = weak.upgrade();
+        if (!o) return;
+        const auto finish = [&app](const auto& menu) {
+            if (menu->popup.phase() == popup::Popup::Phase::Closing)
+                app.update(menu, [](auto& m, App&) { m.popup.finish_closing(); });
+        };
+        finish((*o)->views_menu);
+        finish((*o)->mcp_card);
+        finish((*o)->theme_menu);
+        finish((*o)->renderer_menu);
+    });
 }
 
 Tab* TovikApp::active_tab() {
     if (!active || *active >= tabs.size()) return nullptr;
     return &tabs[*active];
+}
+
+const Tab* TovikApp::active_tab() const {
+    if (!active || *active >= tabs.size()) return nullptr;
+    return &tabs[*active];
+}
+
+Window* TovikApp::main_window(App& app) const {
+    for (const auto& w : app.windows())
+        if (const auto* root = dynamic_cast<const Root*>(w->root_view().get()))
+            if (root->object().id() == id()) return w.get();
+    return nullptr;
 }
 
 std::optional<std::size_t> TovikApp::tab_of(EntityId document) const {
@@ -104,11 +147,9 @@ void TovikApp::open_paths(const std::vector<fs::path>& paths, Window& window, Ap
         if (matched) continue;
         open_document(Document::open(path, app), window, app);
     }
-    redraw(app);
 }
 
 void TovikApp::open_document(tovik_document::Handle document, Window& window, App& app) {
-    main_ = main_ ? main_ : &window;
     Tab tab;
     tab.document = document;
     tab.pdf = tovik_document_view_pdf::PdfView::make(document, renderer, window, app);
@@ -125,30 +166,23 @@ void TovikApp::open_document(tovik_document::Handle document, Window& window, Ap
     auto weak = self_;
     const EntityId doc_id = document.id();
     tab.subscriptions.push_back(app.subscribe<DocumentEvent>(
-        document, std::function<void(const DocumentEvent&, App&)>(
-                      [weak, doc_id](const DocumentEvent& ev, App& app) {
-                          auto self = weak.upgrade();
-                          if (!self) return;
-                          TovikApp& o = self->get();
-                          if (std::holds_alternative<event::Opened>(ev))
-                              o.choose_columns(doc_id, app);
-                          else if (std::holds_alternative<event::Written>(ev) ||
-                                   std::holds_alternative<event::Saved>(ev) ||
-                                   std::holds_alternative<event::SaveFailed>(ev))
-                              o.redraw(app);
-                          else if (std::holds_alternative<event::ShowForm>(ev))
-                              o.show_form(doc_id, app);
-                      })));
-    const EntityId me = id();
-    tab.subscriptions.push_back(app.observe(tab.report.id(), [me](App& app) { app.notify(me); }));
-    tab.subscriptions.push_back(app.observe(tab.form.id(), [me](App& app) { app.notify(me); }));
-    tab.subscriptions.push_back(app.observe(document.id(), [me](App& app) { app.notify(me); }));
+        document,
+        std::function<void(const DocumentEvent&, App&)>([weak, doc_id](const DocumentEvent& ev,
+                                                                       App& app) {
+            auto self = weak.upgrade();
+            if (!self) return;
+            // Writes and saves are told by the document itself.
+            if (std::holds_alternative<event::Opened>(ev))
+                app.update(*self,
+                           [doc_id](TovikApp& o, App& app) { o.choose_columns(doc_id, app); });
+            else if (std::holds_alternative<event::ShowForm>(ev))
+                app.update(*self, [doc_id](TovikApp& o, App& app) { o.show_form(doc_id, app); });
+        })));
 
     tabs.push_back(std::move(tab));
     active = tabs.size() - 1;
     opened_any = true;
     show_sidebar(app);
-    redraw(app);
 }
 
 void TovikApp::show_sidebar(App& app) {
@@ -167,9 +201,11 @@ void TovikApp::close_tab(std::size_t index, App& app) {
     if (index >= tabs.size()) return;
     Tab tab = std::move(tabs[index]);
     tabs.erase(tabs.begin() + static_cast<std::ptrdiff_t>(index));
-    tab.pdf->release(app);
-    tab.print->release(app);
-    tab.print_template->release(app);
+    app.update(tab.pdf, [](tovik_document_view_pdf::PdfView& v, App& app) { v.release(app); });
+    app.update(tab.print,
+               [](tovik_document_view_print::PrintView& v, App& app) { v.release(app); });
+    app.update(tab.print_template, [](tovik_document_view_printtemplate::PrintTemplateView& v,
+                                      App& app) { v.release(app); });
     for (const auto& d : tab.layout.detached)
         if (d.window) detach::close(*d.window, app);
     if (tabs.empty())
@@ -190,10 +226,9 @@ void TovikApp::close_tab(std::size_t index, App& app) {
             pending_run->reply(std::string("that tab is not open in the window any more"));
         pending_run.reset();
     }
-    redraw(app);
 }
 
-void TovikApp::choose_columns(EntityId document, App& app) {
+void TovikApp::choose_columns(EntityId document, App&) {
     if (auto i = tab_of(document)) {
         Tab& tab = tabs[*i];
         if (!tab.layout.chosen) {
@@ -201,10 +236,9 @@ void TovikApp::choose_columns(EntityId document, App& app) {
             tab.layout.first(layout::available(tab.document.get()));
         }
     }
-    redraw(app);
 }
 
-void TovikApp::show_form(EntityId document, App& app) {
+void TovikApp::show_form(EntityId document, App&) {
     if (auto i = tab_of(document)) {
         auto& l = tabs[*i].layout;
         if (!layout::contains(l.columns, ViewKind::Form) && !l.is_detached(ViewKind::Form)) {
@@ -212,37 +246,38 @@ void TovikApp::show_form(EntityId document, App& app) {
             l.columns.push_back(ViewKind::Form);
         }
     }
-    redraw(app);
 }
 
 namespace {
-tovik_page::strip::Paged* paged_of(Tab& tab) {
+// Runs f on the paged view a tab shows (the typeset page before the PDF) inside
+// its update; answers whether there was one.
+template <class F>
+bool on_paged(const Tab& tab, App& app, F f) {
     if (layout::contains(tab.layout.columns, ViewKind::Typeset) ||
-        tab.layout.is_detached(ViewKind::Typeset))
-        return &tab.print.get();
+        tab.layout.is_detached(ViewKind::Typeset)) {
+        app.update(tab.print, [&f](tovik_page::strip::Paged& v, App& app) { f(v, app); });
+        return true;
+    }
     if (layout::contains(tab.layout.columns, ViewKind::Original) ||
-        tab.layout.is_detached(ViewKind::Original))
-        return &tab.pdf.get();
-    return nullptr;
+        tab.layout.is_detached(ViewKind::Original)) {
+        app.update(tab.pdf, [&f](tovik_page::strip::Paged& v, App& app) { f(v, app); });
+        return true;
+    }
+    return false;
 }
 }  // namespace
 
 void TovikApp::zoom_page(tabs::PageZoom zoom, App& app) {
-    Tab* tab = active_tab();
-    if (!tab) return;
-    if (auto* view = paged_of(*tab)) {
-        tabs::apply(zoom, *view, app);
-        app.notify(layout::contains(tab->layout.columns, ViewKind::Typeset) ||
-                           tab->layout.is_detached(ViewKind::Typeset)
-                       ? tab->print.id()
-                       : tab->pdf.id());
-    }
+    if (const Tab* tab = active_tab())
+        on_paged(*tab, app, [zoom](tovik_page::strip::Paged& view, App& app) {
+            tabs::apply(zoom, view, app);
+        });
 }
 
 void TovikApp::find_in_page(Window& window, App& app) {
-    Tab* tab = active_tab();
-    if (!tab) return;
-    if (auto* view = paged_of(*tab)) view->find(window, app);
+    if (const Tab* tab = active_tab())
+        on_paged(*tab, app,
+                 [&window](tovik_page::strip::Paged& view, App& app) { view.find(window, app); });
 }
 
 void TovikApp::set_template(std::string template_id, App& app) {
@@ -257,11 +292,14 @@ void TovikApp::set_renderer(tovik_page::Renderer r, App& app) {
     if (r != renderer) {
         renderer = r;
         for (Tab& tab : tabs) {
-            tab.pdf->set_renderer(r, app);
-            tab.print->set_renderer(r, app);
+            app.update(tab.pdf, [r](tovik_document_view_pdf::PdfView& v, App& app) {
+                v.set_renderer(r, app);
+            });
+            app.update(tab.print, [r](tovik_document_view_print::PrintView& v, App& app) {
+                v.set_renderer(r, app);
+            });
         }
     }
-    redraw(app);
 }
 
 void TovikApp::open_dialog(Window& window, App& app) {
@@ -269,17 +307,17 @@ void TovikApp::open_dialog(Window& window, App& app) {
     Window* w = &window;
     tovik_document::file::ask_read(app, true, [weak, w](std::vector<fs::path> paths, App& app) {
         if (paths.empty()) return;
-        if (auto self = weak.upgrade()) (*self)->open_paths(paths, *w, app);
+        if (auto self = weak.upgrade())
+            app.update(*self, [&paths, w](TovikApp& o, App& app) { o.open_paths(paths, *w, app); });
     });
 }
 
 // --- layout operations
 
-void TovikApp::apply_preset(std::size_t number, App& app) {
+void TovikApp::apply_preset(std::size_t number, App&) {
     Tab* tab = active_tab();
     if (!tab || number >= layout::PRESETS) return;
     tab->layout.apply(number, layout::available(tab->document.get()));
-    redraw(app);
 }
 
 void TovikApp::toggle_view(ViewKind kind, App& app) {
@@ -295,10 +333,9 @@ void TovikApp::toggle_view(ViewKind kind, App& app) {
     } else {
         l.toggle(kind);
     }
-    redraw(app);
 }
 
-void TovikApp::toggle_dock(App& app) {
+void TovikApp::toggle_dock(App&) {
     Tab* tab = active_tab();
     if (!tab) return;
     auto& l = tab->layout;
@@ -311,10 +348,9 @@ void TovikApp::toggle_dock(App& app) {
         if (!layout::contains(avail, l.last_dock)) l.last_dock = ViewKind::Validation;
         l.dock = l.last_dock;
     }
-    redraw(app);
 }
 
-void TovikApp::swap_dock(App& app) {
+void TovikApp::swap_dock(App&) {
     Tab* tab = active_tab();
     if (!tab) return;
     auto& l = tab->layout;
@@ -329,10 +365,9 @@ void TovikApp::swap_dock(App& app) {
     l.dock = *chosen;
     l.last_dock = *chosen;
     l.preset.reset();
-    redraw(app);
 }
 
-void TovikApp::zoom_dock(App& app) {
+void TovikApp::zoom_dock(App&) {
     Tab* tab = active_tab();
     if (!tab) return;
     auto& l = tab->layout;
@@ -340,7 +375,6 @@ void TovikApp::zoom_dock(App& app) {
         l.zoomed = false;
     else if (l.dock)
         l.zoomed = true;
-    redraw(app);
 }
 
 void TovikApp::detach_view(ViewKind kind, App& app) {
@@ -368,10 +402,9 @@ void TovikApp::detach_view(ViewKind kind, App& app) {
         }
         lay.detached.push_back({window, position, kind});
     }
-    redraw(app);
 }
 
-void TovikApp::attach_column(EntityId document, ViewKind kind, App& app) {
+void TovikApp::attach_column(EntityId document, ViewKind kind, App&) {
     auto i = tab_of(document);
     if (!i) return;
     active = *i;
@@ -392,7 +425,6 @@ void TovikApp::attach_column(EntityId document, ViewKind kind, App& app) {
             position && *position <= l.columns.size() ? *position : l.columns.size();
         l.columns.insert(l.columns.begin() + static_cast<std::ptrdiff_t>(at), kind);
     }
-    redraw(app);
 }
 
 void TovikApp::windows_changed(App& app) {
@@ -401,10 +433,9 @@ void TovikApp::windows_changed(App& app) {
             return std::none_of(app.windows().begin(), app.windows().end(),
                                 [&d](const auto& w) { return w.get() == d.window; });
         });
-    redraw(app);
 }
 
-void TovikApp::switch_column(ViewKind current, ViewKind chosen, App& app) {
+void TovikApp::switch_column(ViewKind current, ViewKind chosen, App&) {
     Tab* tab = active_tab();
     if (!tab) return;
     auto& l = tab->layout;
@@ -413,10 +444,9 @@ void TovikApp::switch_column(ViewKind current, ViewKind chosen, App& app) {
     if (it == l.columns.end()) return;
     *it = chosen;
     l.preset.reset();
-    redraw(app);
 }
 
-void TovikApp::switch_dock(ViewKind chosen, App& app) {
+void TovikApp::switch_dock(ViewKind chosen, App&) {
     Tab* tab = active_tab();
     if (!tab) return;
     auto& l = tab->layout;
@@ -424,10 +454,9 @@ void TovikApp::switch_dock(ViewKind chosen, App& app) {
     l.dock = chosen;
     l.last_dock = chosen;
     l.preset.reset();
-    redraw(app);
 }
 
-void TovikApp::move_column(ViewKind dragged, std::size_t target, App& app) {
+void TovikApp::move_column(ViewKind dragged, std::size_t target, App&) {
     Tab* tab = active_tab();
     if (!tab) return;
     auto& cols = tab->layout.columns;
@@ -436,26 +465,23 @@ void TovikApp::move_column(ViewKind dragged, std::size_t target, App& app) {
     tab->layout.preset.reset();
     cols.erase(it);
     cols.insert(cols.begin() + static_cast<std::ptrdiff_t>(std::min(target, cols.size())), dragged);
-    redraw(app);
 }
 
-void TovikApp::resize_column(std::size_t position, float width, App& app) {
+void TovikApp::resize_column(std::size_t position, float width, App&) {
     Tab* tab = active_tab();
     if (!tab) return;
     auto& w = tab->layout.widths;
     if (w.size() <= position) w.resize(position + 1);
     w[position] = width;
-    redraw(app);
 }
 
-void TovikApp::resize_dock(float height, App& app) {
+void TovikApp::resize_dock(float height, App&) {
     Tab* tab = active_tab();
     if (!tab) return;
     tab->layout.dock_height = height;
-    redraw(app);
 }
 
-void TovikApp::show_validation(App& app) {
+void TovikApp::show_validation(App&) {
     Tab* tab = active_tab();
     if (!tab) return;
     auto& l = tab->layout;
@@ -463,7 +489,6 @@ void TovikApp::show_validation(App& app) {
     l.preset.reset();
     l.dock = ViewKind::Validation;
     l.last_dock = ViewKind::Validation;
-    redraw(app);
 }
 
 // --- files
@@ -494,8 +519,7 @@ void TovikApp::save_active_as(App& app) {
     if (!tab) return;
     // A document the save rule refuses gets no dialog: the title bar says why.
     if (auto why = tab->document->refusal()) {
-        tab->document->save_error = *why;
-        redraw(app);
+        app.update(tab->document, [&why](Document& d, App&) { d.save_error = *why; });
         return;
     }
     save::save_as(tab->document, app);
@@ -513,7 +537,7 @@ void TovikApp::close_file(std::size_t index, Window&, App& app) {
 
 // A question already shown or waiting for the same document (or for closing
 // the window) is not asked twice; a new one waits behind the one shown.
-void TovikApp::ask(Confirm question, App& app) {
+void TovikApp::ask(Confirm question, App&) {
     const auto same = [&](const Confirm& c) {
         return c.quitting == question.quitting && c.document == question.document;
     };
@@ -527,7 +551,6 @@ void TovikApp::ask(Confirm question, App& app) {
     } else {
         confirm = std::move(question);
     }
-    redraw(app);
 }
 
 // Shows the next waiting question that still stands: a document closed
@@ -566,11 +589,12 @@ void TovikApp::quit_discarding(App& app) {
     confirm.reset();
     confirms_waiting.clear();
     quit_after_saves_ = false;
-    for (Tab& tab : tabs) tab.document->draft.dirty = false;
+    for (Tab& tab : tabs)
+        app.update(tab.document, [](Document& d, App&) { d.draft.dirty = false; });
     if (quit)
         quit(app);
-    else if (main_)
-        app.close_window(*main_);
+    else if (Window* main = main_window(app))
+        app.close_window(*main);
 }
 
 void TovikApp::answer_confirm(bool discard, App& app) {
@@ -585,7 +609,6 @@ void TovikApp::answer_confirm(bool discard, App& app) {
         if (auto i = tab_of(asked.document)) close_tab(*i, app);
     }
     ask_next(app);
-    redraw(app);
 }
 
 bool TovikApp::may_quit(App& app) {
@@ -609,7 +632,8 @@ void TovikApp::quit_when_saved(App& app) {
     if (!quit_after_saves_) return;
     if (std::ranges::any_of(tabs, [](const Tab& t) { return t.document->saving; })) {
         app.after(std::chrono::milliseconds(20), [weak = self_](App& app) {
-            if (auto self = weak.upgrade()) (*self)->quit_when_saved(app);
+            if (auto self = weak.upgrade())
+                app.update(*self, [](TovikApp& o, App& app) { o.quit_when_saved(app); });
         });
         return;
     }
@@ -623,18 +647,19 @@ void TovikApp::open_commands(Window& window, App& app) {
     Tab* tab = active_tab();
     if (!tab) return;
     if (!layout::contains(layout::available(tab->document.get()), ViewKind::History)) return;
+    const auto open = [&](Window& w) {
+        app.update(tab->commands, [&w](tovik_document_view_commands::CommandsView& v, App& app) {
+            v.open(w, app);
+        });
+    };
     for (const auto& d : tab->layout.detached)
-        if (d.kind == ViewKind::History && d.window) {
-            tab->commands->open(*d.window, app);
-            return;
-        }
+        if (d.kind == ViewKind::History && d.window) return open(*d.window);
     if (tab->layout.dock != ViewKind::History) {
         tab->layout.preset.reset();
         tab->layout.dock = ViewKind::History;
         tab->layout.last_dock = ViewKind::History;
-        redraw(app);
     }
-    tab->commands->open(window, app);
+    open(window);
 }
 
 void TovikApp::start_wizard(Window& window, App& app) {
@@ -643,32 +668,31 @@ void TovikApp::start_wizard(Window& window, App& app) {
     auto weak = self_;
     Window* w = &window;
     wizard_subscription = app.subscribe<tovik_invoice_wizard::WizardEvent>(
-        wizard,
-        std::function<void(const tovik_invoice_wizard::WizardEvent&, App&)>(
-            [weak, w](const tovik_invoice_wizard::WizardEvent& ev, App& app) {
-                auto self = weak.upgrade();
-                if (!self) return;
-                if (const auto* c = std::get_if<tovik_invoice_wizard::wizard_event::Created>(&ev))
-                    (*self)->open_new(c->xml, "New invoice", *w, app);
-                (*self)->close_wizard(app);
-            }));
-    redraw(app);
+        wizard, std::function<void(const tovik_invoice_wizard::WizardEvent&, App&)>(
+                    [weak, w](const tovik_invoice_wizard::WizardEvent& ev, App& app) {
+                        auto self = weak.upgrade();
+                        if (!self) return;
+                        app.update(*self, [&ev, w](TovikApp& o, App& app) {
+                            if (const auto* c =
+                                    std::get_if<tovik_invoice_wizard::wizard_event::Created>(&ev))
+                                o.open_new(c->xml, "New invoice", *w, app);
+                            o.close_wizard(app);
+                        });
+                    }));
 }
 
-void TovikApp::close_wizard(App& app) {
+void TovikApp::close_wizard(App&) {
     wizard_subscription = tovik_ui::Subscription();
     wizard.reset();
-    redraw(app);
 }
 
-void TovikApp::start_sweeps(App& app) {
+void TovikApp::start_sweeps(App& app) const {
     struct Loop {
         static void arm(tovik_ui::WeakEntity<TovikApp> weak, App& app) {
             app.after(std::chrono::seconds(15), [weak](App& app) {
                 auto o = weak.upgrade();
                 if (!o) return;
-                (*o)->sweep_at = app.now();
-                app.notify(o->id());
+                app.update(*o, [](TovikApp& o, App& app) { o.sweep_at = app.now(); });
                 arm(weak, app);
             });
         }
@@ -687,7 +711,6 @@ void TovikApp::toggle_navigation(App& app) {
                  : target == NavMode::Rail ? 52.0f
                                            : nav_width,
                  app);
-    redraw(app);
 }
 
 void TovikApp::resize_sidebar(float x, App& app) {
@@ -704,7 +727,6 @@ void TovikApp::resize_sidebar(float x, App& app) {
                                              : nav_width,
                      app);
     }
-    redraw(app);
 }
 
 // --- MCP
@@ -722,16 +744,19 @@ void TovikApp::run_in_a_tab(EntityId tab_id, tovik_commands::meta::Meta command,
     pending.document = tab_id;
     pending.reply = std::move(reply);
     pending.subscription = app.subscribe<DocumentEvent>(
-        tabs[*i].document,
-        std::function<void(const DocumentEvent&, App&)>([weak, me](const DocumentEvent& ev, App&) {
-            const auto* a = std::get_if<event::AnswerGiven>(&ev);
-            if (!a || a->answer.requester != me) return;
-            auto self = weak.upgrade();
-            if (!self || !(*self)->pending_run) return;
-            auto reply = std::move((*self)->pending_run->reply);
-            (*self)->pending_run.reset();
-            if (reply) reply(a->answer.refusal);
-        }));
+        tabs[*i].document, std::function<void(const DocumentEvent&, App&)>(
+                               [weak, me](const DocumentEvent& ev, App& app) {
+                                   const auto* a = std::get_if<event::AnswerGiven>(&ev);
+                                   if (!a || a->answer.requester != me) return;
+                                   auto self = weak.upgrade();
+                                   if (!self || !(*self)->pending_run) return;
+                                   auto reply = app.update(*self, [](TovikApp& o, App&) {
+                                       auto reply = std::move(o.pending_run->reply);
+                                       o.pending_run.reset();
+                                       return reply;
+                                   });
+                                   if (reply) reply(a->answer.refusal);
+                               }));
     pending_run = std::move(pending);
     Document::run(tabs[*i].document, app, std::move(command), me);
 }

@@ -33,7 +33,10 @@ tovik_ui::Element DetachedView::render(Window& window, App& ctx) {
             .icon(tovik_gui_next::icon::Icon::PanelLeftClose)
             .tooltip(tooltip::Tip::text_builder("Back into the column it came from"))
             .on_click([weak, doc, k, w](const tovik_ui::ClickEvent&, Window&, App& app) {
-                if (auto o = weak.upgrade()) (*o)->attach_column(doc.id(), k, app);
+                if (auto o = weak.upgrade())
+                    app.update(*o, [&doc, k](TovikApp& o, App& app) {
+                        o.attach_column(doc.id(), k, app);
+                    });
                 // Closed after the click that asked for it has been handled.
                 app.spawn([w](App& app) { close(*w, app); });
             })
@@ -73,15 +76,14 @@ Window* open(tovik_ui::WeakEntity<TovikApp> object, const Tab& tab, ViewKind kin
     else
         window = &app.open_window({620, 760}, root);
     if (!window) return nullptr;
-    view->changes = app.observe(tab.document.id(), [window](App&) { window->request_frame(); });
     // Closed by its own close button: the view is off.
     window->close_guard = [object](Window& w, App& app) {
-        if (auto o = object.upgrade()) {
-            for (Tab& t : (*o)->tabs)
-                std::erase_if(t.layout.detached,
-                              [&w](const layout::Detached& d) { return d.window == &w; });
-            app.notify(o->id());
-        }
+        if (auto o = object.upgrade())
+            app.update(*o, [&w](TovikApp& o, App&) {
+                for (Tab& t : o.tabs)
+                    std::erase_if(t.layout.detached,
+                                  [&w](const layout::Detached& d) { return d.window == &w; });
+            });
         return true;
     };
     return window;

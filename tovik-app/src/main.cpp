@@ -125,14 +125,20 @@ int main(int argc, char** argv) {
         return std::make_shared<MainRoot>(object);
     });
     // Closing the window with unsaved tabs asks first.
-    window.close_guard = [object](Window&, App& app) { return object->may_quit(app); };
-    // The window goes at once; background work still running ends after it.
-    object->quit = [&platform, &window](App&) {
-        platform->close_window(window);
-        QCoreApplication::quit();
+    window.close_guard = [object](Window&, App& app) {
+        return app.update(object, [](TovikApp& o, App& app) { return o.may_quit(app); });
     };
+    // The window goes at once; background work still running ends after it.
+    app.update(object, [&platform, &window](TovikApp& o, App&) {
+        o.quit = [&platform, &window](App&) {
+            platform->close_window(window);
+            QCoreApplication::quit();
+        };
+    });
     const auto paths = tovik_document::file::opened_with(argc, argv);
-    if (!paths.empty()) object->open_paths(paths, window, app);
+    if (!paths.empty())
+        app.update(object,
+                   [&paths, &window](TovikApp& o, App& app) { o.open_paths(paths, window, app); });
     const int code = platform->run();
     // A save still running ends before the program does.
     app.wait_background();

@@ -19,10 +19,10 @@ using palette::RunKind;
 using tovik_gui_next::icon::Icon;
 namespace pal = tovik_gui_next::parts::palette;
 
-std::vector<Row> TovikApp::palette_rows(App& app) {
+std::vector<Row> TovikApp::palette_rows(App& app) const {
     std::vector<Row> rows;
     const auto t = tovik_gui_next::tokens::Tokens::current(app);
-    if (Tab* tab = active_tab()) {
+    if (const Tab* tab = active_tab()) {
         const auto avail = layout::available(tab->document.get());
         for (std::uint8_t n = 0; n < layout::PRESETS; ++n)
             if (layout::fits(n, avail))
@@ -90,11 +90,10 @@ std::vector<pal::command::Command> commands_of(const std::vector<Row>& rows) {
 }
 }  // namespace
 
-void TovikApp::open_palette(Window& window, App& app) {
+void TovikApp::open_palette(Window& window, App&) {
     palette::Prompt p;
     window.focus(p.focus);
     prompt = std::move(p);
-    redraw(app);
 }
 
 void TovikApp::palette_key(const tovik_ui::KeyEvent& key, Window&, App& app) {
@@ -120,7 +119,6 @@ void TovikApp::palette_key(const tovik_ui::KeyEvent& key, Window&, App& app) {
         prompt->query += key.text;
         prompt->selected = 0;
     }
-    redraw(app);
 }
 
 void TovikApp::palette_enter(Window& window, App& app) {
@@ -165,10 +163,9 @@ void TovikApp::run(Run r, Window& window, App& app) {
             toggle_navigation(app);
             break;
     }
-    redraw(app);
 }
 
-tovik_ui::Element TovikApp::render_palette(Window&, App& app) {
+tovik_ui::Element TovikApp::render_palette(Window&, App& app) const {
     const auto t = tovik_gui_next::tokens::Tokens::current(app);
     auto weak = self_;
     const auto rows = palette_rows(app);
@@ -176,12 +173,11 @@ tovik_ui::Element TovikApp::render_palette(Window&, App& app) {
     const auto matches = pal::filter::matches(prompt->query, commands);
     auto part = pal::Palette::make("palette", std::move(commands))
                     .query(prompt->query)
-                    .on_pick([weak](std::size_t index, Window& w, App& app) {
-                        auto o = weak.upgrade();
-                        if (!o) return;
-                        const auto rows = (*o)->palette_rows(app);
-                        if (index < rows.size()) (*o)->run(rows[index].run, w, app);
-                    });
+                    .on_pick(tovik_ui::listener(
+                        weak, [](TovikApp& o, std::size_t index, Window& w, App& app) {
+                            const auto rows = o.palette_rows(app);
+                            if (index < rows.size()) o.run(rows[index].run, w, app);
+                        }));
     part.selected = matches.empty() ? 0 : prompt->selected % matches.size();
     part.empty = "Nothing here answers to that";
     auto box = tovik_ui::div()
@@ -189,15 +185,15 @@ tovik_ui::Element TovikApp::render_palette(Window&, App& app) {
                    .track_focus(prompt->focus)
                    .block_mouse()
                    .on_click([](const tovik_ui::ClickEvent&, Window&, App&) {})
-                   .on_key_down([weak](const tovik_ui::KeyEvent& key, Window& w, App& app) {
-                       auto o = weak.upgrade();
-                       if (!o) return false;
-                       if (key.keystroke.key == "enter")
-                           (*o)->palette_enter(w, app);
-                       else
-                           (*o)->palette_key(key, w, app);
-                       return true;
-                   })
+                   .on_key_down(tovik_ui::listener(
+                       weak,
+                       [](TovikApp& o, const tovik_ui::KeyEvent& key, Window& w, App& app) {
+                           if (key.keystroke.key == "enter")
+                               o.palette_enter(w, app);
+                           else
+                               o.palette_key(key, w, app);
+                           return true;
+                       }))
                    .child(std::move(part).into_element());
     return tovik_gui_next::parts::dialog::over_window(
         tovik_ui::div()
@@ -208,12 +204,8 @@ tovik_ui::Element TovikApp::render_palette(Window&, App& app) {
             .padding(tovik_ui::Edges{120, 0, 0, 0})
             .bg(tovik_gui_next::parts::dialog::scrim_colour(t))
             .block_mouse()
-            .on_click([weak](const tovik_ui::ClickEvent&, Window&, App& app) {
-                if (auto o = weak.upgrade()) {
-                    (*o)->prompt.reset();
-                    app.notify(o->id());
-                }
-            })
+            .on_click(tovik_ui::listener(weak, [](TovikApp& o, const tovik_ui::ClickEvent&, Window&,
+                                                  App&) { o.prompt.reset(); }))
             .child(std::move(box)));
 }
 

@@ -44,53 +44,13 @@ using tovik_ui::px;
 
 namespace {
 
-// The click on a popup's button: when the press found the popup already
-// shown, the click only closes it (the press is spent); otherwise the popup
-// opens afresh under a new key. Answers whether it opened.
-bool open_unless_pressed(PopupState& popup, bool& pressed, unsigned& key) {
-    if (pressed) {
-        pressed = false;
-        return false;
-    }
-    ++key;
-    popup.phase = PopupState::Phase::Open;
-    return true;
-}
-
 TooltipBuilder tip(std::string_view text) { return tooltip::Tip::text_builder(text); }
 
-// A click handler that reaches the application object through a weak handle.
+// A click handler that changes the application object.
 template <class F>
 ClickHandler on(tovik_ui::WeakEntity<TovikApp> weak, F f) {
-    return [weak, f](const ClickEvent&, Window& w, App& app) {
-        if (auto o = weak.upgrade()) f(o->get(), w, app);
-    };
-}
-
-// A copyable monospace block: one row per line of the text, each kept whole
-// with its white space (the copy button takes what the block cannot show).
-Element copy_block(const Tokens& t, std::string_view text) {
-    auto block = div()
-                     .flex_col()
-                     .padding(Edges::all(8))
-                     .rounded(6)
-                     .bg(t.wash(0.05f))
-                     .text_size(11)
-                     .font("monospace")
-                     .nowrap()
-                     .overflow_hidden();
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t nl = text.find('\n', at);
-        std::string_view line =
-            text.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at);
-        if (!line.empty() && line.back() == '\r' && nl != std::string_view::npos)
-            line.remove_suffix(1);
-        block.child(div().child(line));
-        if (nl == std::string_view::npos) break;
-        at = nl + 1;
-    }
-    return div().padding(Edges::xy(8, 4)).child(std::move(block));
+    return tovik_ui::listener(std::move(weak), [f](TovikApp& o, const ClickEvent&, Window& w,
+                                                   App& app) { f(o, w, app); });
 }
 
 template <class E>
@@ -120,14 +80,16 @@ Element held_back(const Entity<tovik_document_view_commands::CommandsView>& comm
             .child(
                 div()
                     .padding(Edges{8, 8, 0, 8})
-                    .child(notice::Notice::make("Not at the end of the log", t.accent, Icon::Eye)
-                               .body(fmt::format("This view shows {} and takes no edits.", *shown))
-                               .action(button::Button::make(fmt::format("back-to-end-{}", kind),
-                                                            "Back to the end")
-                                           .on_click([weak](const ClickEvent&, Window&, App& app) {
-                                               if (auto c = weak.upgrade()) (*c)->to_end(app);
-                                           }))
-                               .into_element()))
+                    .child(
+                        notice::Notice::make("Not at the end of the log", t.accent, Icon::Eye)
+                            .body(fmt::format("This view shows {} and takes no edits.", *shown))
+                            .action(button::Button::make(fmt::format("back-to-end-{}", kind),
+                                                         "Back to the end")
+                                        .on_click(tovik_ui::listener(
+                                            weak, [](tovik_document_view_commands::CommandsView& c,
+                                                     const ClickEvent&, Window&,
+                                                     App& app) { c.to_end(app); })))
+                            .into_element()))
             .child(div()
                        .relative()
                        .flex_col()
@@ -168,8 +130,7 @@ Element Tab::view_element(ViewKind kind) const {
     return div();
 }
 
-Element TovikApp::render(Window& window, App& app) {
-    if (!main_) main_ = &window;
+Element TovikApp::render(Window& window, App& app) const {
     auto frames = tovik_gui_next::motion::tween::Frames::begin_window(app);
     const Tokens t = Tokens::current(app);
     auto root =
@@ -177,28 +138,8 @@ Element TovikApp::render(Window& window, App& app) {
     root.with_id("root");
     // A press outside an open popup starts its closing; the card itself keeps
     // presses from reaching here.
-    root.on_mouse_down([weak = self_](const tovik_ui::MouseEvent&, Window&, App& app) {
-        auto o = weak.upgrade();
-        if (!o) return;
-        bool closing = false;
-        for (PopupState* p :
-             {&(*o)->views_menu, &(*o)->mcp_card, &(*o)->theme_menu, &(*o)->renderer_menu})
-            if (p->phase == PopupState::Phase::Open) {
-                p->phase = PopupState::Phase::Closing;
-                p->since = app.now();
-                closing = true;
-            }
-        if (!closing) return;
-        app.after(std::chrono::milliseconds(120), [weak](App& app) {
-            auto o = weak.upgrade();
-            if (!o) return;
-            for (PopupState* p :
-                 {&(*o)->views_menu, &(*o)->mcp_card, &(*o)->theme_menu, &(*o)->renderer_menu})
-                if (p->phase == PopupState::Phase::Closing) p->phase = PopupState::Phase::Closed;
-            app.notify(o->id());
-        });
-        app.notify(o->id());
-    });
+    root.on_mouse_down(tovik_ui::listener(self_, [](TovikApp& o, const tovik_ui::MouseEvent&,
+                                                    Window&, App& app) { o.close_popups(app); }));
     const float nav = frames.read(nav_anim, app);
     if (!wizard && nav > 0.5f) root.child(render_sidebar(window, app, frames));
     root.child(div()
@@ -213,13 +154,13 @@ Element TovikApp::render(Window& window, App& app) {
                    .child(render_status_bar(app)));
     if (prompt) root.child(render_palette(window, app));
     if (confirm) root.child(render_confirm(app));
-    if (mcp_card.shown()) root.child(render_mcp_card(app));
-    if (sdk_card) root.child(render_sdk(app));
+    if (mcp_card->popup.shown()) root.child(mcp_card->render(mcp, app));
+    if (sdk_card->open) root.child(sdk_card->render(app));
     frames.pump(window, app);
     return root;
 }
 
-Element TovikApp::render_title_bar(Window&, App& app) {
+Element TovikApp::render_title_bar(Window&, App& app) const {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
     const float nav = wizard ? 0.0f : nav_anim.read(app).value;
@@ -245,7 +186,7 @@ Element TovikApp::render_title_bar(Window&, App& app) {
     bar.child(std::move(left));
 
     std::optional<std::string> title;
-    Tab* tab = wizard ? nullptr : active_tab();
+    const Tab* tab = wizard ? nullptr : active_tab();
     if (wizard) title = "New invoice";
     if (tab) title = tab->document->name();
     if (title) {
@@ -265,7 +206,7 @@ Element TovikApp::render_title_bar(Window&, App& app) {
     }
     if (tab) {
         bar.child(render_presets(app));
-        bar.child(render_view_menu(app));
+        bar.child(views_menu->render(*tab, self_, app));
         const auto& doc = tab->document.get();
         const auto why = doc.refusal();
         auto right = title_bar::title_bar_actions();
@@ -293,8 +234,8 @@ Element TovikApp::render_title_bar(Window&, App& app) {
     return bar;
 }
 
-Element TovikApp::render_presets(App& app) {
-    Tab* tab = active_tab();
+Element TovikApp::render_presets(App& app) const {
+    const Tab* tab = active_tab();
     auto group = title_bar::title_bar_actions();
     if (!tab) return group;
     const auto avail = layout::available(tab->document.get());
@@ -315,73 +256,15 @@ Element TovikApp::render_presets(App& app) {
     return group;
 }
 
-Element TovikApp::render_view_menu(App& app) {
-    Tab* tab = active_tab();
-    auto weak = self_;
-    const Tokens t = Tokens::current(app);
-    auto button = button::IconButton{.id = "views",
-                                     .icon = Icon::Plus,
-                                     .selected = views_menu.phase == PopupState::Phase::Open}
-                      .tooltip(tip("Turn views on and off"))
-                      .on_click(on(weak,
-                                   [](TovikApp& o, Window&, App& app) {
-                                       open_unless_pressed(o.views_menu, o.views_menu_pressed,
-                                                           o.views_menu_key);
-                                       o.redraw(app);
-                                   }))
-                      .into_element();
-    auto wrapper = div()
-                       .with_id("views-button")
-                       .on_mouse_down([weak](const tovik_ui::MouseEvent&, Window&, App&) {
-                           if (auto o = weak.upgrade())
-                               (*o)->views_menu_pressed = (*o)->views_menu.shown();
-                       });
-    wrapper.child(std::move(button));
-    std::optional<Element> card;
-    if (tab && views_menu.shown()) {
-        const auto avail = layout::available(tab->document.get());
-        auto m = menu::menu(t);
-        m.with_id("views-card");
-        std::vector<ViewKind> cols, dock;
-        for (ViewKind k : avail) (layout::is_dock(k) ? dock : cols).push_back(k);
-        auto add = [&](ViewKind k) {
-            const bool shown = tab->layout.shows(k);
-            auto row =
-                menu_row::MenuRow::make(fmt::format("view-{}", layout::label(k)), layout::label(k))
-                    .icon(layout::icon(k))
-                    .checked(shown)
-                    .on_click(
-                        on(weak, [k](TovikApp& o, Window&, App& app) { o.toggle_view(k, app); }));
-            if (tab->layout.is_detached(k))
-                std::move(row).trailing(
-                    tovik_gui_next::icon::at(Icon::ExternalLink, t.text[2], 12));
-            m.child(std::move(row).into_element());
-        };
-        if (!cols.empty()) {
-            m.child(menu::menu_heading(t, "Columns"));
-            for (ViewKind k : cols) add(k);
-        }
-        if (!cols.empty() && !dock.empty()) m.child(menu::menu_separator(t));
-        if (!dock.empty()) {
-            m.child(menu::menu_heading(t, "Bottom"));
-            for (ViewKind k : dock) add(k);
-        }
-        // A press outside the open card starts its closing.
-        m.block_mouse();
-        card = std::move(m);
-    }
-    return menu::menu_from(tovik_ui::Corner::TopRight, std::move(wrapper), std::move(card));
-}
-
 Element TovikApp::render_content(Window& window, App& app,
-                                 tovik_gui_next::motion::tween::Frames& frames) {
+                                 tovik_gui_next::motion::tween::Frames& frames) const {
     const Tokens t = Tokens::current(app);
     auto area = div().with_id("main").flex_col().flexible();
     if (wizard) {
         area.child(view_of(wizard));
         return area;
     }
-    Tab* tab = active_tab();
+    const Tab* tab = active_tab();
     if (!tab) {
         area.child(render_start(window, app, frames));
         return area;
@@ -413,15 +296,15 @@ Element TovikApp::render_content(Window& window, App& app,
             split::Split::make("rows", 120, false)
                 .pane(std::nullopt, render_columns(*tab, app))
                 .pane(l.dock_height, render_dock(*tab, *l.dock, app))
-                .on_resize([weak](std::size_t, float size, Window&, App& app) {
-                    if (auto o = weak.upgrade()) (*o)->resize_dock(size, app);
-                })
+                .on_resize(
+                    tovik_ui::listener(weak, [](TovikApp& o, std::size_t, float size, Window&,
+                                                App& app) { o.resize_dock(size, app); }))
                 .into_element()));
     }
     return area;
 }
 
-Element TovikApp::render_view_actions(ViewKind kind, std::string_view close_tip, App&) {
+Element TovikApp::render_view_actions(ViewKind kind, std::string_view close_tip, App&) const {
     auto weak = self_;
     const std::string label(layout::label(kind));
     return header::header_actions()
@@ -437,112 +320,11 @@ Element TovikApp::render_view_actions(ViewKind kind, std::string_view close_tip,
                    .into_element());
 }
 
-Element TovikApp::render_theme_picker(Tab& tab, App& app) {
-    const Tokens t = Tokens::current(app);
-    auto weak = self_;
-    const auto* chosen = tab.print_config->chosen();
-    std::optional<std::string> current;
-    if (chosen) current = std::string(chosen->id);
-    std::string tip_text = "Print layout";
-    if (chosen) tip_text = "Print layout: " + tovik_print_core::english::name(*chosen);
-    auto button = button::IconButton{.id = "theme-button",
-                                     .icon = Icon::Palette,
-                                     .selected = theme_menu.phase == PopupState::Phase::Open}
-                      .tooltip(tip(tip_text))
-                      .on_click(on(weak,
-                                   [](TovikApp& o, Window&, App& app) {
-                                       open_unless_pressed(o.theme_menu, o.theme_menu_pressed,
-                                                           o.theme_menu_key);
-                                       o.redraw(app);
-                                   }))
-                      .into_element();
-    auto wrapper = div()
-                       .with_id("theme-picker")
-                       .on_mouse_down([weak](const tovik_ui::MouseEvent&, Window&, App&) {
-                           if (auto o = weak.upgrade())
-                               (*o)->theme_menu_pressed = (*o)->theme_menu.shown();
-                       });
-    wrapper.child(std::move(button));
-    std::optional<Element> card;
-    if (theme_menu.shown()) {
-        auto m = menu::menu(t);
-        m.with_id("theme-card").block_mouse();
-        m.child(menu::menu_heading(t, "Print layout"));
-        auto list = div().with_id("theme-list").flex_col().max_h(px(288)).overflow_y_scroll();
-        for (const auto& theme : tovik_print_core::setup::templates()) {
-            const std::string id(theme.id);
-            list.child(
-                menu_row::MenuRow::make("theme-" + id, tovik_print_core::english::name(theme))
-                    .checked(current && *current == id)
-                    .on_click(on(weak,
-                                 [id](TovikApp& o, Window&, App& app) {
-                                     o.set_template(id, app);
-                                     o.theme_menu.phase = PopupState::Phase::Closed;
-                                     o.redraw(app);
-                                 }))
-                    .into_element());
-        }
-        m.child(std::move(list));
-        card = std::move(m);
-    }
-    return menu::menu_from(tovik_ui::Corner::TopRight, std::move(wrapper), std::move(card));
-}
-
-Element TovikApp::render_renderer_picker(ViewKind kind, App& app) {
-    const Tokens t = Tokens::current(app);
-    auto weak = self_;
-    const std::string label(layout::label(kind));
-    const bool mine = renderer_menu_kind == kind;
-    auto button =
-        button::IconButton{.id = "renderer-button-" + label,
-                           .icon = Icon::Settings2,
-                           .selected = mine && renderer_menu.phase == PopupState::Phase::Open}
-            .tooltip(tip(fmt::format("Rasterizer: {}", tovik_page::renderer_name(renderer))))
-            .on_click(on(weak,
-                         [kind](TovikApp& o, Window&, App& app) {
-                             if (open_unless_pressed(o.renderer_menu, o.renderer_menu_pressed,
-                                                     o.renderer_menu_key)) {
-                                 o.renderer_menu_kind = kind;
-                             }
-                             o.redraw(app);
-                         }))
-            .into_element();
-    auto wrapper = div()
-                       .with_id("renderer-" + label)
-                       .on_mouse_down([weak, kind](const tovik_ui::MouseEvent&, Window&, App&) {
-                           if (auto o = weak.upgrade())
-                               (*o)->renderer_menu_pressed =
-                                   (*o)->renderer_menu.shown() && (*o)->renderer_menu_kind == kind;
-                       });
-    wrapper.child(std::move(button));
-    std::optional<Element> card;
-    if (mine && renderer_menu.shown()) {
-        auto m = menu::menu(t);
-        m.with_id("renderer-card").block_mouse();
-        m.child(menu::menu_heading(t, "Rasterizer"));
-        for (tovik_page::Renderer r :
-             {tovik_page::Renderer::Portable, tovik_page::Renderer::Native}) {
-            const std::string name(tovik_page::renderer_name(r));
-            m.child(menu_row::MenuRow::make("renderer-" + name, name)
-                        .checked(renderer == r)
-                        .on_click(on(weak,
-                                     [r](TovikApp& o, Window&, App& app) {
-                                         o.set_renderer(r, app);
-                                         o.renderer_menu.phase = PopupState::Phase::Closed;
-                                         o.redraw(app);
-                                     }))
-                        .into_element());
-        }
-        card = std::move(m);
-    }
-    return menu::menu_from(tovik_ui::Corner::TopRight, std::move(wrapper), std::move(card));
-}
-
 Element layout::DragLabel::render(Window&, App&) {
     return chip::Chip::make(text).id("column-drag").into_element();
 }
 
-Element TovikApp::render_columns(Tab& tab, App& app) {
+Element TovikApp::render_columns(const Tab& tab, App& app) const {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
     const auto avail = layout::available(tab.document.get());
@@ -573,10 +355,11 @@ Element TovikApp::render_columns(Tab& tab, App& app) {
             }
             title = std::move(seg)
                         .selected(selected)
-                        .on_select([weak, kind, candidates](std::size_t c, Window&, App& app) {
-                            if (auto o = weak.upgrade())
-                                (*o)->switch_column(kind, candidates[c], app);
-                        })
+                        .on_select(tovik_ui::listener(
+                            weak,
+                            [kind, candidates](TovikApp& o, std::size_t c, Window&, App& app) {
+                                o.switch_column(kind, candidates[c], app);
+                            }))
                         .into_element();
         } else {
             title = header::header_title(t, layout::label(kind));
@@ -586,9 +369,9 @@ Element TovikApp::render_columns(Tab& tab, App& app) {
         if (column_drop == i) head.bg(t.accent.with_alpha(0.15f)).text_colour(t.accent);
         head.child(std::move(title)).child(div().flexible());
         if (kind == ViewKind::Typeset && tovik_print_core::setup::templates().size() >= 2)
-            head.child(render_theme_picker(tab, app));
+            head.child(theme_menu->render(tab, self_, app));
         if (kind == ViewKind::Original || kind == ViewKind::Typeset)
-            head.child(render_renderer_picker(kind, app));
+            head.child(renderer_menu->render(kind, renderer, self_, app));
         head.child(render_view_actions(kind, "Close the column", app));
         head.drag_source(layout::ColumnDrag{kind},
                          [label = std::string(layout::label(kind))](Window&, App&) {
@@ -599,23 +382,18 @@ Element TovikApp::render_columns(Tab& tab, App& app) {
             [weak, i](const tovik_ui::DragMoveEvent& ev, Window&, App& app) {
                 auto o = weak.upgrade();
                 if (!o) return;
-                auto& drop = (*o)->column_drop;
+                const auto& drop = (*o)->column_drop;
                 const bool over = ev.bounds.contains(ev.pointer);
-                if (over && drop != i) {
-                    drop = i;
-                    (*o)->redraw(app);
-                } else if (!over && drop == i) {
-                    drop.reset();
-                    (*o)->redraw(app);
-                }
+                if (over && drop != i)
+                    app.update(*o, [i](TovikApp& o, App&) { o.column_drop = i; });
+                else if (!over && drop == i)
+                    app.update(*o, [](TovikApp& o, App&) { o.column_drop.reset(); });
             });
-        head.on_drop<layout::ColumnDrag>(
-            [weak, i](const layout::ColumnDrag& drag, Window&, App& app) {
-                auto o = weak.upgrade();
-                if (!o) return;
-                (*o)->column_drop.reset();
-                (*o)->move_column(drag.kind, i, app);
-            });
+        head.on_drop<layout::ColumnDrag>(tovik_ui::listener(
+            weak, [i](TovikApp& o, const layout::ColumnDrag& drag, Window&, App& app) {
+                o.column_drop.reset();
+                o.move_column(drag.kind, i, app);
+            }));
         auto column =
             div()
                 .flex_col()
@@ -630,13 +408,13 @@ Element TovikApp::render_columns(Tab& tab, App& app) {
         .flex_col()
         .size(percent(100))
         .child(std::move(s)
-                   .on_resize([weak](std::size_t pane, float size, Window&, App& app) {
-                       if (auto o = weak.upgrade()) (*o)->resize_column(pane, size, app);
-                   })
+                   .on_resize(tovik_ui::listener(
+                       weak, [](TovikApp& o, std::size_t pane, float size, Window&,
+                                App& app) { o.resize_column(pane, size, app); }))
                    .into_element());
 }
 
-Element TovikApp::render_dock(Tab& tab, ViewKind kind, App& app) {
+Element TovikApp::render_dock(const Tab& tab, ViewKind kind, App& app) const {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
     std::vector<ViewKind> candidates;
@@ -652,9 +430,9 @@ Element TovikApp::render_dock(Tab& tab, ViewKind kind, App& app) {
         }
         title = std::move(seg)
                     .selected(selected)
-                    .on_select([weak, candidates](std::size_t c, Window&, App& app) {
-                        if (auto o = weak.upgrade()) (*o)->switch_dock(candidates[c], app);
-                    })
+                    .on_select(tovik_ui::listener(
+                        weak, [candidates](TovikApp& o, std::size_t c, Window&,
+                                           App& app) { o.switch_dock(candidates[c], app); }))
                     .into_element();
     } else {
         title = header::header_title(t, layout::label(kind));
@@ -680,12 +458,12 @@ Element TovikApp::render_dock(Tab& tab, ViewKind kind, App& app) {
         .child(div().flex_col().flexible().overflow_hidden().child(tab.view_element(kind)));
 }
 
-Element TovikApp::render_status_bar(App& app) {
+Element TovikApp::render_status_bar(App& app) const {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
     auto bar = status_bar::status_bar(t);
     bar.padding(Edges::xy(8, 0));
-    Tab* tab = wizard ? nullptr : active_tab();
+    const Tab* tab = wizard ? nullptr : active_tab();
     if (tab) {
         const auto& report = tab->report.get();
         using tovik_document_view_report::Check;
@@ -728,9 +506,9 @@ Element TovikApp::render_status_bar(App& app) {
                                                                  : "Unknown format"));
         if (layout::contains(layout::available(tab->document.get()), ViewKind::History)) {
             auto commands = status_bar::StatusAction::make("commands", "Command")
-                                .on_click([weak](const ClickEvent&, Window& w, App& app) {
-                                    if (auto o = weak.upgrade()) (*o)->open_commands(w, app);
-                                });
+                                .on_click(on(weak, [](TovikApp& o, Window& w, App& app) {
+                                    o.open_commands(w, app);
+                                }));
             commands.icon = Icon::Plus;
             commands.detail = key_caps_text("secondary-shift-k");
             commands.tone = commands::pink(t);
@@ -739,151 +517,11 @@ Element TovikApp::render_status_bar(App& app) {
     } else {
         bar.child(div().flexible());
     }
-    std::string label = mcp.phase == mcp::Mcp::Phase::Starting  ? "MCP …"
-                        : mcp.phase == mcp::Mcp::Phase::Running ? "MCP 16931"
-                                                                : "MCP off";
-    auto item = status_bar::StatusAction::make("mcp", label)
-                    .on_click(on(weak, [](TovikApp& o, Window&, App& app) {
-                        if (open_unless_pressed(o.mcp_card, o.mcp_card_pressed, o.mcp_card_key)) {
-                            o.mcp_copied = McpCopied::Nothing;
-                        }
-                        o.redraw(app);
-                    }));
-    item.icon = Icon::SquareTerminal;
-    item.active = mcp_card.phase == PopupState::Phase::Open;
-    if (mcp.phase == mcp::Mcp::Phase::Failed) item.tone = t.danger;
-    bar.child(div()
-                  .on_mouse_down([weak](const tovik_ui::MouseEvent&, Window&, App&) {
-                      if (auto o = weak.upgrade()) (*o)->mcp_card_pressed = (*o)->mcp_card.shown();
-                  })
-                  .child(std::move(item).into_element()));
+    bar.child(mcp_card->render_item(mcp, app));
     return bar;
 }
 
-Element TovikApp::render_mcp_card(App& app) {
-    const Tokens t = Tokens::current(app);
-    auto weak = self_;
-    auto card = menu::menu(t);
-    card.with_id("mcp-card").w(px(380)).absolute().right(px(8)).bottom(px(32)).block_mouse();
-    card.child(menu::menu_heading(t, "MCP"));
-    std::string text;
-    if (mcp.phase == mcp::Mcp::Phase::Starting) {
-        text = "Taking the port …";
-    } else if (mcp.phase == mcp::Mcp::Phase::Running) {
-        std::string roots;
-        for (const auto& r : mcp.roots) roots += (roots.empty() ? "" : ", ") + r;
-        text = fmt::format(
-            "Runs while this window is open. Every command is a tool — for a model, a script, "
-            "anything "
-            "that speaks JSON. Only on {}, never on the network, and it reads and writes files "
-            "under {} "
-            "and nowhere else.",
-            "127.0.0.1:16931", roots);
-    } else {
-        text = fmt::format(
-            "Port {} is not free: {}. Usually a second window holds it — then its server answers "
-            "and "
-            "this one stays quiet.",
-            16931, mcp.error);
-    }
-    auto hint = [&](std::string_view s) {
-        return div().padding(Edges::xy(8, 4)).text_colour(t.text[2]).text_size(12).child(s);
-    };
-    card.child(hint(text));
-    if (mcp.phase == mcp::Mcp::Phase::Running) {
-        const std::string url = "http://127.0.0.1:16931/mcp";
-        const std::string command =
-            fmt::format("claude mcp add --transport http tovik {} -s project", url);
-        const std::string json = fmt::format(
-            "{{\n  \"mcpServers\": {{\n    \"tovik\": {{ \"type\": \"http\", \"url\": \"{}\" }}\n  "
-            "}}\n}}",
-            url);
-        card.child(copy_block(t, command));
-        card.child(hint(
-            "The scope at the end writes it into the repository, so it travels with the invoices "
-            "and "
-            "each person allows it once. Left out, it stays with whoever ran it. Either way: close "
-            "this window and the tools are not there at all."));
-        card.child(hint("Anything else takes the address itself:"));
-        card.child(copy_block(t, json));
-        card.child(
-            hint("What lies in these tabs it can read and change — a command it sends lands in "
-                 "that tab's "
-                 "log, beside what was typed here, and comes back out the same way. Saving and "
-                 "closing stay "
-                 "here. What it opens itself is its own and does not stand in these tabs."));
-        auto copy = [&](const char* id, const char* label, McpCopied which, std::string payload) {
-            const bool copied = mcp_copied == which;
-            return button::Button::make(id, copied ? "Copied" : label)
-                .icon(copied ? Icon::Check : Icon::Copy)
-                .on_click([weak, which, payload](const ClickEvent&, Window&, App& app) {
-                    app.platform().write_clipboard(payload);
-                    if (auto o = weak.upgrade()) {
-                        (*o)->mcp_copied = which;
-                        app.notify(o->id());
-                    }
-                })
-                .into_element();
-        };
-        card.child(
-            dialog::dialog_actions()
-                .child(copy("mcp-copy-command", "Copy the command", McpCopied::Command, command))
-                .child(copy("mcp-copy-json", "Copy as JSON", McpCopied::Json, json)));
-    }
-    return card;
-}
-
-Element TovikApp::render_sdk(App& app) {
-    const Tokens t = Tokens::current(app);
-    auto weak = self_;
-    auto close = on(weak, [](TovikApp& o, Window&, App& app) {
-        o.sdk_card.reset();
-        o.redraw(app);
-    });
-    auto card = dialog::dialog(t);
-    card.with_id("sdk-card").block_mouse();
-    card.child(dialog::dialog_title(t, "MORVEL Sdk 0.1"));
-    struct Fact {
-        const char* name;
-        const char* detail;
-        const char* count;
-    };
-    for (const Fact& f :
-         {Fact{"PDF/A", "own engine", "2,907 files"}, Fact{"XSD", "own engine", "39,345 cases"},
-          Fact{"Schematron", "own engine", "14,968 cases"}})
-        card.child(div()
-                       .flex_row()
-                       .h(px(30))
-                       .gap(8)
-                       .text_size(12)
-                       .items(tovik_ui::Align::Center)
-                       .child(div().text_colour(t.text[1]).child(f.name))
-                       .child(div().flexible().text_colour(t.text[2]).child(f.detail))
-                       .child(div().w(px(104)).text_colour(t.text[2]).child(f.count)));
-    card.child(div()
-                   .flex_col()
-                   .gap(4)
-                   .text_size(12)
-                   .text_colour(t.text[1])
-                   .child(div().child(
-                       "The three validation engines are this program's own, written from the "
-                       "standards and held to the recorded pass counts of the conformance cases "
-                       "they were written against."))
-                   .child(div().child(
-                       "A fuzzer holds the XSD engine to its message table, message by message.")));
-    card.child(dialog::dialog_actions().child(
-        button::Button::make("sdk-close", "Close").on_click(close).into_element()));
-    return dialog::over_window(div()
-                                   .with_id("sdk-scrim")
-                                   .size(percent(100))
-                                   .centred()
-                                   .bg(dialog::scrim_colour(t))
-                                   .block_mouse()
-                                   .on_click(close)
-                                   .child(std::move(card)));
-}
-
-Element TovikApp::render_confirm(App& app) {
+Element TovikApp::render_confirm(App& app) const {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
     auto card = dialog::dialog(t);

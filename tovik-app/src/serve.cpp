@@ -49,13 +49,15 @@ void answer(const Entity<TovikApp>& object, bridge::Ask ask, App& app) {
     }
     auto& run = std::get<bridge::Run>(ask);
     auto reply = std::make_shared<bridge::Reply<tovik_mcp::tabs::Ran>>(std::move(run.reply));
-    object->run_in_a_tab(
-        run.tab, std::move(run.command),
-        [reply](std::optional<std::string> refusal) {
-            reply->send(refusal ? tovik_mcp::tabs::Ran::refused(std::move(*refusal))
-                                : tovik_mcp::tabs::Ran::done());
-        },
-        app);
+    app.update(object, [&run, reply](TovikApp& o, App& app) {
+        o.run_in_a_tab(
+            run.tab, std::move(run.command),
+            [reply](std::optional<std::string> refusal) {
+                reply->send(refusal ? tovik_mcp::tabs::Ran::refused(std::move(*refusal))
+                                    : tovik_mcp::tabs::Ran::done());
+            },
+            app);
+    });
 }
 
 // Empties the queue and takes the server's reports, every 20 ms, as long as the
@@ -72,17 +74,16 @@ void pump(tovik_ui::WeakEntity<TovikApp> weak, std::shared_ptr<bridge::Queue> qu
         std::lock_guard lock(status->mutex);
         reports.swap(status->reports);
     }
-    for (const auto& r : reports) {
-        auto& m = (*object)->mcp;
-        if (r) {
-            m.phase = mcp::Mcp::Phase::Running;
-            m.roots = roots();
-        } else {
-            m.phase = mcp::Mcp::Phase::Failed;
-            m.error = r.error();
-        }
-        app.notify(object->id());
-    }
+    for (const auto& r : reports)
+        app.update(*object, [&r](TovikApp& o, App&) {
+            if (r) {
+                o.mcp.phase = mcp::Mcp::Phase::Running;
+                o.mcp.roots = roots();
+            } else {
+                o.mcp.phase = mcp::Mcp::Phase::Failed;
+                o.mcp.error = r.error();
+            }
+        });
     while (auto ask = queue->try_receive()) answer(*object, std::move(*ask), app);
     app.after(20ms, [weak, queue, status](App& app) { pump(weak, queue, status, app); });
 }

@@ -39,18 +39,25 @@ Icon report_icon(tovik_document_view_report::Check c) {
     }
     return Icon::Loader;
 }
+
+// A click on a file's row makes its tab the active one.
+tovik_ui::ClickHandler select_tab(const tovik_ui::WeakEntity<TovikApp>& weak, std::size_t i) {
+    return tovik_ui::listener(weak, [i](TovikApp& o, const tovik_ui::ClickEvent&, Window&, App&) {
+        if (i < o.tabs.size()) o.active = i;
+    });
+}
 }  // namespace
 
-Element TovikApp::render_sidebar(Window&, App& app, tovik_gui_next::motion::tween::Frames& frames) {
+Element TovikApp::render_sidebar(Window&, App& app,
+                                 tovik_gui_next::motion::tween::Frames& frames) const {
     const auto t = tovik_gui_next::tokens::Tokens::current(app);
     auto weak = self_;
     const float width = nav_anim.read(app).value;
     const NavMode mode = nav_mode == NavMode::Hidden ? nav_last : nav_mode;
     auto content =
         div().flex_col().size(tovik_ui::percent(100)).gap(mode == NavMode::Rail ? 4.0f : 0.0f);
-    auto open_click = [weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
-        if (auto o = weak.upgrade()) (*o)->open_dialog(w, app);
-    };
+    auto open_click = tovik_ui::listener(weak, [](TovikApp& o, const tovik_ui::ClickEvent&,
+                                                  Window& w, App& app) { o.open_dialog(w, app); });
     if (mode == NavMode::Wide) {
         content.child(title_bar::title_bar(t));
         // The wordmark, inked by the brand sweep while one runs.
@@ -97,20 +104,15 @@ Element TovikApp::render_sidebar(Window&, App& app, tovik_gui_next::motion::twee
                 trailing.child(
                     button::IconButton{.id = fmt::format("close-file-{}", i), .icon = Icon::Close}
                         .tooltip(tooltip::Tip::text_builder("Close the file"))
-                        .on_click([weak, i](const tovik_ui::ClickEvent&, Window& w, App& app) {
-                            if (auto o = weak.upgrade()) (*o)->close_file(i, w, app);
-                        })
+                        .on_click(tovik_ui::listener(
+                            weak, [i](TovikApp& o, const tovik_ui::ClickEvent&, Window& w,
+                                      App& app) { o.close_file(i, w, app); }))
                         .into_element());
                 list.child(row::Row::make(fmt::format("file-{}", i), tab.document->name())
                                .icon(report_icon(tab.report->state()))
                                .selected(active == i)
                                .trailing(std::move(trailing))
-                               .on_click([weak, i](const tovik_ui::ClickEvent&, Window&, App& app) {
-                                   auto o = weak.upgrade();
-                                   if (!o || i >= (*o)->tabs.size()) return;
-                                   (*o)->active = i;
-                                   app.notify(o->id());
-                               })
+                               .on_click(select_tab(weak, i))
                                .into_element());
                 if (active == i) {
                     const auto avail = layout::available(tab.document.get());
@@ -125,17 +127,17 @@ Element TovikApp::render_sidebar(Window&, App& app, tovik_gui_next::motion::twee
                                         .icon(p.icon)
                                         .meta(key_caps_text("secondary-" + std::to_string(n + 1)))
                                         .selected(tab.layout.preset == n)
-                                        .on_click([weak, n](const tovik_ui::ClickEvent&, Window&,
-                                                            App& app) {
-                                            if (auto o = weak.upgrade()) (*o)->apply_preset(n, app);
-                                        })
+                                        .on_click(tovik_ui::listener(
+                                            weak,
+                                            [n](TovikApp& o, const tovik_ui::ClickEvent&, Window&,
+                                                App& app) { o.apply_preset(n, app); }))
                                         .into_element()));
                     }
                 }
             }
             content.child(std::move(list));
         }
-        if (Tab* tab = active_tab()) {
+        if (const Tab* tab = active_tab()) {
             content.child(rule::hairline(t));
             auto views = section::section(t, "Views");
             content.child(std::move(views));
@@ -145,9 +147,9 @@ Element TovikApp::render_sidebar(Window&, App& app, tovik_gui_next::motion::twee
                 auto r = row::Row::make(fmt::format("view-{}", layout::label(k)), layout::label(k))
                              .icon(layout::icon(k))
                              .selected(tab->layout.shows(k))
-                             .on_click([weak, k](const tovik_ui::ClickEvent&, Window&, App& app) {
-                                 if (auto o = weak.upgrade()) (*o)->toggle_view(k, app);
-                             });
+                             .on_click(tovik_ui::listener(
+                                 weak, [k](TovikApp& o, const tovik_ui::ClickEvent&, Window&,
+                                           App& app) { o.toggle_view(k, app); }));
                 const bool form_shown =
                     k == ViewKind::Form && (layout::contains(tab->layout.columns, ViewKind::Form) ||
                                             tab->layout.is_detached(ViewKind::Form));
@@ -162,12 +164,9 @@ Element TovikApp::render_sidebar(Window&, App& app, tovik_gui_next::motion::twee
                                 .icon = nav_sections ? Icon::ChevronDown : Icon::ChevronRight}
                                 .tooltip(tooltip::Tip::text_builder(
                                     nav_sections ? "Fold the sections away" : "Show the sections"))
-                                .on_click([weak](const tovik_ui::ClickEvent&, Window&, App& app) {
-                                    auto o = weak.upgrade();
-                                    if (!o) return;
-                                    (*o)->nav_sections = !(*o)->nav_sections;
-                                    app.notify(o->id());
-                                })
+                                .on_click(tovik_ui::listener(
+                                    weak, [](TovikApp& o, const tovik_ui::ClickEvent&, Window&,
+                                             App&) { o.nav_sections = !o.nav_sections; }))
                                 .into_element());
                     std::move(r).trailing(std::move(trailing));
                 }
@@ -178,17 +177,17 @@ Element TovikApp::render_sidebar(Window&, App& app, tovik_gui_next::motion::twee
                     const std::size_t at = tab->form->active_section();
                     auto form = tab->form.downgrade();
                     for (std::size_t i = 0; i < sections.size(); ++i)
-                        list.child(div()
-                                       .padding(tovik_ui::Edges{0, 0, 0, 12})
-                                       .child(row::Row::make(fmt::format("section-{}", i),
-                                                             sections[i].title)
-                                                  .selected(i == at)
-                                                  .on_click([form, i](const tovik_ui::ClickEvent&,
-                                                                      Window&, App& app) {
-                                                      if (auto f = form.upgrade())
-                                                          (*f)->select_section(i, app);
-                                                  })
-                                                  .into_element()));
+                        list.child(
+                            div()
+                                .padding(tovik_ui::Edges{0, 0, 0, 12})
+                                .child(
+                                    row::Row::make(fmt::format("section-{}", i), sections[i].title)
+                                        .selected(i == at)
+                                        .on_click(tovik_ui::listener(
+                                            form, [i](tovik_document_view_form::FormView& f,
+                                                      const tovik_ui::ClickEvent&, Window&,
+                                                      App& app) { f.select_section(i, app); }))
+                                        .into_element()));
                 }
             }
             content.child(std::move(list));
@@ -211,31 +210,25 @@ Element TovikApp::render_sidebar(Window&, App& app, tovik_gui_next::motion::twee
             if (tabs[i].document->dirty()) b.dot = t.warning;
             content.child(std::move(b)
                               .tooltip(tooltip::Tip::text_builder(tabs[i].document->name()))
-                              .on_click([weak, i](const tovik_ui::ClickEvent&, Window&, App& app) {
-                                  auto o = weak.upgrade();
-                                  if (!o || i >= (*o)->tabs.size()) return;
-                                  (*o)->active = i;
-                                  app.notify(o->id());
-                              })
+                              .on_click(select_tab(weak, i))
                               .into_element());
         }
         content.child(rail::RailButton{.id = "nav-wide", .icon = Icon::ChevronRight}
                           .tooltip(tooltip::Tip::text_builder("Back to the names"))
-                          .on_click([weak](const tovik_ui::ClickEvent&, Window&, App& app) {
-                              auto o = weak.upgrade();
-                              if (!o || (*o)->nav_mode == NavMode::Wide) return;
-                              (*o)->nav_mode = NavMode::Wide;
-                              (*o)->nav_last = NavMode::Wide;
-                              (*o)->nav_anim.set((*o)->nav_width, app);
-                              app.notify(o->id());
-                          })
+                          .on_click(tovik_ui::listener(
+                              weak,
+                              [](TovikApp& o, const tovik_ui::ClickEvent&, Window&, App& app) {
+                                  if (o.nav_mode == NavMode::Wide) return;
+                                  o.nav_mode = NavMode::Wide;
+                                  o.nav_last = NavMode::Wide;
+                                  o.nav_anim.set(o.nav_width, app);
+                              }))
                           .into_element());
     }
     auto clip = div().flex_col().w(tovik_ui::px(width)).h(tovik_ui::percent(100)).overflow_hidden();
     clip.child(std::move(content));
-    auto bar = sidebar::Sidebar::make(width).on_resize([weak](float x, Window&, App& app) {
-        if (auto o = weak.upgrade()) (*o)->resize_sidebar(x, app);
-    });
+    auto bar = sidebar::Sidebar::make(width).on_resize(tovik_ui::listener(
+        weak, [](TovikApp& o, float x, Window&, App& app) { o.resize_sidebar(x, app); }));
     bar.content = std::move(clip);
     return std::move(bar).into_element();
 }

@@ -42,7 +42,7 @@ void register_main(const Entity<TovikApp>& object, App& app) {
         return [weak, f](Window* w, App& app) {
             auto o = weak.upgrade();
             if (!o || !w || detach::of(*w)) return;
-            f(o->get(), *w, app);
+            app.update(*o, [&f, w](TovikApp& o, App& app) { f(o, *w, app); });
         };
     };
     app.on_action(std::string(OPEN),
@@ -56,12 +56,14 @@ void register_main(const Entity<TovikApp>& object, App& app) {
                 save::save_as(d->document, app);
             return;
         }
-        if (auto o = weak.upgrade()) (*o)->save_active(app);
+        if (auto o = weak.upgrade())
+            app.update(*o, [](TovikApp& o, App& app) { o.save_active(app); });
     });
     app.on_action(std::string(SAVE_AS), [weak](Window* w, App& app) {
         if (!w) return;
         if (auto* d = detach::of(*w)) return save::save_as(d->document, app);
-        if (auto o = weak.upgrade()) (*o)->save_active_as(app);
+        if (auto o = weak.upgrade())
+            app.update(*o, [](TovikApp& o, App& app) { o.save_active_as(app); });
     });
     app.on_action(std::string(NEW),
                   main_only([](TovikApp& o, Window& w, App& app) { o.start_wizard(w, app); }));

@@ -69,10 +69,10 @@ Element command(const Tokens& t, std::string id, Icon icon, std::string_view lab
 namespace {
 
 ClickHandler open_example(tovik_ui::WeakEntity<TovikApp> weak, const tovik_examples::Example* ex) {
-    return [weak, ex](const ClickEvent&, Window& w, App& app) {
-        if (auto o = weak.upgrade())
-            (*o)->open_new(std::string(ex->xml), std::string(ex->file), w, app);
-    };
+    return tovik_ui::listener(std::move(weak),
+                              [ex](TovikApp& o, const ClickEvent&, Window& w, App& app) {
+                                  o.open_new(std::string(ex->xml), std::string(ex->file), w, app);
+                              });
 }
 
 // The example of the given syntax, if the rule set has one.
@@ -85,7 +85,7 @@ const tovik_examples::Example* example_in(const tovik_examples::RuleSet& rs,
 
 }  // namespace
 
-Element TovikApp::example_row(const Tokens& t, const tovik_examples::RuleSet& rs, App& app) {
+Element TovikApp::example_row(const Tokens& t, const tovik_examples::RuleSet& rs, App& app) const {
     const std::string id = fmt::format("example-{}", rs.label);
     const float h = hover::value(id, app);
     auto row = div()
@@ -121,7 +121,7 @@ Element TovikApp::example_row(const Tokens& t, const tovik_examples::RuleSet& rs
     return std::move(row).child(std::move(slots));
 }
 
-Element TovikApp::sdk_row(const Tokens& t, App& app, motion::tween::Frames& frames) {
+Element TovikApp::sdk_row(const Tokens& t, App& app, motion::tween::Frames& frames) const {
     static constexpr std::array<std::string_view, 3> WORDS{"MORVEL", "Sdk", "0.1"};
     std::vector<std::vector<std::string>> words;
     std::size_t count = 0;
@@ -152,13 +152,8 @@ Element TovikApp::sdk_row(const Tokens& t, App& app, motion::tween::Frames& fram
             .pressed_bg(t.pressed(t.wash(0.06f)))
             .cursor(tovik_ui::Cursor::PointingHand)
             .on_hover(hover::handler("sdk"));
-    auto weak = self_;
-    row.on_click([weak](const ClickEvent&, Window&, App& app) {
-        if (auto o = weak.upgrade()) {
-            (*o)->sdk_card = ++(*o)->sdk_card_key;
-            (*o)->redraw(app);
-        }
-    });
+    row.on_click(tovik_ui::listener(sdk_card, [](popup::SdkCard& card, const ClickEvent&, Window&,
+                                                 App&) { card.open = true; }));
     std::size_t n = 0;
     for (const auto& chars : words) {
         bool letter = false;
@@ -175,7 +170,7 @@ Element TovikApp::sdk_row(const Tokens& t, App& app, motion::tween::Frames& fram
     return std::move(row).child("🎉");
 }
 
-Element TovikApp::render_start(Window&, App& app, motion::tween::Frames& frames) {
+Element TovikApp::render_start(Window&, App& app, motion::tween::Frames& frames) const {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
     auto col = div().flex_col().fixed().w(px(420)).margin(Edges{0, 0, 24, 0});
@@ -197,14 +192,12 @@ Element TovikApp::render_start(Window&, App& app, motion::tween::Frames& frames)
     col.child(rule());
     col.child(
         chrome::command(t, "start-new", Icon::Plus, "New invoice", key_caps("secondary-n"), app)
-            .on_click([weak](const ClickEvent&, Window& w, App& app) {
-                if (auto o = weak.upgrade()) (*o)->start_wizard(w, app);
-            }));
+            .on_click(tovik_ui::listener(weak, [](TovikApp& o, const ClickEvent&, Window& w,
+                                                  App& app) { o.start_wizard(w, app); })));
     col.child(chrome::command(t, "start-open", Icon::FolderOpen, "Open / edit invoice …",
                               key_caps("secondary-o"), app)
-                  .on_click([weak](const ClickEvent&, Window& w, App& app) {
-                      if (auto o = weak.upgrade()) (*o)->open_dialog(w, app);
-                  }));
+                  .on_click(tovik_ui::listener(weak, [](TovikApp& o, const ClickEvent&, Window& w,
+                                                        App& app) { o.open_dialog(w, app); })));
     col.child(div()
                   .padding(Edges{12, 0, 0, 8})
                   .text_size(11)

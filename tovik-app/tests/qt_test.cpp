@@ -111,7 +111,8 @@ TEST(Scrims, DimTheWindowWithBlackAtTheirAlpha) {
         app.run_until_idle();
         dimmed("palette");
         object->prompt.reset();
-        object->sdk_card = ++object->sdk_card_key;
+        app.update(object->sdk_card,
+                   [](popup::SdkCard& card, tovik_ui::App&) { card.open = true; });
         dimmed("SDK card");
         app.close_window(window);
     }

@@ -904,7 +904,7 @@ TEST_F(Shell, TheSdkLineSweepsItsColoursFrameByFrameWhileTheStartScreenShows) {
 }
 
 TEST_F(Shell, TheSdkCardNamesTheEnginesWithTheirCountsAndBothNotes) {
-    object->sdk_card = ++object->sdk_card_key;
+    app.update(object->sdk_card, [](popup::SdkCard& card, tovik_ui::App&) { card.open = true; });
     const auto* card = frame().find("sdk-card");
     ASSERT_NE(card, nullptr);
     // The card's texts in reading order.

@@ -6,16 +6,12 @@
 # Usage: xml_view_test.sh PROGRAM SAMPLE [PICTURES]
 set -euo pipefail
 program="$1" sample="$2" pictures="${3:-}"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../../cmake/gui_test_lib.sh"
 work="$(mktemp -d)"
 export HOME="$work"
 cp "$sample" "$work/invoice.xml"
-"$program" "$work/invoice.xml" >"$work/program.log" 2>&1 &
-pid=$!
-cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-
-wid="$(timeout 30 xdotool search --sync --name '^MORVEL$' | head -n 1)"
-[ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
+launch "$program" "$work/invoice.xml"
 sleep 2  # the file is read in the background
 xdotool windowfocus --sync "$wid"
 shot() { [ -z "$pictures" ] || import -window root "$pictures/$1.png"; }

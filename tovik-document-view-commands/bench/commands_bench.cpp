@@ -7,9 +7,11 @@
 
 #include "../src/state.hpp"
 
+#include <tovik_document_view_commands/testing/headless.hpp>
+
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_commands/meta/framework/verify.hpp>
+#include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_validation/pool.hpp>
 #include <tovik_validation_verify/verify.hpp>
@@ -18,74 +20,26 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 namespace {
 
 using namespace tovik_document_view_commands;
 namespace pool = tovik_validation::pool;
 using tovik_commands::meta::Meta;
 
-std::string example1() {
-    std::ifstream in(std::filesystem::path(TOVIK_ARTEFACTS_DIR) /
-                         "samples/cen-en16931/ubl/examples/ubl-tc434-example1.xml",
-                     std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::example1;
 
 // Example 1 with its 20 invoice lines repeated to 100, numbered on.
 const std::string& HUNDRED_LINES() {
-    static const std::string text = [] {
-        std::string t = example1();
-        const auto first = t.find("<cac:InvoiceLine>");
-        const auto end =
-            t.rfind("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
-        const std::string lines = t.substr(first, end - first);
-        std::string more;
-        for (int copy = 1; copy < 5; ++copy) {
-            std::string block = lines;
-            for (std::size_t at = 0;
-                 (at = block.find("<cac:InvoiceLine>", at)) != std::string::npos; at += 1) {
-                const auto id = block.find("<cbc:ID>", at) + 8;
-                const auto id_end = block.find("</cbc:ID>", id);
-                block.replace(id, id_end - id,
-                              std::to_string(copy * 100) + "-" + block.substr(id, id_end - id));
-            }
-            more += "\n    " + block;
-        }
-        t.insert(end, more);
-        return t;
-    }();
+    static const std::string text = testing::with_lines(100);
     return text;
 }
 
-pool::Answer quiet(tovik_validation::SchemaValidator&, const pool::Work&) {
-    tovik_validation_core::Report r;
-    r.steps.emplace_back();
-    return r;
-}
-
 // A headless window whose root is a commands view over a text.
-struct Scene {
-    std::shared_ptr<tovik_ui::FakeClock> clock = std::make_shared<tovik_ui::FakeClock>();
-    tovik_ui::App app{clock, std::make_shared<tovik_ui::Platform>(),
-                      std::make_shared<tovik_ui::FakeTextSystem>()};
-    tovik_document::Handle doc;
-    tovik_ui::Entity<CommandsView> view;
+struct Scene : testing::Headless {
+    tovik_ui::Entity<CommandsView> view = commands;
     tovik_ui::Window* window = nullptr;
 
-    explicit Scene(const std::string& text) {
-        static const bool checked = (tovik_validation_verify::install(), true);
-        (void)checked;
-        tovik_designsystem::init(app);
-        doc = tovik_document::Document::from_text(text, "bench.xml", app);
-        view = CommandsView::make(
-            doc, std::make_shared<pool::ValidatorPool>(pool::ValidatorPool::with_workers(1, quiet)),
-            app);
+    explicit Scene(const std::string& text) : Headless(text) {
         auto v = view;
         window = &app.open_window({1100, 760}, [v](tovik_ui::Window&, tovik_ui::App&) {
             return std::shared_ptr<tovik_ui::View>(v.cell(), &v.cell()->value);

@@ -8,6 +8,8 @@
 
 #include "../src/state.hpp"
 
+#include <tovik_document_view_commands/testing/headless.hpp>
+
 #include <tovik_commands/meta.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_document_view_commands/commands.hpp>
@@ -20,45 +22,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 namespace {
 
 using namespace tovik_document_view_form;
-namespace pool = tovik_validation::pool;
 
-std::string example1() {
-    std::ifstream in(std::filesystem::path(TOVIK_ARTEFACTS_DIR) /
-                         "samples/cen-en16931/ubl/examples/ubl-tc434-example1.xml",
-                     std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tovik_document_view_commands::testing::example1;
+using tovik_document_view_commands::testing::with_lines;
 
-// Example 1 with its 20 invoice lines repeated to `lines`, numbered on.
-std::string with_lines(int lines) {
-    std::string t = example1();
-    const auto first = t.find("<cac:InvoiceLine>");
-    const auto end = t.rfind("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
-    const std::string block = t.substr(first, end - first);
-    std::string more;
-    for (int copy = 1; copy < lines / 20; ++copy) {
-        std::string b = block;
-        for (std::size_t at = 0; (at = b.find("<cac:InvoiceLine>", at)) != std::string::npos;
-             at += 1) {
-            const auto id = b.find("<cbc:ID>", at) + 8;
-            const auto id_end = b.find("</cbc:ID>", id);
-            b.replace(id, id_end - id,
-                      std::to_string(copy * 100) + "-" + b.substr(id, id_end - id));
-        }
-        more += "\n    " + b;
-    }
-    t.insert(end, more);
-    return t;
-}
 const std::string& HUNDRED() {
     static const std::string t = with_lines(100);
     return t;
@@ -68,31 +38,13 @@ const std::string& THOUSAND() {
     return t;
 }
 
-pool::Answer quiet(tovik_validation::SchemaValidator&, const pool::Work&) {
-    tovik_validation_core::Report r;
-    r.steps.emplace_back();
-    return r;
-}
-
 // A headless window whose root is the form view of a tab with its commands
 // view.
-struct Scene {
-    std::shared_ptr<tovik_ui::FakeClock> clock = std::make_shared<tovik_ui::FakeClock>();
-    tovik_ui::App app{clock, std::make_shared<tovik_ui::Platform>(),
-                      std::make_shared<tovik_ui::FakeTextSystem>()};
-    tovik_document::Handle doc;
-    tovik_ui::Entity<tovik_document_view_commands::CommandsView> commands;
+struct Scene : tovik_document_view_commands::testing::Headless {
     tovik_ui::Entity<FormView> view;
     tovik_ui::Window* window = nullptr;
 
-    explicit Scene(const std::string& text) {
-        static const bool checked = (tovik_validation_verify::install(), true);
-        (void)checked;
-        tovik_designsystem::init(app);
-        doc = tovik_document::Document::from_text(text, "bench.xml", app);
-        commands = tovik_document_view_commands::CommandsView::make(
-            doc, std::make_shared<pool::ValidatorPool>(pool::ValidatorPool::with_workers(1, quiet)),
-            app);
+    explicit Scene(const std::string& text) : Headless(text) {
         std::shared_ptr<tovik_ui::Entity<FormView>> slot =
             std::make_shared<tovik_ui::Entity<FormView>>();
         window = &app.open_window({1100, 760}, [slot](tovik_ui::Window&, tovik_ui::App&) {

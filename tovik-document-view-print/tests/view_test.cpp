@@ -1,6 +1,7 @@
 #include <tovik_document_view_print/print.hpp>
 
 #include <tovik_document/file.hpp>
+#include <tovik_print_core/testing/outside.hpp>
 #include <tovik_validation_pdfa/pdfa.hpp>
 
 #include <tovik_ui/clock.hpp>
@@ -29,40 +30,15 @@ using tovik_document_view_printtemplate::PrintConfig;
 namespace state = tovik_document_view_print::state;
 using tovik_ui::App;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string run(const std::string& command, int& status) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return out;
-    }
-    std::array<char, 4096> buffer;
-    while (auto n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    status = ::pclose(pipe);
-    return out;
-}
-
-bool have(const char* program) {
-    int status = 0;
-    run(fmt::format("command -v {} >/dev/null 2>&1", program), status);
-    return status == 0;
-}
+using tovik_print_core::testing::engine_present;
+using tovik_print_core::testing::have;
+using tovik_print_core::testing::read_file;
+using tovik_print_core::testing::run;
 
 fs::path sample(const char* name) {
     const char* root = std::getenv("TOVIK_ARTEFACTS");
     return fs::path(root && *root ? root : TOVIK_ARTEFACTS_DIR) /
            "samples/cen-en16931/ubl/examples" / name;
-}
-
-bool engine_present() {
-    return fs::exists(fs::path(TOVIK_NODE_MODULES_DIR) / "@myriaddreamin/typst-ts-node-compiler");
 }
 
 struct Scene final : tovik_ui::View {

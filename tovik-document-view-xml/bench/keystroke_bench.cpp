@@ -10,43 +10,24 @@
 #include <tovik_ui_qt/qt.hpp>
 
 #include "internal.hpp"
+#include "qt_anchor.hpp"
 
-#include <QCoreApplication>
 #include <QImage>
-#include <QKeyEvent>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace {
 
 using tovik_ui::App;
-constexpr tovik_ui::Size FRAME{1440, 900};
-
-// The sample invoice with its invoice lines repeated until the text has `size` bytes.
-std::string invoice_of(std::size_t size) {
-    std::ifstream in(TOVIK_ARTEFACTS_DIR
-                     "/samples/cen-en16931/ubl/examples/ubl-tc434-example1.xml");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string one = ss.str();
-    const auto from = one.find("<cac:InvoiceLine>");
-    const auto to = one.rfind("</cac:InvoiceLine>") + std::string("</cac:InvoiceLine>").size();
-    std::string out = one.substr(0, from);
-    while (out.size() < size) out += one.substr(from, to - from);
-    out += one.substr(to);
-    return out;
-}
+using tovik_ui_bench::FRAME;
+using tovik_ui_bench::frame_image;
+using tovik_ui_bench::paint;
 
 const std::string& text_2mb() {
-    static const std::string t = invoice_of(2'000'000);
+    static const std::string t = tovik_ui_bench::invoice_of_size(2'000'000);
     return t;
 }
 
@@ -65,18 +46,6 @@ struct Env {
 Env& env() {
     static Env e;
     return e;
-}
-
-QImage frame_image() {
-    return QImage(static_cast<int>(FRAME.width), static_cast<int>(FRAME.height),
-                  QImage::Format_ARGB32_Premultiplied);
-}
-
-void paint(tovik_ui::Window& window, QImage& image) {
-    QPainter p(&image);
-    const tovik_ui_qt::AssetSource assets;
-    tovik_ui_qt::detail::QtPainter painter(p, assets);
-    window.draw(&painter);
 }
 
 void BM_XmlViewKeystroke2MB(benchmark::State& state) {
@@ -113,22 +82,7 @@ BENCHMARK(BM_XmlViewKeystroke2MB)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_QPlainTextEditKeystroke2MB(benchmark::State& state) {
     env();
-    QPlainTextEdit edit;
-    edit.resize(static_cast<int>(FRAME.width), static_cast<int>(FRAME.height));
-    edit.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
-    edit.setPlainText(QString::fromStdString(text_2mb()));
-    QTextCursor c(edit.document()->findBlockByNumber(edit.document()->blockCount() / 2));
-    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 8);
-    edit.setTextCursor(c);
-    edit.ensureCursorVisible();
-    QImage image = frame_image();
-    edit.render(&image);
-    for (auto _ : state) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QCoreApplication::sendEvent(&edit, &press);
-        edit.render(&image);
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    tovik_ui_bench::qt_text_widget_keystroke(state, text_2mb());
 }
 BENCHMARK(BM_QPlainTextEditKeystroke2MB)->Unit(benchmark::kMillisecond)->MinTime(2);
 

@@ -11,42 +11,24 @@
 #include <tovik_ui_qt/qt.hpp>
 
 #include "internal.hpp"
+#include "qt_anchor.hpp"
 
-#include <QCoreApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 using namespace tovik_ui;
 
 namespace {
 
-constexpr Size FRAME{1440, 900};
-
-// The sample invoice with its invoice lines repeated until the text has `size` bytes.
-std::string invoice_of_size(std::size_t size) {
-    std::ifstream in(TOVIK_ARTEFACTS_DIR
-                     "/samples/cen-en16931/ubl/examples/ubl-tc434-example1.xml");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string one = ss.str();
-    const auto from = one.find("<cac:InvoiceLine>");
-    const auto to = one.rfind("</cac:InvoiceLine>") + std::string("</cac:InvoiceLine>").size();
-    if (from == std::string::npos || to < from) return one;
-    std::string out = one.substr(0, from);
-    while (out.size() < size) out += one.substr(from, to - from);
-    out += one.substr(to);
-    return out;
-}
+using tovik_ui_bench::FRAME;
+using tovik_ui_bench::frame_image;
+using tovik_ui_bench::invoice_of_size;
+using tovik_ui_bench::paint;
 
 struct EditorView final : View {
     Entity<editor::CodeEditor> editor;
@@ -89,19 +71,6 @@ const std::string& text_10mb() {
 }
 
 KeyEvent key_x() { return {*Keystroke::parse("x"), "x"}; }
-
-// Paints one frame of the window into the image, as the real window does.
-void paint(Window& window, QImage& image) {
-    QPainter p(&image);
-    const tovik_ui_qt::AssetSource assets;
-    tovik_ui_qt::detail::QtPainter painter(p, assets);
-    window.draw(&painter);
-}
-
-QImage frame_image() {
-    return QImage(static_cast<int>(FRAME.width), static_cast<int>(FRAME.height),
-                  QImage::Format_ARGB32_Premultiplied);
-}
 
 void BM_CodeEditorKeystroke2MB(benchmark::State& state) {
     App& app = env().app();
@@ -152,22 +121,7 @@ BENCHMARK(BM_CodeEditorWholeParseAfterKeystroke2MB)->Unit(benchmark::kMillisecon
 
 void BM_QPlainTextEditKeystroke2MB(benchmark::State& state) {
     env();
-    QPlainTextEdit edit;
-    edit.resize(static_cast<int>(FRAME.width), static_cast<int>(FRAME.height));
-    edit.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
-    edit.setPlainText(QString::fromStdString(text_2mb()));
-    QTextCursor c(edit.document()->findBlockByNumber(edit.document()->blockCount() / 2));
-    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 8);
-    edit.setTextCursor(c);
-    edit.ensureCursorVisible();
-    QImage image = frame_image();
-    edit.render(&image);
-    for (auto _ : state) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QCoreApplication::sendEvent(&edit, &press);
-        edit.render(&image);
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    tovik_ui_bench::qt_text_widget_keystroke(state, text_2mb());
 }
 BENCHMARK(BM_QPlainTextEditKeystroke2MB)->Unit(benchmark::kMillisecond)->MinTime(2);
 

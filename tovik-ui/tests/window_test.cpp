@@ -337,3 +337,44 @@ TEST(WindowEvents, OpacityWrapsABoxAndItsChildren) {
     f.window.draw(&plain);
     EXPECT_TRUE(plain.all<R::OpacityOp>().empty());
 }
+
+TEST(WindowEvents, ListenersChangeTheirEntityThroughUpdateWhileItLives) {
+    Fixture f;
+    struct Tally {
+        int clicks = 0;
+        std::vector<std::string> keys;
+    };
+    auto tally = f.app.insert(Tally{});
+    int told = 0;
+    auto observed = f.app.observe(tally.id(), [&](App&) { ++told; });
+    f.scene->build = [weak = tally.downgrade()](Window&, App&) {
+        return div()
+            .size(percent(100))
+            .child(div().with_id("button").w(px(100)).h(px(30)).on_click(listener(
+                weak,
+                [](Tally& t, const ClickEvent& e, Window&, App&) { t.clicks += e.click_count; })));
+    };
+    // A key handler keeps its answer.
+    auto on_key = listener(tally, [](Tally& t, const KeyEvent& key, Window&, App&) {
+        t.keys.push_back(key.text);
+        return key.text == "y";
+    });
+    f.window.draw();
+    f.window.click({50, 15});
+    EXPECT_EQ(tally->clicks, 1);
+    EXPECT_EQ(told, 1);
+    f.window.draw();
+    ASSERT_FALSE(f.window.needs_frame());
+    EXPECT_TRUE(on_key(KeyEvent{*Keystroke::parse("y"), "y"}, f.window, f.app));
+    EXPECT_TRUE(f.window.needs_frame());  // the change asks for a frame by itself
+    EXPECT_FALSE(on_key(KeyEvent{*Keystroke::parse("n"), "n"}, f.window, f.app));
+    EXPECT_EQ(tally->keys, (std::vector<std::string>{"y", "n"}));
+    EXPECT_EQ(told, 3);
+    // Once the entity is gone the handlers do nothing and answer no.
+    tally.reset();
+    f.window.click({50, 15});
+    f.window.draw();
+    EXPECT_FALSE(on_key(KeyEvent{*Keystroke::parse("y"), "y"}, f.window, f.app));
+    EXPECT_EQ(told, 3);
+    EXPECT_FALSE(f.window.needs_frame());
+}

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <morvelpdf_core/format.hpp>
+#include <tovik_print_core/testing/outside.hpp>
 
 #include "long_invoice.hpp"
 
@@ -25,35 +26,10 @@ using tovik_print_core::testing::long_invoice;
 
 constexpr std::size_t LINES = 1000;
 
-bool engine_present() {
-    return fs::exists(fs::path(TOVIK_NODE_MODULES_DIR) / "@myriaddreamin/typst-ts-node-compiler");
-}
-
-std::string run(const std::string& command, int& status) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return out;
-    }
-    std::array<char, 4096> buffer;
-    while (auto n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    status = ::pclose(pipe);
-    return out;
-}
-
-bool have(const char* program) {
-    int status = 0;
-    run(fmt::format("command -v {} >/dev/null 2>&1", program), status);
-    return status == 0;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tovik_print_core::testing::engine_present;
+using tovik_print_core::testing::have;
+using tovik_print_core::testing::read_file;
+using tovik_print_core::testing::run;
 
 // Line i's net amount as pdftotext writes it (the no-break space a blank).
 std::string line_amount(std::size_t i) {
@@ -90,7 +66,7 @@ TEST(LongPrint, ThousandLinesPassTheOutsideChecksAndTheArchiveStep) {
     const auto saved = (dir / "saved.xml").string();
     run(fmt::format("pdfdetach -save 1 -o '{}' '{}' 2>&1", saved, pdf), status);
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(read_text(saved) == xml) << "the attached XML differs from the invoice";
+    EXPECT_TRUE(read_file(saved) == xml) << "the attached XML differs from the invoice";
 
     const auto text = run(fmt::format("pdftotext -layout '{}' -", pdf), status);
     EXPECT_EQ(status, 0);

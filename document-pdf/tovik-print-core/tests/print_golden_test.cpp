@@ -3,6 +3,7 @@
 // found must leave them as they are. TOVIK_UPDATE_GOLDEN=1 records them anew.
 
 #include <tovik_print_core/setup.hpp>
+#include <tovik_print_core/testing/outside.hpp>
 
 #include <cmath>
 #include <cstdlib>
@@ -22,16 +23,8 @@ using tovik_print_core::setup::PrintSetup;
 // the comparison allows a ten-thousandth of the page (under 0.1 pt).
 constexpr double TOLERANCE = 1e-4;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool engine_present() {
-    return fs::exists(fs::path(TOVIK_NODE_MODULES_DIR) / "@myriaddreamin/typst-ts-node-compiler");
-}
+using tovik_print_core::testing::engine_present;
+using tovik_print_core::testing::read_file;
 
 // One record per line: "mark" or "line", the page, the key or text between
 // tab characters, then the numbers: a mark's box; a line's top and height and
@@ -83,7 +76,7 @@ TEST_P(PrintGolden, MarksAndLinesAsRecorded) {
     if (!engine_present())
         GTEST_SKIP() << "the Typst engine package is not installed (scripts/setup)";
     const auto xml =
-        read_text(fs::path(TOVIK_ARTEFACTS_DIR) / "samples/cen-en16931" / GetParam().path);
+        read_file(fs::path(TOVIK_ARTEFACTS_DIR) / "samples/cen-en16931" / GetParam().path);
     ASSERT_FALSE(xml.empty());
     const PrintSetup setup{morvelpdf_pdf::theme::theme(GetParam().theme), {}};
     ASSERT_NE(setup.template_, nullptr);
@@ -100,7 +93,7 @@ TEST_P(PrintGolden, MarksAndLinesAsRecorded) {
         GTEST_SKIP() << "recorded " << golden;
     }
     ASSERT_TRUE(fs::exists(golden)) << golden << " is missing (TOVIK_UPDATE_GOLDEN=1 records it)";
-    const auto expected = parse(read_text(golden));
+    const auto expected = parse(read_file(golden));
     const auto got = parse(now);
     ASSERT_EQ(got.size(), expected.size()) << "records now:\n" << now;
     int reported = 0;

@@ -19,42 +19,17 @@
 #include <tovik_formats.hpp>
 #include <tovik_print_core/invoice.hpp>
 #include <tovik_print_core/terms.hpp>
+#include <tovik_print_core/testing/outside.hpp>
 
 namespace {
 
 namespace fs = std::filesystem;
 using tovik_print_core::setup::PrintSetup;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs a command; its standard output, and its exit status in `status`.
-std::string run(const std::string& command, int& status) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return out;
-    }
-    std::array<char, 4096> buffer;
-    while (auto n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    status = ::pclose(pipe);
-    return out;
-}
-
-bool have(const char* program) {
-    int status = 0;
-    run(fmt::format("command -v {} >/dev/null 2>&1", program), status);
-    return status == 0;
-}
-
-bool engine_present() {
-    return fs::exists(fs::path(TOVIK_NODE_MODULES_DIR) / "@myriaddreamin/typst-ts-node-compiler");
-}
+using tovik_print_core::testing::engine_present;
+using tovik_print_core::testing::have;
+using tovik_print_core::testing::read_file;
+using tovik_print_core::testing::run;
 
 class Scratch {
   public:
@@ -153,7 +128,7 @@ TEST_P(PrintedSample, PassesTheOutsideChecks) {
     for (const char* tool : {"qpdf", "pdfdetach", "pdfinfo", "pdftotext", "pdffonts"})
         if (!have(tool)) GTEST_SKIP() << tool << " is missing (scripts/setup installs it)";
     const fs::path source = fs::path(TOVIK_ARTEFACTS_DIR) / "samples/cen-en16931" / GetParam().path;
-    const auto xml = read_text(source);
+    const auto xml = read_file(source);
     auto read = tovik_formats::read(xml);
     ASSERT_TRUE(read);
     const auto model = tovik_print_core::invoice::convert(read->invoice);
@@ -180,7 +155,7 @@ TEST_P(PrintedSample, PassesTheOutsideChecks) {
     EXPECT_EQ(run(fmt::format("pdfdetach -list '{}'", pdf.string()), status).find("factur-x.xml") !=
                   std::string::npos,
               true);
-    EXPECT_TRUE(read_text(saved) == xml) << "the attached XML differs from the source";
+    EXPECT_TRUE(read_file(saved) == xml) << "the attached XML differs from the source";
 
     const auto meta = run(fmt::format("pdfinfo -meta '{}'", pdf.string()), status);
     EXPECT_NE(meta.find("<pdfaid:part>3</pdfaid:part>"), std::string::npos);

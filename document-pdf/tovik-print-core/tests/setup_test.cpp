@@ -1,4 +1,5 @@
 #include <tovik_print_core/setup.hpp>
+#include <tovik_print_core/testing/outside.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,15 +17,11 @@ namespace {
 using tovik_print_core::setup::PrintSetup;
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tovik_print_core::testing::engine_present;
+using tovik_print_core::testing::read_file;
 
 std::string sample(const char* relative) {
-    return read_text(fs::path(TOVIK_ARTEFACTS_DIR) / "samples/cen-en16931" / relative);
+    return read_file(fs::path(TOVIK_ARTEFACTS_DIR) / "samples/cen-en16931" / relative);
 }
 
 PrintSetup setup_of(const char* id) { return {morvelpdf_pdf::theme::theme(id), {}}; }
@@ -54,10 +51,6 @@ TEST(PrintSetup, ImageFieldErrorsNameTheEnglishLabel) {
         return std::unexpected(std::string("the path lies outside the roots"));
     };
     EXPECT_EQ(klassisch.render(xml, refuse).error(), "Logo: the path lies outside the roots");
-}
-
-bool engine_present() {
-    return fs::exists(fs::path(TOVIK_NODE_MODULES_DIR) / "@myriaddreamin/typst-ts-node-compiler");
 }
 
 TEST(PrintSetup, BlankImageFieldReadsNoFile) {

@@ -2,10 +2,13 @@
 
 // The application object: the root of the main window. It holds the open
 // documents as tabs with their views and layouts, the active tab, the
-// validator pool lent to the views, the MCP state and the small state of the
-// window frame, the palette and the sidebar.
+// validator pool lent to the views, the MCP state, the small state of the
+// window frame, the palette and the sidebar, and the frame's popups as
+// entities of their own. Its operations change it and run inside
+// `app.update(object, …)` (its handlers are listeners); its renders only read.
 
 #include <tovik_app/layout.hpp>
+#include <tovik_app/popups.hpp>
 
 #include <tovik_document/document.hpp>
 #include <tovik_document_view_commands/commands.hpp>
@@ -65,13 +68,6 @@ tovik_ui::Element command(const tovik_gui_next::tokens::Tokens& t, std::string i
 }  // namespace chrome
 
 namespace mcp {
-// The MCP server's state as the window shows it.
-struct Mcp {
-    enum class Phase : std::uint8_t { Starting, Running, Failed };
-    Phase phase = Phase::Starting;
-    std::string error;  // Failed: why the port could not be taken
-    std::vector<std::string> roots;
-};
 // The reply of a command run in a tab: none when it ran, else the reason.
 using RunReply = std::function<void(std::optional<std::string> refusal)>;
 }  // namespace mcp
@@ -98,16 +94,6 @@ struct Tab {
     // The tab's view entity of a kind, as something that draws.
     tovik_ui::Element view_element(ViewKind kind) const;
 };
-
-// A popup of the frame: closed, open, or closing since an instant.
-struct PopupState {
-    enum class Phase : std::uint8_t { Closed, Open, Closing };
-    Phase phase = Phase::Closed;
-    tovik_ui::Instant since{};
-    bool shown() const { return phase != Phase::Closed; }
-};
-
-enum class McpCopied : std::uint8_t { Nothing, Command, Json };
 
 enum class NavMode : std::uint8_t { Wide, Rail, Hidden };
 
@@ -168,24 +154,14 @@ class TovikApp {
     bool nav_sections = false;
     tovik_ui::Instant started{};
     std::optional<tovik_ui::Instant> sweep_at;
-    PopupState views_menu;
-    bool views_menu_pressed = false;
-    unsigned views_menu_key = 0;
-    PopupState mcp_card;
-    bool mcp_card_pressed = false;
-    unsigned mcp_card_key = 0;
-    McpCopied mcp_copied = McpCopied::Nothing;
-    PopupState theme_menu;
-    bool theme_menu_pressed = false;
-    unsigned theme_menu_key = 0;
-    PopupState renderer_menu;
+    // The popups of the frame.
+    Entity<popup::ViewsMenu> views_menu;
+    Entity<popup::ThemeMenu> theme_menu;
+    Entity<popup::RendererMenu> renderer_menu;
+    Entity<popup::McpCard> mcp_card;
+    Entity<popup::SdkCard> sdk_card;
     // The position of the column header that a column drag hovers over.
     std::optional<std::size_t> column_drop;
-    ViewKind renderer_menu_kind = ViewKind::Original;
-    bool renderer_menu_pressed = false;
-    unsigned renderer_menu_key = 0;
-    std::optional<unsigned> sdk_card;
-    unsigned sdk_card_key = 0;
     // The confirmation shown, and those asked while it was up, in order: at
     // most one per document and one for closing the window.
     std::optional<Confirm> confirm;
@@ -219,6 +195,7 @@ class TovikApp {
     void set_renderer(tovik_page::Renderer renderer, App& app);
     void open_dialog(Window& window, App& app);
     Tab* active_tab();
+    const Tab* active_tab() const;
     std::optional<std::size_t> tab_of(EntityId document) const;
 
     // --- layout
@@ -253,7 +230,7 @@ class TovikApp {
     void start_wizard(Window& window, App& app);
     void close_wizard(App& app);
     void open_palette(Window& window, App& app);
-    std::vector<palette::Row> palette_rows(App& app);
+    std::vector<palette::Row> palette_rows(App& app) const;
     void palette_key(const tovik_ui::KeyEvent& key, Window& window, App& app);
     void palette_enter(Window& window, App& app);
     void run(palette::Run run, Window& window, App& app);
@@ -265,48 +242,47 @@ class TovikApp {
                       App& app);
 
     // Every 15 s the band of colour runs across the wordmark once.
-    void start_sweeps(App& app);
+    void start_sweeps(App& app) const;
 
     // --- drawing
-    tovik_ui::Element render(Window& window, App& app);
+    tovik_ui::Element render(Window& window, App& app) const;
 
   private:
-    void redraw(App& app) const { app.notify(self_.id()); }
     void ask(Confirm question, App& app);
     void ask_next(App& app);
     std::string unsaved_names() const;
     void quit_discarding(App& app);
     void show_sidebar(App& app);
-    tovik_ui::Element render_title_bar(Window& window, App& app);
-    tovik_ui::Element render_presets(App& app);
-    tovik_ui::Element render_view_menu(App& app);
+    // A press outside the open popups starts their closing.
+    void close_popups(App& app);
+    tovik_ui::Element render_title_bar(Window& window, App& app) const;
+    tovik_ui::Element render_presets(App& app) const;
     tovik_ui::Element render_content(Window& window, App& app,
-                                     tovik_gui_next::motion::tween::Frames& frames);
-    tovik_ui::Element render_columns(Tab& tab, App& app);
-    tovik_ui::Element render_dock(Tab& tab, ViewKind kind, App& app);
-    tovik_ui::Element render_view_actions(ViewKind kind, std::string_view close_tip, App& app);
-    tovik_ui::Element render_theme_picker(Tab& tab, App& app);
-    tovik_ui::Element render_renderer_picker(ViewKind kind, App& app);
-    tovik_ui::Element render_status_bar(App& app);
+                                     tovik_gui_next::motion::tween::Frames& frames) const;
+    tovik_ui::Element render_columns(const Tab& tab, App& app) const;
+    tovik_ui::Element render_dock(const Tab& tab, ViewKind kind, App& app) const;
+    tovik_ui::Element render_view_actions(ViewKind kind, std::string_view close_tip,
+                                          App& app) const;
+    tovik_ui::Element render_status_bar(App& app) const;
     tovik_ui::Element render_start(Window& window, App& app,
-                                   tovik_gui_next::motion::tween::Frames& frames);
+                                   tovik_gui_next::motion::tween::Frames& frames) const;
     tovik_ui::Element example_row(const tovik_gui_next::tokens::Tokens& t,
-                                  const tovik_examples::RuleSet& rules, App& app);
+                                  const tovik_examples::RuleSet& rules, App& app) const;
     tovik_ui::Element sdk_row(const tovik_gui_next::tokens::Tokens& t, App& app,
-                              tovik_gui_next::motion::tween::Frames& frames);
+                              tovik_gui_next::motion::tween::Frames& frames) const;
     tovik_ui::Element render_sidebar(Window& window, App& app,
-                                     tovik_gui_next::motion::tween::Frames& frames);
-    tovik_ui::Element render_palette(Window& window, App& app);
-    tovik_ui::Element render_confirm(App& app);
-    tovik_ui::Element render_mcp_card(App& app);
-    tovik_ui::Element render_sdk(App& app);
+                                     tovik_gui_next::motion::tween::Frames& frames) const;
+    tovik_ui::Element render_palette(Window& window, App& app) const;
+    tovik_ui::Element render_confirm(App& app) const;
     float sdk_phase(App& app, tovik_gui_next::motion::tween::Frames& frames) const;
     // Closes the window once no save runs any more (asking first when
     // something is unsaved then), unless that wait was answered meanwhile.
     void quit_when_saved(App& app);
 
+    // The window whose root shows this object, if one is open.
+    Window* main_window(App& app) const;
+
     tovik_ui::WeakEntity<TovikApp> self_;
-    Window* main_ = nullptr;
     bool quit_after_saves_ = false;  // closing the window waits for running saves
 };
 

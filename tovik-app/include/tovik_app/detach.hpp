@@ -14,7 +14,6 @@ class DetachedView final : public tovik_ui::View {
   public:
     tovik_ui::WeakEntity<TovikApp> app;
     tovik_document::Handle document;
-    tovik_ui::Subscription changes;
     std::function<tovik_ui::Element()> view;
     std::string title;
     ViewKind kind = ViewKind::Validation;

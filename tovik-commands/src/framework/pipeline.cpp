@@ -111,16 +111,17 @@ std::expected<Applied, MetaError> apply(std::string_view text, const action::Act
     after.reset();
     TOVIK_TRY_VOID(run.set_all(writes, raw ? &passed_over_in_raw : nullptr));
 
+    // The run lets its readings go with the text before the check.
+    Applied applied;
+    applied.effect.steps = run.take_steps();
+    applied.text = run.take_text();
     auto& validator = pipeline.validator != nullptr ? *pipeline.validator : verify::VALIDATOR();
-    auto broken = verify::added(text, run.text(), validator);
+    auto broken = verify::added(text, applied.text, validator);
     if (!raw && !broken.empty())
         return std::unexpected(MetaError{MetaError::Broken{std::move(broken)}});
 
-    Applied applied;
-    applied.effect.steps = run.take_steps();
     applied.effect.recalculation = std::move(*recalculated);
     applied.effect.broken = std::move(broken);
-    applied.text = run.take_text();
     return applied;
 }
 

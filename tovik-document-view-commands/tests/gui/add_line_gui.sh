@@ -12,16 +12,12 @@ if ! [ -f "$modules/@modelcontextprotocol/sdk/dist/esm/client/index.js" ] || ! c
   echo "skipped: the MCP SDK client is not installed"
   exit 0
 fi
-differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" != "0" ]; }
+source "$here/../../../cmake/gui_test_lib.sh"
 
 work="$(mktemp -d)"
 export HOME="$work"
 cp "$sample" "$work/invoice.xml"
-"$program" "$work/invoice.xml" >"$work/program.log" 2>&1 &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-wid="$(timeout 30 xdotool search --sync --name '^MORVEL$' | head -n 1)"
-[ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
+launch "$program" "$work/invoice.xml"
 sleep 3  # the file is read and checked in the background
 xdotool windowfocus --sync "$wid"
 xdotool key --clearmodifiers ctrl+5

@@ -10,35 +10,15 @@ program="$1" sample="$2" modules="$3" out="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$out"
 
-differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" != "0" ]; }
+source "$here/../../../cmake/gui_test_lib.sh"
 
 for mode in light dark; do
   work="$(mktemp -d)"
   export HOME="$work" TOVIK_APPEARANCE="$mode"
   cp "$sample" "$work/invoice.xml"
-  "$program" "$work/invoice.xml" >"$work/program.log" 2>&1 &
-  pid=$!
-  trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-  wid="$(timeout 30 xdotool search --sync --name '^MORVEL$' | head -n 1)"
-  [ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
+  launch "$program" "$work/invoice.xml"
   sleep 3  # the file is read and checked in the background
   xdotool windowfocus --sync "$wid"
-  shot() { sleep "$2"; import -window "$wid" "$out/$1-$mode.png"; }
-  # Takes pictures until one differs from the picture PREV (10 s at most) and
-  # keeps the last as NAME; then waits for the window to settle and keeps that.
-  changed() {
-    local prev="$out/$1-$mode.png" name="$out/$2-$mode.png"
-    for _ in $(seq 1 40); do
-      sleep 0.25
-      import -window "$wid" "$name"
-      if differs "$prev" "$name"; then
-        sleep 0.5
-        import -window "$wid" "$name"
-        return 0
-      fi
-    done
-    return 1
-  }
 
   xdotool key --clearmodifiers ctrl+5
   shot before 1

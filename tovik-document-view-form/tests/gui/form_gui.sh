@@ -11,23 +11,19 @@
 # Usage: form_gui.sh PROGRAM SAMPLE OUT
 set -euo pipefail
 program="$1" sample="$2" out="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$out"
 
-differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" != "0" ]; }
+source "$here/../../../cmake/gui_test_lib.sh"
 
 for mode in light dark; do
   work="$(mktemp -d)"
   export HOME="$work" TOVIK_APPEARANCE="$mode"
   cp "$sample" "$work/invoice.xml"
   chmod u+w "$work/invoice.xml"
-  "$program" "$work/invoice.xml" >"$work/program.log" 2>&1 &
-  pid=$!
-  trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-  wid="$(timeout 30 xdotool search --sync --name '^MORVEL$' | head -n 1)"
-  [ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
+  launch "$program" "$work/invoice.xml"
   sleep 3  # the file is read and checked in the background
   xdotool windowfocus --sync "$wid"
-  shot() { sleep "${2:-0.5}"; import -window "$wid" "$out/$1-$mode.png"; }
 
   # The default layout: the form in a narrow column at the window's right.
   # Its "Field" button at the column's right edge opens the section's picker.

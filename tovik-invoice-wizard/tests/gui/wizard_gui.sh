@@ -11,6 +11,7 @@
 set -euo pipefail
 program="$1" places_of="$2" modules="$3" schemas="$4" out="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../../../cmake/gui_test_lib.sh"
 mkdir -p "$out"
 width=1100 height=1900
 
@@ -29,16 +30,11 @@ for mode in light dark; do
   work="$(mktemp -d)"
   export HOME="$work" TOVIK_APPEARANCE="$mode"
   cd "$work"
-  "$program" >"$work/program.log" 2>&1 &
-  pid=$!
-  trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-  wid="$(timeout 30 xdotool search --sync --name '^MORVEL$' | head -n 1)"
-  [ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
+  launch "$program"
   xdotool windowsize --sync "$wid" "$width" "$height" || true
   xdotool windowmove --sync "$wid" 0 0 || true
   sleep 1
   xdotool windowfocus --sync "$wid"
-  shot() { sleep 0.5; import -window "$wid" "$out/$1-$mode.png"; }
   # The centre of an element of the layout.
   press() {
     read -r x y w h <<<"${at[$1]}"

@@ -22,6 +22,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -75,14 +77,16 @@ class App {
         return Entity<T>(
             std::make_shared<EntityCell<T>>(EntityCell<T>{++next_entity_, std::move(value)}));
     }
-    // Runs f on the entity's value, then tells its observers.
+    // Runs f on the entity's value, then tells its observers. The one way to
+    // change an entity: everyone else reads it through its const view.
     template <class T, class F>
     auto update(const Entity<T>& e, F&& f) {
-        if constexpr (std::is_void_v<decltype(f(e.get(), *this))>) {
-            f(e.get(), *this);
+        T& value = e.cell()->value;
+        if constexpr (std::is_void_v<decltype(f(value, *this))>) {
+            f(value, *this);
             notify(e.id());
         } else {
-            auto r = f(e.get(), *this);
+            auto r = f(value, *this);
             notify(e.id());
             return r;
         }
@@ -263,5 +267,32 @@ class App {
     std::vector<std::thread> threads_;
     std::function<void()> waker_;
 };
+
+// A handler that changes an entity: the callable for any element event whose
+// last argument is the App (click, mouse down, key, drag, resize, pick …) that
+// runs f(value, the event's arguments …) inside App::update, so the entity's
+// observers hear of the change and the windows draw again. The handler's answer
+// (a key handler's bool) comes back; once the entity is gone the handler does
+// nothing and answers the answer type's default.
+template <class T, class F>
+auto listener(WeakEntity<T> weak, F f) {
+    return [weak = std::move(weak), f = std::move(f)](auto&&... args) {
+        static_assert(sizeof...(args) > 0, "an element event hands the App over last");
+        App& app = std::get<sizeof...(args) - 1>(std::forward_as_tuple(args...));
+        using R = std::invoke_result_t<const F&, T&, decltype(args)...>;
+        auto entity = weak.upgrade();
+        if (!entity) {
+            if constexpr (std::is_void_v<R>)
+                return;
+            else
+                return R{};
+        }
+        return app.update(*entity, [&](T& value, App&) -> R { return f(value, args...); });
+    };
+}
+template <class T, class F>
+auto listener(const Entity<T>& entity, F f) {
+    return listener(entity.downgrade(), std::move(f));
+}
 
 }  // namespace tovik_ui
