@@ -4,6 +4,7 @@
 // printing, small PDFs written by Ghostscript, and the outside tools.
 
 #include <tovik_print_core/setup.hpp>
+#include <tovik_print_core/testing/outside.hpp>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -23,36 +24,13 @@ namespace pdf_test {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tovik_print_core::testing::have;
+using tovik_print_core::testing::read_file;
+using tovik_print_core::testing::run;
 
 inline void write_file(const fs::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Standard output of a shell command; its exit status in `status`.
-inline std::string run(const std::string& command, int& status) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return out;
-    }
-    std::array<char, 4096> buffer;
-    while (auto n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    status = ::pclose(pipe);
-    return out;
-}
-
-inline bool have(const char* program) {
-    int status = 0;
-    run(fmt::format("command -v {} >/dev/null 2>&1", program), status);
-    return status == 0;
 }
 
 inline fs::path artefacts() {
