@@ -88,21 +88,27 @@ BENCHMARK(BM_FirstPrint)
     ->Iterations(2)
     ->UseRealTime();
 
-// Prints of the same invoice in a warm bridge.
-void BM_WarmPrint(benchmark::State& state) {
+// Prints of the same invoice in a warm bridge: with their text lines, and as
+// the views take them, the lines left for later and the marks placed from the
+// page sizes.
+void warm_print(benchmark::State& state, morvelpdf_pdf::Lines lines_when) {
     const auto lines = static_cast<std::size_t>(state.range(0));
     const auto& xml = invoice_of(lines);
     const auto setup = setup_of("klassisch");
     double total = 0, engine = 0, n = 0;
     morvelpdf_pdf::Marked marked;
-    if (!print(state, setup, xml, total, engine, &marked)) return;
+    if (!print(state, setup, xml, total, engine, &marked, lines_when)) return;
     total = engine = 0;
     for (auto _ : state) {
-        if (!print(state, setup, xml, total, engine)) return;
+        if (!print(state, setup, xml, total, engine, nullptr, lines_when)) return;
         ++n;
     }
     report(state, total, engine, n);
     count_pages(state, marked);
+}
+void BM_WarmPrint(benchmark::State& state) { warm_print(state, morvelpdf_pdf::Lines::WithPrint); }
+void BM_WarmPrintLinesLater(benchmark::State& state) {
+    warm_print(state, morvelpdf_pdf::Lines::Later);
 }
 BENCHMARK(BM_WarmPrint)
     ->Arg(100)
@@ -112,24 +118,6 @@ BENCHMARK(BM_WarmPrint)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();
-
-// Warm prints as the views take them: the text lines left for later, the
-// marks placed from the page sizes.
-void BM_WarmPrintLinesLater(benchmark::State& state) {
-    const auto lines = static_cast<std::size_t>(state.range(0));
-    const auto& xml = invoice_of(lines);
-    const auto setup = setup_of("klassisch");
-    double total = 0, engine = 0, n = 0;
-    morvelpdf_pdf::Marked marked;
-    if (!print(state, setup, xml, total, engine, &marked, morvelpdf_pdf::Lines::Later)) return;
-    total = engine = 0;
-    for (auto _ : state) {
-        if (!print(state, setup, xml, total, engine, nullptr, morvelpdf_pdf::Lines::Later)) return;
-        ++n;
-    }
-    report(state, total, engine, n);
-    count_pages(state, marked);
-}
 BENCHMARK(BM_WarmPrintLinesLater)
     ->Arg(100)
     ->Arg(300)
