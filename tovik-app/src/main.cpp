@@ -12,6 +12,8 @@
 #include <tovik_validation/prepare.hpp>
 #include <tovik_validation_verify/verify.hpp>
 
+#include <pdf_render/render.hpp>
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -97,6 +99,8 @@ tovik_document::file::Dialogs platform_dialogs() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Page rasters of the print and PDF views reuse freed bitmap memory.
+    pdf_render::keep_freed_bitmaps();
     // Every thread that applies an edit checks it against the validation
     // front: the window's own and the MCP server's.
     tovik_validation_verify::install();

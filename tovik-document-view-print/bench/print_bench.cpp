@@ -1,11 +1,14 @@
 // The print view beside the printing library's own typesetting of the same
 // invoice in the same run: a change of the text to a painted new first page,
 // counted from the end of the 700 ms quiet time (target: at most the
-// typesetting time plus 30 ms).
+// typesetting time plus 30 ms). The allocator keeps freed page bitmaps, as
+// the program sets it at start.
 
 #include <tovik_document_view_print/print.hpp>
 
 #include <tovik_document_view_pdf/raster.hpp>
+
+#include <pdf_render/render.hpp>
 
 #include <tovik_ui/clock.hpp>
 #include <tovik_ui/text.hpp>
@@ -105,6 +108,10 @@ void BM_ChangeToPaintedFirstPage(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The change comes to a settled view: the last print's text lines,
+        // read after its first page was shown, are in.
+        app.wait_background();
+        app.run_until_idle();
         std::string changed = text;
         changed.replace(changed.find("TOSL108"), 7, "TOSL" + std::to_string(100 + (++n % 900)));
         Document::set_xml(document, app, changed, 0);
@@ -120,4 +127,11 @@ BENCHMARK(BM_ChangeToPaintedFirstPage)->Unit(benchmark::kMillisecond)->UseRealTi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    pdf_render::keep_freed_bitmaps();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

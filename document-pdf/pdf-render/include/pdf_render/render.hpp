@@ -27,4 +27,18 @@ std::expected<RenderedPage, std::string> render_page(bool native, std::span<cons
                                                      Order order = Order::Rgba);
 std::expected<std::vector<TextLine>, std::string> extract_text(std::span<const std::uint8_t> pdf);
 
+// Largest block the allocator takes from its heaps rather than from fresh
+// pages of the kernel, and how much free memory a heap keeps at its top.
+inline constexpr std::size_t KEPT_BLOCK = std::size_t{32} << 20;
+inline constexpr std::size_t KEPT_TOP = std::size_t{64} << 20;
+
+// Lets the process keep the memory of freed page bitmaps for the next page
+// instead of giving it back to the kernel: a page at screen scale needs tens
+// of megabytes of bitmaps, and faulting in fresh pages for them costs several
+// times the drawing. Blocks up to KEPT_BLOCK come from the allocator's heaps,
+// and each heap keeps up to KEPT_TOP free at its top. Process-wide; a program
+// that rasters pages calls it once at start, before its threads. Without the
+// GNU allocator it does nothing.
+void keep_freed_bitmaps();
+
 }  // namespace pdf_render
