@@ -2,6 +2,7 @@
 
 #include <tovik_document_view_pdf/raster.hpp>
 
+#include <morvelpdf_pdf/render.hpp>
 #include <tovik_document/file.hpp>
 #include <tovik_format_en16931/label.hpp>
 
@@ -77,19 +78,25 @@ void drop(const std::shared_ptr<const tovik_ui::RenderImage>& image, App& app) {
 // waiting for them.
 using Typeset = std::expected<Print, std::string>;
 
+// What the page rasters draw: the print itself for the native renderer, the
+// portable one's copy otherwise.
+const Pdf& drawn(const Print& print, bool native) { return native ? print.pdf : print.screen; }
+
 Typeset typeset(const PrintView::Job& job, bool native, float scale) {
     auto marked = job.second.render(job.first, tovik_print_core::setup::read_file,
                                     morvelpdf_pdf::Lines::Later);
     if (!marked) return std::unexpected(std::move(marked.error()));
-    auto pdf = std::make_shared<const std::vector<std::uint8_t>>(std::move(marked->pdf));
-    auto raster = tovik_document_view_pdf::raster::rasterize(bytes_of(pdf), native, 0, scale);
+    Print print{std::move(marked->marks), nullptr, nullptr, nullptr, 0, 0, scale};
+    print.screen = std::make_shared<const std::vector<std::uint8_t>>(
+        morvelpdf_pdf::without_colour_profiles(marked->pdf, morvelpdf_pdf::Profiles::Standard));
+    print.pdf = std::make_shared<const std::vector<std::uint8_t>>(std::move(marked->pdf));
+    auto raster = tovik_document_view_pdf::raster::rasterize(bytes_of(drawn(print, native)), native,
+                                                             0, scale);
     if (!raster) return std::unexpected(std::move(raster.error()));
-    return Print{std::move(marked->marks),
-                 std::move(pdf),
-                 std::move(raster->image),
-                 raster->page,
-                 raster->pages,
-                 scale};
+    print.image = std::move(raster->image);
+    print.page = raster->page;
+    print.pages = raster->pages;
+    return print;
 }
 
 // The find-in-page lines of a print; none when its text cannot be read.
@@ -287,10 +294,11 @@ void PrintView::show_page(std::size_t page, App& app) {
 
 void PrintView::raster(std::size_t page, App& app) {
     const Pdf pdf = shown()->pdf;
+    const bool native = renderer_ == tovik_page::Renderer::Native;
     const std::uint64_t task = ++raster_task_;
     const float scale = tovik_page::zoom::Zoom::raster(zoom_.value);
-    auto work = [pdf, native = renderer_ == tovik_page::Renderer::Native, page, scale] {
-        return tovik_document_view_pdf::raster::rasterize(bytes_of(pdf), native, page, scale);
+    auto work = [source = drawn(*shown(), native), native, page, scale] {
+        return tovik_document_view_pdf::raster::rasterize(bytes_of(source), native, page, scale);
     };
     using Result = std::expected<tovik_document_view_pdf::raster::Raster, std::string>;
     app.background<Result>(std::move(work), [weak = self_, task, pdf](Result result, App& app) {

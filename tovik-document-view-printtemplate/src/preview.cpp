@@ -17,7 +17,14 @@ std::shared_ptr<const tovik_ui::RenderImage> typeset(
     // Only the picture is wanted: the text lines are not read.
     auto marked = setup.render(text, image::read, morvelpdf_pdf::Lines::Later);
     if (!marked) return nullptr;
-    auto page = pdf_render::render_page(native, marked->pdf, 0, SCALE);
+    // The portable renderer draws the copy without the colour profiles that
+    // change nothing on screen: their transforms cost more than a small page.
+    auto page = native
+                    ? pdf_render::render_page(true, marked->pdf, 0, SCALE)
+                    : pdf_render::render_page(false,
+                                              morvelpdf_pdf::without_colour_profiles(
+                                                  marked->pdf, morvelpdf_pdf::Profiles::Standard),
+                                              0, SCALE);
     if (!page) return nullptr;
     // Fewer pixels than width × height × 4 bytes (asked without overflow).
     if (page->width == 0 || page->height == 0 ||

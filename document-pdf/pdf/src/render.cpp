@@ -1,5 +1,7 @@
 #include <morvelpdf_pdf/render.hpp>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <mutex>
@@ -8,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <pdf_render_portable/render.hpp>
 #include <tovik_common/utf8.hpp>
+#include <zandor_parser/filters.hpp>
 
 #include "bridge.hpp"
 #include "factur_x.hpp"
@@ -52,37 +55,89 @@ std::vector<marks::Mark> place_marks(const std::vector<marks::Placed>& records,
     return out;
 }
 
-// The number of colour components that the ICC profile stream of object
-// `number` declares (its /N), or 0.
-int components_of(std::string_view pdf, std::string_view number) {
+// An indirect object's dictionary and stream data as they stand in the file,
+// found by its number; nothing parts where it cannot be found.
+struct RawObject {
+    std::string_view dict;
+    std::string_view data;
+};
+
+RawObject raw_object(std::string_view pdf, std::string_view number) {
     const auto at = pdf.find(fmt::format("\n{} 0 obj", number));
-    if (at == std::string_view::npos) return 0;
+    if (at == std::string_view::npos) return {};
     const auto stream = pdf.find("stream", at);
-    const auto n = pdf.substr(at, stream == std::string_view::npos ? 200 : stream - at).find("/N ");
-    if (n == std::string_view::npos || at + n + 3 >= pdf.size()) return 0;
-    return pdf[at + n + 3] - '0';
+    const auto end = pdf.find("endobj", at);
+    if (stream == std::string_view::npos || (end != std::string_view::npos && end < stream))
+        return {pdf.substr(at, end == std::string_view::npos ? 200 : end - at), {}};
+    RawObject out{pdf.substr(at, stream - at), {}};
+    auto begin = stream + 6;
+    if (begin < pdf.size() && pdf[begin] == '\r') ++begin;
+    if (begin < pdf.size() && pdf[begin] == '\n') ++begin;
+    const auto length = out.dict.find("/Length ");
+    if (length == std::string_view::npos) return out;
+    std::size_t size = 0;
+    const auto digits = out.dict.substr(length + 8);
+    const auto [past, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
+    // An indirect length ("/Length 5 0 R") is not followed here.
+    if (ec != std::errc() || std::string_view(past, 4) == " 0 R" || begin + size > pdf.size())
+        return out;
+    out.data = pdf.substr(begin, size);
+    return out;
 }
 
-// The PDF as the text extraction reads it, changed in place (bytes of the
-// same length, so no offset moves): the catalog's output intent renamed, and
-// each ICC colour space "[/ICCBased n 0 R]" written as the device space of
-// its component count. The reader builds colour transforms from these for
-// every page, which costs more than reading the text and moves no glyph.
-Bytes for_text_extraction(std::span<const std::uint8_t> pdf) {
+// The number of colour components that an ICC profile stream declares (its
+// /N), or 0.
+int components_of(const RawObject& profile) {
+    const auto n = profile.dict.find("/N ");
+    if (n == std::string_view::npos || n + 3 >= profile.dict.size()) return 0;
+    return profile.dict[n + 3] - '0';
+}
+
+// The grey profile the engine writes for grey colours, known by the profile
+// ID in its header (ICC.1 7.2.18: bytes 84 to 99). Its tone curve is the
+// standard RGB one, so its greys are the screen's greys.
+constexpr std::array<std::uint8_t, 16> ENGINE_GREY = {
+    0xbb, 0xba, 0x62, 0x08, 0xbb, 0xa6, 0xb0, 0x0f, 0xc9, 0x7a, 0x69, 0xb7, 0x67, 0xa6, 0xed, 0xc1};
+constexpr std::size_t MAX_PROFILE = std::size_t{1} << 20;
+
+bool is_engine_grey(const RawObject& profile) {
+    if (components_of(profile) != 1 || profile.data.empty()) return false;
+    const zandor_parser::ByteView raw(reinterpret_cast<const std::uint8_t*>(profile.data.data()),
+                                      profile.data.size());
+    zandor_parser::Bytes decoded;
+    if (profile.dict.find("/Filter /FlateDecode") != std::string_view::npos) {
+        auto inflated = zandor_parser::filters::flate_decode(raw, MAX_PROFILE);
+        if (!inflated) return false;
+        decoded = std::move(*inflated);
+    } else if (profile.dict.find("/Filter") == std::string_view::npos) {
+        decoded.assign(raw.begin(), raw.end());
+    } else {
+        return false;
+    }
+    return decoded.size() >= 100 &&
+           std::equal(ENGINE_GREY.begin(), ENGINE_GREY.end(), decoded.begin() + 84);
+}
+
+}  // namespace
+
+Bytes without_colour_profiles(std::span<const std::uint8_t> pdf, Profiles which) {
     Bytes copy(pdf.begin(), pdf.end());
     const std::string_view text(reinterpret_cast<const char*>(pdf.data()), pdf.size());
     const auto put = [&](std::size_t at, std::string_view with) {
         std::copy(with.begin(), with.end(), copy.begin() + static_cast<std::ptrdiff_t>(at));
     };
-    const auto catalog = text.find("/Type /Catalog");
-    if (catalog != std::string_view::npos) {
-        const auto begin = text.rfind("obj", catalog);
-        const auto end = text.find("endobj", catalog);
-        if (begin != std::string_view::npos && end != std::string_view::npos)
-            if (const auto at = text.substr(begin, end - begin).find("/OutputIntents");
-                at != std::string_view::npos)
-                put(begin + at, "/OutputIntentX");
+    // The output intents' profiles, by object number: colours in them are
+    // already in the space the page is drawn for.
+    std::vector<std::string_view> intended;
+    constexpr std::string_view DEST = "/DestOutputProfile ";
+    for (auto at = text.find(DEST); at != std::string_view::npos; at = text.find(DEST, at + 1)) {
+        const auto ref = text.substr(at + DEST.size(), 24);
+        const auto end = ref.find(" 0 R");
+        if (end != std::string_view::npos && end > 0) intended.push_back(ref.substr(0, end));
     }
+    // A space with a profile of another kind (a logo's own) keeps it, and then
+    // the output intent stays too: its colours are drawn for that intent.
+    bool kept = false;
     constexpr std::string_view ICC = "[/ICCBased ";
     for (auto at = text.find(ICC); at != std::string_view::npos; at = text.find(ICC, at + 1)) {
         const auto close = text.find(']', at);
@@ -90,8 +145,16 @@ Bytes for_text_extraction(std::span<const std::uint8_t> pdf) {
         const auto ref = text.substr(at + ICC.size(), close - at - ICC.size());
         const auto space = ref.find(' ');
         if (space == std::string_view::npos || ref.substr(space) != " 0 R") continue;
+        const auto number = ref.substr(0, space);
+        const auto profile = raw_object(text, number);
+        if (which == Profiles::Standard &&
+            std::find(intended.begin(), intended.end(), number) == intended.end() &&
+            !is_engine_grey(profile)) {
+            kept = true;
+            continue;
+        }
         std::string_view device;
-        switch (components_of(text, ref.substr(0, space))) {
+        switch (components_of(profile)) {
             case 1:
                 device = "/DeviceGray";
                 break;
@@ -102,14 +165,26 @@ Bytes for_text_extraction(std::span<const std::uint8_t> pdf) {
                 device = "/DeviceCMYK";
                 break;
             default:
+                kept = true;
                 continue;
         }
         std::string with = "[" + std::string(device);
         with.resize(close - at, ' ');
         put(at, with);
     }
+    const auto catalog = text.find("/Type /Catalog");
+    if (catalog != std::string_view::npos && (which == Profiles::All || !kept)) {
+        const auto begin = text.rfind("obj", catalog);
+        const auto end = text.find("endobj", catalog);
+        if (begin != std::string_view::npos && end != std::string_view::npos)
+            if (const auto at = text.substr(begin, end - begin).find("/OutputIntents");
+                at != std::string_view::npos)
+                put(begin + at, "/OutputIntentX");
+    }
     return copy;
 }
+
+namespace {
 
 std::vector<text::TextLine> lines_of(const std::vector<pdf_render_portable::PageWords>& pages) {
     std::vector<text::TextLine> out;
@@ -237,7 +312,7 @@ std::expected<Marked, RenderError> render_theme_marked(
         marked.marks = place_marks(response->marks, *sizes);
         return marked;
     }
-    auto pages = pdf_render_portable::words(for_text_extraction(marked.pdf));
+    auto pages = pdf_render_portable::words(without_colour_profiles(marked.pdf, Profiles::All));
     if (!pages)
         return std::unexpected(
             RenderError{fmt::format("PDF-Export fehlgeschlagen: {}", pages.error())});
@@ -265,7 +340,7 @@ std::expected<Marked, RenderError> render_invoice_marked(
 
 std::expected<std::vector<text::TextLine>, std::string> text_lines(
     std::span<const std::uint8_t> pdf) {
-    auto pages = pdf_render_portable::words(for_text_extraction(pdf));
+    auto pages = pdf_render_portable::words(without_colour_profiles(pdf, Profiles::All));
     if (!pages) return std::unexpected(std::move(pages).error());
     return lines_of(*pages);
 }

@@ -40,6 +40,9 @@ using Pdf = std::shared_ptr<const std::vector<std::uint8_t>>;
 struct Print {
     std::vector<morvelpdf_pdf::marks::Mark> marks;
     Pdf pdf;
+    // The portable renderer's copy of `pdf`: the same pages without the
+    // colour profiles that draw them no differently on screen.
+    Pdf screen;
     std::shared_ptr<const tovik_ui::RenderImage> image;
     std::size_t page = 0;
     std::size_t pages = 0;

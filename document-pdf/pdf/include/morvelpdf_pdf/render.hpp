@@ -84,6 +84,25 @@ std::expected<Marked, RenderError> render_invoice_marked(const morvelpdf_core::I
 std::expected<std::vector<text::TextLine>, std::string> text_lines(
     std::span<const std::uint8_t> pdf);
 
+// Which colour profiles `without_colour_profiles` leaves out.
+enum class Profiles : std::uint8_t {
+    // Every one: for reading the text, where colours do not count.
+    All,
+    // The output intent's and the engine's own grey one, whose colours the
+    // screen shows alike without them; a profile of another kind (a logo's
+    // own) and then the output intent stay, so the pixels stay the same.
+    Standard,
+};
+
+// A typeset PDF as a reader that draws it on screen or reads its text takes
+// it, changed in place (bytes of the same length, so no offset moves): the
+// catalog's output intent renamed and each ICC colour space
+// "[/ICCBased n 0 R]" written as the device space of its component count, as
+// `which` allows. A reader builds colour transforms from these for every page,
+// which costs more than reading the text or drawing a small page. Not for the
+// file that is saved or sent.
+Bytes without_colour_profiles(std::span<const std::uint8_t> pdf, Profiles which);
+
 // A printed date "07.03.2025" as (year, month, day); day 1..31, month 1..12.
 struct DeDate {
     std::int64_t year, month, day;
