@@ -8,6 +8,7 @@
 
 #include <tovik_document_view_pdf/raster.hpp>
 
+#include <morvelpdf_pdf/render.hpp>
 #include <pdf_render/render.hpp>
 
 #include <tovik_ui/clock.hpp>
@@ -58,13 +59,15 @@ void BM_Typesetting(benchmark::State& state) {
 }
 BENCHMARK(BM_Typesetting)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The first page of that print as the view rasters it (at the scale of zoom 1).
+// The first page of that print as the view rasters it (at the scale of zoom 1,
+// from the copy without the standard colour profiles).
 void BM_FirstPageRaster(benchmark::State& state) {
     auto marked = klassisch().render(invoice());
     if (!marked) return state.SkipWithError(marked.error().c_str());
+    const auto screen = morvelpdf_pdf::for_screen(marked->pdf);
     const float scale = tovik_page::zoom::Zoom::raster(1);
     for (auto _ : state) {
-        auto raster = tovik_document_view_pdf::raster::rasterize(marked->pdf, false, 0, scale);
+        auto raster = tovik_document_view_pdf::raster::rasterize(screen, false, 0, scale);
         if (!raster) return state.SkipWithError(raster.error().c_str());
         benchmark::DoNotOptimize(raster->image.get());
     }
@@ -123,7 +126,7 @@ void BM_ChangeToPaintedFirstPage(benchmark::State& state) {
         if (!until_shown(old)) return state.SkipWithError("a print failed");
     }
 }
-BENCHMARK(BM_ChangeToPaintedFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChangeToPaintedFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

@@ -87,8 +87,8 @@ Typeset typeset(const PrintView::Job& job, bool native, float scale) {
                                     morvelpdf_pdf::Lines::Later);
     if (!marked) return std::unexpected(std::move(marked.error()));
     Print print{std::move(marked->marks), nullptr, nullptr, nullptr, 0, 0, scale};
-    print.screen = std::make_shared<const std::vector<std::uint8_t>>(
-        morvelpdf_pdf::without_colour_profiles(marked->pdf, morvelpdf_pdf::Profiles::Standard));
+    print.screen =
+        std::make_shared<const std::vector<std::uint8_t>>(morvelpdf_pdf::for_screen(marked->pdf));
     print.pdf = std::make_shared<const std::vector<std::uint8_t>>(std::move(marked->pdf));
     auto raster = tovik_document_view_pdf::raster::rasterize(bytes_of(drawn(print, native)), native,
                                                              0, scale);

@@ -3,11 +3,14 @@
 // into an image, kept), timed from the end of its quiet time to the last
 // preview, beside the printing library's own typesetting of the same invoice
 // in "klassisch" in the same run. The target: all previews together take no
-// longer than that many typesettings.
+// longer than that many typesettings. The allocator keeps freed page bitmaps,
+// as the program sets it at start.
 
 #include <tovik_document_view_printtemplate/printtemplate.hpp>
 
 #include <tovik_print_core/setup.hpp>
+
+#include <pdf_render/render.hpp>
 
 #include <tovik_ui/text.hpp>
 
@@ -127,4 +130,11 @@ BENCHMARK(BM_AllTemplatePreviews)->Unit(benchmark::kMillisecond)->MinTime(4.0)->
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    pdf_render::keep_freed_bitmaps();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

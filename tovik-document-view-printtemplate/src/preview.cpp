@@ -19,12 +19,9 @@ std::shared_ptr<const tovik_ui::RenderImage> typeset(
     if (!marked) return nullptr;
     // The portable renderer draws the copy without the colour profiles that
     // change nothing on screen: their transforms cost more than a small page.
-    auto page = native
-                    ? pdf_render::render_page(true, marked->pdf, 0, SCALE)
-                    : pdf_render::render_page(false,
-                                              morvelpdf_pdf::without_colour_profiles(
-                                                  marked->pdf, morvelpdf_pdf::Profiles::Standard),
-                                              0, SCALE);
+    auto page =
+        native ? pdf_render::render_page(true, marked->pdf, 0, SCALE)
+               : pdf_render::render_page(false, morvelpdf_pdf::for_screen(marked->pdf), 0, SCALE);
     if (!page) return nullptr;
     // Fewer pixels than width × height × 4 bytes (asked without overflow).
     if (page->width == 0 || page->height == 0 ||

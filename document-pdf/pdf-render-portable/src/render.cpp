@@ -117,19 +117,23 @@ std::expected<RenderedPage, std::string> render_page(std::span<const std::uint8_
     out.width = static_cast<std::uint32_t>(image.width());
     out.height = static_cast<std::uint32_t>(image.height());
     const std::size_t row_bytes = static_cast<std::size_t>(out.width) * 4;
-    out.pixels.resize(row_bytes * out.height);
     const char* data = image.const_data();
     const auto stride = static_cast<std::size_t>(image.bytes_per_row());
     // ARGB32 in native (little-endian) order is B, G, R, A in memory; drawn
-    // over opaque paper, so already premultiplied. BGRA rows are taken as
-    // they are.
+    // over opaque paper, so already premultiplied. BGRA rows are appended as
+    // they are, without clearing the buffer first.
+    if (order == Order::Bgra) {
+        out.pixels.reserve(row_bytes * out.height);
+        for (std::uint32_t y = 0; y < out.height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint8_t*>(data + y * stride);
+            out.pixels.insert(out.pixels.end(), row, row + row_bytes);
+        }
+        return out;
+    }
+    out.pixels.resize(row_bytes * out.height);
     for (std::uint32_t y = 0; y < out.height; ++y) {
         const auto* row = reinterpret_cast<const std::uint8_t*>(data + y * stride);
         std::uint8_t* dst = out.pixels.data() + static_cast<std::size_t>(y) * row_bytes;
-        if (order == Order::Bgra) {
-            std::copy(row, row + row_bytes, dst);
-            continue;
-        }
         for (std::uint32_t x = 0; x < out.width; ++x) {
             dst[x * 4 + 0] = row[x * 4 + 2];
             dst[x * 4 + 1] = row[x * 4 + 1];

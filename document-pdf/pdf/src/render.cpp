@@ -184,6 +184,17 @@ Bytes without_colour_profiles(std::span<const std::uint8_t> pdf, Profiles which)
     return copy;
 }
 
+Bytes for_screen(std::span<const std::uint8_t> pdf) {
+    Bytes copy = without_colour_profiles(pdf, Profiles::Standard);
+    // A page's /Annots renamed: the reader no longer reads its annotations.
+    const std::string_view text(reinterpret_cast<const char*>(pdf.data()), pdf.size());
+    constexpr std::string_view ANNOTS = "/Annots";
+    for (auto at = text.find(ANNOTS); at != std::string_view::npos;
+         at = text.find(ANNOTS, at + ANNOTS.size()))
+        copy[at + ANNOTS.size() - 1] = 'X';
+    return copy;
+}
+
 namespace {
 
 std::vector<text::TextLine> lines_of(const std::vector<pdf_render_portable::PageWords>& pages) {

@@ -103,6 +103,12 @@ enum class Profiles : std::uint8_t {
 // file that is saved or sent.
 Bytes without_colour_profiles(std::span<const std::uint8_t> pdf, Profiles which);
 
+// The copy of a typeset PDF that a screen draws: without the standard colour
+// profiles (`Profiles::Standard`) and without the pages' annotations (the
+// marks' links, which draw nothing and which a view places itself), so that
+// a page costs less to draw and looks the same.
+Bytes for_screen(std::span<const std::uint8_t> pdf);
+
 // A printed date "07.03.2025" as (year, month, day); day 1..31, month 1..12.
 struct DeDate {
     std::int64_t year, month, day;

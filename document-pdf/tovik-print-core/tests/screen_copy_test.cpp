@@ -1,6 +1,6 @@
-// The copy of a print that screens draw without colour profiles: its pages
-// must look exactly like the print's own, in every layout and with a logo that
-// brings a colour profile of its own.
+// The copy of a print that screens draw, without the standard colour profiles
+// and the marks' links: its pages must look exactly like the print's own, in
+// every layout and with a logo that brings a colour profile of its own.
 
 #include <tovik_print_core/setup.hpp>
 #include <tovik_print_core/testing/outside.hpp>
@@ -49,7 +49,7 @@ std::size_t differing(const morvelpdf_pdf::Bytes& a, const morvelpdf_pdf::Bytes&
     return n;
 }
 
-TEST(ScreenColours, EveryLayoutLooksTheSameWithoutItsProfiles) {
+TEST(ScreenCopy, EveryLayoutLooksTheSame) {
     if (!engine_present())
         GTEST_SKIP() << "the Typst engine package is not installed (scripts/setup)";
     const auto xml = example();
@@ -58,11 +58,14 @@ TEST(ScreenColours, EveryLayoutLooksTheSameWithoutItsProfiles) {
         const auto marked = PrintSetup{&theme, {}}.render(xml, tovik_print_core::setup::read_file,
                                                           morvelpdf_pdf::Lines::Later);
         ASSERT_TRUE(marked) << marked.error();
-        const auto screen = without_colour_profiles(marked->pdf, Profiles::Standard);
-        // Every profile of a layout is left out, so no page builds a transform.
+        const auto screen = morvelpdf_pdf::for_screen(marked->pdf);
+        // Every profile of a layout is left out, so no page builds a
+        // transform, and no page reads its links.
         EXPECT_FALSE(contains(screen, "/ICCBased"));
         EXPECT_FALSE(contains(screen, "/OutputIntents"));
+        EXPECT_FALSE(contains(screen, "/Annots"));
         EXPECT_TRUE(contains(marked->pdf, "/OutputIntents"));
+        EXPECT_TRUE(contains(marked->pdf, "/Annots"));
         for (const float scale : SCALES) EXPECT_EQ(differing(marked->pdf, screen, scale), 0u);
     }
 }
@@ -107,7 +110,7 @@ std::string png_with_profile(const std::string& profile) {
     return png;
 }
 
-TEST(ScreenColours, ALogosOwnProfileAndTheOutputIntentStay) {
+TEST(ScreenCopy, ALogosOwnProfileAndTheOutputIntentStay) {
     if (!engine_present())
         GTEST_SKIP() << "the Typst engine package is not installed (scripts/setup)";
     // A wide-gamut profile, whose colours differ from the screen's own.
@@ -121,7 +124,7 @@ TEST(ScreenColours, ALogosOwnProfileAndTheOutputIntentStay) {
     const auto marked =
         setup.render(example(), tovik_print_core::setup::read_file, morvelpdf_pdf::Lines::Later);
     ASSERT_TRUE(marked) << marked.error();
-    const auto screen = without_colour_profiles(marked->pdf, Profiles::Standard);
+    const auto screen = morvelpdf_pdf::for_screen(marked->pdf);
     EXPECT_TRUE(contains(screen, "/ICCBased"));
     EXPECT_TRUE(contains(screen, "/OutputIntents"));
     for (const float scale : SCALES) EXPECT_EQ(differing(marked->pdf, screen, scale), 0u);
