@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../../document-pdf/tovik-print-core/tests/long_invoice.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using tovik_document::Document;
+
+// Invoice lines that fill ten pages or more in "klassisch".
+constexpr std::size_t LONG_LINES = 200;
 using tovik_document_view_print::PrintView;
 using tovik_ui::App;
 
@@ -127,6 +132,62 @@ void BM_ChangeToPaintedFirstPage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ChangeToPaintedFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The process's resident memory in MiB (Linux), or 0.
+double resident_mib() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    for (double kib = 0; status >> key;)
+        if (key == "VmRSS:" && status >> kib) return kib / 1024;
+    return 0;
+}
+
+// Memory, not time: the resident memory after paging through a print of ten
+// pages or more at zoom 1 and again at zoom 2, beside the memory with its
+// first page shown. Freed bitmaps are kept for the next raster; this says
+// how much that keeps.
+void BM_PagingTenPagesAtTwoZooms(benchmark::State& state) {
+    auto clock = std::make_shared<tovik_ui::FakeClock>();
+    App app{clock, std::make_shared<tovik_ui::Platform>(),
+            std::make_shared<tovik_ui::FakeTextSystem>()};
+    auto scene = std::make_shared<Scene>();
+    auto document = Document::from_text(tovik_print_core::testing::long_invoice(LONG_LINES),
+                                        "invoice.xml", app);
+    auto config = tovik_document_view_printtemplate::PrintConfig::make(app);
+    tovik_ui::Entity<PrintView> view;
+    scene->build = [&](tovik_ui::Window& w, App& a) { return view->render(w, a); };
+    auto& window = app.open_window({900, 1000}, [&](tovik_ui::Window& w, App& a) {
+        view = PrintView::make(document, config, tovik_page::Renderer::Portable, w, a);
+        return scene;
+    });
+    const auto settle = [&] {
+        for (int round = 0; round < 1000; ++round) {
+            app.wait_background();
+            app.run_until_idle();
+            if (!view->typesetting_pending()) break;
+        }
+        window.draw();
+    };
+    settle();
+    const auto* shown = view->shown();
+    if (!shown || shown->pages < 10)
+        return state.SkipWithError("the print has fewer than ten pages");
+    const double first = resident_mib();
+    for (auto _ : state)
+        for (const float zoom : {1.0f, 2.0f}) {
+            view->set_zoom(zoom);
+            for (std::size_t page = 0; page < 10; ++page) {
+                view->redraw(page, app);
+                settle();
+                if (!view->shown() || view->shown()->page != page)
+                    return state.SkipWithError("a page was not shown");
+            }
+        }
+    state.counters["first_page_MiB"] = first;
+    state.counters["after_paging_MiB"] = resident_mib();
+    state.counters["growth_MiB"] = resident_mib() - first;
+}
+BENCHMARK(BM_PagingTenPagesAtTwoZooms)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
