@@ -309,9 +309,11 @@ class Process {
 };
 
 // The bridge processes: up to WORKERS of them, started when requests come
-// at the same time and none is free, so that prints of several threads (the
-// template previews) are typeset side by side.
-constexpr std::size_t WORKERS = 4;
+// at the same time and none is free, so that a print is not held up by
+// another thread's (a template preview's, or a hung process). Two: four
+// made the 18 template previews no faster where cores were busy, and cost
+// about 170 MB more (each process keeps compilers with their fonts).
+constexpr std::size_t WORKERS = 2;
 
 struct Pool {
     std::mutex lock;

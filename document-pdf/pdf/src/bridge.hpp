@@ -4,7 +4,7 @@
 // run the engine's package, started on the first print and kept warm. Each
 // process takes one request at a time and keeps the themes it has typeset;
 // requests for different themes from several threads at once go to several
-// processes (up to one per core, at most four). A failed request ends its
+// processes (up to one per core, at most two). A failed request ends its
 // process so that the next one starts afresh.
 
 #include <chrono>
