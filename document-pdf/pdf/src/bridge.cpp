@@ -310,9 +310,9 @@ class Process {
 
 // The bridge processes: up to WORKERS of them, started when requests come
 // at the same time and none is free, so that a print is not held up by
-// another thread's (a template preview's, or a hung process). Two: four
-// made the 18 template previews no faster where cores were busy, and cost
-// about 170 MB more (each process keeps compilers with their fonts).
+// another thread's (a template preview's, or a hung process). Two: the 18
+// template previews then take well under eighteen typesettings, and four
+// processes cost about 200 MB more (each keeps compilers with their fonts).
 constexpr std::size_t WORKERS = 2;
 
 struct Pool {
