@@ -325,7 +325,25 @@ std::expected<void, MetaError> Run::set_all(std::span<const ValueWrite> writes,
         if (pass_over != nullptr && pass_over(error)) return {};
         return std::unexpected(std::move(error));
     };
-    for (const ValueWrite& w : writes) {
+    std::vector<const ValueWrite*> order;
+    order.reserve(writes.size());
+    for (const ValueWrite& w : writes) order.push_back(&w);
+    if (auto first = creates_first_ ? creating_first(writes) : std::nullopt) {
+        // The new elements one after another, each read once; then the values
+        // in place, planned again on the last reading where an element came.
+        if (first->creating.empty()) {
+            splice(first->planned);
+            return {};
+        }
+        for (const ValueWrite* w : first->creating) {
+            auto done = set(w->key, w->text, w->subject);
+            if (!done) TOVIK_TRY_VOID(refused(std::move(done).error()));
+        }
+        order.clear();
+        for (const auto& [w, plan] : first->planned) order.push_back(w);
+    }
+    for (const ValueWrite* each : order) {
+        const ValueWrite& w = *each;
         if (!current()) {
             // Nothing to plan on: the write goes alone and refuses as it would.
             auto done = set(w.key, w.text, w.subject);
@@ -358,6 +376,33 @@ std::expected<void, MetaError> Run::set_all(std::span<const ValueWrite> writes,
     }
     splice(planned);
     return {};
+}
+
+// A batch planned on the current reading with the writes that need a new
+// element taken out, in their order; nothing when the batch is to go in its
+// own order: a write that cannot be planned, a value removed, a value written
+// twice or two values in place that touch.
+std::optional<Run::Creating> Run::creating_first(std::span<const ValueWrite> writes) const {
+    using Kind = tovik_xml_patch::value::PlannedWrite::Kind;
+    if (!current()) return std::nullopt;
+    Creating out;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const ValueWrite& w = writes[i];
+        for (std::size_t j = 0; j < i; ++j)
+            if (writes[j].key == w.key) return std::nullopt;
+        auto plan = tovik_xml_patch::value::plan_set_value(*snapshot_, w.key, w.text);
+        if (!plan || plan->kind == Kind::Delete) return std::nullopt;
+        if (plan->kind == Kind::Create) {
+            out.creating.push_back(&w);
+            continue;
+        }
+        for (const auto& [earlier, other] : out.planned)
+            if (plan->kind == Kind::InPlace && other.kind == Kind::InPlace &&
+                plan->range.start <= other.range.end && other.range.start <= plan->range.end)
+                return std::nullopt;
+        out.planned.emplace_back(&w, std::move(*plan));
+    }
+    return out;
 }
 
 std::expected<void, MetaError> Run::cut(std::string key) {
