@@ -212,6 +212,9 @@ class Run {
         std::vector<std::pair<const ValueWrite*, tovik_xml_patch::value::PlannedWrite>> planned;
     };
     std::optional<Creating> creating_first(std::span<const ValueWrite> writes) const;
+    static bool move_past(
+        std::vector<std::pair<const ValueWrite*, tovik_xml_patch::value::PlannedWrite>>& planned,
+        tovik_xml_patch::ByteRange old, tovik_xml_patch::ByteRange now);
 
     // Every text is made as a non-const string, so that the last holder may
     // move it out.
