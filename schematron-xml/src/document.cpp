@@ -12,10 +12,8 @@
 #include <atomic>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <new>
 #include <thread>
-#include <tuple>
 #include <unordered_map>
 
 namespace schematron_xml {
@@ -53,10 +51,11 @@ std::string Name::lexical() const {
 
 std::string XmlError::display() const { return fmt::format("XML error: {}", message); }
 
-// Element ids grouped by name: one list, and where each name's run starts.
+// Element ids grouped by name: one list, and where each name's run starts
+// (by name id; the run of name n ends where the run of n + 1 starts).
 struct Document::NameIndex {
     std::once_flag once;
-    std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> runs;
+    std::vector<std::uint32_t> starts;
     std::vector<NodeId> ids;
 };
 
@@ -430,26 +429,24 @@ void Document::finish_build() {
 std::span<const NodeId> Document::elements_named(std::uint32_t name_id) const {
     NameIndex& index = *name_index_;
     std::call_once(index.once, [&] {
+        // A counting sort by name id, whose range the arena's names bound.
+        const std::size_t top = name_ids_.empty() ? 0 : std::size_t{name_ids_.back()} + 1;
+        std::vector<std::uint32_t>& starts = index.starts;
+        starts.assign(top + 1, 0);
         for (std::uint32_t name : element_names_) {
-            if (name != intern::NO_NAME) ++index.runs[name].second;
+            if (name != intern::NO_NAME) ++starts[name + 1];
         }
-        std::uint32_t offset = 0;
-        for (auto& [name, run] : index.runs) {
-            run.first = offset;
-            offset += run.second;
-            run.second = 0;
-        }
-        index.ids.resize(offset);
+        for (std::size_t n = 0; n < top; ++n) starts[n + 1] += starts[n];
+        index.ids.resize(starts[top]);
+        std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
         for (NodeId id = 0; id < element_names_.size(); ++id) {
             const std::uint32_t name = element_names_[id];
-            if (name == intern::NO_NAME) continue;
-            auto& run = index.runs[name];
-            index.ids[run.first + run.second++] = id;
+            if (name != intern::NO_NAME) index.ids[next[name]++] = id;
         }
     });
-    auto it = index.runs.find(name_id);
-    if (it == index.runs.end()) return {};
-    return std::span<const NodeId>(index.ids).subspan(it->second.first, it->second.second);
+    if (std::size_t{name_id} + 1 >= index.starts.size()) return {};
+    const std::uint32_t begin = index.starts[name_id];
+    return std::span<const NodeId>(index.ids).subspan(begin, index.starts[name_id + 1] - begin);
 }
 
 // Adds a name to the set of names of the arena, once.
