@@ -420,6 +420,11 @@ class Parser {
                 const std::uint8_t cls = TABLES.name[b];
                 if (!(cls & (first ? NAME_START : NAME_CHAR))) break;
                 ++p;
+                // The ASCII rest of the name in a tight loop.
+                while (p < s.end && static_cast<unsigned char>(*p) < 0x80 &&
+                       (TABLES.name[static_cast<unsigned char>(*p)] & NAME_CHAR)) {
+                    ++p;
+                }
             } else {
                 char32_t cp;
                 const std::size_t len = utf8::decode(p, s.end, cp);
