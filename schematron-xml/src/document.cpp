@@ -270,9 +270,10 @@ NodeId Document::add_node(const NodeData& data) {
 
 // Makes room for the nodes of a text in one step. Every node but a text
 // starts with "<" or is an attribute (with its "="), and a text node stands
-// before at most each of them, so this is an upper bound; pages reserved and
-// never written cost no memory. A document appended later mostly fits into
-// what is left; when it does not, the arrays grow geometrically.
+// before at most each of them, so this is enough unless entity references
+// bring markup of their own; pages reserved and never written cost no memory.
+// Where it is not enough (such entities, or a document appended later that
+// does not fit into what is left), the arrays grow geometrically.
 void Document::reserve_for(std::string_view xml) {
     auto count = [xml](char c) {
         std::size_t n = 0;
