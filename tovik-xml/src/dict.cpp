@@ -59,11 +59,29 @@ Dict::Dict() : seed_(random_seed()), set_(64, RepHash{seed_}, RepEq{}) {}
 
 Dict::~Dict() {
     for (detail::NameRep* rep : set_) {
-        if (--rep->refs == 0) detail::free_rep(rep);
+        if ((rep->refs & detail::FROZEN) != 0 || --rep->refs == 0) detail::free_rep(rep);
     }
 }
 
+std::size_t Dict::size() const {
+    if (!frozen_) return set_.size();
+    std::lock_guard lock(frozen_mutex_);
+    return set_.size();
+}
+
+void Dict::freeze() {
+    if (frozen_) return;
+    for (detail::NameRep* rep : set_) rep->refs = detail::FROZEN;
+    frozen_ = true;
+}
+
 Name Dict::intern(std::string_view text) {
+    if (!frozen_) return intern_unlocked(text);
+    std::lock_guard lock(frozen_mutex_);
+    return intern_unlocked(text);
+}
+
+Name Dict::intern_unlocked(std::string_view text) {
     if (use_ != Use::Idle) tovik_common::fatal("dictionary used re-entrantly");
     use_ = Use::Writing;
     auto it = set_.find(text);
@@ -72,13 +90,18 @@ Name Dict::intern(std::string_view text) {
         return Name(*it);
     }
     detail::NameRep* rep = detail::new_rep(text, hash_text(seed_, text));
-    rep->refs = 1;  // the set's own handle
+    rep->refs = frozen_ ? detail::FROZEN : 1;  // 1: the set's own handle
     set_.insert(rep);
     use_ = Use::Idle;
     return Name(rep);
 }
 
 Name Dict::exists(std::string_view text) const {
+    if (frozen_) {
+        std::lock_guard lock(frozen_mutex_);
+        auto it = set_.find(text);
+        return it != set_.end() ? Name(*it) : Name();
+    }
     if (use_ == Use::Writing) tovik_common::fatal("dictionary used re-entrantly");
     use_ = Use::Reading;
     auto it = set_.find(text);
