@@ -5,11 +5,17 @@
 // then that many bytes: a 32-bit length and a JSON header, then each binary
 // part as a 32-bit length and its bytes.
 //
-// Request header: { theme, fonts: number of font parts (sent once per
-// theme), sources: [[path, text]], files: [paths of the following parts],
-// main, pdfa }; the last part is the layout inputs as one JSON text.
+// Request header: { theme, fonts: number of font parts (sent with the
+// process's first request), sources: [[path, text]], files: [paths of the
+// following parts], main, pdfa }; the last part is the layout inputs as one
+// JSON text.
 // Response header: { ok, error?, stage?, marks, compile_ms, export_ms };
 // the one part is the PDF.
+//
+// Fonts: one compiler serves every theme. Creating a compiler scans the
+// system's font files, which costs more than many a compile; the font set is
+// the system's fonts and the fonts of all themes in one fixed order, so every
+// process offers each layout the same fonts and the same fallbacks.
 //
 // Marks: the layouts record each clickable value with its key and size
 // (`<tovik-mark>`, no position). One context at the end of the main source,
@@ -58,9 +64,9 @@ try {
   process.exitCode = 3;
 }
 
-const compilers = new Map();
+let compiler = null;
 
-function describe(compiler, error) {
+function describe(error) {
   try {
     const diagnostics = compiler.fetchDiagnostics(error);
     if (Array.isArray(diagnostics) && diagnostics.length > 0) {
@@ -76,14 +82,12 @@ function describe(compiler, error) {
 }
 
 function handle(header, parts) {
-  let compiler = compilers.get(header.theme);
   if (!compiler) {
     if (header.fonts === undefined) return send({ ok: false, stage: 'fonts' });
     compiler = typst.NodeCompiler.create({
       workspace: ROOT,
       fontArgs: [{ fontBlobs: parts.slice(0, header.fonts) }],
     });
-    compilers.set(header.theme, compiler);
   }
   const files = parts.slice(header.fonts || 0, parts.length - 1);
   const inputs = parts[parts.length - 1].toString('utf8');
@@ -100,7 +104,7 @@ function handle(header, parts) {
     return send({ ok: false, stage: 'compile', error: String((e && e.message) || e) });
   }
   const error = result.takeError();
-  if (error) return send({ ok: false, stage: 'compile', error: describe(compiler, error) });
+  if (error) return send({ ok: false, stage: 'compile', error: describe(error) });
   const doc = result.result;
   const t1 = process.hrtime.bigint();
   let marks = [];

@@ -140,9 +140,12 @@ class Process {
     ~Process() { stop(); }
 
     bool running() const { return pid_ > 0; }
-    bool has_fonts(const std::string& theme) const { return themes_.contains(theme); }
+    bool has_theme(const std::string& theme) const { return themes_.contains(theme); }
     std::size_t themes() const { return themes_.size(); }
-    void note_fonts(const std::string& theme) { themes_.insert(theme); }
+    void note_theme(const std::string& theme) { themes_.insert(theme); }
+    // Whether the process's compiler has been given the font set.
+    bool has_fonts() const { return has_fonts_; }
+    void note_fonts() { has_fonts_ = true; }
 
     std::expected<void, Failure> start() {
         auto node = find_node();
@@ -195,6 +198,7 @@ class Process {
         err_ = err[0];
         ::fcntl(err_, F_SETFL, ::fcntl(err_, F_GETFL) | O_NONBLOCK);
         themes_.clear();
+        has_fonts_ = false;
         return {};
     }
 
@@ -209,6 +213,7 @@ class Process {
         }
         pid_ = -1;
         themes_.clear();
+        has_fonts_ = false;
     }
 
     // What the process wrote on stderr lately (the last 600 bytes).
@@ -226,14 +231,29 @@ class Process {
         return out;
     }
 
-    std::expected<void, Failure> write_all(std::string_view data) {
+    enum class Sent : std::uint8_t { All, Closed, TimedOut };
+
+    // Writes all of `data` before the deadline: a process that reads nothing
+    // (hung, or the first request's fonts fill the socket) does not hold
+    // the request past its limit.
+    Sent write_all(std::string_view data, std::chrono::steady_clock::time_point deadline) {
         while (!data.empty()) {
-            const auto n = ::send(sock_, data.data(), data.size(), MSG_NOSIGNAL);
+            const auto n = ::send(sock_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return std::unexpected(ended());
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0) return Sent::TimedOut;
+                pollfd fd = {sock_, POLLOUT, 0};
+                const int wait = static_cast<int>(
+                    std::min<std::int64_t>(left.count(), std::numeric_limits<int>::max()));
+                if (::poll(&fd, 1, wait) == 0) return Sent::TimedOut;
+                continue;
+            }
+            if (n <= 0) return Sent::Closed;
             data.remove_prefix(static_cast<std::size_t>(n));
         }
-        return {};
+        return Sent::All;
     }
 
     // Reads exactly `size` bytes before the deadline.
@@ -306,6 +326,7 @@ class Process {
     int err_ = -1;
     std::string stderr_;
     std::set<std::string> themes_;
+    bool has_fonts_ = false;
 };
 
 // The bridge processes: up to WORKERS of them, started when requests come
@@ -334,8 +355,8 @@ std::size_t workers() {
 }
 
 // Takes the process for a theme, waiting while it is busy. A theme stays
-// with the process that first typeset it, whose compiler holds its fonts and
-// its warm caches; a theme new to every process goes to the free one with
+// with the process that first typeset it, whose compiler holds its warm
+// caches; a theme new to every process goes to the free one with
 // the fewest themes (a process yet to start has none), so that the themes
 // spread over the processes and different themes are typeset side by side.
 std::size_t acquire(Pool& p, std::unique_lock<std::mutex>& held, const std::string& theme) {
@@ -344,7 +365,7 @@ std::size_t acquire(Pool& p, std::unique_lock<std::mutex>& held, const std::stri
         std::optional<std::size_t> owner, fewest;
         for (std::size_t i = 0; i < n; ++i) {
             const auto& process = p.processes[i];
-            if (process.running() && process.has_fonts(theme)) owner = i;
+            if (process.running() && process.has_theme(theme)) owner = i;
             if (!p.busy[i] && (!fewest || process.themes() < p.processes[*fewest].themes()))
                 fewest = i;
         }
@@ -398,12 +419,15 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request,
         auto started = p.start();
         if (!started) return std::unexpected(started.error());
     }
-    const bool with_fonts = !p.has_fonts(request.theme);
-    if (auto sent = p.write_all(frame(request, with_fonts)); !sent)
-        return std::unexpected(sent.error());
+    const bool with_fonts = !p.has_fonts();
     p.limit_ = time_limit(timeout, request.lines);
     p.lines_ = request.lines;
     const auto deadline = std::chrono::steady_clock::now() + p.limit_;
+    // A process that stopped reading may have answered before it ended (a
+    // missing package): its answer is read below, and without one the
+    // reading says how the process ended.
+    if (p.write_all(frame(request, with_fonts), deadline) == Process::Sent::TimedOut)
+        return std::unexpected(p.silent());
     // The answer is read part by part, the PDF straight into its own buffer.
     const auto unreadable = [] {
         return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
@@ -440,7 +464,8 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request,
     const auto header = nlohmann::json::parse(header_text, nullptr, false);
     if (header.is_discarded() || !header.is_object())
         return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
-    if (with_fonts) p.note_fonts(request.theme);
+    if (with_fonts) p.note_fonts();
+    p.note_theme(request.theme);
 
     if (!member(header, "ok", false)) {
         const auto stage = member(header, "stage", std::string("compile"));
@@ -450,6 +475,10 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request,
                 "das npm-Paket {} fehlt ({}); scripts/setup ausführen oder TOVIK_NODE_MODULES auf "
                 "das node_modules-Verzeichnis setzen, das es enthält",
                 PACKAGE, error)));
+        // A process without a compiler (its first request failed before
+        // one was made) is ended, so that the next request starts afresh.
+        if (stage == "fonts")
+            return std::unexpected(process_failure("der Typst-Prozess hat keine Schriften"));
         if (stage == "standard") return std::unexpected(Failure{Failure::Stage::Standard, error});
         if (stage == "export") return std::unexpected(Failure{Failure::Stage::Export, error});
         return std::unexpected(Failure{Failure::Stage::Compile, error});

@@ -200,7 +200,7 @@ std::expected<Marked, RenderError> render_theme_marked(
     }
     for (const auto& [path, bytes] : chosen->assets())
         request.files.emplace_back(std::string(path), bytes);
-    request.fonts = chosen->fonts();
+    request.fonts = theme::fonts();
     request.pdfa = pdfa;
     request.lines = invoice.items.size();
     const auto d = inputs::build(invoice, *chosen, fields, terms,
