@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -52,31 +54,55 @@ T member(const nlohmann::json& header, const char* key, T fallback) {
         return found->is_string() ? found->get<std::string>() : fallback;
 }
 
-// The marks the layout recorded: key, page (the engine counts from 1) and box
-// in points; records without a page are passed over.
-std::vector<marks::Placed> placed_marks(const nlohmann::json& records) {
+std::uint32_t get_u32(std::string_view in, std::size_t at) {
+    const auto b = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i]));
+    };
+    return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+}
+
+// A little-endian double of the marks part.
+double get_f64(std::string_view in, std::size_t at) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+    return std::bit_cast<double>(bits);
+}
+
+// The marks the layout recorded, from the answer's two marks parts: per mark
+// six doubles (page counted from 1, x, y, width, height in points, the
+// length of its key) and the keys one after the other. Records without a
+// page are passed over; a length that runs past the keys ends the list.
+std::vector<marks::Placed> placed_marks(std::string_view numbers, std::string_view keys) {
+    constexpr std::size_t RECORD = 6 * 8;
     std::vector<marks::Placed> out;
-    out.reserve(records.size());
-    for (const auto& r : records) {
-        if (!r.is_object()) continue;
-        const auto page = r.find("page");
-        if (page == r.end() || !page->is_number_integer() || page->get<std::int64_t>() < 1)
-            continue;
-        const auto number = [&](const char* key) {
-            const auto found = r.find(key);
-            return found != r.end() && found->is_number() ? found->get<double>() : 0.0;
+    out.reserve(numbers.size() / RECORD);
+    std::size_t key_at = 0;
+    for (std::size_t at = 0; at + RECORD <= numbers.size(); at += RECORD) {
+        const double page = get_f64(numbers, at);
+        const double length = get_f64(numbers, at + 40);
+        if (!(length >= 0 && length <= static_cast<double>(keys.size() - key_at))) break;
+        const auto key = keys.substr(key_at, static_cast<std::size_t>(length));
+        key_at += key.size();
+        if (!(page >= 1 && page <= 1e9) || page != std::floor(page)) continue;
+        const auto number = [&](std::size_t field) {
+            const double v = get_f64(numbers, at + field * 8);
+            return std::isfinite(v) ? v : 0.0;
         };
-        marks::Placed placed;
-        if (const auto key = r.find("key"); key != r.end() && key->is_string())
-            placed.key = key->get<std::string>();
-        placed.page = static_cast<std::size_t>(page->get<std::int64_t>() - 1);
-        placed.x = number("x");
-        placed.y = number("y");
-        placed.width = number("width");
-        placed.height = number("height");
-        out.push_back(std::move(placed));
+        out.push_back({std::string(key), static_cast<std::size_t>(page) - 1, number(1), number(2),
+                       number(3), number(4)});
     }
     return out;
+}
+
+// One length-prefixed part from the front of `rest`, or nothing.
+std::optional<std::string_view> take_part(std::string_view& rest) {
+    if (rest.size() < 4) return std::nullopt;
+    const auto n = get_u32(rest, 0);
+    if (n > rest.size() - 4) return std::nullopt;
+    const auto part = rest.substr(4, n);
+    rest.remove_prefix(4 + n);
+    return part;
 }
 
 Failure process_failure(std::string message) {
@@ -89,13 +115,6 @@ void put_u32(std::string& out, std::size_t n) {
     out += static_cast<char>((v >> 16) & 0xff);
     out += static_cast<char>((v >> 8) & 0xff);
     out += static_cast<char>(v & 0xff);
-}
-
-std::uint32_t get_u32(std::string_view in, std::size_t at) {
-    const auto b = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i]));
-    };
-    return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
 }
 
 // The node program: TOVIK_NODE when set, else the first "node" on PATH.
@@ -457,10 +476,9 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request,
             left -= *n;
         }
     }
-    if (left > 0) {
-        std::string rest;
+    std::string rest;
+    if (left > 0)
         if (auto r = p.read_exact(rest, left, deadline); !r) return std::unexpected(r.error());
-    }
     const auto header = nlohmann::json::parse(header_text, nullptr, false);
     if (header.is_discarded() || !header.is_object())
         return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
@@ -483,8 +501,10 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request,
         if (stage == "export") return std::unexpected(Failure{Failure::Stage::Export, error});
         return std::unexpected(Failure{Failure::Stage::Compile, error});
     }
-    if (const auto found = header.find("marks"); found != header.end() && found->is_array())
-        response.marks = placed_marks(*found);
+    std::string_view parts = rest;
+    const auto numbers = take_part(parts);
+    const auto keys = take_part(parts);
+    if (numbers && keys) response.marks = placed_marks(*numbers, *keys);
     response.compile_ms = member(header, "compile_ms", 0.0);
     response.export_ms = member(header, "export_ms", 0.0);
     return response;
