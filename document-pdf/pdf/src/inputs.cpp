@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include <morvelpdf_core/format.hpp>
+#include <tovik_common/utf8.hpp>
 
 #include <fmt/format.h>
 
@@ -301,6 +302,92 @@ Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
     d["reserve"] = extra.reserve;
     d["fields"] = fields(theme, values, files);
     return d;
+}
+
+namespace {
+
+std::string dumped(const Json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A string as `dump()` escapes it: the quote, the backslash and control
+// characters, everything else as it is.
+void write_string(std::string& out, std::string_view s) {
+    if (!tovik_common::utf8::valid(s)) {
+        out += dumped(Json(std::string(s)));
+        return;
+    }
+    out += '"';
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(s, run, i - run);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += fmt::format("\\u{:04x}", c);
+        }
+        run = i + 1;
+    }
+    out.append(s, run, s.size() - run);
+    out += '"';
+}
+
+void write_value(std::string& out, const Json& value) {
+    if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first) out += ',';
+            first = false;
+            write_string(out, it.key());
+            out += ':';
+            write_value(out, it.value());
+        }
+        out += '}';
+    } else if (value.is_array()) {
+        out += '[';
+        bool first = true;
+        for (const auto& element : value) {
+            if (!first) out += ',';
+            first = false;
+            write_value(out, element);
+        }
+        out += ']';
+    } else if (value.is_string()) {
+        write_string(out, value.get_ref<const std::string&>());
+    } else {
+        out += dumped(value);  // numbers, booleans, null
+    }
+}
+
+}  // namespace
+
+std::string text(const Json& d) {
+    std::string out;
+    write_value(out, d);
+    return out;
 }
 
 }  // namespace morvelpdf_pdf::inputs

@@ -205,7 +205,7 @@ std::expected<Marked, RenderError> render_theme_marked(
     request.lines = invoice.items.size();
     const auto d = inputs::build(invoice, *chosen, fields, terms,
                                  {&attachment, &background, reserve}, request.files);
-    request.inputs = d.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    request.inputs = inputs::text(d);
 
     auto response = bridge::compile(request);
     if (!response) {
