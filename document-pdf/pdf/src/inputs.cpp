@@ -266,14 +266,19 @@ Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
     payment["due_date"] = invoice.payment.due_date;
     d["payment"] = std::move(payment);
     d["note"] = optional_text(invoice.note);
+    // Thousands of terms: each record's members are appended, not looked up
+    // one by one among those already there.
     Json term_list = Json::array();
+    term_list.get_ref<Json::array_t&>().reserve(terms.size());
     for (const auto& term : terms) {
         Json entry = Json::object();
-        entry["id"] = term.id;
-        entry["key"] = term.key;
-        entry["label"] = term.label;
-        entry["value"] = term.value;
-        entry["group"] = term.group;
+        auto& members = entry.get_ref<Json::object_t&>();
+        members.reserve(5);
+        members.emplace_back("id", term.id);
+        members.emplace_back("key", term.key);
+        members.emplace_back("label", term.label);
+        members.emplace_back("value", term.value);
+        members.emplace_back("group", term.group);
         term_list.push_back(std::move(entry));
     }
     d["terms"] = std::move(term_list);
