@@ -11,10 +11,12 @@
 // peak_x_input, how far that peak rose above the resident set before the
 // runs, in multiples of the PDF's size.
 //
-// Figures at 250,000 strokes (3.5 MB), see the closing figures of the change
-// that made a content stream's operators one at a time: before it, ~200x the
-// input (peak 694 MB; anchor 625 MB) and 3-4 s per MB; after it, see the
-// counters.
+// Figures at 250,000 strokes (3.5 MB, -O1, a loaded machine, median of 5
+// runs, each size alone): when every operator object was held until the walk
+// ended, failing 21.8 s (6.2 s per MB) at a peak of 694 MB, the anchor 20.2 s
+// at 625 MB (~180-200x the input); with the operators made one at a time,
+// failing 3.3 s (0.94 s per MB) at 35.8 MB (7.7x), the anchor 2.9 s at
+// 36.5 MB (5.1x).
 
 #if __has_include(<einvoice_rules_pdfa/rules.hpp>)
 
