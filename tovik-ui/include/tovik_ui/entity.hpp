@@ -30,6 +30,10 @@ class Entity {
     EntityId id() const { return cell_ ? cell_->id : 0; }
     T& get() const { return cell_->value; }
     T* operator->() const { return &cell_->value; }
+    // The value, writable without telling anyone. Only for the views that still
+    // change their state by hand and notify themselves, until they go through
+    // App::update; new code never calls it.
+    T& get_mut() const { return cell_->value; }
     explicit operator bool() const { return static_cast<bool>(cell_); }
     WeakEntity<T> downgrade() const;
     void reset() { cell_.reset(); }
