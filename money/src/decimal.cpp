@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <money/wide.hpp>
 #include <ostream>
 #include <tovik_common/fatal.hpp>
 
-#include "wide.hpp"
-
 namespace money::decimal {
-
-using detail::pow10;
-using detail::Wide;
 
 std::optional<Rounding> rounding_from_number(std::uint32_t number) {
     if (number > 5) return std::nullopt;
@@ -204,31 +200,29 @@ std::expected<Decimal, ParseError> read_scientific(std::string_view text) {
     return *fitted;
 }
 
-void append_digits(std::string& out, u128 m) {
-    char buf[48];
-    std::size_t n = 0;
-    do {
-        buf[n++] = static_cast<char>('0' + static_cast<int>(m % 10));
-        m /= 10;
-    } while (m != 0);
-    while (n > 0) out.push_back(buf[--n]);
-}
-
-// The text of sign, mantissa and scale.
+// The text of sign, mantissa and scale, written from the last digit back.
 std::string render(bool negative, u128 m, std::uint32_t scale) {
-    std::string digits;
-    append_digits(digits, m);
-    if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
-    std::string out;
-    out.reserve(digits.size() + 2);
-    if (negative) out.push_back('-');
-    std::size_t whole = digits.size() - scale;
-    out.append(digits, 0, whole);
-    if (scale > 0) {
-        out.push_back('.');
-        out.append(digits, whole, std::string::npos);
-    }
-    return out;
+    // 39 digits at most, a zero and a point before 28 decimals, a sign.
+    char buf[48];
+    char* end = buf + sizeof buf;
+    char* at = end;
+    std::uint32_t written = 0;
+    do {
+        std::uint32_t digit = 0;
+        if ((m >> 64) != 0) {
+            digit = static_cast<std::uint32_t>(m % 10);
+            m /= 10;
+        } else {  // the usual case, in 64-bit steps the compiler does without dividing
+            const auto low = static_cast<std::uint64_t>(m);
+            digit = static_cast<std::uint32_t>(low % 10);
+            m = low / 10;
+        }
+        *--at = static_cast<char>('0' + digit);
+        if (++written == scale) *--at = '.';
+    } while (m != 0 || written < scale);
+    if (scale > 0 && written == scale) *--at = '0';
+    if (negative) *--at = '-';
+    return std::string(at, end);
 }
 
 }  // namespace
@@ -248,6 +242,11 @@ Decimal Decimal::from_parts(bool negative, u128 mantissa, std::uint32_t scale) {
     d.mantissa_ = mantissa;
     d.scale_ = scale;
     return d;
+}
+
+std::optional<Decimal> Decimal::fit(const Wide& magnitude, std::int64_t scale, bool negative,
+                                    bool sticky) {
+    return money::decimal::fit(magnitude, scale, negative, sticky);
 }
 
 std::expected<Decimal, ParseError> Decimal::parse(std::string_view text) {

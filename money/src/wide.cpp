@@ -1,8 +1,8 @@
-#include "wide.hpp"
+#include <money/wide.hpp>
 
 #include <tovik_common/fatal.hpp>
 
-namespace money::decimal::detail {
+namespace money::decimal {
 
 Wide Wide::from(u128 value) {
     Wide w;
@@ -97,4 +97,4 @@ u128 pow10(std::uint32_t n) {
     return p;
 }
 
-}  // namespace money::decimal::detail
+}  // namespace money::decimal

@@ -56,7 +56,8 @@ ClickHandler on(tovik_ui::WeakEntity<TovikApp> weak, F f) {
 template <class E>
 Element view_of(const Entity<E>& e) {
     auto held = e;
-    return tovik_ui::component([held](Window& w, App& app) { return held->render(w, app); });
+    return tovik_ui::component(
+        [held](Window& w, App& app) { return held.get_mut().render(w, app); });
 }
 
 // While the commands view shows an earlier state of its log in the

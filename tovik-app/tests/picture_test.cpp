@@ -52,7 +52,7 @@ TEST(Pictures, StartScreenAndATabInBothAppearances) {
         ASSERT_TRUE(start.save_png((out / ("start-" + mode + ".png")).string()));
         start_brightness[light ? 0 : 1] = brightness(start);
 
-        object->open_paths({sample}, window, app);
+        object.get_mut().open_paths({sample}, window, app);
         // The read, the first check and the sidebar's easing finish first.
         for (int i = 0; i < 4; ++i) {
             app.wait_background();

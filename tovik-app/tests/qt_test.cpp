@@ -107,10 +107,10 @@ TEST(Scrims, DimTheWindowWithBlackAtTheirAlpha) {
             EXPECT_NEAR(p.g, bare.g * keep, 1.01) << what << (light ? " light" : " dark");
             EXPECT_NEAR(p.b, bare.b * keep, 1.01) << what << (light ? " light" : " dark");
         };
-        object->open_palette(window, app);
+        object.get_mut().open_palette(window, app);
         app.run_until_idle();
         dimmed("palette");
-        object->prompt.reset();
+        object.get_mut().prompt.reset();
         app.update(object->sdk_card,
                    [](popup::SdkCard& card, tovik_ui::App&) { card.open = true; });
         dimmed("SDK card");

@@ -154,9 +154,9 @@ TEST_F(Shell, TheStartMarkDrawsItselfOnOnceThenStands) {
     }
     // Once a document was opened, the start screen comes back with the
     // finished mark at once.
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();
-    object->close_file(0, *window, app);
+    object.get_mut().close_file(0, *window, app);
     ASSERT_TRUE(object->tabs.empty());
     EXPECT_EQ(strokes().size(), 4u);
 }
@@ -187,7 +187,7 @@ TEST_F(Shell, TheStartScreenMovesUntilMotionIsReducedAndARestingTabDrawsNothing)
 
     // A tab at rest draws nothing by itself; the brand sweep every 15 s draws
     // the wordmark frame by frame while it runs, and then stops.
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     frame();
     app.advance(1s);
@@ -206,13 +206,13 @@ TEST_F(Shell, TheStartScreenMovesUntilMotionIsReducedAndARestingTabDrawsNothing)
 
 TEST_F(Shell, OneFileIsOneTabHoweverItIsNamed) {
     const fs::path a = copy_sample("a.xml"), b = copy_sample("b.xml");
-    object->open_paths({a, b}, *window, app);
+    object.get_mut().open_paths({a, b}, *window, app);
     EXPECT_EQ(object->tabs.size(), 2u);
     EXPECT_EQ(object->active, 1u);
     const fs::path here = fs::current_path();
     fs::current_path(dir);
-    object->open_paths({"a.xml", dir / "." / "a.xml", fs::path(dir.string() + "//a.xml")}, *window,
-                       app);
+    object.get_mut().open_paths({"a.xml", dir / "." / "a.xml", fs::path(dir.string() + "//a.xml")},
+                                *window, app);
     fs::current_path(here);
     EXPECT_EQ(object->tabs.size(), 2u);
     EXPECT_EQ(object->active, 0u);
@@ -221,7 +221,7 @@ TEST_F(Shell, OneFileIsOneTabHoweverItIsNamed) {
 }
 
 TEST_F(Shell, ATabGetsItsLayoutWhenReadAndItsFrame) {
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     EXPECT_TRUE(has("save"));
     EXPECT_EQ(frame().find("main")->all_text().find("Loading …") != std::string::npos, true);
     settle();
@@ -249,7 +249,7 @@ std::vector<std::string> icons_in(const tovik_ui::Element& e) {
 }
 
 TEST_F(Shell, TheStatusBarKeepsTheVerdictAndMarksTheCheckOfAChangedText) {
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     const std::string before = object->tabs[0].report->verdict();
     EXPECT_EQ(icons_in(*frame().find("verdict")),
@@ -268,10 +268,10 @@ TEST_F(Shell, TheStatusBarKeepsTheVerdictAndMarksTheCheckOfAChangedText) {
 
 TEST_F(Shell, ACommandForTheTabComesBackRanAndCtrlSWritesIt) {
     const fs::path a = copy_sample("a.xml");
-    object->open_paths({a}, *window, app);
+    object.get_mut().open_paths({a}, *window, app);
     settle();
     std::optional<std::optional<std::string>> reply;
-    object->run_in_a_tab(
+    object.get_mut().run_in_a_tab(
         object->tabs[0].document.id(),
         tovik_commands::meta::Meta(
             tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"TEST-42"}),
@@ -290,7 +290,7 @@ TEST_F(Shell, ACommandForTheTabComesBackRanAndCtrlSWritesIt) {
     EXPECT_FALSE(fs::exists(tovik_document::file::temporary(a)));
 
     std::optional<std::optional<std::string>> gone;
-    object->run_in_a_tab(
+    object.get_mut().run_in_a_tab(
         999999,
         tovik_commands::meta::Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"X"}),
         [&](std::optional<std::string> refusal) { gone = refusal; }, app);
@@ -300,11 +300,11 @@ TEST_F(Shell, ACommandForTheTabComesBackRanAndCtrlSWritesIt) {
 
 TEST_F(Shell, WhileAnEarlierStateIsShownTheEditingViewsWaitAndARunGoesToTheEnd) {
     const fs::path a = copy_sample("a.xml");
-    object->open_paths({a}, *window, app);
+    object.get_mut().open_paths({a}, *window, app);
     settle();
     auto run = [&](const char* number) {
         std::optional<std::optional<std::string>> reply;
-        object->run_in_a_tab(
+        object.get_mut().run_in_a_tab(
             object->tabs[0].document.id(),
             tovik_commands::meta::Meta(
                 tovik_commands::meta::set_invoice_number::SetInvoiceNumber{number}),
@@ -317,7 +317,7 @@ TEST_F(Shell, WhileAnEarlierStateIsShownTheEditingViewsWaitAndARunGoesToTheEnd) 
     const std::string end = object->tabs[0].document->text();
     // No note while the log is at its end.
     EXPECT_FALSE(has("back-to-end-validation"));
-    commands->watch(tovik_document_view_commands::Position::arrived(), false, app);
+    commands.get_mut().watch(tovik_document_view_commands::Position::arrived(), false, app);
     EXPECT_EQ(object->tabs[0].document->text().find("A-2"), std::string::npos);
     // The editing views in sight are covered under a note naming the shown state.
     ASSERT_TRUE(has("back-to-end-validation"));
@@ -335,7 +335,7 @@ TEST_F(Shell, WhileAnEarlierStateIsShownTheEditingViewsWaitAndARunGoesToTheEnd) 
 
     // A command sent from outside while an earlier state is shown goes to the
     // end of the log; no command is lost.
-    commands->watch(tovik_document_view_commands::Position::after_command(1), false, app);
+    commands.get_mut().watch(tovik_document_view_commands::Position::after_command(1), false, app);
     const auto reply = run("A-3");
     ASSERT_TRUE(reply);
     EXPECT_FALSE(*reply);
@@ -345,10 +345,10 @@ TEST_F(Shell, WhileAnEarlierStateIsShownTheEditingViewsWaitAndARunGoesToTheEnd) 
 }
 
 TEST_F(Shell, ARefusedCommandLeavesTheDocumentAsItWas) {
-    object->open_new("<NoInvoice/>", "New invoice", *window, app);
+    object.get_mut().open_new("<NoInvoice/>", "New invoice", *window, app);
     const EntityId tab = object->tabs[0].document.id();
     std::optional<std::optional<std::string>> reply;
-    object->run_in_a_tab(
+    object.get_mut().run_in_a_tab(
         tab,
         tovik_commands::meta::Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"1"}),
         [&](std::optional<std::string> refusal) { reply = refusal; }, app);
@@ -358,14 +358,14 @@ TEST_F(Shell, ARefusedCommandLeavesTheDocumentAsItWas) {
 }
 
 TEST_F(Shell, TheCommandsViewRefusesACommandThatBreaksARuleAndNamesIt) {
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     const std::string before = object->tabs[0].document->text();
     auto run = [&](std::string_view tool, std::string_view arguments) {
         auto command = tovik_commands::meta::Meta::from_tool_text(tool, arguments);
         EXPECT_TRUE(command) << tool;
         std::optional<std::optional<std::string>> reply;
-        object->run_in_a_tab(
+        object.get_mut().run_in_a_tab(
             object->tabs[0].document.id(), std::move(*command),
             [&](std::optional<std::string> refusal) { reply = refusal; }, app);
         EXPECT_TRUE(reply) << tool;
@@ -384,19 +384,19 @@ TEST_F(Shell, TheCommandsViewRefusesACommandThatBreaksARuleAndNamesIt) {
 }
 
 TEST_F(Shell, ClosingADirtyTabAsksAndDiscardClosesTheOneAskedAbout) {
-    object->open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
     settle();
     tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
-    object->close_file(1, *window, app);  // clean: closes at once
+    object.get_mut().close_file(1, *window, app);  // clean: closes at once
     EXPECT_EQ(object->tabs.size(), 1u);
-    object->close_file(0, *window, app);
+    object.get_mut().close_file(0, *window, app);
     ASSERT_TRUE(object->confirm);
     EXPECT_NE(frame().find("close-confirm")->all_text().find("a.xml has unsaved changes."),
               std::string::npos);
-    object->answer_confirm(false, app);
+    object.get_mut().answer_confirm(false, app);
     EXPECT_EQ(object->tabs.size(), 1u);
-    object->close_file(0, *window, app);
-    object->answer_confirm(true, app);
+    object.get_mut().close_file(0, *window, app);
+    object.get_mut().answer_confirm(true, app);
     EXPECT_TRUE(object->tabs.empty());
     EXPECT_FALSE(object->active);
     EXPECT_EQ(object->nav_mode, NavMode::Hidden);
@@ -404,26 +404,26 @@ TEST_F(Shell, ClosingADirtyTabAsksAndDiscardClosesTheOneAskedAbout) {
 }
 
 TEST_F(Shell, ClosingTheWindowWithUnsavedTabsAsks) {
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();
-    EXPECT_TRUE(object->may_quit(app));  // nothing unsaved
+    EXPECT_TRUE(object.get_mut().may_quit(app));  // nothing unsaved
     tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
     bool quit = false;
-    object->quit = [&](tovik_ui::App&) { quit = true; };
-    EXPECT_FALSE(object->may_quit(app));
+    object.get_mut().quit = [&](tovik_ui::App&) { quit = true; };
+    EXPECT_FALSE(object.get_mut().may_quit(app));
     ASSERT_TRUE(object->confirm);
     EXPECT_TRUE(has("close-discard"));
-    object->answer_confirm(false, app);
+    object.get_mut().answer_confirm(false, app);
     EXPECT_FALSE(quit);
-    EXPECT_FALSE(object->may_quit(app));
-    object->answer_confirm(true, app);
+    EXPECT_FALSE(object.get_mut().may_quit(app));
+    object.get_mut().answer_confirm(true, app);
     EXPECT_TRUE(quit);
 }
 
 // Typesetting or any other background work does not hold the window: the
 // question comes at once and Discard closes without waiting for the work.
 TEST_F(Shell, ClosingTheWindowAsksAndQuitsWhileBackgroundWorkRuns) {
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
     // Work that runs until released (or for 20 s at most).
@@ -438,11 +438,11 @@ TEST_F(Shell, ClosingTheWindowAsksAndQuitsWhileBackgroundWorkRuns) {
         },
         [](int, tovik_ui::App&) {});
     bool quit = false;
-    object->quit = [&](tovik_ui::App&) { quit = true; };
-    EXPECT_FALSE(object->may_quit(app));
+    object.get_mut().quit = [&](tovik_ui::App&) { quit = true; };
+    EXPECT_FALSE(object.get_mut().may_quit(app));
     EXPECT_FALSE(*finished) << "the question waited for the background work";
     EXPECT_TRUE(has("close-discard"));
-    object->answer_confirm(true, app);
+    object.get_mut().answer_confirm(true, app);
     EXPECT_TRUE(quit);
     EXPECT_FALSE(*finished) << "Discard waited for the background work";
     *released = true;
@@ -451,15 +451,15 @@ TEST_F(Shell, ClosingTheWindowAsksAndQuitsWhileBackgroundWorkRuns) {
 // A save still running decides whether anything is unsaved: the window
 // neither asks nor waits, and closes by itself once the save has ended.
 TEST_F(Shell, ClosingTheWindowDuringASaveClosesItWhenTheSaveHasEnded) {
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
     tovik_document::Document::save(object->tabs[0].document, app);
     ASSERT_TRUE(object->tabs[0].document->saving);
     bool quit = false;
-    object->quit = [&](tovik_ui::App&) { quit = true; };
-    EXPECT_FALSE(object->may_quit(app));
-    EXPECT_FALSE(object->may_quit(app));  // closing again waits with the first
+    object.get_mut().quit = [&](tovik_ui::App&) { quit = true; };
+    EXPECT_FALSE(object.get_mut().may_quit(app));
+    EXPECT_FALSE(object.get_mut().may_quit(app));  // closing again waits with the first
     EXPECT_FALSE(object->confirm);
     EXPECT_FALSE(quit);
     settle();
@@ -472,45 +472,45 @@ TEST_F(Shell, ClosingTheWindowDuringASaveClosesItWhenTheSaveHasEnded) {
 // Closing a tab asks; closing the window meanwhile waits behind that question
 // and, when it comes, names only what is unsaved then.
 TEST_F(Shell, AQuitQuestionWaitsBehindAPendingCloseQuestion) {
-    object->open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
     settle();
     for (auto& tab : object->tabs)
         tovik_document::Document::set_xml(tab.document, app, "<changed/>", 1);
     bool quit = false;
-    object->quit = [&](tovik_ui::App&) { quit = true; };
+    object.get_mut().quit = [&](tovik_ui::App&) { quit = true; };
     const auto question = [&] { return frame().find("close-confirm")->all_text(); };
 
-    object->close_file(0, *window, app);
-    EXPECT_FALSE(object->may_quit(app));
-    EXPECT_FALSE(object->may_quit(app));  // asked once
+    object.get_mut().close_file(0, *window, app);
+    EXPECT_FALSE(object.get_mut().may_quit(app));
+    EXPECT_FALSE(object.get_mut().may_quit(app));  // asked once
     EXPECT_NE(question().find("a.xml has unsaved changes."), std::string::npos) << question();
-    object->answer_confirm(true, app);
+    object.get_mut().answer_confirm(true, app);
     ASSERT_EQ(object->tabs.size(), 1u);
     EXPECT_NE(question().find("b.xml has unsaved changes."), std::string::npos) << question();
     EXPECT_FALSE(quit);
-    object->answer_confirm(true, app);
+    object.get_mut().answer_confirm(true, app);
     EXPECT_TRUE(quit);
 }
 
 TEST_F(Shell, CancellingACloseQuestionShowsTheQuitQuestionBehindIt) {
-    object->open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
     settle();
     for (auto& tab : object->tabs)
         tovik_document::Document::set_xml(tab.document, app, "<changed/>", 1);
     bool quit = false;
-    object->quit = [&](tovik_ui::App&) { quit = true; };
+    object.get_mut().quit = [&](tovik_ui::App&) { quit = true; };
 
-    object->close_file(1, *window, app);
-    EXPECT_FALSE(object->may_quit(app));
-    object->close_file(0, *window, app);
-    object->answer_confirm(false, app);  // keeps b.xml
+    object.get_mut().close_file(1, *window, app);
+    EXPECT_FALSE(object.get_mut().may_quit(app));
+    object.get_mut().close_file(0, *window, app);
+    object.get_mut().answer_confirm(false, app);  // keeps b.xml
     ASSERT_TRUE(object->confirm);
     EXPECT_TRUE(object->confirm->quitting);
     EXPECT_EQ(object->confirm->name, "a.xml, b.xml");
-    object->answer_confirm(false, app);  // stays open
-    ASSERT_TRUE(object->confirm);        // the close question for a.xml, asked last
+    object.get_mut().answer_confirm(false, app);  // stays open
+    ASSERT_TRUE(object->confirm);                 // the close question for a.xml, asked last
     EXPECT_EQ(object->confirm->name, "a.xml");
-    object->answer_confirm(false, app);
+    object.get_mut().answer_confirm(false, app);
     EXPECT_FALSE(object->confirm);
     EXPECT_FALSE(quit);
     EXPECT_EQ(object->tabs.size(), 2u);
@@ -519,7 +519,7 @@ TEST_F(Shell, CancellingACloseQuestionShowsTheQuitQuestionBehindIt) {
 TEST_F(Shell, SaveAsOfADocumentThatCannotBeSavedSaysWhyWithoutADialog) {
     fs::path bad = dir / "bad.xml";
     std::ofstream(bad, std::ios::binary) << "<a>\xFF</a>";
-    object->open_paths({bad}, *window, app);
+    object.get_mut().open_paths({bad}, *window, app);
     settle();
     EXPECT_TRUE(key("ctrl-shift-s"));
     settle();
@@ -529,7 +529,7 @@ TEST_F(Shell, SaveAsOfADocumentThatCannotBeSavedSaysWhyWithoutADialog) {
 }
 
 TEST_F(Shell, NewDocumentSavesThroughTheDialogAndThenInPlace) {
-    object->open_new("<Invoice/>", "New invoice", *window, app);
+    object.get_mut().open_new("<Invoice/>", "New invoice", *window, app);
     EXPECT_TRUE(object->tabs[0].layout.chosen);
     EXPECT_TRUE(key("ctrl-s"));
     settle();
@@ -558,9 +558,9 @@ TEST_F(Shell, PaletteRowsAndKeys) {
 }
 
 TEST_F(Shell, DetachedWindowAnswersOnlySaveAndDocksBack) {
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();
-    object->detach_view(ViewKind::Form, app);
+    object.get_mut().detach_view(ViewKind::Form, app);
     auto& l = object->tabs[0].layout;
     ASSERT_EQ(l.detached.size(), 1u);
     EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Typeset}));
@@ -569,11 +569,11 @@ TEST_F(Shell, DetachedWindowAnswersOnlySaveAndDocksBack) {
     EXPECT_NE(detached->tree().all_text().find("a.xml — Form"), std::string::npos);
     EXPECT_FALSE(detached->key_down({*tovik_ui::Keystroke::parse("ctrl-k"), ""}) && object->prompt);
     EXPECT_FALSE(object->prompt);
-    object->attach_column(object->tabs[0].document.id(), ViewKind::Form, app);
+    object.get_mut().attach_column(object->tabs[0].document.id(), ViewKind::Form, app);
     EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Typeset, ViewKind::Form}));
 
     // A detached window closed by its own button turns its view off.
-    object->detach_view(ViewKind::Validation, app);
+    object.get_mut().detach_view(ViewKind::Validation, app);
     ASSERT_EQ(l.detached.size(), 1u);
     tovik_ui::Window* own = l.detached[0].window;
     ASSERT_TRUE(own->close_guard);
@@ -583,8 +583,8 @@ TEST_F(Shell, DetachedWindowAnswersOnlySaveAndDocksBack) {
 }
 
 TEST_F(Shell, McpCardCopiesAndAPressOutsideClosesIt) {
-    object->mcp.phase = mcp::Mcp::Phase::Running;
-    object->mcp.roots = {"/home/someone"};
+    object.get_mut().mcp.phase = mcp::Mcp::Phase::Running;
+    object.get_mut().mcp.roots = {"/home/someone"};
     frame();
     auto click = [&](std::string_view id) {
         const auto* e = frame().find(id);
@@ -651,19 +651,19 @@ TEST_F(Shell, SidebarFollowsTheDraggedEdge) {
                           {500, NavMode::Wide, 400},
                           {170, NavMode::Wide, 208}};
     for (const Case& c : cases) {
-        object->resize_sidebar(c.x, app);
+        object.get_mut().resize_sidebar(c.x, app);
         EXPECT_EQ(object->nav_mode, c.mode) << c.x;
         EXPECT_EQ(object->nav_width, c.width) << c.x;
     }
-    object->resize_sidebar(120, app);
-    object->toggle_navigation(app);
+    object.get_mut().resize_sidebar(120, app);
+    object.get_mut().toggle_navigation(app);
     EXPECT_EQ(object->nav_mode, NavMode::Hidden);
-    object->toggle_navigation(app);
+    object.get_mut().toggle_navigation(app);
     EXPECT_EQ(object->nav_mode, NavMode::Rail);
 }
 
 TEST_F(Shell, TheOpenFileButtonStandsClearOfTheFilesHeading) {
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     const tovik_ui::Element* section = nullptr;
     std::vector<const tovik_ui::Element*> stack{&frame()};
@@ -686,24 +686,24 @@ TEST_F(Shell, TheOpenFileButtonStandsClearOfTheFilesHeading) {
 }
 
 TEST_F(Shell, ZoomAndFindGoToTheShownPagedView) {
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();
-    Tab& tab = object->tabs[0];  // Typeset and Form
-    object->zoom_page(tabs::PageZoom::In, app);
+    Tab& tab = object.get_mut().tabs[0];  // Typeset and Form
+    object.get_mut().zoom_page(tabs::PageZoom::In, app);
     EXPECT_EQ(tab.print->zoom(), 1.25f);
     EXPECT_EQ(tab.pdf->zoom(), 1.0f);
-    object->zoom_page(tabs::PageZoom::Fit, app);
+    object.get_mut().zoom_page(tabs::PageZoom::Fit, app);
     EXPECT_EQ(tab.print->zoom(), 1.0f);
     EXPECT_TRUE(key("ctrl-f"));
     EXPECT_TRUE(tab.print->find_open());
-    object->toggle_view(ViewKind::Typeset, app);  // neither paged view shown: nothing
-    object->zoom_page(tabs::PageZoom::In, app);
+    object.get_mut().toggle_view(ViewKind::Typeset, app);  // neither paged view shown: nothing
+    object.get_mut().zoom_page(tabs::PageZoom::In, app);
     EXPECT_EQ(tab.print->zoom(), 1.0f);
     EXPECT_EQ(tab.pdf->zoom(), 1.0f);
 }
 
 TEST_F(Shell, ColumnPickersSetTheTemplateAndTheRenderer) {
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();  // Typeset and Form
     auto click = [&](std::string_view id) {
         const auto* e = frame().find(id);
@@ -736,44 +736,45 @@ TEST_F(Shell, ColumnPickersSetTheTemplateAndTheRenderer) {
 }
 
 TEST_F(Shell, DockAndColumnOperations) {
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     auto& l = object->tabs[0].layout;
-    object->apply_preset(6, app);  // XML, Form, Print layout, Typeset over Validation
-    object->toggle_dock(app);
+    object.get_mut().apply_preset(6, app);  // XML, Form, Print layout, Typeset over Validation
+    object.get_mut().toggle_dock(app);
     EXPECT_FALSE(l.dock);
-    object->toggle_dock(app);
+    object.get_mut().toggle_dock(app);
     EXPECT_EQ(l.dock, ViewKind::Validation);
-    object->swap_dock(app);
+    object.get_mut().swap_dock(app);
     EXPECT_EQ(l.dock, ViewKind::History);
-    object->zoom_dock(app);
+    object.get_mut().zoom_dock(app);
     EXPECT_TRUE(l.zoomed);
-    object->toggle_dock(app);  // closing clears the zoom
+    object.get_mut().toggle_dock(app);  // closing clears the zoom
     EXPECT_FALSE(l.zoomed);
-    object->zoom_dock(app);  // nothing to zoom
+    object.get_mut().zoom_dock(app);  // nothing to zoom
     EXPECT_FALSE(l.zoomed);
-    object->toggle_dock(app);
+    object.get_mut().toggle_dock(app);
     EXPECT_EQ(l.dock, ViewKind::History);  // the last dock view comes back
 
-    object->move_column(ViewKind::Xml, 2, app);
+    object.get_mut().move_column(ViewKind::Xml, 2, app);
     EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Form, ViewKind::PrintLayout,
                                                 ViewKind::Xml, ViewKind::Typeset}));
-    object->switch_column(ViewKind::Xml, ViewKind::Typeset, app);  // Typeset already stands there
+    object.get_mut().switch_column(ViewKind::Xml, ViewKind::Typeset,
+                                   app);  // Typeset already stands there
     EXPECT_EQ(l.columns[2], ViewKind::Xml);
-    object->resize_column(1, 300, app);
-    object->toggle_view(ViewKind::Form, app);
+    object.get_mut().resize_column(1, 300, app);
+    object.get_mut().toggle_view(ViewKind::Form, app);
     EXPECT_EQ(l.widths[1], 300.0f);  // the width stays with the position
-    object->apply_preset(2, app);
+    object.get_mut().apply_preset(2, app);
     EXPECT_TRUE(l.widths.empty());
-    object->show_validation(app);
+    object.get_mut().show_validation(app);
     EXPECT_EQ(l.dock, ViewKind::Validation);
 }
 
 TEST_F(Shell, DraggingAColumnHeaderOntoAnotherMovesTheColumn) {
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     auto& l = object->tabs[0].layout;
-    object->apply_preset(2, app);  // XML + Form
+    object.get_mut().apply_preset(2, app);  // XML + Form
     ASSERT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Xml, ViewKind::Form}));
     auto centre = [&](std::string_view id) {
         const auto b = frame().find(id)->bounds;
@@ -805,7 +806,7 @@ TEST_F(Shell, DraggingAColumnHeaderOntoAnotherMovesTheColumn) {
     EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Form, ViewKind::Xml}));
     EXPECT_FALSE(object->column_drop);
     // Onto its own header: no move, and the preset choice is cleared.
-    object->apply_preset(2, app);
+    object.get_mut().apply_preset(2, app);
     drag("column-header-0", {centre("column-header-0").x + 20, centre("column-header-0").y});
     window->mouse_up({centre("column-header-0").x + 20, centre("column-header-0").y});
     EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Xml, ViewKind::Form}));
@@ -961,12 +962,12 @@ TEST_F(Shell, StartCommandsShowTheKeysOfTheirActionsAsCaps) {
 }
 
 TEST_F(Shell, ColumnHeadersKeepTheirWordsUnderEveryPreset) {
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     for (float width : {1100.f, 1280.f, 900.f}) {
         window->resize({width, 760});
         for (std::size_t preset = 0; preset < 7; ++preset) {
-            object->apply_preset(preset, app);
+            object.get_mut().apply_preset(preset, app);
             const tovik_ui::Element& root = frame();
             const std::size_t columns = object->tabs[0].layout.columns.size();
             for (std::size_t i = 0; i < columns; ++i) {
@@ -980,13 +981,13 @@ TEST_F(Shell, ColumnHeadersKeepTheirWordsUnderEveryPreset) {
 }
 
 TEST_F(Shell, EveryPresetFitsTheWindowWithTheSidebarOpen) {
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     ASSERT_TRUE(has("sidebar"));
     for (float width : {1100.f, 900.f}) {
         window->resize({width, 760});
         for (std::size_t preset = 0; preset < 7; ++preset) {
-            object->apply_preset(preset, app);
+            object.get_mut().apply_preset(preset, app);
             const tovik_ui::Element& root = frame();
             for (std::string_view id : {"content", "main"}) {
                 const auto* e = root.find(id);
@@ -1025,7 +1026,7 @@ TEST_F(Shell, AFailedReadShowsWhyAndOffersOnlyValidation) {
         cases.push_back({"unreadable file", locked, locked.string() + ": Permission denied"});
     }
     for (const auto& c : cases) {
-        object->open_paths({c.path}, *window, app);
+        object.get_mut().open_paths({c.path}, *window, app);
         settle();
         const Tab& tab = *object->active_tab();
         EXPECT_EQ(tab.document->read_error, c.reason) << c.name;
@@ -1042,7 +1043,7 @@ TEST_F(Shell, AFailedReadShowsWhyAndOffersOnlyValidation) {
     }
     // A truncated XML fails the well-formedness step: the verdict counts its
     // errors and the finding shown names the line where the text broke off.
-    object->open_paths({truncated}, *window, app);
+    object.get_mut().open_paths({truncated}, *window, app);
     settle();
     const Tab& tab = *object->active_tab();
     EXPECT_EQ(tab.report->state(), tovik_document_view_report::Check::Invalid);
@@ -1093,12 +1094,12 @@ TEST_F(Shell, PageKeysActOnThePrintViewThenThePdfViewThenNothing) {
                            pdf.string() + "' '" + ps.string() + "'")
                               .c_str()),
               0);
-    object->open_paths({pdf}, *window, app);
+    object.get_mut().open_paths({pdf}, *window, app);
     settle();
-    Tab& tab = object->tabs[0];
+    Tab& tab = object.get_mut().tabs[0];
     ASSERT_TRUE(layout::contains(tab.layout.columns, ViewKind::Original));
     const bool typeset = layout::contains(tab.layout.columns, ViewKind::Typeset);
-    if (typeset) object->toggle_view(ViewKind::Typeset, app);
+    if (typeset) object.get_mut().toggle_view(ViewKind::Typeset, app);
     struct Step {
         const char* keys;
         float pdf_zoom;
@@ -1115,14 +1116,14 @@ TEST_F(Shell, PageKeysActOnThePrintViewThenThePdfViewThenNothing) {
     EXPECT_TRUE(tab.pdf->find_open());
     EXPECT_FALSE(tab.print->find_open());
     // With the typeset preview shown too, the keys act on it.
-    object->toggle_view(ViewKind::Typeset, app);
+    object.get_mut().toggle_view(ViewKind::Typeset, app);
     ASSERT_TRUE(layout::contains(tab.layout.columns, ViewKind::Typeset));
     EXPECT_TRUE(key("ctrl-="));
     EXPECT_EQ(tab.print->zoom(), 1.25f);
     EXPECT_EQ(tab.pdf->zoom(), 1.0f);
     // Neither shown: nothing moves.
-    object->toggle_view(ViewKind::Typeset, app);
-    object->toggle_view(ViewKind::Original, app);
+    object.get_mut().toggle_view(ViewKind::Typeset, app);
+    object.get_mut().toggle_view(ViewKind::Original, app);
     ASSERT_FALSE(layout::contains(tab.layout.columns, ViewKind::Original));
     ASSERT_FALSE(layout::contains(tab.layout.columns, ViewKind::Typeset));
     key("ctrl-=");
@@ -1131,7 +1132,7 @@ TEST_F(Shell, PageKeysActOnThePrintViewThenThePdfViewThenNothing) {
 }
 
 TEST_F(Shell, TheSidebarListsTheFormsSectionsUnderItsRow) {
-    object->open_paths({copy_sample("a.xml")}, *window, app);
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     auto click = [&](std::string_view id) {
         const auto* e = frame().find(id);
@@ -1151,7 +1152,7 @@ TEST_F(Shell, TheSidebarListsTheFormsSectionsUnderItsRow) {
     click("section-2");
     EXPECT_EQ(object->tabs[0].form->active_section(), 2u);
     // Without the form in a column neither the toggle nor the rows are drawn.
-    object->toggle_view(ViewKind::Form, app);
+    object.get_mut().toggle_view(ViewKind::Form, app);
     EXPECT_FALSE(has("marks"));
     EXPECT_FALSE(has("section-0"));
 }

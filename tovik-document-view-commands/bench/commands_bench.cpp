@@ -62,9 +62,9 @@ void BM_ConsoleKeystrokeToFrame(benchmark::State& state) {
     for (auto _ : state) {
         const char* k = keys[i++ % 4];
         if (i % 4 == 0) {
-            scene.view->line_key("escape", false, "", *scene.window, scene.app);
+            scene.view.get_mut().line_key("escape", false, "", *scene.window, scene.app);
         } else {
-            scene.view->line_key(k, false, k, *scene.window, scene.app);
+            scene.view.get_mut().line_key(k, false, k, *scene.window, scene.app);
         }
         scene.window->draw();
     }
@@ -98,7 +98,8 @@ void BM_LogOf200CommandsBuilt(benchmark::State& state) {
                                                                             std::to_string(n)}),
             std::nullopt);
     scene.settle();
-    for (auto _ : state) benchmark::DoNotOptimize(scene.view->render(*scene.window, scene.app));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.view.get_mut().render(*scene.window, scene.app));
 }
 BENCHMARK(BM_LogOf200CommandsBuilt)->Unit(benchmark::kMillisecond);
 

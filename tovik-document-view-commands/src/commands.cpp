@@ -43,7 +43,7 @@ void await(App& app, Reply reply, tovik_ui::WeakEntity<CommandsView> self,
     app.background<tovik_validation::pool::Answer>(
         [reply] { return reply->get(); },
         [self, then = std::move(then)](tovik_validation::pool::Answer answer, App& app) {
-            if (auto view = self.upgrade()) then(view->get(), std::move(answer), app);
+            if (auto view = self.upgrade()) then(view->get_mut(), std::move(answer), app);
         });
 }
 
@@ -162,7 +162,7 @@ tovik_ui::Entity<CommandsView> CommandsView::make(
                     if (run->command) self.carry_out(*run->command, run->requester, app);
                 }
             }));
-    entity->refresh(app);
+    entity.get_mut().refresh(app);
     return entity;
 }
 
@@ -392,7 +392,7 @@ void CommandsView::look_ahead(App& app) {
         auto view = self.upgrade();
         if (!view) return nullptr;
         const auto& looking = (*view)->state_->looking;
-        return looking && looking->generation == generation ? &view->get() : nullptr;
+        return looking && looking->generation == generation ? &view->get_mut() : nullptr;
     };
     const auto timer = app.after(std::chrono::milliseconds(400), [=](App& app) {
         CommandsView* view = is_current();

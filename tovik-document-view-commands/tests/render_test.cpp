@@ -106,7 +106,7 @@ TEST_F(Tree, TheLogShowsTheOriginAndEveryCommandWithItsVerdict) {
     EXPECT_FALSE(has("steps-2"));
 
     // The steps open with their lines.
-    view->toggle_steps(1, app);
+    view.get_mut().toggle_steps(1, app);
     EXPECT_NE(text_of("entry-1").find("given"), std::string::npos);
     EXPECT_NE(text_of("entry-1").find("= R-9"), std::string::npos);
 }
@@ -129,12 +129,12 @@ TEST_F(Tree, TheNoteOfAnEarlierStateNamesIt) {
          "end."},
     };
     for (const auto& c : cases) {
-        view->watch(c.position, false, app);
+        view.get_mut().watch(c.position, false, app);
         ASSERT_TRUE(has("to-end"));
         EXPECT_NE(frame().all_text().find(c.body), std::string::npos) << c.body;
         EXPECT_NE(frame().all_text().find("Not at the end of the log"), std::string::npos);
     }
-    view->to_end(app);
+    view.get_mut().to_end(app);
     EXPECT_FALSE(has("to-end"));
 }
 
@@ -142,7 +142,7 @@ TEST_F(Tree, TheConsoleShowsTheDraftOnlyWhenAToolIsPicked) {
     open(fixture::sample("ubl-tc434-example1.xml"));
     settle();
     for (const char* id : {"run", "compose-fields", "picker"}) EXPECT_FALSE(has(id)) << id;
-    view->pick(*s().catalogue.position_of("set_invoice_number"), *window, app);
+    view.get_mut().pick(*s().catalogue.position_of("set_invoice_number"), *window, app);
     ASSERT_TRUE(has("run"));
     EXPECT_TRUE(has("compose-fields"));
     // Missing the number: the sentence names it.
@@ -153,10 +153,10 @@ TEST_F(Tree, TheConsoleShowsTheDraftOnlyWhenAToolIsPicked) {
     EXPECT_FALSE(has("clear-number"));
 
     // The picker over the window while the list is open.
-    view->open_picker(*window, app);
+    view.get_mut().open_picker(*window, app);
     ASSERT_TRUE(has("picker-scrim"));
     EXPECT_TRUE(has("picker"));
-    view->line_key("q", false, "qqqqzzz", *window, app);
+    view.get_mut().line_key("q", false, "qqqqzzz", *window, app);
     EXPECT_NE(text_of("picker").find("Nothing here answers to that"), std::string::npos);
 }
 
@@ -228,7 +228,7 @@ TEST_F(Tree, EmptyDateAndCodeFieldsNameWhatTheyTake) {
         {"set_invoice_number", "number", ""},
     };
     for (const Case& c : cases) {
-        view->pick(*s().catalogue.position_of(c.tool), *window, app);
+        view.get_mut().pick(*s().catalogue.position_of(c.tool), *window, app);
         // A field is its label and its control.
         const auto* field = frame().find(std::string("field-") + c.key);
         ASSERT_TRUE(field) << c.tool;
@@ -245,7 +245,7 @@ TEST_F(Tree, EmptyDateAndCodeFieldsNameWhatTheyTake) {
 TEST_F(Tree, TheDeliveryAddressIsLaidOutInRows) {
     open(fixture::sample("ubl-tc434-example1.xml"));
     settle();
-    view->pick(*s().catalogue.position_of("set_delivery"), *window, app);
+    view.get_mut().pick(*s().catalogue.position_of("set_delivery"), *window, app);
     const auto* fields = frame().find("compose-fields");
     ASSERT_TRUE(fields);
     // The row of post code and city stands where the city would, post code first.
@@ -272,7 +272,7 @@ TEST_F(Tree, TheFieldsScrollSidewaysInANarrowConsole) {
     window = &app.open_window({420, 800}, [v](tovik_ui::Window&, tovik_ui::App&) {
         return std::shared_ptr<tovik_ui::View>(v.cell(), &v.cell()->value);
     });
-    view->pick(*s().catalogue.position_of("set_delivery"), *window, app);
+    view.get_mut().pick(*s().catalogue.position_of("set_delivery"), *window, app);
     const auto* fields = frame().find("compose-fields");
     ASSERT_TRUE(fields);
     ASSERT_EQ(fields->children.size(), 1u);

@@ -158,7 +158,7 @@ tovik_ui::Entity<FormView> FormView::make(tovik_document::Handle document, tovik
                 else if (ev.kind == tovik_ui::InputEvent::Kind::PressEnter)
                     self.take_first(app);
             }));
-    entity->load(document->text(), {}, app);
+    entity.get_mut().load(document->text(), {}, app);
     return entity;
 }
 
@@ -470,7 +470,7 @@ void FormView::schedule_commit(std::string_view key, App& app) {
         auto v = weak.upgrade();
         if (!v) return;
         (*v)->state_->pending.reset();
-        (*v)->commit(*cell, app);
+        v->get_mut().commit(*cell, app);
     });
 }
 

@@ -20,7 +20,7 @@ using namespace tovik_document_view_form;
 struct Holder final : tovik_ui::View {
     tovik_ui::Entity<FormView> view;
     tovik_ui::Element render(tovik_ui::Window& w, tovik_ui::App& app) override {
-        return view ? view->render(w, app) : tovik_ui::div();
+        return view ? view.get_mut().render(w, app) : tovik_ui::div();
     }
 };
 
@@ -98,13 +98,13 @@ TEST_F(Drawn, HeadRowCardsTablesAndTotals) {
     EXPECT_NE(all.find("Amount due for payment"), std::string::npos);
     // Opening a line's detail draws its nested groups without repeating the
     // columns.
-    holder->view->toggle_detail("/BG-25[0]", app);
+    holder->view.get_mut().toggle_detail("/BG-25[0]", app);
     draw();
     const std::string line = text("table/BG-25[0]");
     EXPECT_NE(line.find("Invoiced item VAT category code"), std::string::npos);
     EXPECT_EQ(line.find("Item name"), std::string::npos);  // a column already
     // "All fields" brings in absent groups with their add buttons.
-    holder->view->set_show_all(true, app);
+    holder->view.get_mut().set_show_all(true, app);
     draw();
     EXPECT_NE(find("add/BG-10"), nullptr);
     EXPECT_NE(window.tree().all_text().find("not in the document"), std::string::npos);
@@ -114,7 +114,7 @@ TEST_F(Drawn, HeadRowCardsTablesAndTotals) {
 // in the plain face.
 TEST_F(Drawn, TheFinalTotalIsNamedInAHeavierFace) {
     open(fixture::ubl1());
-    holder->view->select_section(7, app);
+    holder->view.get_mut().select_section(7, app);
     draw();
     const std::string total = "Amount due for payment";
     EXPECT_NE(text("form-content").find(total), std::string::npos);
@@ -164,7 +164,7 @@ TEST_F(Drawn, TheFieldButtonOpensAndClosesItsPicker) {
 
 TEST_F(Drawn, PickerListsOffers) {
     open(fixture::ubl1());
-    holder->view->toggle_picker(2, app);
+    holder->view.get_mut().toggle_picker(2, app);
     draw();
     ASSERT_NE(find("picker2"), nullptr);
     EXPECT_NE(find("BT-45-2"), nullptr);
@@ -278,8 +278,8 @@ void focusable(const tovik_ui::Element& e, const tovik_ui::Element* outer,
 // "Field" button can be reached.
 TEST_F(Drawn, ANarrowColumnReachesEveryInput) {
     open(fixture::ubl1());
-    holder->view->toggle_detail("/BG-25[0]", app);
-    holder->view->set_show_all(true, app);
+    holder->view.get_mut().toggle_detail("/BG-25[0]", app);
+    holder->view.get_mut().set_show_all(true, app);
     window.resize({430, 800});
     draw();
     const auto* content = find("form-content");
@@ -331,7 +331,7 @@ TEST_F(Drawn, ANarrowColumnReachesEveryInput) {
 TEST_F(Drawn, TheWheelOverATableScrollsTheFormOrTheTable) {
     open(fixture::ubl1());
     window.resize({430, 800});
-    holder->view->select_section(10, app);
+    holder->view.get_mut().select_section(10, app);
     draw();
     const auto& s = holder->view->state();
     const auto* table = find("table/BG-25[0]");
@@ -364,7 +364,7 @@ std::vector<float> fades(tovik_ui::Window& window) {
 TEST_F(Drawn, ThePickerFadesInAndOut) {
     open(fixture::ubl1());
     EXPECT_TRUE(fades(window).empty());
-    holder->view->toggle_picker(0, app);
+    holder->view.get_mut().toggle_picker(0, app);
     EXPECT_EQ(fades(window), std::vector<float>{0.3f});
     app.advance(std::chrono::milliseconds(70));
     auto half = fades(window);
@@ -373,7 +373,7 @@ TEST_F(Drawn, ThePickerFadesInAndOut) {
     EXPECT_LT(half[0], 1.0f);
     app.advance(std::chrono::milliseconds(100));
     EXPECT_TRUE(fades(window).empty());  // wholly there
-    holder->view->close_picker(app);
+    holder->view.get_mut().close_picker(app);
     EXPECT_TRUE(fades(window).empty());  // the fading out starts at 1
     app.advance(std::chrono::milliseconds(60));
     auto going = fades(window);
@@ -408,7 +408,7 @@ TEST_F(Drawn, AControlThatCannotBeWrittenTakesNoPointer) {
     draw();
     EXPECT_EQ(find(id + "-popup"), nullptr);
 
-    holder->view->select_section(2, app);
+    holder->view.get_mut().select_section(2, app);
     draw();
     const auto& name = std::get<tovik_document_fields::Editor::Line>(
         s.inputs.at("/BG-7/BT-44#0").editor.control());
@@ -447,7 +447,7 @@ TEST_F(Drawn, TheRefusalReadsWholeInANarrowColumn) {
         b.select_all();
         b.paste("21.50");
     });
-    holder->view->commit(key, app);
+    holder->view.get_mut().commit(key, app);
     draw();
     const auto& notice = holder->view->state().notice;
     ASSERT_TRUE(notice.has_value());
@@ -508,7 +508,7 @@ TEST_F(Drawn, EmptyPickersAndSelectsSayWhetherAValueCanBeMade) {
     // An empty code in a form the form cannot rewrite.
     text.replace(at, code.size(), "<cbc:InvoiceTypeCode><![CDATA[]]><");
     open(text);
-    holder->view->set_show_all(true, app);
+    holder->view.get_mut().set_show_all(true, app);
     draw();
     const State& s = holder->view->state();
 
@@ -532,7 +532,7 @@ TEST_F(Drawn, EmptyPickersAndSelectsSayWhetherAValueCanBeMade) {
     const std::string_view element = "<cbc:InvoiceTypeCode><![CDATA[]]></cbc:InvoiceTypeCode>";
     ASSERT_EQ(plain.compare(at, element.size(), element), 0);
     plain.erase(at, element.size());
-    holder->view->load(plain, {}, app);
+    holder->view.get_mut().load(plain, {}, app);
     draw();
     const auto& reread = s.inputs.at("/BT-3#0");
     EXPECT_FALSE(reread.value.has_value());

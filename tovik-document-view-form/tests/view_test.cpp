@@ -172,7 +172,7 @@ TEST_F(Form, EightThousandInputsBuildAndOneMoreDoesNotUnlessAskedTo) {
     ASSERT_NE(large, nullptr);
     EXPECT_EQ(large->planned, 8001u);
     EXPECT_TRUE(s().inputs.empty());
-    view->build_anyway(app);
+    view.get_mut().build_anyway(app);
     EXPECT_NE(s().ready(), nullptr);
     EXPECT_EQ(s().inputs.size(), 8001u);
 }
@@ -268,7 +268,7 @@ TEST_F(Form, RemovingValuesAsksFirst) {
               fmt::format("BT-29-1 {} ({})", input("/BG-4/BT-29-1#0").term->name_en,
                           input("/BG-4/BT-29-1#0").value->text));
     // Cancel: nothing runs, the input shows the stored value again.
-    view->cancel(app);
+    view.get_mut().cancel(app);
     EXPECT_FALSE(s().ask.has_value());
     EXPECT_EQ(s().notice, std::nullopt);
     EXPECT_EQ(text_of(id), input(id).value->text);
@@ -278,11 +278,11 @@ TEST_F(Form, RemovingValuesAsksFirst) {
     clear(id);
     blur(id);
     ASSERT_TRUE(s().ask.has_value());
-    view->commit(id, app);
+    view.get_mut().commit(id, app);
     EXPECT_EQ(s().notice, "The deletion was not carried out.");
     ASSERT_TRUE(s().ask.has_value());
     // Delete anyway: the action runs.
-    view->confirm(app);
+    view.get_mut().confirm(app);
     EXPECT_EQ(runs, std::vector<std::string>{"set_field"});
     EXPECT_FALSE(s().ask.has_value());
     EXPECT_EQ(s().text, doc->text());
@@ -361,22 +361,22 @@ TEST_F(Form, APendingCommitWhoseLineWasRemovedSaysSo) {
 }
 
 TEST_F(Form, OpenDetailsAndNewLinesAcrossEdits) {
-    view->toggle_detail("/BG-25[3]", app);
-    view->toggle_detail("/BG-25[1]", app);
-    view->delete_instance("/BG-25[1]", "BG-25", app);
+    view.get_mut().toggle_detail("/BG-25[3]", app);
+    view.get_mut().toggle_detail("/BG-25[1]", app);
+    view.get_mut().delete_instance("/BG-25[1]", "BG-25", app);
     ASSERT_EQ(runs, std::vector<std::string>{"remove_instance"});
     EXPECT_EQ(s().open, (std::set<std::string>{"/BG-25[2]"}));
-    view->create_instance("/BG-25[7]", "BG-25", app);
+    view.get_mut().create_instance("/BG-25[7]", "BG-25", app);
     ASSERT_EQ(runs.back(), "add_line");
     EXPECT_TRUE(s().open.contains("/BG-25[19]"));
     EXPECT_EQ(text_of("/BG-25[19]/BG-31/BT-153#0"), "New item");
     EXPECT_EQ(text_of("/BG-25[19]/BT-126#0"), "21");
-    view->move_instance("/BG-25[2]", 0, "BG-25", app);
+    view.get_mut().move_instance("/BG-25[2]", 0, "BG-25", app);
     EXPECT_EQ(runs.back(), "move_instance");
     EXPECT_EQ(s().open, (std::set<std::string>{"/BG-25[0]", "/BG-25[19]"}));
-    view->create_instance("/BG-20", "BG-20", app);
+    view.get_mut().create_instance("/BG-20", "BG-20", app);
     EXPECT_EQ(runs.back(), "add_instance");
-    view->delete_instance("/BG-4", "BG-4", app);
+    view.get_mut().delete_instance("/BG-4", "BG-4", app);
     EXPECT_EQ(s().notice, "BG-4: the last instance of a required group stays");
 }
 
@@ -403,7 +403,7 @@ TEST_F(Form, ShowFormRevealsTheField) {
     for (const auto& c : cases) {
         tovik_document::Document::set_active(doc, app, std::nullopt);
         const_cast<State&>(s()).selected_section.reset();
-        view->seek(c.place, app);
+        view.get_mut().seek(c.place, app);
         if (*c.key == 0) {
             EXPECT_FALSE(doc->active.has_value()) << c.place;
             continue;
@@ -417,11 +417,11 @@ TEST_F(Form, ShowFormRevealsTheField) {
 TEST_F(Form, LocatePicksTheInnermostValue) {
     const auto& price = input("/BG-25[1]/BT-131#0");
     ASSERT_TRUE(price.value && price.value->span);
-    view->locate(price.value->span->start + 1, app);
+    view.get_mut().locate(price.value->span->start + 1, app);
     ASSERT_TRUE(doc->active.has_value());
     EXPECT_EQ(doc->active->key, "/BG-25[1]/BT-131#0");
     EXPECT_EQ(s().selected_section, 10u);
-    view->locate(0, app);
+    view.get_mut().locate(0, app);
     EXPECT_FALSE(doc->active.has_value());
 }
 
@@ -446,7 +446,7 @@ TEST_F(Form, ShownFieldsAndThePicker) {
     EXPECT_TRUE(view->shows_field(buyer, *field(buyer, "BT-45")));
 
     // The buyer's picker: no required term, each term once; a search finds.
-    view->toggle_picker(2, app);
+    view.get_mut().toggle_picker(2, app);
     EXPECT_TRUE(s().picker_open());
     auto offers = view->offered(2);
     for (const auto& o : offers) EXPECT_NE(o.id, "BT-44");
@@ -458,11 +458,11 @@ TEST_F(Form, ShownFieldsAndThePicker) {
     ASSERT_EQ(offers.size(), 1u);
     EXPECT_EQ(offers[0].id, "BT-45");
     EXPECT_FALSE(offers[0].shown);
-    view->take_first(app);
+    view.get_mut().take_first(app);
     EXPECT_TRUE(s().revealed.contains("BT-45"));
     EXPECT_TRUE(view->offered(2)[0].shown);
     tovik_ui::TextInput::set_text(app, s().search, "iban");
-    view->toggle_picker(5, app);  // another section's button moves the picker
+    view.get_mut().toggle_picker(5, app);  // another section's button moves the picker
     EXPECT_EQ(s().picker_section, 5u);
     EXPECT_EQ(s().search->text(), "");
     // The account identifier is required in its group and so never
@@ -471,7 +471,7 @@ TEST_F(Form, ShownFieldsAndThePicker) {
     offers = view->offered(5);
     ASSERT_EQ(offers.size(), 1u);
     EXPECT_EQ(offers[0].id, "BT-85");
-    view->toggle_picker(5, app);  // the same button closes it
+    view.get_mut().toggle_picker(5, app);  // the same button closes it
     EXPECT_FALSE(s().picker_open());
     app.advance(200ms);
     EXPECT_FALSE(s().picker_shown());

@@ -101,7 +101,7 @@ struct Shown {
 
     explicit Shown(const fs::path& pdf) {
         auto document = Document::open(pdf, app);
-        scene->build = [this](tovik_ui::Window& w, App& a) { return view->render(w, a); };
+        scene->build = [this](tovik_ui::Window& w, App& a) { return view.get_mut().render(w, a); };
         window = &app.open_window({900, 700}, [this, document](tovik_ui::Window& w, App& a) {
             view = PdfView::make(document, tovik_page::Renderer::Portable, w, a);
             return scene;
@@ -147,12 +147,13 @@ void BM_ViewZoomStepToSharperImage(benchmark::State& state) {
     Shown shown(invoice_pdf());
     shown.until_painted(2.0f);
     for (auto _ : state) {
-        tovik_page::strip::change_zoom(shown.view.get(), tovik_page::strip::ZoomChange::In,
+        tovik_page::strip::change_zoom(shown.view.get_mut(), tovik_page::strip::ZoomChange::In,
                                        shown.app);
         shown.until_painted(2.5f);
         state.PauseTiming();
-        shown.view->set_zoom(1);  // back without a raster: the next step draws at 2.5 again
-        shown.view->render_page(0, shown.app);
+        shown.view.get_mut().set_zoom(
+            1);  // back without a raster: the next step draws at 2.5 again
+        shown.view.get_mut().render_page(0, shown.app);
         shown.until_painted(2.0f);
         state.ResumeTiming();
     }
@@ -173,7 +174,7 @@ void BM_ViewFindOverFiftyPages(benchmark::State& state) {
     shown.until_painted(2.0f);
     std::size_t hits = 0;
     for (auto _ : state) {
-        shown.view->read_text(shown.app);
+        shown.view.get_mut().read_text(shown.app);
         while (shown.view->text_state() != tovik_document_view_pdf::TextState::Read) {
             shown.app.wait_background();
             shown.app.run_until_idle();

@@ -43,8 +43,8 @@ Entity<PdfView> PdfView::make(tovik_document::Handle document, tovik_page::Rende
     value.document_ = std::move(document);
     value.renderer_ = renderer;
     auto view = app.insert(std::move(value));
-    view->self_ = view.downgrade();
-    view->subscriptions_.push_back(app.subscribe<tovik_document::DocumentEvent>(
+    view.get_mut().self_ = view.downgrade();
+    view.get_mut().subscriptions_.push_back(app.subscribe<tovik_document::DocumentEvent>(
         view->document_, view,
         std::function<void(PdfView&, const tovik_document::DocumentEvent&, App&)>(
             [](PdfView& v, const tovik_document::DocumentEvent& ev, App& app) {
@@ -53,11 +53,11 @@ Entity<PdfView> PdfView::make(tovik_document::Handle document, tovik_page::Rende
                 v.text_state_ = TextState::Unread;
                 v.render_page(0, app);
             })));
-    view->subscriptions_.push_back(app.subscribe<SearchEvent>(
+    view.get_mut().subscriptions_.push_back(app.subscribe<SearchEvent>(
         view->search_, view,
         std::function<void(PdfView&, const SearchEvent&, App&)>(
             [](PdfView& v, const SearchEvent& ev, App& app) { v.on_search(ev, app); })));
-    if (view->document_->loaded) view->render_page(0, app);
+    if (view->document_->loaded) view.get_mut().render_page(0, app);
     return view;
 }
 
@@ -174,7 +174,7 @@ void PdfView::zoom_swipe(float delta, tovik_ui::Point point, App& app) {
     swipe_task_ = app.after(SWIPE_SETTLE, [weak = self_](App& app) {
         auto self = weak.upgrade();
         if (!self) return;
-        PdfView& v = self->get();
+        PdfView& v = self->get_mut();
         v.swipe_task_.reset();
         const auto* shown = std::get_if<state::Page>(&v.state_);
         if (shown && tovik_page::zoom::Zoom::raster(v.zoom_.value) > shown->scale)
@@ -212,7 +212,7 @@ Element PdfView::page_view(const state::Page& page, tovik_ui::Window& window, Ap
     const auto t = tovik_gui_next::tokens::Tokens::current(app);
     auto column = tovik_ui::div().flex_col().grow(1).shrink(1).basis(tovik_ui::px(0));
     if (searching_) {
-        column.child(search_->render(window, app));
+        column.child(search_.get_mut().render(window, app));
         if (text_state_ == TextState::Reading)
             column.child(tovik_ui::div()
                              .padding(tovik_ui::Edges::all(8))
@@ -234,7 +234,7 @@ Element PdfView::page_view(const state::Page& page, tovik_ui::Window& window, Ap
             at.y -= area->bounds.top() + 12;
         }
         // A wheel turned away from the reader (content moving down) zooms in.
-        (*self)->zoom_swipe(-ev.pixels_y(), at, app);
+        self->get_mut().zoom_swipe(-ev.pixels_y(), at, app);
     });
     column.child(scroll_.area("pdf-page", zoom_.value, std::move(frame)));
 

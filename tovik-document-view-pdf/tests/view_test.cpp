@@ -39,7 +39,7 @@ struct Fixture : ::testing::Test {
     void open(tovik_document::Handle doc,
               tovik_page::Renderer renderer = tovik_page::Renderer::Portable) {
         document = std::move(doc);
-        scene->build = [this](tovik_ui::Window& w, App& a) { return view->render(w, a); };
+        scene->build = [this](tovik_ui::Window& w, App& a) { return view.get_mut().render(w, a); };
         window = &app.open_window({900, 700}, [this, renderer](tovik_ui::Window& w, App& a) {
             view = PdfView::make(document, renderer, w, a);
             return scene;
@@ -71,7 +71,7 @@ TEST_F(Fixture, AnXmlDocumentShowsNoPagesAndFindReadsNothing) {
     settle();
     EXPECT_TRUE(std::holds_alternative<state::NoPdf>(view->state()));
     EXPECT_NE(text().find("No pages in this file"), std::string::npos);
-    view->find(*window, app);
+    view.get_mut().find(*window, app);
     settle();
     EXPECT_TRUE(view->searching());
     EXPECT_EQ(view->text_state(), TextState::Unread);
@@ -102,7 +102,7 @@ TEST_F(Fixture, ExactlyOnePageImageAndReleaseFreesIt) {
     frame();
     const auto first = image_id();
     ASSERT_TRUE(window->has_image(first));
-    view->redraw(2, app);
+    view.get_mut().redraw(2, app);
     // The shown page stays until the new one arrives.
     EXPECT_EQ(image_id(), first);
     settle();
@@ -112,12 +112,12 @@ TEST_F(Fixture, ExactlyOnePageImageAndReleaseFreesIt) {
     EXPECT_EQ(page()->page, 2u);
     EXPECT_FALSE(window->has_image(first));
     EXPECT_TRUE(window->has_image(third));
-    view->release(app);
+    view.get_mut().release(app);
     EXPECT_TRUE(std::holds_alternative<state::Waiting>(view->state()));
     EXPECT_FALSE(window->has_image(third));
     // A render that was under way when the tab closed brings nothing back.
-    view->redraw(1, app);
-    view->release(app);
+    view.get_mut().redraw(1, app);
+    view.get_mut().release(app);
     settle();
     EXPECT_TRUE(std::holds_alternative<state::Waiting>(view->state()));
 }
@@ -126,14 +126,14 @@ TEST_F(Fixture, PageTurnsRendererSwitchAndPagesPastTheEnd) {
     NEED(pages_pdf(3));
     open_file(*fixture_path);
     settle();
-    view->render_page(7, app);
+    view.get_mut().render_page(7, app);
     settle();
     EXPECT_EQ(page()->page, 2u);  // past the last: the last
     const auto shown = image_id();
-    view->set_renderer(tovik_page::Renderer::Portable, app);  // the one in use: nothing
+    view.get_mut().set_renderer(tovik_page::Renderer::Portable, app);  // the one in use: nothing
     settle();
     EXPECT_EQ(image_id(), shown);
-    view->set_renderer(tovik_page::Renderer::Native, app);
+    view.get_mut().set_renderer(tovik_page::Renderer::Native, app);
     EXPECT_EQ(image_id(), shown);
     settle();
     EXPECT_NE(image_id(), shown);
@@ -195,11 +195,11 @@ TEST_F(Fixture, ZoomStepsRasteriseOnlyForASharperImage) {
     NEED(pages_pdf(1));
     open_file(*fixture_path);
     settle();
-    tovik_page::strip::change_zoom(view.get(), tovik_page::strip::ZoomChange::In, app);
+    tovik_page::strip::change_zoom(view.get_mut(), tovik_page::strip::ZoomChange::In, app);
     settle();
     EXPECT_EQ(page()->scale, 2.5f);
     const auto sharp = image_id();
-    tovik_page::strip::change_zoom(view.get(), tovik_page::strip::ZoomChange::Out, app);
+    tovik_page::strip::change_zoom(view.get_mut(), tovik_page::strip::ZoomChange::Out, app);
     settle();
     EXPECT_EQ(image_id(), sharp);
 }
@@ -231,7 +231,7 @@ TEST_F(Fixture, ZoomGestureSettlesOnceAfterTheLastEvent) {
     wheel.modifiers.control = false;
     window->scroll(wheel);
     EXPECT_EQ(view->zoom(), zoom);
-    view->set_zoom(4);
+    view.get_mut().set_zoom(4);
     wheel.modifiers.control = true;
     window->scroll(wheel);
     EXPECT_EQ(view->zoom(), 4.0f);
@@ -241,9 +241,9 @@ TEST_F(Fixture, FindReadsTheTextOnceAndTurnsToTheHitsPage) {
     NEED(pages_pdf(6));
     open_file(*fixture_path);
     settle();
-    view->find(*window, app);
+    view.get_mut().find(*window, app);
     EXPECT_EQ(view->text_state(), TextState::Reading);
-    view->find(*window, app);  // under way: not again
+    view.get_mut().find(*window, app);  // under way: not again
     settle();
     EXPECT_EQ(view->text_state(), TextState::Read);
     EXPECT_EQ(view->search()->lines().size(), 6u);
@@ -261,7 +261,7 @@ TEST_F(Fixture, FindReadsTheTextOnceAndTurnsToTheHitsPage) {
     settle();
     EXPECT_FALSE(view->searching());
     EXPECT_EQ(frame().find("search-bar"), nullptr);
-    view->find(*window, app);
+    view.get_mut().find(*window, app);
     EXPECT_EQ(view->text_state(), TextState::Read);
 }
 
@@ -271,7 +271,7 @@ TEST_F(Fixture, TenThousandPagesRenderTheAskedPageOnly) {
     settle();
     ASSERT_NE(page(), nullptr);
     EXPECT_EQ(page()->pages, 10000u);
-    view->redraw(9999, app);
+    view.get_mut().redraw(9999, app);
     settle();
     EXPECT_EQ(page()->page, 9999u);
 }

@@ -94,7 +94,7 @@ void BM_ChangeToPaintedFirstPage(benchmark::State& state) {
     auto document = Document::from_text(invoice(), "invoice.xml", app);
     auto config = tovik_document_view_printtemplate::PrintConfig::make(app);
     tovik_ui::Entity<PrintView> view;
-    scene->build = [&](tovik_ui::Window& w, App& a) { return view->render(w, a); };
+    scene->build = [&](tovik_ui::Window& w, App& a) { return view.get_mut().render(w, a); };
     auto& window = app.open_window({900, 1000}, [&](tovik_ui::Window& w, App& a) {
         view = PrintView::make(document, config, tovik_page::Renderer::Portable, w, a);
         return scene;

@@ -122,9 +122,9 @@ Entity<PrintView> PrintView::make(tovik_document::Handle document, Config config
     value.config_ = std::move(config);
     value.renderer_ = renderer;
     auto view = app.insert(std::move(value));
-    view->self_ = view.downgrade();
-    view->sheet_ = fmt::format("print-sheet-{}", view.id());
-    view->subscriptions_.push_back(app.subscribe<tovik_document::DocumentEvent>(
+    view.get_mut().self_ = view.downgrade();
+    view.get_mut().sheet_ = fmt::format("print-sheet-{}", view.id());
+    view.get_mut().subscriptions_.push_back(app.subscribe<tovik_document::DocumentEvent>(
         view->document_, view,
         std::function<void(PrintView&, const tovik_document::DocumentEvent&, App&)>(
             [](PrintView& v, const tovik_document::DocumentEvent& ev, App& app) {
@@ -135,7 +135,7 @@ Entity<PrintView> PrintView::make(tovik_document::Handle document, Config config
                     v.print(RETYPESET, app);
                 }
             })));
-    view->subscriptions_.push_back(
+    view.get_mut().subscriptions_.push_back(
         app.subscribe<tovik_document_view_printtemplate::PrintConfigEvent>(
             view->config_, view,
             std::function<void(PrintView&,
@@ -145,11 +145,11 @@ Entity<PrintView> PrintView::make(tovik_document::Handle document, Config config
                     v.busy_ = true;
                     v.print(RETYPESET, app);
                 })));
-    view->subscriptions_.push_back(app.subscribe<SearchEvent>(
+    view.get_mut().subscriptions_.push_back(app.subscribe<SearchEvent>(
         view->search_, view,
         std::function<void(PrintView&, const SearchEvent&, App&)>(
             [](PrintView& v, const SearchEvent& ev, App& app) { v.on_search(ev, app); })));
-    if (view->document_->loaded) view->print(std::chrono::milliseconds(0), app);
+    if (view->document_->loaded) view.get_mut().print(std::chrono::milliseconds(0), app);
     return view;
 }
 
@@ -184,7 +184,7 @@ void PrintView::print(std::chrono::milliseconds delay, App& app) {
     auto go = [weak = self_, task](App& app) {
         auto self = weak.upgrade();
         if (!self || (*self)->run_task_ != task) return;
-        (*self)->run(app);
+        self->get_mut().run(app);
     };
     if (delay.count() == 0)
         app.spawn(std::move(go));
@@ -437,7 +437,7 @@ Element PrintView::page_view(const Print& print, tovik_ui::Window& window, App& 
     using tovik_gui_next::parts::tooltip::Tip;
     const auto t = tovik_gui_next::tokens::Tokens::current(app);
     auto column = tovik_ui::div().flex_col().grow(1).shrink(1).basis(tovik_ui::px(0));
-    if (searching_) column.child(search_->render(window, app));
+    if (searching_) column.child(search_.get_mut().render(window, app));
 
     auto frame = tovik_page::page_frame(print.image, zoom_.value)
                      .with_id("print-sheet")
@@ -478,7 +478,7 @@ Element PrintView::page_view(const Print& print, tovik_ui::Window& window, App& 
             .small(true)
             .tooltip(Tip::text_builder("Write the PDF to a file"))
             .on_click([weak = self_](const tovik_ui::ClickEvent&, tovik_ui::Window&, App& app) {
-                if (auto self = weak.upgrade()) (*self)->save(app);
+                if (auto self = weak.upgrade()) self->get_mut().save(app);
             })
             .into_element());
     if (auto self = self_.upgrade())

@@ -86,7 +86,7 @@ struct Fixture : ::testing::Test {
             document,
             std::function<void(const tovik_document::DocumentEvent&, App&)>(
                 [this](const tovik_document::DocumentEvent& e, App&) { events.push_back(e); }));
-        scene->build = [this](tovik_ui::Window& w, App& a) { return view->render(w, a); };
+        scene->build = [this](tovik_ui::Window& w, App& a) { return view.get_mut().render(w, a); };
         window = &app.open_window({900, 1000}, [this](tovik_ui::Window& w, App& a) {
             view = PrintView::make(document, config, tovik_page::Renderer::Portable, w, a);
             return scene;
@@ -263,9 +263,9 @@ TEST_F(Fixture, APageTurnDuringTheQuietTimeWaitsAndTheSaveCarriesTheEdit) {
     edited.replace(at, 7, "TOSL999");
     write(edited);
     app.advance(300ms);
-    view->redraw(1, app);  // a page turn within the quiet time
+    view.get_mut().redraw(1, app);  // a page turn within the quiet time
     save_to = dir / "saved.pdf";
-    view->save(app);  // and a save: both wait for the run
+    view.get_mut().save(app);  // and a save: both wait for the run
     settle();
     EXPECT_FALSE(fs::exists(*save_to));
     app.advance(400ms);
@@ -317,11 +317,11 @@ TEST_F(Fixture, TheSavedPrintPassesTheOutsideChecks) {
         << (report.findings.empty() ? "" : report.findings.front().message);
     // Cancelling the dialog and a failing write.
     save_to.reset();
-    view->save(app);
+    view.get_mut().save(app);
     settle();
     EXPECT_NE(shown(), nullptr);
     save_to = dir / "no-such-dir" / "x.pdf";
-    view->save(app);
+    view.get_mut().save(app);
     settle();
     ASSERT_TRUE(std::holds_alternative<state::Failed>(view->state()));
     EXPECT_NE(std::get<state::Failed>(view->state()).text.find("no-such-dir"), std::string::npos);
@@ -331,23 +331,23 @@ TEST_F(Fixture, ZoomPageTurnsRendererAndRelease) {
     open("ubl-tc434-example2.xml");
     settle();
     ASSERT_NE(shown(), nullptr);
-    tovik_page::strip::change_zoom(view.get(), tovik_page::strip::ZoomChange::In, app);
+    tovik_page::strip::change_zoom(view.get_mut(), tovik_page::strip::ZoomChange::In, app);
     settle();
     EXPECT_EQ(shown()->scale, 2.5f);
     const auto sharp = shown()->image->id;
-    tovik_page::strip::change_zoom(view.get(), tovik_page::strip::ZoomChange::Out, app);
+    tovik_page::strip::change_zoom(view.get_mut(), tovik_page::strip::ZoomChange::Out, app);
     settle();
     EXPECT_EQ(shown()->image->id, sharp);
-    view->redraw(99, app);
+    view.get_mut().redraw(99, app);
     settle();
     EXPECT_EQ(shown()->page, shown()->pages - 1);
-    view->set_renderer(tovik_page::Renderer::Native, app);
+    view.get_mut().set_renderer(tovik_page::Renderer::Native, app);
     settle();
     EXPECT_NE(shown()->image->id, sharp);
     frame();
     const auto image = shown()->image->id;
     EXPECT_TRUE(window->has_image(image));
-    view->release(app);
+    view.get_mut().release(app);
     EXPECT_TRUE(std::holds_alternative<state::Loading>(view->state()));
     EXPECT_FALSE(window->has_image(image));
 }
@@ -370,7 +370,7 @@ TEST_F(Fixture, FindTurnsToTheHitsPageAndClosingClearsIt) {
         }
     }
     ASSERT_FALSE(query.empty());
-    view->find(*window, app);
+    view.get_mut().find(*window, app);
     EXPECT_TRUE(view->searching());
     frame();
     for (char c : query) window->key_down({*tovik_ui::Keystroke::parse("a"), std::string(1, c)});

@@ -107,7 +107,7 @@ void BM_AllTemplatePreviews(benchmark::State& state) {
             ++results;
             arrived.notify_one();
         });
-        view->render(window, app);  // asks for the preview check
+        view.get_mut().render(window, app);  // asks for the preview check
         app.run_until_idle();
         state.ResumeTiming();
         app.advance(tovik_document_view_printtemplate::preview::DELAY);
@@ -121,7 +121,7 @@ void BM_AllTemplatePreviews(benchmark::State& state) {
         }
         state.PauseTiming();
         if (view->previews().size() != count) state.SkipWithError("a preview is missing");
-        view->release(app);
+        view.get_mut().release(app);
         state.ResumeTiming();
     }
     state.counters["templates"] = static_cast<double>(count);

@@ -25,7 +25,7 @@ tovik_ui::Entity<PrintConfig> PrintConfig::make(std::span<const Theme> templates
 void PrintConfig::set_template(const tovik_ui::Entity<PrintConfig>& config, const Theme& chosen,
                                tovik_ui::App& app) {
     if (config->template_ && config->template_->id == chosen.id) return;
-    config->template_ = &chosen;
+    config.get_mut().template_ = &chosen;
     app.emit(config, PrintConfigEvent{});
     app.notify(config.id());
 }
@@ -34,7 +34,7 @@ void PrintConfig::set_value(const tovik_ui::Entity<PrintConfig>& config, std::st
                             std::string_view value, tovik_ui::App& app) {
     const Theme* chosen = config->template_;
     if (!chosen) return;
-    auto& stored = config->values_[std::string(chosen->id)];
+    auto& stored = config.get_mut().values_[std::string(chosen->id)];
     const auto held = stored.find(std::string(key));
     if (held != stored.end() && held->second == value) return;
     if (!value.empty())

@@ -45,8 +45,8 @@ tovik_ui::Entity<PrintTemplateView> PrintTemplateView::make(tovik_document::Hand
     // was opened.
     view.native_ = renderer == tovik_page::Renderer::Native;
     auto entity = app.insert(std::move(view));
-    entity->self_ = entity.downgrade();
-    auto& subs = entity->subscriptions_;
+    entity.get_mut().self_ = entity.downgrade();
+    auto& subs = entity.get_mut().subscriptions_;
     subs.push_back(app.subscribe<PrintConfigEvent>(
         entity->config_, entity,
         std::function<void(PrintTemplateView&, const PrintConfigEvent&, App&)>(
@@ -65,7 +65,7 @@ tovik_ui::Entity<PrintTemplateView> PrintTemplateView::make(tovik_document::Hand
                 v.stale_ = true;
                 v.redraw(app);
             })));
-    entity->sync_inputs(app);
+    entity.get_mut().sync_inputs(app);
     return entity;
 }
 
@@ -191,10 +191,10 @@ void PrintTemplateView::refresh(std::vector<Candidate> candidates,
     task_.timer = app.after(preview::DELAY, [weak, generation, run](App& app) {
         auto self = weak.upgrade();
         if (!self || (*self)->task_.generation != generation) return;
-        (*self)->task_.timer.reset();
+        self->get_mut().task_.timer.reset();
         // The chosen template's preview comes first and alone; the rest
         // follow a few at a time.
-        (*self)->start_job(generation, run, app);
+        self->get_mut().start_job(generation, run, app);
     });
 }
 
@@ -212,7 +212,7 @@ void PrintTemplateView::start_job(std::uint64_t generation, std::shared_ptr<Run>
             // A replaced task's result is dropped, and so is one whose view is
             // gone; the image then was never shown.
             if (!self || (*self)->task_.generation != generation) return;
-            auto& view = self->get();
+            auto& view = self->get_mut();
             const auto& made = run->candidates[index];
             view.keep(*made.theme, preview::Preview{run->text, made.setup, std::move(image)}, app);
             while (run->next < run->candidates.size() && run->in_flight < preview::JOBS)
@@ -257,7 +257,7 @@ void PrintTemplateView::pick(std::string key, App& app) {
                 [weak, key, path](Verdict refusal, App& app) {
                     auto self = weak.upgrade();
                     if (!self) return;
-                    auto& view = self->get();
+                    auto& view = self->get_mut();
                     auto found = std::ranges::find_if(
                         view.inputs_, [&](const FieldInput& f) { return f.key == key; });
                     if (found == view.inputs_.end()) return;

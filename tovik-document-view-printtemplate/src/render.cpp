@@ -74,7 +74,7 @@ Element PrintTemplateView::render(Window& window, App& app) {
     if (stale_) {
         auto weak = self_;
         app.spawn([weak](App& app) {
-            if (auto self = weak.upgrade()) (*self)->check(app);
+            if (auto self = weak.upgrade()) self->get_mut().check(app);
         });
     }
 
@@ -228,7 +228,7 @@ Element PrintTemplateView::render_field(const ThemeField& field, Window& window,
                                                       .icon = Icon::FolderOpen}
                 .tooltip(tovik_gui_next::parts::tooltip::Tip::text_builder("Choose an image file"))
                 .on_click([weak, key = field.key](const tovik_ui::ClickEvent&, Window&, App& app) {
-                    if (auto self = weak.upgrade()) (*self)->pick(key, app);
+                    if (auto self = weak.upgrade()) self->get_mut().pick(key, app);
                 })
                 .into_element());
     }

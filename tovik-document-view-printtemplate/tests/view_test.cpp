@@ -92,17 +92,17 @@ struct Fixture {
     explicit Fixture(std::string text = "<Invoice/>", std::span<const Theme> list = templates()) {
         document = Document::from_text(std::move(text), "t.xml", app);
         config = PrintConfig::make(list, app);
-        scene->build = [this](tovik_ui::Window& w, App& a) { return view->render(w, a); };
+        scene->build = [this](tovik_ui::Window& w, App& a) { return view.get_mut().render(w, a); };
         window = &app.open_window({900, 700}, [this](tovik_ui::Window& w, App& a) {
             view = PrintTemplateView::make(document, config, tovik_page::Renderer::Portable, w, a);
-            view->set_typesetter([this](const std::string& text,
-                                        const tovik_print_core::setup::PrintSetup& setup,
-                                        bool) -> std::shared_ptr<const tovik_ui::RenderImage> {
-                std::lock_guard lock(mutex);
-                jobs.push_back({std::string(setup.template_->id), setup.values, text});
-                if (setup.template_->id == "bad") return nullptr;
-                return *tovik_ui::make_image(2, 3, std::vector<std::uint8_t>(24, 0x80));
-            });
+            view.get_mut().set_typesetter(
+                [this](const std::string& text, const tovik_print_core::setup::PrintSetup& setup,
+                       bool) -> std::shared_ptr<const tovik_ui::RenderImage> {
+                    std::lock_guard lock(mutex);
+                    jobs.push_back({std::string(setup.template_->id), setup.values, text});
+                    if (setup.template_->id == "bad") return nullptr;
+                    return *tovik_ui::make_image(2, 3, std::vector<std::uint8_t>(24, 0x80));
+                });
             return scene;
         });
         frame();
@@ -389,7 +389,7 @@ TEST(TemplatePreviews, NothingIsTypesetBeforeTheDocumentIsLoadedOrWhileItIsEmpty
         ASSERT_NE(thumb, nullptr);
         EXPECT_EQ(thumb->children.front().text, "icons/triangle-alert.svg");
     }
-    f.document->loaded = false;
+    f.document.get_mut().loaded = false;
     Document::set_xml(f.document, f.app, "<Invoice/>", 0);
     f.frame();
     f.pass(2s);
@@ -411,8 +411,9 @@ TEST(TemplatePreviews, TheChosenIsMadeAloneThenTheOthersAFewAtATime) {
     std::vector<std::pair<std::string, int>> started;  // id, jobs running with it
     int running = 0;
     int most = 0;
-    f.view->set_typesetter([&](const std::string&, const tovik_print_core::setup::PrintSetup& setup,
-                               bool) -> std::shared_ptr<const tovik_ui::RenderImage> {
+    f.view.get_mut().set_typesetter([&](const std::string&,
+                                        const tovik_print_core::setup::PrintSetup& setup,
+                                        bool) -> std::shared_ptr<const tovik_ui::RenderImage> {
         {
             std::lock_guard lock(mutex);
             started.emplace_back(std::string(setup.template_->id), ++running);
@@ -466,7 +467,7 @@ TEST(TemplatePreviews, ReleaseGivesBackEveryImage) {
     f.frame();
     f.pass(1200ms);
     EXPECT_FALSE(f.window->has_image(shown[0]));
-    f.view->release(f.app);
+    f.view.get_mut().release(f.app);
     EXPECT_TRUE(f.view->previews().empty());
     for (auto id : shown) EXPECT_FALSE(f.window->has_image(id));
 }

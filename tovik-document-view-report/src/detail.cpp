@@ -50,7 +50,7 @@ parts::button::Button fix_button(std::string id, std::string label,
         .icon(Icon::WandSparkles)
         .variant(parts::button::Variant::Magic)
         .on_click([view, entry, rule](const ClickEvent&, Window&, App& app) {
-            if (auto v = view.upgrade()) v->get().ask(*entry, rule, app);
+            if (auto v = view.upgrade()) v->get_mut().ask(*entry, rule, app);
         });
 }
 

@@ -40,7 +40,7 @@ Element full_column() { return div().flex_col().size(percent(100)).min_h(px(0));
 template <class F>
 tovik_ui::ClickHandler on_view(tovik_ui::WeakEntity<ReportView> weak, F f) {
     return [weak, f = std::move(f)](const ClickEvent&, Window&, App& app) {
-        if (auto v = weak.upgrade()) f(v->get(), app);
+        if (auto v = weak.upgrade()) f(v->get_mut(), app);
     };
 }
 
@@ -119,7 +119,7 @@ Element ReportView::render_report(const Report& report, Window&, App& app) {
                                               .track_scroll(detail_scroll_)
                                               .child(std::move(detail)))
                      .on_resize([self](std::size_t, float width, Window&, App& app) {
-                         if (auto v = self.upgrade()) v->get().resize_detail(width, app);
+                         if (auto v = self.upgrade()) v->get_mut().resize_detail(width, app);
                      });
     return full_column().with_id("report").child(
         full_column().child(std::move(split).into_element()));

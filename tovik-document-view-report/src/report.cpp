@@ -131,13 +131,13 @@ tovik_ui::Entity<ReportView> ReportView::make(tovik_document::Handle document,
     view.document_ = document;
     view.pool_ = std::move(pool);
     auto entity = app.insert(std::move(view));
-    entity->self_ = entity.downgrade();
-    entity->id_ = entity.id();
-    entity->subscription_ = app.subscribe<DocumentEvent>(
+    entity.get_mut().self_ = entity.downgrade();
+    entity.get_mut().id_ = entity.id();
+    entity.get_mut().subscription_ = app.subscribe<DocumentEvent>(
         document, entity,
         std::function<void(ReportView&, const DocumentEvent&, App&)>(
             [](ReportView& v, const DocumentEvent& ev, App& app) { v.on_event(ev, app); }));
-    if (document->loaded) entity->check(tovik_ui::Duration::zero(), app);
+    if (document->loaded) entity.get_mut().check(tovik_ui::Duration::zero(), app);
     return entity;
 }
 
@@ -163,8 +163,8 @@ void ReportView::check(tovik_ui::Duration delay, App& app) {
     task_.timer = app.after(delay, [self, generation](App& app) {
         auto view = self.upgrade();
         if (!view || (*view)->task_.generation != generation) return;
-        (*view)->task_.timer.reset();
-        (*view)->start(generation, app);
+        view->get_mut().task_.timer.reset();
+        view->get_mut().start(generation, app);
     });
     app.notify(id_);
 }
@@ -187,9 +187,9 @@ void ReportView::start(std::uint64_t generation, App& app) {
                                      auto view = self.upgrade();
                                      if (!view || (*view)->task_.generation != generation) return;
                                      if (answer)
-                                         (*view)->take_in(std::move(*answer), app);
+                                         view->get_mut().take_in(std::move(*answer), app);
                                      else
-                                         (*view)->fail(answer.error().message(), app);
+                                         view->get_mut().fail(answer.error().message(), app);
                                  });
 }
 

@@ -206,7 +206,8 @@ TEST_F(Drawn, AHybridPdfIsCheckedAsPdfAAndItsFindingsAreExplained) {
         return div()
             .flex_row()
             .size(tovik_ui::percent(100))
-            .child(div().flexible().flex_col().child(view->render(*h.window_for_view, app)));
+            .child(
+                div().flexible().flex_col().child(view.get_mut().render(*h.window_for_view, app)));
     };
     auto& narrow =
         app.open_window({700, 500}, [host](tovik_ui::Window&, tovik_ui::App&) { return host; });
@@ -311,7 +312,7 @@ TEST_F(Drawn, TheCountLineTakesTheColourOfTheWorstFindingAndLongStepsShowMore) {
     for (const Case& c : cases) {
         const auto r = fixture::report(
             {fixture::step(core::ValidatorKind::Xsd, core::StatusKind::Failed, c.findings)});
-        const Element list = view->render_list(r, app);
+        const Element list = view.get_mut().render_list(r, app);
         const Element* count = list.find("finding-count");
         ASSERT_NE(count, nullptr);
         EXPECT_EQ(count->style.text_colour, c.colour);
@@ -319,11 +320,11 @@ TEST_F(Drawn, TheCountLineTakesTheColourOfTheWorstFindingAndLongStepsShowMore) {
 
     const auto many = fixture::step(core::ValidatorKind::Xsd, core::StatusKind::Failed,
                                     std::vector<core::Finding>(450, f(Severity::Error)));
-    const auto rows = [&] { return view->render_step(many, app); };
+    const auto rows = [&] { return view.get_mut().render_step(many, app); };
     EXPECT_EQ(rows().size(), 1 + ReportView::SHOWN_FINDINGS + 1);
     EXPECT_NE(rows().back().find("more-XSD/"), nullptr);
-    view->show_more("XSD/", app);
-    view->show_more("XSD/", app);
+    view.get_mut().show_more("XSD/", app);
+    view.get_mut().show_more("XSD/", app);
     EXPECT_EQ(rows().size(), 1u + 450u);
 }
 

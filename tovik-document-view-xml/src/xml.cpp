@@ -63,10 +63,10 @@ tovik_ui::Entity<XmlView> XmlView::make(tovik_document::Handle document, tovik_u
     view.stamp_ = {appearance.scheme, appearance.light};
 
     auto entity = app.insert(std::move(view));
-    entity->self_ = entity.downgrade();
-    entity->self_id_ = entity.id();
+    entity.get_mut().self_ = entity.downgrade();
+    entity.get_mut().self_id_ = entity.id();
     auto weak = entity.downgrade();
-    auto& subs = entity->subscriptions_;
+    auto& subs = entity.get_mut().subscriptions_;
 
     subs.push_back(app.subscribe<tovik_document::DocumentEvent>(
         document, entity,
@@ -92,8 +92,8 @@ tovik_ui::Entity<XmlView> XmlView::make(tovik_document::Handle document, tovik_u
             [](XmlView& v, const tovik_ui::editor::Changed&, App& app) {
                 v.schedule_write_back(app);
             })));
-    subs.push_back(app.observe(entity->editor_.id(), [weak](App& app) {
-        if (auto self = weak.upgrade()) (*self)->report_cursor(app);
+    subs.push_back(app.observe(entity.get_mut().editor_.id(), [weak](App& app) {
+        if (auto self = weak.upgrade()) self->get_mut().report_cursor(app);
     }));
     // The mark takes the colours of the current appearance; render only reads
     // state, so the change of colours is followed here.
@@ -103,11 +103,11 @@ tovik_ui::Entity<XmlView> XmlView::make(tovik_document::Handle document, tovik_u
         const auto a = tovik_gui_next::tokens::current::current(app);
         const Stamp now{a.scheme, a.light};
         if (now == (*self)->stamp_) return;
-        (*self)->stamp_ = now;
-        (*self)->mark_active(app);
+        self->get_mut().stamp_ = now;
+        self->get_mut().mark_active(app);
     }));
 
-    entity->name_lines(app);
+    entity.get_mut().name_lines(app);
     return entity;
 }
 
@@ -172,7 +172,7 @@ void XmlView::schedule_write_back(App& app) {
     if (write_task_) app.cancel(*write_task_);
     auto weak = self_;
     write_task_ = app.after(WRITE_BACK, [weak](App& app) {
-        if (auto self = weak.upgrade()) (*self)->write_back(app);
+        if (auto self = weak.upgrade()) self->get_mut().write_back(app);
     });
 }
 

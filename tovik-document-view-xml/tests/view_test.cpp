@@ -55,8 +55,8 @@ struct Fixture {
         }();
         (void)registered;
         document = Document::from_text(std::move(text), "t.xml", app);
-        document->source.not_utf8 = not_utf8;
-        scene->build = [this](tovik_ui::Window& w, App& a) { return view->render(w, a); };
+        document.get_mut().source.not_utf8 = not_utf8;
+        scene->build = [this](tovik_ui::Window& w, App& a) { return view.get_mut().render(w, a); };
         window = &app.open_window({900, 700}, [this](tovik_ui::Window& w, App& a) {
             view = XmlView::make(document, w, a);
             return scene;
@@ -86,7 +86,7 @@ struct Fixture {
             if (const auto* x = std::get_if<E>(&e)) out.push_back(*x);
         return out;
     }
-    tovik_ui::editor::CodeEditor& editor() { return view->editor().get(); }
+    tovik_ui::editor::CodeEditor& editor() { return view->editor().get_mut(); }
     std::string shown() {
         window->draw();
         return window->tree().all_text();
@@ -346,7 +346,7 @@ TEST(XmlView, ANotUtf8TextCannotBeTyped) {
 TEST(XmlView, WithoutTextANote) {
     Fixture f("");
     EXPECT_NE(f.shown().find("No XML in this file"), std::string::npos);
-    f.document->loaded = false;
+    f.document.get_mut().loaded = false;
     EXPECT_NE(f.shown().find("Loading \u2026"), std::string::npos);
 }
 

@@ -61,21 +61,21 @@ Handle Document::from_text(std::string text, std::string name, App& app) {
 
 void Document::write(const Handle& d, App& app, std::string text, std::optional<TextEdit> edit,
                      std::vector<tovik_xml_patch::remap::Remap> remaps, EntityId writer) {
-    Document& doc = d.get();
-    if (text == doc.draft.text) return;
-    doc.draft.text = std::move(text);
-    doc.draft.dirty = doc.draft.text != doc.draft.saved;
+    if (text == d->draft.text) return;
     if (edit && edit->edits.empty()) edit.reset();
-    app.emit(d, DocumentEvent{event::Written{std::move(edit), std::move(remaps), writer}});
-    app.notify(d.id());
+    app.update(d, [&](Document& doc, App& app) {
+        doc.draft.text = std::move(text);
+        doc.draft.dirty = doc.draft.text != doc.draft.saved;
+        app.emit(d, DocumentEvent{event::Written{std::move(edit), std::move(remaps), writer}});
+    });
 }
 
 void Document::set_active(const Handle& d, App& app, std::optional<Anchor> anchor) {
-    Document& doc = d.get();
-    if (doc.active == anchor) return;
-    doc.active = std::move(anchor);
-    app.emit(d, DocumentEvent{event::ActiveChanged{}});
-    app.notify(d.id());
+    if (d->active == anchor) return;
+    app.update(d, [&](Document& doc, App& app) {
+        doc.active = std::move(anchor);
+        app.emit(d, DocumentEvent{event::ActiveChanged{}});
+    });
 }
 
 void Document::reveal(const Handle& d, App& app, const Anchor& anchor) {
@@ -103,21 +103,21 @@ void Document::show_form(const Handle& d, App& app, std::string key) {
 }
 
 void Document::finish(const Handle& d, App& app, ReadResult result) {
-    Document& doc = d.get();
-    if (auto* message = std::get_if<std::string>(&result)) {
-        doc.read_error = std::move(*message);
-    } else {
-        Content& c = std::get<Content>(result);
-        doc.source.bytes = std::make_shared<const std::string>(std::move(c.bytes));
-        doc.source.not_utf8 = c.not_utf8;
-        doc.source.kind = c.kind;
-        doc.draft.saved = c.text;
-        doc.draft.text = std::move(c.text);
-        doc.draft.dirty = false;
-    }
-    doc.loaded = true;
-    app.emit(d, DocumentEvent{event::Opened{}});
-    app.notify(d.id());
+    app.update(d, [&](Document& doc, App& app) {
+        if (auto* message = std::get_if<std::string>(&result)) {
+            doc.read_error = std::move(*message);
+        } else {
+            Content& c = std::get<Content>(result);
+            doc.source.bytes = std::make_shared<const std::string>(std::move(c.bytes));
+            doc.source.not_utf8 = c.not_utf8;
+            doc.source.kind = c.kind;
+            doc.draft.saved = c.text;
+            doc.draft.text = std::move(c.text);
+            doc.draft.dirty = false;
+        }
+        doc.loaded = true;
+        app.emit(d, DocumentEvent{event::Opened{}});
+    });
 }
 
 void Document::save(const Handle& d, App& app) {
@@ -130,38 +130,39 @@ void Document::save_as(const Handle& d, App& app, std::filesystem::path path) {
 }
 
 void Document::write_to(const Handle& d, App& app, std::filesystem::path path) {
-    Document& doc = d.get();
+    const Document& doc = d.get();
     if (!doc.loaded || doc.draft.text.empty() || doc.source.not_utf8 || doc.saving) return;
     std::string text = doc.draft.text;
     std::shared_ptr<const std::string> pdf;
     if (doc.source.kind == Kind::Pdf) pdf = doc.source.bytes;
-    doc.saving = true;
-    doc.save_error.reset();
     auto weak = d.downgrade();
     auto shared_text = std::make_shared<const std::string>(std::move(text));
-    app.background<SaveResult>(
-        [path, shared_text, pdf] { return save_work(path, *shared_text, pdf); },
-        [weak, shared_text, path](SaveResult result, App& app) {
-            if (auto d = weak.upgrade())
-                finish_save(*d, app, std::move(result), *shared_text, path);
-        });
-    app.notify(d.id());
+    app.update(d, [&](Document& doc, App& app) {
+        doc.saving = true;
+        doc.save_error.reset();
+        app.background<SaveResult>(
+            [path, shared_text, pdf] { return save_work(path, *shared_text, pdf); },
+            [weak, shared_text, path](SaveResult result, App& app) {
+                if (auto d = weak.upgrade())
+                    finish_save(*d, app, std::move(result), *shared_text, path);
+            });
+    });
 }
 
 void Document::finish_save(const Handle& d, App& app, SaveResult result, std::string written,
                            std::filesystem::path path) {
-    Document& doc = d.get();
-    doc.saving = false;
-    if (!result) {
-        doc.source.path = std::move(path);
-        doc.draft.saved = std::move(written);
-        doc.draft.dirty = doc.draft.text != doc.draft.saved;
-        app.emit(d, DocumentEvent{event::Saved{}});
-    } else {
-        doc.save_error = std::move(*result);
-        app.emit(d, DocumentEvent{event::SaveFailed{}});
-    }
-    app.notify(d.id());
+    app.update(d, [&](Document& doc, App& app) {
+        doc.saving = false;
+        if (!result) {
+            doc.source.path = std::move(path);
+            doc.draft.saved = std::move(written);
+            doc.draft.dirty = doc.draft.text != doc.draft.saved;
+            app.emit(d, DocumentEvent{event::Saved{}});
+        } else {
+            doc.save_error = std::move(*result);
+            app.emit(d, DocumentEvent{event::SaveFailed{}});
+        }
+    });
 }
 
 std::optional<std::string> Document::refusal() const {

@@ -230,22 +230,22 @@ TEST(Popup, SpanAndReaping) {
     FakeApp f;
     auto owner = f.app.insert(Owner{});
     auto find = [](Owner& o) { return &o.picker; };
-    owner->picker.close(f.app);
+    f.app.update(owner, [](Owner& o, App& app) { o.picker.close(app); });
     popup::reap(f.app, owner.downgrade(), find);
     f.app.advance(119ms);
     EXPECT_EQ(owner->picker.phase, popup::Popup::Phase::Closing);
     f.app.advance(2ms);
     EXPECT_EQ(owner->picker.phase, popup::Popup::Phase::Gone);
     // Reopened before the span passed: the earlier task leaves it alone.
-    owner->picker.phase = popup::Popup::Phase::Open;
-    owner->picker.close(f.app);
+    f.app.update(owner, [](Owner& o, App&) { o.picker.phase = popup::Popup::Phase::Open; });
+    f.app.update(owner, [](Owner& o, App& app) { o.picker.close(app); });
     popup::reap(f.app, owner.downgrade(), find);
     f.app.advance(50ms);
-    owner->picker.phase = popup::Popup::Phase::Open;
+    f.app.update(owner, [](Owner& o, App&) { o.picker.phase = popup::Popup::Phase::Open; });
     f.app.advance(100ms);
     EXPECT_EQ(owner->picker.phase, popup::Popup::Phase::Open);
     // A released view ends the task.
-    owner->picker.close(f.app);
+    f.app.update(owner, [](Owner& o, App& app) { o.picker.close(app); });
     popup::reap(f.app, owner.downgrade(), find);
     owner.reset();
     f.app.advance(200ms);

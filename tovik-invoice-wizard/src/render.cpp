@@ -391,7 +391,7 @@ Element WizardView::render_more(Spot spot, Window& window, App& app) {
                       .into_element();
     auto wrapper = div().on_mouse_down([weak](const tovik_ui::MouseEvent& ev, Window&, App&) {
         if (ev.button != 0) return;
-        if (auto v = weak.upgrade()) (*v)->press_closes = (*v)->picker.has_value();
+        if (auto v = weak.upgrade()) v->get_mut().press_closes = v->get_mut().picker.has_value();
     });
     wrapper.child(std::move(button));
     std::optional<Element> panel;
@@ -408,7 +408,7 @@ Element WizardView::render_more(Spot spot, Window& window, App& app) {
                                    if (!v) return div();
                                    // Slides 3 px down into place on opening, 3 px up on closing.
                                    const float shift = leaving ? -3.0f * p : -3.0f * (1.0f - p);
-                                   return (*v)->render_picker(spot, shift, *w, *a);
+                                   return v->get_mut().render_picker(spot, shift, *w, *a);
                                });
     }
     return menu::menu_from(tovik_ui::Corner::TopRight, std::move(wrapper), std::move(panel));

@@ -187,10 +187,10 @@ tovik_ui::Entity<WizardView> WizardView::make(tovik_ui::Window& window, tovik_ui
     options.placeholder = "Search fields";
     v.search = tovik_ui::TextInput::make(app, std::string(), std::move(options));
     auto entity = app.insert(std::move(v));
-    entity->self_ = entity.downgrade();
+    entity.get_mut().self_ = entity.downgrade();
     auto weak = entity->self_;
     tovik_ui::Window* w = &window;
-    entity->search_subscription = app.subscribe<tovik_ui::InputEvent>(
+    entity.get_mut().search_subscription = app.subscribe<tovik_ui::InputEvent>(
         entity->search, std::function<void(const tovik_ui::InputEvent&, tovik_ui::App&)>(
                             [weak, w](const tovik_ui::InputEvent& ev, tovik_ui::App& app) {
                                 using K = tovik_ui::InputEvent::Kind;

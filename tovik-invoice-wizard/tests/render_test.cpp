@@ -19,7 +19,7 @@ using tovik_ui::Element;
 struct Host final : tovik_ui::View {
     tovik_ui::Entity<WizardView>* view = nullptr;
     Element render(tovik_ui::Window& w, App& app) override {
-        return view && *view ? (*view)->render(w, app) : tovik_ui::div();
+        return view && *view ? view->get_mut().render(w, app) : tovik_ui::div();
     }
 };
 
@@ -55,7 +55,7 @@ class Drawn : public ::testing::Test {
         app.run_until_idle();
     }
     void fill(Spot spot, std::string_view term, std::string_view text) {
-        for (Filling* f : view->at_mut(spot)) f->set(term, text, *window, app);
+        for (Filling* f : view.get_mut().at_mut(spot)) f->set(term, text, *window, app);
         app.update(view, [](WizardView& v, App& app) { v.rebuild(app); });
     }
 

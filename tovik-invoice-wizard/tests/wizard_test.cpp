@@ -32,14 +32,14 @@ struct Wizard {
         view, std::function<void(const WizardEvent&, App&)>(
                   [this](const WizardEvent& e, App&) { events.push_back(e); }));
 
-    WizardView& operator*() { return view.get(); }
-    WizardView* operator->() { return &view.get(); }
+    WizardView& operator*() { return view.get_mut(); }
+    WizardView* operator->() { return &view.get_mut(); }
 
     // Shows the text in every field of the term at the spot.
     void fill(Spot spot, std::string_view term, std::string_view text) {
-        for (Filling* f : view->at_mut(spot)) f->set(term, text, H().window, H().app);
+        for (Filling* f : view.get_mut().at_mut(spot)) f->set(term, text, H().window, H().app);
     }
-    void commit() { view->rebuild(H().app); }
+    void commit() { view.get_mut().rebuild(H().app); }
 };
 
 std::vector<std::string> tools_of(const std::vector<draft::Meta>& actions) {

@@ -23,26 +23,26 @@ tovik_ui::Entity<SearchBar> SearchBar::make(tovik_ui::Window&, App& app) {
     tovik_ui::InputOptions options;
     options.placeholder = "Search on the page";
     value.input_ = tovik_ui::TextInput::make(app, "", std::move(options));
-    auto bar = app.insert(std::move(value));
-    bar->self_ = bar.downgrade();
-    bar->subscription_ = app.subscribe<tovik_ui::InputEvent>(
-        bar->input_, bar,
-        std::function<void(SearchBar&, const tovik_ui::InputEvent&, App&)>(
-            [](SearchBar& s, const tovik_ui::InputEvent& ev, App& app) {
-                auto self = s.self_.upgrade();
-                if (!self) return;
-                switch (ev.kind) {
-                    case tovik_ui::InputEvent::Kind::Change:
-                        s.changed(*self, app);
-                        break;
-                    case tovik_ui::InputEvent::Kind::PressEnter:
-                        step(*self, !ev.shift, app);
-                        break;
-                    default:
-                        break;
-                }
-            }));
-    return bar;
+    return app.insert(std::move(value), [&](SearchBar& fresh, const Entity<SearchBar>& bar) {
+        fresh.self_ = bar.downgrade();
+        fresh.subscription_ = app.subscribe<tovik_ui::InputEvent>(
+            fresh.input_, bar,
+            std::function<void(SearchBar&, const tovik_ui::InputEvent&, App&)>(
+                [](SearchBar& s, const tovik_ui::InputEvent& ev, App& app) {
+                    auto self = s.self_.upgrade();
+                    if (!self) return;
+                    switch (ev.kind) {
+                        case tovik_ui::InputEvent::Kind::Change:
+                            s.changed(*self, app);
+                            break;
+                        case tovik_ui::InputEvent::Kind::PressEnter:
+                            step(*self, !ev.shift, app);
+                            break;
+                        default:
+                            break;
+                    }
+                }));
+    });
 }
 
 void SearchBar::focus(const Entity<SearchBar>& bar, tovik_ui::Window& window) {
@@ -67,18 +67,20 @@ void SearchBar::set_lines(const Entity<SearchBar>& bar, std::vector<search::Line
 }
 
 void SearchBar::close(const Entity<SearchBar>& bar, App& app) {
-    bar->search_.query.clear();
-    bar->search_.hits.clear();
-    bar->search_.current = 0;
-    app.emit(bar, SearchEvent{event::Closed{}});
-    app.notify(bar.id());
+    app.update(bar, [&](SearchBar& s, App& app) {
+        s.search_.query.clear();
+        s.search_.hits.clear();
+        s.search_.current = 0;
+        app.emit(bar, SearchEvent{event::Closed{}});
+    });
 }
 
 void SearchBar::step(const Entity<SearchBar>& bar, bool forward, App& app) {
-    auto& s = bar->search_;
-    if (forward ? s.next() : s.previous())
-        app.emit(bar, SearchEvent{event::Current{s.hits[s.current]}});
-    app.notify(bar.id());
+    app.update(bar, [&](SearchBar& value, App& app) {
+        auto& s = value.search_;
+        if (forward ? s.next() : s.previous())
+            app.emit(bar, SearchEvent{event::Current{s.hits[s.current]}});
+    });
 }
 
 std::string SearchBar::counter() const {

@@ -21,7 +21,9 @@ struct Bar : page_test::Fixture {
         sub = app.subscribe<SearchEvent>(
             bar, std::function<void(const SearchEvent&, tovik_ui::App&)>(
                      [this](const SearchEvent& e, tovik_ui::App&) { events.push_back(e); }));
-        scene->build = [this](tovik_ui::Window& w, tovik_ui::App& a) { return bar->render(w, a); };
+        scene->build = [this](tovik_ui::Window& w, tovik_ui::App& a) {
+            return bar.get_mut().render(w, a);
+        };
         frame();
         SearchBar::focus(bar, *window);
     }

@@ -38,8 +38,8 @@ TEST_F(Strips, WithoutPagesOnlyTheZoomStripIsThere) {
 }
 
 TEST_F(Strips, PageStripShowsThePageAndFlipsWithinThePages) {
-    view->position = PagePosition{2, 3};
-    view->scale = 2;
+    view.get_mut().position = PagePosition{2, 3};
+    view.get_mut().scale = 2;
     EXPECT_NE(frame().all_text().find("Page 3 / 3"), std::string::npos);
     // At the last page next page is enabled but does nothing.
     ASSERT_TRUE(clickable("pdf-next-page"));
@@ -63,25 +63,25 @@ TEST_F(Strips, ButtonsAreDisabledWhereTheZoomCannotMove) {
         {4.0f, true, true, false}, {0.5f, false, true, true},   {0.52f, true, true, true},
     };
     for (const auto& c : cases) {
-        view->factor = c.zoom;
+        view.get_mut().factor = c.zoom;
         EXPECT_EQ(clickable("pdf-zoom-out"), c.out) << c.zoom;
         EXPECT_EQ(clickable("pdf-zoom-fit"), c.fit) << c.zoom;
         EXPECT_EQ(clickable("pdf-zoom-in"), c.in) << c.zoom;
     }
-    view->factor = 1.334f;
+    view.get_mut().factor = 1.334f;
     EXPECT_NE(frame().all_text().find("133 %"), std::string::npos);
 }
 
 TEST_F(Strips, ClicksChangeTheZoomAndRasteriseOnlyForASharperImage) {
-    view->position = PagePosition{0, 1};
-    view->scale = 2;
+    view.get_mut().position = PagePosition{0, 1};
+    view.get_mut().scale = 2;
     click("pdf-zoom-in");  // 1 → 1.25: raster 2.5 > 2
     EXPECT_EQ(view->factor, 1.25f);
     EXPECT_EQ(view->redraws.size(), 1u);
     click("pdf-zoom-out");  // back to 1: the sharper image is kept
     EXPECT_EQ(view->factor, 1.0f);
     EXPECT_EQ(view->redraws.size(), 1u);
-    view->factor = 3;
+    view.get_mut().factor = 3;
     click("pdf-zoom-fit");
     EXPECT_EQ(view->factor, 1.0f);
     EXPECT_EQ(view->redraws.size(), 1u);
@@ -153,7 +153,6 @@ TEST(RasterBound, LargePagesAreDrawnUnderSixtyFourMegapixels) {
     EXPECT_EQ(bounded_scale(0, 842, 2), 2.0f);
 }
 
-
 // A paged view's status bar controls: find, then the zoom and page strips
 // between flexible gaps; the find button hands its click to the view.
 TEST_F(Strips, StatusBarControlsLeadWithFindAndSpaceTheStrips) {
@@ -175,7 +174,7 @@ TEST_F(Strips, StatusBarControlsLeadWithFindAndSpaceTheStrips) {
     using V = std::vector<std::string>;
     EXPECT_EQ(ids(),
               (V{"print-find", "", "print-zoom-out", "print-zoom-fit", "print-zoom-in", "", ""}));
-    view->position = PagePosition{0, 2};
+    view.get_mut().position = PagePosition{0, 2};
     EXPECT_EQ(ids(), (V{"print-find", "", "print-zoom-out", "print-zoom-fit", "print-zoom-in", "",
                         "print-prev-page", "", "print-next-page", ""}));
     click("print-find");

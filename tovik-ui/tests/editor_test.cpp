@@ -397,7 +397,7 @@ TEST(CodeEditorKeys, TypingThroughTheWindow) {
     f.window->click({300, 8});  // right of the first line's end
     EXPECT_TRUE(f.window->is_focused(f.editor->focus_handle()));
     EXPECT_EQ(f.editor->cursor_byte(), f.editor->buffer().line_end(0));
-    f.editor->select(7, 7);  // after the emoji
+    f.app.update(f.editor, [](CodeEditor& e, App&) { e.select(7, 7); });  // after the emoji
     f.window->key_down({*Keystroke::parse("backspace"), ""});
     EXPECT_EQ(f.editor->text(), "<a></a>");
     f.window->key_down({*Keystroke::parse("x"), "x"});

@@ -45,6 +45,8 @@ enum class ParseError : std::uint8_t {
 };
 std::string_view message(ParseError error);
 
+struct Wide;  // <money/wide.hpp>
+
 class Decimal {
   public:
     static constexpr std::uint32_t MAX_SCALE = 28;
@@ -65,6 +67,14 @@ class Decimal {
     // that, a text holding "e" or "E" is read in scientific notation. The scale
     // is the count of decimals as written.
     static std::expected<Decimal, ParseError> parse(std::string_view text);
+
+    // The exact value magnitude × 10^-scale (scale not negative), `sticky`
+    // standing for non-zero digits already dropped below it, brought into range:
+    // while it needs more than 96 bits or more than 28 places, places are
+    // dropped and the rest rounded half to even. Nothing when even scale 0
+    // does not fit. The arithmetic above ends in this step.
+    static std::optional<Decimal> fit(const Wide& magnitude, std::int64_t scale, bool negative,
+                                      bool sticky);
 
     bool is_negative() const { return negative_; }  // the sign bit, also on a zero
     bool is_zero() const { return mantissa_ == 0; }

@@ -4,11 +4,17 @@
 // mantissa m, a sign and a decimal scale s from 0 to 28; the value is ±m / 10^s.
 // Results that need more digits than fit are rounded half to even; results whose
 // integer part does not fit in 96 bits are failures (an empty optional).
+//
+// It is the platform's decimal (money::decimal::Decimal) with the value model's
+// own rules on top: no negative zero, the canonical text, exponents in literals,
+// division, and conversions from and to binary floating point.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <money/decimal.hpp>
 
 namespace schematron_xpath::decimal {
 
@@ -41,10 +47,10 @@ class Decimal {
     static std::optional<Decimal> from_f64_shortest(double value);
     static std::optional<Decimal> from_f32_shortest(float value);
 
-    UInt128 mantissa() const { return mantissa_; }
-    unsigned scale() const { return scale_; }
-    bool is_negative() const { return negative_ && mantissa_ != 0; }
-    bool is_zero() const { return mantissa_ == 0; }
+    UInt128 mantissa() const { return core_.mantissa(); }
+    unsigned scale() const { return core_.scale(); }
+    bool is_negative() const { return core_.is_negative(); }
+    bool is_zero() const { return core_.is_zero(); }
 
     // The nearest double.
     double to_f64() const;
@@ -74,9 +80,11 @@ class Decimal {
     friend bool operator==(const Decimal& a, const Decimal& b) { return a.compare(b) == 0; }
 
   private:
-    UInt128 mantissa_ = 0;
-    std::uint8_t scale_ = 0;
-    bool negative_ = false;
+    // A core result under this model's rules: a zero loses its sign.
+    static Decimal of(const money::decimal::Decimal& core);
+    static std::optional<Decimal> of(const std::optional<money::decimal::Decimal>& core);
+
+    money::decimal::Decimal core_;
 };
 
 }  // namespace schematron_xpath::decimal

@@ -139,7 +139,7 @@ Element render_choice(const State& s, const Tokens& t, const Field& f) {
             parts::chip::Chip::make(label)
                 .id(fmt::format("{}-{}", f.key, instance.index))
                 .on_click([weak, key = f.key, i](const tovik_ui::ClickEvent&, Window&, App& app) {
-                    if (auto v = weak.upgrade()) (*v)->choose(key, i, app);
+                    if (auto v = weak.upgrade()) v->get_mut().choose(key, i, app);
                 });
         if (s.draft.is_chosen(f.key, i)) chip.tint_ = t.accent;
         row.child(std::move(chip).into_element());
@@ -157,7 +157,7 @@ std::optional<Element> render_clear(const State& s, const Tokens& t, const Field
         parts::chip::Chip::make("empty")
             .id(fmt::format("clear-{}", f.key))
             .on_click([weak, key = f.key](const tovik_ui::ClickEvent&, Window& w, App& app) {
-                if (auto v = weak.upgrade()) (*v)->clear_field(key, w, app);
+                if (auto v = weak.upgrade()) v->get_mut().clear_field(key, w, app);
             });
     if (s.draft.cleared.contains(f.key)) chip.tint_ = t.accent;
     return std::move(chip).into_element();

@@ -44,7 +44,7 @@ Element render_detour(const State& s, const Tokens& t, std::string_view shown) {
                        shown))
                    .action(parts::button::Button::make("to-end", "To the end")
                                .on_click([weak](const tovik_ui::ClickEvent&, Window&, App& app) {
-                                   if (auto v = weak.upgrade()) (*v)->to_end(app);
+                                   if (auto v = weak.upgrade()) v->get_mut().to_end(app);
                                }))
                    .into_element());
 }
@@ -135,7 +135,7 @@ Element CommandsView::render(Window& window, App& app) {
     if (picked) console_part.picked_ = s.offer.actions[*picked];
     console_part.focused = !s.line.open && (writing || window.is_focused(s.line.focus));
     console_part.on_open_ = [weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
-        if (auto v = weak.upgrade()) (*v)->open_picker(w, app);
+        if (auto v = weak.upgrade()) v->get_mut().open_picker(w, app);
     };
     if (s.draft.tool) {
         console_part.preflight_ = preflight(s.ahead);
@@ -161,7 +161,7 @@ Element CommandsView::render(Window& window, App& app) {
                       .variant(parts::button::Variant::Primary)
                       .disabled(!(command && *command))
                       .on_click([weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
-                          if (auto v = weak.upgrade()) (*v)->execute(w, app);
+                          if (auto v = weak.upgrade()) v->get_mut().execute(w, app);
                       })
                       .into_element());
         console_part.run_ = std::move(run);
@@ -197,7 +197,7 @@ Element CommandsView::render(Window& window, App& app) {
                         .tooltip(parts::tooltip::Tip::text_builder(sug.reason))
                         .on_click(
                             [weak, position](const tovik_ui::ClickEvent&, Window& w, App& app) {
-                                if (auto v = weak.upgrade()) (*v)->pick(position, w, app);
+                                if (auto v = weak.upgrade()) v->get_mut().pick(position, w, app);
                             })
                         .into_element());
             }
@@ -208,27 +208,28 @@ Element CommandsView::render(Window& window, App& app) {
         }
         console_part.arguments_ = std::move(arguments);
     }
-    Element area = div()
-                       .with_id("commands-console")
-                       .flex_col()
-                       .fixed()
-                       .padding(Edges::all(12))
-                       .track_focus(s.line.focus)
-                       .child(std::move(console_part).into_element())
-                       .on_click([weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
-                           auto v = weak.upgrade();
-                           if (!v || (*v)->state_->draft.writing(w, app)) return;
-                           w.focus((*v)->state_->line.focus);
-                           app.notify(v->id());
-                       })
-                       .on_key_down([weak](const tovik_ui::KeyEvent& ev, Window& w, App& app) {
-                           auto v = weak.upgrade();
-                           if (!v) return false;
-                           const bool writing = (*v)->state_->draft.writing(w, app);
-                           (*v)->line_key(ev.keystroke.key, ev.keystroke.control, ev.text, w, app);
-                           // In a field only Escape belongs to the console.
-                           return !writing || ev.keystroke.key == "escape";
-                       });
+    Element area =
+        div()
+            .with_id("commands-console")
+            .flex_col()
+            .fixed()
+            .padding(Edges::all(12))
+            .track_focus(s.line.focus)
+            .child(std::move(console_part).into_element())
+            .on_click([weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
+                auto v = weak.upgrade();
+                if (!v || (*v)->state_->draft.writing(w, app)) return;
+                w.focus((*v)->state_->line.focus);
+                app.notify(v->id());
+            })
+            .on_key_down([weak](const tovik_ui::KeyEvent& ev, Window& w, App& app) {
+                auto v = weak.upgrade();
+                if (!v) return false;
+                const bool writing = (*v)->state_->draft.writing(w, app);
+                v->get_mut().line_key(ev.keystroke.key, ev.keystroke.control, ev.text, w, app);
+                // In a field only Escape belongs to the console.
+                return !writing || ev.keystroke.key == "escape";
+            });
     root.child(std::move(area));
 
     // 4. The picker over the window.
@@ -244,7 +245,7 @@ Element CommandsView::render(Window& window, App& app) {
         if (picked) picker.picked_ = s.offer.actions[*picked];
         picker.on_pick_ =
             std::make_shared<console::IndexHandler>([weak](std::size_t row, Window& w, App& app) {
-                if (auto v = weak.upgrade()) (*v)->take(row, w, app);
+                if (auto v = weak.upgrade()) v->get_mut().take(row, w, app);
             });
         picker.on_aim_ = std::make_shared<console::IndexHandler>(
             [weak, rows](std::size_t row, Window&, App& app) {

@@ -132,7 +132,7 @@ Element render_watch(const State& s, Position which, bool shown) {
     return std::move(b)
         .tooltip(parts::tooltip::Tip::text_builder("This state in the other views"))
         .on_click([weak, which, shown](const tovik_ui::ClickEvent&, Window&, App& app) {
-            if (auto v = weak.upgrade()) (*v)->watch(which, shown, app);
+            if (auto v = weak.upgrade()) v->get_mut().watch(which, shown, app);
         })
         .into_element();
 }
@@ -259,7 +259,7 @@ Element render_effect(const State& s, const Tokens& t, std::uint64_t id,
                                                    fmt::format("{} steps", effect.steps.size()),
                                                    open ? 1.0f : 0.0f)
                    .on_click([weak, id](const tovik_ui::ClickEvent&, Window&, App& app) {
-                       if (auto v = weak.upgrade()) (*v)->toggle_steps(id, app);
+                       if (auto v = weak.upgrade()) v->get_mut().toggle_steps(id, app);
                    });
     if (made_up > 0) row.trailing_ = (text_line(fmt::format("{} made up", made_up), 12, t.warning));
     Element block = div().flex_col().gap(2).child(std::move(row).into_element());
@@ -309,7 +309,7 @@ Element render_stage(const State& s, const Tokens& t, std::size_t i) {
     head.child(std::move(remove)
                    .tooltip(parts::tooltip::Tip::text_builder("Remove the command"))
                    .on_click([weak, id](const tovik_ui::ClickEvent&, Window&, App& app) {
-                       if (auto v = weak.upgrade()) (*v)->remove(id, app);
+                       if (auto v = weak.upgrade()) v->get_mut().remove(id, app);
                    })
                    .into_element());
     c.child(std::move(head));

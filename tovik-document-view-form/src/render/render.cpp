@@ -72,7 +72,7 @@ struct Draw {
     tovik_ui::ClickHandler act(F f) const {
         auto weak = s.self;
         return [weak, f](const ClickEvent&, Window&, App& app) {
-            if (auto v = weak.upgrade()) f(v->get(), app);
+            if (auto v = weak.upgrade()) f(v->get_mut(), app);
         };
     }
 
@@ -561,7 +561,7 @@ struct Draw {
         auto weak = s.self;
         auto trigger = div().on_mouse_down([weak](const tovik_ui::MouseEvent& ev, Window&, App&) {
             if (ev.button != 0) return;
-            if (auto v = weak.upgrade()) (*v)->press_picker_button();
+            if (auto v = weak.upgrade()) v->get_mut().press_picker_button();
         });
         trigger.child(std::move(button));
         std::optional<Element> panel;
@@ -814,7 +814,7 @@ tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app)
                        .action(button::Button::make("form-anyway", "Build the form anyway")
                                    .variant(button::Variant::Primary)
                                    .on_click([weak](const ClickEvent&, Window&, App& app) {
-                                       if (auto v = weak.upgrade()) (*v)->build_anyway(app);
+                                       if (auto v = weak.upgrade()) v->get_mut().build_anyway(app);
                                    }))
                        .into_element());
     }
@@ -829,7 +829,7 @@ tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app)
     auto weak = s.self;
     root.on_mouse_down([weak](const tovik_ui::MouseEvent& ev, Window&, App& app) {
         if (ev.button != 0) return;
-        if (auto v = weak.upgrade()) (*v)->close_picker(app);
+        if (auto v = weak.upgrade()) v->get_mut().close_picker(app);
     });
     root.child(d.head());
     if (s.ask) root.child(d.question());

@@ -35,7 +35,9 @@ void reap(tovik_ui::App& app, tovik_ui::WeakEntity<V> view, Find find) {
     app.spawn([view, find](tovik_ui::App& app) {
         auto strong = view.upgrade();
         if (!strong) return;
-        Popup* p = find(strong->get());
+        // Only the exit spec is read here; `find` is handed the writable state
+        // it is written for.
+        const Popup* p = find(strong->cell()->value);
         if (!p) return;
         const tovik_ui::Duration span = span_of(p->exit);
         strong.reset();

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     tovik_ui::Window& window = app.open_window(size, [object](tovik_ui::Window&, tovik_ui::App&) {
         return std::make_shared<tovik_app::Root>(object);
     });
-    object->start_wizard(window, app);
+    object.get_mut().start_wizard(window, app);
     app.run_until_idle();
     (void)tovik_ui_qt::render(window, platform->assets());
 

@@ -87,7 +87,7 @@ std::vector<tovik_ui::Element> controls(std::string_view prefix, const tovik_ui:
         if ((*self)->searching())
             SearchBar::close((*self)->search(), a);
         else
-            (*self)->find(w, a);
+            self->get_mut().find(w, a);
     };
     return controls(prefix, v.searching(), std::move(toggle), v.page_position(), v.zoom(),
                     strip::act_on(view), app);

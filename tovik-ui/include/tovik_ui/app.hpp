@@ -77,6 +77,15 @@ class App {
         return Entity<T>(
             std::make_shared<EntityCell<T>>(EntityCell<T>{++next_entity_, std::move(value)}));
     }
+    // Inserts the value, then lets `wire` finish it with its own handle (the
+    // subscriptions it keeps) before anyone else holds it: nobody observes it
+    // yet, so nobody is told.
+    template <class T, class F>
+    Entity<T> insert(T value, F&& wire) {
+        Entity<T> e = insert(std::move(value));
+        wire(e.cell()->value, e);
+        return e;
+    }
     // Runs f on the entity's value, then tells its observers. The one way to
     // change an entity: everyone else reads it through its const view.
     template <class T, class F>

@@ -28,8 +28,14 @@ class Entity {
     explicit Entity(std::shared_ptr<EntityCell<T>> cell) : cell_(std::move(cell)) {}
 
     EntityId id() const { return cell_ ? cell_->id : 0; }
-    T& get() const { return cell_->value; }
-    T* operator->() const { return &cell_->value; }
+    // The value, read only: it changes through App::update, which tells its
+    // observers and asks for a frame.
+    const T& get() const { return cell_->value; }
+    const T* operator->() const { return &cell_->value; }
+    // The value, writable without telling anyone. Only for the views that still
+    // change their state by hand and notify themselves, until they go through
+    // App::update; new code never calls it.
+    T& get_mut() const { return cell_->value; }
     explicit operator bool() const { return static_cast<bool>(cell_); }
     WeakEntity<T> downgrade() const;
     void reset() { cell_.reset(); }

@@ -52,18 +52,18 @@ Entity<Select> Select::make(App& app, std::shared_ptr<const SelectItems> items,
     s.options_ = std::move(options);
     s.filter();
     Entity<TextInput> search = s.search_;
-    Entity<Select> entity = app.insert(std::move(s));
-    entity->search_events_ =
-        app.subscribe<InputEvent>(search, entity,
-                                  std::function<void(Select&, const InputEvent&, App&)>(
-                                      [](Select& s, const InputEvent& ev, App& app) {
-                                          if (ev.kind != InputEvent::Kind::Change) return;
-                                          s.query_ = s.search_->text();
-                                          s.filter();
-                                          s.scroll_.set_offset(0);
-                                          app.refresh_windows();
-                                      }));
-    return entity;
+    return app.insert(std::move(s), [&](Select& select, const Entity<Select>& entity) {
+        select.search_events_ =
+            app.subscribe<InputEvent>(search, entity,
+                                      std::function<void(Select&, const InputEvent&, App&)>(
+                                          [](Select& s, const InputEvent& ev, App& app) {
+                                              if (ev.kind != InputEvent::Kind::Change) return;
+                                              s.query_ = s.search_->text();
+                                              s.filter();
+                                              s.scroll_.set_offset(0);
+                                              app.refresh_windows();
+                                          }));
+    });
 }
 
 void Select::filter() {

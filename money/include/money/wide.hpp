@@ -2,16 +2,16 @@
 
 // A 256-bit unsigned integer, just wide enough for the exact intermediate
 // results of decimal arithmetic: a product of two 96-bit mantissas, or a
-// 96-bit mantissa aligned by up to 10^28, plus a carry.
+// 96-bit mantissa aligned by up to 10^28, plus a carry. Layers that build
+// their own operations on the decimal (other text forms, division) hold their
+// exact results in it and hand them to `Decimal::fit`.
 
 #include <array>
 #include <cstdint>
 
 #include <money/decimal.hpp>
 
-namespace money::decimal::detail {
-
-using money::decimal::u128;
+namespace money::decimal {
 
 struct Wide {
     std::array<std::uint64_t, 4> limb{};  // least significant first
@@ -38,4 +38,4 @@ struct Wide {
 // 10^n for n <= 38.
 u128 pow10(std::uint32_t n);
 
-}  // namespace money::decimal::detail
+}  // namespace money::decimal
