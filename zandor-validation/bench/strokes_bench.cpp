@@ -20,11 +20,12 @@
 #include <zandor_validation/validate.hpp>
 
 #include <fmt/format.h>
-#include <sys/resource.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "bench_memory.hpp"
 
 namespace {
 
@@ -60,12 +61,6 @@ std::vector<std::uint8_t> page_of(std::int64_t count, std::string_view setup,
     return {pdf.begin(), pdf.end()};
 }
 
-double peak_rss_mib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
 void validate(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
     const Carried& c = carried();
     if (!c.model || !c.profile) {
@@ -89,7 +84,7 @@ void validate(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
     state.counters["failed"] = static_cast<double>(failed);
     state.counters["listed"] = static_cast<double>(listed);
     state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
-    state.counters["peak_rss_MiB"] = peak_rss_mib();
+    state.counters["peak_rss_MiB"] = zandor_validation::bench::peak_rss_mib();
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size()) * state.iterations());
 }
 
