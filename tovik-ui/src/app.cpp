@@ -19,7 +19,7 @@ App::App(std::shared_ptr<Clock> clock, std::shared_ptr<Platform> platform,
       text_(text ? std::move(text) : std::make_shared<FakeTextSystem>()) {}
 
 App::~App() {
-    for (auto& t : threads_)
+    for (auto& [id, t] : threads_)
         if (t.joinable()) t.join();
     windows_.clear();
 }
@@ -128,18 +128,36 @@ void App::start_background(std::function<std::function<void(App&)>()> work) {
         std::lock_guard lock(inbox_mutex_);
         ++running_background_;
     }
-    threads_.emplace_back([this, work = std::move(work)]() mutable {
+    join_finished();
+    std::thread thread([this, work = std::move(work)]() mutable {
         auto then = work();
         std::function<void()> waker;
         {
             std::lock_guard lock(inbox_mutex_);
             inbox_.push_back(std::move(then));
+            finished_.push_back(std::this_thread::get_id());
             --running_background_;
             waker = waker_;
         }
         inbox_cv_.notify_all();
         if (waker) waker();
     });
+    const auto id = thread.get_id();
+    threads_.emplace(id, std::move(thread));
+}
+
+void App::join_finished() {
+    std::vector<std::thread::id> done;
+    {
+        std::lock_guard lock(inbox_mutex_);
+        done.swap(finished_);
+    }
+    for (const auto id : done) {
+        const auto it = threads_.find(id);
+        if (it == threads_.end()) continue;
+        it->second.join();
+        threads_.erase(it);
+    }
 }
 
 void App::set_waker(std::function<void()> waker) {
@@ -161,6 +179,7 @@ bool App::run_one_round() {
             arrived.swap(inbox_);
         }
         for (auto& f : arrived) tasks_.push_back(std::move(f));
+        join_finished();
     }
     while (!tasks_.empty()) {
         auto task = std::move(tasks_.front());

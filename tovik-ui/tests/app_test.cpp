@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -196,6 +199,29 @@ TEST(Executor, BackgroundResultComesBackAsForegroundTask) {
     EXPECT_EQ(result, 42);
     EXPECT_NE(worker, ui_thread);
     EXPECT_EQ(continued_on, ui_thread);
+}
+
+// Every finished background task's thread is joined once its result is
+// handed back, so a long session does not pile up finished threads (each one
+// keeps its stack mapped until it is joined).
+TEST(Executor, FinishedBackgroundThreadsDoNotPileUp) {
+    const auto mappings = [] {
+        std::ifstream maps("/proc/self/maps");
+        return std::count(std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>(),
+                          '\n');
+    };
+    App app;
+    int sum = 0;
+    const auto run = [&] {
+        app.background<int>([] { return 1; }, [&](int r, App&) { sum += r; });
+        app.wait_background();
+        app.run_until_idle();
+    };
+    for (int i = 0; i < 20; ++i) run();  // the allocator's thread-stack cache fills
+    const auto before = mappings();
+    for (int i = 0; i < 200; ++i) run();
+    EXPECT_EQ(sum, 220);
+    EXPECT_LT(mappings() - before, 40);
 }
 
 TEST(Keys, KeystrokesParse) {

@@ -264,7 +264,11 @@ class App {
     std::condition_variable inbox_cv_;
     std::vector<std::function<void(App&)>> inbox_;
     std::size_t running_background_ = 0;
-    std::vector<std::thread> threads_;
+    // Threads of background tasks, joined on the UI thread once they say they
+    // are done (a finished thread keeps its stack until it is joined).
+    std::unordered_map<std::thread::id, std::thread> threads_;
+    std::vector<std::thread::id> finished_;
+    void join_finished();
     std::function<void()> waker_;
 };
 
