@@ -20,4 +20,5 @@ set(TOVIK_TESTS_BY_SUITE
   tovik_document_view_commands_tests
   tovik_document_view_report_tests
   tovik_document_view_pdf_tests
+  tovik_print_core_tests
 )
