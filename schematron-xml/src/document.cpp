@@ -3,6 +3,7 @@
 #include <schematron_xml/decode.hpp>
 
 #include <fmt/format.h>
+#include <tovik_common/expected.hpp>
 #include <tovik_common/fatal.hpp>
 #include <tovik_xmltree/tree.hpp>
 
@@ -11,10 +12,8 @@
 #include <atomic>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <new>
 #include <thread>
-#include <tuple>
 #include <unordered_map>
 
 namespace schematron_xml {
@@ -52,10 +51,11 @@ std::string Name::lexical() const {
 
 std::string XmlError::display() const { return fmt::format("XML error: {}", message); }
 
-// Element ids grouped by name: one list, and where each name's run starts.
+// Element ids grouped by name: one list, and where each name's run starts
+// (by name id; the run of name n ends where the run of n + 1 starts).
 struct Document::NameIndex {
     std::once_flag once;
-    std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> runs;
+    std::vector<std::uint32_t> starts;
     std::vector<NodeId> ids;
 };
 
@@ -158,7 +158,12 @@ std::uint32_t prefix_for(std::string_view uri, std::span<const NamespaceBinding>
     return intern::NO_NAME;
 }
 
-// The name and prefix ids of one conversion, so that the pool (a lock and a
+}  // namespace
+
+// Of this file only; not in the anonymous namespace because Document::Builder holds one.
+namespace detail {
+
+// The name and prefix ids of one reading, so that the pool (a lock and a
 // hash over the whole namespace URI) is asked once per distinct name. The
 // reader hands out each namespace URI from one place per declaration, so a
 // URI is keyed by where it lives; texts living elsewhere are equal only when
@@ -178,40 +183,8 @@ class NameCache {
         if (fresh) it->second = prefix_for(uri, bindings, held_);
         return it->second;
     }
-    // The name and prefix ids of an element. The reader keeps one record per
-    // distinct element name and hands out its local name from there, so the
-    // texts' addresses alone find the ids again in a small table, without
-    // hashing the name's bytes; a miss only asks the maps above.
-    std::pair<std::uint32_t, std::uint32_t> element(std::string_view uri, std::string_view local,
-                                                    std::uint32_t list,
-                                                    std::span<const NamespaceBinding> bindings) {
-        const auto at = reinterpret_cast<std::uintptr_t>(local.data());
-        Recent& slot = recent_[((at >> 3) ^ (at >> 11) ^ list) % RECENT];
-        if (slot.local != local.data() || slot.local_size != local.size() ||
-            slot.uri != uri.data() || slot.uri_size != uri.size() || slot.list != list) {
-            slot = Recent{local.data(),
-                          local.size(),
-                          uri.data(),
-                          uri.size(),
-                          list,
-                          name(uri, local),
-                          prefix(uri, list, bindings)};
-        }
-        return {slot.name, slot.prefix};
-    }
 
   private:
-    struct Recent {
-        const char* local = nullptr;
-        std::size_t local_size = 0;
-        const char* uri = nullptr;
-        std::size_t uri_size = 0;
-        std::uint32_t list = 0;
-        std::uint32_t name = 0;
-        std::uint32_t prefix = 0;
-    };
-    static constexpr std::size_t RECENT = 512;
-    std::vector<Recent> recent_ = std::vector<Recent>(RECENT);
     struct Key {
         const char* uri;
         std::size_t uri_size;
@@ -231,7 +204,7 @@ class NameCache {
     intern::HeldNames& held_;
 };
 
-}  // namespace
+}  // namespace detail
 
 std::string_view Document::store(std::string_view text) { return storage_->store(text); }
 
@@ -245,34 +218,39 @@ std::uint32_t Document::store_bindings(std::span<const NamespaceBinding> binding
 }
 
 std::expected<Document, XmlError> Document::parse(std::string_view xml) {
+    Document doc;
+    doc.add_node(NodeData{});
     // The reader reads UTF-8 only: a text declaring another encoding (two
     // published rule files are declared ISO-8859-1) is converted first.
     if (declares_other_encoding(xml)) {
         const std::string utf8 = decode_declared(std::string(xml));
-        auto tree = tovik_xmltree::Document::parse(utf8, reader_options());
-        if (!tree) return std::unexpected(XmlError{tree.error().message()});
-        return from_parsed_tree(*tree);
+        TOVIK_TRY_VOID(doc.read_children(utf8, 0));
+    } else {
+        TOVIK_TRY_VOID(doc.read_children(xml, 0));
     }
-    auto tree = tovik_xmltree::Document::parse(xml, reader_options());
-    if (!tree) return std::unexpected(XmlError{tree.error().message()});
-    return from_parsed_tree(*tree);
-}
-
-Document Document::from_parsed_tree(const tovik_xmltree::Document& tree) {
-    Document doc;
-    doc.add_node(NodeData{});
-    doc.convert_children(tree, 0);
     doc.finish_build();
     return doc;
 }
 
 std::expected<NodeId, XmlError> Document::append_external(std::string_view path,
                                                           std::string_view xml) {
-    auto tree = tovik_xmltree::Document::parse(xml, reader_options());
-    if (!tree) return std::unexpected(XmlError{tree.error().message()});
+    // What the arena holds now, to go back to when the text does not parse.
+    const std::size_t nodes = nodes_.size(), children = child_ids_.size(),
+                      attributes = attribute_ids_.size(), names = name_ids_.size();
     const NodeId doc_node = add_node(NodeData{});
+    if (auto read = read_children(xml, doc_node); !read) {
+        for (std::size_t i = names; i < name_ids_.size(); ++i)
+            name_bits_[name_ids_[i] / 64] &= ~(std::uint64_t{1} << (name_ids_[i] % 64));
+        name_ids_.resize(names);
+        nodes_.resize(nodes);
+        child_ranges_.resize(nodes);
+        subtree_ends_.resize(nodes);
+        element_names_.resize(nodes);
+        child_ids_.resize(children);
+        attribute_ids_.resize(attributes);
+        return std::unexpected(std::move(read).error());
+    }
     if (!first_appended_) first_appended_ = doc_node;
-    convert_children(*tree, doc_node);
     finish_build();
     documents_.emplace_back(std::string(path), doc_node);
     return doc_node;
@@ -290,12 +268,24 @@ NodeId Document::add_node(const NodeData& data) {
     return id;
 }
 
-// Makes room for the nodes of a tree of the reader in one step: the reader
-// counts elements, texts, comments and instructions, so allow for some
-// attributes on top. A document appended later mostly fits into what is left;
-// when it does not, the arrays grow geometrically.
-void Document::reserve_for(const tovik_xmltree::Document& tree) {
-    const std::size_t wanted = nodes_.size() + tree.node_count() + tree.node_count() / 2;
+// Makes room for the nodes of a text in one step. Every node but a text
+// starts with "<" or is an attribute (with its "="), and a text node stands
+// before at most each of them, so this is enough unless entity references
+// bring markup of their own; pages reserved and never written cost no memory.
+// Where it is not enough (such entities, or a document appended later that
+// does not fit into what is left), the arrays grow geometrically.
+void Document::reserve_for(std::string_view xml) {
+    auto count = [xml](char c) {
+        std::size_t n = 0;
+        for (const char* p = xml.data();
+             const void* hit =
+                 std::memchr(p, c, static_cast<std::size_t>(xml.data() + xml.size() - p));) {
+            ++n;
+            p = static_cast<const char*>(hit) + 1;
+        }
+        return n;
+    };
+    const std::size_t wanted = nodes_.size() + 2 * count('<') + count('=') + 2;
     if (wanted <= nodes_.capacity()) return;
     const std::size_t capacity = std::max(wanted, nodes_.capacity() * 2);
     nodes_.reserve(capacity);
@@ -305,110 +295,128 @@ void Document::reserve_for(const tovik_xmltree::Document& tree) {
     child_ids_.reserve(capacity);
 }
 
-// Converts the children of the reader's document node under `parent`, depth
-// first with an explicit stack (documents may nest deeply), and lays out the
-// child and attribute lists on the way: an attribute list as its element is
-// read, a child list when the last child is done.
-void Document::convert_children(const tovik_xmltree::Document& tree, NodeId parent) {
-    struct Frame {
-        NodeId parent;
-        tovik_xmltree::Node next;  // the next reader child to convert
-        std::uint32_t count = 0;   // children converted so far
-    };
-    // Elements that share one reader binding list share one stored list.
-    std::map<std::pair<const tovik_xmltree::NamespaceBinding*, std::size_t>, std::uint32_t>
-        stored_lists;
-    std::pair<std::pair<const tovik_xmltree::NamespaceBinding*, std::size_t>, std::uint32_t>
-        last_list{{nullptr, 0}, 0};
+// Builds the nodes of a text under a parent as the reader reads them, and
+// lays out the child and attribute lists on the way: an attribute list as its
+// element is read, a child list when the last child is done.
+class Document::Builder final : public tovik_xmltree::Handler {
+  public:
+    Builder(Document& doc, NodeId parent) : doc_(doc), names_(doc.held_names_) {
+        stack_.push_back(Frame{parent});
+    }
 
-    reserve_for(tree);
-    NameCache names(held_names_);
-    std::vector<Frame> stack;
-    // The children of the open frames so far, innermost last.
-    std::vector<NodeId> open_children;
-    stack.push_back(Frame{parent, tree.document_node().first_child()});
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next.is_null()) {
-            // All children done: the last of them ends the subtree.
-            child_ranges_[frame.parent] = {static_cast<std::uint32_t>(child_ids_.size()),
-                                           frame.count};
-            child_ids_.insert(child_ids_.end(), open_children.end() - frame.count,
-                              open_children.end());
-            open_children.resize(open_children.size() - frame.count);
-            subtree_ends_[frame.parent] = static_cast<NodeId>(nodes_.size() - 1);
-            stack.pop_back();
-            continue;
-        }
-        tovik_xmltree::Node source = frame.next;
-        frame.next = source.next_sibling();
-
+    void start_element(const tovik_xmltree::StartTag& tag) override {
+        Frame& frame = stack_.back();
         NodeData data;
+        data.kind = NodeKind::Element;
         data.parent = frame.parent;
         data.sibling_index = frame.count++;
-        switch (source.type()) {
-            case tovik_xmltree::NodeType::Element: {
-                data.kind = NodeKind::Element;
-                auto reader_bindings = source.namespaces();
-                auto key = std::pair(reader_bindings.data(), reader_bindings.size());
-                // Most elements share the list of the one before.
-                if (key != last_list.first) {
-                    auto found = stored_lists.find(key);
-                    if (found == stored_lists.end()) {
-                        std::vector<NamespaceBinding> copy;
-                        for (const auto& b : reader_bindings) copy.push_back({b.prefix, b.uri});
-                        found = stored_lists.emplace(key, store_bindings(copy)).first;
-                    }
-                    last_list = *found;
-                }
-                const std::uint32_t list = last_list.second;
-                data.namespaces_list = list;
-                std::span<const NamespaceBinding> bindings = storage_->binding_lists[list];
-                const std::string_view uri = source.namespace_uri();
-                std::tie(data.name, data.prefix) =
-                    names.element(uri, source.local_name(), list, bindings);
-                data.attributes_begin = static_cast<std::uint32_t>(attribute_ids_.size());
-                note_name(data.name);
-                const NodeId id = add_node(data);
-                open_children.push_back(id);
-                // Attributes follow their element directly.
-                for (const tovik_xmltree::Attribute& a : source.attributes()) {
-                    NodeData attr;
-                    attr.kind = NodeKind::Attribute;
-                    attr.parent = id;
-                    attr.name = names.name(a.namespace_uri, a.local_name);
-                    attr.prefix = names.prefix(a.namespace_uri, list, bindings);
-                    attr.text = store(a.value);
-                    note_name(attr.name);
-                    attribute_ids_.push_back(add_node(attr));
-                }
-                const auto last = static_cast<NodeId>(nodes_.size() - 1);
-                nodes_[id].attributes_count = last - id;
-                subtree_ends_[id] = last;
-                if (source.has_children()) stack.push_back(Frame{id, source.first_child()});
-                break;
-            }
-            case tovik_xmltree::NodeType::Text:
-                data.kind = NodeKind::Text;
-                data.text = store(source.text());
-                open_children.push_back(add_node(data));
-                break;
-            case tovik_xmltree::NodeType::Comment:
-                data.kind = NodeKind::Comment;
-                data.text = store(source.text());
-                open_children.push_back(add_node(data));
-                break;
-            case tovik_xmltree::NodeType::ProcessingInstruction:
-                data.kind = NodeKind::ProcessingInstruction;
-                data.target = store(source.pi_target());
-                data.text = store(source.text());
-                open_children.push_back(add_node(data));
-                break;
-            case tovik_xmltree::NodeType::Document:
-                --frame.count;  // never a child
-                break;
+        // Elements with one scope of the reader share one stored list.
+        if (tag.scope_id >= scope_lists_.size()) scope_lists_.resize(tag.scope_id + 1, NO_LIST);
+        std::uint32_t& list = scope_lists_[tag.scope_id];
+        if (list == NO_LIST) {
+            std::vector<NamespaceBinding> copy;
+            copy.reserve(tag.namespaces.size());
+            for (const auto& b : tag.namespaces) copy.push_back({b.prefix, b.uri});
+            list = doc_.store_bindings(copy);
         }
+        data.namespaces_list = list;
+        const std::span<const NamespaceBinding> bindings = doc_.storage_->binding_lists[list];
+        // The name and prefix ids, asked for once per name of the reader and
+        // binding list.
+        if (tag.name_id >= element_names_.size()) element_names_.resize(tag.name_id + 1);
+        ElementName& known = element_names_[tag.name_id];
+        if (known.list != list) {
+            known = ElementName{list, names_.name(tag.namespace_uri, tag.local_name),
+                                names_.prefix(tag.namespace_uri, list, bindings)};
+        }
+        data.name = known.name;
+        data.prefix = known.prefix;
+        data.attributes_begin = static_cast<std::uint32_t>(doc_.attribute_ids_.size());
+        doc_.note_name(data.name);
+        const NodeId id = doc_.add_node(data);
+        open_children_.push_back(id);
+        // Attributes follow their element directly.
+        for (const tovik_xmltree::Attribute& a : tag.attributes) {
+            NodeData attr;
+            attr.kind = NodeKind::Attribute;
+            attr.parent = id;
+            attr.name = names_.name(a.namespace_uri, a.local_name);
+            attr.prefix = names_.prefix(a.namespace_uri, list, bindings);
+            attr.text = doc_.store(a.value);
+            doc_.note_name(attr.name);
+            doc_.attribute_ids_.push_back(doc_.add_node(attr));
+        }
+        const auto last = static_cast<NodeId>(doc_.nodes_.size() - 1);
+        doc_.nodes_[id].attributes_count = last - id;
+        doc_.subtree_ends_[id] = last;
+        stack_.push_back(Frame{id});
     }
+
+    void end_element() override { close(); }
+
+    void text(std::string_view text) override { leaf(NodeKind::Text, text); }
+    void comment(std::string_view text) override { leaf(NodeKind::Comment, text); }
+    void processing_instruction(std::string_view target, std::string_view data) override {
+        leaf(NodeKind::ProcessingInstruction, data, target);
+    }
+
+    // Closes the parent the text was read under.
+    void finish() { close(); }
+
+  private:
+    static constexpr std::uint32_t NO_LIST = UINT32_MAX;
+    struct Frame {
+        NodeId parent;
+        std::uint32_t count = 0;  // children so far
+    };
+    struct ElementName {
+        std::uint32_t list = NO_LIST;
+        std::uint32_t name = intern::NO_NAME;
+        std::uint32_t prefix = intern::NO_NAME;
+    };
+
+    void leaf(NodeKind kind, std::string_view text, std::string_view target = {}) {
+        Frame& frame = stack_.back();
+        NodeData data;
+        data.kind = kind;
+        data.parent = frame.parent;
+        data.sibling_index = frame.count++;
+        data.text = doc_.store(text);
+        if (kind == NodeKind::ProcessingInstruction) data.target = doc_.store(target);
+        open_children_.push_back(doc_.add_node(data));
+    }
+
+    // All children of the innermost open node are done: its child list is
+    // laid out, and its last descendant ends its subtree.
+    void close() {
+        const Frame& frame = stack_.back();
+        doc_.child_ranges_[frame.parent] = {static_cast<std::uint32_t>(doc_.child_ids_.size()),
+                                            frame.count};
+        doc_.child_ids_.insert(doc_.child_ids_.end(), open_children_.end() - frame.count,
+                               open_children_.end());
+        open_children_.resize(open_children_.size() - frame.count);
+        doc_.subtree_ends_[frame.parent] = static_cast<NodeId>(doc_.nodes_.size() - 1);
+        stack_.pop_back();
+    }
+
+    Document& doc_;
+    detail::NameCache names_;
+    // The open nodes, innermost last, and their children so far.
+    std::vector<Frame> stack_;
+    std::vector<NodeId> open_children_;
+    // Per scope of the reader, the stored binding list.
+    std::vector<std::uint32_t> scope_lists_;
+    // Per element name of the reader, its ids with the list they were made for.
+    std::vector<ElementName> element_names_;
+};
+
+std::expected<void, XmlError> Document::read_children(std::string_view xml, NodeId parent) {
+    reserve_for(xml);
+    Builder builder(*this, parent);
+    if (auto read = tovik_xmltree::read_events(xml, builder, reader_options()); !read)
+        return std::unexpected(XmlError{read.error().message()});
+    builder.finish();
+    return {};
 }
 
 // The sorted name list, the cache slots of the new nodes and a fresh name
@@ -422,26 +430,24 @@ void Document::finish_build() {
 std::span<const NodeId> Document::elements_named(std::uint32_t name_id) const {
     NameIndex& index = *name_index_;
     std::call_once(index.once, [&] {
+        // A counting sort by name id, whose range the arena's names bound.
+        const std::size_t top = name_ids_.empty() ? 0 : std::size_t{name_ids_.back()} + 1;
+        std::vector<std::uint32_t>& starts = index.starts;
+        starts.assign(top + 1, 0);
         for (std::uint32_t name : element_names_) {
-            if (name != intern::NO_NAME) ++index.runs[name].second;
+            if (name != intern::NO_NAME) ++starts[name + 1];
         }
-        std::uint32_t offset = 0;
-        for (auto& [name, run] : index.runs) {
-            run.first = offset;
-            offset += run.second;
-            run.second = 0;
-        }
-        index.ids.resize(offset);
+        for (std::size_t n = 0; n < top; ++n) starts[n + 1] += starts[n];
+        index.ids.resize(starts[top]);
+        std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
         for (NodeId id = 0; id < element_names_.size(); ++id) {
             const std::uint32_t name = element_names_[id];
-            if (name == intern::NO_NAME) continue;
-            auto& run = index.runs[name];
-            index.ids[run.first + run.second++] = id;
+            if (name != intern::NO_NAME) index.ids[next[name]++] = id;
         }
     });
-    auto it = index.runs.find(name_id);
-    if (it == index.runs.end()) return {};
-    return std::span<const NodeId>(index.ids).subspan(it->second.first, it->second.second);
+    if (std::size_t{name_id} + 1 >= index.starts.size()) return {};
+    const std::uint32_t begin = index.starts[name_id];
+    return std::span<const NodeId>(index.ids).subspan(begin, index.starts[name_id + 1] - begin);
 }
 
 // Adds a name to the set of names of the arena, once.

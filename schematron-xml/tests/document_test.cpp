@@ -183,12 +183,23 @@ TEST(Document, AppendExternal) {
 
     auto nodes_before = doc.size();
     auto names_before = doc.name_ids();
-    auto bad = doc.append_external("b.xml", "<broken>");
+    // Nodes read before the error are taken back.
+    auto bad = doc.append_external("b.xml", "<broken b='1'><inner/>text");
     ASSERT_FALSE(bad.has_value());
     EXPECT_EQ(doc.size(), nodes_before);
     EXPECT_EQ(doc.name_ids(), names_before);
+    EXPECT_FALSE(doc.has_name(intern::intern_name(std::nullopt, "broken")));
     EXPECT_EQ(doc.documents().size(), 2u);
     EXPECT_EQ(doc.first_appended(), std::optional<NodeId>(main_size));
+    auto after = doc.append_external("c.xml", "<z a='1'><y/></z>");
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(*after, nodes_before);
+    ASSERT_EQ(doc.children(*after).size(), 1u);
+    const NodeId z = doc.children(*after)[0];
+    EXPECT_EQ(doc.attributes(z).size(), 1u);
+    ASSERT_EQ(doc.children(z).size(), 1u);
+    EXPECT_EQ(doc.element_names()[doc.children(z)[0]], intern::intern_name(std::nullopt, "y"));
+    EXPECT_EQ(doc.subtree_end(*after), doc.size() - 1);
 }
 
 // The child lists, attribute lists and subtree ends agree with the parent

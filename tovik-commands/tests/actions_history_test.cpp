@@ -129,4 +129,45 @@ TEST(History, ReplayNumbersAnewAndRestoreKeepsIds) {
     EXPECT_EQ(both.next_id().value, 5u);
 }
 
+// A history that keeps readings gives the stages of one that does not, each
+// with the reading of its text (a refused action's the one before it), also
+// after a removal and a replacement apply the later actions again.
+TEST(History, KeptReadingsGiveTheSameStagesAndReadTheirTexts) {
+    const std::string base = commands_test::ubl_sample();
+    meta::Pipeline keeping;
+    keeping.keep_reading = true;
+    History plain(base);
+    History kept(base, keeping);
+    const auto same = [&](const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(kept.stages().size(), plain.stages().size());
+        for (std::size_t i = 0; i < plain.stages().size(); ++i) {
+            const auto& k = kept.stages()[i];
+            const auto& p = plain.stages()[i];
+            EXPECT_EQ(k.text, p.text) << i;
+            EXPECT_EQ(k.result.has_value(), p.result.has_value()) << i;
+            EXPECT_EQ(p.reading, nullptr) << i;
+            ASSERT_NE(k.reading, nullptr) << i;
+            EXPECT_EQ(k.reading->text(), k.text) << i;
+            const auto& n = k.reading->invoice().number;
+            EXPECT_EQ(n ? n->text : "?", number_of(k.text)) << i;
+        }
+    };
+    const auto lines = tovik_formats::read(base)->invoice.lines.size();
+    for (History* h : {&plain, &kept}) {
+        h->push(number("A"));
+        h->push(fails());
+        h->push(meta("add_instance", Json{{"key", "/BG-25"}}));
+        h->push(meta("set_field", Json{{"key", "/BG-25[" + std::to_string(lines) + "]/BT-126"},
+                                       {"text", "99"}}));
+        h->push(number("B"));
+    }
+    same("pushed");
+    for (History* h : {&plain, &kept}) h->replace(CommandId{1}, number("C"));
+    same("replaced");
+    for (History* h : {&plain, &kept}) h->remove(CommandId{3});
+    same("removed");
+    EXPECT_FALSE(kept.stages()[2].result);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <tovik_commands/meta.hpp>
 #include <tovik_formats.hpp>
 
@@ -310,3 +312,108 @@ TEST(Pipeline, ABatchOfWritesIsOneWriteAfterAnother) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first values written after the last instance made.
+std::string after_instance(const std::vector<Step>& steps, std::size_t count) {
+    std::vector<std::string> values;
+    for (const auto& s : steps) {
+        if (s.subject.kind == Subject::Kind::Structure)
+            values.clear();
+        else
+            values.push_back(s.subject.debug());
+    }
+    std::string out;
+    for (std::size_t i = 0; i < count && i < values.size(); ++i)
+        out += (out.empty() ? "" : " ") + values[i];
+    return out;
+}
+
+// The steps as a sorted list of what they did, whatever their order.
+std::vector<std::string> done(const std::vector<Step>& steps) {
+    std::vector<std::string> out;
+    for (const auto& s : steps) {
+        const auto* set = std::get_if<tovik_xml_patch::Command::SetValue>(&s.command.value);
+        out.push_back(s.subject.debug() + (set != nullptr ? " " + set->key + "=" + set->text : ""));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Json new_line(const char* category, Json rate, const char* unit = "C62") {
+    return {{"identifier", "77"},   {"name", "Gadget"},         {"quantity", "3"}, {"unit", unit},
+            {"net_price", "19.99"}, {"vat_category", category}, {"vat_rate", rate}};
+}
+
+}  // namespace
+
+// Writing the new elements of a batch first gives the text of writing the
+// batch in order, with the same steps: a new line whose unit and rate are new
+// elements, in both syntaxes, with and without a rate, a quantity written in
+// place, and the recalculation's writes after each.
+TEST(Pipeline, CreatesFirstGivesTheTextOfTheBatchInOrder) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* tool;
+        Json arguments;
+    };
+    const std::vector<Case> cases = {
+        {"UBL line S 19", commands_test::ubl_sample(), "add_line", new_line("S", "19")},
+        {"UBL line Z 0", commands_test::ubl_sample(), "add_line", new_line("Z", "0", "H87")},
+        {"UBL line E", commands_test::ubl_sample(), "add_line", new_line("E", nullptr)},
+        {"CII line S 19", commands_test::cii_sample(), "add_line", new_line("S", "19")},
+        {"CII line E", commands_test::cii_sample(), "add_line", new_line("E", nullptr, "H87")},
+        {"small UBL line", commands_test::small("ubl"), "add_line", new_line("S", "7")},
+        {"small CII line", commands_test::small("cii"), "add_line", new_line("AE", "0")},
+        {"UBL quantity",
+         commands_test::ubl_sample(),
+         "set_line_quantity",
+         {{"line", "1"}, {"quantity", "7"}}},
+    };
+    Pipeline first;
+    first.creates_first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Meta action = commands_test::meta(c.tool, c.arguments);
+        auto in_order = tovik_commands::meta::apply(c.text, action);
+        auto creating = tovik_commands::meta::apply(c.text, action, first);
+        ASSERT_TRUE(in_order) << in_order.error().message();
+        ASSERT_TRUE(creating) << creating.error().message();
+        EXPECT_EQ(creating->text, in_order->text);
+        EXPECT_EQ(done(creating->effect.steps), done(in_order->effect.steps));
+    }
+}
+
+// With the new elements first, a new UBL line writes its unit and its rate
+// before its values in place; a batch that cannot be planned (an unknown key
+// among its writes) keeps its order.
+TEST(Pipeline, CreatesFirstPutsTheNewElementsBeforeTheValuesInPlace) {
+    Pipeline first;
+    first.creates_first = true;
+    const Meta line = commands_test::meta("add_line", new_line("S", "19"));
+    auto in_order = tovik_commands::meta::apply(commands_test::ubl_sample(), line);
+    auto creating = tovik_commands::meta::apply(commands_test::ubl_sample(), line, first);
+    ASSERT_TRUE(in_order && creating);
+    EXPECT_EQ(after_instance(in_order->effect.steps, 5),
+              "Given(\"BT-126\") Given(\"BT-129\") Given(\"BT-130\") Implied(\"BT-131\") "
+              "Given(\"BT-146\")");
+    EXPECT_EQ(after_instance(creating->effect.steps, 5),
+              "Given(\"BT-130\") Given(\"BT-152\") Given(\"BT-126\") Given(\"BT-129\") "
+              "Implied(\"BT-131\")");
+
+    const std::vector<ValueWrite> writes = {
+        {"/BT-1", "INV-77", Subject::given("BT-1")},
+        {"/BT-10", "REF-9", Subject::given("BT-10")},
+        {"/BT-999", "x", Subject::given("BT-999")},
+        {"/BG-22/BT-112", "77", Subject::rule("BR-CO-15")},
+    };
+    meta::Run one_by_one(commands_test::ubl_sample());
+    for (const auto& w : writes) (void)one_by_one.set(w.key, w.text, w.subject);
+    meta::Run batch(commands_test::ubl_sample());
+    batch.set_creates_first(true);
+    ASSERT_TRUE(batch.set_all(writes, &passed_over));
+    EXPECT_EQ(batch.text(), one_by_one.text());
+    EXPECT_TRUE(same_steps(batch.steps(), one_by_one.steps()));
+}

@@ -158,7 +158,9 @@ TEST(Draft, AFreeTextOfBlanksGivesNoValue) {
     const tool::Tool* plain = nullptr;
     std::string key;
     for (const auto& t : tool::TOOLS) {
-        for (const auto* f : Field::flatten(t.fields()))
+        // flatten points into the fields it is given: they must outlive the loop.
+        const auto fields = t.fields();
+        for (const auto* f : Field::flatten(fields))
             if (f->kind == Field::Kind::Plain && !f->integer && f->required) {
                 plain = &t;
                 key = f->key;

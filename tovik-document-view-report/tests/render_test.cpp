@@ -419,4 +419,39 @@ TEST(QuotedWording, TheLeadInEndsInAnEllipsisWhereThePaneIsNarrow) {
     }
 }
 
+// A rule line whose text wraps in a narrow pane grows to hold every line:
+// the next rule line starts below it.
+TEST(RuleLines, AWrappedRuleTextPushesTheNextLineDown) {
+    fixture::Headless h;
+    const auto t = tovik_gui_next::tokens::Tokens::current(h.app);
+    const core::Rule rules[] = {
+        {"BR-12",
+         std::string("An Invoice shall have the Sum of Invoice line net amount, "
+                     "written out at length so that it wraps"),
+         1, core::RuleResult::Pass},
+        {"BR-13", std::string("Short"), 1, core::RuleResult::Pass},
+    };
+    Element list = div().flex_col().gap(4);
+    for (const auto& r : rules) list.child(render::render_rule(t, r, r.result, std::nullopt));
+    Element root = div()
+                       .flex_col()
+                       .items(tovik_ui::Align::Start)
+                       .child(div().flex_col().w(tovik_ui::px(240)).child(std::move(list)));
+    tovik_ui::FakeTextSystem ts;
+    tovik_ui::layout_tree(root, {800, 400}, ts, {});
+    tovik_ui::RecordingPainter p;
+    tovik_ui::paint_tree(root, p, ts, nullptr, nullptr);
+    std::vector<float> label_lines;  // where each line of the wrapped text starts
+    float next = 0;
+    for (const auto& op : p.all<tovik_ui::RecordingPainter::TextOp>()) {
+        if (op.text == "BR-13")
+            next = op.origin.y;
+        else if (op.text != "BR-12" && op.text != "Short")
+            label_lines.push_back(op.origin.y);
+    }
+    ASSERT_GE(label_lines.size(), 3u);
+    const float pitch = label_lines[1] - label_lines[0];
+    EXPECT_GE(next, label_lines.back() + pitch);
+}
+
 }  // namespace

@@ -162,6 +162,17 @@ class ReplayCheck final : public verify::SchemaValidator {
     bool available() const override { return !each || verify::VALIDATOR().available(); }
 };
 
+namespace {
+
+// The draft's replays build every action on the one before: new elements of a
+// batch of values come first, and each stage keeps its reading for the next
+// action and for the summary.
+tovik_commands::meta::Pipeline replay_pipeline(ReplayCheck& check) {
+    return {.recalculate = {}, .validator = &check, .creates_first = true, .keep_reading = true};
+}
+
+}  // namespace
+
 std::span<const WizardSection> sections() { return SECTIONS; }
 std::span<const Extra> line_extras() { return LINE_EXTRAS; }
 std::span<const std::string_view> asked_for_terms() { return ASKED; }
@@ -171,8 +182,7 @@ std::span<const std::string_view> asked_for_terms() { return ASKED; }
 tovik_ui::Entity<WizardView> WizardView::make(tovik_ui::Window& window, tovik_ui::App& app) {
     WizardView v;
     v.check_ = std::make_shared<ReplayCheck>();
-    v.history =
-        History(std::string(skeleton::ubl()), {.recalculate = {}, .validator = v.check_.get()});
+    v.history = History(std::string(skeleton::ubl()), replay_pipeline(*v.check_));
     tovik_ui::InputOptions options;
     options.placeholder = "Search fields";
     v.search = tovik_ui::TextInput::make(app, std::string(), std::move(options));
@@ -323,13 +333,19 @@ void WizardView::rebuild(tovik_ui::App& app) {
         if (!stages[i].result && sources[i] != nullptr)
             const_cast<Filling*>(sources[i])->refusal = stages[i].result.error().message();
 
-    auto read = tovik_formats::read(history.document());
-    if (!read) {
+    // The last action's reading of the draft, kept by the history; the
+    // skeleton alone is read here.
+    const auto& last = history.stages().empty() ? nullptr : history.stages().back().reading;
+    std::optional<tovik_formats::Read> fresh;
+    if (!last) {
+        if (auto read = tovik_formats::read(history.document())) fresh.emplace(std::move(*read));
+    }
+    if (!last && !fresh) {
         summary.reset();
         line_count = 0;
         return;
     }
-    const auto& invoice = read->invoice;
+    const auto& invoice = last ? last->invoice() : fresh->invoice;
     line_count = invoice.lines.size();
     summary.reset();
     if (invoice.totals && invoice.totals->total_with_vat)
@@ -346,7 +362,7 @@ void WizardView::rebuild(tovik_ui::App& app) {
 // alone, not on the drafts before it.
 void WizardView::replay(std::vector<draft::Meta> list) {
     if (!check_) check_ = std::make_shared<ReplayCheck>();
-    const tovik_commands::meta::Pipeline pipeline{.recalculate = {}, .validator = check_.get()};
+    const tovik_commands::meta::Pipeline pipeline = replay_pipeline(*check_);
     const std::string skeleton_text(skeleton::ubl());
     const auto fresh = [&] { return History(skeleton_text, pipeline); };
     if (history.base() != skeleton_text) {

@@ -6,6 +6,7 @@
 #include <tovik_invoice_wizard/wizard.hpp>
 
 #include <tovik_commands/meta/shared/term.hpp>
+#include <tovik_formats.hpp>
 #include <tovik_validation/pipeline.hpp>
 
 #include <nlohmann/json.hpp>
@@ -265,6 +266,46 @@ TEST(Wizard, ARebuildGivesTheDraftOfAFreshReplayWhicheverValueChanged) {
     w.commit();
     same_as_fresh("fewer actions");
     EXPECT_EQ(w->line_count, 1u);
+}
+
+// Lines of several units and rates, whose new elements the replay writes
+// before their other values: every stage is the one a fresh replay gives, and
+// the summary is read from the last stage as from the draft.
+TEST(Wizard, ADraftOfManyLinesIsTheDraftOfAFreshReplay) {
+    struct LineCase {
+        const char* unit;
+        const char* category;
+        const char* rate;
+    };
+    const LineCase cases[] = {
+        {"C62", "S", "19"}, {"H87", "S", "7"}, {"HUR", "Z", "0"},
+        {"KGM", "S", "19"}, {"C62", "S", "7"},
+    };
+    Wizard w;
+    fill_parties(w);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (i > 0) w->add_line(H().window, H().app);
+        fill_line(w, i, "Position " + std::to_string(i + 1), std::to_string(i + 2), "12.50");
+        w.fill(Spot::line(i), "BT-130", cases[i].unit);
+        w.fill(Spot::line(i), "BT-151", cases[i].category);
+        w.fill(Spot::line(i), "BT-152", cases[i].rate);
+    }
+    w.commit();
+
+    const auto fresh =
+        tovik_commands::history::History::replay(std::string(skeleton::ubl()), w->actions(H().app));
+    ASSERT_EQ(w->history.stages().size(), fresh.stages().size());
+    for (std::size_t i = 0; i < fresh.stages().size(); ++i) {
+        const auto& stage = w->history.stages()[i];
+        EXPECT_TRUE(stage.result.has_value())
+            << stage.action.tool() << ": " << stage.result.error().message();
+        EXPECT_EQ(stage.text, fresh.stages()[i].text) << i << " " << stage.action.tool();
+    }
+    EXPECT_EQ(w->line_count, std::size(cases));
+    const auto read = tovik_formats::read(fresh.document());
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(read->invoice.totals && read->invoice.totals->total_with_vat);
+    EXPECT_EQ(w->summary, read->invoice.totals->total_with_vat->text + " EUR");
 }
 
 TEST(Wizard, ARefusedActionStaysInTheHistoryAndIsShownAtItsFilling) {

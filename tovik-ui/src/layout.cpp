@@ -125,6 +125,7 @@ struct Engine {
                        has_w, has_h, frame_w, frame_h, parent_w, parent_h);
         float main = 0, cross = 0, fraction = 0, grow_sum = 0;
         std::size_t n = 0;
+        std::vector<Size> sizes;
         for (auto& c : e.children) {
             if (!in_flow(c)) continue;
             const Edges& m = c.style.margin;
@@ -132,6 +133,7 @@ struct Engine {
             Size cs = measure(c, ts_style, child_avail, inner_pw, inner_ph);
             cs.width = clamp_len(cs.width, c.style.min_width, c.style.max_width, inner_pw);
             cs.height = clamp_len(cs.height, c.style.min_height, c.style.max_height, inner_ph);
+            sizes.push_back(cs);
             const float content_main = row ? cs.width : cs.height;
             const bool zero_basis =
                 c.style.grow > 0 && !c.style.basis.is_auto() && c.style.basis.value == 0;
@@ -147,6 +149,11 @@ struct Engine {
         }
         main += fraction * grow_sum;
         if (n > 1) main += e.style.gap * static_cast<float>(n - 1);
+        // A row's items get their widths as arranging shares them (shrunk when
+        // they do not fit, grown from a zero basis): an item narrower than its
+        // content (a wrapping text) is as tall as it is at that width.
+        if (row && inner_avail < INF && (fraction > 0 || main > inner_avail + 0.01f))
+            cross = row_height(e, ts_style, sizes, inner_avail, inner_pw, inner_ph);
         Size content = row ? Size{main, cross} : Size{cross, main};
         if (!has_w) w = content.width + frame_w;
         if (!has_h) h = content.height + frame_h;
@@ -165,6 +172,52 @@ struct Engine {
         if (!has_h) h = content.height + frame_h;
         return {clamp_len(w, e.style.min_width, e.style.max_width, parent_w),
                 clamp_len(h, e.style.min_height, e.style.max_height, parent_h)};
+    }
+
+    // The height of a row inner_w wide whose items were measured at sizes: the
+    // items' widths shared as arranging shares them, each item narrower than
+    // it was measured measured again at its width.
+    float row_height(Element& e, const TextStyle& ts_style, const std::vector<Size>& sizes,
+                     float inner_w, float inner_pw, float inner_ph) {
+        std::vector<Item> items;
+        float used = 0;
+        bool needed = false;
+        std::size_t i = 0;
+        for (auto& c : e.children) {
+            if (!in_flow(c)) continue;
+            Item it{&c};
+            it.margin_main = edge_main(c.style.margin, true);
+            if (!c.style.basis.resolve(inner_w, it.base) &&
+                !c.style.width.resolve(inner_w, it.base))
+                it.base = sizes[i].width;
+            it.auto_min = !c.style.min_width.resolve(inner_w, it.min);
+            c.style.max_width.resolve(inner_w, it.max);
+            it.target = std::max(it.min, std::min(it.base, it.max));
+            used += it.target + it.margin_main;
+            needed = needed || (it.auto_min && c.style.grow > 0 && it.base <= 0);
+            items.push_back(it);
+            ++i;
+        }
+        const float gaps = e.style.gap * static_cast<float>(items.size() - 1);
+        const float free = inner_w - used - gaps;
+        if (needed || free < 0)
+            for (auto& it : items)
+                if (it.auto_min) {
+                    it.min = std::min(automatic_min_width(*it.e, ts_style, inner_w),
+                                      std::max(0.f, inner_w - it.margin_main));
+                    it.target = std::max(it.min, std::min(it.base, it.max));
+                }
+        resolve_flexible(items, inner_w - gaps, free > 0);
+        float cross = 0;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            Element& c = *items[k].e;
+            float h = sizes[k].height;
+            if (items[k].target + 0.01f < sizes[k].width)
+                h = clamp_len(measure(c, ts_style, items[k].target, inner_pw, inner_ph).height,
+                              c.style.min_height, c.style.max_height, inner_ph);
+            cross = std::max(cross, h + edge_cross(c.style.margin, true));
+        }
+        return cross;
     }
 
     // The width an item of a wrapping row asks for before lines are made: its

@@ -36,13 +36,29 @@ std::uint64_t random_seed() {
            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-// FNV-1a mixed with a per-dictionary seed and a final avalanche.
+// Eight bytes at a time, each word multiplied into the state, mixed with a
+// per-dictionary seed and the length, with a final avalanche.
 std::uint32_t hash_text(std::uint64_t seed, std::string_view s) {
-    std::uint64_t h = 0xcbf29ce484222325ull ^ seed;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 0x100000001b3ull;
+    constexpr std::uint64_t K = 0x9e3779b97f4a7c15ull;
+    std::uint64_t h = 0xcbf29ce484222325ull ^ seed ^ (s.size() * K);
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * K;
+        h ^= h >> 29;
     }
+    // The last bytes: as the last eight bytes of the text when it has them
+    // (some are hashed twice), byte by byte otherwise.
+    std::uint64_t tail = 0;
+    if (n > 0 && s.size() >= 8) {
+        std::memcpy(&tail, s.data() + s.size() - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    }
+    h = (h ^ tail) * K;
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
     h ^= h >> 33;
@@ -59,11 +75,29 @@ Dict::Dict() : seed_(random_seed()), set_(64, RepHash{seed_}, RepEq{}) {}
 
 Dict::~Dict() {
     for (detail::NameRep* rep : set_) {
-        if (--rep->refs == 0) detail::free_rep(rep);
+        if ((rep->refs & detail::FROZEN) != 0 || --rep->refs == 0) detail::free_rep(rep);
     }
 }
 
+std::size_t Dict::size() const {
+    if (!frozen_) return set_.size();
+    std::lock_guard lock(frozen_mutex_);
+    return set_.size();
+}
+
+void Dict::freeze() {
+    if (frozen_) return;
+    for (detail::NameRep* rep : set_) rep->refs = detail::FROZEN;
+    frozen_ = true;
+}
+
 Name Dict::intern(std::string_view text) {
+    if (!frozen_) return intern_unlocked(text);
+    std::lock_guard lock(frozen_mutex_);
+    return intern_unlocked(text);
+}
+
+Name Dict::intern_unlocked(std::string_view text) {
     if (use_ != Use::Idle) tovik_common::fatal("dictionary used re-entrantly");
     use_ = Use::Writing;
     auto it = set_.find(text);
@@ -72,13 +106,18 @@ Name Dict::intern(std::string_view text) {
         return Name(*it);
     }
     detail::NameRep* rep = detail::new_rep(text, hash_text(seed_, text));
-    rep->refs = 1;  // the set's own handle
+    rep->refs = frozen_ ? detail::FROZEN : 1;  // 1: the set's own handle
     set_.insert(rep);
     use_ = Use::Idle;
     return Name(rep);
 }
 
 Name Dict::exists(std::string_view text) const {
+    if (frozen_) {
+        std::lock_guard lock(frozen_mutex_);
+        auto it = set_.find(text);
+        return it != set_.end() ? Name(*it) : Name();
+    }
     if (use_ == Use::Writing) tovik_common::fatal("dictionary used re-entrantly");
     use_ = Use::Reading;
     auto it = set_.find(text);

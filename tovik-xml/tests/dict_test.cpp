@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "tovik_xml/dict.hpp"
 
 namespace {
@@ -58,6 +61,37 @@ TEST(Dict, NamesOutliveTheirDictionary) {
     EXPECT_EQ(kept.view(), "survivor");
     Name copy = kept;
     EXPECT_EQ(copy, kept);
+}
+
+TEST(Dict, AFrozenDictionaryIsSharedByThreads) {
+    auto dict = Dict::create();
+    std::vector<Name> held;
+    for (int i = 0; i < 200; ++i) held.push_back(dict->intern("n" + std::to_string(i)));
+    dict->freeze();
+    EXPECT_TRUE(dict->frozen());
+    // Each thread copies and drops the shared names, finds them again, and
+    // interns texts that other threads intern too: every text still has one
+    // handle.
+    constexpr int THREADS = 4;
+    std::vector<std::vector<Name>> added(THREADS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round) {
+                for (const Name& n : held) {
+                    Name copy = n;
+                    Name again = dict->exists(copy.view());
+                    if (!(again == copy)) ADD_FAILURE() << copy.view();
+                }
+                added[t].push_back(dict->intern("added" + std::to_string(round)));
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int t = 1; t < THREADS; ++t) EXPECT_EQ(added[t], added[0]);
+    EXPECT_EQ(dict->size(), 250u);
+    EXPECT_EQ(held[7].view(), "n7");
+    EXPECT_EQ(added[2][49].view(), "added49");
 }
 
 }  // namespace

@@ -186,14 +186,21 @@ void append_normalised_newlines(std::string& out, std::string_view raw) {
 
 class Parser {
   public:
-    Parser(std::string_view text, const Options& options)
-        : text_(text), base_(text.data()), options_(options), impl_(new Document::Impl) {
+    // With a handler, the nodes go to the handler as they are read and no
+    // tree is kept; the parser's own tables (names, namespace scopes, entity
+    // texts) are still made, in impl_.
+    Parser(std::string_view text, const Options& options, Handler* handler = nullptr)
+        : text_(text),
+          base_(text.data()),
+          options_(options),
+          impl_(new Document::Impl),
+          handler_(handler) {
         impl_->text = text;
     }
 
     std::expected<std::unique_ptr<Document::Impl>, Error> run() {
         if (!parse_document()) return std::unexpected(std::move(*error_));
-        build_line_table();
+        if (handler_ == nullptr) build_line_table();
         return std::move(impl_);
     }
 
@@ -202,7 +209,13 @@ class Parser {
     const char* base_;
     Options options_;
     std::unique_ptr<Document::Impl> impl_;
+    Handler* handler_;
     std::optional<Error> error_;
+    // Nodes and attributes read so far (the limits count both, kept or not).
+    std::size_t nodes_read_ = 0;
+    std::size_t attributes_read_ = 0;
+    // The attributes of the start tag at hand, when they go to a handler.
+    BigVector<Attribute> tag_attributes_;
 
     std::vector<OpenElement> stack_;
     std::vector<RawAttr> attrs_;
@@ -407,6 +420,11 @@ class Parser {
                 const std::uint8_t cls = TABLES.name[b];
                 if (!(cls & (first ? NAME_START : NAME_CHAR))) break;
                 ++p;
+                // The ASCII rest of the name in a tight loop.
+                while (p < s.end && static_cast<unsigned char>(*p) < 0x80 &&
+                       (TABLES.name[static_cast<unsigned char>(*p)] & NAME_CHAR)) {
+                    ++p;
+                }
             } else {
                 char32_t cp;
                 const std::size_t len = utf8::decode(p, s.end, cp);
@@ -448,7 +466,7 @@ class Parser {
     // ---- nodes ----------------------------------------------------------
 
     bool check_node_limit(std::size_t more) {
-        const std::size_t total = impl_->nodes.size() + impl_->attributes.size() + more;
+        const std::size_t total = nodes_read_ + attributes_read_ + more;
         if (total > options_.nodes_limit || total >= NO_NODE) {
             return fail(ErrorKind::NodesLimitReached, 0);
         }
@@ -456,6 +474,8 @@ class Parser {
     }
 
     NodeId add_node(NodeType type, NodeId parent, Range range, std::uint32_t aux) {
+        ++nodes_read_;
+        if (handler_ != nullptr) return static_cast<NodeId>(nodes_read_ - 1);
         auto& nodes = impl_->nodes;
         const auto id = static_cast<NodeId>(nodes.size());
         NodeRec& n = nodes.emplace_back();
@@ -522,6 +542,14 @@ class Parser {
     bool flush_text() {
         if (!text_pending_) return true;
         text_pending_ = false;
+        if (handler_ != nullptr) {
+            const std::string_view content = text_owned_ ? text_buf_ : text_view_;
+            if (content.empty()) return true;
+            if (!check_node_limit(1)) return false;
+            ++nodes_read_;
+            handler_->text(content);
+            return true;
+        }
         std::string_view content = text_owned_ ? impl_->strings.store(text_buf_) : text_view_;
         if (content.empty()) return true;
         if (!check_node_limit(1)) return false;
@@ -628,6 +656,11 @@ class Parser {
         if (!keep) return true;
         if (!flush_text()) return false;
         if (!check_node_limit(1)) return false;
+        if (handler_ != nullptr) {
+            ++nodes_read_;
+            handler_->comment(plain_text(raw, has_cr));
+            return true;
+        }
         const auto index = static_cast<std::uint32_t>(impl_->texts.size());
         impl_->texts.push_back(plain_text(raw, has_cr));
         add_node(NodeType::Comment, current_parent(), Range{at(s, lt), at_end(s, s.p)}, index);
@@ -657,6 +690,11 @@ class Parser {
         if (!keep) return true;
         if (!flush_text()) return false;
         if (!check_node_limit(1)) return false;
+        if (handler_ != nullptr) {
+            ++nodes_read_;
+            handler_->processing_instruction(target, data);
+            return true;
+        }
         const auto index = static_cast<std::uint32_t>(impl_->instructions.size());
         impl_->instructions.push_back(Instruction{target, data});
         add_node(NodeType::ProcessingInstruction, current_parent(),
@@ -1043,12 +1081,13 @@ class Parser {
         }
 
         if (!check_node_limit(1 + attr_count)) return false;
-        if (impl_->attributes.size() + attr_count > UINT32_MAX) {
+        if (attributes_read_ + attr_count > UINT32_MAX) {
             return fail(ErrorKind::AttributesLimitReached, start);
         }
 
         // Attributes (declarations are not attributes here).
-        auto& out = impl_->attributes;
+        if (handler_ != nullptr) tag_attributes_.clear();
+        auto& out = handler_ != nullptr ? tag_attributes_ : impl_->attributes;
         const auto attr_begin = static_cast<std::uint32_t>(out.size());
         for (const RawAttr& a : attrs_) {
             if ((a.prefix.empty() && a.local == "xmlns") || a.prefix == "xmlns") continue;
@@ -1072,6 +1111,28 @@ class Parser {
         if (const Attribute* dup = duplicate_attribute(out.data() + attr_begin, n)) {
             const RawAttr* raw = find_raw(*dup);
             return fail(ErrorKind::DuplicatedAttribute, raw->range.start, raw->qname);
+        }
+        attributes_read_ += n;
+
+        if (handler_ != nullptr) {
+            ++nodes_read_;
+            StartTag tag;
+            tag.namespace_uri = impl_->uris[uri];
+            tag.prefix = prefix;
+            tag.local_name = qname.substr(prefix.empty() ? 0 : prefix.size() + 1);
+            tag.name_id = name_id(qname, prefix.size(), uri);
+            tag.attributes = std::span<const Attribute>(out.data() + attr_begin, n);
+            tag.namespaces =
+                std::span<const NamespaceBinding>(impl_->namespaces.data() + ns_begin, ns_count);
+            tag.scope_id = scope;
+            tag.range = Range{start, tag_end};
+            handler_->start_element(tag);
+            if (empty) {
+                handler_->end_element();
+            } else {
+                stack_.push_back(OpenElement{0, qname, scope});
+            }
+            return true;
         }
 
         const auto elem_index = static_cast<std::uint32_t>(impl_->elements.size());
@@ -1190,7 +1251,11 @@ class Parser {
             return fail(ErrorKind::UnexpectedCloseTag, at(s, lt), open.qname, qname);
         }
         if (!flush_text()) return false;
-        impl_->nodes[open.id].set_end(at_end(s, s.p));
+        if (handler_ != nullptr) {
+            handler_->end_element();
+        } else {
+            impl_->nodes[open.id].set_end(at_end(s, s.p));
+        }
         stack_.pop_back();
         return true;
     }
@@ -1603,16 +1668,19 @@ class Parser {
 
     bool parse_document() {
         auto& impl = *impl_;
-        // Size the arrays from the number of start tags so that they are not
-        // copied while growing: each element brings about two text nodes
-        // (indentation and content) in typical documents.
-        const auto [elements, markup] = count_markup();
-        impl.elements.reserve(elements + 1);
-        impl.nodes.reserve(elements + 2 * markup + 4);
-        // Every attribute has an equals sign and takes at least five bytes
-        // (` a=""`): growing the attribute array by copying would hold it
-        // twice for a moment. Pages reserved and never written cost no memory.
-        impl.attributes.reserve(std::min(count_byte('='), text_.size() / 5));
+        if (handler_ == nullptr) {
+            // Size the arrays from the number of start tags so that they are
+            // not copied while growing: each element brings about two text
+            // nodes (indentation and content) in typical documents.
+            const auto [elements, markup] = count_markup();
+            impl.elements.reserve(elements + 1);
+            impl.nodes.reserve(elements + 2 * markup + 4);
+            // Every attribute has an equals sign and takes at least five bytes
+            // (` a=""`): growing the attribute array by copying would hold it
+            // twice for a moment. Pages reserved and never written cost no
+            // memory.
+            impl.attributes.reserve(std::min(count_byte('='), text_.size() / 5));
+        }
         // Elements that declare namespaces copy the bindings in scope; this
         // bounds the copies by the size of the text.
         namespace_entries_limit_ = text_.size() / 2 + (1u << 16);
@@ -1704,6 +1772,22 @@ class Parser {
 };
 
 }  // namespace
+
+std::expected<void, Error> read_events(std::string_view text, Handler& handler,
+                                       const Options& options) {
+    try {
+        Parser parser(text, options, &handler);
+        auto impl = parser.run();
+        if (!impl) return std::unexpected(std::move(impl).error());
+        return {};
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(
+            Error{ErrorKind::OutOfMemory, std::string(OUT_OF_MEMORY), TextPos{}});
+    } catch (const std::length_error&) {
+        return std::unexpected(
+            Error{ErrorKind::OutOfMemory, std::string(OUT_OF_MEMORY), TextPos{}});
+    }
+}
 
 std::expected<Document, Error> Document::parse(std::string_view text, const Options& options) {
     // The tree's arrays grow with the input; running out of memory is an

@@ -2,7 +2,6 @@
 #include <tovik_common/utf8.hpp>
 #include <tovik_xmltree/tree.hpp>
 
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -199,7 +198,12 @@ Node Node::last_child() const {
     return Node(doc_, first == NO_NODE ? NO_NODE : impl.nodes[first].prev_sibling);
 }
 Node Node::next_sibling() const { return Node(doc_, impl_of(doc_).node(id_).next_sibling); }
-Node Node::previous_sibling() const { return Node(doc_, impl_of(doc_).node(id_).prev_sibling); }
+Node Node::previous_sibling() const {
+    const NodeRec& n = impl_of(doc_).node(id_);
+    // A first child's record links to the last child instead.
+    if (n.parent == NO_NODE || id_ == n.parent + 1) return Node(doc_, NO_NODE);
+    return Node(doc_, n.prev_sibling);
+}
 
 std::string Node::text_content() const {
     const auto& impl = impl_of(doc_);

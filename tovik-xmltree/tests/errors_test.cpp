@@ -43,6 +43,24 @@ TEST_P(Malformed, IsRejectedWithItsMessage) {
     EXPECT_EQ(doc.error().message(), c.message) << c.text;
 }
 
+// Reading the text as events refuses it in the same way.
+TEST_P(Malformed, IsRejectedAsEventsWithTheSameMessage) {
+    struct Ignore : Handler {
+        void start_element(const StartTag&) override {}
+        void end_element() override {}
+        void text(std::string_view) override {}
+        void comment(std::string_view) override {}
+        void processing_instruction(std::string_view, std::string_view) override {}
+    } ignore;
+    const Case& c = GetParam();
+    Options options;
+    options.allow_dtd = c.allow_dtd;
+    auto read = read_events(c.text, ignore, options);
+    ASSERT_FALSE(read.has_value()) << c.text;
+    EXPECT_EQ(read.error().kind, c.kind) << c.text;
+    EXPECT_EQ(read.error().message(), c.message) << c.text;
+}
+
 const Case CASES[] = {
     {"", ErrorKind::NoRootNode, "the document does not have a root node"},
     {"<!-- only -->\n", ErrorKind::NoRootNode, "the document does not have a root node"},

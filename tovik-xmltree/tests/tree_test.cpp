@@ -32,6 +32,10 @@ TEST(Tree, IdsFollowDocumentOrderWithWhitespaceText) {
     EXPECT_EQ(doc.node(3).previous_sibling(), doc.node(2));
     EXPECT_EQ(doc.node(3).next_sibling(), doc.node(4));
     EXPECT_TRUE(doc.node(4).next_sibling().is_null());
+    // A first child has no previous sibling (not its parent's last child).
+    EXPECT_TRUE(doc.node(2).previous_sibling().is_null());
+    EXPECT_TRUE(doc.node(1).previous_sibling().is_null());
+    EXPECT_TRUE(doc.node(0).previous_sibling().is_null());
     EXPECT_EQ(doc.node(1).first_child(), doc.node(2));
     EXPECT_EQ(doc.node(1).last_child(), doc.node(4));
     EXPECT_TRUE(doc.node(0).parent().is_null());

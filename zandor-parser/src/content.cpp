@@ -265,6 +265,39 @@ std::vector<ContentToken> parse_content(ByteView data) {
     }
 }
 
+namespace {
+
+bool tokenizes(ByteView data) {
+    ContentParser parser(data);
+    while (true) {
+        auto tok = parser.next_content_token();
+        if (!tok) return false;
+        if (!*tok) return true;
+    }
+}
+
+}  // namespace
+
+ContentTokens::ContentTokens(ByteView data)
+    : data_(data), tokenizes_(tokenizes(data)), done_(!tokenizes_) {
+    parser_.emplace(data_);
+}
+
+void ContentTokens::restart() {
+    parser_.emplace(data_);
+    done_ = !tokenizes_;
+}
+
+std::optional<ContentToken> ContentTokens::next() {
+    if (done_) return std::nullopt;
+    auto tok = parser_->next_content_token();
+    if (!tok || !*tok) {
+        done_ = true;
+        return std::nullopt;
+    }
+    return std::move(**tok);
+}
+
 const CosValue* inline_image_key(const CosDict& dict, std::string_view full_key,
                                  std::string_view abbreviated_key) {
     if (const CosValue* v = dict.get(abbreviated_key)) return v;

@@ -343,7 +343,8 @@ std::expected<Token, ParseError> Lexer::read_number(std::size_t p) {
         }
     }
     std::string text(reinterpret_cast<const char*>(data_.data() + p), i - p);
-    if (text == "+" || text == "-" || text == ".")
+    // A sign or a point alone is no number.
+    if (i - p == 1 && (c < '0' || c > '9'))
         return std::unexpected(ParseError::syntax(p, fmt::format("ungültige Zahl '{}'", text)));
     if (!point) {
         const std::int64_t value = saturated_int(text);

@@ -11,10 +11,9 @@ using zandor_parser::testing::bytes;
 namespace {
 
 // Tokens rendered compactly: operators by name, operands by kind, images as BI(keys).
-std::string render(std::string_view src) {
-    auto b = bytes(src);
+std::string render_tokens(const std::vector<ContentToken>& tokens) {
     std::string out;
-    for (const auto& t : parse_content(b)) {
+    for (const auto& t : tokens) {
         if (!out.empty()) out += ' ';
         if (auto op = std::get_if<Operator>(&t)) {
             out += op->name;
@@ -30,6 +29,8 @@ std::string render(std::string_view src) {
     }
     return out;
 }
+
+std::string render(std::string_view src) { return render_tokens(parse_content(bytes(src))); }
 
 }  // namespace
 
@@ -105,4 +106,33 @@ TEST(Content, InlineImageHelpers) {
     EXPECT_EQ(expand_cs_abbreviation(object::make_name("I")), "Indexed");
     EXPECT_EQ(expand_cs_abbreviation(object::make_name("DeviceRGB")), "DeviceRGB");
     EXPECT_EQ(expand_cs_abbreviation(object::make_name("Pattern")), "Pattern");
+}
+
+TEST(Content, TokensOneAtATimeAreTheWholeListOrNone) {
+    std::string images;
+    for (int i = 0; i < 50; ++i) images += "BI /W 1 ID xEI ";
+    const std::string cases[] = {
+        "",
+        "q 1 0 0 1 0 0 cm /F1 12 Tf (a) Tj [1 (b) 2] TJ Q",
+        "BI /W 1 /L 10 ID 0123456EI 9EI Q" + images,
+        "0 0 m 1 1 l S " + std::string(20, '[') + " 1 " + std::string(20, ']') + " d",
+        "q 1 2 re f ) Q",       // ends early at the unbalanced parenthesis
+        "q 1 2 (unterminated",  // does not tokenize: none at all
+        "q BI /W 1 ID EI (",
+    };
+    for (const std::string& src : cases) {
+        const auto b = bytes(src);
+        const auto whole = parse_content(b);
+        ContentTokens tokens(b);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<ContentToken> one_by_one;
+            while (auto t = tokens.next()) one_by_one.push_back(std::move(*t));
+            EXPECT_EQ(render_tokens(one_by_one), render_tokens(whole)) << src << " pass " << pass;
+            EXPECT_EQ(one_by_one.size(), whole.size()) << src;
+            EXPECT_FALSE(tokens.next()) << src;
+            tokens.restart();
+        }
+    }
+    EXPECT_TRUE(parse_content(bytes("q 1 2 (unterminated")).empty());
+    EXPECT_FALSE(parse_content(bytes("q 1 2 re f ) Q")).empty());
 }

@@ -1,5 +1,6 @@
 #include <zandor_validation/engine.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
@@ -9,6 +10,7 @@
 
 #include <zandor_expr/eval.hpp>
 #include <zandor_expr/parser.hpp>
+#include <zandor_validation/bridge/state.hpp>
 #include <zandor_validation/bridge/structure.hpp>
 
 namespace zandor_validation::engine {
@@ -98,13 +100,83 @@ struct TypeInfo {
     std::vector<const CompiledVariable*> variables;
 };
 
-// One segment of a context path; paths are materialised only when shown, so a
-// deep graph does not copy ever longer texts.
-struct PathSegment {
-    std::size_t parent;
-    std::string_view link;
-    std::size_t position;
-    std::string fragment;
+// The segments of the context paths of the objects still waiting, being
+// walked or deferred. Paths are materialised only when shown, so a deep graph
+// does not copy ever longer texts; a segment goes once nothing refers to it
+// (no waiting object, child segment or deferred check), so that a walk over
+// millions of objects holds only the segments of its current branch.
+class PathSegments {
+  public:
+    // The root's segment, 0, which stays for the run.
+    void root(std::string fragment) { slots_.push_back({0, {}, 0, std::move(fragment), 1}); }
+
+    // A new segment with one reference, for its object.
+    std::size_t add(std::size_t parent, std::string_view link, std::size_t position,
+                    std::string fragment) {
+        ++slots_[parent].refs;
+        Segment segment{parent, link, position, std::move(fragment), 1};
+        if (free_.empty()) {
+            slots_.push_back(std::move(segment));
+            return slots_.size() - 1;
+        }
+        const std::size_t at = free_.back();
+        free_.pop_back();
+        slots_[at] = std::move(segment);
+        return at;
+    }
+    void hold(std::size_t segment) { ++slots_[segment].refs; }
+    void release(std::size_t segment) {
+        while (segment != 0 && --slots_[segment].refs == 0) {
+            Segment& gone = slots_[segment];
+            gone.fragment = std::string();
+            free_.push_back(segment);
+            segment = gone.parent;
+        }
+    }
+
+    std::string path(std::size_t segment) const {
+        std::vector<std::size_t> chain;
+        for (std::size_t s = segment; s != 0; s = slots_[s].parent) chain.push_back(s);
+        std::string out = slots_[0].fragment;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const Segment& seg = slots_[*it];
+            out += fmt::format("/{}[{}]({})", seg.link, seg.position, seg.fragment);
+        }
+        return out;
+    }
+
+  private:
+    struct Segment {
+        std::size_t parent;
+        std::string_view link;
+        std::size_t position;
+        std::string fragment;
+        std::size_t refs;
+    };
+    std::vector<Segment> slots_;
+    std::vector<std::size_t> free_;
+};
+
+// Counter ids met in one run: one bit per id taken since the run began
+// (ids are odd, so bit (id - first) / 2).
+class CounterIds {
+  public:
+    explicit CounterIds(std::uint64_t first) : first_(first) {}
+    bool covers(std::uint64_t id) const { return id >= first_; }
+    // Registers the id; false when it is already there.
+    bool insert(std::uint64_t id) {
+        const std::uint64_t bit = (id - first_) >> 1;
+        const std::size_t word = static_cast<std::size_t>(bit >> 6);
+        if (word >= words_.size()) words_.resize(std::max(word + 1, words_.size() * 2), 0);
+        const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+        if (words_[word] & mask) return false;
+        words_[word] |= mask;
+        return true;
+    }
+
+  private:
+    std::uint64_t first_;
+    std::vector<std::uint64_t> words_;
 };
 
 // The objects found in one run, keyed by (type, id), with open addressing: a
@@ -188,41 +260,85 @@ class Run {
         }
     }
 
+    // Depth first, each object's children in link order. An object is
+    // registered when it is offered, so that one reached twice is walked
+    // under its first parent; the children of a link that offers them one by
+    // one are made, offered and walked one at a time.
     void walk(ModelHandle root) {
         struct Pending {
-            ModelObject* object;
-            std::size_t segment;
+            ModelHandle object;   // the object; for a cursor, the parent
+            std::size_t segment;  // the object's segment; for a cursor, the parent's
+            std::unique_ptr<ChildCursor> cursor{};
+            std::string_view link{};
+            std::size_t position = 0;
         };
         std::vector<Pending> stack;
         std::vector<Pending> children;
-        segments_.push_back({0, {}, 0, "root"});
-        ModelObject* root_object = root.get();
-        visited_.insert(type_info(root_object->type_name()).index, root_object->id(), root);
-        stack.push_back({root_object, 0});
+        segments_.root("root");
+        offer(root);
+        stack.push_back({std::move(root), 0});
         while (!stack.empty()) {
-            const Pending current = stack.back();
+            Pending current = std::move(stack.back());
             stack.pop_back();
+            if (current.cursor) {
+                ModelHandle child;
+                if (!current.cursor->next(child)) {
+                    segments_.release(current.segment);
+                    continue;
+                }
+                const std::size_t n = current.position++;
+                const std::size_t parent = current.segment;
+                const std::string_view link = current.link;
+                stack.push_back(std::move(current));
+                if (child && offer(child)) {
+                    const std::size_t segment =
+                        segments_.add(parent, link, n, child->context_fragment());
+                    stack.push_back({std::move(child), segment});
+                }
+                continue;
+            }
             ModelObject& object = *current.object;
             const TypeInfo& info = type_info(object.type_name());
             update_variables(info, object, current.segment);
             for (const CompiledRule* rule : info.immediate)
                 check_rule(*rule, object, current.segment);
-            if (!info.deferred.empty()) deferred_.emplace_back(&object, current.segment);
+            if (!info.deferred.empty()) {
+                segments_.hold(current.segment);
+                deferred_.emplace_back(current.object, current.segment);
+            }
 
             children.clear();
             for (std::string_view link : object.link_names()) {
+                if (auto cursor = object.linked_one_by_one(link)) {
+                    segments_.hold(current.segment);
+                    children.push_back(
+                        {current.object, current.segment, std::move(cursor), link, 0});
+                    continue;
+                }
                 std::vector<ModelHandle> list = object.linked(link);
                 for (std::size_t n = 0; n < list.size(); ++n) {
                     ModelObject* child = list[n].get();
-                    if (child == nullptr) continue;
-                    if (!visited_.insert(type_info(child->type_name()).index, child->id(), list[n]))
-                        continue;
-                    segments_.push_back({current.segment, link, n, child->context_fragment()});
-                    children.push_back({child, segments_.size() - 1});
+                    if (child == nullptr || !offer(list[n])) continue;
+                    const std::size_t segment =
+                        segments_.add(current.segment, link, n, child->context_fragment());
+                    children.push_back({std::move(list[n]), segment});
                 }
             }
-            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                stack.push_back(std::move(*it));
+            segments_.release(current.segment);
         }
+    }
+
+    // Registers an offered object; false when it was met before. Objects with
+    // identity ids are kept until the run ends, for their ids are unique only
+    // while their records live; a counter id is never taken again, so its
+    // object goes once walked.
+    bool offer(const ModelHandle& handle) {
+        const std::uint64_t id = handle->id();
+        if (bridge::is_counter_id(id) && counter_ids_.covers(id)) return counter_ids_.insert(id);
+        ModelHandle kept = handle;
+        return visited_.insert(type_info(handle->type_name()).index, id, kept);
     }
 
     const TypeInfo& type_info(std::string_view type) {
@@ -241,7 +357,7 @@ class Run {
         }
         for (const CompiledVariable& v : engine_.variables)
             if (engine_.registry.is_a(type, v.object)) info.variables.push_back(&v);
-        return types_.emplace(type, std::move(info)).first->second;
+        return types_.emplace(std::string(type), std::move(info)).first->second;
     }
 
     void update_variables(const TypeInfo& info, const ModelObject& object, std::size_t segment) {
@@ -293,16 +409,7 @@ class Run {
             {rule.rule->id, std::string(object.type_name()), path(segment), std::move(message)});
     }
 
-    std::string path(std::size_t segment) const {
-        std::vector<std::size_t> chain;
-        for (std::size_t s = segment; s != 0; s = segments_[s].parent) chain.push_back(s);
-        std::string out = segments_[0].fragment;
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            const PathSegment& seg = segments_[*it];
-            out += fmt::format("/{}[{}]({})", seg.link, seg.position, seg.fragment);
-        }
-        return out;
-    }
+    std::string path(std::size_t segment) const { return segments_.path(segment); }
 
     void finish() {
         result_.compliant = result_.failed_checks.empty() && result_.errors.empty();
@@ -334,12 +441,13 @@ class Run {
     ValidationResult result_;
     VariableTable variables_;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> counters_;
-    // Every object found stays alive until the run ends: identity ids derived
-    // from addresses are unique only while their records live.
+    // Objects with identity ids found so far, kept alive until the run ends.
     VisitedTable visited_;
-    std::vector<PathSegment> segments_;
-    std::vector<std::pair<const ModelObject*, std::size_t>> deferred_;
-    std::unordered_map<std::string_view, TypeInfo> types_;
+    CounterIds counter_ids_{bridge::NEXT_ID};
+    PathSegments segments_;
+    std::vector<std::pair<ModelHandle, std::size_t>> deferred_;
+    // Keyed by its own copy of the name: an object may be gone before the run ends.
+    std::unordered_map<std::string, TypeInfo, StringHash, std::equal_to<>> types_;
 };
 
 }  // namespace

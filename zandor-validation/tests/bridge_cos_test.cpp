@@ -38,9 +38,9 @@ TEST(BridgeCos, CounterIdsAreOddAndRunOnAcrossThreadsOwnSequence) {
         Doc doc = load(build_pdf({"<< /Type /Catalog >>"}));
         auto a = wrap(doc, CosValue(zandor_parser::object::make_name("A")));
         auto b = wrap(doc, CosValue(zandor_parser::object::make_name("A")));
-        EXPECT_EQ(a->id(), 1u);
-        EXPECT_EQ(b->id(), 3u);
-        EXPECT_EQ(bridge::NEXT_ID, 5u);
+        EXPECT_EQ(a->id(), bridge::COUNTER_ID_BIT | 1u);
+        EXPECT_EQ(b->id(), bridge::COUNTER_ID_BIT | 3u);
+        EXPECT_EQ(bridge::NEXT_ID, bridge::COUNTER_ID_BIT | 5u);
         // A whole validation takes ids, and the next object continues the sequence.
         const std::string pdf = build_pdf({"<< /Type /Catalog /A [1 2 3] >>"});
         zandor_profile::Profile profile;
@@ -50,7 +50,7 @@ TEST(BridgeCos, CounterIdsAreOddAndRunOnAcrossThreadsOwnSequence) {
         ASSERT_TRUE(validate_bytes_with(std::vector<std::uint8_t>(pdf.begin(), pdf.end()), profile,
                                         *registry, 0));
         const std::uint64_t after = bridge::NEXT_ID;
-        EXPECT_GT(after, 5u);
+        EXPECT_GT(after, bridge::COUNTER_ID_BIT | 5u);
         EXPECT_EQ(after % 2, 1u);
         EXPECT_EQ(wrap(doc, CosValue(zandor_parser::object::make_name("B")))->id(), after);
     }).join();

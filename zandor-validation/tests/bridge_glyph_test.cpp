@@ -346,9 +346,8 @@ class BridgeGlyphObjects : public ::testing::Test {
     }
     // The operator objects of the content.
     bridge::Links ops(const std::string& content) const {
-        const auto tokens = zandor_parser::content::parse_content(
-            zandor_parser::Bytes(content.begin(), content.end()));
-        return bridge::op::ops_from_tokens(doc_, tokens, handler_);
+        return bridge::op::all_operators(doc_, zandor_parser::Bytes(content.begin(), content.end()),
+                                         handler_);
     }
     // The one text operator after "BT /font 1 Tf".
     ModelHandle text_op(const std::string& font, const std::string& show) const {

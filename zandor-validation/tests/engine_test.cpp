@@ -4,6 +4,7 @@
 
 #include <zandor_model/registry.hpp>
 #include <zandor_profile/profile.hpp>
+#include <zandor_validation/bridge/state.hpp>
 #include <zandor_validation/bridge/structure.hpp>
 #include <zandor_validation/engine.hpp>
 
@@ -27,6 +28,7 @@ type SEP extends PDStructElem { }
 type SEContentItem extends Object { }
 type SEMarkedContent extends SEContentItem { }
 type SAPDFDocument extends Object { }
+type Marked extends Object { }
 )";
 
 const zandor_model::TypeRegistry& registry() {
@@ -368,6 +370,141 @@ TEST(Engine, WalksAMillionDeepGraphWithoutRecursion) {
     ASSERT_EQ(r.failed_checks.size(), 1u);
     EXPECT_EQ(r.failed_checks[0].context.size(),
               4 + (DEPTH - 1) * std::string_view("/next[0](Leaf)").size());
+}
+
+// Pages made one by one by a link's cursor, or all at once through `linked`:
+// each holds a leaf of its own (a "Marked" one for pages 2, 50002, ...) and
+// one leaf shared by all; page 2 is offered twice in a row. `live` counts the
+// pages and own leaves in existence, `most` the most at one time.
+struct Made {
+    std::uint64_t count;
+    ModelHandle shared;
+    std::shared_ptr<std::uint64_t> live = std::make_shared<std::uint64_t>(0);
+    std::shared_ptr<std::uint64_t> most = std::make_shared<std::uint64_t>(0);
+};
+
+class Counted final : public ModelObject {
+  public:
+    Counted(std::string_view type, std::int64_t n, const Made& made,
+            std::vector<ModelHandle> children)
+        : type_(type),
+          id_(bridge::take_counter_id()),
+          n_(n),
+          live_(made.live),
+          children_(std::move(children)) {
+        *made.most = std::max(*made.most, ++*live_);
+    }
+    ~Counted() override { --*live_; }
+    std::string_view type_name() const override { return type_; }
+    std::optional<Value> property(std::string_view name) const override {
+        if (name == "n") return Value::integer(n_);
+        return std::nullopt;
+    }
+    std::vector<ModelHandle> linked(std::string_view) const override { return children_; }
+    std::span<const std::string_view> link_names() const override {
+        static constexpr std::string_view NAMES[] = {"leaf"};
+        return NAMES;
+    }
+    std::uint64_t id() const override { return id_; }
+    std::string context_fragment() const override { return fmt::format("{}{}", type_, n_); }
+
+  private:
+    std::string_view type_;
+    std::uint64_t id_;
+    std::int64_t n_;
+    std::shared_ptr<std::uint64_t> live_;
+    std::vector<ModelHandle> children_;
+};
+
+class MadeCursor final : public ChildCursor {
+  public:
+    explicit MadeCursor(const Made& made) : made_(made) {}
+    bool next(ModelHandle& child) override {
+        if (again_) {
+            child = std::move(again_);
+            return true;
+        }
+        if (i_ == made_.count) return false;
+        const auto n = static_cast<std::int64_t>(i_++);
+        auto leaf = std::make_shared<Counted>(n % 50'000 == 2 ? "Marked" : "Leaf", n, made_,
+                                              std::vector<ModelHandle>{});
+        child = std::make_shared<Counted>("PDPage", n, made_,
+                                          std::vector<ModelHandle>{leaf, made_.shared});
+        if (n == 2) again_ = child;
+        return true;
+    }
+
+  private:
+    const Made& made_;
+    std::uint64_t i_ = 0;
+    ModelHandle again_;
+};
+
+class Maker final : public ModelObject {
+  public:
+    Maker(const Made& made, bool one_by_one) : made_(made), one_by_one_(one_by_one) {}
+    std::string_view type_name() const override { return "PDDocument"; }
+    std::optional<Value> property(std::string_view) const override { return std::nullopt; }
+    std::vector<ModelHandle> linked(std::string_view name) const override {
+        std::vector<ModelHandle> all;
+        if (name != "pages") return all;
+        MadeCursor cursor(made_);
+        for (ModelHandle child; cursor.next(child);) all.push_back(std::move(child));
+        return all;
+    }
+    std::unique_ptr<ChildCursor> linked_one_by_one(std::string_view name) const override {
+        if (!one_by_one_ || name != "pages") return nullptr;
+        return std::make_unique<MadeCursor>(made_);
+    }
+    std::span<const std::string_view> link_names() const override {
+        static constexpr std::string_view NAMES[] = {"pages"};
+        return NAMES;
+    }
+    std::uint64_t id() const override { return 1; }
+
+  private:
+    const Made& made_;
+    bool one_by_one_;
+};
+
+TEST(Engine, ChildrenOfferedOneByOneAreWalkedAsTheyComeAndLetGo) {
+    const auto p = profile({{"PDPage", "n % 1000 != 7", "page %1", {"n"}},
+                            {"Leaf", "n != 3", "leaf"},
+                            {"Marked", "n != 2", "marked %1", {"n"}, true},
+                            {"CosDocument", "true"}},
+                           {{"pages", "PDPage", "0", "pages + 1"}});
+    auto result = [&](std::uint64_t count, bool one_by_one) {
+        Made made{count, object("CosDocument", 77)};
+        auto root = object("CosDocument", 1);
+        root->link("document", {std::make_shared<Maker>(made, one_by_one)});
+        ValidationResult r = run(p, root, 2);
+        return std::pair{std::move(r), *made.most};
+    };
+    // At once and one by one: the same checks, paths and counts. Page 2 is
+    // walked once, the shared leaf under the first page only.
+    const auto [at_once, most_at_once] = result(20, false);
+    const auto [one_by_one, most_one_by_one] = result(20, true);
+    EXPECT_EQ(at_once, one_by_one);
+    EXPECT_EQ(contexts(one_by_one.failed_checks),
+              (std::vector<std::string>{
+                  "Leaf root/document[0](PDDocument)/pages[4](PDPage3)/leaf[0](Leaf3)",
+                  "PDPage root/document[0](PDDocument)/pages[8](PDPage7)",
+                  "Marked root/document[0](PDDocument)/pages[2](PDPage2)/leaf[0](Marked2)",
+              }));
+    EXPECT_EQ(one_by_one.failed_checks[2].message, "marked 2");
+    EXPECT_EQ(one_by_one.checks_run, 1u + 20 + 19 + 1 + 1);
+    EXPECT_EQ(most_at_once, 40u);
+    EXPECT_LE(most_one_by_one, 5u);
+
+    // A hundred thousand pages: only the branch being walked, and the leaves
+    // a deferred rule waits for, are held at any time.
+    const auto [many, most] = result(100'000, true);
+    EXPECT_EQ(many.checks_run, 1u + 100'000 + 99'998 + 2 + 1);
+    ASSERT_EQ(many.outcomes.size(), 4u);
+    EXPECT_EQ(many.outcomes[0].failed, 100u);
+    EXPECT_EQ(many.outcomes[2].failed, 1u);
+    EXPECT_EQ(many.outcomes[2].passed, 1u);
+    EXPECT_LE(most, 6u);
 }
 
 TEST(Engine, TwoRunsGiveEqualResults) {

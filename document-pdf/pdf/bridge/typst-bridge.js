@@ -5,11 +5,17 @@
 // then that many bytes: a 32-bit length and a JSON header, then each binary
 // part as a 32-bit length and its bytes.
 //
-// Request header: { theme, fonts: number of font parts (sent once per
-// theme), sources: [[path, text]], files: [paths of the following parts],
-// main, pdfa }; the last part is the layout inputs as one JSON text.
-// Response header: { ok, error?, stage?, marks, compile_ms, export_ms };
-// the one part is the PDF.
+// Request header: { theme, fonts: number of font parts (sent with the
+// process's first request), sources: [[path, text]], files: [paths of the
+// following parts], main, pdfa }; the last part is the layout inputs as one
+// JSON text.
+// Response header: { ok, error?, stage?, compile_ms, export_ms }; the parts
+// are the PDF and the placed marks (see `packMarks`).
+//
+// Fonts: one compiler serves every theme. Creating a compiler scans the
+// system's font files, which costs more than many a compile; the font set is
+// the system's fonts and the fonts of all themes in one fixed order, so every
+// process offers each layout the same fonts and the same fallbacks.
 //
 // Marks: the layouts record each clickable value with its key and size
 // (`<tovik-mark>`, no position). One context at the end of the main source,
@@ -28,6 +34,24 @@ const PLACE_MARKS = `
    width: m.value.width, height: m.value.height)
 }))<tovik-marks>]
 `;
+
+// The placed marks as two parts, read without a JSON parser: per mark six
+// little-endian doubles (page from 1, x, y, width, height in points, and the
+// byte length of its key), then all keys one after the other in UTF-8. A
+// record with a field of another type gets page 0 (passed over).
+function packMarks(marks) {
+  const numbers = Buffer.alloc(marks.length * 48);
+  const keys = [];
+  marks.forEach((m, i) => {
+    const ok = m && typeof m.key === 'string' && Number.isInteger(m.page);
+    const key = Buffer.from(ok ? m.key : '', 'utf8');
+    const fields = ok ? [m.page, m.x, m.y, m.width, m.height] : [0, 0, 0, 0, 0];
+    fields.forEach((v, k) => numbers.writeDoubleLE(typeof v === 'number' ? v : 0, i * 48 + k * 8));
+    numbers.writeDoubleLE(key.length, i * 48 + 40);
+    keys.push(key);
+  });
+  return [numbers, Buffer.concat(keys)];
+}
 
 function u32(n) {
   const b = Buffer.alloc(4);
@@ -58,9 +82,9 @@ try {
   process.exitCode = 3;
 }
 
-const compilers = new Map();
+let compiler = null;
 
-function describe(compiler, error) {
+function describe(error) {
   try {
     const diagnostics = compiler.fetchDiagnostics(error);
     if (Array.isArray(diagnostics) && diagnostics.length > 0) {
@@ -76,14 +100,12 @@ function describe(compiler, error) {
 }
 
 function handle(header, parts) {
-  let compiler = compilers.get(header.theme);
   if (!compiler) {
     if (header.fonts === undefined) return send({ ok: false, stage: 'fonts' });
     compiler = typst.NodeCompiler.create({
       workspace: ROOT,
       fontArgs: [{ fontBlobs: parts.slice(0, header.fonts) }],
     });
-    compilers.set(header.theme, compiler);
   }
   const files = parts.slice(header.fonts || 0, parts.length - 1);
   const inputs = parts[parts.length - 1].toString('utf8');
@@ -100,7 +122,7 @@ function handle(header, parts) {
     return send({ ok: false, stage: 'compile', error: String((e && e.message) || e) });
   }
   const error = result.takeError();
-  if (error) return send({ ok: false, stage: 'compile', error: describe(compiler, error) });
+  if (error) return send({ ok: false, stage: 'compile', error: describe(error) });
   const doc = result.result;
   const t1 = process.hrtime.bigint();
   let marks = [];
@@ -118,10 +140,10 @@ function handle(header, parts) {
     return send({ ok: false, stage: /standard/i.test(text) ? 'standard' : 'export', error: text });
   }
   const t2 = process.hrtime.bigint();
-  send(
-    { ok: true, marks, compile_ms: Number(t1 - t0) / 1e6, export_ms: Number(t2 - t1) / 1e6 },
-    [pdf],
-  );
+  send({ ok: true, compile_ms: Number(t1 - t0) / 1e6, export_ms: Number(t2 - t1) / 1e6 }, [
+    pdf,
+    ...packMarks(marks),
+  ]);
 }
 
 // Chunks are kept as they come and joined once a whole frame is there, so a

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -52,31 +54,55 @@ T member(const nlohmann::json& header, const char* key, T fallback) {
         return found->is_string() ? found->get<std::string>() : fallback;
 }
 
-// The marks the layout recorded: key, page (the engine counts from 1) and box
-// in points; records without a page are passed over.
-std::vector<marks::Placed> placed_marks(const nlohmann::json& records) {
+std::uint32_t get_u32(std::string_view in, std::size_t at) {
+    const auto b = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i]));
+    };
+    return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+}
+
+// A little-endian double of the marks part.
+double get_f64(std::string_view in, std::size_t at) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+    return std::bit_cast<double>(bits);
+}
+
+// The marks the layout recorded, from the answer's two marks parts: per mark
+// six doubles (page counted from 1, x, y, width, height in points, the
+// length of its key) and the keys one after the other. Records without a
+// page are passed over; a length that runs past the keys ends the list.
+std::vector<marks::Placed> placed_marks(std::string_view numbers, std::string_view keys) {
+    constexpr std::size_t RECORD = 6 * 8;
     std::vector<marks::Placed> out;
-    out.reserve(records.size());
-    for (const auto& r : records) {
-        if (!r.is_object()) continue;
-        const auto page = r.find("page");
-        if (page == r.end() || !page->is_number_integer() || page->get<std::int64_t>() < 1)
-            continue;
-        const auto number = [&](const char* key) {
-            const auto found = r.find(key);
-            return found != r.end() && found->is_number() ? found->get<double>() : 0.0;
+    out.reserve(numbers.size() / RECORD);
+    std::size_t key_at = 0;
+    for (std::size_t at = 0; at + RECORD <= numbers.size(); at += RECORD) {
+        const double page = get_f64(numbers, at);
+        const double length = get_f64(numbers, at + 40);
+        if (!(length >= 0 && length <= static_cast<double>(keys.size() - key_at))) break;
+        const auto key = keys.substr(key_at, static_cast<std::size_t>(length));
+        key_at += key.size();
+        if (!(page >= 1 && page <= 1e9) || page != std::floor(page)) continue;
+        const auto number = [&](std::size_t field) {
+            const double v = get_f64(numbers, at + field * 8);
+            return std::isfinite(v) ? v : 0.0;
         };
-        marks::Placed placed;
-        if (const auto key = r.find("key"); key != r.end() && key->is_string())
-            placed.key = key->get<std::string>();
-        placed.page = static_cast<std::size_t>(page->get<std::int64_t>() - 1);
-        placed.x = number("x");
-        placed.y = number("y");
-        placed.width = number("width");
-        placed.height = number("height");
-        out.push_back(std::move(placed));
+        out.push_back({std::string(key), static_cast<std::size_t>(page) - 1, number(1), number(2),
+                       number(3), number(4)});
     }
     return out;
+}
+
+// One length-prefixed part from the front of `rest`, or nothing.
+std::optional<std::string_view> take_part(std::string_view& rest) {
+    if (rest.size() < 4) return std::nullopt;
+    const auto n = get_u32(rest, 0);
+    if (n > rest.size() - 4) return std::nullopt;
+    const auto part = rest.substr(4, n);
+    rest.remove_prefix(4 + n);
+    return part;
 }
 
 Failure process_failure(std::string message) {
@@ -89,13 +115,6 @@ void put_u32(std::string& out, std::size_t n) {
     out += static_cast<char>((v >> 16) & 0xff);
     out += static_cast<char>((v >> 8) & 0xff);
     out += static_cast<char>(v & 0xff);
-}
-
-std::uint32_t get_u32(std::string_view in, std::size_t at) {
-    const auto b = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i]));
-    };
-    return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
 }
 
 // The node program: TOVIK_NODE when set, else the first "node" on PATH.
@@ -140,9 +159,12 @@ class Process {
     ~Process() { stop(); }
 
     bool running() const { return pid_ > 0; }
-    bool has_fonts(const std::string& theme) const { return themes_.contains(theme); }
+    bool has_theme(const std::string& theme) const { return themes_.contains(theme); }
     std::size_t themes() const { return themes_.size(); }
-    void note_fonts(const std::string& theme) { themes_.insert(theme); }
+    void note_theme(const std::string& theme) { themes_.insert(theme); }
+    // Whether the process's compiler has been given the font set.
+    bool has_fonts() const { return has_fonts_; }
+    void note_fonts() { has_fonts_ = true; }
 
     std::expected<void, Failure> start() {
         auto node = find_node();
@@ -195,6 +217,7 @@ class Process {
         err_ = err[0];
         ::fcntl(err_, F_SETFL, ::fcntl(err_, F_GETFL) | O_NONBLOCK);
         themes_.clear();
+        has_fonts_ = false;
         return {};
     }
 
@@ -209,6 +232,7 @@ class Process {
         }
         pid_ = -1;
         themes_.clear();
+        has_fonts_ = false;
     }
 
     // What the process wrote on stderr lately (the last 600 bytes).
@@ -226,14 +250,29 @@ class Process {
         return out;
     }
 
-    std::expected<void, Failure> write_all(std::string_view data) {
+    enum class Sent : std::uint8_t { All, Closed, TimedOut };
+
+    // Writes all of `data` before the deadline: a process that reads nothing
+    // (hung, or the first request's fonts fill the socket) does not hold
+    // the request past its limit.
+    Sent write_all(std::string_view data, std::chrono::steady_clock::time_point deadline) {
         while (!data.empty()) {
-            const auto n = ::send(sock_, data.data(), data.size(), MSG_NOSIGNAL);
+            const auto n = ::send(sock_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return std::unexpected(ended());
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0) return Sent::TimedOut;
+                pollfd fd = {sock_, POLLOUT, 0};
+                const int wait = static_cast<int>(
+                    std::min<std::int64_t>(left.count(), std::numeric_limits<int>::max()));
+                if (::poll(&fd, 1, wait) == 0) return Sent::TimedOut;
+                continue;
+            }
+            if (n <= 0) return Sent::Closed;
             data.remove_prefix(static_cast<std::size_t>(n));
         }
-        return {};
+        return Sent::All;
     }
 
     // Reads exactly `size` bytes before the deadline.
@@ -306,6 +345,7 @@ class Process {
     int err_ = -1;
     std::string stderr_;
     std::set<std::string> themes_;
+    bool has_fonts_ = false;
 };
 
 // The bridge processes: up to WORKERS of them, started when requests come
@@ -334,8 +374,8 @@ std::size_t workers() {
 }
 
 // Takes the process for a theme, waiting while it is busy. A theme stays
-// with the process that first typeset it, whose compiler holds its fonts and
-// its warm caches; a theme new to every process goes to the free one with
+// with the process that first typeset it, whose compiler holds its warm
+// caches; a theme new to every process goes to the free one with
 // the fewest themes (a process yet to start has none), so that the themes
 // spread over the processes and different themes are typeset side by side.
 std::size_t acquire(Pool& p, std::unique_lock<std::mutex>& held, const std::string& theme) {
@@ -344,7 +384,7 @@ std::size_t acquire(Pool& p, std::unique_lock<std::mutex>& held, const std::stri
         std::optional<std::size_t> owner, fewest;
         for (std::size_t i = 0; i < n; ++i) {
             const auto& process = p.processes[i];
-            if (process.running() && process.has_fonts(theme)) owner = i;
+            if (process.running() && process.has_theme(theme)) owner = i;
             if (!p.busy[i] && (!fewest || process.themes() < p.processes[*fewest].themes()))
                 fewest = i;
         }
@@ -398,12 +438,15 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request,
         auto started = p.start();
         if (!started) return std::unexpected(started.error());
     }
-    const bool with_fonts = !p.has_fonts(request.theme);
-    if (auto sent = p.write_all(frame(request, with_fonts)); !sent)
-        return std::unexpected(sent.error());
+    const bool with_fonts = !p.has_fonts();
     p.limit_ = time_limit(timeout, request.lines);
     p.lines_ = request.lines;
     const auto deadline = std::chrono::steady_clock::now() + p.limit_;
+    // A process that stopped reading may have answered before it ended (a
+    // missing package): its answer is read below, and without one the
+    // reading says how the process ended.
+    if (p.write_all(frame(request, with_fonts), deadline) == Process::Sent::TimedOut)
+        return std::unexpected(p.silent());
     // The answer is read part by part, the PDF straight into its own buffer.
     const auto unreadable = [] {
         return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
@@ -433,14 +476,14 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request,
             left -= *n;
         }
     }
-    if (left > 0) {
-        std::string rest;
+    std::string rest;
+    if (left > 0)
         if (auto r = p.read_exact(rest, left, deadline); !r) return std::unexpected(r.error());
-    }
     const auto header = nlohmann::json::parse(header_text, nullptr, false);
     if (header.is_discarded() || !header.is_object())
         return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
-    if (with_fonts) p.note_fonts(request.theme);
+    if (with_fonts) p.note_fonts();
+    p.note_theme(request.theme);
 
     if (!member(header, "ok", false)) {
         const auto stage = member(header, "stage", std::string("compile"));
@@ -450,12 +493,18 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request,
                 "das npm-Paket {} fehlt ({}); scripts/setup ausführen oder TOVIK_NODE_MODULES auf "
                 "das node_modules-Verzeichnis setzen, das es enthält",
                 PACKAGE, error)));
+        // A process without a compiler (its first request failed before
+        // one was made) is ended, so that the next request starts afresh.
+        if (stage == "fonts")
+            return std::unexpected(process_failure("der Typst-Prozess hat keine Schriften"));
         if (stage == "standard") return std::unexpected(Failure{Failure::Stage::Standard, error});
         if (stage == "export") return std::unexpected(Failure{Failure::Stage::Export, error});
         return std::unexpected(Failure{Failure::Stage::Compile, error});
     }
-    if (const auto found = header.find("marks"); found != header.end() && found->is_array())
-        response.marks = placed_marks(*found);
+    std::string_view parts = rest;
+    const auto numbers = take_part(parts);
+    const auto keys = take_part(parts);
+    if (numbers && keys) response.marks = placed_marks(*numbers, *keys);
     response.compile_ms = member(header, "compile_ms", 0.0);
     response.export_ms = member(header, "export_ms", 0.0);
     return response;

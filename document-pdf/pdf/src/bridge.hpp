@@ -2,7 +2,8 @@
 
 // The Typst engine behind the print library: Node processes of our own that
 // run the engine's package, started on the first print and kept warm. Each
-// process takes one request at a time and keeps the themes it has typeset;
+// process takes one request at a time and has one compiler for all themes,
+// given the font set with its first request;
 // requests for different themes from several threads at once go to several
 // processes (up to one per core, at most four). A failed request ends its
 // process so that the next one starts afresh.
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,8 +22,8 @@
 namespace morvelpdf_pdf::bridge {
 
 struct Request {
-    std::string theme;                    // a compiler with its fonts is kept per theme
-    std::vector<std::string_view> fonts;  // the theme's fonts
+    std::string theme;  // a theme stays with the process that first typeset it
+    std::span<const std::string_view> fonts;  // the engine's font set, the same in every request
     std::vector<std::pair<std::string_view, std::string_view>> sources;  // (path, text)
     std::vector<std::pair<std::string, std::string_view>> files;         // (path, bytes)
     std::string main;                                                    // path of the main source

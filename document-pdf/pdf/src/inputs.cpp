@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include <morvelpdf_core/format.hpp>
+#include <tovik_common/utf8.hpp>
 
 #include <fmt/format.h>
 
@@ -265,14 +266,19 @@ Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
     payment["due_date"] = invoice.payment.due_date;
     d["payment"] = std::move(payment);
     d["note"] = optional_text(invoice.note);
+    // Thousands of terms: each record's members are appended, not looked up
+    // one by one among those already there.
     Json term_list = Json::array();
+    term_list.get_ref<Json::array_t&>().reserve(terms.size());
     for (const auto& term : terms) {
         Json entry = Json::object();
-        entry["id"] = term.id;
-        entry["key"] = term.key;
-        entry["label"] = term.label;
-        entry["value"] = term.value;
-        entry["group"] = term.group;
+        auto& members = entry.get_ref<Json::object_t&>();
+        members.reserve(5);
+        members.emplace_back("id", term.id);
+        members.emplace_back("key", term.key);
+        members.emplace_back("label", term.label);
+        members.emplace_back("value", term.value);
+        members.emplace_back("group", term.group);
         term_list.push_back(std::move(entry));
     }
     d["terms"] = std::move(term_list);
@@ -301,6 +307,92 @@ Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
     d["reserve"] = extra.reserve;
     d["fields"] = fields(theme, values, files);
     return d;
+}
+
+namespace {
+
+std::string dumped(const Json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A string as `dump()` escapes it: the quote, the backslash and control
+// characters, everything else as it is.
+void write_string(std::string& out, std::string_view s) {
+    if (!tovik_common::utf8::valid(s)) {
+        out += dumped(Json(std::string(s)));
+        return;
+    }
+    out += '"';
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(s, run, i - run);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += fmt::format("\\u{:04x}", c);
+        }
+        run = i + 1;
+    }
+    out.append(s, run, s.size() - run);
+    out += '"';
+}
+
+void write_value(std::string& out, const Json& value) {
+    if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first) out += ',';
+            first = false;
+            write_string(out, it.key());
+            out += ':';
+            write_value(out, it.value());
+        }
+        out += '}';
+    } else if (value.is_array()) {
+        out += '[';
+        bool first = true;
+        for (const auto& element : value) {
+            if (!first) out += ',';
+            first = false;
+            write_value(out, element);
+        }
+        out += ']';
+    } else if (value.is_string()) {
+        write_string(out, value.get_ref<const std::string&>());
+    } else {
+        out += dumped(value);  // numbers, booleans, null
+    }
+}
+
+}  // namespace
+
+std::string text(const Json& d) {
+    std::string out;
+    write_value(out, d);
+    return out;
 }
 
 }  // namespace morvelpdf_pdf::inputs

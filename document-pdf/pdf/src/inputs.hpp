@@ -42,4 +42,9 @@ Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
            const FieldValues& values, const std::vector<terms::Term>& terms, const Extra& extra,
            Files& files);
 
+// The inputs as one JSON text: what `dump()` writes compactly, invalid UTF-8
+// replaced, written in runs instead of character by character (the inputs
+// of a 1,000-line invoice are over 2 MB of text).
+std::string text(const Json& d);
+
 }  // namespace morvelpdf_pdf::inputs

@@ -200,12 +200,12 @@ std::expected<Marked, RenderError> render_theme_marked(
     }
     for (const auto& [path, bytes] : chosen->assets())
         request.files.emplace_back(std::string(path), bytes);
-    request.fonts = chosen->fonts();
+    request.fonts = theme::fonts();
     request.pdfa = pdfa;
     request.lines = invoice.items.size();
     const auto d = inputs::build(invoice, *chosen, fields, terms,
                                  {&attachment, &background, reserve}, request.files);
-    request.inputs = d.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    request.inputs = inputs::text(d);
 
     auto response = bridge::compile(request);
     if (!response) {

@@ -185,6 +185,20 @@ std::vector<std::string_view> Theme::fonts() const {
     return out;
 }
 
+std::vector<std::string_view> tree_fonts(std::span<const File> tree) {
+    std::vector<std::string_view> out;
+    for (const auto& file : tree)
+        if (!folder_of(file.path).empty() && is_font(file.path) &&
+            std::find(out.begin(), out.end(), file.bytes) == out.end())
+            out.push_back(file.bytes);
+    return out;
+}
+
+std::span<const std::string_view> fonts() {
+    static const std::vector<std::string_view> set = tree_fonts(embedded::print_themes());
+    return set;
+}
+
 std::span<const Theme> themes() {
     static const std::vector<Theme> list = build_list(embedded::print_themes());
     return list;

@@ -220,4 +220,43 @@ TEST(LayoutInputs, TermKeysByIdAndInstance) {
               }));
 }
 
+// The inputs' text is what the JSON library's compact dump writes, byte for
+// byte: escapes, invalid UTF-8 replaced, numbers, nesting and key order.
+TEST(LayoutInputs, TextAsTheLibraryDumpsIt) {
+    const std::string invalid = "a\xff\xc3(b";
+    Json nested = Json::object();
+    nested["z"] = Json::array({1, -2, 0.1, 1e300, -0.0, 18446744073709551615ull, true, nullptr});
+    nested["a"] = Json::object();
+    nested[invalid] = invalid;
+    nested["empty"] = Json::array();
+    const Json cases[] = {
+        Json("plain"),
+        Json("quote \" backslash \\ slash / tab \t line \n cr \r bs \b ff \f"),
+        Json(std::string("nul \0 unit \x1f del \x7f", 22)),
+        Json("Größe 3,50\u00a0€ – 日本 😀"),
+        Json(invalid),
+        Json(""),
+        Json(42),
+        Json(nullptr),
+        nested,
+        Json::array({nested, Json::array({Json::array()})}),
+    };
+    for (const auto& value : cases)
+        EXPECT_EQ(inputs::text(value),
+                  value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+            << value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+
+    morvelpdf_core::Invoice invoice;
+    invoice.seller.name = "Müller \"&\" Söhne";
+    invoice.items = {item("A", 100), item(std::nullopt, 5)};
+    const auto* klassisch = theme::theme("klassisch");
+    ASSERT_NE(klassisch, nullptr);
+    inputs::Files files;
+    const std::optional<Bytes> none;
+    const auto d = inputs::build(invoice, *klassisch, {},
+                                 {{"BT-1", "/BT-1#0", "Invoice number", "R\t1", "Invoice"}},
+                                 {&none, &none, false}, files);
+    EXPECT_EQ(inputs::text(d), d.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
 }  // namespace

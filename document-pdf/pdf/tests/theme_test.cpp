@@ -1,5 +1,7 @@
 #include <morvelpdf_pdf/theme.hpp>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,6 +94,23 @@ TEST(ThemeDirectory, ListOfATreeSortedByOrderThenId) {
     ASSERT_EQ(list[0].assets().size(), 1u);
     EXPECT_EQ(list[0].assets()[0].first, "z/fonts/Z-OFL.txt");
     EXPECT_EQ(list[0].fonts(), (std::vector<std::string_view>{"font"}));
+}
+
+TEST(ThemeDirectory, OneFontSetForAllThemesInTreeOrder) {
+    // Two themes carry the same family: its file is in the set once, where
+    // the tree first has it; a font outside a theme folder is no theme's.
+    const File tree[] = {
+        {"a/fonts/Mono.ttf", "mono"}, {"a/fonts/Sans.otf", "sans"},   {"a/theme.typ", "a"},
+        {"b/fonts/Mono.ttf", "mono"}, {"b/fonts/Serif.ttf", "serif"}, {"b/theme.typ", "b"},
+        {"loose.ttf", "loose"},
+    };
+    EXPECT_EQ(tree_fonts(tree), (std::vector<std::string_view>{"mono", "sans", "serif"}));
+
+    // The embedded set holds every theme's fonts, each file once.
+    const auto set = fonts();
+    for (const auto& t : themes())
+        for (const auto font : t.fonts())
+            EXPECT_EQ(std::count(set.begin(), set.end(), font), 1) << t.id;
 }
 
 TEST(ThemeDirectory, DeliveredThemes) {

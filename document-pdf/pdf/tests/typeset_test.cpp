@@ -314,6 +314,9 @@ TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
               std::string::npos)
         << failed.error().message;
 
+    // A crash ends the request by itself: a time limit far above what the
+    // crash takes keeps a slow start on a busy machine from reading as silence.
+    bridge::set_timeout(std::chrono::milliseconds(10000));
     ::setenv("TOVIK_NODE", crash.c_str(), 1);
     failed = typeset({});
     ASSERT_FALSE(failed);

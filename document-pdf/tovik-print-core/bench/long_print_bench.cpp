@@ -1,9 +1,9 @@
 // Printing long invoices: the example invoice with 100 to 3,000 copies of its
 // first line, printed through the print set-up in a fresh bridge (Node, the
-// engine's package, the theme's fonts and the first compile) and warm, beside
-// the engine's own compile and PDF export of the same prints, timed inside
-// Node. The counters give pages, the engine's milliseconds per print and the
-// share of the print spent outside the engine.
+// engine's package, the compiler with its font set and the first compile) and
+// warm, beside the engine's own compile and PDF export of the same prints,
+// timed inside Node. The counters give pages, the engine's milliseconds per
+// print and the share of the print spent outside the engine.
 
 #include <chrono>
 #include <map>
@@ -173,7 +173,8 @@ BENCHMARK(BM_EngineCompileExport)
     ->UseManualTime();
 
 // 1,000 lines in every layout: the first print of the layout in a warm
-// bridge (its fonts and the first compile), then warm prints.
+// bridge (its first compile; the compiler and its fonts are there), then warm
+// prints.
 void BM_LayoutWarmPrint1000(benchmark::State& state, std::string theme) {
     const auto& xml = invoice_of(1000);
     const auto setup = setup_of(theme);

@@ -31,10 +31,6 @@
 #include <schematron_xml/intern.hpp>
 #include <tovik_common/big_vector.hpp>
 
-namespace tovik_xmltree {
-class Document;
-}
-
 namespace schematron_xml {
 
 using NodeId = std::uint32_t;
@@ -113,8 +109,6 @@ class Document {
     // Parses XML text (a document type declaration is allowed; nothing
     // external is loaded).
     static std::expected<Document, XmlError> parse(std::string_view xml);
-    // Builds the arena from a tree of the XML reader.
-    static Document from_parsed_tree(const tovik_xmltree::Document& tree);
 
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;
@@ -206,14 +200,16 @@ class Document {
     }
     [[noreturn]] static void out_of_range();
     NodeId add_node(const NodeData& data);
-    void reserve_for(const tovik_xmltree::Document& tree);
-    void convert_children(const tovik_xmltree::Document& tree, NodeId parent);
+    void reserve_for(std::string_view xml);
+    // Reads a text's nodes in under `parent` (its child list is laid out).
+    std::expected<void, XmlError> read_children(std::string_view xml, NodeId parent);
     void finish_build();
     void note_name(std::uint32_t name_id);
     std::string_view store(std::string_view text);
     std::uint32_t store_bindings(std::span<const NamespaceBinding> bindings);
 
     struct Storage;
+    class Builder;
     // The per-node string values, made on first request (see the .cpp).
     struct StringCache;
 

@@ -67,7 +67,10 @@ using Schema = tovik_xsd::api::Validator;
 
 std::atomic<std::size_t> compilations{0};
 
-std::expected<Schema, Cause> compile(const schemas_core::Target& target) {
+// A target's set, or why it could not be compiled.
+using Compiled = std::expected<Schema, Cause>;
+
+Compiled compile(const schemas_core::Target& target) {
     compilations.fetch_add(1, std::memory_order_relaxed);
     tovik_xsd::api::Builder builder;
     builder.deny_local_files();
@@ -80,46 +83,32 @@ std::expected<Schema, Cause> compile(const schemas_core::Target& target) {
     return std::move(*compiled);
 }
 
-// Sets compiled ahead of use, at most one per target, each waiting for the
-// first validator that needs its target.
+// The compiled sets of the process, at most one per target, each shared by every validator
+// (and every thread) that needs its target: compiled once, ahead or by the first validator that
+// needs it, while the others that need it meanwhile wait; never changed afterwards.
 class Stock {
   public:
-    void prepare(const schemas_core::Target& target) {
-        {
-            std::lock_guard lock(mutex_);
-            Slot& slot = slots_[target.id];
-            if (slot.started) return;
-            slot.started = true;
-            slot.compiling = true;
-        }
-        auto compiled = compile(target);
-        {
-            std::lock_guard lock(mutex_);
-            Slot& slot = slots_[target.id];
-            slot.compiling = false;
-            slot.ready = std::move(compiled);
-        }
-        done_.notify_all();
-    }
-
-    // The set compiled ahead for the target, once it is done when it is under
-    // way; none when it was never prepared or has been taken.
-    std::optional<std::expected<Schema, Cause>> take(const schemas_core::Target& target) {
+    std::shared_ptr<const Compiled> get(const schemas_core::Target& target) {
         std::unique_lock lock(mutex_);
-        const auto found = slots_.find(target.id);
-        if (found == slots_.end()) return std::nullopt;
-        Slot& slot = found->second;
-        done_.wait(lock, [&slot] { return !slot.compiling; });
-        std::optional<std::expected<Schema, Cause>> out = std::move(slot.ready);
-        slot.ready.reset();
-        return out;
+        Slot& slot = slots_[target.id];
+        if (slot.compiling) done_.wait(lock, [&slot] { return !slot.compiling; });
+        if (slot.compiled) return slot.compiled;
+        slot.compiling = true;
+        lock.unlock();
+        auto compiled = std::make_shared<Compiled>(compile(target));
+        if (*compiled) (*compiled)->share_between_threads();
+        lock.lock();
+        slot.compiling = false;
+        slot.compiled = compiled;
+        lock.unlock();
+        done_.notify_all();
+        return compiled;
     }
 
   private:
     struct Slot {
-        bool started = false;
         bool compiling = false;
-        std::optional<std::expected<Schema, Cause>> ready;
+        std::shared_ptr<const Compiled> compiled;
     };
     std::mutex mutex_;
     std::condition_variable done_;
@@ -169,16 +158,16 @@ judge::Answer check(const Schema& schema, std::string_view xml) {
 }  // namespace
 
 // A target's cell: empty until the first validation that needs it, then the
-// compiled schema or why there is none, never retried.
+// process's compiled schema or why there is none, never retried.
 struct XsdValidator::Entry {
     const schemas_core::Target* target = nullptr;
-    std::optional<std::expected<Schema, Cause>> compiled;
+    std::shared_ptr<const Compiled> compiled;
 };
 
 XsdValidator::XsdValidator() {
     for (const schemas_core::Target* target : einvoice_catalog::targets()) {
         auto& slot = entries_[target->id];
-        if (!slot) slot = std::make_unique<Entry>(Entry{target, std::nullopt});
+        if (!slot) slot = std::make_unique<Entry>(Entry{target, nullptr});
     }
 }
 
@@ -200,10 +189,7 @@ ValidatorReport XsdValidator::validate(std::string_view xml, const schemas_core:
             .with_label(label);
     }
     Entry& entry = *found->second;
-    if (!entry.compiled) {
-        entry.compiled = stock().take(*entry.target);
-        if (!entry.compiled) entry.compiled = compile(*entry.target);
-    }
+    if (!entry.compiled) entry.compiled = stock().get(*entry.target);
     if (!*entry.compiled) {
         return ValidatorReport::finish(ValidatorKind::Xsd,
                                        ValidatorStatus::blocked(entry.compiled->error()), {},
@@ -216,7 +202,7 @@ ValidatorReport XsdValidator::validate(std::string_view xml, const schemas_core:
         .with_label(label);
 }
 
-void prepare(const schemas_core::Target& target) { stock().prepare(target); }
+void prepare(const schemas_core::Target& target) { stock().get(target); }
 
 std::size_t compiled_sets() { return compilations.load(std::memory_order_relaxed); }
 

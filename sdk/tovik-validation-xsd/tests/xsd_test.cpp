@@ -117,22 +117,30 @@ TEST(XsdStep, ATargetOutsideTheCatalogueIsBlocked) {
 
 namespace {
 
-TEST(XsdStep, ASetCompiledAheadServesTheFirstValidatorThatNeedsItOnly) {
+TEST(XsdStep, ASetCompiledAheadServesEveryValidatorThatNeedsIt) {
+    // A set is compiled once in a process: ahead here, unless a validator of an
+    // earlier test needed it already.
     const std::size_t before = tovik_validation_xsd::compiled_sets();
     std::thread ahead([] { tovik_validation_xsd::prepare(schemas_core::UBL_CREDITNOTE); });
     ahead.join();
-    EXPECT_EQ(tovik_validation_xsd::compiled_sets(), before + 1);
-    // Each target is compiled ahead once in a process.
+    const std::size_t compiled = tovik_validation_xsd::compiled_sets();
+    EXPECT_LE(compiled, before + 1);
     tovik_validation_xsd::prepare(schemas_core::UBL_CREDITNOTE);
-    EXPECT_EQ(tovik_validation_xsd::compiled_sets(), before + 1);
+    EXPECT_EQ(tovik_validation_xsd::compiled_sets(), compiled);
     tovik_validation_xsd::XsdValidator first;
     const auto a = first.validate("<Invoice/>", schemas_core::UBL_CREDITNOTE);
     const auto again = first.validate("<Invoice/>", schemas_core::UBL_CREDITNOTE);
-    EXPECT_EQ(tovik_validation_xsd::compiled_sets(), before + 1);
-    // A compiled set serves one validator: the next one compiles its own.
+    // The next validator, on another thread too, takes the same set.
     tovik_validation_xsd::XsdValidator second;
     const auto b = second.validate("<Invoice/>", schemas_core::UBL_CREDITNOTE);
-    EXPECT_EQ(tovik_validation_xsd::compiled_sets(), before + 2);
+    std::optional<tovik_validation_core::ValidatorReport> c;
+    std::thread([&c] {
+        tovik_validation_xsd::XsdValidator third;
+        c = third.validate("<Invoice/>", schemas_core::UBL_CREDITNOTE);
+    }).join();
+    EXPECT_EQ(tovik_validation_xsd::compiled_sets(), compiled);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->findings, a.findings);
     EXPECT_EQ(a.status, core::ValidatorStatus::failed());
     EXPECT_EQ(a.findings, b.findings);
     EXPECT_EQ(a.findings, again.findings);

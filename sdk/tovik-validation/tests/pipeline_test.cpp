@@ -184,8 +184,8 @@ namespace {
 
 TEST(Preparation, CompilesAheadWhatTheFirstValidationNeeds) {
     // The only test of the process-wide preparation: each target is
-    // compiled ahead once per process.
-    const std::size_t before = tovik_validation_xsd::compiled_sets();
+    // compiled once per process, ahead unless a validation of an earlier test
+    // needed it.
     // The last handle going stops the preparation after the set in hand; the
     // next start takes up the rest without compiling anything twice.
     { const auto dropped = tovik_validation::prepare::Preparation::start(); }
@@ -196,7 +196,11 @@ TEST(Preparation, CompilesAheadWhatTheFirstValidationNeeds) {
     const std::size_t compiled = tovik_validation_xsd::compiled_sets();
     std::set<std::string_view> targets;
     for (const auto* t : einvoice_catalog::targets()) targets.insert(t->id);
-    EXPECT_EQ(compiled, before + targets.size());
+    EXPECT_LE(compiled, targets.size());
+    // Every target is ready: validating with each compiles nothing more.
+    tovik_validation_xsd::XsdValidator each;
+    for (const auto* t : einvoice_catalog::targets()) (void)each.validate("<X/>", *t);
+    EXPECT_EQ(tovik_validation_xsd::compiled_sets(), compiled);
     SchemaValidator pipeline = SchemaValidator::without_pdfa();
     const std::string example1 = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
     const core::Report r = pipeline.validate_bytes_with(example1, false, true);

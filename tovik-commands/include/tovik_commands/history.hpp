@@ -29,6 +29,8 @@ struct Stage {
     std::expected<meta::Effect, meta::MetaError> result;
     meta::Meta action;
     CommandId id;
+    // The reading of `text`, kept when the pipeline keeps readings.
+    tovik_xml_patch::SnapshotPtr reading;
 };
 
 // Applies one action: the new text and the effect, or a copy of the text
@@ -62,11 +64,16 @@ class History {
 
   private:
     void reapply_from(std::size_t position);
+    // Applies an action to the text after the stage at `position` (the base
+    // for 0) and makes the stage.
+    Stage applied_after(std::size_t position, meta::Meta action, CommandId id);
 
     std::string base_;
     std::vector<Stage> stages_;
     CommandId next_{1};
     meta::Pipeline pipeline_;
+    // The reading of the base, made on first need when readings are kept.
+    tovik_xml_patch::SnapshotPtr base_reading_;
 };
 
 }  // namespace tovik_commands::history

@@ -188,6 +188,10 @@ class Run {
     // The semantic invoice of the current text.
     std::expected<InvoiceRef, MetaError> invoice() const;
 
+    // Whether a batch of values writes those that need a new element first
+    // (see `Pipeline::creates_first`).
+    void set_creates_first(bool on) { creates_first_ = on; }
+
     // Hands the text and the steps over.
     std::string take_text();
     std::vector<Step> take_steps() { return std::move(steps_); }
@@ -201,6 +205,16 @@ class Run {
     const tovik_xml_patch::SnapshotPtr& current() const;
     // The text changed under the current reading: it becomes the earlier one.
     void changed();
+    // A batch of writes split for `creates_first`: the writes that need a new
+    // element, and the others planned on the current reading.
+    struct Creating {
+        std::vector<const ValueWrite*> creating;
+        std::vector<std::pair<const ValueWrite*, tovik_xml_patch::value::PlannedWrite>> planned;
+    };
+    std::optional<Creating> creating_first(std::span<const ValueWrite> writes) const;
+    static bool move_past(
+        std::vector<std::pair<const ValueWrite*, tovik_xml_patch::value::PlannedWrite>>& planned,
+        tovik_xml_patch::ByteRange old, tovik_xml_patch::ByteRange now);
 
     // Every text is made as a non-const string, so that the last holder may
     // move it out.
@@ -210,6 +224,7 @@ class Run {
     mutable tovik_xml_patch::SnapshotPtr earlier_;
     std::vector<Step> steps_;
     bool raw_ = false;
+    bool creates_first_ = false;
 };
 
 // Any one of the 117 actions, in catalogue order.
@@ -269,12 +284,24 @@ struct Pipeline {
         const tovik_format_en16931::terms::invoice::Invoice&)>
         recalculate;
     verify::SchemaValidator* validator = nullptr;
+    // For replays that build one action on the result of the one before (the
+    // new-invoice wizard); both are off by default, where the steps and the
+    // memory of an edit are what they always were.
+    // A batch of values writes those that need a new element first, each on
+    // the reading the one before left, and then the others from one reading;
+    // the text is the same, the steps come in that order.
+    bool creates_first = false;
+    // The result hands back the reading of its text, and a history keeps it
+    // with the stage and applies the next action from it.
+    bool keep_reading = false;
 };
 
 // The result of a successful application.
 struct Applied {
     std::string text;
     Effect effect;
+    // The reading of `text`, when the pipeline keeps readings.
+    tovik_xml_patch::SnapshotPtr reading;
 };
 
 // Applies one action to an invoice text; the text is only read.
@@ -284,6 +311,9 @@ std::expected<Applied, MetaError> apply(std::string_view text, const Meta& actio
 // The same for any action implementation of the given family.
 std::expected<Applied, MetaError> apply(std::string_view text, const action::Action& action,
                                         action::Family family, const Pipeline& pipeline);
+// Applies one action to a text already read.
+std::expected<Applied, MetaError> apply(tovik_xml_patch::SnapshotPtr reading, const Meta& action,
+                                        const Pipeline& pipeline);
 
 // The record behind a `Meta`, seen through the action interface.
 struct Meta::Held : action::Action {

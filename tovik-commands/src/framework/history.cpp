@@ -36,19 +36,43 @@ History History::restore(std::string base, std::vector<std::pair<CommandId, meta
                          meta::Pipeline pipeline) {
     History h(std::move(base), std::move(pipeline));
     for (auto& [id, action] : entries) {
-        auto [text, result] = run(h.document(), action, h.pipeline_);
         if (id.value != UINT64_MAX && id.value + 1 > h.next_.value)
             h.next_ = CommandId{id.value + 1};
-        h.stages_.push_back(Stage{std::move(text), std::move(result), std::move(action), id});
+        h.stages_.push_back(h.applied_after(h.stages_.size(), std::move(action), id));
     }
     return h;
+}
+
+Stage History::applied_after(std::size_t position, meta::Meta action, CommandId id) {
+    const std::string& before = position == 0 ? base_ : stages_[position - 1].text;
+    if (!pipeline_.keep_reading) {
+        auto [text, result] = run(before, action, pipeline_);
+        return Stage{std::move(text), std::move(result), std::move(action), id, nullptr};
+    }
+    // Each action starts from the reading the one before it left.
+    tovik_xml_patch::SnapshotPtr reading;
+    if (position > 0) {
+        reading = stages_[position - 1].reading;
+    } else {
+        if (!base_reading_) base_reading_ = tovik_xml_patch::Snapshot::read(base_);
+        reading = base_reading_;
+    }
+    if (!reading) {
+        auto [text, result] = run(before, action, pipeline_);
+        return Stage{std::move(text), std::move(result), std::move(action), id, nullptr};
+    }
+    auto applied = meta::apply(reading, action, pipeline_);
+    if (!applied)
+        return Stage{before, std::unexpected(std::move(applied).error()), std::move(action), id,
+                     std::move(reading)};
+    return Stage{std::move(applied->text), std::move(applied->effect), std::move(action), id,
+                 std::move(applied->reading)};
 }
 
 CommandId History::push(meta::Meta action) {
     const CommandId id = next_;
     ++next_.value;
-    auto [text, result] = run(document(), action, pipeline_);
-    stages_.push_back(Stage{std::move(text), std::move(result), std::move(action), id});
+    stages_.push_back(applied_after(stages_.size(), std::move(action), id));
     return id;
 }
 
@@ -61,10 +85,8 @@ const Stage* History::stage(CommandId id) const {
 
 void History::reapply_from(std::size_t position) {
     for (std::size_t i = position; i < stages_.size(); ++i) {
-        const std::string& before = i == 0 ? base_ : stages_[i - 1].text;
-        auto [text, result] = run(before, stages_[i].action, pipeline_);
-        stages_[i].text = std::move(text);
-        stages_[i].result = std::move(result);
+        Stage again = applied_after(i, std::move(stages_[i].action), stages_[i].id);
+        stages_[i] = std::move(again);
     }
 }
 

@@ -58,6 +58,10 @@ bool passed_over_in_raw(const MetaError& error) {
     return k == K::NoElement || k == K::NotWritable || k == K::Requires || k == K::NotCreatable;
 }
 
+std::expected<Applied, MetaError> apply_read(tovik_xml_patch::SnapshotPtr before,
+                                             std::string_view text, const action::Action& action,
+                                             action::Family family, const Pipeline& pipeline);
+
 }  // namespace
 
 std::expected<Applied, MetaError> apply(std::string_view text, const Meta& action) {
@@ -71,13 +75,29 @@ std::expected<Applied, MetaError> apply(std::string_view text, const Meta& actio
 
 std::expected<Applied, MetaError> apply(std::string_view text, const action::Action& action,
                                         action::Family family, const Pipeline& pipeline) {
-    const bool raw = family == action::Family::Raw;
     auto before = tovik_xml_patch::Snapshot::read(text);
     if (!before) return std::unexpected(MetaError{MetaError::Unreadable{}});
+    return apply_read(std::move(before), text, action, family, pipeline);
+}
+
+std::expected<Applied, MetaError> apply(tovik_xml_patch::SnapshotPtr reading, const Meta& action,
+                                        const Pipeline& pipeline) {
+    // The reading holds the text the check compares with.
+    const auto text = reading->shared_text();
+    return apply_read(std::move(reading), *text, action.action(), action.family(), pipeline);
+}
+
+namespace {
+
+std::expected<Applied, MetaError> apply_read(tovik_xml_patch::SnapshotPtr before,
+                                             std::string_view text, const action::Action& action,
+                                             action::Family family, const Pipeline& pipeline) {
+    const bool raw = family == action::Family::Raw;
     // The VAT categories as they stand before the action decide where a
     // stated tax amount may keep the issuer's rounding.
     const auto categories = recalculate::Before::of(before->invoice());
     Run run(std::move(before), raw);
+    run.set_creates_first(pipeline.creates_first);
 
     TOVIK_TRY_VOID(action.apply(run));
 
@@ -111,8 +131,13 @@ std::expected<Applied, MetaError> apply(std::string_view text, const action::Act
     after.reset();
     TOVIK_TRY_VOID(run.set_all(writes, raw ? &passed_over_in_raw : nullptr));
 
-    // The run lets its readings go with the text before the check.
+    // The run lets its readings go with the text before the check, unless
+    // the reading is to be kept.
     Applied applied;
+    if (pipeline.keep_reading) {
+        auto reading = run.snapshot();
+        if (reading) applied.reading = std::move(*reading);
+    }
     applied.effect.steps = run.take_steps();
     applied.text = run.take_text();
     auto& validator = pipeline.validator != nullptr ? *pipeline.validator : verify::VALIDATOR();
@@ -124,5 +149,7 @@ std::expected<Applied, MetaError> apply(std::string_view text, const action::Act
     applied.effect.broken = std::move(broken);
     return applied;
 }
+
+}  // namespace
 
 }  // namespace tovik_commands::meta

@@ -325,7 +325,34 @@ std::expected<void, MetaError> Run::set_all(std::span<const ValueWrite> writes,
         if (pass_over != nullptr && pass_over(error)) return {};
         return std::unexpected(std::move(error));
     };
-    for (const ValueWrite& w : writes) {
+    std::vector<const ValueWrite*> order;
+    order.reserve(writes.size());
+    for (const ValueWrite& w : writes) order.push_back(&w);
+    if (auto first = creates_first_ ? creating_first(writes) : std::nullopt) {
+        // The new elements one after another, each read once; then the values
+        // in place, moved by what the new elements changed in front of them.
+        // A value the bytes of a new element touch is planned again.
+        bool moved = true;
+        for (const ValueWrite* w : first->creating) {
+            auto done = set(w->key, w->text, w->subject);
+            if (!done) {
+                TOVIK_TRY_VOID(refused(std::move(done).error()));
+                continue;
+            }
+            const Step& step = steps_.back();
+            if (std::holds_alternative<tovik_xml_patch::Change::Nothing>(step.change.value))
+                continue;
+            moved = moved && move_past(first->planned, step.old_range, step.new_range);
+        }
+        if (moved) {
+            splice(first->planned);
+            return {};
+        }
+        order.clear();
+        for (const auto& [w, plan] : first->planned) order.push_back(w);
+    }
+    for (const ValueWrite* each : order) {
+        const ValueWrite& w = *each;
         if (!current()) {
             // Nothing to plan on: the write goes alone and refuses as it would.
             auto done = set(w.key, w.text, w.subject);
@@ -358,6 +385,56 @@ std::expected<void, MetaError> Run::set_all(std::span<const ValueWrite> writes,
     }
     splice(planned);
     return {};
+}
+
+// A batch planned on the current reading with the writes that need a new
+// element taken out, in their order; nothing when the batch is to go in its
+// own order: a write that cannot be planned, a value removed, a value written
+// twice or two values in place that touch.
+std::optional<Run::Creating> Run::creating_first(std::span<const ValueWrite> writes) const {
+    using Kind = tovik_xml_patch::value::PlannedWrite::Kind;
+    if (writes.empty() || !current()) return std::nullopt;
+    Creating out;
+    // A field's key without the slot: a new value of a field may stand before
+    // its other values and renumber them.
+    const auto field = [](std::string_view key) { return key.substr(0, key.rfind('#')); };
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const ValueWrite& w = writes[i];
+        for (std::size_t j = 0; j < i; ++j)
+            if (field(writes[j].key) == field(w.key)) return std::nullopt;
+        auto plan = tovik_xml_patch::value::plan_set_value(*snapshot_, w.key, w.text);
+        if (!plan || plan->kind == Kind::Delete) return std::nullopt;
+        if (plan->kind == Kind::Create) {
+            out.creating.push_back(&w);
+            continue;
+        }
+        for (const auto& [earlier, other] : out.planned)
+            if (plan->kind == Kind::InPlace && other.kind == Kind::InPlace &&
+                plan->range.start <= other.range.end && other.range.start <= plan->range.end)
+                return std::nullopt;
+        out.planned.emplace_back(&w, std::move(*plan));
+    }
+    return out;
+}
+
+// Moves the planned values in place past one change of the text (`old` in
+// the text before it, `now` in the text after it): a value wholly before the
+// change stays, one wholly after it moves by what it added; false when the
+// change touches one, which must be planned on the new text.
+bool Run::move_past(
+    std::vector<std::pair<const ValueWrite*, tovik_xml_patch::value::PlannedWrite>>& planned,
+    tovik_xml_patch::ByteRange old, tovik_xml_patch::ByteRange now) {
+    using Kind = tovik_xml_patch::value::PlannedWrite::Kind;
+    const auto by = static_cast<std::ptrdiff_t>(now.end - now.start) -
+                    static_cast<std::ptrdiff_t>(old.end - old.start);
+    for (auto& [w, plan] : planned) {
+        if (plan.kind != Kind::InPlace || plan.range.end < old.start) continue;
+        if (plan.range.start <= old.end) return false;
+        plan.range.start =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(plan.range.start) + by);
+        plan.range.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(plan.range.end) + by);
+    }
+    return true;
 }
 
 std::expected<void, MetaError> Run::cut(std::string key) {

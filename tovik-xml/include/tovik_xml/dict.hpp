@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -18,6 +19,10 @@
 namespace tovik_xml::dict {
 
 namespace detail {
+// A count with this bit set belongs to a frozen dictionary: it is never
+// changed, and the dictionary frees the name when it ends.
+inline constexpr std::uint32_t FROZEN = 0x8000'0000u;
+
 // One stored name: reference count, length and the bytes (NUL-terminated).
 struct NameRep {
     std::uint32_t refs;
@@ -79,10 +84,10 @@ class Name {
     friend class Dict;
     explicit Name(detail::NameRep* rep) : rep_(rep) { retain(); }
     void retain() {
-        if (rep_) ++rep_->refs;
+        if (rep_ && (rep_->refs & detail::FROZEN) == 0) ++rep_->refs;
     }
     void release() {
-        if (rep_ && --rep_->refs == 0) detail::free_rep(rep_);
+        if (rep_ && (rep_->refs & detail::FROZEN) == 0 && --rep_->refs == 0) detail::free_rep(rep_);
         rep_ = nullptr;
     }
     detail::NameRep* rep_ = nullptr;
@@ -106,7 +111,16 @@ class Dict {
     Name intern_qname(std::string_view prefix, std::string_view local, bool has_prefix = true);
     Name intern_qname(const Name& prefix, std::string_view local);
 
-    std::size_t size() const { return set_.size(); }
+    std::size_t size() const;
+
+    // From now on the names of this dictionary are shared by threads: none is
+    // counted any more (copying or dropping one writes nothing), interning
+    // and lookups take a lock, and every name lives until the dictionary
+    // ends, so none may be kept beyond it (an owner of the dictionary holds it
+    // in its first member, so that it ends after the names it holds). Cannot
+    // be undone.
+    void freeze();
+    bool frozen() const { return frozen_; }
 
   private:
     struct RepHash {
@@ -127,8 +141,12 @@ class Dict {
     };
     enum class Use : std::uint8_t { Idle, Reading, Writing };
 
+    Name intern_unlocked(std::string_view text);
+
     std::uint64_t seed_;
     mutable Use use_ = Use::Idle;
+    bool frozen_ = false;
+    mutable std::mutex frozen_mutex_;
     std::unordered_set<detail::NameRep*, RepHash, RepEq> set_;
 };
 

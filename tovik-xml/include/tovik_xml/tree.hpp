@@ -291,6 +291,8 @@ class Document {
     Document& operator=(const Document&) = delete;
 
     // --- records ---
+    // First, so that it ends last: the names of the records below belong to it.
+    DictRef dict;
     std::vector<Node, ListAllocator<Node>> nodes;  // entry i holds NodeId i+1
     std::vector<Ns> namespaces;                    // entry i holds NsId i+1
     std::vector<Entity> entities;                  // declared entities, entry i holds id i+1
@@ -301,7 +303,6 @@ class Document {
     std::optional<std::string> url;
     std::unique_ptr<Dtd> int_subset;
     std::unique_ptr<Dtd> ext_subset;
-    DictRef dict;
     std::unordered_map<std::string, NodeId, TextHash, std::equal_to<>> ids;
     std::int32_t standalone = -1;
     NsId xml_ns = 0;

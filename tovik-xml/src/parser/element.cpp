@@ -99,6 +99,29 @@ struct AttrKeyHash {
     }
 };
 
+// A list kept by the thread between start tags, so that reading one does not
+// allocate it again. A start tag read while another one holds the list (a
+// handler that parses from its callback) gets a fresh one.
+template <typename T>
+class ScratchList {
+  public:
+    ScratchList() : list_(std::move(spare())) { list_.clear(); }
+    ~ScratchList() {
+        list_.clear();
+        spare() = std::move(list_);
+    }
+    ScratchList(const ScratchList&) = delete;
+    ScratchList& operator=(const ScratchList&) = delete;
+    std::vector<T>& operator*() { return list_; }
+
+  private:
+    static std::vector<T>& spare() {
+        thread_local std::vector<T> kept;
+        return kept;
+    }
+    std::vector<T> list_;
+};
+
 // The attribute keys of one start tag met so far, each with the index of its
 // first attribute. A start tag holds a handful: they are compared in turn,
 // and only a long list moves into a hash map.
@@ -264,7 +287,8 @@ std::optional<std::tuple<Name, Name, Name, std::size_t>> ParserCtxt::parse_start
         return std::nullopt;
     }
     skip_blanks();
-    std::vector<Attr> atts;
+    ScratchList<Attr> atts_list;
+    std::vector<Attr>& atts = *atts_list;
     std::size_t ns_count = 0;
     std::size_t attributes_read = 0;
     Name elem_qname;
@@ -506,7 +530,8 @@ std::optional<std::tuple<Name, Name, Name, std::size_t>> ParserCtxt::parse_start
         }
     }
     if (events_on()) {
-        std::vector<sax::SaxAttribute> sax_atts;
+        ScratchList<sax::SaxAttribute> sax_list;
+        std::vector<sax::SaxAttribute>& sax_atts = *sax_list;
         sax_atts.reserve(atts.size());
         for (Attr& a : atts) {
             Name auri;

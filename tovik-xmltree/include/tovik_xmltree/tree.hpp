@@ -248,4 +248,42 @@ class Document {
     std::unique_ptr<Impl> impl_;
 };
 
+// One start tag as read_events hands it over. The views are valid during the
+// call only.
+struct StartTag {
+    std::string_view namespace_uri;  // empty when none; one view per distinct URI
+    std::string_view prefix;         // as written
+    std::string_view local_name;
+    // The same number for every element of the text with this name as written
+    // and this namespace, from 0.
+    std::uint32_t name_id = 0;
+    // As Node::attributes and Node::namespaces give them.
+    std::span<const Attribute> attributes;
+    std::span<const NamespaceBinding> namespaces;
+    // The same number for elements with the same bindings in scope (0: none
+    // but those of the document's start).
+    std::uint32_t scope_id = 0;
+    Range range;  // "<" to ">"
+};
+
+// Receives the nodes of a text in document order: each element between its
+// start_element and end_element, adjacent text and CDATA as one text call.
+class Handler {
+  public:
+    virtual ~Handler() = default;
+    virtual void start_element(const StartTag& tag) = 0;
+    virtual void end_element() = 0;
+    // Text, comment and instruction views are valid during the call only.
+    virtual void text(std::string_view text) = 0;
+    virtual void comment(std::string_view text) = 0;
+    virtual void processing_instruction(std::string_view target, std::string_view data) = 0;
+};
+
+// Reads a text as Document::parse does, with the same checks, limits and
+// errors, and hands its nodes to `handler` as they are read instead of keeping
+// a tree (for callers that build a tree of their own). On an error the
+// handler has received the nodes read before it.
+std::expected<void, Error> read_events(std::string_view text, Handler& handler,
+                                       const Options& options = {});
+
 }  // namespace tovik_xmltree

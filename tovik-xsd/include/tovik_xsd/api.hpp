@@ -43,8 +43,9 @@ struct Report {
     bool operator==(const Report&) const = default;
 };
 
-// A compiled schema ready for use by one thread at a time (keep one per thread); it may be
-// handed whole to another thread.
+// A compiled schema. It serves one thread at a time and may be handed whole to another thread;
+// once shared (`share_between_threads`), `validate` and `validate_named` may run on any number
+// of threads at once.
 struct Validator {
     resource::Access access;
     std::vector<Diagnostic> diagnostics;  // warnings of the compilation
@@ -60,6 +61,11 @@ struct Validator {
     // network). The documents are added to the compiled schema, so the validator is consumed:
     // the run must hold the schema alone.
     Report validate_with_schema_hints(std::string_view name, std::string_view bytes) &&;
+
+    // Lets several threads validate with this schema at once: its names are no longer
+    // counted from here on (no validation writes into the schema). Cannot be undone; keep the
+    // validator until every validation with it has ended.
+    void share_between_threads();
 };
 
 // A compilation that counted errors.

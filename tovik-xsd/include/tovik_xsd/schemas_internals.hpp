@@ -438,6 +438,8 @@ class Schema {
     Schema(const Schema&) = delete;
     Schema& operator=(const Schema&) = delete;
 
+    // First, so that it ends last: the names of everything below belong to it.
+    DictRef dict;
     std::vector<std::unique_ptr<Document>> documents;  // document id = position + 1
     std::vector<SchemaType> types;
     std::vector<SchemaElement> elements;
@@ -455,7 +457,6 @@ class Schema {
     std::vector<SchemaIdc> idcs;
     std::vector<SchemaBucket> buckets;  // bucket id = position + 1
     std::vector<std::uint32_t> includes;
-    DictRef dict;
 
     NameTable type_names;
     NameTable element_names;

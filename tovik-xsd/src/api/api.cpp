@@ -106,8 +106,11 @@ bool parser_rejects(const std::vector<Diagnostic>& diagnostics) {
     return false;
 }
 
-Report run(const resource::Access& access, std::shared_ptr<schemas_internals::Schema> schema,
-           std::string_view name, std::string_view bytes, std::uint32_t options,
+// Validates against `schema`, or against `extended` (held alone) when the xsi hints may add
+// documents to it.
+Report run(const resource::Access& access, std::shared_ptr<const schemas_internals::Schema> schema,
+           std::shared_ptr<schemas_internals::Schema> extended, std::string_view name,
+           std::string_view bytes, std::uint32_t options,
            std::shared_ptr<resource::Loader> xsi_loader) {
     namespace pc = tovik_xml::parser::ctxt;
     resource::Access instance_access = access;
@@ -133,7 +136,10 @@ Report run(const resource::Access& access, std::shared_ptr<schemas_internals::Sc
         return report;
     }
     const bool rejected = parser_rejects(report.diagnostics);
-    xmlschemas::ctxt::SchemaValidCtxt vctxt(std::move(schema));
+    using xmlschemas::ctxt::SchemaValidCtxt;
+    SchemaValidCtxt vctxt = extended
+                                ? SchemaValidCtxt(std::move(extended), SchemaValidCtxt::Extending{})
+                                : SchemaValidCtxt(std::move(schema));
     vctxt.options = options;
     if (xsi_loader) vctxt.xsi_loader = xsi_loader;
     int result = xmlschemas::validate_doc::validate_doc(vctxt, std::move(doc));
@@ -166,7 +172,7 @@ Report Validator::validate(std::string_view bytes) const {
 }
 
 Report Validator::validate_named(std::string_view name, std::string_view bytes) const {
-    return run(access, schema, name, bytes, 0, nullptr);
+    return run(access, schema, nullptr, name, bytes, 0, nullptr);
 }
 
 Report Validator::validate_with_schema_hints(std::string_view name, std::string_view bytes) && {
@@ -177,7 +183,14 @@ Report Validator::validate_with_schema_hints(std::string_view name, std::string_
     hints.roots = std::vector<std::string>{};
     auto loader = std::make_shared<resource::Loader>(std::move(hints));
     std::shared_ptr<schemas_internals::Schema> owned = std::move(schema);
-    return run(access, std::move(owned), name, bytes, 2, std::move(loader));
+    return run(access, nullptr, std::move(owned), name, bytes, 2, std::move(loader));
+}
+
+void Validator::share_between_threads() {
+    if (!schema) return;
+    schema->dict->freeze();
+    for (const auto& doc : schema->documents)
+        if (doc && doc->dict) doc->dict->freeze();
 }
 
 }  // namespace tovik_xsd::api

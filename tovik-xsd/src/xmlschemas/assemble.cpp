@@ -26,14 +26,14 @@ AssembleResult add_document(SchemaValidCtxt& ctxt, std::string_view location, Na
     std::unique_ptr<ctxt::SchemaParserCtxt> reader = std::move(ctxt.xsi_reader);
     Name absolute = parse_doc::build_absolute_uri(*reader->dict, location, ctxt.document.get(),
                                                   attr_node, std::nullopt);
-    if (ctxt.schema_ref.use_count() != 1) {
+    if (ctxt.extendable == nullptr || ctxt.schema_ref.use_count() != 1) {
         ctxt.xsi_reader = std::move(reader);
         error::internal_err(ctxt, BY_LOCATION, "the schema is shared");
         return AssembleResult::Failure;
     }
     // The schema is lent to the reader for this step and taken back after it.
     std::unique_ptr<Schema> own = std::move(reader->schema_ptr);
-    reader->schema_ptr.reset(ctxt.schema_ref.get());
+    reader->schema_ptr.reset(ctxt.extendable);
     AssembleResult outcome = AssembleResult::Continue;
     auto r =
         parse_doc::add_schema_doc(*reader, BUCKET_IMPORT, absolute, 0, std::nullopt, {}, {}, ns);

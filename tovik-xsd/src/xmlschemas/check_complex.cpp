@@ -248,7 +248,7 @@ Outcome check_ct_component(SchemaParserCtxt& ctxt, std::uint32_t type) {
 
 int check_cos_derived_ok(error::AbstractCtxt& ctxt, std::uint32_t d, std::uint32_t b,
                          std::uint32_t subset) {
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     if (queries::is_simple(s, d)) return check_simple::check_cos_st_derived_ok(ctxt, d, b, subset);
     if (d == b) return 0;
     std::uint32_t t = d;

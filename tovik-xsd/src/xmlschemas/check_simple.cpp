@@ -260,7 +260,7 @@ Outcome check_cos_st_restricts(SchemaParserCtxt& ctxt, std::uint32_t type) {
 
 bool check_cos_st_derived_ok(error::AbstractCtxt& actxt, std::uint32_t d, std::uint32_t b,
                              std::uint32_t subset) {
-    Schema& s = actxt.schema();
+    const Schema& s = actxt.schema();
     auto prepare = [&](std::uint32_t t) -> bool {  // false: not OK
         if (queries::is_builtin(s, t)) return true;
         bool done = s.type(t).kind == TYPE_COMPLEX

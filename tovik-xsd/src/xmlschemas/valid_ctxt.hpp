@@ -197,9 +197,19 @@ struct ActiveRecord {
 
 class SchemaValidCtxt : public error::AbstractCtxt {
   public:
-    explicit SchemaValidCtxt(std::shared_ptr<schemas_internals::Schema> schema);
+    // A validation against a schema that other validations may read at the same time: it
+    // writes nothing into the schema.
+    explicit SchemaValidCtxt(std::shared_ptr<const schemas_internals::Schema> schema);
+    // A validation that may read the documents named by the instance's xsi hints into the
+    // schema; it must hold the schema alone.
+    struct Extending {};
+    SchemaValidCtxt(std::shared_ptr<schemas_internals::Schema> schema, Extending);
     ~SchemaValidCtxt() override;
 
+    // First, so that it ends last: what the validation holds may name the schema's names.
+    std::shared_ptr<const schemas_internals::Schema> schema_ref;
+    // The same schema when the validation may add to it (the xsi hints); none otherwise.
+    schemas_internals::Schema* extendable = nullptr;
     ActiveRecord active;
     tovik_xml::error::ErrorCollector errors;
     std::vector<SchemaNodeInfo> element_stack;
@@ -208,7 +218,6 @@ class SchemaValidCtxt : public error::AbstractCtxt {
     std::vector<IdcStateObj> xpath_states;
     std::vector<std::pair<Name, Name>> node_qnames;  // (namespace, local name)
     std::unique_ptr<tovik_xml::tree::Document> document;
-    std::shared_ptr<schemas_internals::Schema> schema_ref;
     DictRef dict;
     std::unique_ptr<SchemaParserCtxt> xsi_reader;
     // The loader of the documents named by xsi:schemaLocation hints (none: nothing is read).
@@ -229,7 +238,7 @@ class SchemaValidCtxt : public error::AbstractCtxt {
     // AbstractCtxt
     void err4line(std::uint32_t level, std::uint32_t code, NodeRef node, std::int32_t line,
                   std::string message, error::StrArgs args) override;
-    schemas_internals::Schema& schema() override { return *schema_ref; }
+    const schemas_internals::Schema& schema() override { return *schema_ref; }
     std::uint32_t ctxt_kind() const override { return 1; }
     const tovik_xml::tree::Document* err_doc(NodeRef node) override;
     std::string format_current_node() override;

@@ -93,7 +93,7 @@ std::optional<std::uint32_t> process_xsi_type(SchemaValidCtxt& ctxt,
                                               std::uint32_t elem_decl) {
     if (!attr) return 0u;
     const std::size_t elem = ctxt.active.index;
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     ctxt.activate_attr(*attr);
     std::string value = ctxt.attribute_records[*attr].value.value_or(std::string());
     auto qname = validate_simple::v_expand_qname(ctxt, value);
@@ -143,7 +143,7 @@ VResult validate_elem_decl(SchemaValidCtxt& ctxt) {
         return VResult::Failure;
     }
     const std::size_t index = ctxt.active.index;
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     if (e->decl_id == 0) {
         report(ctxt, 1845, "No matching declaration available");
         return VResult::Invalid;
@@ -233,7 +233,7 @@ bool v_attributes_complex(SchemaValidCtxt& ctxt) {
         return false;
     }
     const std::size_t elem = ctxt.active.index;
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     const SchemaType& t = s.type(e->type_id);
     auto& recs = ctxt.attribute_records;
     const std::size_t n = recs.size();

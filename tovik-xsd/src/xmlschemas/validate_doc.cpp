@@ -7,8 +7,11 @@ namespace tovik_xsd::xmlschemas::ctxt {
 
 namespace tree = tovik_xml::tree;
 
-SchemaValidCtxt::SchemaValidCtxt(std::shared_ptr<schemas_internals::Schema> schema)
+SchemaValidCtxt::SchemaValidCtxt(std::shared_ptr<const schemas_internals::Schema> schema)
     : schema_ref(std::move(schema)), dict(tovik_xml::dict::Dict::create()) {}
+
+SchemaValidCtxt::SchemaValidCtxt(std::shared_ptr<schemas_internals::Schema> schema, Extending)
+    : schema_ref(schema), extendable(schema.get()), dict(tovik_xml::dict::Dict::create()) {}
 
 SchemaValidCtxt::~SchemaValidCtxt() = default;
 

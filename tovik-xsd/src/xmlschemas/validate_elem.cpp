@@ -106,7 +106,7 @@ ChildResult validate_child_elem(SchemaValidCtxt& ctxt) {
         return {internal(ctxt, CHILD_ELEM, "not intended for the validation root")};
     const std::size_t pi = static_cast<std::size_t>(ctxt.depth) - 1;
     const std::size_t ci = static_cast<std::size_t>(ctxt.depth);
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     SchemaNodeInfo& p = ctxt.element_stack[pi];
     p.flags &= ~ctxt::ELEM_INFO_EMPTY;
     if (p.flags & ctxt::ELEM_INFO_NILLED) {
@@ -192,7 +192,7 @@ ChildResult validate_child_elem(SchemaValidCtxt& ctxt) {
 
 VResult validate_elem_wildcard(SchemaValidCtxt& ctxt, std::uint32_t wildcard) {
     SchemaNodeInfo* e = ctxt.active_elem();
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     if (!e || at_id(s.wildcards, wildcard).kind != TYPE_ANY)
         return internal(ctxt, "xmlSchemaValidateElemWildcard", "bad arguments");
     const SchemaWildcard& w = at_id(s.wildcards, wildcard);
@@ -235,7 +235,7 @@ std::expected<void, SimpleTypeError> vcheck_inode_data_type(SchemaValidCtxt& ctx
 
 bool check_text(SchemaValidCtxt& ctxt, std::size_t index, const SchemaType& t, std::uint32_t tid,
                 std::string_view text, bool& invalid) {
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     std::uint32_t check = 0;
     if (queries::is_simple(s, tid))
         check = tid;
@@ -256,7 +256,7 @@ bool check_text(SchemaValidCtxt& ctxt, std::size_t index, const SchemaType& t, s
 // Element Default Valid (Immediate) for a type given by xsi:type.
 bool check_cos_valid_default(SchemaValidCtxt& ctxt, std::size_t index, std::uint32_t tid,
                              std::string_view value) {
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     const SchemaType& t = s.type(tid);
     std::uint32_t check = tid;
     if (queries::is_complex(s, tid)) {
@@ -362,7 +362,7 @@ VResult validate_elem(SchemaValidCtxt& ctxt) {
         validate_idc::augment_idcs(ctxt);
     }
     if (!ctxt.active_elem()) return internal(ctxt, VALIDATE_ELEM, "no element info is active");
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     const std::size_t index = static_cast<std::size_t>(ctxt.depth);
     std::uint32_t wildcard = 0;
     if (ctxt.depth > 0) {
@@ -446,7 +446,7 @@ void v_push_text(SchemaValidCtxt& ctxt, std::uint32_t kind, std::string_view tex
         error::internal_err(ctxt, "xmlSchemaVPushText", "the element has no type definition");
         return;
     }
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     const SchemaType& t = s.type(e->type_id);
     if (t.content_type == CONTENT_EMPTY) {
         report(ctxt, 1841, "Character content is not allowed, because the content type is empty");
@@ -474,7 +474,7 @@ bool validator_pop_elem(SchemaValidCtxt& ctxt) {
     }
     const std::size_t index = static_cast<std::size_t>(ctxt.depth);
     ctxt.attribute_records.clear();
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     auto fail = [&] {
         ctxt.last_error_code = -1;
         return false;

@@ -129,7 +129,7 @@ std::pair<Name, Name> inode_names(SchemaValidCtxt& ctxt, bool attribute) {
 
 // Field: the node that ends is one of its selected nodes.
 bool close_field(SchemaValidCtxt& ctxt, std::size_t i, std::uint32_t type, IdcKeyRef& key_made) {
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     IdcStateObj& sto = ctxt.xpath_states[i];
     IdcMatcher& m = matcher_of(ctxt, sto);
     const SchemaIdc& k = at_id(s.idcs, m.idc);
@@ -183,7 +183,7 @@ bool close_field(SchemaValidCtxt& ctxt, std::size_t i, std::uint32_t type, IdcKe
 
 // Selector: the node that ends is a target of the constraint.
 bool close_target(SchemaValidCtxt& ctxt, std::size_t i, std::int32_t depth) {
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     IdcStateObj& sto = ctxt.xpath_states[i];
     IdcMatcher& m = matcher_of(ctxt, sto);
     const SchemaIdc& k = at_id(s.idcs, m.idc);
@@ -271,7 +271,7 @@ void augment_idcs(SchemaValidCtxt& ctxt) {
 }
 
 bool idc_register_matchers(SchemaValidCtxt& ctxt, std::uint32_t elem_decl) {
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     const std::size_t index = static_cast<std::size_t>(ctxt.depth);
     if (!ctxt.element_stack[index].matchers.empty()) {
         error::internal_err(ctxt, REGISTER, "The chain of IDC matchers is expected to be empty");
@@ -430,7 +430,7 @@ bool idc_fill_node_tables(SchemaValidCtxt& ctxt, std::size_t elem) {
 
 bool check_cvc_idc_keyref(SchemaValidCtxt& ctxt) {
     if (ctxt.active.kind != ctxt::ActiveRecord::Kind::Element) return true;
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     SchemaNodeInfo& e = ctxt.element_stack[ctxt.active.index];
     for (IdcMatcher& m : e.matchers) {
         if (m.kind != TYPE_IDC_KEYREF || m.targets.empty()) continue;

@@ -157,7 +157,7 @@ std::expected<std::optional<std::string>, LookupError> lookup_namespace(
 
 std::optional<std::pair<std::optional<std::string>, std::string>> v_expand_qname(
     AbstractCtxt& ctxt, std::string_view value) {
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     if (!tovik_xml::parser::names::validate_qname(value, true)) {
         error::simple_type_err(ctxt, NOT_ATOMIC, {}, value, s.builtin(XS_QNAME), true);
         return std::nullopt;
@@ -198,7 +198,7 @@ std::uint32_t type_whitespace(const Schema& s, std::uint32_t t) {
 int validate_facets(AbstractCtxt& ctxt, NodeRef node, std::uint32_t type, std::uint32_t value_type,
                     std::string_view value, const ValueList& values, std::uint64_t length,
                     bool fire_errors) {
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     if (is_builtin(s, type)) return FACETS_OK;
     const SchemaType& ty = s.type(type);
     int first = FACETS_OK;
@@ -350,7 +350,7 @@ Equality are_values_equal(const Schema& s, const ValueList& x, const ValueList& 
 Result vcheck_cvc_simple_type(AbstractCtxt& ctxt, NodeRef node, std::uint32_t type,
                               std::optional<std::string_view> value_in, bool want_value,
                               bool fire_errors, bool normalize, bool is_normalized) {
-    Schema& s = ctxt.schema();
+    const Schema& s = ctxt.schema();
     const SchemaType& ty = s.type(type);
     bool need_value = want_value || (ty.flags & TYPE_FLAG_FACETS_NEED_VALUE);
     // The caller's text; a normalised copy only when whitespace is handled here.
@@ -395,7 +395,8 @@ Result vcheck_cvc_simple_type(AbstractCtxt& ctxt, NodeRef node, std::uint32_t ty
                 auto colon = v.find(':');
                 bool bound = true;
                 if (colon != std::string::npos && colon != 0 && colon + 1 < v.size()) {
-                    tree::Document& d = s.doc(node.doc);
+                    tree::Document& d =
+                        static_cast<ctxt::SchemaParserCtxt&>(ctxt).schema().doc(node.doc);
                     std::string prefix = v.substr(0, colon);
                     std::uint32_t nsid = d.search_ns(node.node, std::string_view(prefix));
                     if (nsid == 0 || !d.ns(nsid).uri)
@@ -414,9 +415,10 @@ Result vcheck_cvc_simple_type(AbstractCtxt& ctxt, NodeRef node, std::uint32_t ty
         } else {
             std::optional<ValueList> r;
             if (ctxt.ctxt_kind() == 0 && !node.is_none()) {
-                r = s.with_doc(node.doc, [&](Schema& sch, tree::Document& d) {
-                    return atomic::val_atomic_type(sch, bt, value, &d, node.node, 0, true, true);
-                });
+                // The schema reader's own document, where the IDs it meets are recorded.
+                Schema& reading = static_cast<ctxt::SchemaParserCtxt&>(ctxt).schema();
+                r = atomic::val_atomic_type(reading, bt, value, &reading.doc(node.doc), node.node,
+                                            0, true, true);
             } else if (ctxt.ctxt_kind() == 1 && node.doc == ctxt::INSTANCE_DOC) {
                 auto& vctxt = static_cast<ctxt::SchemaValidCtxt&>(ctxt);
                 r = atomic::val_atomic_type(s, bt, value, vctxt.document.get(), node.node, 0, true,

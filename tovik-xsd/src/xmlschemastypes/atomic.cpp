@@ -268,7 +268,7 @@ ValueList string_val(std::string_view text, std::uint32_t type) {
 
 }  // namespace
 
-std::optional<ValueList> val_atomic_type(Schema& schema, std::uint32_t type_id,
+std::optional<ValueList> val_atomic_type(const Schema& schema, std::uint32_t type_id,
                                          std::string_view value, Document* doc, NodeId node,
                                          std::uint32_t no_whitespace_step,
                                          bool normalize_on_the_fly, bool create_string_value) {
@@ -452,8 +452,8 @@ std::optional<ValueList> val_atomic_type(Schema& schema, std::uint32_t type_id,
     }
 }
 
-ListResult val_atomic_list_node(Schema& schema, std::uint32_t item_type_id, std::string_view value,
-                                Document* doc, NodeId node) {
+ListResult val_atomic_list_node(const Schema& schema, std::uint32_t item_type_id,
+                                std::string_view value, Document* doc, NodeId node) {
     ListResult r;
     std::size_t i = 0;
     while (i < value.size()) {

@@ -76,6 +76,27 @@ class ContentParser {
 // All tokens of the bytes; a stream that cannot be tokenized gives none.
 std::vector<ContentToken> parse_content(ByteView data);
 
+// The tokens parse_content gives, one at a time, without holding them all:
+// a first pass reads the whole stream to learn whether it tokenizes (when it
+// does not, there are none), the second gives them. The bytes must outlive it.
+class ContentTokens {
+  public:
+    explicit ContentTokens(ByteView data);
+    ContentTokens(const ContentTokens&) = delete;
+    ContentTokens& operator=(const ContentTokens&) = delete;
+
+    // The next token, or none at the end.
+    std::optional<ContentToken> next();
+    // Back to the first token (the bytes are not checked again).
+    void restart();
+
+  private:
+    ByteView data_;
+    std::optional<ContentParser> parser_;
+    bool tokenizes_;
+    bool done_;
+};
+
 // The value under the abbreviated key, else under the full key.
 const object::CosValue* inline_image_key(const object::CosDict& dict, std::string_view full_key,
                                          std::string_view abbreviated_key);

@@ -21,6 +21,17 @@ class ModelObject;
 // Handles are held on the validating thread only.
 using ModelHandle = std::shared_ptr<ModelObject>;
 
+// The children of one link, made one at a time while the walk goes on, for
+// links that can lead to very many objects (a content stream's operators).
+// Every child it makes is new and held by nothing else.
+class ChildCursor {
+  public:
+    virtual ~ChildCursor() = default;
+    // The next child (it may be null, taking its place in the order), or
+    // false at the end.
+    virtual bool next(ModelHandle& child) = 0;
+};
+
 class ModelObject {
   public:
     virtual ~ModelObject() = default;
@@ -32,6 +43,12 @@ class ModelObject {
     virtual std::optional<zandor_expr::Value> property(std::string_view name) const = 0;
     // The children reached through a link, in order; empty for an unknown name.
     virtual std::vector<ModelHandle> linked(std::string_view name) const = 0;
+    // The children of a link one at a time, for a link that offers them so;
+    // null for the others (their children come from `linked`). A walk asks
+    // this first; `linked` still gives the same children at once.
+    virtual std::unique_ptr<ChildCursor> linked_one_by_one(std::string_view) const {
+        return nullptr;
+    }
     // The links offered, in a fixed order; constant texts that outlive the object.
     virtual std::span<const std::string_view> link_names() const = 0;
     // With the type name, the object's identity for one run.
@@ -43,6 +60,7 @@ class ModelObject {
 }  // namespace zandor_validation::model_object
 
 namespace zandor_validation {
+using model_object::ChildCursor;
 using model_object::ModelHandle;
 using model_object::ModelObject;
 }  // namespace zandor_validation

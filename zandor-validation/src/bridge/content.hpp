@@ -59,6 +59,8 @@ class GfPDContentStream final : public ModelObject {
     std::string_view type_name() const override { return "PDContentStream"; }
     Prop property(std::string_view name) const override;
     Links linked(std::string_view name) const override;
+    // The operators, made one by one.
+    std::unique_ptr<ChildCursor> linked_one_by_one(std::string_view name) const override;
     std::span<const std::string_view> link_names() const override;
     std::uint64_t id() const override { return id_; }
 
@@ -97,7 +99,7 @@ struct TranspCtx {
 // so copying a node is cheap and keeps its meaning.
 struct CsNode {
     std::string family;  // DeviceRGB, ICCBased, Indexed, ..., TilingPattern, ShadingPattern
-    CosValue value{};      // as given, resolved (the pattern stream or dictionary for patterns)
+    CosValue value{};    // as given, resolved (the pattern stream or dictionary for patterns)
 
     // ICCBased
     bool has_n = false;

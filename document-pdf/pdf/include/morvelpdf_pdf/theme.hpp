@@ -52,6 +52,13 @@ struct Theme {
 std::span<const Theme> themes();
 // The theme with exactly this id.
 const Theme* theme(std::string_view id);
+// The font set of the print engine: the font files of every theme of a tree
+// in the tree's order, equal files once. Every layout is typeset with the
+// same set, so a glyph a layout's fonts lack falls back to the same font
+// whichever layouts were typeset before.
+std::vector<std::string_view> tree_fonts(std::span<const File> tree);
+// That set for the embedded themes; built once.
+std::span<const std::string_view> fonts();
 
 // The themes of a tree (paths sorted as a directory walk gives them).
 std::vector<Theme> build_list(std::span<const File> tree);

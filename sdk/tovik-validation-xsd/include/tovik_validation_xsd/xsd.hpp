@@ -12,8 +12,9 @@
 #include <tovik_validation_core/report.hpp>
 
 // The structure step: the invoice XML against the XML schema set of the
-// target detection chose, each set compiled the first time it is needed and
-// kept (or its failure) for the validator's life.
+// target detection chose, each set compiled once in the process, the first
+// time it is needed or ahead, and shared (or its failure) by every validator
+// on every thread.
 namespace tovik_validation_xsd {
 
 using tovik_validation_core::Finding;
@@ -36,11 +37,10 @@ class XsdValidator {
     std::unordered_map<std::string_view, std::unique_ptr<Entry>> entries_;
 };
 
-// Compiles the target's schema set ahead of its first use and keeps it for
-// the first validator that needs the target (a compiled set serves one
-// validator, so it is handed over whole). A validator that needs the target
-// while it is being compiled waits for it instead of compiling its own. Each
-// target is compiled ahead once per process; safe from any thread.
+// Compiles the target's schema set ahead of its first use, for every
+// validator. A validator that needs the target while it is being compiled
+// waits for it instead of compiling its own. Each target is compiled once per
+// process; safe from any thread.
 void prepare(const schemas_core::Target& target);
 
 // How many schema sets this process has compiled so far, ahead or on use.

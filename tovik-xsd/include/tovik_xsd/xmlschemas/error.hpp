@@ -33,7 +33,7 @@ class AbstractCtxt {
     // Reports one error; `node` none or (document id, node id); `line` 0 for the node's line.
     virtual void err4line(std::uint32_t level, std::uint32_t code, NodeRef node, std::int32_t line,
                           std::string message, StrArgs args) = 0;
-    virtual Schema& schema() = 0;
+    virtual const Schema& schema() = 0;
     // 0 for the schema reader.
     virtual std::uint32_t ctxt_kind() const = 0;
     // The document a node reference points into, or none.

@@ -17,7 +17,7 @@ using tovik_xml::tree::NodeId;
 
 // None: not valid. Empty list: valid without a computed value. Otherwise one value.
 // `doc` and `node` serve namespace lookups and ID/IDREF/ENTITY bookkeeping.
-std::optional<ValueList> val_atomic_type(Schema& schema, std::uint32_t type_id,
+std::optional<ValueList> val_atomic_type(const Schema& schema, std::uint32_t type_id,
                                          std::string_view value, Document* doc, NodeId node,
                                          std::uint32_t no_whitespace_step,
                                          bool normalize_on_the_fly, bool create_string_value);
@@ -27,7 +27,7 @@ struct ListResult {
     std::uint32_t count = 0;
 };
 // Checks each blank-separated item of the value against the item type.
-ListResult val_atomic_list_node(Schema& schema, std::uint32_t item_type_id, std::string_view value,
-                                Document* doc, NodeId node);
+ListResult val_atomic_list_node(const Schema& schema, std::uint32_t item_type_id,
+                                std::string_view value, Document* doc, NodeId node);
 
 }  // namespace tovik_xsd::xmlschemastypes::atomic

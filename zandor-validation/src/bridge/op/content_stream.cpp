@@ -78,8 +78,8 @@ Bytes GfPDContentStream::data() const {
 
 const ResourceNames& GfPDContentStream::cached_resource_names() const {
     if (!resource_names_)
-        resource_names_ = std::make_shared<const ResourceNames>(
-            op::resource_names(zandor_parser::content::parse_content(data()), handler_));
+        resource_names_ =
+            std::make_shared<const ResourceNames>(op::resource_names(data(), handler_));
     return *resource_names_;
 }
 
@@ -94,17 +94,21 @@ Prop GfPDContentStream::property(std::string_view name) const {
     return std::nullopt;
 }
 
+std::unique_ptr<ChildCursor> GfPDContentStream::linked_one_by_one(std::string_view name) const {
+    if (name != "operators") return nullptr;
+    return op::operator_cursor(document_, data(), handler_);
+}
+
 Links GfPDContentStream::linked(std::string_view name) const {
     if (name != "operators") return {};
-    return op::ops_from_tokens(document_, zandor_parser::content::parse_content(data()), handler_);
+    return op::all_operators(document_, data(), handler_);
 }
 
 std::span<const std::string_view> GfPDContentStream::link_names() const { return CONTENT_LINKS; }
 
 namespace op {
 
-ResourceNames resource_names(const std::vector<ContentToken>& tokens,
-                             const ResourcesHandler& handler) {
+ResourceNames resource_names(ByteView data, const ResourcesHandler& handler) {
     struct State {
         std::optional<CsNode> fill, stroke;
         bool color = true;
@@ -140,16 +144,17 @@ ResourceNames resource_names(const std::vector<ContentToken>& tokens,
         return operands.empty() ? nullptr : &operands.front();
     };
 
-    for (const ContentToken& token : tokens) {
-        if (const auto* operand = std::get_if<Operand>(&token)) {
-            operands.push_back(operand->value);
+    zandor_parser::content::ContentTokens tokens(data);
+    while (auto token = tokens.next()) {
+        if (auto* operand = std::get_if<Operand>(&*token)) {
+            operands.push_back(std::move(operand->value));
             continue;
         }
-        if (std::holds_alternative<InlineImage>(token)) {
+        if (std::holds_alternative<InlineImage>(*token)) {
             operands.clear();
             continue;
         }
-        const std::string& op = std::get<Operator>(token).name;
+        const std::string& op = std::get<Operator>(*token).name;
         if (op == "q") {
             saved.push_back(state);
         } else if (op == "Q") {

@@ -6,6 +6,8 @@
 #include <zandor_validation/bridge/font.hpp>
 #include <zandor_validation/bridge/glyph.hpp>
 
+#include <tovik_common/fatal.hpp>
+
 #include "../bridge.hpp"
 #include "ext_gstate.hpp"
 #include "image.hpp"
@@ -14,6 +16,7 @@
 namespace zandor_validation::bridge::op {
 namespace {
 
+using zandor_parser::content::ContentTokens;
 using zandor_parser::content::InlineImage;
 using zandor_parser::content::Operand;
 using zandor_parser::content::Operator;
@@ -123,37 +126,57 @@ constexpr ColorOp COLOR_OPS[] = {
     {"K", "Op_K_stroke", true, "DeviceCMYK"},  {"k", "Op_k_fill", false, "DeviceCMYK"},
 };
 
-class Walk {
+// The colour-space families whose model objects depend on the family alone:
+// an operator painting or setting one of them can be made later from what
+// the first pass keeps. Others (ICC profiles read, Separation colorants
+// compared with those met so far) are made in the first pass, in order.
+constexpr std::string_view PLAIN_FAMILIES[] = {"",        "DeviceGray", "DeviceRGB", "DeviceCMYK",
+                                               "CalGray", "CalRGB",     "Lab",       "Pattern"};
+
+// The family's code in PLAIN_FAMILIES (0 for no space), or none for a space
+// whose object is made at once.
+std::optional<std::uint8_t> plain_family(const CsNode* cs) {
+    if (!cs) return std::uint8_t{0};
+    for (std::size_t i = 1; i < std::size(PLAIN_FAMILIES); ++i)
+        if (cs->family == PLAIN_FAMILIES[i]) return static_cast<std::uint8_t>(i);
+    return std::nullopt;
+}
+
+// What the first pass keeps of one operator (or inline image): how to make
+// its objects when the walk comes to them.
+struct Step {
+    enum class Kind : std::uint8_t {
+        Made,      // `value` objects made in the first pass
+        Operands,  // operand_ops() row `value`
+        Paint,     // PAINT_OPS row `value`; `fill`, `stroke`: families painted
+        Colour,    // COLOR_OPS row `value`; `fill`: the family set
+        Save,      // q at nesting level `value`
+        Restore,
+        RenderingMode,
+        Type3Glyph,
+        Intent,
+        ColourValues,  // SC (`value` 0) or sc (1)
+        Font,
+        Undefined,
+    };
+    Kind kind = Kind::Made;
+    std::uint8_t fill = 0;
+    std::uint8_t stroke = 0;
+    std::uint32_t value = 0;
+};
+
+// The operands of one operator and the objects made of them.
+class Operands {
   public:
-    Walk(const Doc& document, const ResourcesHandler& handler) : doc_(document), handler_(handler) {
-        state_.fill_cs = handler.colorspace("DeviceGray");
-        state_.stroke_cs = handler.colorspace("DeviceGray");
-    }
+    explicit Operands(Doc document) : doc_(std::move(document)) {}
 
-    Links run(const std::vector<ContentToken>& tokens) {
-        for (const ContentToken& token : tokens) {
-            if (const auto* operand = std::get_if<Operand>(&token)) {
-                operands_.push_back(operand->value);
-                continue;
-            }
-            if (const auto* image = std::get_if<InlineImage>(&token))
-                inline_image(*image);
-            else
-                operator_(std::get<Operator>(token).name);
-            operands_.clear();
-        }
-        return std::move(out_);
-    }
-
-  private:
-    void push(std::string_view type, GfGeneric::Properties props, GfGeneric::LinkList links) {
-        out_.push_back(std::make_shared<GfGeneric>(type, std::move(props), std::move(links),
-                                                   take_counter_id()));
-    }
+    void add(CosValue value) { values_.push_back(std::move(value)); }
+    void clear() { values_.clear(); }
 
     Links wrap(const CosValue* v) const { return v ? Links{cos::wrap(doc_, *v)} : Links{}; }
-    const CosValue* first() const { return operands_.empty() ? nullptr : &operands_.front(); }
-    const CosValue* last() const { return operands_.empty() ? nullptr : &operands_.back(); }
+    const CosValue* first() const { return values_.empty() ? nullptr : &values_.front(); }
+    const CosValue* last() const { return values_.empty() ? nullptr : &values_.back(); }
+    const CosValue* at(std::size_t i) const { return i < values_.size() ? &values_[i] : nullptr; }
     static bool is_number(const CosValue* v) { return v && (v->as_int() || v->as_real()); }
     const CosName* last_name_value() const { return last() ? last()->as_name() : nullptr; }
 
@@ -171,7 +194,7 @@ class Walk {
                 return last() && last()->as_name() ? wrap(last()) : Links{};
             case Take::Numbers: {
                 Links all;
-                for (const CosValue& v : operands_) {
+                for (const CosValue& v : values_) {
                     if (is_number(&v))
                         all.push_back(cos::wrap(doc_, v));
                     else if (const CosArray* a = v.as_array())
@@ -185,6 +208,141 @@ class Walk {
     Links first_name() const { return first() && first()->as_name() ? wrap(first()) : Links{}; }
     Links last_string() const { return last() && last()->as_string() ? wrap(last()) : Links{}; }
 
+  private:
+    Doc doc_;
+    std::vector<CosValue> values_;
+};
+
+GfGeneric::LinkList operand_links(const OperandOp& row, const Operands& operands) {
+    GfGeneric::LinkList links;
+    for (const LinkSpec& link : row.links) links.emplace_back(link.name, operands.take(link.take));
+    return links;
+}
+
+ModelHandle make_generic(std::string_view type, GfGeneric::Properties props,
+                         GfGeneric::LinkList links) {
+    return std::make_shared<GfGeneric>(type, std::move(props), std::move(links), take_counter_id());
+}
+
+// The object of a plain colour space, with or without a painting operator's
+// overprint state (which a plain space does not show).
+Links plain_space(const Doc& document, const ResourcesHandler& handler, std::uint8_t family) {
+    const CsNode node{std::string(PLAIN_FAMILIES[family])};
+    return {cs_model_gs(document, node, handler, nullptr, 0)};
+}
+
+// Makes the objects of an operator that the first pass left for later.
+ModelHandle make_later(const Doc& document, const ResourcesHandler& handler, const Step& step,
+                       const Operands& operands, std::string_view op) {
+    switch (step.kind) {
+        case Step::Kind::Made:
+            break;
+        case Step::Kind::Operands: {
+            const OperandOp& row = operand_ops()[step.value];
+            return make_generic(row.type, {}, operand_links(row, operands));
+        }
+        case Step::Kind::Paint: {
+            GfGeneric::LinkList links;
+            if (step.fill) links.emplace_back("fillCS", plain_space(document, handler, step.fill));
+            if (step.stroke)
+                links.emplace_back("strokeCS", plain_space(document, handler, step.stroke));
+            return make_generic(PAINT_OPS[step.value].type, {}, std::move(links));
+        }
+        case Step::Kind::Colour: {
+            Links space = plain_space(document, handler, step.fill);
+            return make_generic(
+                COLOR_OPS[step.value].type, {},
+                {{"colorSpace", std::move(space)}, {"colorValues", operands.take(Take::Numbers)}});
+        }
+        case Step::Kind::Save:
+            return make_generic("Op_q_gsave", {{"nestingLevel", Value::integer(step.value)}}, {});
+        case Step::Kind::Restore:
+            return make_generic("Op_Q_grestore", {}, {});
+        case Step::Kind::RenderingMode: {
+            Value mode = Value::null();
+            if (const auto* n = operands.last() ? operands.last()->as_int() : nullptr)
+                mode = Value::integer(n->value);
+            return make_generic("Op_Tr", {{"renderingMode", mode}}, {});
+        }
+        case Step::Kind::Type3Glyph: {
+            Links points = operands.take(Take::Numbers);
+            return make_generic("Op_d1", {}, {{"controlPoints", std::move(points)}});
+        }
+        case Step::Kind::Intent: {
+            Links intent;
+            if (const CosName* n = operands.last_name_value())
+                intent.push_back(
+                    std::make_shared<GfNamed>(key_of(*n), "CosRenderingIntent", take_counter_id()));
+            return make_generic("Op_ri", {}, {{"renderingIntent", std::move(intent)}});
+        }
+        case Step::Kind::ColourValues:
+            return make_generic(step.value == 0 ? "Op_SC_stroke" : "Op_sc_fill", {},
+                                {{"colorValues", operands.take(Take::Numbers)}});
+        case Step::Kind::Font: {
+            Links size = operands.take(Take::LastNumber);
+            return make_generic("Op_Tf", {},
+                                {{"size", std::move(size)}, {"fontName", operands.first_name()}});
+        }
+        case Step::Kind::Undefined:
+            return make_generic("Op_Undefined", {{"name", str(std::string(op))}}, {});
+    }
+    tovik_common::fatal("make_later: an operator made in the first pass");
+}
+
+// The first pass over a content stream's operators: it follows the graphics
+// state, reads every resource an operator names and makes, in order, the
+// objects whose making reads or changes more than their operands; of the
+// others it keeps a Step, and their objects are made when the walk comes to
+// them, so that a stream of millions of operators is not held as objects.
+class Walk {
+  public:
+    Walk(const Doc& document, const ResourcesHandler& handler)
+        : doc_(document), handler_(handler), operands_(document) {
+        state_.fill_cs = handler.colorspace("DeviceGray");
+        state_.stroke_cs = handler.colorspace("DeviceGray");
+    }
+
+    struct Result {
+        std::vector<Step> steps;  // one per operator and inline image
+        Links made;               // the objects of the steps made here, in order
+    };
+
+    Result run(ContentTokens& tokens) {
+        while (auto token = tokens.next()) {
+            if (auto* operand = std::get_if<Operand>(&*token)) {
+                operands_.add(std::move(operand->value));
+                continue;
+            }
+            step_ = Step{};
+            if (const auto* image = std::get_if<InlineImage>(&*token))
+                inline_image(*image);
+            else
+                operator_(std::get<Operator>(*token).name);
+            out_.steps.push_back(step_);
+            operands_.clear();
+        }
+        return std::move(out_);
+    }
+
+  private:
+    void push(std::string_view type, GfGeneric::Properties props, GfGeneric::LinkList links) {
+        out_.made.push_back(make_generic(type, std::move(props), std::move(links)));
+        ++step_.value;
+    }
+    void later(Step::Kind kind, std::uint32_t value = 0, std::uint8_t fill = 0,
+               std::uint8_t stroke = 0) {
+        step_ = Step{kind, fill, stroke, value};
+    }
+
+    Links wrap(const CosValue* v) const { return operands_.wrap(v); }
+    const CosValue* first() const { return operands_.first(); }
+    const CosValue* last() const { return operands_.last(); }
+    static bool is_number(const CosValue* v) { return Operands::is_number(v); }
+    const CosName* last_name_value() const { return operands_.last_name_value(); }
+    Links take(Take how) const { return operands_.take(how); }
+    Links first_name() const { return operands_.first_name(); }
+    Links last_string() const { return operands_.last_string(); }
+
     // A colour space object in plain form (no overprint) or painting form.
     Links colour_space(const std::optional<CsNode>& cs, const CsPaint* paint) const {
         if (!cs) return {};
@@ -197,30 +355,32 @@ class Walk {
     }
 
     void operator_(const std::string& op) {
-        for (const OperandOp& row : operand_ops())
-            if (op == row.keyword) {
+        const auto& rows = operand_ops();
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (op == rows[r].keyword) return later(Step::Kind::Operands, r);
+        for (std::size_t r = 0; r < std::size(PAINT_OPS); ++r)
+            if (const PaintOp& row = PAINT_OPS[r]; op == row.keyword) {
+                const bool fill = state_.color_allowed && row.fill && state_.fill_cs;
+                const bool stroke = state_.color_allowed && row.stroke && state_.stroke_cs;
+                const auto fill_family = plain_family(fill ? &*state_.fill_cs : nullptr);
+                const auto stroke_family = plain_family(stroke ? &*state_.stroke_cs : nullptr);
+                if (fill_family && stroke_family)
+                    return later(Step::Kind::Paint, r, *fill_family, *stroke_family);
                 GfGeneric::LinkList links;
-                for (const LinkSpec& link : row.links)
-                    links.emplace_back(link.name, take(link.take));
+                if (fill) links.emplace_back("fillCS", paint_cs(false));
+                if (stroke) links.emplace_back("strokeCS", paint_cs(true));
                 return push(row.type, {}, std::move(links));
             }
-        for (const PaintOp& row : PAINT_OPS)
-            if (op == row.keyword) {
-                GfGeneric::LinkList links;
-                if (state_.color_allowed && row.fill && state_.fill_cs)
-                    links.emplace_back("fillCS", paint_cs(false));
-                if (state_.color_allowed && row.stroke && state_.stroke_cs)
-                    links.emplace_back("strokeCS", paint_cs(true));
-                return push(row.type, {}, std::move(links));
-            }
-        for (const ColorOp& row : COLOR_OPS)
-            if (op == row.keyword) {
+        for (std::size_t r = 0; r < std::size(COLOR_OPS); ++r)
+            if (const ColorOp& row = COLOR_OPS[r]; op == row.keyword) {
                 if (!state_.color_allowed) return;
                 auto& cs = row.stroke ? state_.stroke_cs : state_.fill_cs;
                 cs = handler_.colorspace(row.device);
                 if (!cs)
                     cs = CsNode{std::string(row.device),
                                 CosValue(CosName{Bytes(row.device.begin(), row.device.end())})};
+                if (const auto family = plain_family(&*cs))
+                    return later(Step::Kind::Colour, r, *family);
                 Links space = colour_space(cs, nullptr);
                 return push(
                     row.type, {},
@@ -228,35 +388,25 @@ class Walk {
             }
         if (op == "q") {
             stack_.push_back(state_);
-            return push(
-                "Op_q_gsave",
-                {{"nestingLevel", Value::integer(static_cast<std::int64_t>(stack_.size()))}}, {});
+            return later(Step::Kind::Save, static_cast<std::uint32_t>(stack_.size()));
         }
         if (op == "Q") {
             if (!stack_.empty()) state_ = stack_.back(), stack_.pop_back();
-            return push("Op_Q_grestore", {}, {});
+            return later(Step::Kind::Restore);
         }
         if (op == "Tr") {
-            Value mode = Value::null();
-            if (const auto* n = last() ? last()->as_int() : nullptr) {
-                mode = Value::integer(n->value);
+            if (const auto* n = last() ? last()->as_int() : nullptr)
                 state_.rendering_mode = n->value >= 0 && n->value <= 7 ? n->value : 0;
-            }
-            return push("Op_Tr", {{"renderingMode", mode}}, {});
+            return later(Step::Kind::RenderingMode);
         }
         if (op == "d1") {
-            Links points = take(Take::Numbers);
-            push("Op_d1", {}, {{"controlPoints", std::move(points)}});
+            later(Step::Kind::Type3Glyph);
             state_.color_allowed = false;
             return;
         }
         if (op == "ri") {
             if (!state_.color_allowed) return;
-            Links intent;
-            if (const CosName* n = last_name_value())
-                intent.push_back(
-                    std::make_shared<GfNamed>(key_of(*n), "CosRenderingIntent", take_counter_id()));
-            return push("Op_ri", {}, {{"renderingIntent", std::move(intent)}});
+            return later(Step::Kind::Intent);
         }
         if (op == "gs") return graphics_state();
         if (op == "CS" || op == "cs") {
@@ -273,8 +423,7 @@ class Walk {
         }
         if (op == "SC" || op == "sc") {
             if (!state_.color_allowed) return;
-            return push(op == "SC" ? "Op_SC_stroke" : "Op_sc_fill", {},
-                        {{"colorValues", take(Take::Numbers)}});
+            return later(Step::Kind::ColourValues, op == "SC" ? 0 : 1);
         }
         if (op == "SCN" || op == "scn") {
             if (!state_.color_allowed) return;
@@ -296,8 +445,7 @@ class Walk {
             if (n)
                 if (auto found = handler_.lookup("Font", key_of(*n)))
                     state_.font = found->as_dict() ? dict_of(*found) : nullptr;
-            Links size = take(Take::LastNumber);
-            return push("Op_Tf", {}, {{"size", std::move(size)}, {"fontName", first_name()}});
+            return later(Step::Kind::Font);
         }
         if (op == "Tj" || op == "'" || op == "\"" || op == "TJ") return show_text(op);
         if (op == "Do") return draw_xobject();
@@ -322,7 +470,7 @@ class Walk {
             return push(op == "BDC" ? "Op_BDC" : "Op_DP", {},
                         {{"tag", std::move(tag)}, {"properties", std::move(properties)}});
         }
-        push("Op_Undefined", {{"name", str(op)}}, {});
+        later(Step::Kind::Undefined);
     }
 
     void graphics_state() {
@@ -372,9 +520,7 @@ class Walk {
                 type = "Op_DoubleQuote";
                 links.emplace_back("wordSpacing", take(Take::FirstNumber));
                 links.emplace_back("characterSpacing",
-                                   operands_.size() > 1 && is_number(&operands_[1])
-                                       ? wrap(&operands_[1])
-                                       : Links{});
+                                   is_number(operands_.at(1)) ? wrap(operands_.at(1)) : Links{});
             }
         }
         Links font, glyphs;
@@ -450,15 +596,78 @@ class Walk {
     const ResourcesHandler& handler_;
     GraphicState state_;
     std::vector<GraphicState> stack_;
-    std::vector<CosValue> operands_;
-    Links out_;
+    Operands operands_;
+    Step step_;
+    Result out_;
+};
+
+// Gives a content stream's operator objects in order: those the first pass
+// made, and the others made from its steps as the stream is read again.
+class OperatorCursor final : public ChildCursor {
+  public:
+    OperatorCursor(Doc document, Bytes data, ResourcesHandler handler)
+        : doc_(std::move(document)),
+          handler_(std::move(handler)),
+          data_(std::move(data)),
+          tokens_(data_),
+          operands_(doc_) {
+        Walk::Result walked = Walk(doc_, handler_).run(tokens_);
+        steps_ = std::move(walked.steps);
+        made_ = std::move(walked.made);
+        tokens_.restart();
+    }
+
+    bool next(ModelHandle& child) override {
+        while (true) {
+            if (made_left_ > 0) {
+                --made_left_;
+                child = std::move(made_[next_made_++]);
+                return true;
+            }
+            auto token = tokens_.next();
+            if (!token || next_step_ == steps_.size()) return false;
+            if (auto* operand = std::get_if<Operand>(&*token)) {
+                operands_.add(std::move(operand->value));
+                continue;
+            }
+            const Step& step = steps_[next_step_++];
+            if (step.kind == Step::Kind::Made) {
+                made_left_ = step.value;
+                operands_.clear();
+                continue;
+            }
+            const auto* op = std::get_if<Operator>(&*token);
+            child = make_later(doc_, handler_, step, operands_, op ? op->name : "");
+            operands_.clear();
+            return true;
+        }
+    }
+
+  private:
+    Doc doc_;
+    ResourcesHandler handler_;
+    Bytes data_;
+    ContentTokens tokens_;
+    Operands operands_;
+    std::vector<Step> steps_;
+    Links made_;
+    std::size_t next_step_ = 0;
+    std::size_t next_made_ = 0;
+    std::uint32_t made_left_ = 0;
 };
 
 }  // namespace
 
-Links ops_from_tokens(const Doc& document, const std::vector<ContentToken>& tokens,
-                      const ResourcesHandler& handler) {
-    return Walk(document, handler).run(tokens);
+std::unique_ptr<ChildCursor> operator_cursor(const Doc& document, Bytes data,
+                                             const ResourcesHandler& handler) {
+    return std::make_unique<OperatorCursor>(document, std::move(data), handler);
+}
+
+Links all_operators(const Doc& document, Bytes data, const ResourcesHandler& handler) {
+    OperatorCursor cursor(document, std::move(data), handler);
+    Links out;
+    for (ModelHandle child; cursor.next(child);) out.push_back(std::move(child));
+    return out;
 }
 
 }  // namespace zandor_validation::bridge::op

@@ -9,15 +9,20 @@
 
 namespace zandor_validation::bridge::op {
 
+using zandor_parser::ByteView;
 using zandor_parser::content::ContentToken;
 
-// One model object per operator (and three per inline image), in content order.
-Links ops_from_tokens(const Doc& document, const std::vector<ContentToken>& tokens,
-                      const ResourcesHandler& handler);
+// One model object per operator (and three per inline image), in content
+// order, made as they are asked for from the decoded content: the graphics
+// state is followed and the resources read in a first pass when the cursor
+// is made; the objects that depend on their operands alone are made later.
+std::unique_ptr<ChildCursor> operator_cursor(const Doc& document, Bytes data,
+                                             const ResourcesHandler& handler);
+// The same objects at once.
+Links all_operators(const Doc& document, Bytes data, const ResourcesHandler& handler);
 
 // The names the content uses that only inherited resources define, or none.
-ResourceNames resource_names(const std::vector<ContentToken>& tokens,
-                             const ResourcesHandler& handler);
+ResourceNames resource_names(ByteView data, const ResourcesHandler& handler);
 
 // The raw bytes of a name, as dictionary keys compare them.
 inline std::string key_of(const CosName& name) {

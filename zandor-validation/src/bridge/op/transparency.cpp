@@ -13,6 +13,7 @@
 namespace zandor_validation::bridge {
 namespace {
 
+using zandor_parser::ByteView;
 using zandor_parser::content::InlineImage;
 using zandor_parser::content::Operand;
 using zandor_parser::content::Operator;
@@ -56,17 +57,18 @@ class Walker {
     Walker(TranspCtx& ctx, const ResourcesHandler& handler)
         : ctx_(ctx), h_(handler), doc_(*handler.document) {}
 
-    bool run(const std::vector<op::ContentToken>& tokens) {
+    bool run(ByteView data) {
         bool found = false;
-        for (const auto& token : tokens) {
-            if (const auto* operand = std::get_if<Operand>(&token)) {
-                operands_.push_back(operand->value);
+        zandor_parser::content::ContentTokens tokens(data);
+        while (auto token = tokens.next()) {
+            if (auto* operand = std::get_if<Operand>(&*token)) {
+                operands_.push_back(std::move(operand->value));
                 continue;
             }
-            if (std::holds_alternative<InlineImage>(token))
+            if (std::holds_alternative<InlineImage>(*token))
                 found |= fill_transparent();
             else
-                found |= step(std::get<Operator>(token).name);
+                found |= step(std::get<Operator>(*token).name);
             operands_.clear();
         }
         return found;
@@ -225,7 +227,7 @@ bool TranspCtx::guarded_content(TranspCtx& ctx, const std::vector<StreamPtr>& st
         if (auto decoded = decode(*handler.document, *streams[i]))
             data.insert(data.end(), decoded->begin(), decoded->end());
     }
-    const bool found = Walker(ctx, handler).run(zandor_parser::content::parse_content(data));
+    const bool found = Walker(ctx, handler).run(data);
     ctx.stack.pop_back();
     ctx.answers[key] = found;
     return found;
