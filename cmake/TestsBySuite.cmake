@@ -10,4 +10,15 @@ set(TOVIK_TESTS_BY_SUITE
   zandor_validation_tests
   tovik_xml_tests
   tovik_commands_tests
+  # Executables whose every test starts a process that loads the same fonts,
+  # code lists and rule sets before it builds a headless app, a view or a
+  # draft: one process per suite pays that once per suite (measured per
+  # executable: tovik_app_tests 80.7 -> 22.3 CPU-s, the form view's 38.0 -> 9.6).
+  tovik_app_tests
+  tovik_document_view_form_tests
+  tovik_invoice_wizard_tests
+  tovik_document_view_commands_tests
+  tovik_document_view_report_tests
+  tovik_document_view_pdf_tests
+  tovik_print_core_tests
 )

@@ -5,6 +5,7 @@ set(TOVIK_WARNINGS -Wall -Wextra -Wpedantic)
 include(${CMAKE_CURRENT_LIST_DIR}/TestsAlone.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SourcesAlone.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/TestsBySuite.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/BenchAlone.cmake)
 set(TOVIK_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
 # Environment of the window tests under Xvfb. There is no session bus there:
@@ -107,6 +108,14 @@ function(tovik_bench target)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
+  # The benchmarks build in CI too (so that they keep compiling): files of one
+  # program share Google Benchmark, the standard library and the library under
+  # measure, so they compile in one batch. A file whose helpers clash with
+  # another's is listed in BenchAlone.cmake.
+  list(LENGTH ARG_SOURCES count)
+  if(count GREATER 1)
+    tovik_unity(${target} 8 TOVIK_BENCH_ALONE ${ARG_SOURCES})
+  endif()
   target_compile_options(${target} PRIVATE ${TOVIK_WARNINGS})
   target_compile_definitions(${target} PRIVATE TOVIK_ARTEFACTS_DIR="${TOVIK_ARTEFACTS}")
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)

@@ -21,6 +21,9 @@ using namespace schematron_test;
 namespace fs = std::filesystem;
 
 constexpr std::string_view SAXON_JAR = "/usr/share/java/Saxon-HE.jar";
+// The JVM runs once over short work: its client compiler alone and one collector thread
+// give the same answers for about a third of the processor time of its defaults.
+constexpr std::string_view JAVA = "java -XX:TieredStopAtLevel=1 -XX:+UseSerialGC";
 
 // Agreement recorded when this test was last changed; a drop below fails.
 constexpr std::size_t RECORDED_ORACLE_AGREEMENT = 2079;
@@ -158,7 +161,7 @@ TEST(Oracle, SaxonAgreesWithOursOnEverySample) {
             artefacts() / "oracle/cen-xslt" / syntax / "xslt" /
             (syntax == "ubl" ? "EN16931-UBL-validation.xslt" : "EN16931-CII-validation.xslt");
         const std::string command =
-            fmt::format("java -jar {} -s:'{}' -o:'{}' -xsl:'{}' > '{}' 2>&1", SAXON_JAR,
+            fmt::format("{} -jar {} -s:'{}' -o:'{}' -xsl:'{}' > '{}' 2>&1", JAVA, SAXON_JAR,
                         (tmp / syntax / "in").string(), (tmp / syntax / "out").string(),
                         xslt.string(), (tmp / syntax / "saxon.log").string());
         // An invoice on which the oracle stops with a dynamic error has no

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr const char* SAXON_JAR = "/usr/share/java/Saxon-HE.jar";
+// The JVM runs once over short work (the runner's source compiled on the fly): its client
+// compiler alone and one collector thread give the same answers for far less processor time.
+constexpr const char* JAVA = "java -XX:TieredStopAtLevel=1 -XX:+UseSerialGC";
 
 TEST(SaxonXPathLive, RecordingIsCurrentAndEvaluatorAgrees) {
     if (!std::filesystem::exists(SAXON_JAR))
@@ -27,10 +30,10 @@ TEST(SaxonXPathLive, RecordingIsCurrentAndEvaluatorAgrees) {
     auto out = std::filesystem::temp_directory_path() /
                ("xpath-saxon-live-" +
                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
-    std::string command = "java -Duser.timezone=UTC -cp '" + std::string(SAXON_JAR) + "' '" +
-                          saxon_xpath::data_path("SaxonXPath.java") + "' '" +
-                          saxon_xpath::data_path("cases.txt") + "' '" + saxon_xpath::samples_dir() +
-                          "' > '" + out.string() + "' 2> /dev/null";
+    std::string command =
+        std::string(JAVA) + " -Duser.timezone=UTC -cp '" + std::string(SAXON_JAR) + "' '" +
+        saxon_xpath::data_path("SaxonXPath.java") + "' '" + saxon_xpath::data_path("cases.txt") +
+        "' '" + saxon_xpath::samples_dir() + "' > '" + out.string() + "' 2> /dev/null";
     int status = std::system(command.c_str());
     auto live = saxon_xpath::read_lines(out.string());
     std::filesystem::remove(out);

@@ -21,6 +21,9 @@ using namespace commands_test;
 namespace fs = std::filesystem;
 
 const char* const SAXON = "/usr/share/java/Saxon-HE.jar";
+// The JVM runs once over short work: its client compiler alone and one collector thread
+// give the same answers for about a third of the processor time of its defaults.
+const char* const JAVA = "java -XX:TieredStopAtLevel=1 -XX:+UseSerialGC";
 
 // The calculation rules no step may break.
 const std::set<std::string> CALCULATION_RULES = {
@@ -47,7 +50,7 @@ std::vector<std::set<std::string>> failed_rules(const std::vector<std::string>& 
     const fs::path xslt =
         fs::path(TOVIK_ARTEFACTS_DIR) / "oracle" / "cen-xslt" /
         (cii ? "cii/xslt/EN16931-CII-validation.xslt" : "ubl/xslt/EN16931-UBL-validation.xslt");
-    const std::string command = std::string("java -jar ") + SAXON + " -s:'" + inputs.string() +
+    const std::string command = std::string(JAVA) + " -jar " + SAXON + " -s:'" + inputs.string() +
                                 "' -xsl:'" + xslt.string() + "' -o:'" + outputs.string() +
                                 "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;

@@ -17,13 +17,14 @@
 #include <zandor_validation/validate.hpp>
 
 #include <fmt/format.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+
+#include "bench_memory.hpp"
 
 namespace {
 
@@ -66,12 +67,6 @@ std::vector<std::uint8_t> read(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-double peak_rss_mib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
 const char* file_of(std::int64_t which) {
     return which == 0 ? "typst-3b-invoice.pdf" : "typst-3b-100pages.pdf";
 }
@@ -95,7 +90,7 @@ void BM_PdfaValidate3b(benchmark::State& state) {
     }
     state.counters["checks"] = static_cast<double>(checks);
     state.counters["bytes"] = static_cast<double>(bytes.size());
-    state.counters["peak_rss_MiB"] = peak_rss_mib();
+    state.counters["peak_rss_MiB"] = zandor_validation::bench::peak_rss_mib();
     state.SetLabel(file_of(state.range(0)));
 }
 

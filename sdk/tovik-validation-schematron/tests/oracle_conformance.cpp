@@ -23,6 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view SAXON_JAR = "/usr/share/java/Saxon-HE.jar";
+// The JVM runs once over short work: its client compiler alone and one collector thread
+// give the same answers for about a third of the processor time of its defaults.
+constexpr std::string_view JAVA = "java -XX:TieredStopAtLevel=1 -XX:+UseSerialGC";
 // Agreement when this test was last changed; a drop below fails.
 constexpr std::size_t RECORDED_AGREEMENT = 56;
 
@@ -116,8 +119,9 @@ TEST(SchematronOracle, CenStepAgreesWithSaxonOnThePublishedExamples) {
         const fs::path xslt =
             artefacts() / "oracle/cen-xslt" / syntax / "xslt" /
             (syntax == "ubl" ? "EN16931-UBL-validation.xslt" : "EN16931-CII-validation.xslt");
-        const std::string command = "java -jar " + std::string(SAXON_JAR) + " -s:'" + in.string() +
-                                    "' -o:'" + out.string() + "' -xsl:'" + xslt.string() + "' > '" +
+        const std::string command = std::string(JAVA) + " -jar " + std::string(SAXON_JAR) +
+                                    " -s:'" + in.string() + "' -o:'" + out.string() + "' -xsl:'" +
+                                    xslt.string() + "' > '" +
                                     (tmp / syntax / "saxon.log").string() + "' 2>&1";
         (void)std::system(command.c_str());
         for (const fs::path& file : files) {

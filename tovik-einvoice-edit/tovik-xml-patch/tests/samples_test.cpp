@@ -103,6 +103,9 @@ TEST(SamplesTest, CreatingAndDeletingAnInstanceRestoresTheText) {
     for (const auto& sample : all()) {
         SCOPED_TRACE(sample.path);
         const FormGroup root = form_of(sample.text);
+        // What every round trip is compared with (the pattern's search costs more than a round
+        // trip, so it runs once per sample).
+        const std::string closed_sample = closed_empty(sample.text);
         // One key per group bundle: repeatable groups without their index.
         // A group whose enclosing group is absent would bring that group along
         // and is left out: its inverse is deleting the enclosing group.
@@ -138,7 +141,7 @@ TEST(SamplesTest, CreatingAndDeletingAnInstanceRestoresTheText) {
             ASSERT_TRUE(deleted) << new_key << ": " << deleted.error().message();
             // A parent written as an empty-element tag was opened for the new
             // instance and stays open, with white space only inside.
-            EXPECT_EQ(closed_empty(deleted->text), closed_empty(sample.text)) << new_key;
+            EXPECT_EQ(closed_empty(deleted->text), closed_sample) << new_key;
             ++round_trips;
         }
     }

@@ -66,7 +66,10 @@ def main():
         q.write(query(cases))
         qpath = q.name
     try:
-        out = subprocess.run(["java", "-Duser.timezone=UTC", "-cp", jar, "net.sf.saxon.Query",
+        # One short run: the client compiler alone and one collector thread give the
+        # same answers for about a third of the processor time of the defaults.
+        out = subprocess.run(["java", "-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC",
+                              "-Duser.timezone=UTC", "-cp", jar, "net.sf.saxon.Query",
                               "-q:" + qpath], capture_output=True, text=True, check=False)
     finally:
         os.unlink(qpath)
