@@ -20,6 +20,12 @@ set(TOVIK_GUI_TEST_ENV "QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:")
 # root) is compiled on its own.
 function(tovik_unity target batch alone)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  # In a batch, a file's anonymous namespace is the batch's: GCC then takes the
+  # file for a header and warns of every class of it that uses a type from
+  # that namespace, which is sound code in a file of its own.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   foreach(src IN LISTS ARGN)
     cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE abs)
     cmake_path(RELATIVE_PATH abs BASE_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE rel)

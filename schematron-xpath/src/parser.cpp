@@ -553,13 +553,13 @@ class Parser {
             auto rest = TOVIK_TRY(parse_relative_path_steps());
             for (Step& s : rest) steps.push_back(std::move(s));
             fuse_slashslash(steps);
-            return make(Expr::Path{Box<Expr>(make(Expr::Root{})), std::move(steps), nullptr});
+            return make(Expr::Path{Box<Expr>(make(Expr::Root{})), std::move(steps), nullptr, {}});
         }
         if (cur().kind == TokKind::Slash) {
             advance();
             if (!can_start_step(cur())) return make(Expr::Root{});
             auto steps = TOVIK_TRY(parse_relative_path_steps());
-            return make(Expr::Path{Box<Expr>(make(Expr::Root{})), std::move(steps), nullptr});
+            return make(Expr::Path{Box<Expr>(make(Expr::Root{})), std::move(steps), nullptr, {}});
         }
         auto steps = TOVIK_TRY(parse_relative_path_steps());
         if (steps.size() == 1) {
@@ -569,7 +569,7 @@ class Parser {
                     Expr::Filter{std::move(filter->primary), std::move(filter->predicates)});
             }
         }
-        return make(Expr::Path{std::nullopt, std::move(steps), nullptr});
+        return make(Expr::Path{std::nullopt, std::move(steps), nullptr, {}});
     }
 
     Res<std::vector<Step>> parse_relative_path_steps() {

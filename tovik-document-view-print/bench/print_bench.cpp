@@ -155,7 +155,7 @@ void BM_PagingTenPagesAtTwoZooms(benchmark::State& state) {
                                         "invoice.xml", app);
     auto config = tovik_document_view_printtemplate::PrintConfig::make(app);
     tovik_ui::Entity<PrintView> view;
-    scene->build = [&](tovik_ui::Window& w, App& a) { return view->render(w, a); };
+    scene->build = [&](tovik_ui::Window& w, App& a) { return view.get_mut().render(w, a); };
     auto& window = app.open_window({900, 1000}, [&](tovik_ui::Window& w, App& a) {
         view = PrintView::make(document, config, tovik_page::Renderer::Portable, w, a);
         return scene;
@@ -175,9 +175,9 @@ void BM_PagingTenPagesAtTwoZooms(benchmark::State& state) {
     const double first = resident_mib();
     for (auto _ : state)
         for (const float zoom : {1.0f, 2.0f}) {
-            view->set_zoom(zoom);
+            view.get_mut().set_zoom(zoom);
             for (std::size_t page = 0; page < 10; ++page) {
-                view->redraw(page, app);
+                view.get_mut().redraw(page, app);
                 settle();
                 if (!view->shown() || view->shown()->page != page)
                     return state.SkipWithError("a page was not shown");
