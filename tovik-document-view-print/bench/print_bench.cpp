@@ -184,8 +184,9 @@ void BM_PagingTenPagesAtTwoZooms(benchmark::State& state) {
             }
         }
     state.counters["first_page_MiB"] = first;
-    state.counters["after_paging_MiB"] = resident_mib();
-    state.counters["growth_MiB"] = resident_mib() - first;
+    const double after = resident_mib();
+    state.counters["after_paging_MiB"] = after;
+    state.counters["growth_MiB"] = after - first;
 }
 BENCHMARK(BM_PagingTenPagesAtTwoZooms)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

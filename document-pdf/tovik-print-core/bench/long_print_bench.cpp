@@ -62,6 +62,12 @@ void report(benchmark::State& state, double total_ms, double engine_total_ms, do
     state.counters["print/engine"] = engine_total_ms > 0 ? total_ms / engine_total_ms : 0;
 }
 
+// The invoice sizes every long-print benchmark runs over, in milliseconds.
+void over_lines(benchmark::internal::Benchmark* b) {
+    for (const int lines : {100, 300, 1000, 3000}) b->Arg(lines);
+    b->Unit(benchmark::kMillisecond);
+}
+
 // The first print after the bridge has been started afresh.
 void BM_FirstPrint(benchmark::State& state) {
     const auto lines = static_cast<std::size_t>(state.range(0));
@@ -80,11 +86,7 @@ void BM_FirstPrint(benchmark::State& state) {
     count_pages(state, marked);
 }
 BENCHMARK(BM_FirstPrint)
-    ->Arg(100)
-    ->Arg(300)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Unit(benchmark::kMillisecond)
+    ->Apply(over_lines)
     ->Iterations(2)
     ->UseRealTime();
 
@@ -111,19 +113,11 @@ void BM_WarmPrintLinesLater(benchmark::State& state) {
     warm_print(state, morvelpdf_pdf::Lines::Later);
 }
 BENCHMARK(BM_WarmPrint)
-    ->Arg(100)
-    ->Arg(300)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Unit(benchmark::kMillisecond)
+    ->Apply(over_lines)
     ->MinTime(2.0)
     ->UseRealTime();
 BENCHMARK(BM_WarmPrintLinesLater)
-    ->Arg(100)
-    ->Arg(300)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Unit(benchmark::kMillisecond)
+    ->Apply(over_lines)
     ->MinTime(2.0)
     ->UseRealTime();
 
@@ -142,11 +136,7 @@ void BM_TextLinesLater(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TextLinesLater)
-    ->Arg(100)
-    ->Arg(300)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Unit(benchmark::kMillisecond)
+    ->Apply(over_lines)
     ->MinTime(2.0)
     ->UseRealTime();
 
@@ -164,11 +154,7 @@ void BM_EngineCompileExport(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EngineCompileExport)
-    ->Arg(100)
-    ->Arg(300)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Unit(benchmark::kMillisecond)
+    ->Apply(over_lines)
     ->MinTime(2.0)
     ->UseManualTime();
 
