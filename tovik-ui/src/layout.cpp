@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
 
 namespace tovik_ui {
 
@@ -33,9 +35,25 @@ namespace {
 
 Font font_of(const TextStyle& t) { return Font{t.family, t.font_size, 400}; }
 
+struct MeasureKey {
+    const Element* element;
+    float avail_w, parent_w, parent_h;
+    bool operator==(const MeasureKey&) const = default;
+};
+struct MeasureKeyHash {
+    std::size_t operator()(const MeasureKey& k) const noexcept {
+        std::size_t h = std::hash<const Element*>{}(k.element);
+        for (const float f : {k.avail_w, k.parent_w, k.parent_h})
+            h = h * 1000003u ^ std::hash<float>{}(f);
+        return h;
+    }
+};
+
 struct Engine {
     TextSystem& ts;
     Size viewport;
+    // Boxes measured in this pass, by element and the room they were given.
+    std::unordered_map<MeasureKey, Size, MeasureKeyHash> measured_{};
 
     float line_height(const TextStyle& t) const {
         return t.line_height ? *t.line_height : ts.line_height(t.font_size);
@@ -102,7 +120,18 @@ struct Engine {
             default:
                 break;
         }
-        // Boxes, pictures and canvases.
+        // A box is measured again at the same width when its parent settles
+        // its items: the first answer of this pass stands.
+        const MeasureKey key{&e, avail_w, parent_w, parent_h};
+        if (const auto it = measured_.find(key); it != measured_.end()) return it->second;
+        const Size size = measure_box(e, ts_style, avail_w, parent_w, parent_h);
+        measured_.emplace(key, size);
+        return size;
+    }
+
+    // The content size of a box, picture or canvas (see measure).
+    Size measure_box(Element& e, const TextStyle& ts_style, float avail_w, float parent_w,
+                     float parent_h) {
         const bool row = e.style.direction == Direction::Row;
         float w = 0, h = 0;
         const bool has_w = e.style.width.resolve(parent_w, w);
@@ -149,10 +178,11 @@ struct Engine {
         }
         main += fraction * grow_sum;
         if (n > 1) main += e.style.gap * static_cast<float>(n - 1);
-        // A row's items get their widths as arranging shares them (shrunk when
-        // they do not fit, grown from a zero basis): an item narrower than its
-        // content (a wrapping text) is as tall as it is at that width.
-        if (row && inner_avail < INF && (fraction > 0 || main > inner_avail + 0.01f))
+        // A row wider than its room shares it as arranging will (items shrunk,
+        // those growing from a zero basis given what is left): an item then
+        // narrower than its content (a wrapping text) is as tall as it is at
+        // that width. A row that fits gives every item at least its content.
+        if (row && inner_avail < INF && main > inner_avail + 0.01f)
             cross = row_height(e, ts_style, sizes, inner_avail, inner_pw, inner_ph);
         Size content = row ? Size{main, cross} : Size{cross, main};
         if (!has_w) w = content.width + frame_w;
