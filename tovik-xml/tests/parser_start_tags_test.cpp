@@ -171,3 +171,45 @@ TEST(PlainTags, EndTagWithoutItsOpeningBracket) {
 }
 
 }  // namespace
+
+namespace {
+
+// An attribute value as the tree holds it, and the column of the error placed
+// right after the start tag (an element of an undeclared prefix), so that the
+// value's reading is seen to leave the position where it belongs.
+TEST(StartTagValues, ValueAndPositionAfterIt) {
+    struct Case {
+        const char* what;
+        std::string text;  // of the element; its attribute `a` is read
+        std::string value;
+        std::uint32_t column;  // of the error after the start tag
+    };
+    const std::string dtd = "<!DOCTYPE e [<!ATTLIST e a NMTOKENS #IMPLIED>]>";
+    const std::string plain_dtd = "<!DOCTYPE e [<!ATTLIST e b CDATA #IMPLIED>]>";
+    const std::string long_value(200, 'v');
+    const Case cases[] = {
+        {"plain", plain_dtd + "<e a='x y'><p:x/></e>", "x y", 60},
+        {"double quotes", plain_dtd + "<e a=\"it's\"><p:x/></e>", "it's", 61},
+        {"empty", plain_dtd + "<e a=''><p:x/></e>", "", 57},
+        {"long", plain_dtd + "<e a='" + long_value + "'><p:x/></e>", long_value, 257},
+        {"tab and newline", plain_dtd + "<e a='x\ty\nz'><p:x/></e>", "x y z", 8},
+        {"reference", plain_dtd + "<e a='x&amp;y'><p:x/></e>", "x&y", 64},
+        {"not ASCII", plain_dtd + "<e a='\xc3\xa9t\xc3\xa9'><p:x/></e>", "\xc3\xa9t\xc3\xa9", 60},
+        {"tokens without spaces", dtd + "<e a='xy'><p:x/></e>", "xy", 62},
+        {"tokens with spaces", dtd + "<e a='  x  y '><p:x/></e>", "x y", 67},
+    };
+    for (const Case& c : cases) {
+        auto ctxt = ParserCtxt::with_default_sax();
+        auto doc = ctxt->read_memory(c.text);
+        ASSERT_NE(doc, nullptr) << c.what;
+        const auto e = doc->node(tovik_xml::tree::Document::DOCUMENT_NODE_ID).last_child;
+        const auto a = doc->node(e).first_attr;
+        ASSERT_NE(a, 0u) << c.what;
+        EXPECT_EQ(doc->node_content(a), c.value) << c.what;
+        ASSERT_FALSE(ctxt->errors.empty()) << c.what;
+        EXPECT_EQ(ctxt->errors[0].code, 201u) << c.what << ": " << ctxt->errors[0].message;
+        EXPECT_EQ(ctxt->errors[0].column, c.column) << c.what;
+    }
+}
+
+}  // namespace
