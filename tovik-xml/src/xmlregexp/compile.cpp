@@ -112,8 +112,14 @@ void eliminate_simple_epsilon_transitions(Graph& g) {
 void eliminate_epsilon_transitions(Graph& g) {
     if (g.states.empty()) return;
     eliminate_simple_epsilon_transitions(g);
+    g.track_incoming = false;
     for (auto& slot : g.states) {
-        if (slot && slot->kind == STATE_UNREACH) slot.reset();
+        if (slot) {
+            if (slot->kind == STATE_UNREACH)
+                slot.reset();
+            else
+                slot->incoming = {};
+        }
     }
 
     bool replaced = false;
