@@ -83,10 +83,12 @@ class Name {
   private:
     friend class Dict;
     explicit Name(detail::NameRep* rep) : rep_(rep) { retain(); }
-    void retain() {
+    // Copying and dropping names is the commonest thing the parser and the
+    // trees do: both stay inline in every build.
+    [[gnu::always_inline]] void retain() {
         if (rep_ && (rep_->refs & detail::FROZEN) == 0) ++rep_->refs;
     }
-    void release() {
+    [[gnu::always_inline]] void release() {
         if (rep_ && (rep_->refs & detail::FROZEN) == 0 && --rep_->refs == 0) detail::free_rep(rep_);
         rep_ = nullptr;
     }
