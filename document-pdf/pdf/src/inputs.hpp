@@ -38,6 +38,7 @@ struct Extra {
     const std::optional<Bytes>* background;
     bool reserve;
 };
+// The inputs as a tree; printing writes them through `write`.
 Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
            const FieldValues& values, const std::vector<terms::Term>& terms, const Extra& extra,
            Files& files);
@@ -46,5 +47,12 @@ Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
 // replaced, written in runs instead of character by character (the inputs
 // of a 1,000-line invoice are over 2 MB of text).
 std::string text(const Json& d);
+
+// The inputs that `build` makes, written as `text` writes them, byte for
+// byte, without building the tree first: the text of a 1,000-line invoice
+// costs a fraction of the tree's making, copying and freeing.
+std::string write(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
+                  const FieldValues& values, const std::vector<terms::Term>& terms,
+                  const Extra& extra, Files& files);
 
 }  // namespace morvelpdf_pdf::inputs

@@ -289,9 +289,8 @@ std::expected<Marked, RenderError> render_theme_marked(
     request.fonts = theme::fonts();
     request.pdfa = pdfa;
     request.lines = invoice.items.size();
-    const auto d = inputs::build(invoice, *chosen, fields, terms,
-                                 {&attachment, &background, reserve}, request.files);
-    request.inputs = inputs::text(d);
+    request.inputs = inputs::write(invoice, *chosen, fields, terms,
+                                   {&attachment, &background, reserve}, request.files);
 
     auto response = bridge::compile(request);
     if (!response) {
