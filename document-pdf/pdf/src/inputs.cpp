@@ -1,5 +1,6 @@
 #include "inputs.hpp"
 
+#include <array>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -330,22 +331,74 @@ Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
 namespace {
 
 std::string dumped(const Json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
-// A string as `dump()` escapes it: the quote, the backslash and control
-// characters, everything else as it is.
+// What a byte asks of a JSON string in ASCII: nothing, an escape of its own,
+// or (from 0x7f, as the library escapes) the escape of the character it
+// starts.
+enum class ByteKind : std::uint8_t { Plain, Escape, Wide };
+constexpr auto BYTE_KINDS = [] {
+    std::array<ByteKind, 256> kinds{};
+    for (std::size_t c = 0; c < 0x20; ++c) kinds[c] = ByteKind::Escape;
+    kinds['"'] = kinds['\\'] = ByteKind::Escape;
+    for (std::size_t c = 0x7f; c < 0x100; ++c) kinds[c] = ByteKind::Wide;
+    return kinds;
+}();
+
+// "\u00e9": one UTF-16 unit in lower-case hex.
+void write_unit(std::string& out, unsigned unit) {
+    constexpr std::string_view HEX = "0123456789abcdef";
+    const char text[6] = {'\\',
+                          'u',
+                          HEX[(unit >> 12) & 0xf],
+                          HEX[(unit >> 8) & 0xf],
+                          HEX[(unit >> 4) & 0xf],
+                          HEX[unit & 0xf]};
+    out.append(text, sizeof text);
+}
+
+// A string as `dump()` with ASCII output escapes it: the quote, the
+// backslash and control characters, and every character beyond ASCII as its
+// UTF-16 units; the rest as it is. Text in ASCII only, the common case, is
+// copied in one piece.
 void write_string(std::string& out, std::string_view s) {
-    if (!tovik_common::utf8::valid(s)) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+    std::size_t i = 0;
+    while (i < s.size() && BYTE_KINDS[bytes[i]] == ByteKind::Plain) ++i;
+    out += '"';
+    if (i == s.size()) {
+        out += s;
+        out += '"';
+        return;
+    }
+    if (!tovik_common::utf8::valid(s.substr(i))) {
+        out.pop_back();
         out += dumped(Json(std::string(s)));
         return;
     }
-    out += '"';
     std::size_t run = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
+    while (i < s.size()) {
+        const auto c = bytes[i];
+        const auto kind = BYTE_KINDS[c];
+        if (kind == ByteKind::Plain) {
+            ++i;
+            continue;
+        }
         out.append(s, run, i - run);
+        if (kind == ByteKind::Wide) {
+            char32_t cp = 0;
+            i += tovik_common::utf8::decode(s.data() + i, s.data() + s.size(), cp);
+            if (cp <= 0xffff) {
+                write_unit(out, cp);
+            } else {
+                cp -= 0x10000;
+                write_unit(out, 0xd800 + (cp >> 10));
+                write_unit(out, 0xdc00 + (cp & 0x3ff));
+            }
+            run = i;
+            continue;
+        }
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -369,9 +422,9 @@ void write_string(std::string& out, std::string_view s) {
                 out += "\\t";
                 break;
             default:
-                out += fmt::format("\\u{:04x}", c);
+                write_unit(out, c);
         }
-        run = i + 1;
+        run = ++i;
     }
     out.append(s, run, s.size() - run);
     out += '"';

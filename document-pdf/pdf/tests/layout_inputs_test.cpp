@@ -227,8 +227,9 @@ TEST(LayoutInputs, TermKeysByIdAndInstance) {
               }));
 }
 
-// The inputs' text is what the JSON library's compact dump writes, byte for
-// byte: escapes, invalid UTF-8 replaced, numbers, nesting and key order.
+// The inputs' text is what the JSON library's compact dump in ASCII writes,
+// byte for byte: escapes, characters beyond ASCII as UTF-16 units, invalid
+// UTF-8 replaced, numbers, nesting and key order.
 TEST(LayoutInputs, TextAsTheLibraryDumpsIt) {
     const std::string invalid = "a\xff\xc3(b";
     Json nested = Json::object();
@@ -241,6 +242,7 @@ TEST(LayoutInputs, TextAsTheLibraryDumpsIt) {
         Json("quote \" backslash \\ slash / tab \t line \n cr \r bs \b ff \f"),
         Json(std::string("nul \0 unit \x1f del \x7f", 22)),
         Json("Größe 3,50\u00a0€ – 日本 😀"),
+        Json("\U0010ffff at the end: \u00e9"),
         Json(invalid),
         Json(""),
         Json(42),
@@ -250,7 +252,7 @@ TEST(LayoutInputs, TextAsTheLibraryDumpsIt) {
     };
     for (const auto& value : cases)
         EXPECT_EQ(inputs::text(value),
-                  value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+                  value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace))
             << value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 
     morvelpdf_core::Invoice invoice;
@@ -263,7 +265,7 @@ TEST(LayoutInputs, TextAsTheLibraryDumpsIt) {
     const auto d = inputs::build(invoice, *klassisch, {},
                                  {{"BT-1", "/BT-1#0", "Invoice number", "R\t1", "Invoice"}},
                                  {&none, &none, false}, files);
-    EXPECT_EQ(inputs::text(d), d.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    EXPECT_EQ(inputs::text(d), d.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
 }
 
 // The inputs written straight as text are the tree's text, byte for byte:
