@@ -129,11 +129,19 @@ void append_value(const en::term_meta::TermMeta& meta, const std::string& key, s
 void walk_frame(const en::term_meta::GroupMeta& meta, const en::form::Raw& frame,
                 const std::string& key, const std::string& path, const std::string& group,
                 std::vector<Term>& out) {
+    // The walk gives an instance's terms in table order: each is looked for
+    // from where the last one was found.
+    std::size_t next = 0;
+    std::string field_key;
     for (const auto& child : meta.children) {
         if (child.kind != en::term_meta::ChildKind::Term) continue;
-        for (const auto& [id, values] : frame.terms) {
+        const auto count = frame.terms.size();
+        for (std::size_t n = 0; n < count; ++n) {
+            const auto at = (next + n) % count;
+            const auto& [id, values] = frame.terms[at];
             if (id != child.term->id) continue;
-            const auto field_key = key + "/" + std::string(child.term->id);
+            next = at + 1;
+            field_key.assign(key).append("/").append(child.term->id);
             for (std::size_t i = 0; i < values.size(); ++i)
                 append_value(*child.term, field_key, i, values[i].text, group, out);
             break;
@@ -142,12 +150,12 @@ void walk_frame(const en::term_meta::GroupMeta& meta, const en::form::Raw& frame
     for (const auto& child : meta.children) {
         if (child.kind == en::term_meta::ChildKind::Term) continue;
         const auto& sub = child.group();
-        const auto sub_key = key + "/" + std::string(sub.id);
         std::size_t index = 0;
         for (const auto& instance : frame.groups) {
             if (instance.id != sub.id) continue;
             std::string title(sub.name_en);
-            std::string instance_key = sub_key;
+            std::string instance_key = key;
+            instance_key.append("/").append(sub.id);
             if (child.repeatable) {
                 title += ' ';
                 title += std::to_string(index + 1);
