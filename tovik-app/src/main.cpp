@@ -6,6 +6,7 @@
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_designsystem/start.hpp>
 #include <tovik_document/file.hpp>
+#include <tovik_document_view_commands/catalogue.hpp>
 #include <tovik_document_view_xml/xml.hpp>
 #include <tovik_mcp/http.hpp>
 #include <tovik_validation/pool.hpp>
@@ -24,6 +25,7 @@
 
 #include <unistd.h>
 #include <cstdlib>
+#include <thread>
 
 namespace tovik_app::start {
 
@@ -106,6 +108,8 @@ int main(int argc, char** argv) {
     tovik_validation_verify::install();
     // The embedded schema and rule sets compile while the window comes up.
     const auto preparing = tovik_validation::prepare::Preparation::start();
+    // So does the commands catalogue every tab's commands view shows.
+    std::jthread catalogue([] { tovik_document_view_commands::catalogue::Catalogue::shared(); });
     auto platform = tovik_designsystem::start::app(argc, argv);
     App& app = platform->app();
     QGuiApplication::setWindowIcon(mark());
