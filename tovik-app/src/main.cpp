@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -32,12 +33,17 @@ namespace tovik_app::start {
 namespace {
 
 // The main window's root: the application object's frame; after the first
-// frame it tells a waiting benchmark, when one handed a descriptor over.
+// frame that shows the documents the program was started on (a frame drawn
+// while one is still being read does not count) it tells a waiting benchmark,
+// when one handed a descriptor over.
 class MainRoot final : public tovik_ui::View {
   public:
     explicit MainRoot(Entity<TovikApp> object) : root_(std::move(object)) {}
     tovik_ui::Element render(Window& window, App& app) override {
-        if (!reported_) {
+        const auto& tabs = root_.object()->tabs;
+        const bool read =
+            std::ranges::all_of(tabs, [](const Tab& t) { return t.document->loaded; });
+        if (!reported_ && read) {
             reported_ = true;
             if (const char* fd = std::getenv("TOVIK_FIRST_FRAME_FD")) {
                 const int out = std::atoi(fd);
