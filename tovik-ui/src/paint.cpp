@@ -86,7 +86,7 @@ struct PaintRun {
             case Element::Kind::Custom:
             case Element::Kind::Canvas:
                 if (e.paint) {
-                    PaintCx cx{painter, ts, e.text_style, window};
+                    PaintCx cx{painter, ts, e.text_style, window, out_of_sight(e.bounds, clip)};
                     e.paint(e.bounds, cx);
                 }
                 break;
