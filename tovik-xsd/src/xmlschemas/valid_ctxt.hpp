@@ -217,7 +217,10 @@ class SchemaValidCtxt : public error::AbstractCtxt {
     std::vector<AugmentedIdc> aidcs;
     std::vector<IdcStateObj> xpath_states;
     std::vector<std::pair<Name, Name>> node_qnames;  // (namespace, local name)
-    std::unique_ptr<tovik_xml::tree::Document> document;
+    // The instance document being validated: the whole tree, or, while the parser's events are
+    // validated as they come, the parser's document holding the open elements only.
+    tovik_xml::tree::Document* document = nullptr;
+    std::unique_ptr<tovik_xml::tree::Document> owned_document;
     DictRef dict;
     std::unique_ptr<SchemaParserCtxt> xsi_reader;
     // The loader of the documents named by xsi:schemaLocation hints (none: nothing is read).
