@@ -121,8 +121,9 @@ struct SchemaNodeInfo {
     std::int32_t line = 0;
     Name local_name;
     Name namespace_name;
-    // The character content collected so far: a view into the instance tree for the first piece,
-    // the pieces joined in `value_joined` once there is a second.
+    // The character content collected so far: a view of the first piece (into the instance tree,
+    // or kept by the event validator until the element ends), the pieces joined in
+    // `value_joined` once there is a second.
     std::optional<std::string_view> value;
     std::string value_joined;
     bool joined = false;
@@ -141,6 +142,8 @@ struct SchemaNodeInfo {
         if (joined) return std::string_view(value_joined);
         return value;
     }
+    // Whether the content is a view of a piece that must stay valid until the next one is added.
+    bool holds_view() const { return value && !joined; }
     void append_text(std::string_view piece) {
         if (!value && !joined) {
             value = piece;
