@@ -43,6 +43,8 @@ enum class Step {
 Step enter_element(SchemaValidCtxt& ctxt, tovik_xml::tree::NodeId node);
 // A text or CDATA node of the current element.
 void push_text(SchemaValidCtxt& ctxt, std::uint32_t kind, std::string_view text);
+// A text node of the current element whose content is element-only, known to be whitespace or not.
+void push_element_only_text(SchemaValidCtxt& ctxt, bool blank);
 bool leave_element(SchemaValidCtxt& ctxt, tovik_xml::tree::NodeId node);
 // Records the internal failure of meeting an entity reference node.
 void entity_reference_failure(SchemaValidCtxt& ctxt);
@@ -56,6 +58,10 @@ namespace validate_elem {
 bool validator_push_elem(SchemaValidCtxt& ctxt);
 VResult validate_elem(SchemaValidCtxt& ctxt);
 void v_push_text(SchemaValidCtxt& ctxt, std::uint32_t kind, std::string_view text);
+// Whether text met now in the active element is only checked for being whitespace (element-only
+// content, not nilled): then `v_push_element_only_text` does what `v_push_text` would.
+bool only_blanks_matter(SchemaValidCtxt& ctxt);
+void v_push_element_only_text(SchemaValidCtxt& ctxt, bool blank);
 bool validator_pop_elem(SchemaValidCtxt& ctxt);
 }  // namespace validate_elem
 

@@ -174,6 +174,11 @@ void push_text(SchemaValidCtxt& ctxt, std::uint32_t kind, std::string_view text)
     validate_elem::v_push_text(ctxt, kind, text);
 }
 
+void push_element_only_text(SchemaValidCtxt& ctxt, bool blank) {
+    if (auto* e = ctxt.active_elem()) e->flags &= ~ctxt::ELEM_INFO_EMPTY;
+    validate_elem::v_push_element_only_text(ctxt, blank);
+}
+
 bool leave_element(SchemaValidCtxt& ctxt, tree::NodeId node) {
     const auto* e = ctxt.active_elem();
     if (!e || e->node != node) {

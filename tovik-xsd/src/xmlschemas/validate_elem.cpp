@@ -430,6 +430,19 @@ VResult validate_elem(SchemaValidCtxt& ctxt) {
     return VResult::Proceed;
 }
 
+bool only_blanks_matter(SchemaValidCtxt& ctxt) {
+    const SchemaNodeInfo* e = ctxt.active_elem();
+    if (!e || (e->flags & ctxt::ELEM_INFO_NILLED) || e->type_id == 0) return false;
+    return ctxt.schema().type(e->type_id).content_type == CONTENT_ELEMENTS;
+}
+
+void v_push_element_only_text(SchemaValidCtxt& ctxt, bool blank) {
+    if (blank) return;
+    report(ctxt, 1843,
+           "Character content other than whitespace is not allowed because the content type "
+           "is 'element-only'");
+}
+
 void v_push_text(SchemaValidCtxt& ctxt, std::uint32_t kind, std::string_view text) {
     SchemaNodeInfo* e = ctxt.active_elem();
     if (!e) {
@@ -453,10 +466,7 @@ void v_push_text(SchemaValidCtxt& ctxt, std::uint32_t kind, std::string_view tex
         return;
     }
     if (t.content_type == CONTENT_ELEMENTS) {
-        if (kind == tovik_xml::tree::TEXT_NODE && is_blank(text)) return;
-        report(ctxt, 1843,
-               "Character content other than whitespace is not allowed because the content type "
-               "is 'element-only'");
+        v_push_element_only_text(ctxt, kind == tovik_xml::tree::TEXT_NODE && is_blank(text));
         return;
     }
     if (text.empty()) return;

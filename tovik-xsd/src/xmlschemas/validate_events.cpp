@@ -1,11 +1,37 @@
 #include "xmlschemas/validate_events.hpp"
 
+#include <cstring>
+
 #include <tovik_xml/parser/ctxt.hpp>
 
 namespace tovik_xsd::xmlschemas::validate_events {
 
 namespace tree = tovik_xml::tree;
 using validate_doc::Step;
+
+namespace {
+
+// Whether the text is whitespace only (S of XML 1.0), eight spaces of indentation at a time.
+bool all_blank(std::string_view text) {
+    constexpr std::uint64_t SPACES = 0x2020202020202020u;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text.size() - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if (word == SPACES) {
+                i += 8;
+                continue;
+            }
+        }
+        const char c = text[i];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+        ++i;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool EventValidator::validating_content() const {
     return !ended_ && !open_.empty() && open_.back().state == State::Entered &&
@@ -16,7 +42,12 @@ void EventValidator::end_text() {
     if (!in_text_) return;
     in_text_ = false;
     text_size_ = 0;
-    if (validating_content()) push_text(tree::TEXT_NODE);
+    if (validating_content()) {
+        if (only_blanks_)
+            validate_doc::push_element_only_text(v_, blank_);
+        else
+            push_text(tree::TEXT_NODE);
+    }
     text_.clear();
 }
 
@@ -123,9 +154,17 @@ void EventValidator::characters(ParserCtxt& c, std::string_view text) {
         tovik_xml::sax2::resource_limit(c, tovik_xml::sax2::TEXT_TOO_LONG);
         return;
     }
-    in_text_ = true;
+    if (!in_text_) {
+        in_text_ = true;
+        only_blanks_ = validating_content() && validate_elem::only_blanks_matter(v_);
+        blank_ = true;
+    }
     text_size_ += text.size();
-    if (validating_content()) text_.append(text);
+    if (only_blanks_) {
+        blank_ = blank_ && all_blank(text);
+    } else if (validating_content()) {
+        text_.append(text);
+    }
 }
 
 void EventValidator::cdata_block(ParserCtxt& c, std::string_view text) {

@@ -123,6 +123,9 @@ class EventValidator final : public tovik_xml::parser::sax::SaxHandler {
     std::vector<std::string> kept_;
     std::size_t text_size_ = 0;  // the run's length, also where its bytes are not kept
     bool in_text_ = false;
+    // The run is in element-only content: only whether it is all whitespace is kept.
+    bool only_blanks_ = false;
+    bool blank_ = true;
     bool ended_ = false;  // the document element was left, or the validation failed
     bool failed_ = false;
 };
