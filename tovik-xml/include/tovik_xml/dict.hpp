@@ -83,10 +83,12 @@ class Name {
   private:
     friend class Dict;
     explicit Name(detail::NameRep* rep) : rep_(rep) { retain(); }
-    void retain() {
+    // Inlined at every copy and end of a name, also where the optimiser would not: a call
+    // costs more than the count.
+    [[gnu::always_inline]] void retain() {
         if (rep_ && (rep_->refs & detail::FROZEN) == 0) ++rep_->refs;
     }
-    void release() {
+    [[gnu::always_inline]] void release() {
         if (rep_ && (rep_->refs & detail::FROZEN) == 0 && --rep_->refs == 0) detail::free_rep(rep_);
         rep_ = nullptr;
     }

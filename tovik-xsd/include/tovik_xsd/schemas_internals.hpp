@@ -420,13 +420,15 @@ std::uint32_t push_record(std::vector<T>& list, T record) {
 
 // The record of a 1-based id; an id outside the list stops the program.
 [[noreturn]] void bad_id();
+// Inlined also where the optimiser would not: component lookups are the validator's most
+// frequent step.
 template <typename T>
-T& at_id(std::vector<T>& list, std::uint32_t id) {
+[[gnu::always_inline]] inline T& at_id(std::vector<T>& list, std::uint32_t id) {
     if (id == 0 || id > list.size()) bad_id();
     return list[id - 1];
 }
 template <typename T>
-const T& at_id(const std::vector<T>& list, std::uint32_t id) {
+[[gnu::always_inline]] inline const T& at_id(const std::vector<T>& list, std::uint32_t id) {
     if (id == 0 || id > list.size()) bad_id();
     return list[id - 1];
 }
