@@ -133,6 +133,8 @@ struct SchemaNodeInfo {
     std::int32_t depth = 0;
     std::uint32_t flags = 0;
     std::unique_ptr<tovik_xml::xmlregexp::ExecCtxt> content_exec;
+    // The content model run of an earlier element at this depth, kept to be restarted.
+    std::unique_ptr<tovik_xml::xmlregexp::ExecCtxt> spare_exec;
     std::vector<IdcMatcher> matchers;
     std::vector<IdcBinding> bindings;
     bool has_keyrefs = false;
@@ -169,7 +171,7 @@ struct SchemaNodeInfo {
         decl_id = 0;
         depth = at_depth;
         flags = 0;
-        content_exec.reset();
+        if (content_exec) spare_exec = std::move(content_exec);
         matchers.clear();
         bindings.clear();
         has_keyrefs = false;
