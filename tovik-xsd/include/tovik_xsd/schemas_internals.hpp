@@ -475,7 +475,9 @@ class Schema {
     Document& doc(std::uint32_t id) { return *at_id(documents, id); }
     const Document& doc(std::uint32_t id) const { return *at_id(documents, id); }
     SchemaType& type(std::uint32_t id) { return at_id(types, id); }
-    const SchemaType& type(std::uint32_t id) const { return at_id(types, id); }
+    [[gnu::always_inline]] const SchemaType& type(std::uint32_t id) const {
+        return at_id(types, id);
+    }
     SchemaBucket& bucket(std::uint32_t id) { return at_id(buckets, id); }
     const SchemaBucket& bucket(std::uint32_t id) const { return at_id(buckets, id); }
 
