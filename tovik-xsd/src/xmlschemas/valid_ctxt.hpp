@@ -222,6 +222,9 @@ class SchemaValidCtxt : public error::AbstractCtxt {
     std::vector<AugmentedIdc> aidcs;
     std::vector<IdcStateObj> xpath_states;
     std::vector<std::pair<Name, Name>> node_qnames;  // (namespace, local name)
+    // Per type id: 0 not yet known, 1 its attribute uses add records to an element without
+    // attributes, 2 they add none.
+    std::vector<std::uint8_t> adds_attributes;
     // The instance document being validated: the whole tree, or, while the parser's events are
     // validated as they come, the parser's document holding the open elements only.
     tovik_xml::tree::Document* document = nullptr;
