@@ -22,9 +22,6 @@ using tree::Document;
 using tree::NodeId;
 using tree::NsId;
 
-constexpr std::uint32_t TEXT_LIMIT = 10'000'000;
-constexpr std::uint32_t TEXT_LIMIT_HUGE = 1'000'000'000;
-constexpr std::string_view TEXT_TOO_LONG = "Text node too long, try XML_PARSE_HUGE";
 constexpr std::string_view URI_TOO_LONG = "URI too long";
 // Input bytes per node of a typical document, and the most nodes reserved ahead.
 constexpr std::size_t NODE_BYTES_ESTIMATE = 16;
@@ -33,12 +30,6 @@ constexpr std::size_t MAX_NODE_RESERVE = std::size_t{1} << 20;
 void report(ParserCtxt& ctxt, std::uint32_t domain, std::uint32_t code, std::uint32_t level,
             OptText str1, std::string message, OptText str2 = std::nullopt) {
     ctxt.ctxt_err(domain, code, level, str1, str2, std::nullopt, 0, std::move(message));
-}
-
-// Fatal error 114 with a detail, which stops the parser.
-void resource_limit(ParserCtxt& ctxt, std::string_view detail) {
-    report(ctxt, error::DOMAIN_PARSER, 114, error::LEVEL_FATAL, detail,
-           fmt::format("{}: {}\n", parser::error_messages::err_string(114), detail));
 }
 
 // The tree-builder record of the innermost binding of a prefix, or 0.
@@ -80,6 +71,15 @@ std::optional<std::string_view> opt_name(const Name& n) {
 }
 
 }  // namespace
+
+void resource_limit(ParserCtxt& ctxt, std::string_view detail) {
+    report(ctxt, error::DOMAIN_PARSER, 114, error::LEVEL_FATAL, detail,
+           fmt::format("{}: {}\n", parser::error_messages::err_string(114), detail));
+}
+
+std::size_t text_limit(const ParserCtxt& ctxt) {
+    return (ctxt.options & XML_PARSE_HUGE) ? TEXT_LIMIT_HUGE : TEXT_LIMIT;
+}
 
 void append_child(ParserCtxt& ctxt, NodeId node) {
     if (ctxt.in_subset != 0 || !ctxt.document) return;
@@ -300,7 +300,7 @@ void Sax2Handler::characters(ParserCtxt& ctxt, std::string_view text) {
     NodeId last = doc.node(element).last_child;
     NodeId target = 0;
     if (last != 0 && doc.node(last).kind == tree::TEXT_NODE) {
-        std::size_t limit = (ctxt.options & XML_PARSE_HUGE) ? TEXT_LIMIT_HUGE : TEXT_LIMIT;
+        std::size_t limit = text_limit(ctxt);
         std::optional<std::string>& stored = doc.node(last).content;
         if (!stored) stored.emplace();
         std::string& content = *stored;

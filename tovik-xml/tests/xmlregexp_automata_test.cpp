@@ -273,6 +273,54 @@ TEST(ExecCtxtPush, ContentModelRuns) {
     EXPECT_EQ(ex->push_string("b"), std::unexpected(ExecStatus::Rejected));
 }
 
+// A run started over on a model answers as a fresh run of it, whatever the run was doing before:
+// rejected, half-way, or on a model of another shape (with or without counters).
+TEST(ExecCtxtPush, RestartedRunAnswersAsAFreshOne) {
+    Automata am;
+    std::uint32_t s1 = am.new_transition(am.init_state(), 0, "a");
+    std::int32_t c = am.new_counter(0, 1);
+    std::uint32_t s2 = am.new_transition(s1, 0, "b");
+    am.new_counted_trans(s2, s1, c);
+    am.set_final_state(am.new_counter_trans(s2, 0, c));
+    RegexpRef counted = std::move(am).compile();
+    RegexpRef compact = names_model({{"a", "b"}, {"c", nullptr}});
+    RegexpRef states = names_model({{"a", "b"}, {"a", "c"}});
+    ASSERT_TRUE(counted && compact && states);
+    ASSERT_TRUE(compact->data().compact.has_value());
+    ASSERT_FALSE(states->data().compact.has_value());
+    const std::vector<std::vector<std::string>> inputs = {
+        {"a", "b"}, {"a", "b", "b", "b"}, {"a", "x", "b"}, {"c"}, {"a", "c"}, {"a"}, {}};
+    // Each push's answer, the end's answer and what the error names.
+    auto answers = [](ExecCtxt& ex, const std::vector<std::string>& in) {
+        std::vector<std::string> out;
+        for (const auto& i : in) {
+            auto r = ex.push_string(i);
+            out.push_back(r ? (*r ? "final" : "more")
+                            : std::to_string(static_cast<int>(r.error())));
+        }
+        auto end = ex.push_string(std::nullopt);
+        out.push_back(end ? (*end ? "final" : "more") : "refused");
+        if (auto info = ex.err_info()) out.push_back("error at " + info->input.value_or("end"));
+        return out;
+    };
+    for (const RegexpRef& before : {counted, compact, states}) {
+        for (const RegexpRef& model : {counted, compact, states}) {
+            for (const auto& in : inputs) {
+                for (std::size_t used = 0; used < 3; ++used) {
+                    auto fresh = ExecCtxt::create(model);
+                    auto reused = ExecCtxt::create(before);
+                    const std::vector<std::string> left[] = {{"a", "x"}, {"a"}, {"c", "c", "c"}};
+                    for (const auto& i : left[used]) (void)reused->push_string(i);
+                    ASSERT_TRUE(reused->restart(model));
+                    EXPECT_EQ(answers(*reused, in), answers(*fresh, in)) << in.size() << used;
+                }
+            }
+        }
+    }
+    auto ex = ExecCtxt::create(compact);
+    EXPECT_FALSE(ex->restart(nullptr));
+}
+
 TEST(ExecCtxtPush, NamespacesWildcardsAndNegation) {
     Automata am;
     std::uint32_t s = am.init_state();

@@ -3,6 +3,13 @@
 // copy of the schema set, its schema-loading time (its run on a small example) taken off. Xerces'
 // figures are given on the elapsed clock and, as cpu_bytes_per_second, on the processor's clock
 // as the validator's own are.
+//
+// Instruction counts, the figure that holds on a loaded machine (one command per side):
+//   ours: valgrind --tool=callgrind --toggle-collect='tovik_xsd::api::Validator::validate_named*'
+//         tovik_xsd_bench --benchmark_filter=BM_ValidateGenerated10MB --benchmark_min_time=0.0001
+//   Xerces-C: in a directory holding the schema set and the documents as XercesDir writes them,
+//         valgrind --tool=callgrind /usr/bin/SAX2Count -v=always -f big.xml, minus the same on
+//         small.xml (process start and schema loading).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>

@@ -41,9 +41,10 @@ void free_rep(NameRep* rep);
 class Name {
   public:
     Name() = default;
-    Name(const Name& other) : rep_(other.rep_) { retain(); }
-    Name(Name&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
-    Name& operator=(const Name& other) {
+    // Copies, moves and ends are inlined everywhere (see retain).
+    [[gnu::always_inline]] Name(const Name& other) : rep_(other.rep_) { retain(); }
+    [[gnu::always_inline]] Name(Name&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
+    [[gnu::always_inline]] Name& operator=(const Name& other) {
         if (rep_ != other.rep_) {
             release();
             rep_ = other.rep_;
@@ -51,7 +52,7 @@ class Name {
         }
         return *this;
     }
-    Name& operator=(Name&& other) noexcept {
+    [[gnu::always_inline]] Name& operator=(Name&& other) noexcept {
         if (this != &other) {
             release();
             rep_ = other.rep_;
@@ -59,7 +60,7 @@ class Name {
         }
         return *this;
     }
-    ~Name() { release(); }
+    [[gnu::always_inline]] ~Name() { release(); }
 
     explicit operator bool() const { return rep_ != nullptr; }
     bool is_none() const { return rep_ == nullptr; }

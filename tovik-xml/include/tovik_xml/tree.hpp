@@ -310,12 +310,12 @@ class Document {
     static constexpr NodeId DOCUMENT_NODE_ID = 1;
 
     // --- access (an id outside its list stops the program) ---
-    Node& node(NodeId id) {
+    [[gnu::always_inline]] Node& node(NodeId id) {
         if (id == 0 || id > nodes.size()) [[unlikely]]
             tovik_common::fatal("node id out of range");
         return nodes[id - 1];
     }
-    const Node& node(NodeId id) const {
+    [[gnu::always_inline]] const Node& node(NodeId id) const {
         if (id == 0 || id > nodes.size()) [[unlikely]]
             tovik_common::fatal("node id out of range");
         return nodes[id - 1];

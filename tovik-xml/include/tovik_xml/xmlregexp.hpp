@@ -159,6 +159,9 @@ class ExecCtxt {
     static std::unique_ptr<ExecCtxt> create(RegexpRef regexp, ExecCallback callback = {},
                                             Payload user_data = {});
     ~ExecCtxt();
+    // Starts over on `regexp` as `create` would make it, keeping the room this one holds; false
+    // (nothing changed) where `create` would give none.
+    bool restart(RegexpRef regexp, ExecCallback callback = {}, Payload user_data = {});
 
     // One input, or none for the end of input: whether the state reached is
     // final, or the failing status.

@@ -61,6 +61,12 @@ class Rollbacks {
     }
 
     bool empty() const { return count_ == 0; }
+    std::size_t width() const { return width_; }
+    // Empty again, as made, keeping the chunks it holds.
+    void clear() {
+        count_ = 0;
+        saves_ = 0;
+    }
     std::size_t held_bytes() const { return held_; }
 
   private:
@@ -697,6 +703,32 @@ std::unique_ptr<ExecCtxt> ExecCtxt::create(RegexpRef regexp, ExecCallback callba
     s->user_data = std::move(user_data);
     ctxt->s_ = std::move(s);
     return ctxt;
+}
+
+bool ExecCtxt::restart(RegexpRef regexp, ExecCallback callback, Payload user_data) {
+    if (!regexp) return false;
+    const RegexpData& r = regexp->data();
+    if (!r.compact && !r.live(1)) return false;
+    ExecState& s = *s_;
+    if (s.rollbacks && s.rollbacks->width() == 5 + r.counters.size())
+        s.rollbacks->clear();
+    else
+        s.rollbacks = std::make_unique<Rollbacks>(r.counters.size());
+    s.compact_err_state.reset();
+    s.counters.assign(r.counters.size(), 0);
+    s.inputs.clear();
+    s.err_counters.clear();
+    s.input_index = 0;
+    s.err_text.reset();
+    s.state = r.compact ? 0 : 1;
+    s.tidx = 0;
+    s.err_state = 0;
+    s.status = ExecStatus::Running;
+    s.eps_run = 0;
+    s.regexp = std::move(regexp);
+    s.callback = std::move(callback);
+    s.user_data = std::move(user_data);
+    return true;
 }
 
 ExecCtxt::~ExecCtxt() = default;

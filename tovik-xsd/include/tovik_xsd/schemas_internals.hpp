@@ -420,13 +420,15 @@ std::uint32_t push_record(std::vector<T>& list, T record) {
 
 // The record of a 1-based id; an id outside the list stops the program.
 [[noreturn]] void bad_id();
+// Inlined also where the optimiser would not: component lookups are the validator's most
+// frequent step.
 template <typename T>
-T& at_id(std::vector<T>& list, std::uint32_t id) {
+[[gnu::always_inline]] inline T& at_id(std::vector<T>& list, std::uint32_t id) {
     if (id == 0 || id > list.size()) bad_id();
     return list[id - 1];
 }
 template <typename T>
-const T& at_id(const std::vector<T>& list, std::uint32_t id) {
+[[gnu::always_inline]] inline const T& at_id(const std::vector<T>& list, std::uint32_t id) {
     if (id == 0 || id > list.size()) bad_id();
     return list[id - 1];
 }
@@ -473,7 +475,9 @@ class Schema {
     Document& doc(std::uint32_t id) { return *at_id(documents, id); }
     const Document& doc(std::uint32_t id) const { return *at_id(documents, id); }
     SchemaType& type(std::uint32_t id) { return at_id(types, id); }
-    const SchemaType& type(std::uint32_t id) const { return at_id(types, id); }
+    [[gnu::always_inline]] const SchemaType& type(std::uint32_t id) const {
+        return at_id(types, id);
+    }
     SchemaBucket& bucket(std::uint32_t id) { return at_id(buckets, id); }
     const SchemaBucket& bucket(std::uint32_t id) const { return at_id(buckets, id); }
 

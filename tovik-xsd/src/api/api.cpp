@@ -5,6 +5,7 @@
 
 #include "xmlschemas/fixup.hpp"
 #include "xmlschemas/validate.hpp"
+#include "xmlschemas/validate_events.hpp"
 
 namespace tovik_xsd::api {
 
@@ -113,10 +114,19 @@ Report run(const resource::Access& access, std::shared_ptr<const schemas_interna
            std::string_view bytes, std::uint32_t options,
            std::shared_ptr<resource::Loader> xsi_loader) {
     namespace pc = tovik_xml::parser::ctxt;
+    using xmlschemas::ctxt::SchemaValidCtxt;
     resource::Access instance_access = access;
     instance_access.refuse_all = true;
     auto loader = std::make_shared<resource::Loader>(std::move(instance_access));
+    SchemaValidCtxt vctxt = extended
+                                ? SchemaValidCtxt(std::move(extended), SchemaValidCtxt::Extending{})
+                                : SchemaValidCtxt(std::move(schema));
+    vctxt.options = options;
+    if (xsi_loader) vctxt.xsi_loader = xsi_loader;
+    // The document is validated from the parser's events as it is read.
+    auto validator = std::make_shared<xmlschemas::validate_events::EventValidator>(vctxt);
     auto parser = pc::ParserCtxt::with_default_sax();
+    parser->sax = validator;
     parser->set_resource_loader(loader);
     // The parser takes the text over and ends it with a NUL byte: with room for
     // that byte this is the only copy.
@@ -136,13 +146,7 @@ Report run(const resource::Access& access, std::shared_ptr<const schemas_interna
         return report;
     }
     const bool rejected = parser_rejects(report.diagnostics);
-    using xmlschemas::ctxt::SchemaValidCtxt;
-    SchemaValidCtxt vctxt = extended
-                                ? SchemaValidCtxt(std::move(extended), SchemaValidCtxt::Extending{})
-                                : SchemaValidCtxt(std::move(schema));
-    vctxt.options = options;
-    if (xsi_loader) vctxt.xsi_loader = xsi_loader;
-    int result = xmlschemas::validate_doc::validate_doc(vctxt, std::move(doc));
+    int result = validator->finish(std::move(doc));
     for (const auto& r : vctxt.errors) report.diagnostics.push_back(Diagnostic::from(r));
     report.blocked = loader->take_blocked();
     if (xsi_loader) {

@@ -24,8 +24,8 @@ AssembleResult add_document(SchemaValidCtxt& ctxt, std::string_view location, Na
         return AssembleResult::Failure;
     }
     std::unique_ptr<ctxt::SchemaParserCtxt> reader = std::move(ctxt.xsi_reader);
-    Name absolute = parse_doc::build_absolute_uri(*reader->dict, location, ctxt.document.get(),
-                                                  attr_node, std::nullopt);
+    Name absolute = parse_doc::build_absolute_uri(*reader->dict, location, ctxt.document, attr_node,
+                                                  std::nullopt);
     if (ctxt.extendable == nullptr || ctxt.schema_ref.use_count() != 1) {
         ctxt.xsi_reader = std::move(reader);
         error::internal_err(ctxt, BY_LOCATION, "the schema is shared");

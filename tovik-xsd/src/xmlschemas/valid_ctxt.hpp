@@ -121,8 +121,9 @@ struct SchemaNodeInfo {
     std::int32_t line = 0;
     Name local_name;
     Name namespace_name;
-    // The character content collected so far: a view into the instance tree for the first piece,
-    // the pieces joined in `value_joined` once there is a second.
+    // The character content collected so far: a view of the first piece (into the instance tree,
+    // or kept by the event validator until the element ends), the pieces joined in
+    // `value_joined` once there is a second.
     std::optional<std::string_view> value;
     std::string value_joined;
     bool joined = false;
@@ -132,6 +133,8 @@ struct SchemaNodeInfo {
     std::int32_t depth = 0;
     std::uint32_t flags = 0;
     std::unique_ptr<tovik_xml::xmlregexp::ExecCtxt> content_exec;
+    // The content model run of an earlier element at this depth, kept to be restarted.
+    std::unique_ptr<tovik_xml::xmlregexp::ExecCtxt> spare_exec;
     std::vector<IdcMatcher> matchers;
     std::vector<IdcBinding> bindings;
     bool has_keyrefs = false;
@@ -141,6 +144,8 @@ struct SchemaNodeInfo {
         if (joined) return std::string_view(value_joined);
         return value;
     }
+    // Whether the content is a view of a piece that must stay valid until the next one is added.
+    bool holds_view() const { return value && !joined; }
     void append_text(std::string_view piece) {
         if (!value && !joined) {
             value = piece;
@@ -166,7 +171,7 @@ struct SchemaNodeInfo {
         decl_id = 0;
         depth = at_depth;
         flags = 0;
-        content_exec.reset();
+        if (content_exec) spare_exec = std::move(content_exec);
         matchers.clear();
         bindings.clear();
         has_keyrefs = false;
@@ -217,7 +222,13 @@ class SchemaValidCtxt : public error::AbstractCtxt {
     std::vector<AugmentedIdc> aidcs;
     std::vector<IdcStateObj> xpath_states;
     std::vector<std::pair<Name, Name>> node_qnames;  // (namespace, local name)
-    std::unique_ptr<tovik_xml::tree::Document> document;
+    // Per type id: 0 not yet known, 1 its attribute uses add records to an element without
+    // attributes, 2 they add none.
+    std::vector<std::uint8_t> adds_attributes;
+    // The instance document being validated: the whole tree, or, while the parser's events are
+    // validated as they come, the parser's document holding the open elements only.
+    tovik_xml::tree::Document* document = nullptr;
+    std::unique_ptr<tovik_xml::tree::Document> owned_document;
     DictRef dict;
     std::unique_ptr<SchemaParserCtxt> xsi_reader;
     // The loader of the documents named by xsi:schemaLocation hints (none: nothing is read).

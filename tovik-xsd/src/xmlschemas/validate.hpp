@@ -24,14 +24,44 @@ namespace validate_doc {
 inline constexpr int RUN_VALID = 2;
 inline constexpr int RUN_INVALID = 1;
 inline constexpr int RUN_FAILURE = 0;
+// Validates the whole tree of `doc`, which the context keeps.
 int validate_doc(SchemaValidCtxt& ctxt, std::unique_ptr<tovik_xml::tree::Document> doc);
 void clear_valid_ctxt(SchemaValidCtxt& ctxt);
+
+// The steps of one validation over the nodes of `ctxt.document` in document order, shared by
+// the tree walk and the validation of the parser's events.
+void start_run(SchemaValidCtxt& ctxt);
+// The verdict (RUN_*) of a run that ended, or stopped on an internal failure.
+int finish_run(SchemaValidCtxt& ctxt, bool failed);
+// Whether the content of the current element is being skipped (a node met now is not validated).
+bool skipping(const SchemaValidCtxt& ctxt);
+enum class Step {
+    Descend,  // the element is entered: its content follows, then `leave_element`
+    Done,     // the element was validated and left; its content is not validated
+    Failure
+};
+Step enter_element(SchemaValidCtxt& ctxt, tovik_xml::tree::NodeId node);
+// A text or CDATA node of the current element.
+void push_text(SchemaValidCtxt& ctxt, std::uint32_t kind, std::string_view text);
+// A text node of the current element whose content is element-only, known to be whitespace or not.
+void push_element_only_text(SchemaValidCtxt& ctxt, bool blank);
+bool leave_element(SchemaValidCtxt& ctxt, tovik_xml::tree::NodeId node);
+// Records the internal failure of meeting an entity reference node.
+void entity_reference_failure(SchemaValidCtxt& ctxt);
 }  // namespace validate_doc
+
+namespace validate_events {
+class EventValidator;
+}  // namespace validate_events
 
 namespace validate_elem {
 bool validator_push_elem(SchemaValidCtxt& ctxt);
 VResult validate_elem(SchemaValidCtxt& ctxt);
 void v_push_text(SchemaValidCtxt& ctxt, std::uint32_t kind, std::string_view text);
+// Whether text met now in the active element is only checked for being whitespace (element-only
+// content, not nilled): then `v_push_element_only_text` does what `v_push_text` would.
+bool only_blanks_matter(SchemaValidCtxt& ctxt);
+void v_push_element_only_text(SchemaValidCtxt& ctxt, bool blank);
 bool validator_pop_elem(SchemaValidCtxt& ctxt);
 }  // namespace validate_elem
 

@@ -222,6 +222,30 @@ void v_attributes_simple(SchemaValidCtxt& ctxt) {
     ctxt.activate_elem(elem);
 }
 
+namespace {
+
+// Whether the type's attribute uses make records for an element without attributes: a required
+// one is missing, one with a value is defaulted. Worked out once per type and validation.
+bool adds_attributes(SchemaValidCtxt& ctxt, std::uint32_t type_id) {
+    auto& memo = ctxt.adds_attributes;
+    if (memo.size() <= type_id) memo.resize(type_id + 1, 0);
+    if (memo[type_id] == 0) {
+        const Schema& s = ctxt.schema();
+        bool adds = false;
+        for (const SchemaItemRef& ref : s.type(type_id).attribute_uses) {
+            if (ref.kind != ITEM_ATTRIBUTE_USE) continue;
+            const SchemaAttributeUse& u = at_id(s.attribute_uses, ref.id);
+            std::uint32_t did = use_decl(s, u);
+            if (did == 0 || u.use == USE_PROHIBITED) continue;
+            if (u.use == USE_REQUIRED || u.value || at_id(s.attributes, did).value) adds = true;
+        }
+        memo[type_id] = adds ? 1 : 2;
+    }
+    return memo[type_id] == 1;
+}
+
+}  // namespace
+
 bool v_attributes_complex(SchemaValidCtxt& ctxt) {
     SchemaNodeInfo* e = ctxt.active_elem();
     if (!e) {
@@ -237,6 +261,7 @@ bool v_attributes_complex(SchemaValidCtxt& ctxt) {
     const SchemaType& t = s.type(e->type_id);
     auto& recs = ctxt.attribute_records;
     const std::size_t n = recs.size();
+    if (n == 0 && !adds_attributes(ctxt, e->type_id)) return true;
     // Attribute uses.
     for (const SchemaItemRef& ref : t.attribute_uses) {
         if (ref.kind != ITEM_ATTRIBUTE_USE) continue;

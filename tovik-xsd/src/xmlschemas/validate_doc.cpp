@@ -32,7 +32,7 @@ NodeRef SchemaValidCtxt::active_node() const {
 }
 
 const tree::Document* SchemaValidCtxt::err_doc(NodeRef node) {
-    if (node.doc == INSTANCE_DOC) return document.get();
+    if (node.doc == INSTANCE_DOC) return document;
     if (node.doc == 0 || node.doc > schema_ref->documents.size()) return nullptr;
     return &schema_ref->doc(node.doc);
 }
@@ -127,25 +127,58 @@ namespace tovik_xsd::xmlschemas::validate_doc {
 namespace tree = tovik_xml::tree;
 using ctxt::INSTANCE_DOC;
 
-namespace {
-
-constexpr std::string_view NO_ROOT = "The document has no document element";
-
-tree::NodeId document_element(const tree::Document& doc) {
-    for (tree::NodeId c = doc.node(tree::Document::DOCUMENT_NODE_ID).first_child; c != 0;
-         c = doc.node(c).next)
-        if (doc.node(c).kind == tree::ELEMENT_NODE) return c;
-    return 0;
+bool skipping(const SchemaValidCtxt& ctxt) {
+    return ctxt.skip_depth != -1 && ctxt.depth >= ctxt.skip_depth;
 }
+
+namespace {
 
 Name ns_name(const tree::Document& doc, const tree::Node& n) {
     if (n.ns == 0) return {};
     return doc.ns(n.ns).uri;
 }
 
-enum class Walk { Done, Failure };
+}  // namespace
 
-// Leaves an element: the end-tag check.
+Step enter_element(SchemaValidCtxt& ctxt, tree::NodeId node) {
+    const tree::Document& doc = *ctxt.document;
+    const tree::Node& n = doc.node(node);
+    ++ctxt.depth;
+    if (!validate_elem::validator_push_elem(ctxt)) return Step::Failure;
+    auto& rec = ctxt.element_stack[static_cast<std::size_t>(ctxt.depth)];
+    rec.node = node;
+    rec.line = static_cast<std::int32_t>(n.line);
+    rec.local_name = n.name;
+    rec.namespace_name = ns_name(doc, n);
+    rec.flags |= ctxt::ELEM_INFO_EMPTY;
+    for (tree::NodeId a = n.first_attr; a != 0; a = doc.node(a).next) {
+        const tree::Node& an = doc.node(a);
+        std::optional<std::string> value;
+        if (an.first_child != 0) value = doc.node_content(a);
+        validate_attrs::push_attribute(ctxt, a, static_cast<std::int32_t>(n.line),
+                                       an.name ? an.name : ctxt.dict->intern(""), ns_name(doc, an),
+                                       std::move(value));
+    }
+    VResult r = validate_elem::validate_elem(ctxt);
+    if (r == VResult::Failure) {
+        error::internal_err(ctxt, "xmlSchemaDocWalk", "calling xmlSchemaValidateElem()");
+        return Step::Failure;
+    }
+    if (r == VResult::Proceed && !skipping(ctxt)) return Step::Descend;
+    if (!leave_element(ctxt, node)) return Step::Failure;
+    return Step::Done;
+}
+
+void push_text(SchemaValidCtxt& ctxt, std::uint32_t kind, std::string_view text) {
+    if (auto* e = ctxt.active_elem()) e->flags &= ~ctxt::ELEM_INFO_EMPTY;
+    validate_elem::v_push_text(ctxt, kind, text);
+}
+
+void push_element_only_text(SchemaValidCtxt& ctxt, bool blank) {
+    if (auto* e = ctxt.active_elem()) e->flags &= ~ctxt::ELEM_INFO_EMPTY;
+    validate_elem::v_push_element_only_text(ctxt, blank);
+}
+
 bool leave_element(SchemaValidCtxt& ctxt, tree::NodeId node) {
     const auto* e = ctxt.active_elem();
     if (!e || e->node != node) {
@@ -159,65 +192,71 @@ bool leave_element(SchemaValidCtxt& ctxt, tree::NodeId node) {
     return true;
 }
 
+void entity_reference_failure(SchemaValidCtxt& ctxt) {
+    error::internal_err(ctxt, "xmlSchemaVDocWalk",
+                        "there is at least one entity reference in the node-tree currently being "
+                        "validated. Processing of entities with this XML Schema processor is not "
+                        "supported (yet). Please substitute entities before validation.");
+}
+
+void start_run(SchemaValidCtxt& ctxt) {
+    ctxt.last_error_code = 0;
+    ctxt.error_count = 0;
+    ctxt.depth = -1;
+    ctxt.skip_depth = -1;
+    ctxt.has_keyrefs = false;
+    ctxt.create_idc_node_tables = false;
+    ctxt.xsi_assembling = (ctxt.options & 2) != 0;
+    if (ctxt.xsi_assembling && !ctxt.xsi_reader) {
+        assemble::create_pctxt_on_vctxt(ctxt);
+    }
+    validate_idc::augment_idcs(ctxt);
+}
+
+int finish_run(SchemaValidCtxt& ctxt, bool failed) {
+    clear_valid_ctxt(ctxt);
+    if (failed) return RUN_FAILURE;
+    if (ctxt.last_error_code == -1) return RUN_FAILURE;
+    return ctxt.last_error_code != 0 ? RUN_INVALID : RUN_VALID;
+}
+
+namespace {
+
+constexpr std::string_view NO_ROOT = "The document has no document element";
+
+tree::NodeId document_element(const tree::Document& doc) {
+    for (tree::NodeId c = doc.node(tree::Document::DOCUMENT_NODE_ID).first_child; c != 0;
+         c = doc.node(c).next)
+        if (doc.node(c).kind == tree::ELEMENT_NODE) return c;
+    return 0;
+}
+
+enum class Walk { Done, Failure };
+
 Walk doc_walk(SchemaValidCtxt& ctxt) {
     tree::Document& doc = *ctxt.document;
     const tree::NodeId root = ctxt.validation_root;
     tree::NodeId node = root;
     while (true) {
-        bool descend = false;
         const tree::Node& n = doc.node(node);
-        bool skipped = ctxt.skip_depth != -1 && ctxt.depth >= ctxt.skip_depth;
-        if (!skipped) {
+        if (!skipping(ctxt)) {
             if (n.kind == tree::TEXT_NODE || n.kind == tree::CDATA_SECTION_NODE) {
-                if (auto* e = ctxt.active_elem()) e->flags &= ~ctxt::ELEM_INFO_EMPTY;
-                validate_elem::v_push_text(ctxt, n.kind,
-                                           n.content ? std::string_view(*n.content) : "");
+                push_text(ctxt, n.kind, n.content ? std::string_view(*n.content) : "");
             } else if (n.kind == tree::ELEMENT_NODE) {
-                ++ctxt.depth;
-                if (!validate_elem::validator_push_elem(ctxt)) return Walk::Failure;
-                auto& rec = ctxt.element_stack[static_cast<std::size_t>(ctxt.depth)];
-                rec.node = node;
-                rec.line = static_cast<std::int32_t>(n.line);
-                rec.local_name = n.name;
-                rec.namespace_name = ns_name(doc, n);
-                rec.flags |= ctxt::ELEM_INFO_EMPTY;
-                for (tree::NodeId a = n.first_attr; a != 0; a = doc.node(a).next) {
-                    const tree::Node& an = doc.node(a);
-                    std::optional<std::string> value;
-                    if (an.first_child != 0) value = doc.node_content(a);
-                    validate_attrs::push_attribute(ctxt, a, static_cast<std::int32_t>(n.line),
-                                                   an.name ? an.name : ctxt.dict->intern(""),
-                                                   ns_name(doc, an), std::move(value));
-                }
-                VResult r = validate_elem::validate_elem(ctxt);
-                if (r == VResult::Failure) {
-                    error::internal_err(ctxt, "xmlSchemaDocWalk",
-                                        "calling xmlSchemaValidateElem()");
-                    return Walk::Failure;
-                }
-                descend = r == VResult::Proceed &&
-                          !(ctxt.skip_depth != -1 && ctxt.depth >= ctxt.skip_depth);
-                if (!descend) {
+                Step step = enter_element(ctxt, node);
+                if (step == Step::Failure) return Walk::Failure;
+                if (step == Step::Done && node == root) return Walk::Done;
+                if (step == Step::Descend) {
+                    if (n.first_child != 0) {
+                        node = n.first_child;
+                        continue;
+                    }
                     if (!leave_element(ctxt, node)) return Walk::Failure;
                     if (node == root) return Walk::Done;
                 }
             } else if (n.kind == tree::ENTITY_REF_NODE || n.kind == 6) {
-                error::internal_err(
-                    ctxt, "xmlSchemaVDocWalk",
-                    "there is at least one entity reference in the node-tree currently being "
-                    "validated. Processing of entities with this XML Schema processor is not "
-                    "supported (yet). Please substitute entities before validation.");
+                entity_reference_failure(ctxt);
                 return Walk::Failure;
-            }
-            if (n.kind == tree::TEXT_NODE || n.kind == tree::CDATA_SECTION_NODE) {
-                descend = false;
-            } else if (n.kind == tree::ELEMENT_NODE && descend) {
-                if (n.first_child != 0) {
-                    node = n.first_child;
-                    continue;
-                }
-                if (!leave_element(ctxt, node)) return Walk::Failure;
-                if (node == root) return Walk::Done;
             }
         }
         // Next sibling, or up.
@@ -239,17 +278,7 @@ Walk doc_walk(SchemaValidCtxt& ctxt) {
 }
 
 int v_start(SchemaValidCtxt& ctxt) {
-    ctxt.last_error_code = 0;
-    ctxt.error_count = 0;
-    ctxt.depth = -1;
-    ctxt.skip_depth = -1;
-    ctxt.has_keyrefs = false;
-    ctxt.create_idc_node_tables = false;
-    ctxt.xsi_assembling = (ctxt.options & 2) != 0;
-    if (ctxt.xsi_assembling && !ctxt.xsi_reader) {
-        assemble::create_pctxt_on_vctxt(ctxt);
-    }
-    validate_idc::augment_idcs(ctxt);
+    start_run(ctxt);
     if (!ctxt.document) {
         error::internal_err(ctxt, "xmlSchemaVStart", "no instance to validate");
         clear_valid_ctxt(ctxt);
@@ -264,11 +293,7 @@ int v_start(SchemaValidCtxt& ctxt) {
         }
     }
     ctxt.depth = -1;
-    Walk w = doc_walk(ctxt);
-    clear_valid_ctxt(ctxt);
-    if (w == Walk::Failure) return RUN_FAILURE;
-    if (ctxt.last_error_code == -1) return RUN_FAILURE;
-    return ctxt.last_error_code != 0 ? RUN_INVALID : RUN_VALID;
+    return finish_run(ctxt, doc_walk(ctxt) == Walk::Failure);
 }
 
 }  // namespace
@@ -285,7 +310,8 @@ void clear_valid_ctxt(SchemaValidCtxt& ctxt) {
 }
 
 int validate_doc(SchemaValidCtxt& ctxt, std::unique_ptr<tree::Document> doc) {
-    ctxt.document = std::move(doc);
+    ctxt.owned_document = std::move(doc);
+    ctxt.document = ctxt.owned_document.get();
     tree::NodeId root = document_element(*ctxt.document);
     if (root == 0) {
         error::custom_err(ctxt, 1872, {INSTANCE_DOC, tree::Document::DOCUMENT_NODE_ID}, {},

@@ -68,16 +68,23 @@ std::pair<std::vector<std::string>, std::size_t> expected_values(
     return {out, negated};
 }
 
-std::unique_ptr<xr::ExecCtxt> new_exec(const SchemaType& t) {
-    if (!t.content_model) return nullptr;
-    // The payload of the last transition taken is left in the push's result cell.
-    return xr::ExecCtxt::create(t.content_model, [](const xr::Payload&, std::string_view,
-                                                    const xr::Payload& transition,
-                                                    const xr::Payload& input) {
-        if (!input) return;
-        auto* cell = static_cast<SchemaItemRef*>(input.get());
-        *cell = transition ? *static_cast<const SchemaItemRef*>(transition.get()) : SchemaItemRef{};
-    });
+// The payload of the last transition taken is left in the push's result cell.
+void take_transition(const xr::Payload&, std::string_view, const xr::Payload& transition,
+                     const xr::Payload& input) {
+    if (!input) return;
+    auto* cell = static_cast<SchemaItemRef*>(input.get());
+    *cell = transition ? *static_cast<const SchemaItemRef*>(transition.get()) : SchemaItemRef{};
+}
+
+// Starts the run of the element's content model, on the record's spare run when it has one.
+bool start_exec(SchemaNodeInfo& e, const SchemaType& t) {
+    if (!t.content_model) return false;
+    if (e.spare_exec && e.spare_exec->restart(t.content_model, take_transition)) {
+        e.content_exec = std::move(e.spare_exec);
+        return true;
+    }
+    e.content_exec = xr::ExecCtxt::create(t.content_model, take_transition);
+    return e.content_exec != nullptr;
 }
 
 // Leaves the child record active after a report that concerns the parent.
@@ -162,8 +169,7 @@ ChildResult validate_child_elem(SchemaValidCtxt& ctxt) {
     if (p.flags & ctxt::ELEM_INFO_CONTENT_INVALID)
         return {internal(ctxt, CHILD_ELEM, "validating elem, but elem content is already invalid")};
     if (!p.content_exec) {
-        p.content_exec = new_exec(pt);
-        if (!p.content_exec)
+        if (!start_exec(p, pt))
             return {internal(ctxt, CHILD_ELEM, "failed to create a regex context")};
     }
     const auto& cell = ctxt.push_result;
@@ -304,8 +310,7 @@ bool check_cos_valid_default(SchemaValidCtxt& ctxt, std::size_t index, std::uint
 bool pop_finish_content_model(SchemaValidCtxt& ctxt, std::size_t index, const SchemaType& t) {
     SchemaNodeInfo& e = ctxt.element_stack[index];
     if (!e.content_exec) {
-        e.content_exec = new_exec(t);
-        if (!e.content_exec) {
+        if (!start_exec(e, t)) {
             error::internal_err(ctxt, POP_ELEM, "failed to create a regex context");
             return false;
         }
@@ -430,6 +435,19 @@ VResult validate_elem(SchemaValidCtxt& ctxt) {
     return VResult::Proceed;
 }
 
+bool only_blanks_matter(SchemaValidCtxt& ctxt) {
+    const SchemaNodeInfo* e = ctxt.active_elem();
+    if (!e || (e->flags & ctxt::ELEM_INFO_NILLED) || e->type_id == 0) return false;
+    return ctxt.schema().type(e->type_id).content_type == CONTENT_ELEMENTS;
+}
+
+void v_push_element_only_text(SchemaValidCtxt& ctxt, bool blank) {
+    if (blank) return;
+    report(ctxt, 1843,
+           "Character content other than whitespace is not allowed because the content type "
+           "is 'element-only'");
+}
+
 void v_push_text(SchemaValidCtxt& ctxt, std::uint32_t kind, std::string_view text) {
     SchemaNodeInfo* e = ctxt.active_elem();
     if (!e) {
@@ -453,10 +471,7 @@ void v_push_text(SchemaValidCtxt& ctxt, std::uint32_t kind, std::string_view tex
         return;
     }
     if (t.content_type == CONTENT_ELEMENTS) {
-        if (kind == tovik_xml::tree::TEXT_NODE && is_blank(text)) return;
-        report(ctxt, 1843,
-               "Character content other than whitespace is not allowed because the content type "
-               "is 'element-only'");
+        v_push_element_only_text(ctxt, kind == tovik_xml::tree::TEXT_NODE && is_blank(text));
         return;
     }
     if (text.empty()) return;

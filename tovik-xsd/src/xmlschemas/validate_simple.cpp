@@ -421,8 +421,7 @@ Result vcheck_cvc_simple_type(AbstractCtxt& ctxt, NodeRef node, std::uint32_t ty
                                             0, true, true);
             } else if (ctxt.ctxt_kind() == 1 && node.doc == ctxt::INSTANCE_DOC) {
                 auto& vctxt = static_cast<ctxt::SchemaValidCtxt&>(ctxt);
-                r = atomic::val_atomic_type(s, bt, value, vctxt.document.get(), node.node, 0, true,
-                                            true);
+                r = atomic::val_atomic_type(s, bt, value, vctxt.document, node.node, 0, true, true);
             } else {
                 r = atomic::val_atomic_type(s, bt, value, nullptr, 0, 0, true, true);
             }
