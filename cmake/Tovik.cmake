@@ -17,7 +17,9 @@ set(TOVIK_GUI_TEST_ENV "QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:")
 # tovik_unity(<target> <batch size> <list of files alone> <sources...>)
 # Compiles the target's sources in batches, so that the headers they share are
 # parsed once per batch. A file named in the list (by its path from the source
-# root) is compiled on its own.
+# root) is kept from those batches: on its own, or, when named as
+# `<path>:<set>`, in batches of its own with the target's other files of the
+# same set (files that clash with some of the others but not with each other).
 function(tovik_unity target batch alone)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   # In a batch, a file's anonymous namespace is the batch's: GCC then takes the
@@ -26,12 +28,52 @@ function(tovik_unity target batch alone)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+  set(together "")
+  set(sets "")
   foreach(src IN LISTS ARGN)
+    if(NOT src MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
     cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE abs)
     cmake_path(RELATIVE_PATH abs BASE_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE rel)
     if(rel IN_LIST ${alone})
       set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      continue()
     endif()
+    set(in_set "")
+    foreach(entry IN LISTS ${alone})
+      if(entry MATCHES "^(.*):([A-Za-z0-9_]+)$" AND CMAKE_MATCH_1 STREQUAL rel)
+        set(in_set "${CMAKE_MATCH_2}")
+      endif()
+    endforeach()
+    if(in_set STREQUAL "")
+      list(APPEND together ${src})
+    else()
+      list(APPEND sets ${in_set})
+      list(APPEND "set_${in_set}" ${src})
+    endif()
+  endforeach()
+  if(NOT sets)
+    return()
+  endif()
+  # The files of the main batches keep the batches, and the names, CMake gives
+  # them; each set's files are batched after them.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  tovik_unity_groups("" ${batch} ${together})
+  list(REMOVE_DUPLICATES sets)
+  foreach(set IN LISTS sets)
+    tovik_unity_groups("set${set}_" ${batch} ${set_${set}})
+  endforeach()
+endfunction()
+
+# tovik_unity_groups(<prefix> <batch size> <sources...>)
+# Puts the sources, in order, into groups of <batch size> named <prefix>0, ...
+function(tovik_unity_groups prefix batch)
+  set(index 0)
+  foreach(src IN LISTS ARGN)
+    math(EXPR group "${index} / ${batch}")
+    set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${prefix}${group}")
+    math(EXPR index "${index} + 1")
   endforeach()
 endfunction()
 
