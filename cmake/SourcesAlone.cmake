@@ -1,4 +1,4 @@
-# Library sources are compiled in batches of eight (they share the standard
+# Library sources are compiled in batches of sixteen (they share the standard
 # library, fmt and the library's own headers, so each batch parses those once).
 # A file here is kept from those batches: a name it keeps to itself (in an
 # anonymous namespace or static) is also one another file of the same library

@@ -77,14 +77,21 @@ function(tovik_unity_groups prefix batch)
   endforeach()
 endfunction()
 
-# tovik_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...] [NO_UNITY])
-# A library's sources compile in batches of eight (see tovik_unity); a file
-# whose file-local names clash with another's is listed in SourcesAlone.cmake.
+# tovik_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...] [NO_UNITY] [BATCH <n>])
+# A library's sources compile in batches of sixteen (see tovik_unity): they
+# share the standard library, fmt and the library's own headers, and sixteen
+# parse those once for about a quarter less processor time than two batches
+# of eight (measured on the libraries of three to five batches); BATCH gives
+# a library whose files clash in larger batches a smaller size. A file whose
+# file-local names clash with another's is listed in SourcesAlone.cmake.
 function(tovik_library target)
-  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "BATCH" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT ARG_BATCH)
+    set(ARG_BATCH 16)
+  endif()
   add_library(${target} STATIC ${ARG_SOURCES})
   if(NOT ARG_NO_UNITY)
-    tovik_unity(${target} 8 TOVIK_SOURCES_ALONE ${ARG_SOURCES})
+    tovik_unity(${target} ${ARG_BATCH} TOVIK_SOURCES_ALONE ${ARG_SOURCES})
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_compile_options(${target} PRIVATE ${TOVIK_WARNINGS})
