@@ -307,6 +307,14 @@ namespace {
 
 // Whether the node passes the kind and name test of a child or attribute step.
 bool link_test_holds(const schematron_xml::Document& doc, value::NodeId e, const StepC& step) {
+    // An element name, the common test, read here from the per-node name
+    // table, which has no name for the other kinds (so not the document node
+    // nor an attribute).
+    if (step.link == StepLink::Child) {
+        const auto* exact = std::get_if<ast::NodeTest::Name>(&step.node_test.test);
+        if (exact && exact->name_id != schematron_xml::intern::NO_NAME)
+            return doc.element_names()[e] == exact->name_id;
+    }
     const schematron_xml::NodeData& data = doc.node(e);
     if (step.link == StepLink::Attribute) {
         return data.kind == schematron_xml::NodeKind::Attribute &&

@@ -2,6 +2,15 @@
 // (offscreen), beside a bare QRasterWindow program started the same way. Each
 // program writes one byte into the pipe handed to it once its first frame is
 // painted; the clock stops when that byte arrives.
+//
+// Instructions to the first frame, counted the same way (a pipe's write end in
+// TOVIK_FIRST_FRAME_FD, QT_QPA_PLATFORM=offscreen); callgrind writes a profile
+// per thread when the function that reports the frame returns, and the main
+// thread's (the file ending in -01 of thread 1) is the figure:
+//   the program: valgrind --tool=callgrind --separate-threads=yes
+//                --dump-after='*MainRoot::render*lambda*' tovik <invoice>
+//   the anchor:  valgrind --tool=callgrind --separate-threads=yes
+//                --dump-after='*Bare::paintEvent*' tovik_bare_window
 
 #include <benchmark/benchmark.h>
 

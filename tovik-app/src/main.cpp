@@ -6,6 +6,7 @@
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_designsystem/start.hpp>
 #include <tovik_document/file.hpp>
+#include <tovik_document_view_commands/catalogue.hpp>
 #include <tovik_document_view_xml/xml.hpp>
 #include <tovik_mcp/http.hpp>
 #include <tovik_validation/pool.hpp>
@@ -23,19 +24,26 @@
 #include <QStringList>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 namespace tovik_app::start {
 
 namespace {
 
 // The main window's root: the application object's frame; after the first
-// frame it tells a waiting benchmark, when one handed a descriptor over.
+// frame that shows the documents the program was started on (a frame drawn
+// while one is still being read does not count) it tells a waiting benchmark,
+// when one handed a descriptor over.
 class MainRoot final : public tovik_ui::View {
   public:
     explicit MainRoot(Entity<TovikApp> object) : root_(std::move(object)) {}
     tovik_ui::Element render(Window& window, App& app) override {
-        if (!reported_) {
+        const auto& tabs = root_.object()->tabs;
+        const bool read =
+            std::ranges::all_of(tabs, [](const Tab& t) { return t.document->loaded; });
+        if (!reported_ && read) {
             reported_ = true;
             if (const char* fd = std::getenv("TOVIK_FIRST_FRAME_FD")) {
                 const int out = std::atoi(fd);
@@ -106,6 +114,8 @@ int main(int argc, char** argv) {
     tovik_validation_verify::install();
     // The embedded schema and rule sets compile while the window comes up.
     const auto preparing = tovik_validation::prepare::Preparation::start();
+    // So does the commands catalogue every tab's commands view shows.
+    std::jthread catalogue([] { tovik_document_view_commands::catalogue::Catalogue::shared(); });
     auto platform = tovik_designsystem::start::app(argc, argv);
     App& app = platform->app();
     QGuiApplication::setWindowIcon(mark());

@@ -75,6 +75,11 @@ Catalogue Catalogue::make() {
     return c;
 }
 
+const Catalogue& Catalogue::shared() {
+    static const Catalogue catalogue = make();
+    return catalogue;
+}
+
 Offer Catalogue::offer(const std::vector<tovik_commands::suggest::Suggestion>& suggestions) const {
     Offer o;
     std::set<std::size_t> suggested;

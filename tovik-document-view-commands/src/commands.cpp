@@ -141,9 +141,8 @@ tovik_ui::Entity<CommandsView> CommandsView::make(
     State& s = *view.state_;
     s.document = document;
     s.pool = std::move(pool);
-    s.catalogue = catalogue::Catalogue::make();
     s.history = History(document->text());
-    s.offer = s.catalogue.offer({});
+    s.offer = s.catalogue->offer({});
     auto entity = app.insert(std::move(view));
     State& st = *entity->state_;
     st.self = entity.downgrade();
@@ -478,17 +477,17 @@ void CommandsView::reoffer() {
             findings.terms = done->verdict.terms;
             findings.rules = done->verdict.rules;
         }
-        suggestions =
-            tovik_commands::suggest::next(s.catalogue.offers, k->facts, done ? &findings : nullptr);
+        suggestions = tovik_commands::suggest::next(s.catalogue->offers, k->facts,
+                                                    done ? &findings : nullptr);
     }
-    s.offer = s.catalogue.offer(suggestions);
+    s.offer = s.catalogue->offer(suggestions);
     s.suggestions = std::move(suggestions);
 }
 
 std::optional<std::size_t> CommandsView::drafted_row() const {
     const State& s = *state_;
     if (s.draft.tool == nullptr) return std::nullopt;
-    const auto position = s.catalogue.position_of(s.draft.tool->name);
+    const auto position = s.catalogue->position_of(s.draft.tool->name);
     if (!position) return std::nullopt;
     for (std::size_t row = 0; row < s.offer.order.size(); ++row)
         if (s.offer.order[row] == *position) return row;
@@ -580,10 +579,10 @@ void CommandsView::take(std::size_t row, Window& window, App& app) {
 
 void CommandsView::pick(std::size_t position, Window& window, App& app) {
     State& s = *state_;
-    if (position >= s.catalogue.offers.tools.size()) return;
+    if (position >= s.catalogue->offers.tools.size()) return;
     const Known* k = s.current();
     const std::string line = k ? k->facts.next_line : std::string("1");
-    s.draft.set_tool(*s.catalogue.offers.tools[position], s.history.document(), line, window, app);
+    s.draft.set_tool(*s.catalogue->offers.tools[position], s.history.document(), line, window, app);
     watch_inputs(window, app);
     s.line.query.clear();
     s.line.selected = 0;

@@ -54,7 +54,7 @@ struct State {
     std::vector<std::uint64_t> digests;
     std::set<std::uint64_t> expanded;
     draft::Draft draft;
-    catalogue::Catalogue catalogue;
+    const catalogue::Catalogue* catalogue = &catalogue::Catalogue::shared();
     std::vector<tovik_commands::suggest::Suggestion> suggestions;
     catalogue::Offer offer;
     line::Line line;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,25 @@ TEST(Catalogue, AnEntryCarriesLabelFamilyTermsKeywordsHintAndPriority) {
                                         "number of the invoice", "invoice no"}));
     EXPECT_EQ(a.hint_, "Changes the invoice number.");
     EXPECT_EQ(a.boost, 12);
+}
+
+// The process's catalogue is made once, whichever thread asks first, and
+// holds what a fresh one holds.
+TEST(Catalogue, TheSharedCatalogueIsOneForEveryThreadAndEqualsAFreshOne) {
+    std::vector<const Catalogue*> seen(4, nullptr);
+    {
+        std::vector<std::jthread> threads;
+        for (auto& s : seen) threads.emplace_back([&s] { s = &Catalogue::shared(); });
+    }
+    for (const auto* s : seen) EXPECT_EQ(s, &Catalogue::shared());
+    const Catalogue& shared = Catalogue::shared();
+    ASSERT_EQ(shared.offers.tools, CAT().offers.tools);
+    ASSERT_EQ(shared.actions.size(), CAT().actions.size());
+    for (std::size_t i = 0; i < shared.actions.size(); ++i) {
+        EXPECT_EQ(shared.actions[i].label, CAT().actions[i].label);
+        EXPECT_EQ(shared.actions[i].keywords_, CAT().actions[i].keywords_);
+        EXPECT_EQ(shared.actions[i].hint_, CAT().actions[i].hint_);
+    }
 }
 
 TEST(Catalogue, EveryEntryFollowsTheRulesOfItsTool) {

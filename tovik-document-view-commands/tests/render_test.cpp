@@ -142,7 +142,7 @@ TEST_F(Tree, TheConsoleShowsTheDraftOnlyWhenAToolIsPicked) {
     open(fixture::sample("ubl-tc434-example1.xml"));
     settle();
     for (const char* id : {"run", "compose-fields", "picker"}) EXPECT_FALSE(has(id)) << id;
-    view.get_mut().pick(*s().catalogue.position_of("set_invoice_number"), *window, app);
+    view.get_mut().pick(*s().catalogue->position_of("set_invoice_number"), *window, app);
     ASSERT_TRUE(has("run"));
     EXPECT_TRUE(has("compose-fields"));
     // Missing the number: the sentence names it.
@@ -228,7 +228,7 @@ TEST_F(Tree, EmptyDateAndCodeFieldsNameWhatTheyTake) {
         {"set_invoice_number", "number", ""},
     };
     for (const Case& c : cases) {
-        view.get_mut().pick(*s().catalogue.position_of(c.tool), *window, app);
+        view.get_mut().pick(*s().catalogue->position_of(c.tool), *window, app);
         // A field is its label and its control.
         const auto* field = frame().find(std::string("field-") + c.key);
         ASSERT_TRUE(field) << c.tool;
@@ -245,7 +245,7 @@ TEST_F(Tree, EmptyDateAndCodeFieldsNameWhatTheyTake) {
 TEST_F(Tree, TheDeliveryAddressIsLaidOutInRows) {
     open(fixture::sample("ubl-tc434-example1.xml"));
     settle();
-    view.get_mut().pick(*s().catalogue.position_of("set_delivery"), *window, app);
+    view.get_mut().pick(*s().catalogue->position_of("set_delivery"), *window, app);
     const auto* fields = frame().find("compose-fields");
     ASSERT_TRUE(fields);
     // The row of post code and city stands where the city would, post code first.
@@ -272,7 +272,7 @@ TEST_F(Tree, TheFieldsScrollSidewaysInANarrowConsole) {
     window = &app.open_window({420, 800}, [v](tovik_ui::Window&, tovik_ui::App&) {
         return std::shared_ptr<tovik_ui::View>(v.cell(), &v.cell()->value);
     });
-    view.get_mut().pick(*s().catalogue.position_of("set_delivery"), *window, app);
+    view.get_mut().pick(*s().catalogue->position_of("set_delivery"), *window, app);
     const auto* fields = frame().find("compose-fields");
     ASSERT_TRUE(fields);
     ASSERT_EQ(fields->children.size(), 1u);

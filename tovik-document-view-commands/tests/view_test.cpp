@@ -252,7 +252,7 @@ TEST_F(View, APoolFailureIsNotCheckedNeverValid) {
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->reason, "the validator pool has stopped");
     // Drafting on a text that was not checked leaves the look-ahead checking.
-    view.get_mut().pick(*s().catalogue.position_of("set_buyer_reference"), h.window, app);
+    view.get_mut().pick(*s().catalogue->position_of("set_buyer_reference"), h.window, app);
     view.get_mut().type_into("buyer_reference", "X", h.window, app);
     app.advance(std::chrono::milliseconds(500));
     settle();
@@ -262,7 +262,7 @@ TEST_F(View, APoolFailureIsNotCheckedNeverValid) {
 TEST_F(View, TheLookAheadWaitsForTheLastKeystrokeAndCounts) {
     run(number("ERR-1"));
     settle();
-    view.get_mut().pick(*s().catalogue.position_of("set_invoice_number"), h.window, app);
+    view.get_mut().pick(*s().catalogue->position_of("set_invoice_number"), h.window, app);
     // Incomplete: refused at once, without a delay.
     ASSERT_TRUE(std::holds_alternative<ahead::Refused>(s().ahead));
     EXPECT_NE(std::get<ahead::Refused>(s().ahead).text.find("Es fehlt"), std::string::npos);
@@ -310,7 +310,7 @@ TEST_F(View, TheLookAheadWaitsForTheLastKeystrokeAndCounts) {
 
 TEST_F(View, ExecuteRunsTheDraftAndGoesBackToTheLine) {
     settle();
-    view.get_mut().pick(*s().catalogue.position_of("set_invoice_number"), h.window, app);
+    view.get_mut().pick(*s().catalogue->position_of("set_invoice_number"), h.window, app);
     EXPECT_TRUE(s().draft.writing(h.window, app));
     view.get_mut().type_into("number", "NEW-5", h.window, app);
     view.get_mut().input_event("number", true, h.window, app);
@@ -386,10 +386,10 @@ TEST_F(View, DraftsOfEveryFamilyBuildTheirCommands) {
     };
     std::set<std::string> families;
     for (const auto& c : cases) {
-        const auto position = s().catalogue.position_of(c.tool);
+        const auto position = s().catalogue->position_of(c.tool);
         ASSERT_TRUE(position) << c.tool;
         view.get_mut().pick(*position, h.window, app);
-        families.insert(s().catalogue.actions[*position].group.value_or(""));
+        families.insert(s().catalogue->actions[*position].group.value_or(""));
         for (const auto& [key, text] : c.typed) view.get_mut().type_into(key, text, h.window, app);
         for (const auto& [key, index] : c.chosen) view.get_mut().choose(key, index, app);
         for (const auto* key : c.cleared) view.get_mut().clear_field(key, h.window, app);
@@ -418,7 +418,7 @@ TEST_F(View, SuggestionsComeFirstUnlessTheUserIsWorkingTheList) {
         EXPECT_EQ(s().offer.order[i], s().suggestions[i].index);
         EXPECT_EQ(s().offer.actions[i].reason_, s().suggestions[i].reason);
     }
-    EXPECT_EQ(s().offer.actions.size(), s().catalogue.actions.size());
+    EXPECT_EQ(s().offer.actions.size(), s().catalogue->actions.size());
 
     // While a query is typed, a new command does not reorder the list.
     key("i", false, "i");
@@ -476,7 +476,7 @@ TEST_F(View, ConsoleKeys) {
     const auto matched =
         tovik_gui_next::parts::console::filter::matches(s().line.query, s().offer.actions);
     EXPECT_EQ(s().offer.order[matched[s().line.selected]],
-              *s().catalogue.position_of("set_invoice_number"));
+              *s().catalogue->position_of("set_invoice_number"));
     // Taking the drafted action again keeps what was typed.
     view.get_mut().type_into("number", "KEEP", h.window, app);
     view.get_mut().take(matched[s().line.selected], h.window, app);
@@ -494,7 +494,7 @@ TEST_F(View, ConsoleKeys) {
     EXPECT_FALSE(s().draft.tool);
     EXPECT_EQ(s().line.query, "");
     // Enter with the list closed runs a drafted command.
-    view.get_mut().pick(*s().catalogue.position_of("set_invoice_number"), h.window, app);
+    view.get_mut().pick(*s().catalogue->position_of("set_invoice_number"), h.window, app);
     view.get_mut().type_into("number", "BY-ENTER", h.window, app);
     h.window.focus(s().line.focus);
     key("enter");

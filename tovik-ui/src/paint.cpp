@@ -35,6 +35,15 @@ struct PaintRun {
         }
     }
 
+    // Whether a box lies so far outside the clip (a scrolling box's view)
+    // that nothing drawn for it could show: the room covers borders, focus
+    // rings and glyphs standing out of their box.
+    static bool out_of_sight(const Rect& bounds, const Rect& clip) {
+        constexpr float ROOM = 32;
+        return bounds.right() + ROOM <= clip.left() || bounds.left() - ROOM >= clip.right() ||
+               bounds.bottom() + ROOM <= clip.top() || bounds.top() - ROOM >= clip.bottom();
+    }
+
     void paint(Element& e, int parent, Rect clip, bool in_deferred) {
         if (e.kind == Element::Kind::Deferred && !in_deferred) {
             deferred.push_back({e.priority, &e, parent});
@@ -48,6 +57,10 @@ struct PaintRun {
         const Style& s = e.style;
         const bool faded = s.opacity < 1;
         if (faded) painter.push_opacity(std::max(0.f, s.opacity));
+        // Out of sight, a box's own quad, text and icon are not drawn (the
+        // clip would drop them); custom painting still runs, and so do the
+        // children, which may stand out of their parent.
+        const bool hidden = s.shadows.empty() && out_of_sight(e.bounds, clip);
         for (const auto& sh : s.shadows) painter.shadow(e.bounds, s.radius, sh);
         std::optional<Hsla> bg = s.background;
         if (e.pressed_background && window && window->pressed_id() &&
@@ -55,13 +68,14 @@ struct PaintRun {
             bg = e.pressed_background;
         const bool has_border =
             s.border.top > 0 || s.border.right > 0 || s.border.bottom > 0 || s.border.left > 0;
-        if (bg || has_border) painter.quad({e.bounds, s.radius, bg, s.border, s.border_colour});
+        if ((bg || has_border) && !hidden)
+            painter.quad({e.bounds, s.radius, bg, s.border, s.border_colour});
         switch (e.kind) {
             case Element::Kind::Text:
-                text(e);
+                if (!hidden) text(e);
                 break;
             case Element::Kind::Svg:
-                painter.svg(e.text, e.bounds, e.text_style.colour, e.turns);
+                if (!hidden) painter.svg(e.text, e.bounds, e.text_style.colour, e.turns);
                 break;
             case Element::Kind::Image:
                 if (e.image) {
@@ -72,7 +86,7 @@ struct PaintRun {
             case Element::Kind::Custom:
             case Element::Kind::Canvas:
                 if (e.paint) {
-                    PaintCx cx{painter, ts, e.text_style, window};
+                    PaintCx cx{painter, ts, e.text_style, window, out_of_sight(e.bounds, clip)};
                     e.paint(e.bounds, cx);
                 }
                 break;

@@ -190,6 +190,40 @@ TEST(TextInput, InputMethodTextIsMarkedThenCommitted) {
     EXPECT_EQ(f.input->text(), "");
 }
 
+// Below the view of a scrolling list an input draws nothing until scrolled
+// into sight; a focused one draws wherever it lies.
+TEST(TextInput, OutOfSightOnlyTheFocusedInputDraws) {
+    Fixture f("far below");
+    ScrollHandle list;
+    f.scene->build = [&](Window& w, App& a) {
+        return div()
+            .flex_col()
+            .size(percent(100))
+            .child(div()
+                       .flex_col()
+                       .h(px(100))
+                       .track_scroll(list)
+                       .child(div().fixed().h(px(300)))
+                       .child(div().fixed().w(px(300)).child(text_input(f.input, w, a))));
+    };
+    using R = RecordingPainter;
+    auto drawn = [&] {
+        R p;
+        f.window.draw(&p);
+        std::vector<std::string> out;
+        for (const auto& t : p.all<R::TextOp>()) out.push_back(t.text);
+        return out;
+    };
+    const std::vector<std::string> none, input{"far below"};
+    EXPECT_EQ(drawn(), none);
+    f.window.scroll({10, 10}, 0, 260);
+    EXPECT_EQ(drawn(), input);
+    f.window.scroll({10, 10}, 0, -260);
+    EXPECT_EQ(drawn(), none);
+    f.window.focus(f.input->focus_handle());
+    EXPECT_EQ(drawn(), input);
+}
+
 TEST(TextInput, PlaceholderFocusRingAndDisabledState) {
     InputOptions options;
     options.placeholder = "Search on the page";

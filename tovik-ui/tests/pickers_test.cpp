@@ -120,6 +120,25 @@ TEST(Select, FiltersByLowerCasedTitle) {
     EXPECT_EQ(lower_case("ÄÖÜ ΣΑΣ İ"), "äöü σασ i");  // one code point for one
 }
 
+// Lower-casing, ASCII beside the rest: only A to Z change among the ASCII
+// characters (the neighbours of both ends stay), other letters by their
+// Unicode lower case, and a broken byte becomes U+FFFD.
+TEST(Select, LowerCaseTable) {
+    struct Case {
+        std::string_view text, lowered;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"@AZ[`az{", "@az[`az{"},
+        {"EUR — Euro", "eur — euro"},
+        {"380 — Commercial INVOICE (UNCL1001)", "380 — commercial invoice (uncl1001)"},
+        {"DE — Deutschland ÄÖÜ", "de — deutschland äöü"},
+        {"X\xffY", "x\xef\xbf\xbdy"},
+        {"\t\n 0123456789~\x7f", "\t\n 0123456789~\x7f"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lower_case(c.text), c.lowered) << c.text;
+}
+
 TEST(Select, OpensSearchesAndConfirms) {
     Fixture f;
     std::vector<SelectItem> items;

@@ -188,6 +188,51 @@ TEST(WindowEvents, WheelScrollsTheListUnderThePointer) {
     EXPECT_TRUE(f.window.needs_frame());
 }
 
+// In a scrolling list, rows lying further than 32 px outside its view draw
+// neither their box nor their text; those within reach draw both, and rows
+// come into sight as the list scrolls. A row's custom painting runs anyway, and
+// a box with a shadow is drawn wherever it lies.
+TEST(WindowEvents, RowsOutOfSightOfAScrollingListDrawNothing) {
+    Fixture f;
+    ScrollHandle h;
+    int custom_paints = 0;
+    f.scene->build = [&](Window&, App&) {
+        Element list = div().flex_col().h(px(100)).track_scroll(h);
+        for (int i = 0; i < 10; ++i)
+            list.child(div()
+                           .fixed()
+                           .h(px(30))
+                           .bg(Hsla{0.1f * static_cast<float>(i), 1, 0.5f, 1})
+                           .child(text("row " + std::to_string(i))));
+        list.child(div().fixed().h(px(30)).child(
+            canvas([&custom_paints](Rect, PaintCx&) { ++custom_paints; }).w(px(10)).h(px(10))));
+        list.child(div().fixed().h(px(30)).shadow({Shadow{{0, 2}, 4, 0, black()}}));
+        return div().flex_col().size(percent(100)).child(std::move(list));
+    };
+    using R = RecordingPainter;
+    auto rows = [](const R& p) {
+        std::vector<std::string> out;
+        for (const auto& t : p.all<R::TextOp>()) out.push_back(t.text);
+        return out;
+    };
+    R top;
+    f.window.draw(&top);
+    // Rows 0 to 4 start above 100 + 32 px; row 5 starts at 150.
+    EXPECT_EQ(rows(top), (std::vector<std::string>{"row 0", "row 1", "row 2", "row 3", "row 4"}));
+    EXPECT_EQ(top.all<R::QuadOp>().size(), 5u);
+    EXPECT_EQ(top.all<R::ShadowOp>().size(), 1u);
+    EXPECT_EQ(custom_paints, 1);
+
+    f.window.scroll({10, 10}, 0, 150);
+    R scrolled;
+    f.window.draw(&scrolled);
+    // Rows 0 to 2 end 30 px or more above the view; rows 3 to 9 are within reach.
+    EXPECT_EQ(rows(scrolled), (std::vector<std::string>{"row 3", "row 4", "row 5", "row 6", "row 7",
+                                                        "row 8", "row 9"}));
+    EXPECT_EQ(scrolled.all<R::ShadowOp>().size(), 1u);
+    EXPECT_EQ(custom_paints, 2);
+}
+
 // A wide row that scrolls sideways inside a list that scrolls upright: the
 // row takes sideways turns, upright turns over it move the list.
 TEST(WindowEvents, UprightTurnsOverASidewaysBoxScrollTheBoxAroundIt) {

@@ -67,28 +67,52 @@ std::uint32_t hash_text(std::uint64_t seed, std::string_view s) {
 
 }  // namespace
 
-std::size_t Dict::RepHash::operator()(std::string_view s) const { return hash_text(seed, s); }
-
 std::shared_ptr<Dict> Dict::create() { return std::make_shared<Dict>(); }
 
-Dict::Dict() : seed_(random_seed()), set_(64, RepHash{seed_}, RepEq{}) {}
+Dict::Dict() : seed_(random_seed()), slots_(128, nullptr) {}
 
 Dict::~Dict() {
-    for (detail::NameRep* rep : set_) {
+    for (detail::NameRep* rep : slots_) {
+        if (rep == nullptr) continue;
         if ((rep->refs & detail::FROZEN) != 0 || --rep->refs == 0) detail::free_rep(rep);
     }
 }
 
 std::size_t Dict::size() const {
-    if (!frozen_) return set_.size();
+    if (!frozen_) return count_;
     std::lock_guard lock(frozen_mutex_);
-    return set_.size();
+    return count_;
 }
 
 void Dict::freeze() {
     if (frozen_) return;
-    for (detail::NameRep* rep : set_) rep->refs = detail::FROZEN;
+    for (detail::NameRep* rep : slots_) {
+        if (rep != nullptr) rep->refs = detail::FROZEN;
+    }
     frozen_ = true;
+}
+
+std::size_t Dict::slot_of(std::string_view text, std::uint32_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const detail::NameRep* rep = slots_[i];
+        if (rep == nullptr) return i;
+        if (rep->hash == hash && rep->size == text.size() &&
+            (text.empty() || std::memcmp(rep->text(), text.data(), text.size()) == 0))
+            return i;
+    }
+}
+
+void Dict::grow() {
+    std::vector<detail::NameRep*> old(slots_.size() * 2, nullptr);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (detail::NameRep* rep : old) {
+        if (rep == nullptr) continue;
+        std::size_t i = rep->hash & mask;
+        while (slots_[i] != nullptr) i = (i + 1) & mask;
+        slots_[i] = rep;
+    }
 }
 
 Name Dict::intern(std::string_view text) {
@@ -100,14 +124,20 @@ Name Dict::intern(std::string_view text) {
 Name Dict::intern_unlocked(std::string_view text) {
     if (use_ != Use::Idle) tovik_common::fatal("dictionary used re-entrantly");
     use_ = Use::Writing;
-    auto it = set_.find(text);
-    if (it != set_.end()) {
+    const std::uint32_t hash = hash_text(seed_, text);
+    std::size_t at = slot_of(text, hash);
+    if (slots_[at] != nullptr) {
         use_ = Use::Idle;
-        return Name(*it);
+        return Name(slots_[at]);
     }
-    detail::NameRep* rep = detail::new_rep(text, hash_text(seed_, text));
-    rep->refs = frozen_ ? detail::FROZEN : 1;  // 1: the set's own handle
-    set_.insert(rep);
+    if ((count_ + 1) * 2 > slots_.size()) {
+        grow();
+        at = slot_of(text, hash);
+    }
+    detail::NameRep* rep = detail::new_rep(text, hash);
+    rep->refs = frozen_ ? detail::FROZEN : 1;  // 1: the table's own handle
+    slots_[at] = rep;
+    ++count_;
     use_ = Use::Idle;
     return Name(rep);
 }
@@ -115,13 +145,13 @@ Name Dict::intern_unlocked(std::string_view text) {
 Name Dict::exists(std::string_view text) const {
     if (frozen_) {
         std::lock_guard lock(frozen_mutex_);
-        auto it = set_.find(text);
-        return it != set_.end() ? Name(*it) : Name();
+        detail::NameRep* rep = slots_[slot_of(text, hash_text(seed_, text))];
+        return rep != nullptr ? Name(rep) : Name();
     }
     if (use_ == Use::Writing) tovik_common::fatal("dictionary used re-entrantly");
     use_ = Use::Reading;
-    auto it = set_.find(text);
-    Name result = it != set_.end() ? Name(*it) : Name();
+    detail::NameRep* rep = slots_[slot_of(text, hash_text(seed_, text))];
+    Name result = rep != nullptr ? Name(rep) : Name();
     use_ = Use::Idle;
     return result;
 }

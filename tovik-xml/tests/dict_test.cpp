@@ -44,6 +44,25 @@ TEST(Dict, ExistsNeverInserts) {
     EXPECT_EQ(dict->size(), 1u);
 }
 
+TEST(Dict, ManyNamesKeepTheirIdentityAsTheTableGrows) {
+    auto dict = Dict::create();
+    std::vector<Name> kept;
+    // Texts of every length up to 20 that share long prefixes and suffixes.
+    for (int i = 0; i < 20'000; ++i)
+        kept.push_back(
+            dict->intern(std::string(static_cast<std::size_t>(i % 20), 'n') + std::to_string(i)));
+    EXPECT_EQ(dict->size(), 20'000u);
+    for (int i = 0; i < 20'000; ++i) {
+        const std::string text =
+            std::string(static_cast<std::size_t>(i % 20), 'n') + std::to_string(i);
+        ASSERT_EQ(dict->exists(text), kept[static_cast<std::size_t>(i)]) << text;
+        ASSERT_EQ(dict->intern(text), kept[static_cast<std::size_t>(i)]) << text;
+        ASSERT_EQ(kept[static_cast<std::size_t>(i)].view(), text);
+    }
+    EXPECT_FALSE(dict->exists("n20000"));
+    EXPECT_EQ(dict->size(), 20'000u);
+}
+
 TEST(Dict, QualifiedNames) {
     auto dict = Dict::create();
     EXPECT_EQ(dict->intern_qname("xs", "element"), dict->intern("xs:element"));

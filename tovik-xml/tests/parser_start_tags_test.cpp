@@ -171,3 +171,99 @@ TEST(PlainTags, EndTagWithoutItsOpeningBracket) {
 }
 
 }  // namespace
+
+namespace {
+
+// An attribute value as the tree holds it, and the column of the error placed
+// right after the start tag (an element of an undeclared prefix), so that the
+// value's reading is seen to leave the position where it belongs.
+TEST(StartTagValues, ValueAndPositionAfterIt) {
+    struct Case {
+        const char* what;
+        std::string text;  // of the element; its attribute `a` is read
+        std::string value;
+        std::uint32_t column;  // of the error after the start tag
+    };
+    const std::string dtd = "<!DOCTYPE e [<!ATTLIST e a NMTOKENS #IMPLIED>]>";
+    const std::string plain_dtd = "<!DOCTYPE e [<!ATTLIST e b CDATA #IMPLIED>]>";
+    const std::string long_value(200, 'v');
+    const Case cases[] = {
+        {"plain", plain_dtd + "<e a='x y'><p:x/></e>", "x y", 60},
+        {"double quotes", plain_dtd + "<e a=\"it's\"><p:x/></e>", "it's", 61},
+        {"empty", plain_dtd + "<e a=''><p:x/></e>", "", 57},
+        {"long", plain_dtd + "<e a='" + long_value + "'><p:x/></e>", long_value, 257},
+        {"tab and newline", plain_dtd + "<e a='x\ty\nz'><p:x/></e>", "x y z", 8},
+        {"reference", plain_dtd + "<e a='x&amp;y'><p:x/></e>", "x&y", 64},
+        {"not ASCII", plain_dtd + "<e a='\xc3\xa9t\xc3\xa9'><p:x/></e>", "\xc3\xa9t\xc3\xa9", 60},
+        {"tokens without spaces", dtd + "<e a='xy'><p:x/></e>", "xy", 62},
+        {"tokens with spaces", dtd + "<e a='  x  y '><p:x/></e>", "x y", 67},
+    };
+    for (const Case& c : cases) {
+        auto ctxt = ParserCtxt::with_default_sax();
+        auto doc = ctxt->read_memory(c.text);
+        ASSERT_NE(doc, nullptr) << c.what;
+        const auto e = doc->node(tovik_xml::tree::Document::DOCUMENT_NODE_ID).last_child;
+        const auto a = doc->node(e).first_attr;
+        ASSERT_NE(a, 0u) << c.what;
+        EXPECT_EQ(doc->node_content(a), c.value) << c.what;
+        ASSERT_FALSE(ctxt->errors.empty()) << c.what;
+        EXPECT_EQ(ctxt->errors[0].code, 201u) << c.what << ": " << ctxt->errors[0].message;
+        EXPECT_EQ(ctxt->errors[0].column, c.column) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every element of a document as "prefix:local=uri" in document order, and
+// whether each element's name belongs to `dict`.
+std::vector<std::string> element_names(const tovik_xml::tree::Document& doc,
+                                       tovik_xml::dict::Dict& dict, bool& all_in_dict) {
+    std::vector<std::string> out;
+    std::vector<tovik_xml::tree::NodeId> stack{
+        doc.node(tovik_xml::tree::Document::DOCUMENT_NODE_ID).first_child};
+    while (!stack.empty()) {
+        const auto id = stack.back();
+        stack.pop_back();
+        if (id == 0) continue;
+        const auto& n = doc.node(id);
+        stack.push_back(n.next);
+        if (n.kind != tovik_xml::tree::ELEMENT_NODE) continue;
+        stack.push_back(n.first_child);
+        std::string text;
+        if (n.ns != 0 && doc.ns(n.ns).prefix) text = doc.ns(n.ns).prefix.str() + ":";
+        text += n.name.str() + "=" + (n.ns != 0 ? doc.ns(n.ns).uri.str() : "");
+        out.push_back(text);
+        all_in_dict = all_in_dict && dict.exists(n.name.view()) == n.name;
+    }
+    return out;
+}
+
+// Names repeated through a document, names that differ only in where the
+// colon is, and a second document read with another dictionary: each name
+// comes out as it was written, from the dictionary of its own read.
+TEST(StartTagNames, RepeatedNamesAsWritten) {
+    const std::string text =
+        "<a:bc xmlns:a='urn:a' xmlns:ab='urn:ab' xmlns='urn:d'>"
+        "<ab:c/><a:bc/><ab:c/><abc/><a:bc ab:c='1' a:bc='2'/><abc/><ab:c/></a:bc>";
+    const std::vector<std::string> expected = {"a:bc=urn:a",  "ab:c=urn:ab", "a:bc=urn:a",
+                                               "ab:c=urn:ab", "abc=urn:d",   "a:bc=urn:a",
+                                               "abc=urn:d",   "ab:c=urn:ab"};
+    auto ctxt = ParserCtxt::with_default_sax();
+    for (int round = 0; round < 2; ++round) {
+        // Another dictionary, set up the way a reader that shares its own does.
+        ctxt->dict = tovik_xml::dict::Dict::create();
+        ctxt->str_xml = ctxt->dict->intern("xml");
+        ctxt->str_xmlns = ctxt->dict->intern("xmlns");
+        ctxt->str_xml_ns = ctxt->dict->intern("http://www.w3.org/XML/1998/namespace");
+        auto doc = ctxt->read_memory(text);
+        ASSERT_NE(doc, nullptr) << round;
+        EXPECT_TRUE(reports(*ctxt).empty()) << round;
+        bool all_in_dict = true;
+        EXPECT_EQ(element_names(*doc, *ctxt->dict, all_in_dict), expected) << round;
+        EXPECT_TRUE(all_in_dict) << round;
+    }
+}
+
+}  // namespace

@@ -63,6 +63,15 @@ TEST(ParserNameRules, ValidateAndSplit) {
         {"ab\u2014c", 10, 0, true, 2},                   // an em dash ends it
         {"-a", 10, 0, true, 0},                          // no start
         {"-a", 10, names::SCAN_NMTOKEN, true, 2},
+        // At the length limit: what follows decides whether the name is whole.
+        {"abc", 3, 0, true, 3},
+        {"abc d", 3, 0, true, 3},
+        {"abc:d", 3, names::SCAN_NCNAME, true, 3},
+        {"abc:d", 3, 0, false, 3},
+        {"abcd", 3, names::SCAN_NMTOKEN, false, 3},
+        {"1", 0, names::SCAN_NMTOKEN, false, 0},
+        {"1", 0, 0, true, 0},
+        {"abé", 2, 0, false, 2},
     };
     for (const Scan& c : scans) {
         const auto r = names::scan_name(c.text, c.max, c.flags);

@@ -118,6 +118,13 @@ TEST(Automata, CompileDeterminismAndCompactForm) {
     ASSERT_TRUE(diff);
     EXPECT_FALSE(diff->is_determinist());
     EXPECT_FALSE(diff->data().compact.has_value());
+    // ... and its matcher still takes either branch after the shared name.
+    for (const char* second : {"b", "c"}) {
+        auto ex = ExecCtxt::create(diff);
+        EXPECT_EQ(ex->push_string("a"), false) << second;
+        EXPECT_EQ(ex->push_string(second), true) << second;
+        EXPECT_EQ(ex->push_string(std::nullopt), true) << second;
+    }
     // A deterministic string automaton without counters is compact.
     RegexpRef seq = names_model({{"a", "b"}});
     EXPECT_TRUE(seq->data().compact.has_value());

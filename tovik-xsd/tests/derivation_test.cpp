@@ -177,3 +177,53 @@ TEST(FixupPass, ValueConstraintsGetTheirComputedValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Attribute uses of one complex type: the same name twice, or two of type
+// xs:ID, are refused with the use named; the same local name in two
+// namespaces is two attributes.
+TEST(AttributeUses, DuplicatesAndIdsOfOneType) {
+    struct Case {
+        const char* what;
+        const char* attributes;  // inside the complex type 't'
+        const char* message;     // expected in the error; empty: compiles
+    };
+    const Case cases[] = {
+        {"distinct", "<xs:attribute name='a'/><xs:attribute name='b'/>", ""},
+        {"from a group and local", "<xs:attributeGroup ref='g'/><xs:attribute name='a'/>",
+         "complex type 't': Duplicate attribute use 'a'."},
+        {"apart in a longer list",
+         "<xs:attribute name='b'/><xs:attributeGroup ref='g'/><xs:attribute name='c'/>"
+         "<xs:attribute name='d'/><xs:attribute name='a'/>",
+         "complex type 't': Duplicate attribute use 'a'."},
+        {"two of type ID",
+         "<xs:attribute name='i' type='xs:ID'/><xs:attribute name='j' type='xs:ID'/>",
+         "more than one attribute declaration of type 'xs:ID' (or derived from "
+         "'xs:ID'). The attribute use 'i' violates this constraint"},
+        {"same name, other namespace", "<xs:attribute name='a'/><xs:attribute ref='q:a'/>", ""},
+    };
+    for (const Case& c : cases) {
+        api::Builder b;
+        b.add_file("q.xsd",
+                   "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:q'>"
+                   "<xs:attribute name='a'/></xs:schema>");
+        b.add_file(
+            "t.xsd",
+            std::string("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' "
+                        "xmlns:q='urn:q'><xs:import namespace='urn:q' schemaLocation='q.xsd'/>"
+                        "<xs:attributeGroup name='g'><xs:attribute name='a'/></xs:attributeGroup>"
+                        "<xs:complexType name='t'>") +
+                c.attributes + "</xs:complexType></xs:schema>");
+        auto v = std::move(b).compile_entry("t.xsd");
+        if (std::string_view(c.message).empty()) {
+            EXPECT_TRUE(v.has_value()) << c.what << ": " << (v ? "" : v.error().display());
+        } else {
+            ASSERT_FALSE(v.has_value()) << c.what;
+            EXPECT_NE(v.error().display().find(c.message), std::string::npos)
+                << c.what << ": " << v.error().display();
+        }
+    }
+}
+
+}  // namespace

@@ -8,7 +8,7 @@
 // Request header: { theme, fonts: number of font parts (sent with the
 // process's first request), sources: [[path, text]], files: [paths of the
 // following parts], main, pdfa }; the last part is the layout inputs as one
-// JSON text.
+// JSON text in ASCII.
 // Response header: { ok, error?, stage?, compile_ms, export_ms }; the parts
 // are the PDF and the placed marks (see `packMarks`).
 //
@@ -38,19 +38,32 @@ const PLACE_MARKS = `
 // The placed marks as two parts, read without a JSON parser: per mark six
 // little-endian doubles (page from 1, x, y, width, height in points, and the
 // byte length of its key), then all keys one after the other in UTF-8. A
-// record with a field of another type gets page 0 (passed over).
+// record with a field of another type gets page 0 (passed over). The numbers
+// are written into one array and the keys encoded once: a long invoice has
+// thousands of marks.
+const LITTLE_ENDIAN = require('os').endianness() === 'LE';
 function packMarks(marks) {
-  const numbers = Buffer.alloc(marks.length * 48);
-  const keys = [];
-  marks.forEach((m, i) => {
+  const numbers = new Float64Array(marks.length * 6);
+  const keys = new Array(marks.length);
+  const number = (v) => (typeof v === 'number' ? v : 0);
+  for (let i = 0; i < marks.length; i++) {
+    const m = marks[i];
     const ok = m && typeof m.key === 'string' && Number.isInteger(m.page);
-    const key = Buffer.from(ok ? m.key : '', 'utf8');
-    const fields = ok ? [m.page, m.x, m.y, m.width, m.height] : [0, 0, 0, 0, 0];
-    fields.forEach((v, k) => numbers.writeDoubleLE(typeof v === 'number' ? v : 0, i * 48 + k * 8));
-    numbers.writeDoubleLE(key.length, i * 48 + 40);
-    keys.push(key);
-  });
-  return [numbers, Buffer.concat(keys)];
+    const key = ok ? m.key : '';
+    const at = i * 6;
+    if (ok) {
+      numbers[at] = m.page;
+      numbers[at + 1] = number(m.x);
+      numbers[at + 2] = number(m.y);
+      numbers[at + 3] = number(m.width);
+      numbers[at + 4] = number(m.height);
+    }
+    numbers[at + 5] = Buffer.byteLength(key, 'utf8');
+    keys[i] = key;
+  }
+  const packed = Buffer.from(numbers.buffer, numbers.byteOffset, numbers.byteLength);
+  if (!LITTLE_ENDIAN) packed.swap64();
+  return [packed, Buffer.from(keys.join(''), 'utf8')];
 }
 
 function u32(n) {
@@ -108,7 +121,9 @@ function handle(header, parts) {
     });
   }
   const files = parts.slice(header.fonts || 0, parts.length - 1);
-  const inputs = parts[parts.length - 1].toString('utf8');
+  // The inputs come as ASCII (every other character escaped in the JSON):
+  // read byte for byte, they make a one-byte string without decoding.
+  const inputs = parts[parts.length - 1].toString('latin1');
   compiler.resetShadow();
   for (const [path, text] of header.sources)
     compiler.addSource(`${ROOT}/${path}`, path === header.main ? text + PLACE_MARKS : text);

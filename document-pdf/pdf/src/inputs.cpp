@@ -1,5 +1,6 @@
 #include "inputs.hpp"
 
+#include <array>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -185,42 +186,61 @@ Json fields(const theme::Theme& theme, const FieldValues& values, Files& files) 
     return out;
 }
 
-Json term_keys(const std::vector<terms::Term>& terms) {
-    // Built in hashed tables: a 1,000-line invoice has some 3,000 instances,
-    // and the JSON objects look their members up one by one.
+namespace {
+
+// Where each term's first key is found: by id, and per group instance (the
+// key's first step, "BG-25[3]") by id. Built in hashed tables: a 1,000-line
+// invoice has some 3,000 instances.
+struct KeyIndex {
     using Firsts = std::vector<std::pair<std::string_view, std::string_view>>;
-    const auto add = [](Firsts& firsts, std::unordered_set<std::string_view>& seen,
-                        const terms::Term& term) {
-        if (seen.insert(term.id).second) firsts.emplace_back(term.id, term.key);
-    };
-    const auto object = [](const Firsts& firsts) {
-        Json out = Json::object();
-        for (const auto& [id, key] : firsts) out.emplace(id, key);
-        return out;
-    };
     Firsts by_id;
-    std::unordered_set<std::string_view> ids;
-    std::vector<
-        std::pair<std::string_view, std::pair<Firsts, std::unordered_set<std::string_view>>>>
-        instances;
+    std::vector<std::pair<std::string_view, Firsts>> instances;
     std::unordered_map<std::string_view, std::size_t> instance_at;
+
+    const Firsts* instance(std::string_view name) const {
+        const auto found = instance_at.find(name);
+        return found == instance_at.end() ? nullptr : &instances[found->second].second;
+    }
+};
+
+KeyIndex key_index(const std::vector<terms::Term>& terms) {
+    KeyIndex index;
+    std::unordered_set<std::string_view> ids;
+    std::vector<std::unordered_set<std::string_view>> seen;
     for (const auto& term : terms) {
-        add(by_id, ids, term);
+        if (ids.insert(term.id).second) index.by_id.emplace_back(term.id, term.key);
         if (!term.key.starts_with('/')) continue;
         const auto path = std::string_view(term.key).substr(1);
         const auto instance = path.substr(0, path.find('/'));
-        const auto [at, added] = instance_at.emplace(instance, instances.size());
-        if (added)
-            instances.emplace_back(instance,
-                                   std::pair<Firsts, std::unordered_set<std::string_view>>{});
-        auto& [firsts, seen] = instances[at->second].second;
-        add(firsts, seen, term);
+        const auto [at, added] = index.instance_at.emplace(instance, index.instances.size());
+        if (added) {
+            index.instances.emplace_back(instance, KeyIndex::Firsts{});
+            seen.emplace_back();
+        }
+        if (seen[at->second].insert(term.id).second)
+            index.instances[at->second].second.emplace_back(term.id, term.key);
     }
+    return index;
+}
+
+Json object_of(const KeyIndex::Firsts& firsts) {
     Json out = Json::object();
-    out["by-id"] = object(by_id);
+    for (const auto& [id, key] : firsts) out.emplace(id, key);
+    return out;
+}
+
+// The name of a position's group instance: "BG-25[0]" for the first.
+std::string line_instance(std::int64_t pos) { return fmt::format("BG-25[{}]", pos - 1); }
+
+}  // namespace
+
+Json term_keys(const std::vector<terms::Term>& terms) {
+    const auto index = key_index(terms);
+    Json out = Json::object();
+    out["by-id"] = object_of(index.by_id);
     Json& by_instance = out["instances"] = Json::object();
-    for (const auto& [instance, entry] : instances)
-        by_instance.emplace(instance, object(entry.first));
+    for (const auto& [instance, firsts] : index.instances)
+        by_instance.emplace(instance, object_of(firsts));
     return out;
 }
 
@@ -289,8 +309,7 @@ Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
         instances.emplace(instance, &keys);
     for (auto& row : d["rows"]) {
         if (row["kind"] != "item") continue;
-        const auto found =
-            instances.find(fmt::format("BG-25[{}]", row["pos"].get<std::int64_t>() - 1));
+        const auto found = instances.find(line_instance(row["pos"].get<std::int64_t>()));
         row["keys"] = found == instances.end() ? Json::object() : *found->second;
     }
     if (auto date = parse_de_date(invoice.date))
@@ -312,22 +331,74 @@ Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
 namespace {
 
 std::string dumped(const Json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
-// A string as `dump()` escapes it: the quote, the backslash and control
-// characters, everything else as it is.
+// What a byte asks of a JSON string in ASCII: nothing, an escape of its own,
+// or (from 0x7f, as the library escapes) the escape of the character it
+// starts.
+enum class ByteKind : std::uint8_t { Plain, Escape, Wide };
+constexpr auto BYTE_KINDS = [] {
+    std::array<ByteKind, 256> kinds{};
+    for (std::size_t c = 0; c < 0x20; ++c) kinds[c] = ByteKind::Escape;
+    kinds['"'] = kinds['\\'] = ByteKind::Escape;
+    for (std::size_t c = 0x7f; c < 0x100; ++c) kinds[c] = ByteKind::Wide;
+    return kinds;
+}();
+
+// "\u00e9": one UTF-16 unit in lower-case hex.
+void write_unit(std::string& out, unsigned unit) {
+    constexpr std::string_view HEX = "0123456789abcdef";
+    const char text[6] = {'\\',
+                          'u',
+                          HEX[(unit >> 12) & 0xf],
+                          HEX[(unit >> 8) & 0xf],
+                          HEX[(unit >> 4) & 0xf],
+                          HEX[unit & 0xf]};
+    out.append(text, sizeof text);
+}
+
+// A string as `dump()` with ASCII output escapes it: the quote, the
+// backslash and control characters, and every character beyond ASCII as its
+// UTF-16 units; the rest as it is. Text in ASCII only, the common case, is
+// copied in one piece.
 void write_string(std::string& out, std::string_view s) {
-    if (!tovik_common::utf8::valid(s)) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+    std::size_t i = 0;
+    while (i < s.size() && BYTE_KINDS[bytes[i]] == ByteKind::Plain) ++i;
+    out += '"';
+    if (i == s.size()) {
+        out += s;
+        out += '"';
+        return;
+    }
+    if (!tovik_common::utf8::valid(s.substr(i))) {
+        out.pop_back();
         out += dumped(Json(std::string(s)));
         return;
     }
-    out += '"';
     std::size_t run = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
+    while (i < s.size()) {
+        const auto c = bytes[i];
+        const auto kind = BYTE_KINDS[c];
+        if (kind == ByteKind::Plain) {
+            ++i;
+            continue;
+        }
         out.append(s, run, i - run);
+        if (kind == ByteKind::Wide) {
+            char32_t cp = 0;
+            i += tovik_common::utf8::decode(s.data() + i, s.data() + s.size(), cp);
+            if (cp <= 0xffff) {
+                write_unit(out, cp);
+            } else {
+                cp -= 0x10000;
+                write_unit(out, 0xd800 + (cp >> 10));
+                write_unit(out, 0xdc00 + (cp & 0x3ff));
+            }
+            run = i;
+            continue;
+        }
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -351,9 +422,9 @@ void write_string(std::string& out, std::string_view s) {
                 out += "\\t";
                 break;
             default:
-                out += fmt::format("\\u{:04x}", c);
+                write_unit(out, c);
         }
-        run = i + 1;
+        run = ++i;
     }
     out.append(s, run, s.size() - run);
     out += '"';
@@ -392,6 +463,194 @@ void write_value(std::string& out, const Json& value) {
 std::string text(const Json& d) {
     std::string out;
     write_value(out, d);
+    return out;
+}
+
+namespace {
+
+// Writes one object member after the others: `,"name":`.
+struct Members {
+    std::string& out;
+    bool first = true;
+
+    std::string& operator()(std::string_view name) {
+        out += first ? '{' : ',';
+        first = false;
+        write_string(out, name);
+        out += ':';
+        return out;
+    }
+    void close() { out += first ? "{}" : "}"; }
+};
+
+void write_int(std::string& out, std::int64_t n) { out += fmt::format_int(n).str(); }
+
+void write_optional(std::string& out, const std::optional<std::string>& text) {
+    if (text)
+        write_string(out, *text);
+    else
+        out += "null";
+}
+
+void write_firsts(std::string& out, const KeyIndex::Firsts& firsts) {
+    Members member{out};
+    for (const auto& [id, key] : firsts) write_string(member(id), key);
+    member.close();
+}
+
+void write_items(std::string& out, const morvelpdf_core::Invoice& invoice) {
+    const auto& c = invoice.currency;
+    out += '[';
+    std::int64_t pos = 1;
+    for (const auto& item : invoice.items) {
+        if (pos > 1) out += ',';
+        Members member{out};
+        write_int(member("pos"), pos++);
+        write_string(member("description"), item.description);
+        write_string(member("quantity"), format_de_number(item.quantity));
+        write_string(member("unit"), item.unit);
+        write_string(member("unit_price"), format_money(item.unit_price, c));
+        write_string(member("line_total"), format_money(item.amount(), c));
+        member.close();
+    }
+    out += ']';
+}
+
+// The rows as `rows` makes them, each position row with its line's keys.
+void write_rows(std::string& out, const morvelpdf_core::Invoice& invoice, const KeyIndex& keys) {
+    const auto& currency = invoice.currency;
+    bool first = true;
+    const auto next = [&] {
+        out += first ? '[' : ',';
+        first = false;
+    };
+    const auto subtotal = [&](const std::string& title, std::int64_t sum) {
+        next();
+        Members member{out};
+        write_string(member("kind"), "subtotal");
+        write_string(member("label"), fmt::format("Zwischensumme {}", title));
+        write_string(member("amount"), format_money(sum, currency));
+        member.close();
+    };
+    std::optional<std::string> current;
+    std::int64_t sum = 0;
+    std::int64_t pos = 1;
+    for (const auto& item : invoice.items) {
+        if (item.section != current) {
+            if (current) subtotal(*current, sum);
+            if (item.section) {
+                next();
+                Members member{out};
+                write_string(member("kind"), "section");
+                write_string(member("title"), *item.section);
+                member.close();
+            }
+            current = item.section;
+            sum = 0;
+        }
+        const auto amount = item.amount();
+        next();
+        Members member{out};
+        write_string(member("kind"), "item");
+        write_int(member("pos"), pos);
+        write_string(member("description"), item.description);
+        write_optional(member("detail"), item.detail);
+        write_string(member("quantity"), format_de_number(item.quantity));
+        write_string(member("unit"), item.unit);
+        write_string(member("unit_price"), format_money(item.unit_price, currency));
+        write_string(member("amount"), format_money(amount, currency));
+        write_int(member("amount_cents"), amount);
+        const auto* own = keys.instance(line_instance(pos));
+        write_firsts(member("keys"), own ? *own : KeyIndex::Firsts{});
+        member.close();
+        sum = static_cast<std::int64_t>(static_cast<std::uint64_t>(sum) +
+                                        static_cast<std::uint64_t>(amount));
+        ++pos;
+    }
+    if (current) subtotal(*current, sum);
+    out += first ? "[]" : "]";
+}
+
+void write_terms(std::string& out, const std::vector<terms::Term>& terms) {
+    out += '[';
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        if (i > 0) out += ',';
+        const auto& term = terms[i];
+        Members member{out};
+        write_string(member("id"), term.id);
+        write_string(member("key"), term.key);
+        write_string(member("label"), term.label);
+        write_string(member("value"), term.value);
+        write_string(member("group"), term.group);
+        member.close();
+    }
+    out += ']';
+}
+
+void write_term_keys(std::string& out, const KeyIndex& keys) {
+    Members member{out};
+    write_firsts(member("by-id"), keys.by_id);
+    Members instances{member("instances")};
+    for (const auto& [instance, firsts] : keys.instances) write_firsts(instances(instance), firsts);
+    instances.close();
+    member.close();
+}
+
+}  // namespace
+
+std::string write(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
+                  const FieldValues& values, const std::vector<terms::Term>& terms,
+                  const Extra& extra, Files& files) {
+    const auto& c = invoice.currency;
+    const auto keys = key_index(terms);
+    std::string out;
+    // Some 700 bytes a term and a line: grown once or twice, not a dozen times.
+    out.reserve(4096 + 300 * terms.size() + 400 * invoice.items.size());
+    Members member{out};
+    write_value(member("seller"), party_value(invoice.seller));
+    write_value(member("buyer"), party_value(invoice.buyer));
+    {
+        Members meta{member("meta")};
+        write_string(meta("number"), invoice.number);
+        write_string(meta("date"), invoice.date);
+        write_optional(meta("service_period"), invoice.service_period);
+        meta.close();
+    }
+    write_items(member("items"), invoice);
+    write_rows(member("rows"), invoice, keys);
+    write_value(member("summary"), summary(invoice));
+    Json currency = Json::object();
+    currency["symbol"] = c.symbol;
+    currency["decimals"] = c.decimals;
+    currency["scale"] = c.scale();
+    currency["symbol_before"] = c.symbol_before;
+    write_value(member("currency"), currency);
+    Json payment = Json::object();
+    payment["account_holder"] = invoice.payment.account_holder;
+    payment["iban"] = invoice.payment.iban;
+    payment["bic"] = invoice.payment.bic;
+    payment["bank"] = invoice.payment.bank;
+    payment["due_date"] = invoice.payment.due_date;
+    write_value(member("payment"), payment);
+    write_optional(member("note"), invoice.note);
+    write_terms(member("terms"), terms);
+    write_term_keys(member("term_keys"), keys);
+    if (auto date = parse_de_date(invoice.date))
+        write_value(member("doc_date"), Json{date->year, date->month, date->day});
+    else
+        member("doc_date") += "null";
+    write_value(member("attachment"),
+                *extra.attachment
+                    ? bytes_file(".inputs/attachment", as_view(**extra.attachment), files)
+                    : Json(nullptr));
+    write_string(member("attachment_name"), "factur-x.xml");
+    write_value(member("background"),
+                *extra.background
+                    ? bytes_file(".inputs/background", as_view(**extra.background), files)
+                    : Json(nullptr));
+    member("reserve") += extra.reserve ? "true" : "false";
+    write_value(member("fields"), fields(theme, values, files));
+    member.close();
     return out;
 }
 

@@ -38,13 +38,22 @@ struct Extra {
     const std::optional<Bytes>* background;
     bool reserve;
 };
+// The inputs as a tree; printing writes them through `write`.
 Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
            const FieldValues& values, const std::vector<terms::Term>& terms, const Extra& extra,
            Files& files);
 
-// The inputs as one JSON text: what `dump()` writes compactly, invalid UTF-8
-// replaced, written in runs instead of character by character (the inputs
-// of a 1,000-line invoice are over 2 MB of text).
+// The inputs as one JSON text in ASCII: what `dump()` writes compactly with
+// ASCII output, invalid UTF-8 replaced, written in runs instead of character
+// by character (the inputs of a 1,000-line invoice are over 2 MB of text).
+// In ASCII the engine's side takes the text as it is, without decoding it.
 std::string text(const Json& d);
+
+// The inputs that `build` makes, written as `text` writes them, byte for
+// byte, without building the tree first: the text of a 1,000-line invoice
+// costs a fraction of the tree's making, copying and freeing.
+std::string write(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
+                  const FieldValues& values, const std::vector<terms::Term>& terms,
+                  const Extra& extra, Files& files);
 
 }  // namespace morvelpdf_pdf::inputs

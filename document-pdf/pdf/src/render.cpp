@@ -15,6 +15,7 @@
 #include "bridge.hpp"
 #include "factur_x.hpp"
 #include "inputs.hpp"
+#include "pages.hpp"
 
 namespace morvelpdf_pdf {
 
@@ -289,9 +290,8 @@ std::expected<Marked, RenderError> render_theme_marked(
     request.fonts = theme::fonts();
     request.pdfa = pdfa;
     request.lines = invoice.items.size();
-    const auto d = inputs::build(invoice, *chosen, fields, terms,
-                                 {&attachment, &background, reserve}, request.files);
-    request.inputs = inputs::text(d);
+    request.inputs = inputs::write(invoice, *chosen, fields, terms,
+                                   {&attachment, &background, reserve}, request.files);
 
     auto response = bridge::compile(request);
     if (!response) {
@@ -316,6 +316,10 @@ std::expected<Marked, RenderError> render_theme_marked(
     marked.pdf = std::move(response->pdf);
     if (lines == Lines::Later) {
         // The page sizes alone: the page tree is read, no page's content.
+        if (auto sizes = pages::sizes(marked.pdf)) {
+            marked.marks = place_marks(response->marks, *sizes);
+            return marked;
+        }
         auto sizes = pdf_render_portable::page_sizes(marked.pdf);
         if (!sizes)
             return std::unexpected(

@@ -1,8 +1,15 @@
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include <morvelpdf_pdf/render.hpp>
 #include <morvelpdf_pdf/theme.hpp>
+#include <tovik_formats.hpp>
+#include <tovik_print_core/invoice.hpp>
+#include <tovik_print_core/terms.hpp>
 
+#include "../../tovik-print-core/tests/long_invoice.hpp"
 #include "../src/inputs.hpp"
 
 namespace {
@@ -220,8 +227,9 @@ TEST(LayoutInputs, TermKeysByIdAndInstance) {
               }));
 }
 
-// The inputs' text is what the JSON library's compact dump writes, byte for
-// byte: escapes, invalid UTF-8 replaced, numbers, nesting and key order.
+// The inputs' text is what the JSON library's compact dump in ASCII writes,
+// byte for byte: escapes, characters beyond ASCII as UTF-16 units, invalid
+// UTF-8 replaced, numbers, nesting and key order.
 TEST(LayoutInputs, TextAsTheLibraryDumpsIt) {
     const std::string invalid = "a\xff\xc3(b";
     Json nested = Json::object();
@@ -234,6 +242,7 @@ TEST(LayoutInputs, TextAsTheLibraryDumpsIt) {
         Json("quote \" backslash \\ slash / tab \t line \n cr \r bs \b ff \f"),
         Json(std::string("nul \0 unit \x1f del \x7f", 22)),
         Json("Größe 3,50\u00a0€ – 日本 😀"),
+        Json("\U0010ffff at the end: \u00e9"),
         Json(invalid),
         Json(""),
         Json(42),
@@ -243,7 +252,7 @@ TEST(LayoutInputs, TextAsTheLibraryDumpsIt) {
     };
     for (const auto& value : cases)
         EXPECT_EQ(inputs::text(value),
-                  value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+                  value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace))
             << value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 
     morvelpdf_core::Invoice invoice;
@@ -256,7 +265,77 @@ TEST(LayoutInputs, TextAsTheLibraryDumpsIt) {
     const auto d = inputs::build(invoice, *klassisch, {},
                                  {{"BT-1", "/BT-1#0", "Invoice number", "R\t1", "Invoice"}},
                                  {&none, &none, false}, files);
-    EXPECT_EQ(inputs::text(d), d.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    EXPECT_EQ(inputs::text(d), d.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
+}
+
+// The inputs written straight as text are the tree's text, byte for byte:
+// real invoices (with their terms, a long one with a line index of its own
+// per row), sections, invalid UTF-8, files of every kind and empty lists.
+TEST(LayoutInputs, WrittenTextIsTheTreesText) {
+    struct Case {
+        std::string name;
+        morvelpdf_core::Invoice invoice;
+        std::vector<terms::Term> terms;
+    };
+    std::vector<Case> cases;
+    const auto sample = [](const std::string& path) {
+        std::ifstream in(std::string(TOVIK_ARTEFACTS_DIR) + "/samples/cen-en16931/" + path,
+                         std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::pair<std::string, std::string> documents[] = {
+        {"example1", sample("ubl/examples/ubl-tc434-example1.xml")},
+        {"creditnote1", sample("ubl/examples/ubl-tc434-creditnote1.xml")},
+        {"CII example1", sample("cii/examples/CII_example1.xml")},
+        {"120 lines", tovik_print_core::testing::long_invoice(120, true)},
+    };
+    for (const auto& [name, xml] : documents) {
+        auto read = tovik_formats::read(xml);
+        ASSERT_TRUE(read) << name;
+        auto invoice = tovik_print_core::invoice::convert(read->invoice);
+        ASSERT_TRUE(invoice) << name;
+        cases.push_back({name, std::move(*invoice),
+                         tovik_print_core::terms::collect(read->invoice, read->binding)});
+    }
+    ASSERT_GT(cases.back().terms.size(), 360u);
+
+    Case odd{"sections, invalid UTF-8", {}, {}};
+    odd.invoice.seller.name = "M\xfcller \"&\" S\xc3";
+    odd.invoice.note = "tab\tline\n";
+    odd.invoice.date = "07.03.2025";
+    odd.invoice.items = {item("A", 100), item("A\xff", 250), item(std::nullopt, 5), item("B", 7)};
+    odd.invoice.items[1].detail = "detail \x01";
+    odd.invoice.items[2].description = "bad \xc3( text";
+    odd.terms = {{"BT-153", "/BG-25[0]/BG-31/BT-153#0", "Item name", "A\xfe", "Line 1"},
+                 {"BT-153", "/BG-25[3]/BG-31/BT-153#0", "Item name", "B", "Line 4"},
+                 {"BT-131", "/BG-25[3]/BT-131#0", "Net amount", "5", "Line 4"},
+                 {"BT-131", "/BG-25[3]/BT-131#1", "Net amount", "6", "Line 4"},
+                 {"BT-9", "BT-9", "Due date", "1.1.2025", "Invoice"}};
+    cases.push_back(std::move(odd));
+    cases.push_back({"empty", {}, {}});
+
+    const auto* klassisch = theme::theme("klassisch");
+    ASSERT_NE(klassisch, nullptr);
+    const std::optional<Bytes> xml = Bytes{'<', 'a', '/', '>'}, background = Bytes{1, 2}, none;
+    FieldValues values;
+    values.set("footer", "Fu\xdf \"zeile\"");
+    values.insert("logo", FieldValue{Bytes{9, 8, 7}});
+    for (const auto& c : cases)
+        for (const bool full : {false, true}) {
+            const inputs::Extra extra =
+                full ? inputs::Extra{&xml, &background, true} : inputs::Extra{&none, &none, false};
+            const FieldValues given = full ? values : FieldValues{};
+            inputs::Files tree_files, text_files;
+            const auto tree = inputs::text(
+                inputs::build(c.invoice, *klassisch, given, c.terms, extra, tree_files));
+            const auto text =
+                inputs::write(c.invoice, *klassisch, given, c.terms, extra, text_files);
+            EXPECT_EQ(text, tree) << c.name << (full ? ", with files" : "");
+            EXPECT_EQ(text_files, tree_files) << c.name;
+            EXPECT_EQ(text_files.size(), full ? 3u : 0u) << c.name;
+        }
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include <morvelpdf_pdf/render.hpp>
 #include <morvelpdf_pdf/theme.hpp>
 
+#include <pdf_render_portable/render.hpp>
 #include <tovik_pdf_attach/read.hpp>
 
 #include "../src/bridge.hpp"
+#include "../src/pages.hpp"
 
 namespace {
 
@@ -259,6 +261,37 @@ TEST(Typeset, LinesOfManyPagesKeepTheirPages) {
     for (int i = 0; i < pages; ++i) {
         EXPECT_EQ(marked->lines[i].text, fmt::format("Seite {}", i + 1));
         EXPECT_EQ(marked->lines[i].page, static_cast<std::size_t>(i));
+    }
+}
+
+// The engine's prints are read by the page-tree reader, not left to the full
+// reader, and it gives the full reader's sizes: pages of several sizes, and
+// a layout's many pages.
+TEST(Typeset, PageSizesComeFromThePageTree) {
+    REQUIRE_ENGINE();
+    morvelpdf_core::Invoice long_invoice;
+    long_invoice.items.resize(120);
+    for (auto& item : long_invoice.items) item.description = "Position";
+    const std::pair<const char*, std::expected<Marked, RenderError>> prints[] = {
+        {"mixed sizes", typeset({},
+                                "#set page(width: 10cm, height: 5cm)\nA\n"
+                                "#set page(width: 20cm, height: 30cm)\nB\n"
+                                "#set page(paper: \"a5\", flipped: true)\nC\n")},
+        {"120 positions", typeset(long_invoice)},
+    };
+    for (const auto& [name, marked] : prints) {
+        ASSERT_TRUE(marked) << name << ": " << marked.error().message;
+        const auto sizes = pages::sizes(marked->pdf);
+        const auto full = pdf_render_portable::page_sizes(marked->pdf);
+        ASSERT_TRUE(sizes) << name;
+        ASSERT_TRUE(full) << name;
+        ASSERT_EQ(sizes->size(), full->size()) << name;
+        EXPECT_GE(sizes->size(), 3u) << name;
+        for (std::size_t i = 0; i < sizes->size(); ++i) {
+            EXPECT_DOUBLE_EQ((*sizes)[i].width, (*full)[i].width) << name << " page " << i;
+            EXPECT_DOUBLE_EQ((*sizes)[i].height, (*full)[i].height) << name << " page " << i;
+            EXPECT_EQ((*sizes)[i].rotation, (*full)[i].rotation) << name << " page " << i;
+        }
     }
 }
 

@@ -5,7 +5,10 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <tovik_format_en16931/form.hpp>
 #include <tovik_formats.hpp>
+
+#include "long_invoice.hpp"
 
 namespace {
 
@@ -93,6 +96,35 @@ TEST(Terms, ValuesKeysLabelsAndGroupsOfAnInvoice) {
             EXPECT_EQ(term.value, "embedded file, 6 Bytes");
         }
     EXPECT_TRUE(binary_seen);
+}
+
+// The terms are those the whole form of the invoice shows, in the form's
+// order, with its keys, groups and values: every sample invoice, UBL and CII,
+// and a long one.
+TEST(Terms, AsTheFormShowsThem) {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, std::string>> documents;
+    const fs::path samples = fs::path(TOVIK_ARTEFACTS_DIR) / "samples";
+    for (const auto& entry : fs::recursive_directory_iterator(samples)) {
+        if (entry.path().extension() != ".xml") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        documents.emplace_back(entry.path().string(), text.str());
+    }
+    documents.emplace_back("120 lines", tovik_print_core::testing::long_invoice(120, true));
+    std::size_t compared = 0;
+    for (const auto& [name, xml] : documents) {
+        auto read = tovik_formats::read(xml);
+        if (!read) continue;  // not an invoice of the two syntaxes
+        const auto form =
+            tovik_format_en16931::form::FormGroup::build(read->invoice, read->binding);
+        std::vector<Term> shown;
+        tovik_print_core::terms::walk(form, "", std::string(form.meta->name_en), shown);
+        EXPECT_EQ(collect(read->invoice, read->binding), shown) << name;
+        if (!shown.empty()) ++compared;
+    }
+    EXPECT_GE(compared, 30u);
 }
 
 }  // namespace

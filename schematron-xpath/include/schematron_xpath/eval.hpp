@@ -41,7 +41,12 @@ value::Error depth_error();
 value::Error budget_error(const EvalBudget& budget);
 // The bytes a value of these items holds: the items, and the text of a single
 // string.
-std::uint64_t value_bytes(const Sequence& items);
+inline std::uint64_t value_bytes(const Sequence& items) {
+    std::uint64_t bytes = items.size() * sizeof(value::XItem);
+    if (items.size() == 1 && items[0].is_atomic() && items[0].atomic_value().is_string_like())
+        bytes += items[0].atomic_value().text().size();
+    return bytes;
+}
 
 // The atomized value of an operand that must be a single item, without a
 // list: count() counts the items atomization keeps (nodes and atomic values),

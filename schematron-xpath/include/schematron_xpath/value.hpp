@@ -211,16 +211,17 @@ class Atomic {
     // Which member of the payload holds the value: the kind decides, so the
     // value needs no second tag, and values of the plain kinds move as bytes.
     enum class Slot : std::uint8_t { Plain, Text, Temporal, Bytes, QName };
-    static constexpr Slot slot_of(AtomicKind kind) {
-        constexpr Slot SLOTS[] = {
-            Slot::Text,     Slot::Text,     Slot::Text,     Slot::Plain,    Slot::Plain,
-            Slot::Plain,    Slot::Plain,    Slot::Plain,    Slot::Temporal, Slot::Temporal,
-            Slot::Temporal, Slot::Plain,    Slot::Plain,    Slot::Plain,    Slot::Temporal,
-            Slot::Temporal, Slot::Temporal, Slot::Temporal, Slot::Temporal, Slot::Bytes,
-            Slot::Bytes,    Slot::QName,
-        };
-        static_assert(std::size(SLOTS) == static_cast<std::size_t>(AtomicKind::QName) + 1,
-                      "one slot for every kind");
+    // A table in read-only data: as a local array it would be built on the
+    // stack at every copy, move and destruction of a value.
+    static constexpr Slot SLOTS[] = {
+        Slot::Text,     Slot::Text,  Slot::Text,     Slot::Plain,    Slot::Plain,    Slot::Plain,
+        Slot::Plain,    Slot::Plain, Slot::Temporal, Slot::Temporal, Slot::Temporal, Slot::Plain,
+        Slot::Plain,    Slot::Plain, Slot::Temporal, Slot::Temporal, Slot::Temporal, Slot::Temporal,
+        Slot::Temporal, Slot::Bytes, Slot::Bytes,    Slot::QName,
+    };
+    static_assert(std::size(SLOTS) == static_cast<std::size_t>(AtomicKind::QName) + 1,
+                  "one slot for every kind");
+    [[gnu::always_inline]] static constexpr Slot slot_of(AtomicKind kind) {
         return SLOTS[static_cast<std::size_t>(kind)];
     }
     // The payloads that copy as plain bytes.

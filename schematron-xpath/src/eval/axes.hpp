@@ -32,7 +32,8 @@ bool walk_axis(const Document& doc, NodeId n, ast::Axis axis, const ast::NodeTes
     const auto* named =
         axis == ast::Axis::Attribute ? nullptr : std::get_if<ast::NodeTest::Name>(&test.test);
     const auto& names = doc.element_names();
-    auto offer = [&](NodeId id) {
+    // Inlined into each loop: a call per node visited costs more than the test.
+    auto offer = [&](NodeId id) __attribute__((always_inline)) {
         if (named) return names[id] != named->name_id || sink(id);
         return !node_test_matches(doc, id, test, axis) || sink(id);
     };

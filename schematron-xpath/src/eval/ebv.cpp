@@ -82,7 +82,13 @@ std::uint8_t static_facts(const Expr& expr) {
 }
 
 Result<bool> Ev::eval_ebv(const Expr& expr, const Focus& focus) {
-    return nested([&] { return eval_ebv_inner(expr, focus); });
+    // nested() written out: its lambda was a call level of its own.
+    if (depth + 1 > MAX_DEPTH) return std::unexpected(depth_error());
+    if (budget && !budget->take_step()) return std::unexpected(budget_error(*budget));
+    ++depth;
+    Result<bool> result = eval_ebv_inner(expr, focus);
+    --depth;
+    return result;
 }
 
 Result<bool> Ev::eval_ebv_inner(const Expr& expr, const Focus& focus) {

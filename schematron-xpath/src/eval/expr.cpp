@@ -38,13 +38,6 @@ value::Error budget_error(const EvalBudget& budget) {
                            budget.steps(), budget.value_bytes() >> 20));
 }
 
-std::uint64_t value_bytes(const Sequence& items) {
-    std::uint64_t bytes = items.size() * sizeof(XItem);
-    if (items.size() == 1 && items[0].is_atomic() && items[0].atomic_value().is_string_like())
-        bytes += items[0].atomic_value().text().size();
-    return bytes;
-}
-
 Ev::Ev(const EvalContext& context, const value::NamespaceBindings& ns)
     : current(context.current ? context.current : context.item),
       document(context.document.get()),

@@ -161,24 +161,39 @@ BENCHMARK(BM_FirstValidation)
                         })
     ->Unit(benchmark::kMillisecond);
 
+// The pool's throughput: each iteration hands it the published invoices
+// `rounds` times over and waits for every answer. With one round in flight a
+// round lasts at least as long as its largest invoice (see BM_LargestSample),
+// which bounds what more workers can gain; with several rounds in flight the
+// queue stays full, as when a folder of invoices is checked.
 void BM_PoolThroughput(benchmark::State& state) {
     const auto& texts = plain_samples();
+    const auto rounds = static_cast<std::size_t>(state.range(1));
     tovik_validation::pool::ValidatorPool pool =
         tovik_validation::pool::ValidatorPool::with_workers(
             static_cast<std::size_t>(state.range(0)));
-    const auto round = [&] {
+    const auto run = [&](std::size_t times) {
         std::vector<tovik_validation::pool::Pending> pending;
-        for (const auto& t : texts) {
-            pending.push_back(pool.validate({core::Document::detect(t), false, false}));
+        for (std::size_t r = 0; r < times; ++r) {
+            for (const auto& t : texts) {
+                pending.push_back(pool.validate({core::Document::detect(t), false, false}));
+            }
         }
         for (auto& p : pending) benchmark::DoNotOptimize(p.get());
     };
-    round();  // every worker compiles what it needs
-    for (auto _ : state) round();
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * texts.size()));
-    state.counters["invoices"] = static_cast<double>(texts.size());
+    run(1);  // every worker compiles what it needs
+    for (auto _ : state) run(rounds);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * texts.size() * rounds));
+    state.counters["invoices"] = static_cast<double>(texts.size() * rounds);
 }
-BENCHMARK(BM_PoolThroughput)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PoolThroughput)
+    ->ArgNames({"workers", "rounds"})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Args({1, 4})
+    ->Args({4, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The anchor: the same invoices one after another on the calling thread.
 void BM_InlineThroughput(benchmark::State& state) {

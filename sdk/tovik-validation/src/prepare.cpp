@@ -30,23 +30,29 @@ struct Item {
 // validated meanwhile, or the window being drawn, is not slowed by it.
 constexpr int BACKGROUND_NICENESS = 10;
 
-// What to compile, in order: the invoice most documents are and its rules,
-// then every target and every rule set of the catalogue. Doing an item twice
-// is cheap: what was compiled is kept.
-std::vector<Item> items() {
-    std::vector<Item> out;
-    const auto rules_of = [&out](const einvoice_core::Format& format) {
+// What to compile, as two lists run side by side: the schema sets, and the
+// rule sets. Each begins with what most documents need (the UBL invoice, its
+// CEN rules), so that a document arriving at start-up waits for the longer of
+// the two rather than for both. Doing an item twice is cheap: what was
+// compiled is kept.
+std::vector<std::vector<Item>> items() {
+    std::vector<Item> schemas;
+    std::vector<Item> rule_sets;
+    const auto rules_of = [&rule_sets](const einvoice_core::Format& format, bool first) {
         for (const einvoice_core::Step& step : format.steps) {
             const einvoice_rules_core::RuleSchema* rules = step.rules;
-            out.push_back({[rules] { tovik_validation_schematron::prepare(*rules); }});
+            rule_sets.push_back({[rules] { tovik_validation_schematron::prepare(*rules); }, first});
         }
     };
-    out.push_back({[] { tovik_validation_xsd::prepare(schemas_core::UBL_INVOICE); }, true});
-    if (const einvoice_core::Format* ubl = einvoice_catalog::by_id("en16931-ubl")) rules_of(*ubl);
-    for (Item& item : out) item.first = true;
+    schemas.push_back({[] { tovik_validation_xsd::prepare(schemas_core::UBL_INVOICE); }, true});
+    if (const einvoice_core::Format* ubl = einvoice_catalog::by_id("en16931-ubl"))
+        rules_of(*ubl, true);
     for (const schemas_core::Target* target : einvoice_catalog::targets())
-        out.push_back({[target] { tovik_validation_xsd::prepare(*target); }});
-    for (const einvoice_core::Format& format : einvoice_catalog::FORMATS()) rules_of(format);
+        schemas.push_back({[target] { tovik_validation_xsd::prepare(*target); }});
+    for (const einvoice_core::Format& format : einvoice_catalog::FORMATS()) rules_of(format, false);
+    std::vector<std::vector<Item>> out;
+    out.push_back(std::move(schemas));
+    out.push_back(std::move(rule_sets));
     return out;
 }
 
@@ -56,35 +62,44 @@ struct Preparation::Worker {
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable finished;
-    bool done = false;
-    std::thread thread;
+    std::size_t running = 0;
+    std::vector<std::thread> threads;
 
-    explicit Worker(std::vector<Item> work) {
-        thread = std::thread([this, work = std::move(work)] {
-            pthread_setname_np(pthread_self(), "prepare");
-            bool lowered = false;
-            for (const Item& item : work) {
-                if (stop.load(std::memory_order_relaxed)) break;
-                if (!item.first && !lowered) {
-                    // Linux gives each thread its own niceness.
-                    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), BACKGROUND_NICENESS);
-                    lowered = true;
-                }
-                item.compile();
-            }
-            {
-                std::lock_guard lock(mutex);
-                done = true;
-            }
-            finished.notify_all();
-        });
+    explicit Worker(std::vector<std::vector<Item>> lists) {
+        running = lists.size();
+        for (std::vector<Item>& list : lists)
+            threads.emplace_back([this, work = std::move(list)] { run(work); });
     }
     ~Worker() {
         stop.store(true, std::memory_order_relaxed);
-        if (thread.joinable()) thread.join();
+        for (std::thread& thread : threads) {
+            if (thread.joinable()) thread.join();
+        }
     }
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
+
+    bool done() const { return running == 0; }
+
+  private:
+    void run(const std::vector<Item>& work) {
+        pthread_setname_np(pthread_self(), "prepare");
+        bool lowered = false;
+        for (const Item& item : work) {
+            if (stop.load(std::memory_order_relaxed)) break;
+            if (!item.first && !lowered) {
+                // Linux gives each thread its own niceness.
+                setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), BACKGROUND_NICENESS);
+                lowered = true;
+            }
+            item.compile();
+        }
+        {
+            std::lock_guard lock(mutex);
+            --running;
+        }
+        finished.notify_all();
+    }
 };
 
 Preparation Preparation::start() {
@@ -108,7 +123,7 @@ void Preparation::wait() const {
     const std::shared_ptr<Worker> worker = joined_.lock();
     if (!worker) return;
     std::unique_lock lock(worker->mutex);
-    worker->finished.wait(lock, [&worker] { return worker->done; });
+    worker->finished.wait(lock, [&worker] { return worker->done(); });
 }
 
 }  // namespace tovik_validation::prepare

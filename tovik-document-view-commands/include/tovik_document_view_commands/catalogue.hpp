@@ -33,6 +33,8 @@ struct Catalogue {
     std::vector<Action> actions;  // one per tool of `offers`, in its order
 
     static Catalogue make();
+    // The one catalogue of the process, made on first use (any thread).
+    static const Catalogue& shared();
     // The suggested entries first (with their reasons), then every other entry
     // in catalogue order.
     Offer offer(const std::vector<tovik_commands::suggest::Suggestion>& suggestions) const;

@@ -69,7 +69,7 @@ std::optional<console::Preflight> preflight(const Ahead& a) {
 
 std::optional<std::size_t> picked_row(const State& s) {
     if (!s.draft.tool) return std::nullopt;
-    const auto position = s.catalogue.position_of(s.draft.tool->name);
+    const auto position = s.catalogue->position_of(s.draft.tool->name);
     if (!position) return std::nullopt;
     for (std::size_t row = 0; row < s.offer.order.size(); ++row)
         if (s.offer.order[row] == *position) return row;
@@ -186,8 +186,8 @@ Element CommandsView::render(Window& window, App& app) {
             std::size_t shown = 0;
             for (const auto& sug : s.suggestions) {
                 if (shown == 3) break;
-                if (sug.index >= s.catalogue.offers.tools.size()) continue;
-                const auto* tool = s.catalogue.offers.tools[sug.index];
+                if (sug.index >= s.catalogue->offers.tools.size()) continue;
+                const auto* tool = s.catalogue->offers.tools[sug.index];
                 if (tool == s.draft.tool) continue;
                 ++shown;
                 const std::size_t position = sug.index;

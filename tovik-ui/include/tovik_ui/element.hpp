@@ -225,6 +225,9 @@ struct PaintCx {
     TextSystem& text;
     const TextStyle& style;
     Window* window;
+    // Whether a box lies so far outside the view of the scrolling boxes
+    // around it that nothing drawn for it could show.
+    bool out_of_sight = false;
 };
 
 #define TOVIK_UI_SETTER(name, params, body) \

@@ -53,8 +53,13 @@ QFont QtTextSystem::qfont(const tovik_ui::Font& f) {
 
 std::shared_ptr<const tovik_ui::ShapedLine> QtTextSystem::shape_line(std::string_view text,
                                                                      const tovik_ui::Font& font) {
-    std::string key = font.family + '\x1f' + std::to_string(font.size) + '\x1f' +
-                      std::to_string(font.weight) + '\x1f';
+    // The key: the size's and the weight's bytes, the family, then the text.
+    std::string key;
+    key.reserve(sizeof font.size + sizeof font.weight + font.family.size() + 1 + text.size());
+    key.append(reinterpret_cast<const char*>(&font.size), sizeof font.size);
+    key.append(reinterpret_cast<const char*>(&font.weight), sizeof font.weight);
+    key.append(font.family);
+    key.push_back('\x1f');
     key.append(text);
     {
         std::lock_guard lock(mutex_);

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QImage>
 #include <QInputMethod>
 #include <QInputMethodEvent>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <thread>
 #include <unordered_map>
 
 namespace tovik_ui_qt {
@@ -231,6 +233,9 @@ class QtPlatform final : public Platform {
 
 struct Application::Impl {
     std::unique_ptr<QApplication> qt;
+    // Reads the system's font list while the first frame is being prepared;
+    // the first text shaped waits for it. Ends before the application does.
+    std::jthread fonts;
     AssetSource assets;
     std::shared_ptr<QtPlatform> platform = std::make_shared<QtPlatform>();
     std::unique_ptr<App> app;
@@ -254,6 +259,7 @@ struct Application::Impl {
 Application::Application(int& argc, char** argv, AssetSource assets)
     : impl_(std::make_unique<Impl>()) {
     impl_->qt = std::make_unique<QApplication>(argc, argv);
+    impl_->fonts = std::jthread([] { QFontDatabase::families(); });
     impl_->assets = std::move(assets);
     impl_->app =
         std::make_unique<App>(std::make_shared<SystemClock>(), impl_->platform, text_system());

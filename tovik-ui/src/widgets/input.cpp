@@ -249,6 +249,10 @@ Element text_input(const Entity<TextInput>& input, Window& window, App& app) {
                         lh * static_cast<float>(rows)};
         },
         [=](Rect bounds, PaintCx& cx) {
+            // Out of sight nothing shows and nothing can be clicked: an input
+            // without focus keeps the layout of its last painting (the focused
+            // one keeps its caret where it is, for the input method).
+            if (cx.out_of_sight && !focused) return;
             TextSystem& ts = cx.text;
             const Font font{cx.style.family, cx.style.font_size, 400};
             const float lh = line_height_of(ts, cx.style);

@@ -24,6 +24,12 @@ std::string lower_case(std::string_view text) {
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // ASCII lowers by itself: of its letters only A to Z change.
+        if (const auto b = static_cast<unsigned char>(text[pos]); b < 0x80) {
+            out.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b));
+            ++pos;
+            continue;
+        }
         const char32_t c = tovik_common::utf8::next_loose(text, pos);
         tovik_common::utf8::append(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
     }

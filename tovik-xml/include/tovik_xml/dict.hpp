@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace tovik_xml::dict {
 
@@ -83,10 +83,12 @@ class Name {
   private:
     friend class Dict;
     explicit Name(detail::NameRep* rep) : rep_(rep) { retain(); }
-    void retain() {
+    // Copying and dropping names is the commonest thing the parser and the
+    // trees do: both stay inline in every build.
+    [[gnu::always_inline]] void retain() {
         if (rep_ && (rep_->refs & detail::FROZEN) == 0) ++rep_->refs;
     }
-    void release() {
+    [[gnu::always_inline]] void release() {
         if (rep_ && (rep_->refs & detail::FROZEN) == 0 && --rep_->refs == 0) detail::free_rep(rep_);
         rep_ = nullptr;
     }
@@ -123,31 +125,21 @@ class Dict {
     bool frozen() const { return frozen_; }
 
   private:
-    struct RepHash {
-        using is_transparent = void;
-        std::uint64_t seed = 0;
-        std::size_t operator()(const detail::NameRep* r) const { return r->hash; }
-        std::size_t operator()(std::string_view s) const;
-    };
-    struct RepEq {
-        using is_transparent = void;
-        bool operator()(const detail::NameRep* a, const detail::NameRep* b) const { return a == b; }
-        bool operator()(std::string_view s, const detail::NameRep* r) const {
-            return s == std::string_view(r->text(), r->size);
-        }
-        bool operator()(const detail::NameRep* r, std::string_view s) const {
-            return s == std::string_view(r->text(), r->size);
-        }
-    };
     enum class Use : std::uint8_t { Idle, Reading, Writing };
 
     Name intern_unlocked(std::string_view text);
+    // The slot holding this text, or the empty slot where it would go.
+    std::size_t slot_of(std::string_view text, std::uint32_t hash) const;
+    void grow();
 
     std::uint64_t seed_;
     mutable Use use_ = Use::Idle;
     bool frozen_ = false;
     mutable std::mutex frozen_mutex_;
-    std::unordered_set<detail::NameRep*, RepHash, RepEq> set_;
+    // Open addressing with linear probing over a power-of-two table, kept at
+    // most half full; an empty slot is null.
+    std::vector<detail::NameRep*> slots_;
+    std::size_t count_ = 0;
 };
 
 using DictRef = std::shared_ptr<Dict>;

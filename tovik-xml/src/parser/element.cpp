@@ -6,6 +6,7 @@
 #include <tovik_xml/parser/error_messages.hpp>
 #include <tovik_xml/uri.hpp>
 
+#include <array>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -130,12 +131,13 @@ class SeenAttrs {
     // The index of the key already held, or none after adding it with `index`.
     std::optional<std::size_t> emplace(const AttrKey& key, std::size_t index) {
         if (auto found = find(key)) return found;
-        if (map_.empty() && few_.size() < FEW) {
-            few_.emplace_back(key, index);
+        if (map_.empty() && count_ < FEW) {
+            few_[count_++] = {key, index};
         } else {
             if (map_.empty()) {
-                for (const auto& [k, i] : few_) map_.emplace(k, i);
-                few_.clear();
+                for (std::size_t n = 0; n < count_; ++n)
+                    map_.emplace(few_[n].first, few_[n].second);
+                count_ = 0;
             }
             map_.emplace(key, index);
         }
@@ -147,15 +149,17 @@ class SeenAttrs {
             if (it == map_.end()) return std::nullopt;
             return it->second;
         }
-        for (const auto& [k, i] : few_) {
-            if (k == key) return i;
+        for (std::size_t n = 0; n < count_; ++n) {
+            if (few_[n].first == key) return few_[n].second;
         }
         return std::nullopt;
     }
 
   private:
     static constexpr std::size_t FEW = 16;
-    std::vector<std::pair<AttrKey, std::size_t>> few_;
+    // Held in place: most start tags never allocate for their keys.
+    std::array<std::pair<AttrKey, std::size_t>, FEW> few_{};
+    std::size_t count_ = 0;
     std::unordered_map<AttrKey, std::size_t, AttrKeyHash> map_;
 };
 }  // namespace

@@ -1,6 +1,9 @@
 // Name readers, blank skipping with parameter entities, and the element and namespace stacks.
 #include <fmt/format.h>
 
+#include <array>
+#include <cstdint>
+
 #include <tovik_common/fatal.hpp>
 #include <tovik_xml/parser/ctxt.hpp>
 #include <tovik_xml/parser/error_messages.hpp>
@@ -18,6 +21,46 @@ bool ascii_name_char(unsigned char c) {
     return ascii_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 bool is_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// For each byte: 1 when it may start an NCName, 2 when it may continue one
+// (ASCII only).
+constexpr std::array<std::uint8_t, 256> NCNAME_CLASS = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned c = 0; c < 128; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        const bool next = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        table[c] = static_cast<std::uint8_t>((start ? 1 : 0) | (next ? 2 : 0));
+    }
+    return table;
+}();
+
+// The length of a plain ASCII qualified name at `at` (an NCName, or two joined
+// by one colon) that an ASCII byte other than a colon ends before `end`; 0 for
+// anything else.
+std::size_t plain_qname_length(std::string_view buffer, std::size_t at, std::size_t end) {
+    std::size_t i = at;
+    for (int part = 0; part < 2; ++part) {
+        if (i >= end || (NCNAME_CLASS[static_cast<unsigned char>(buffer[i])] & 1) == 0) return 0;
+        ++i;
+        while (i < end && (NCNAME_CLASS[static_cast<unsigned char>(buffer[i])] & 2) != 0) ++i;
+        if (i >= end) return 0;
+        const auto stop = static_cast<unsigned char>(buffer[i]);
+        if (stop == ':' && part == 0) {
+            ++i;
+            continue;
+        }
+        if (stop == ':' || stop == 0 || stop >= 0x80) return 0;
+        return i - at;
+    }
+    return 0;
+}
+
+std::size_t qname_slot(std::string_view text) {
+    const auto byte = [&](std::size_t i) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(text[i]));
+    };
+    return (text.size() * 31 + byte(0) * 7 + byte(text.size() / 2) * 13 + byte(text.size() - 1)) &
+           255;
+}
 }  // namespace
 
 Name ParserCtxt::parse_name() {
@@ -108,6 +151,36 @@ Name ParserCtxt::parse_ncname() {
 
 std::pair<Name, Name> ParserCtxt::parse_qname() {
     std::size_t start = input().cur;
+    const std::size_t plain = plain_qname_length(input().buffer, start, input().end());
+    QNameSeen* seen = nullptr;
+    if (plain != 0 && plain <= name_limit()) {
+        if (qnames_dict_ != dict) {
+            qnames_seen_.fill(QNameSeen{});
+            qnames_dict_ = dict;
+        }
+        const std::string_view text = std::string_view(input().buffer).substr(start, plain);
+        seen = &qnames_seen_[qname_slot(text)];
+        const std::string_view p = seen->prefix.view();
+        const std::string_view l = seen->local.view();
+        const bool same =
+            seen->local &&
+            (seen->prefix ? text.size() == p.size() + 1 + l.size() && text.starts_with(p) &&
+                                text[p.size()] == ':' && text.ends_with(l)
+                          : text == l);
+        if (same) {
+            skip(plain);
+            return {seen->prefix, seen->local};
+        }
+    }
+    const std::size_t errors_before = errors.size();
+    auto read = parse_qname_text(start);
+    if (seen != nullptr && read.second && input().cur == start + plain &&
+        errors.size() == errors_before)
+        *seen = QNameSeen{read.first, read.second};
+    return read;
+}
+
+std::pair<Name, Name> ParserCtxt::parse_qname_text(std::size_t start) {
     Name first = parse_ncname();
     if (first) {
         if (cur_byte() != ':') return {Name{}, first};

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <limits>
 #include <tovik_xml/chvalid.hpp>
 #include <tovik_xml/parser/names.hpp>
@@ -95,6 +97,17 @@ constexpr bool ascii_name_char(unsigned char c) {
     return ascii_name_start(c) || c == '-' || c == '.' || (c >= '0' && c <= '9');
 }
 
+// For each ASCII byte: 1 when it may start a name, 2 when it may continue one.
+constexpr std::array<std::uint8_t, 128> ASCII_NAME_CLASS = [] {
+    std::array<std::uint8_t, 128> table{};
+    for (unsigned c = 0; c < 128; ++c) {
+        const auto b = static_cast<unsigned char>(c);
+        table[c] =
+            static_cast<std::uint8_t>((ascii_name_start(b) ? 1 : 0) | (ascii_name_char(b) ? 2 : 0));
+    }
+    return table;
+}();
+
 }  // namespace
 
 ScanResult scan_name(std::string_view text, std::size_t max_length, unsigned flags) {
@@ -108,12 +121,20 @@ ScanResult scan_name(std::string_view text, std::size_t max_length, unsigned fla
     // The ASCII run at the start, without decoding; the general loop takes
     // over at the first other byte.
     std::size_t ascii = 0;
-    for (; ascii < text.size(); ++ascii) {
+    const std::size_t limit = std::min(text.size(), max_length);
+    const unsigned char stop = ncname ? ':' : 0x80;
+    for (std::uint8_t need = nmtoken ? 2 : 1; ascii < limit; ++ascii, need = 2) {
         const auto c = static_cast<unsigned char>(text[ascii]);
         if (c >= 0x80) break;
-        const bool ok = ascii == 0 && !nmtoken ? ascii_name_start(c) : ascii_name_char(c);
-        if (!ok || (ncname && c == ':')) return {true, ascii};
-        if (ascii + 1 > max_length) return {false, ascii};
+        if ((ASCII_NAME_CLASS[c] & need) == 0 || c == stop) return {true, ascii};
+    }
+    if (ascii == limit && limit < text.size()) {
+        // The name goes on past the longest allowed, when the next byte continues it.
+        const auto c = static_cast<unsigned char>(text[ascii]);
+        if (c < 0x80 &&
+            ((ASCII_NAME_CLASS[c] & (ascii == 0 && !nmtoken ? 1 : 2)) == 0 || c == stop))
+            return {true, ascii};
+        if (c < 0x80) return {false, ascii};
     }
     if (ascii == text.size()) return {true, ascii};
     if (ascii > 0) {

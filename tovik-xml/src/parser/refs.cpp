@@ -816,6 +816,29 @@ std::optional<ParserCtxt::AttValue> ParserCtxt::parse_att_value_internal(std::ui
         return std::nullopt;
     }
     skip(1);
+    // Most values are printable ASCII up to the closing quote, with nothing to
+    // replace, expand or normalise: such a value is taken as it stands.
+    if (disable_sax != 2) {
+        ParserInput& in = input();
+        const std::size_t end = in.end();
+        std::size_t j = in.cur;
+        bool spaces = false;
+        while (j < end) {
+            const auto d = static_cast<unsigned char>(in.buffer[j]);
+            if (d == q || d < 0x20 || d >= 0x80 || d == '&' || d == '<') break;
+            spaces = spaces || d == ' ';
+            ++j;
+        }
+        if (j < end && static_cast<unsigned char>(in.buffer[j]) == q && !(normalize && spaces) &&
+            j - in.cur <= text_limit()) {
+            AttValue plain{std::string(std::string_view(in.buffer).substr(in.cur, j - in.cur)),
+                           false};
+            in.col += static_cast<decltype(in.col)>(j - in.cur);
+            in.cur = j;
+            skip(1);
+            return plain;
+        }
+    }
     bool in_space = true;
     bool normalized = false;
     ParserInput& in = input();

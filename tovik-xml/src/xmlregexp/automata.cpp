@@ -15,7 +15,11 @@ using tovik_common::fatal;
 
 SharedText atom_value(std::string_view token, std::optional<std::string_view> token2) {
     if (token2 && !token2->empty()) {
-        return std::make_shared<const std::string>(fmt::format("{}|{}", token, *token2));
+        std::string text;
+        text.reserve(token.size() + 1 + token2->size());
+        text.append(token).push_back('|');
+        text.append(*token2);
+        return std::make_shared<const std::string>(std::move(text));
     }
     return std::make_shared<const std::string>(token);
 }
@@ -35,12 +39,12 @@ std::uint32_t Graph::push_atom(Atom atom) {
 void Graph::state_add_trans(std::uint32_t from, std::uint32_t atom, std::uint32_t to,
                             std::int32_t counter, std::int32_t count) {
     State& s = state(from);
-    state(to);  // the target must be live too
+    State& target = state(to);  // the target must be live too
     for (const Transition& t : s.trans) {
         if (t.atom == atom && t.to == to && t.counter == counter && t.count == count) return;
     }
     s.trans.push_back(Transition{atom, to, counter, count, 0});
-    state(to).incoming.push_back(from);
+    if (track_incoming) target.incoming.push_back(from);
 }
 
 std::uint32_t Graph::generate_epsilon_transition(std::uint32_t from, std::uint32_t to) {

@@ -112,8 +112,14 @@ void eliminate_simple_epsilon_transitions(Graph& g) {
 void eliminate_epsilon_transitions(Graph& g) {
     if (g.states.empty()) return;
     eliminate_simple_epsilon_transitions(g);
+    g.track_incoming = false;
     for (auto& slot : g.states) {
-        if (slot && slot->kind == STATE_UNREACH) slot.reset();
+        if (slot) {
+            if (slot->kind == STATE_UNREACH)
+                slot.reset();
+            else
+                slot->incoming = {};
+        }
     }
 
     bool replaced = false;
@@ -624,6 +630,16 @@ bool build_compact(RegexpData& r, bool& refused) {
     return true;
 }
 
+// Whether every atom accepts exactly one name: a plain string, no wildcard.
+bool names_only(const std::vector<Atom>& atoms) {
+    if (atoms.empty()) return false;
+    for (const Atom& a : atoms) {
+        if (a.kind != ATOM_STRING || a.quant != QUANT_ONCE || plain_name(a) == nullptr)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 }  // namespace detail
@@ -637,6 +653,18 @@ RegexpRef Automata::compile() && {
     data->atoms = std::move(g.atoms);
     data->counters = std::move(g.counters);
     data->determinism = g.determinism;
+    if (data->determinism < 0 && data->counters.empty() && g.negations == 0 &&
+        names_only(data->atoms)) {
+        // Atoms that each accept one name compete only when equal, so the
+        // compact table, which holds one target per state and name, decides
+        // determinism by itself: a second target for a cell is the conflict
+        // the general check would find.
+        bool refused = false;
+        if (build_compact(*data, refused)) return std::make_shared<Regexp>(std::move(data));
+        // A conflict (or a table past its cap): the general check decides,
+        // marking the transitions the matcher then needs.
+        data->determinism = -1;
+    }
     if (data->determinism < 0) {
         data->determinism = fa_computes_determinism(data->states, data->atoms) ? 1 : 0;
     }

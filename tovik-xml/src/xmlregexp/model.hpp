@@ -135,6 +135,9 @@ struct Graph {
     std::uint32_t current = 1;
     std::int32_t determinism = -1;
     std::uint32_t negations = 0;
+    // Whether transitions are recorded in their targets' `incoming`: only the
+    // removal of single epsilon transitions reads it, so it stops after that.
+    bool track_incoming = true;
 
     State& state(std::uint32_t id) {
         if (!live(id)) tovik_common::fatal("state was eliminated");

@@ -65,9 +65,12 @@ std::optional<bool> bool_of(std::string_view v) {
 }  // namespace
 
 NodeId find_attr(const tree::Document& doc, NodeId element, std::string_view name) {
-    for (NodeId a = doc.node(element).first_attr; a != 0; a = doc.node(a).next) {
+    for (NodeId a = doc.node(element).first_attr; a != 0;) {
         const auto& n = doc.node(a);
-        if ((n.ns == 0 || !doc.ns(n.ns).uri) && n.name.view() == name) return a;
+        if (n.name.size() == name.size() && n.name.view() == name &&
+            (n.ns == 0 || !doc.ns(n.ns).uri))
+            return a;
+        a = n.next;
     }
     return 0;
 }

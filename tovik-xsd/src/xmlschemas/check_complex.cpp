@@ -26,13 +26,6 @@ std::uint32_t particle_of(const SchemaType& t) {
     return t.content.kind == ITEM_PARTICLE ? t.content.id : 0;
 }
 
-Name decl_field(const Schema& s, const SchemaItemRef& use, bool ns) {
-    const SchemaAttributeUse& u = at_id(s.attribute_uses, use.id);
-    if (u.attr_decl.kind != ITEM_ATTRIBUTE) return Name();
-    const SchemaAttribute& a = at_id(s.attributes, u.attr_decl.id);
-    return ns ? a.target_ns : a.name;
-}
-
 bool has_decl(const Schema& s, const SchemaItemRef& e) {
     return e.kind == ITEM_ATTRIBUTE_USE &&
            at_id(s.attribute_uses, e.id).attr_decl.kind == ITEM_ATTRIBUTE;
@@ -47,16 +40,22 @@ void check_attr_list_duplicates(SchemaParserCtxt& ctxt, std::vector<SchemaItemRe
     Schema& s = ctxt.schema();
     if (list.size() < 2) return;
     std::vector<SchemaItemRef> work = list;
+    // Each use's declaration, looked up once (none where the use has none).
+    std::vector<const SchemaAttribute*> decls(work.size(), nullptr);
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        if (has_decl(s, work[i]))
+            decls[i] = &at_id(s.attributes, at_id(s.attribute_uses, work[i].id).attr_decl.id);
+    }
+    const auto same_name = [](const SchemaAttribute& a, const SchemaAttribute& b) {
+        return a.name.view() == b.name.view() && a.target_ns.view() == b.target_ns.view() &&
+               static_cast<bool>(a.target_ns) == static_cast<bool>(b.target_ns);
+    };
     bool id_met = false;
     for (std::size_t i = work.size(); i-- > 0;) {
-        if (!has_decl(s, work[i])) continue;
-        Name name = decl_field(s, work[i], false);
-        Name ns = decl_field(s, work[i], true);
+        if (decls[i] == nullptr) continue;
         bool dup = false;
         for (std::size_t j = 0; j < i; ++j)
-            if (has_decl(s, work[j]) && decl_field(s, work[j], false).view() == name.view() &&
-                decl_field(s, work[j], true).view() == ns.view() &&
-                static_cast<bool>(decl_field(s, work[j], true)) == static_cast<bool>(ns)) {
+            if (decls[j] != nullptr && same_name(*decls[j], *decls[i])) {
                 dup = true;
                 break;
             }
@@ -64,6 +63,7 @@ void check_attr_list_duplicates(SchemaParserCtxt& ctxt, std::vector<SchemaItemRe
             error::custom_err(ctxt, 3087, node, owner, "Duplicate {}",
                               report::get_component_designation(s, work[i]));
             work.erase(work.begin() + static_cast<std::ptrdiff_t>(i));
+            decls.erase(decls.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
         std::uint32_t decl = at_id(s.attribute_uses, work[i].id).attr_decl.id;
@@ -76,6 +76,7 @@ void check_attr_list_duplicates(SchemaParserCtxt& ctxt, std::vector<SchemaItemRe
                                   "constraint",
                                   report::get_component_designation(s, work[i]));
                 work.erase(work.begin() + static_cast<std::ptrdiff_t>(i));
+                decls.erase(decls.begin() + static_cast<std::ptrdiff_t>(i));
             }
             id_met = true;
         }

@@ -36,7 +36,11 @@ class SchemaDocLoader : public sax::ResourceLoader {
     std::shared_ptr<sax::ResourceLoader> inner_;
 };
 
-constexpr std::uint32_t OPTIONS = tovik_xml::parser::ctxt::XML_PARSE_NOENT;
+// Layout between elements is dropped as it is read: the reader removes every
+// blank text node of a schema document anyway (`cleanup_doc`), so building
+// them first is wasted.
+constexpr std::uint32_t OPTIONS =
+    tovik_xml::parser::ctxt::XML_PARSE_NOENT | tovik_xml::parser::ctxt::XML_PARSE_NOBLANKS;
 
 NodeId root_element(const tree::Document& doc) {
     for (NodeId c = doc.node(tree::Document::DOCUMENT_NODE_ID).first_child; c != 0;

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-// Compiling the embedded schema sets and rule sets at start-up, on a
-// background thread, so that the first document validated finds them ready
-// instead of waiting for them.
+// Compiling the embedded schema sets and rule sets at start-up, on two
+// background threads (schema sets on one, rule sets on the other), so that
+// the first document validated finds them ready instead of waiting for them.
 namespace tovik_validation::prepare {
 
 class Preparation {

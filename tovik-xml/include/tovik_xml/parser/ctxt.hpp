@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -404,6 +405,17 @@ class ParserCtxt {
     bool in_entity = false;
 
   private:
+    // Qualified names met recently, by their text (plain ASCII ones only):
+    // documents repeat a few element and attribute names, and one lookup here
+    // replaces reading and interning both parts again. The entries belong to
+    // `qnames_dict_`, which they keep alive; another dictionary empties them.
+    struct QNameSeen {
+        Name prefix;
+        Name local;
+    };
+    std::shared_ptr<dict::Dict> qnames_dict_;
+    std::array<QNameSeen, 256> qnames_seen_{};
+
     void apply_options(std::uint32_t opts);
     std::optional<std::pair<std::uint32_t, std::vector<Name>>> parse_attribute_type();
     std::optional<std::vector<Name>> parse_enumeration_type();
@@ -413,6 +425,8 @@ class ParserCtxt {
         std::size_t open_depth);
     std::unique_ptr<tree::ElementContent> parse_element_mixed_content_decl(std::size_t open_depth);
     std::optional<std::tuple<Name, Name, Name, std::size_t>> parse_start_tag2();
+    // `parse_qname` without the names met recently; `start` is where it began.
+    std::pair<Name, Name> parse_qname_text(std::size_t start);
     void check_xml_space(std::string_view value);
     void ctxt_parse_content_internal(ParserInput in, bool text_decl, bool build_tree,
                                      tree::NodeId& first, std::optional<ParserInput>& back);
