@@ -21,4 +21,20 @@ set(TOVIK_TESTS_BY_SUITE
   tovik_document_view_report_tests
   tovik_document_view_pdf_tests
   tovik_print_core_tests
+  # Executables whose tests each print a PDF, start a server or load the same
+  # tables first (measured per executable, user+sys, one process per test ->
+  # one process for all: tovik_validation_pdfa_printed_tests 153.2 -> 18.6
+  # CPU-s, tovik_mcp_tests 45.7 -> 8.4, the print view's 20.1 -> 4.2).
+  tovik_validation_pdfa_printed_tests
+  tovik_mcp_tests
+  tovik_document_view_print_tests
+  morvelpdf_pdf_tests
+  tovik_xmltree_tests
+  tovik_xml_patch_tests
+  tovik_ui_tests
+  tovik_format_en16931_tests
+  tovik_gui_next_tests
+  tovik_validation_tests
+  tovik_document_view_printtemplate_tests
+  tovik_document_view_xml_tests
 )

@@ -17,7 +17,9 @@ set(TOVIK_GUI_TEST_ENV "QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=disabled:")
 # tovik_unity(<target> <batch size> <list of files alone> <sources...>)
 # Compiles the target's sources in batches, so that the headers they share are
 # parsed once per batch. A file named in the list (by its path from the source
-# root) is compiled on its own.
+# root) is kept from those batches: on its own, or, when named as
+# `<path>:<set>`, in batches of its own with the target's other files of the
+# same set (files that clash with some of the others but not with each other).
 function(tovik_unity target batch alone)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   # In a batch, a file's anonymous namespace is the batch's: GCC then takes the
@@ -26,23 +28,70 @@ function(tovik_unity target batch alone)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+  set(together "")
+  set(sets "")
   foreach(src IN LISTS ARGN)
+    if(NOT src MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
     cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE abs)
     cmake_path(RELATIVE_PATH abs BASE_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE rel)
     if(rel IN_LIST ${alone})
       set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      continue()
     endif()
+    set(in_set "")
+    foreach(entry IN LISTS ${alone})
+      if(entry MATCHES "^(.*):([A-Za-z0-9_]+)$" AND CMAKE_MATCH_1 STREQUAL rel)
+        set(in_set "${CMAKE_MATCH_2}")
+      endif()
+    endforeach()
+    if(in_set STREQUAL "")
+      list(APPEND together ${src})
+    else()
+      list(APPEND sets ${in_set})
+      list(APPEND "set_${in_set}" ${src})
+    endif()
+  endforeach()
+  if(NOT sets)
+    return()
+  endif()
+  # The files of the main batches keep the batches, and the names, CMake gives
+  # them; each set's files are batched after them.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  tovik_unity_groups("" ${batch} ${together})
+  list(REMOVE_DUPLICATES sets)
+  foreach(set IN LISTS sets)
+    tovik_unity_groups("set${set}_" ${batch} ${set_${set}})
   endforeach()
 endfunction()
 
-# tovik_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...] [NO_UNITY])
-# A library's sources compile in batches of eight (see tovik_unity); a file
-# whose file-local names clash with another's is listed in SourcesAlone.cmake.
+# tovik_unity_groups(<prefix> <batch size> <sources...>)
+# Puts the sources, in order, into groups of <batch size> named <prefix>0, ...
+function(tovik_unity_groups prefix batch)
+  set(index 0)
+  foreach(src IN LISTS ARGN)
+    math(EXPR group "${index} / ${batch}")
+    set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${prefix}${group}")
+    math(EXPR index "${index} + 1")
+  endforeach()
+endfunction()
+
+# tovik_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...] [NO_UNITY] [BATCH <n>])
+# A library's sources compile in batches of sixteen (see tovik_unity): they
+# share the standard library, fmt and the library's own headers, and sixteen
+# parse those once for about a quarter less processor time than two batches
+# of eight (measured on the libraries of three to five batches); BATCH gives
+# a library whose files clash in larger batches a smaller size. A file whose
+# file-local names clash with another's is listed in SourcesAlone.cmake.
 function(tovik_library target)
-  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "BATCH" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT ARG_BATCH)
+    set(ARG_BATCH 16)
+  endif()
   add_library(${target} STATIC ${ARG_SOURCES})
   if(NOT ARG_NO_UNITY)
-    tovik_unity(${target} 8 TOVIK_SOURCES_ALONE ${ARG_SOURCES})
+    tovik_unity(${target} ${ARG_BATCH} TOVIK_SOURCES_ALONE ${ARG_SOURCES})
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_compile_options(${target} PRIVATE ${TOVIK_WARNINGS})

@@ -26,7 +26,7 @@ struct Case {
     std::string name;
     SetId set;
     std::string text;
-    fs::path file;
+    fs::path file;  // the file Xerces reads: the first case's of the same set and text
 };
 
 // The files of a list that Xerces reported an error or fatal error for.
@@ -62,13 +62,17 @@ TEST(XercesInstances, VerdictsEqualThoseOfXerces) {
     if (plain.empty()) GTEST_SKIP() << "the sample invoices are not available";
     ScratchDir dir("tovik_xsd_instances");
     std::vector<Case> cases;
+    // Cases of the same set and text (a mutation that changes nothing in a sample, an invoice
+    // that two test sets hold) are one file for Xerces: its verdict is a function of the two.
+    std::map<std::pair<SetId, std::string>, fs::path> files_by_text;
     auto add = [&](std::string name, SetId set, const std::string& text) {
         fs::path entry = artefacts() / "schemas" / set_info(set).dir / set_info(set).entry;
         auto located = with_schema_location(text, entry.string());
         if (!located) return;
-        fs::path file = dir.path / ("case" + std::to_string(cases.size()) + ".xml");
-        write_file(file, *located);
-        cases.push_back({std::move(name), set, *located, file});
+        auto [at, fresh] = files_by_text.try_emplace(
+            {set, *located}, dir.path / ("case" + std::to_string(files_by_text.size()) + ".xml"));
+        if (fresh) write_file(at->second, *located);
+        cases.push_back({std::move(name), set, *located, at->second});
     };
     for (const Instance& s : plain) {
         add("plain " + s.name, s.set, s.text);
@@ -83,9 +87,9 @@ TEST(XercesInstances, VerdictsEqualThoseOfXerces) {
     std::vector<std::vector<fs::path>> lists;
     for (const SetInfo& set : SETS) {
         std::vector<fs::path> files;
-        for (const Case& c : cases) {
-            if (c.set != set.id) continue;
-            files.push_back(c.file);
+        for (const auto& [key, file] : files_by_text) {
+            if (key.first != set.id) continue;
+            files.push_back(file);
             if (files.size() == 200) lists.push_back(std::exchange(files, {}));
         }
         if (!files.empty()) lists.push_back(std::move(files));
@@ -114,8 +118,10 @@ TEST(XercesInstances, VerdictsEqualThoseOfXerces) {
                           << (theirs ? "invalid" : "valid");
         }
     }
-    std::printf("[ summary ] Xerces agrees on %d of %zu instance verdicts (%zu rejected by it)\n",
-                agree, cases.size(), rejected.size());
+    std::printf(
+        "[ summary ] Xerces agrees on %d of %zu instance verdicts (%zu distinct files, %zu "
+        "rejected by it)\n",
+        agree, cases.size(), files_by_text.size(), rejected.size());
     EXPECT_EQ(agree, static_cast<int>(cases.size()));
 }
 
