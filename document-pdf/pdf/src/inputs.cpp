@@ -59,6 +59,25 @@ Json money_or_none(const std::optional<std::int64_t>& amount, const morvelpdf_co
     return amount ? Json(format_money(*amount, c)) : Json(nullptr);
 }
 
+Json currency_value(const morvelpdf_core::Currency& c) {
+    Json out = Json::object();
+    out["symbol"] = c.symbol;
+    out["decimals"] = c.decimals;
+    out["scale"] = c.scale();
+    out["symbol_before"] = c.symbol_before;
+    return out;
+}
+
+Json payment_value(const morvelpdf_core::Payment& payment) {
+    Json out = Json::object();
+    out["account_holder"] = payment.account_holder;
+    out["iban"] = payment.iban;
+    out["bic"] = payment.bic;
+    out["bank"] = payment.bank;
+    out["due_date"] = payment.due_date;
+    return out;
+}
+
 }  // namespace
 
 Json party_value(const morvelpdf_core::Party& party) {
@@ -272,19 +291,8 @@ Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
     d["items"] = std::move(items);
     d["rows"] = rows(invoice);
     d["summary"] = summary(invoice);
-    Json currency = Json::object();
-    currency["symbol"] = c.symbol;
-    currency["decimals"] = c.decimals;
-    currency["scale"] = c.scale();
-    currency["symbol_before"] = c.symbol_before;
-    d["currency"] = std::move(currency);
-    Json payment = Json::object();
-    payment["account_holder"] = invoice.payment.account_holder;
-    payment["iban"] = invoice.payment.iban;
-    payment["bic"] = invoice.payment.bic;
-    payment["bank"] = invoice.payment.bank;
-    payment["due_date"] = invoice.payment.due_date;
-    d["payment"] = std::move(payment);
+    d["currency"] = currency_value(c);
+    d["payment"] = payment_value(invoice.payment);
     d["note"] = optional_text(invoice.note);
     // Thousands of terms: each record's members are appended, not looked up
     // one by one among those already there.
@@ -619,19 +627,8 @@ std::string write(const morvelpdf_core::Invoice& invoice, const theme::Theme& th
     write_items(member("items"), invoice);
     write_rows(member("rows"), invoice, keys);
     write_value(member("summary"), summary(invoice));
-    Json currency = Json::object();
-    currency["symbol"] = c.symbol;
-    currency["decimals"] = c.decimals;
-    currency["scale"] = c.scale();
-    currency["symbol_before"] = c.symbol_before;
-    write_value(member("currency"), currency);
-    Json payment = Json::object();
-    payment["account_holder"] = invoice.payment.account_holder;
-    payment["iban"] = invoice.payment.iban;
-    payment["bic"] = invoice.payment.bic;
-    payment["bank"] = invoice.payment.bank;
-    payment["due_date"] = invoice.payment.due_date;
-    write_value(member("payment"), payment);
+    write_value(member("currency"), currency_value(c));
+    write_value(member("payment"), payment_value(invoice.payment));
     write_optional(member("note"), invoice.note);
     write_terms(member("terms"), terms);
     write_term_keys(member("term_keys"), keys);

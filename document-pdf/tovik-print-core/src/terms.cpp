@@ -54,45 +54,9 @@ std::string binary_value(std::size_t n) {
     return fmt::format("embedded file, {}", size);
 }
 
-void walk(const en::form::FormGroup& group, const std::string& path, const std::string& root_name,
-          std::vector<Term>& out) {
-    for (const auto& field : group.fields) {
-        for (std::size_t i = 0; i < field.values.size(); ++i) {
-            const auto text = normalised(field.values[i].text);
-            if (text.empty()) continue;
-            Term term;
-            term.id = std::string(field.meta->id);
-            term.key.reserve(field.key.size() + 4);
-            term.key += field.key;
-            term.key += '#';
-            term.key += std::to_string(i);
-            term.label = std::string(field.meta->name_en);
-            term.group = path.empty() ? root_name : path;
-            switch (field.meta->semantic) {
-                case en::term_meta::SemanticType::Date:
-                    if (auto date = en::date::parse(text))
-                        term.value =
-                            fmt::format("{:02}.{:02}.{}", date->day, date->month, date->year);
-                    else
-                        term.value = text;
-                    break;
-                case en::term_meta::SemanticType::BinaryObject:
-                    term.value = binary_value(text.size());
-                    break;
-                default:
-                    term.value = text;
-            }
-            out.push_back(std::move(term));
-        }
-    }
-    for (const auto& sub : group.groups) {
-        const auto title = sub.title();
-        walk(sub, path.empty() ? title : path + " \u00b7 " + title, root_name, out);
-    }
-}
-
 namespace {
 
+// One value of a term as printed: its key, label, group and text.
 void append_value(const en::term_meta::TermMeta& meta, const std::string& key, std::size_t index,
                   std::string_view raw, const std::string& group, std::vector<Term>& out) {
     const auto text = normalised(raw);
@@ -120,6 +84,24 @@ void append_value(const en::term_meta::TermMeta& meta, const std::string& key, s
     }
     out.push_back(std::move(term));
 }
+
+}  // namespace
+
+void walk(const en::form::FormGroup& group, const std::string& path, const std::string& root_name,
+          std::vector<Term>& out) {
+    for (const auto& field : group.fields) {
+        for (std::size_t i = 0; i < field.values.size(); ++i) {
+            append_value(*field.meta, field.key, i, field.values[i].text,
+                         path.empty() ? root_name : path, out);
+        }
+    }
+    for (const auto& sub : group.groups) {
+        const auto title = sub.title();
+        walk(sub, path.empty() ? title : path + " \u00b7 " + title, root_name, out);
+    }
+}
+
+namespace {
 
 // The terms of one walked group instance in the form's order and with its
 // keys and titles: the group's terms in table order, then its subgroups in
