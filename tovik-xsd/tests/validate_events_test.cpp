@@ -59,15 +59,6 @@ bool expect_same(const api::Validator& v, std::string_view text, const std::stri
     return events.streamed;
 }
 
-api::Validator compile_body(const char* body) {
-    api::Builder b;
-    b.add_file("s.xsd", std::string("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>") +
-                            body + "</xs:schema>");
-    auto v = std::move(b).compile_entry("s.xsd");
-    if (!v) ADD_FAILURE() << v.error().display();
-    return std::move(*v);
-}
-
 TEST(ValidateEvents, SameReportsOnTheInvoicesAndTheirMutations) {
     auto samples = plain_samples();
     ASSERT_EQ(samples.size(), 76u);
@@ -96,7 +87,7 @@ TEST(ValidateEvents, SameReportsOnTheInvoicesAndTheirMutations) {
 
 TEST(ValidateEvents, SameReportsOnTheInstanceFixtures) {
     for (const InstanceFixture& f : INSTANCE_FIXTURES) {
-        api::Validator v = compile_body(f.schema);
+        api::Validator v = tovik_xsd::testing::compile_fixture_schema(f.schema);
         expect_same(v, f.instance, f.name);
     }
 }
@@ -104,7 +95,7 @@ TEST(ValidateEvents, SameReportsOnTheInstanceFixtures) {
 // Text made of several parser events, content split by markup, skipped content, namespaces
 // declared on the way, IDs, and documents that are not well-formed or carry a DTD.
 TEST(ValidateEvents, SameReportsWhereTextAndMarkupInterleave) {
-    api::Validator v = compile_body(
+    api::Validator v = tovik_xsd::testing::compile_fixture_schema(
         "<xs:element name='r'><xs:complexType><xs:sequence>"
         "<xs:element name='n' type='xs:integer' minOccurs='0' maxOccurs='unbounded'/>"
         "<xs:element name='s' type='xs:string' minOccurs='0' maxOccurs='unbounded'/>"

@@ -14,20 +14,11 @@ using namespace tovik_xsd;
 using tovik_xsd::testing::INSTANCE_FIXTURES;
 using tovik_xsd::testing::InstanceFixture;
 
-api::Validator compile(const char* body) {
-    api::Builder b;
-    b.add_file("s.xsd", std::string("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>") +
-                            body + "</xs:schema>");
-    auto v = std::move(b).compile_entry("s.xsd");
-    if (!v) ADD_FAILURE() << v.error().display();
-    return std::move(*v);
-}
-
 class Fixtures : public ::testing::TestWithParam<InstanceFixture> {};
 
 TEST_P(Fixtures, OutcomeAndFirstDiagnostic) {
     const InstanceFixture& f = GetParam();
-    api::Validator v = compile(f.schema);
+    api::Validator v = tovik_xsd::testing::compile_fixture_schema(f.schema);
     api::Report r = v.validate(f.instance);
     EXPECT_EQ(r.outcome, f.outcome);
     const api::Diagnostic* first = nullptr;

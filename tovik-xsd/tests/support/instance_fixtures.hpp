@@ -5,7 +5,10 @@
 // and whether Xerces-C agrees on the verdict.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include <gtest/gtest.h>
 
 #include "tovik_xsd/api.hpp"
 
@@ -311,5 +314,16 @@ inline constexpr InstanceFixture INSTANCE_FIXTURES[] = {
     {"empty namespace name", TYPED, "<r xmlns:p=''/>", Outcome::Invalid},
     {"namespace name not a URI", TYPED, "<r xmlns:q='urn:a b'/>", Outcome::Valid},
 };
+
+// The fixtures' schema: the body inside an `xs:schema` element, compiled (a
+// failure is reported to the running test).
+inline api::Validator compile_fixture_schema(const char* body) {
+    api::Builder b;
+    b.add_file("s.xsd", std::string("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>") +
+                            body + "</xs:schema>");
+    auto v = std::move(b).compile_entry("s.xsd");
+    if (!v) ADD_FAILURE() << v.error().display();
+    return std::move(*v);
+}
 
 }  // namespace tovik_xsd::testing
