@@ -1773,13 +1773,14 @@ class Parser {
 
 }  // namespace
 
-std::expected<void, Error> read_events(std::string_view text, Handler& handler,
-                                       const Options& options) {
+namespace {
+
+// Runs a parse. The tree's arrays grow with the input; running out of memory
+// is an answer for this text, not a failure of the caller.
+template <typename Result, typename Run>
+std::expected<Result, Error> out_of_memory_answered(Run run) {
     try {
-        Parser parser(text, options, &handler);
-        auto impl = parser.run();
-        if (!impl) return std::unexpected(std::move(impl).error());
-        return {};
+        return run();
     } catch (const std::bad_alloc&) {
         return std::unexpected(
             Error{ErrorKind::OutOfMemory, std::string(OUT_OF_MEMORY), TextPos{}});
@@ -1789,21 +1790,25 @@ std::expected<void, Error> read_events(std::string_view text, Handler& handler,
     }
 }
 
+}  // namespace
+
+std::expected<void, Error> read_events(std::string_view text, Handler& handler,
+                                       const Options& options) {
+    return out_of_memory_answered<void>([&]() -> std::expected<void, Error> {
+        Parser parser(text, options, &handler);
+        auto impl = parser.run();
+        if (!impl) return std::unexpected(std::move(impl).error());
+        return {};
+    });
+}
+
 std::expected<Document, Error> Document::parse(std::string_view text, const Options& options) {
-    // The tree's arrays grow with the input; running out of memory is an
-    // answer for this text, not a failure of the caller.
-    try {
+    return out_of_memory_answered<Document>([&]() -> std::expected<Document, Error> {
         Parser parser(text, options);
         auto impl = parser.run();
         if (!impl) return std::unexpected(std::move(impl).error());
         return Document(std::move(*impl));
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(
-            Error{ErrorKind::OutOfMemory, std::string(OUT_OF_MEMORY), TextPos{}});
-    } catch (const std::length_error&) {
-        return std::unexpected(
-            Error{ErrorKind::OutOfMemory, std::string(OUT_OF_MEMORY), TextPos{}});
-    }
+    });
 }
 
 }  // namespace tovik_xmltree

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <tovik_xmltree/tree.hpp>
 
+#include "artefact_files.hpp"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -162,20 +164,9 @@ TEST(Events, RefusedTextsGiveTheSameError) {
 
 TEST(Events, EveryArtefactGivesTheTreesNodes) {
     std::size_t files = 0;
-    for (const char* dir : {"samples", "schemas"}) {
-        const fs::path root = fs::path(TOVIK_ARTEFACTS_DIR) / dir;
-        if (!fs::exists(root)) continue;
-        for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            std::string ext = entry.path().extension().string();
-            std::transform(ext.begin(), ext.end(), ext.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (!entry.is_regular_file() || (ext != ".xml" && ext != ".xsd")) continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            expect_same(text.str(), dtd_allowed(), entry.path().string());
-            ++files;
-        }
+    for (const fs::path& path : testing::artefact_files()) {
+        expect_same(testing::read_artefact(path), dtd_allowed(), path.string());
+        ++files;
     }
     EXPECT_GT(files, 600u) << "artefacts not found under " << TOVIK_ARTEFACTS_DIR;
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <tovik_xmltree/tree.hpp>
 
+#include "artefact_files.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -18,30 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> artefact_files() {
-    std::vector<fs::path> files;
-    for (const char* dir : {"samples", "schemas"}) {
-        const fs::path root = fs::path(TOVIK_ARTEFACTS_DIR) / dir;
-        if (!fs::exists(root)) continue;
-        for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            std::string ext = entry.path().extension().string();
-            std::transform(ext.begin(), ext.end(), ext.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (entry.is_regular_file() && (ext == ".xml" || ext == ".xsd")) {
-                files.push_back(entry.path());
-            }
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testing::artefact_files;
+using testing::read_artefact;
 
 std::string qname(Node e) {
     return e.prefix().empty() ? std::string(e.local_name())
@@ -119,7 +99,7 @@ TEST(Samples, EveryArtefactParsesAndItsRangesTileTheText) {
     ASSERT_GT(files.size(), 600u) << "artefacts not found under " << TOVIK_ARTEFACTS_DIR;
     std::size_t with_dtd = 0;
     for (const fs::path& path : files) {
-        const std::string text = read_file(path);
+        const std::string text = read_artefact(path);
         Options options;
         options.allow_dtd = true;
         auto doc = Document::parse(text, options);
@@ -146,7 +126,7 @@ TEST(Samples, InvoiceValuesAndNamespaces) {
     // and its ID element is read with its text.
     for (const auto& entry : fs::recursive_directory_iterator(path)) {
         if (entry.path().extension() != ".xml") continue;
-        const std::string text = read_file(entry.path());
+        const std::string text = read_artefact(entry.path());
         auto doc = Document::parse(text);
         if (!doc) continue;
         Node root = doc->root_element();
