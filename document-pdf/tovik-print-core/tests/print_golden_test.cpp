@@ -3,6 +3,7 @@
 // found must leave them as they are. TOVIK_UPDATE_GOLDEN=1 records them anew.
 
 #include <tovik_print_core/setup.hpp>
+#include <tovik_print_core/testing/golden.hpp>
 #include <tovik_print_core/testing/outside.hpp>
 
 #include <cmath>
@@ -46,25 +47,6 @@ std::string records(const morvelpdf_pdf::Marked& marked) {
     return out;
 }
 
-struct Record {
-    std::string head;  // kind, page and key or text
-    std::vector<double> numbers;
-};
-
-std::vector<Record> parse(const std::string& text) {
-    std::vector<Record> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto tab = line.rfind('\t');
-        Record record{line.substr(0, tab), {}};
-        std::istringstream numbers(line.substr(tab + 1));
-        for (double v; numbers >> v;) record.numbers.push_back(v);
-        out.push_back(std::move(record));
-    }
-    return out;
-}
-
 struct Sample {
     std::string theme;
     const char* path;
@@ -87,27 +69,7 @@ TEST_P(PrintGolden, MarksAndLinesAsRecorded) {
     const fs::path golden =
         fs::path(TOVIK_TEST_DATA_DIR) / "golden" /
         fmt::format("{}-{}.txt", GetParam().theme, fs::path(GetParam().path).stem().string());
-    if (const char* update = std::getenv("TOVIK_UPDATE_GOLDEN"); update && *update == '1') {
-        fs::create_directories(golden.parent_path());
-        std::ofstream(golden, std::ios::binary) << now;
-        GTEST_SKIP() << "recorded " << golden;
-    }
-    ASSERT_TRUE(fs::exists(golden)) << golden << " is missing (TOVIK_UPDATE_GOLDEN=1 records it)";
-    const auto expected = parse(read_file(golden));
-    const auto got = parse(now);
-    ASSERT_EQ(got.size(), expected.size()) << "records now:\n" << now;
-    int reported = 0;
-    for (std::size_t i = 0; i < got.size() && reported < 10; ++i) {
-        bool same =
-            got[i].head == expected[i].head && got[i].numbers.size() == expected[i].numbers.size();
-        for (std::size_t k = 0; same && k < got[i].numbers.size(); ++k)
-            same = std::abs(got[i].numbers[k] - expected[i].numbers[k]) <= TOLERANCE;
-        if (!same) {
-            ++reported;
-            ADD_FAILURE() << "record " << i << " differs\n  recorded: " << expected[i].head
-                          << "\n  now:      " << got[i].head;
-        }
-    }
+    tovik_print_core::testing::expect_as_recorded(now, golden, TOLERANCE);
 }
 
 std::vector<Sample> samples() {

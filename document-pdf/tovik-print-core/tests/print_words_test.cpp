@@ -4,6 +4,7 @@
 // anew.
 
 #include <tovik_print_core/setup.hpp>
+#include <tovik_print_core/testing/golden.hpp>
 #include <tovik_print_core/testing/outside.hpp>
 
 #include <cmath>
@@ -44,25 +45,6 @@ std::string word_records(std::span<const std::uint8_t> pdf) {
     return out;
 }
 
-struct WordRecord {
-    std::string head;  // page and text
-    std::vector<double> edges;
-};
-
-std::vector<WordRecord> parse_words(const std::string& text) {
-    std::vector<WordRecord> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto tab = line.rfind('\t');
-        WordRecord record{line.substr(0, tab), {}};
-        std::istringstream numbers(line.substr(tab + 1));
-        for (double v; numbers >> v;) record.edges.push_back(v);
-        out.push_back(std::move(record));
-    }
-    return out;
-}
-
 struct WordSample {
     std::string theme;
     std::string name;  // the invoice: a sample's path, or "lines-N" for a long one
@@ -92,29 +74,7 @@ TEST_P(PrintWords, EveryWordInItsPlace) {
     const fs::path golden =
         fs::path(TOVIK_TEST_DATA_DIR) / "words" /
         fmt::format("{}-{}.txt", GetParam().theme, fs::path(GetParam().name).stem().string());
-    if (const char* update = std::getenv("TOVIK_UPDATE_GOLDEN"); update && *update == '1') {
-        fs::create_directories(golden.parent_path());
-        std::ofstream(golden, std::ios::binary) << now;
-        GTEST_SKIP() << "recorded " << golden;
-    }
-    ASSERT_TRUE(fs::exists(golden)) << golden << " is missing (TOVIK_UPDATE_GOLDEN=1 records it)";
-    const auto expected = parse_words(tovik_print_core::testing::read_file(golden));
-    const auto got = parse_words(now);
-    EXPECT_EQ(got.size(), expected.size());
-    int reported = 0;
-    for (std::size_t i = 0; i < std::min(got.size(), expected.size()) && reported < 10; ++i) {
-        bool same = got[i].head == expected[i].head && got[i].edges.size() == 4 &&
-                    expected[i].edges.size() == 4;
-        for (std::size_t k = 0; same && k < 4; ++k)
-            same = std::abs(got[i].edges[k] - expected[i].edges[k]) <= WORD_TOLERANCE;
-        if (!same) {
-            ++reported;
-            ADD_FAILURE() << "word " << i << " differs\n  recorded: " << expected[i].head
-                          << fmt::format(" {}", fmt::join(expected[i].edges, " "))
-                          << "\n  now:      " << got[i].head
-                          << fmt::format(" {}", fmt::join(got[i].edges, " "));
-        }
-    }
+    tovik_print_core::testing::expect_as_recorded(now, golden, WORD_TOLERANCE);
 }
 
 std::vector<WordSample> word_samples() {
