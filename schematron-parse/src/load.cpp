@@ -6,6 +6,7 @@
 #include <tovik_xmltree/tree.hpp>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "text.hpp"
 
@@ -201,20 +202,42 @@ void substitute_one(std::string& text, std::string_view needle, std::string_view
 
 namespace {
 
-// The parameters with their "$name" texts made once.
+// Whether `c` continues a "$name": a following one blocks a replacement.
+bool continues_name(char32_t c) {
+    if (c < 0x80) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '.' || c == '_';
+    }
+    return text::is_alnum(c);
+}
+
+// The parameters with their "$name" texts made once. Parameters are replaced
+// one after another in their order, each in the text the earlier ones left.
+// A name of valid UTF-8 made only of characters that continue a name can be
+// replaced only where it is the whole run of such characters after a "$", so
+// the text is looked over for those runs and only the parameters they name
+// are tried; other names are tried on every text.
 class Substituter {
   public:
     explicit Substituter(const Params& params) : params_(params) {
-        for (const auto& [name, value] : params) needles_.push_back(fmt::format("${}", name));
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const std::string& name = params[i].first;
+            needles_.push_back(fmt::format("${}", name));
+            bool plain = !name.empty() && tovik_common::utf8::valid(name);
+            for (std::size_t pos = 0; plain && pos < name.size();)
+                plain = continues_name(tovik_common::utf8::next_loose(name, pos));
+            if (plain) {
+                by_name_[name].push_back(i);
+            } else {
+                everywhere_.push_back(i);
+            }
+        }
     }
 
     std::string operator()(std::string_view text) const {
         std::string cur(text);
-        for (std::size_t i = 0; i < params_.size(); ++i) {
-            // A text without "$" has nothing left to replace.
-            if (cur.find('$') == std::string::npos) break;
+        for (std::size_t i = next_due(cur, 0); i < params_.size(); i = next_due(cur, i + 1))
             substitute_one(cur, needles_[i], params_[i].second);
-        }
         return cur;
     }
 
@@ -233,8 +256,35 @@ class Substituter {
     }
 
   private:
+    // The first parameter from `from` on that may replace something in
+    // `text`; params_.size() when none.
+    std::size_t next_due(std::string_view text, std::size_t from) const {
+        std::size_t due = params_.size();
+        std::size_t dollar = text.find('$');
+        // A text without "$" has nothing left to replace.
+        if (dollar == std::string_view::npos) return due;
+        const auto later = std::lower_bound(everywhere_.begin(), everywhere_.end(), from);
+        if (later != everywhere_.end()) due = *later;
+        for (; dollar != std::string_view::npos; dollar = text.find('$', dollar + 1)) {
+            std::size_t end = dollar + 1;
+            while (end < text.size()) {
+                std::size_t next = end;
+                if (!continues_name(tovik_common::utf8::next_loose(text, next))) break;
+                end = next;
+            }
+            const auto named = by_name_.find(text.substr(dollar + 1, end - dollar - 1));
+            if (named == by_name_.end()) continue;
+            const auto first = std::lower_bound(named->second.begin(), named->second.end(), from);
+            if (first != named->second.end()) due = std::min(due, *first);
+        }
+        return due;
+    }
+
     const Params& params_;
     std::vector<std::string> needles_;
+    // Parameter positions by name, ascending.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> by_name_;
+    std::vector<std::size_t> everywhere_;
 };
 
 }  // namespace

@@ -159,6 +159,29 @@ TEST(Substitute, LongerNamesAndNameCharactersBlock) {
     EXPECT_EQ(substitute("$ab $a", Params{{"a", "A"}, {"ab", "AB"}}), "AB A");
 }
 
+// Each parameter is replaced in the text the earlier ones left: a value may
+// bring in a later parameter's name, or complete one, but never an earlier
+// one's; names with characters that do not continue a name still match.
+TEST(Substitute, LaterParametersSeeEarlierReplacements) {
+    struct Case {
+        Params params;
+        std::string_view in, out;
+    } cases[] = {
+        {{{"a", "$b"}, {"b", "B"}}, "$a", "B"},
+        {{{"b", "B"}, {"a", "$b"}}, "$a", "$b"},
+        {{{"a", "b"}, {"b", "B"}}, "$$a", "B"},
+        {{{"a", "$"}, {"b", "B"}}, "$ab $a b", "$ab $ b"},
+        {{{"a", "x"}, {"xy", "Z"}}, "$a y $a", "x y x"},
+        {{{"a", "1"}, {"a", "2"}}, "$a", "1"},
+        {{{"a", "$a"}, {"a", "2"}}, "$a", "2"},
+        {{{"p:q", "X"}, {"p", "P"}}, "$p:q $p:r", "X P:r"},
+        {{{"\u00e9", "E"}}, "$\u00e9 $\u00e9a $\u00e9.", "E $\u00e9a $\u00e9."},
+        {{{"", "E"}, {"a", "A"}}, "$a $", "A E"},
+        {{{"a", "A"}}, "no dollar", "no dollar"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(substitute(c.in, c.params), c.out) << c.in;
+}
+
 std::string abstract_fixture(std::string_view extra = "") {
     return schema(fmt::format(
         "<phase id='ph'><active pattern='abs'/><active pattern='i1'/></phase>"
