@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
+#include <tovik_common/parallel.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <set>
 #include <span>
 #include <thread>
@@ -201,8 +201,7 @@ constexpr std::size_t RULES_PER_THREAD = 32;
 constexpr unsigned MAX_COMPILE_THREADS = 4;
 
 unsigned compile_threads(unsigned asked, std::size_t rules) {
-    unsigned n = asked;
-    if (n == 0) n = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_COMPILE_THREADS);
+    const unsigned n = asked == 0 ? default_compile_threads() : asked;
     const std::size_t useful = std::max<std::size_t>(1, rules / RULES_PER_THREAD);
     return static_cast<unsigned>(std::min<std::size_t>(n, useful));
 }
@@ -210,21 +209,17 @@ unsigned compile_threads(unsigned asked, std::size_t rules) {
 // Compiles every rule of `work`. The expression compiler reads the static
 // context only; the process-wide name pool and memo keys it fills are locked.
 void compile_rules(std::vector<RuleWork>& work, const CompileContext& context, unsigned threads) {
-    std::atomic<std::size_t> next{0};
-    const auto run = [&work, &context, &next] {
-        CompileContext mine{context.statics, {}, {}};
-        for (std::size_t i = next.fetch_add(1, std::memory_order_relaxed); i < work.size();
-             i = next.fetch_add(1, std::memory_order_relaxed)) {
+    tovik_common::parallel::for_each_index(
+        work.size(), threads,
+        [&context] {
+            return CompileContext{context.statics, {}, {}};
+        },
+        [&work](CompileContext& mine, std::size_t i) {
             RuleWork& w = work[i];
             w.result.emplace(compile_rule(*w.rule, *w.place, mine));
             w.literal_refs = std::exchange(mine.literal_refs, {});
             w.variable_refs = std::exchange(mine.variable_refs, {});
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(run);
-    run();
-    for (std::thread& helper : helpers) helper.join();
+        });
 }
 
 void add_refs(std::vector<std::string>& to, std::vector<std::string>& refs) {
@@ -319,6 +314,10 @@ CompileResult<std::vector<CompiledMessageDef>> compile_defs(
 }
 
 }  // namespace
+
+unsigned default_compile_threads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, MAX_COMPILE_THREADS);
+}
 
 CompileResult<Validator> Validator::compile(const m::Schema& schema, unsigned threads) {
     CompileContext context;

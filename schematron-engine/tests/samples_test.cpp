@@ -1,7 +1,7 @@
 // The published rule sets over the published samples: no run errors, the
 // indexed matching agrees with full selectors when SCHEMATRON_MATCH_DIFF is
 // set, four threads sharing one rule set agree with one, and a rule set
-// compiled on several threads does what one compiled on one thread does.
+// loaded and compiled on several threads does what one loaded on one does.
 
 #include <fmt/ranges.h>
 
@@ -103,31 +103,28 @@ std::string full_summary(const ValidationReport& r) {
     return out;
 }
 
-TEST(Samples, RuleSetsCompiledOnSeveralThreadsRunAsOneCompiledOnOne) {
+TEST(Samples, RuleSetsLoadedOnSeveralThreadsRunAsOneLoadedOnOne) {
     const auto samples = load_samples();
     for (const auto& set : RULE_SETS) {
-        auto s = load_rule_set(set);
-        ASSERT_TRUE(s) << s.error().display();
-        auto one = schematron_engine::Validator::compile(s->schema(), 1);
-        auto four = schematron_engine::Validator::compile(s->schema(), 4);
+        auto one = schematron::Schematron::from_files(set.entry, file_set(set), 1);
+        auto four = schematron::Schematron::from_files(set.entry, file_set(set), 4);
         ASSERT_TRUE(one && four) << set.dir;
         std::size_t runs = 0;
         for (const auto& sample : samples) {
             if (!sample.configuration.empty() || sample.syntax != set.syntax) continue;
-            auto document = schematron_xml::Document::parse(sample.text);
-            ASSERT_TRUE(document) << sample.name;
-            s->attach_external_docs(*document);
             const auto by_one =
-                one->validate_with(*document, std::nullopt, nullptr, {.include_passed = true});
+                one->validate_str_with(sample.text, std::nullopt, {.include_passed = true});
             const auto by_four =
-                four->validate_with(*document, std::nullopt, nullptr, {.include_passed = true});
+                four->validate_str_with(sample.text, std::nullopt, {.include_passed = true});
             ASSERT_TRUE(by_one && by_four) << set.dir << " on " << sample.name;
             ASSERT_EQ(full_summary(*by_one), full_summary(*by_four))
                 << set.dir << " on " << sample.name;
             ++runs;
         }
         EXPECT_GT(runs, 0u) << set.dir;
-        EXPECT_EQ(one->document_paths, four->document_paths) << set.dir;
+        EXPECT_EQ(one->validator().document_paths, four->validator().document_paths) << set.dir;
+        EXPECT_EQ(one->external_docs(), four->external_docs()) << set.dir;
+        EXPECT_EQ(one->load_diagnostics().size(), four->load_diagnostics().size()) << set.dir;
     }
 }
 

@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
+#include <tovik_common/parallel.hpp>
 #include <tovik_common/utf8.hpp>
 #include <tovik_xmltree/tree.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "text.hpp"
@@ -112,7 +114,8 @@ ParseResult<std::string> include_text(const xt::Node& inc, std::string_view base
 }  // namespace
 
 ParseResult<std::string> resolve_includes(std::string_view text, std::string_view base_dir,
-                                          int depth, const IncludeReader& reader) {
+                                          int depth, const IncludeReader& reader,
+                                          unsigned threads) {
     if (depth > MAX_INCLUDE_DEPTH) return std::unexpected(err("include nesting too deep (cycle?)"));
     xt::Options options;
     options.allow_dtd = true;
@@ -121,16 +124,14 @@ ParseResult<std::string> resolve_includes(std::string_view text, std::string_vie
 
     // Document order, iteratively. An include nested inside a picked include
     // is replaced together with it, so only the outer one is picked.
-    std::vector<Splice> splices;
+    std::vector<xt::Node> includes;
     std::vector<xt::Node> stack;
     if (auto root = tree->root_element()) stack.push_back(root);
     while (!stack.empty()) {
         const xt::Node n = stack.back();
         stack.pop_back();
         if (is_include(n)) {
-            const auto range = n.range();
-            auto text = TOVIK_TRY(include_text(n, base_dir, depth, reader));
-            splices.push_back({range.start, range.end, std::move(text)});
+            includes.push_back(n);
             continue;
         }
         std::vector<xt::Node> kids;
@@ -138,6 +139,26 @@ ParseResult<std::string> resolve_includes(std::string_view text, std::string_vie
             if (c.is_element()) kids.push_back(c);
         }
         stack.insert(stack.end(), kids.rbegin(), kids.rend());
+    }
+    std::vector<Splice> splices;
+    if (threads <= 1 || includes.size() < 2) {
+        for (const xt::Node& n : includes) {
+            const auto range = n.range();
+            auto text = TOVIK_TRY(include_text(n, base_dir, depth, reader));
+            splices.push_back({range.start, range.end, std::move(text)});
+        }
+    } else {
+        // Each include read and resolved on its own; the first failure in
+        // document order is the answer, as above.
+        std::vector<std::optional<ParseResult<std::string>>> texts(includes.size());
+        tovik_common::parallel::for_each_index(includes.size(), threads, [&](std::size_t i) {
+            texts[i].emplace(include_text(includes[i], base_dir, depth, reader));
+        });
+        for (std::size_t i = 0; i < includes.size(); ++i) {
+            if (!*texts[i]) return std::unexpected(std::move(*texts[i]).error());
+            const auto range = includes[i].range();
+            splices.push_back({range.start, range.end, std::move(**texts[i])});
+        }
     }
     if (splices.empty()) return std::string(text);
     std::sort(splices.begin(), splices.end(),
@@ -436,8 +457,8 @@ ParseResult<m::Schema> resolve(m::Schema input) {
 
 ParseResult<m::Schema> load_str_with(std::string_view text, std::string_view base_dir,
                                      const IncludeReader& reader,
-                                     std::vector<LoadDiagnostic>* dropped) {
-    const std::string spliced = TOVIK_TRY(resolve_includes(text, base_dir, 0, reader));
+                                     std::vector<LoadDiagnostic>* dropped, unsigned threads) {
+    const std::string spliced = TOVIK_TRY(resolve_includes(text, base_dir, 0, reader, threads));
     return resolve(TOVIK_TRY(parse_str(spliced, dropped)));
 }
 

@@ -238,6 +238,10 @@ struct DocumentSource {
 
 // ---- the compiled schema ----
 
+// The threads a compile uses when asked for none in particular: the machine's
+// cores, at most four.
+unsigned default_compile_threads();
+
 struct Validator {
     std::vector<schematron_model::Ns> namespaces;
     std::vector<schematron_model::Phase> phases;
