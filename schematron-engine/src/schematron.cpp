@@ -69,12 +69,7 @@ SchematronResult<Schematron> Schematron::from_files(std::string_view main_path, 
         return std::unexpected(
             SchematronError{SchematronError::Kind::Parse, schema.error().display()});
     }
-    auto validator = schematron_engine::Validator::compile(*schema, threads);
-    if (!validator) {
-        return std::unexpected(
-            SchematronError{SchematronError::Kind::Compile, validator.error().display()});
-    }
-    Schematron loaded(std::move(*validator), std::move(*schema));
+    Schematron loaded = TOVIK_TRY(from_schema(std::move(*schema), threads));
     loaded.load_diagnostics_ = std::move(dropped);
     for (const std::string& path : loaded.validator_.document_paths) {
         const std::string file = normalize_path(join(base_dir, path));
@@ -94,8 +89,9 @@ SchematronResult<Schematron> Schematron::from_files(std::string_view main_path, 
     return loaded;
 }
 
-SchematronResult<Schematron> Schematron::from_schema(schematron_model::Schema schema) {
-    auto validator = schematron_engine::Validator::compile(schema);
+SchematronResult<Schematron> Schematron::from_schema(schematron_model::Schema schema,
+                                                     unsigned threads) {
+    auto validator = schematron_engine::Validator::compile(schema, threads);
     if (!validator) {
         return std::unexpected(
             SchematronError{SchematronError::Kind::Compile, validator.error().display()});

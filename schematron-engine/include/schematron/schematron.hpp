@@ -47,8 +47,9 @@ class Schematron {
     // outcome on any number.
     static SchematronResult<Schematron> from_files(std::string_view main_path, Reader reader,
                                                    unsigned threads = 0);
-    // A resolved schema model, without external documents.
-    static SchematronResult<Schematron> from_schema(schematron_model::Schema schema);
+    // A resolved schema model, without external documents; `threads` as above.
+    static SchematronResult<Schematron> from_schema(schematron_model::Schema schema,
+                                                    unsigned threads = 0);
 
     SchematronResult<schematron_engine::ValidationReport> validate_str(std::string_view text) const;
     SchematronResult<schematron_engine::ValidationReport> validate_str_with(
