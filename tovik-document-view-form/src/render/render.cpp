@@ -615,7 +615,8 @@ struct Draw {
     Element section(std::size_t i) const {
         const auto& sec = ready.sections[i];
         const FormGroup& root = *ready.root;
-        auto column = div().flex_col().gap(12).padding(Edges{12, 0, 0, 0});
+        // Laid out in full only where the list's view is near, as the list.
+        auto column = div().flex_col().gap(12).padding(Edges{12, 0, 0, 0}).lay_out_near_view_only();
         auto head = div().flex_row().gap(8).items(tovik_ui::Align::Center);
         head.child(div().fixed().text_size(18).nowrap().child(sec.title));
         head.child(div().grow(1).flex_col().child(rule::hairline(t)));
@@ -744,7 +745,8 @@ struct Draw {
                         .min_h(px(0))
                         .padding(Edges::all(12))
                         .gap(12)
-                        .track_scroll(s.scroll);
+                        .track_scroll(s.scroll)
+                        .lay_out_near_view_only();
         for (std::size_t i = 0; i < ready.sections.size(); ++i) list.child(section(i));
         return list;
     }
