@@ -194,6 +194,26 @@ TEST_F(Drawn, ARevealedFieldFarBelowIsScrolledToAThirdOfTheView) {
     EXPECT_EQ(s.scroll.offset(), offset);
 }
 
+// A field whose card starts more than two views below its section's top (a
+// short window, every field shown) and one deep inside a long card.
+TEST_F(Drawn, ARevealedFieldDeepInALongSectionIsScrolledIntoView) {
+    open(fixture::ubl1());
+    holder->view.get_mut().set_show_all(true, app);
+    window.resize({1200, 200});
+    draw();
+    const auto& s = holder->view->state();
+    for (const char* key : {"/BG-3/BT-26#0", "/BG-4/BG-6/BT-43#0"}) {
+        SCOPED_TRACE(key);
+        tovik_document::Document::show_form(doc, app, key);
+        draw();
+        ASSERT_TRUE(s.mark->has_value());
+        const tovik_ui::Rect vp = find("form-content")->bounds;
+        const tovik_ui::Rect mark = **s.mark;
+        EXPECT_GE(mark.origin.y, vp.origin.y);
+        EXPECT_LE(mark.origin.y + mark.size.height, vp.origin.y + vp.size.height);
+    }
+}
+
 TEST_F(Drawn, TheSectionStepsScrollSectionBySection) {
     open(fixture::ubl1());
     auto click = [&](const char* id) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 
 namespace tovik_ui {
@@ -35,6 +36,35 @@ namespace {
 
 Font font_of(const TextStyle& t) { return Font{t.family, t.font_size, 400}; }
 
+// Sizes guessed without shaping: every character (not byte) of a text is
+// 0.55 of the font size wide; line heights are the real ones.
+class GuessingText final : public TextSystem {
+  public:
+    explicit GuessingText(TextSystem& real) : real_(real) {}
+    std::shared_ptr<const ShapedLine> shape_line(std::string_view text, const Font& font) override {
+        auto line = std::make_shared<ShapedLine>();
+        std::size_t characters = 0;
+        for (const char c : text)
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+        line->text = std::string(text);
+        line->font = font;
+        line->width = static_cast<float>(characters) * font.size * 0.55f;
+        line->ascent = font.size * 0.8f;
+        line->descent = font.size * 0.2f;
+        return line;
+    }
+    float line_height(float font_size) const override { return real_.line_height(font_size); }
+
+  private:
+    TextSystem& real_;
+};
+
+// A stretch down a box, from its top.
+struct Span {
+    float top = 0;
+    float bottom = 0;
+};
+
 struct MeasureKey {
     const Element* element;
     float avail_w, parent_w, parent_h;
@@ -54,6 +84,18 @@ struct Engine {
     Size viewport;
     // Boxes measured in this pass, by element and the room they were given.
     std::unordered_map<MeasureKey, Size, MeasureKeyHash> measured_{};
+    // The pass that guesses sizes for `near_view_only` boxes, made when first
+    // needed; its measures stand for the whole pass too.
+    std::unique_ptr<GuessingText> guessing_{};
+    std::unique_ptr<Engine> guesser_{};
+
+    Engine& guesser() {
+        if (!guesser_) {
+            guessing_ = std::make_unique<GuessingText>(ts);
+            guesser_ = std::make_unique<Engine>(Engine{*guessing_, viewport});
+        }
+        return *guesser_;
+    }
 
     float line_height(const TextStyle& t) const {
         return t.line_height ? *t.line_height : ts.line_height(t.font_size);
@@ -129,6 +171,77 @@ struct Engine {
         return size;
     }
 
+    // A column inside a `near_view_only` box that lays out in full only its
+    // children near the box's view.
+    static bool nests(const Element& c) {
+        return c.near_view_only && !c.scroll && c.kind == Element::Kind::Box &&
+               c.style.direction == Direction::Column;
+    }
+
+    // The height of a nesting column near the view: its children near the
+    // view (`near`, from the column's top) measured in full, the others
+    // guessed; complete when none was guessed.
+    struct Partial {
+        float height = 0;
+        bool complete = true;
+    };
+    Partial measure_near(Element& e, const TextStyle& parent, float avail_w, float parent_w,
+                         float parent_h, Span near) {
+        float w = 0, h = 0;
+        if (e.style.height.resolve(parent_h, h))
+            return {measure(e, parent, avail_w, parent_w, parent_h).height, true};
+        const TextStyle ts_style = inherit(parent, e.style);
+        const bool has_w = e.style.width.resolve(parent_w, w);
+        const Edges& pad = e.style.padding;
+        const Edges& bor = e.style.border;
+        const float frame_w = pad.left + pad.right + bor.left + bor.right;
+        float max_w = INF;
+        e.style.max_width.resolve(parent_w, max_w);
+        const float inner_w = (has_w ? w : std::min(avail_w, max_w)) - frame_w;
+        Partial out;
+        float at = bor.top + pad.top;
+        bool any = false;
+        for (auto& c : e.children) {
+            if (!in_flow(c)) continue;
+            const Edges& m = c.style.margin;
+            const float child_avail = inner_w - (m.left + m.right);
+            float ch = guesser().measure(c, ts_style, child_avail, inner_w, INF).height;
+            ch = clamp_len(ch, c.style.min_height, c.style.max_height, INF);
+            const float top = at + m.top;
+            if (top + ch >= near.top && top <= near.bottom) {
+                const Span inside{near.top - top, near.bottom - top};
+                if (nests(c)) {
+                    const Partial p = measure_near(c, ts_style, child_avail, inner_w, INF, inside);
+                    ch = p.height;
+                    out.complete = out.complete && p.complete;
+                } else {
+                    ch = measure(c, ts_style, child_avail, inner_w, INF).height;
+                }
+                ch = clamp_len(ch, c.style.min_height, c.style.max_height, INF);
+            } else {
+                out.complete = false;
+            }
+            at += ch + m.top + m.bottom + e.style.gap;
+            any = true;
+        }
+        if (any) at -= e.style.gap;
+        out.height = clamp_len(at + pad.bottom + bor.bottom, e.style.min_height, e.style.max_height,
+                               parent_h);
+        return out;
+    }
+
+    // The size of a child of a `near_view_only` box without laying it out: the
+    // height it had when last laid out in full at this width, if its guess is
+    // still the same, else the guess.
+    Size provisional_size(const ScrollState& st, std::size_t index, Element& c,
+                          const TextStyle& parent, float avail_w, float parent_w, float parent_h) {
+        Size s = guesser().measure(c, parent, avail_w, parent_w, parent_h);
+        if (index < st.known.size() && st.known[index].width == avail_w &&
+            st.known[index].guess == s.height)
+            s.height = st.known[index].height;
+        return s;
+    }
+
     // The content size of a box, picture or canvas (see measure).
     Size measure_box(Element& e, const TextStyle& ts_style, float avail_w, float parent_w,
                      float parent_h) {
@@ -155,11 +268,14 @@ struct Engine {
         float main = 0, cross = 0, fraction = 0, grow_sum = 0;
         std::size_t n = 0;
         std::vector<Size> sizes;
+        const bool near_view_only = e.near_view_only && e.scroll && !row;
         for (auto& c : e.children) {
             if (!in_flow(c)) continue;
             const Edges& m = c.style.margin;
             const float child_avail = inner_avail - (m.left + m.right);
-            Size cs = measure(c, ts_style, child_avail, inner_pw, inner_ph);
+            Size cs = near_view_only ? provisional_size(*e.scroll, n, c, ts_style, child_avail,
+                                                        inner_pw, inner_ph)
+                                     : measure(c, ts_style, child_avail, inner_pw, inner_ph);
             cs.width = clamp_len(cs.width, c.style.min_width, c.style.max_width, inner_pw);
             cs.height = clamp_len(cs.height, c.style.min_height, c.style.max_height, inner_ph);
             sizes.push_back(cs);
@@ -400,8 +516,9 @@ struct Engine {
         bool auto_min = false;  // no minimum of its own: the content's applies
     };
 
-    void arrange(Element& e, Rect rect, const TextStyle& parent) {
+    void arrange(Element& e, Rect rect, const TextStyle& parent, const Span* near = nullptr) {
         e.bounds = rect;
+        e.unlaid = false;
         e.text_style = inherit(parent, e.style);
         const TextStyle& ts_style = e.text_style;
         if (e.kind == Element::Kind::Text) {
@@ -426,7 +543,7 @@ struct Engine {
         const Rect inner{{padding_box.left() + pad.left, padding_box.top() + pad.top},
                          {std::max(0.f, padding_box.size.width - pad.left - pad.right),
                           std::max(0.f, padding_box.size.height - pad.top - pad.bottom)}};
-        arrange_flow(e, inner, ts_style);
+        arrange_flow(e, inner, ts_style, near);
         for (auto& c : e.children) {
             if (c.kind == Element::Kind::Anchored)
                 arrange_anchored(c, c.anchor_at_window_origin ? Point{0, 0} : rect.origin,
@@ -528,16 +645,16 @@ struct Engine {
         for (auto& c : e.children) shift(c, dx);
     }
 
-    void arrange_flow(Element& e, const Rect& inner, const TextStyle& ts_style) {
+    void arrange_flow(Element& e, const Rect& inner, const TextStyle& ts_style, const Span* near) {
         if (e.style.direction == Direction::Row && e.style.wrap && inner.size.width < INF) {
             arrange_wrapped(e, inner, ts_style);
             return scroll_across(e, inner);
         }
-        arrange_lines(e, inner, ts_style);
+        arrange_lines(e, inner, ts_style, near);
         scroll_across(e, inner);
     }
 
-    void arrange_lines(Element& e, const Rect& inner, const TextStyle& ts_style) {
+    void arrange_lines(Element& e, const Rect& inner, const TextStyle& ts_style, const Span* near) {
         const bool row = e.style.direction == Direction::Row;
         const float inner_main = row ? inner.size.width : inner.size.height;
         const float inner_cross = row ? inner.size.height : inner.size.width;
@@ -556,6 +673,30 @@ struct Engine {
         }
         const float gaps = e.style.gap * static_cast<float>(items.size() - 1);
         const Align align = e.style.align_items;
+        // A box that lays out only what is near its view: children within
+        // one view's height of it are laid out in full, the others with
+        // guessed text. `span` is that stretch and `at` runs down the
+        // children, both from the scrolling content's top, or from the top of
+        // a column inside such a box.
+        const bool lists = scrolls && e.near_view_only && e.scroll;
+        const bool near_view_only = lists || (nests(e) && near);
+        std::vector<bool> placed_only, complete;
+        std::vector<Span> spans;
+        Span span{};
+        float at = 0;
+        if (near_view_only) {
+            placed_only.assign(items.size(), false);
+            complete.assign(items.size(), true);
+            spans.assign(items.size(), Span{});
+            if (lists) {
+                span = {e.scroll->offset - inner.size.height,
+                        e.scroll->offset + 2 * inner.size.height};
+                e.scroll->known.resize(items.size());
+            } else {
+                span = *near;
+                at = inner.top() - e.bounds.top();
+            }
+        }
         // Cross sizes first for columns (the width decides the text's height).
         auto cross_of = [&](Item& it, float main_size) {
             Element& c = *it.e;
@@ -576,29 +717,65 @@ struct Engine {
             it.cross = std::max(0.f, clamp_len(v, mn, mx, inner_cross));
         };
         float used = 0;
-        for (auto& it : items) {
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            Item& it = items[k];
             Element& c = *it.e;
             const Edges& m = c.style.margin;
             it.margin_main = edge_main(m, row);
             if (!row) cross_of(it, 0);
             const Length& main_len = row ? c.style.width : c.style.height;
-            float b;
-            if (c.style.basis.resolve(inner_main, b)) {
-            } else if (main_len.resolve(inner_main, b)) {
-            } else {
-                const float avail = row ? inner_main - it.margin_main : it.cross;
-                const Size s = measure(c, ts_style, avail, row ? inner_main : inner.size.width,
-                                       row ? inner.size.height : inner_main);
-                b = row ? s.width : s.height;
-            }
-            it.base = std::max(0.f, b);
             const Length& mn = row ? c.style.min_width : c.style.min_height;
             const Length& mx = row ? c.style.max_width : c.style.max_height;
             it.min = 0;
             it.auto_min = !mn.resolve(inner_main, it.min) && row;
             it.max = INF;
             mx.resolve(inner_main, it.max);
+            const float avail = row ? inner_main - it.margin_main : it.cross;
+            const float parent_w = row ? inner_main : inner.size.width;
+            const float parent_h = row ? inner.size.height : inner_main;
+            float b;
+            bool sized = true;
+            if (c.style.basis.resolve(inner_main, b)) {
+            } else if (main_len.resolve(inner_main, b)) {
+            } else if (near_view_only) {
+                // Provisional first: only a child that then lies near the
+                // view is measured (and later laid out) in full.
+                const float guess =
+                    guesser().measure(c, ts_style, avail, parent_w, parent_h).height;
+                b = guess;
+                ScrollState::Known* known = lists ? &e.scroll->known[k] : nullptr;
+                if (known && known->width == avail && known->guess == guess) b = known->height;
+                const float top = at + m.top;
+                const float height = std::max(it.min, std::min(std::max(0.f, b), it.max));
+                if (top + height >= span.top && top <= span.bottom) {
+                    spans[k] = {span.top - top, span.bottom - top};
+                    if (nests(c)) {
+                        const Partial p =
+                            measure_near(c, ts_style, avail, parent_w, parent_h, spans[k]);
+                        b = p.height;
+                        complete[k] = p.complete;
+                    } else {
+                        b = measure(c, ts_style, avail, parent_w, parent_h).height;
+                    }
+                    if (known && complete[k]) *known = {avail, guess, b};
+                } else {
+                    placed_only[k] = true;
+                    complete[k] = false;
+                }
+                sized = false;
+            } else {
+                const Size s = measure(c, ts_style, avail, parent_w, parent_h);
+                b = row ? s.width : s.height;
+            }
+            it.base = std::max(0.f, b);
             it.target = std::max(it.min, std::min(it.base, it.max));
+            if (near_view_only && sized) {
+                const float top = at + m.top;
+                placed_only[k] = top + it.target < span.top || top > span.bottom;
+                complete[k] = !placed_only[k];
+                spans[k] = {span.top - top, span.bottom - top};
+            }
+            at += it.target + it.margin_main + e.style.gap;
             used += it.target + it.margin_main;
         }
         float free = inner_main - used - gaps;
@@ -669,6 +846,24 @@ struct Engine {
             child_rects.push_back(r);
             cursor += it.target + it.margin_main + e.style.gap + extra_gap;
         }
+        if (lists) {
+            // A child above the view whose height was or is provisional moves
+            // the offset by its change: a guess corrected there leaves what
+            // shows where it was.
+            auto& st = *e.scroll;
+            if (st.children.size() == items.size() && st.provisional.size() == items.size()) {
+                float moved = 0;
+                for (std::size_t k = 0; k < items.size(); ++k) {
+                    const Rect& before = st.children[k];
+                    if (before.top() >= st.offset) break;
+                    if (st.provisional[k] || !complete[k])
+                        moved += child_rects[k].size.height - before.size.height;
+                }
+                st.offset += moved;
+            }
+            st.provisional.assign(items.size(), false);
+            for (std::size_t k = 0; k < items.size(); ++k) st.provisional[k] = !complete[k];
+        }
         if (e.scroll) {
             auto& st = *e.scroll;
             st.viewport = inner.size.height;
@@ -691,7 +886,16 @@ struct Engine {
         for (std::size_t i = 0; i < items.size(); ++i) {
             Rect r = child_rects[i];
             if (!row) r.origin.y -= shift;
-            arrange(*items[i].e, r, ts_style);
+            if (near_view_only && placed_only[i]) {
+                // Laid out with guessed text: its insides get places (for
+                // whoever looks them up) but nothing is shaped.
+                guesser().arrange(*items[i].e, r, ts_style);
+                items[i].e->unlaid = true;
+            } else if (near_view_only && nests(*items[i].e)) {
+                arrange(*items[i].e, r, ts_style, &spans[i]);
+            } else {
+                arrange(*items[i].e, r, ts_style);
+            }
         }
     }
 

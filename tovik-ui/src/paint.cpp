@@ -99,7 +99,9 @@ struct PaintRun {
             painter.push_clip(e.bounds);
             inner_clip = clip.intersect(e.bounds);
         }
-        for (auto& c : e.children) paint(c, self, inner_clip, false);
+        // A box laid out with guessed text sizes lies far outside the view.
+        if (!e.unlaid)
+            for (auto& c : e.children) paint(c, self, inner_clip, false);
         if (clips) painter.pop_clip();
         if (faded) painter.pop_opacity();
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 using namespace tovik_ui;
 
 namespace {
@@ -427,4 +430,131 @@ TEST(FlexLayout, SidewaysScrollKeepsTheMinimumWidth) {
     lay(root, {300, 200});
     EXPECT_FLOAT_EQ(across.x_offset(), 200);
     EXPECT_FLOAT_EQ(root.children[0].children[0].bounds.left(), -200);
+}
+
+namespace {
+
+// Remembers the texts shaped through it.
+class ShapeLog final : public TextSystem {
+  public:
+    std::shared_ptr<const ShapedLine> shape_line(std::string_view t, const Font& f) override {
+        shaped.insert(std::string(t));
+        return fake.shape_line(t, f);
+    }
+    std::set<std::string> shaped;
+    FakeTextSystem fake;
+};
+
+// A scrolling column of 40 boxes, each a wrapping text whose guessed line
+// count is off from the shaped one for many of them; grouped, the boxes stand
+// in columns of 5 (sections), which lay out only what is near the view too.
+Element long_list(const ScrollHandle& handle, bool near_view_only, bool grouped) {
+    Element list = div().flex_col().gap(10).track_scroll(handle);
+    if (near_view_only) list.lay_out_near_view_only();
+    Element* section = nullptr;
+    for (int i = 0; i < 40; ++i) {
+        std::string words = "item" + std::to_string(i);
+        for (int w = 0; w < 4 + i % 7; ++w) words += " abcdef";
+        Element box = div().flex_col().padding(Edges::all(4)).child(words);
+        if (!grouped) {
+            list.child(std::move(box));
+            continue;
+        }
+        if (i % 5 == 0) {
+            Element s = div().flex_col().gap(6).padding(Edges{12, 0, 0, 0});
+            if (near_view_only) s.lay_out_near_view_only();
+            list.child(std::move(s));
+            section = &list.children.back();
+        }
+        section->child(std::move(box));
+    }
+    return list;
+}
+
+// The boxes holding the texts, in order.
+std::vector<const Element*> boxes(const Element& list, bool grouped) {
+    std::vector<const Element*> out;
+    for (const auto& c : list.children) {
+        if (!grouped) {
+            out.push_back(&c);
+            continue;
+        }
+        for (const auto& b : c.children) out.push_back(&b);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Only boxes within a view's height of the view are shaped and laid out in
+// full, and they stand exactly where a full layout puts them; a jump far
+// down followed by the correction of the guesses above keeps the child
+// jumped to at the top of the view.
+TEST(FlexLayout, AColumnLaysOutOnlyWhatIsNearItsView) {
+    const Size view{200, 300};
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "grouped" : "flat");
+        ScrollHandle full_handle;
+        Element full = long_list(full_handle, false, grouped);
+        layout_tree(full, view, text_system, TextStyle{});
+        const auto full_boxes = boxes(full, grouped);
+
+        ScrollHandle handle;
+        ShapeLog log;
+        Element lazy = long_list(handle, true, grouped);
+        layout_tree(lazy, view, log, TextStyle{});
+        std::size_t laid = 0;
+        auto in_full = [&](const Element& box, const Element* section) {
+            return !box.unlaid && !(section && section->unlaid);
+        };
+        const auto lazy_boxes = boxes(lazy, grouped);
+        for (std::size_t i = 0; i < lazy_boxes.size(); ++i) {
+            const Element& box = *lazy_boxes[i];
+            const Element* section = grouped ? &lazy.children[i / 5] : nullptr;
+            const bool near = full_boxes[i]->bounds.top() <= 2 * view.height;
+            EXPECT_EQ(in_full(box, section), near) << i;
+            EXPECT_EQ(log.shaped.contains(box.children[0].text), near) << i;
+            EXPECT_GT(box.bounds.size.height, 0) << i;
+            if (near) {
+                ++laid;
+                EXPECT_EQ(box.bounds, full_boxes[i]->bounds) << i;
+                EXPECT_EQ(box.children[0].bounds, full_boxes[i]->children[0].bounds) << i;
+            }
+        }
+        EXPECT_GT(laid, 3u);
+        EXPECT_LT(laid, 20u);
+        if (grouped) {
+            // A section cut by the stretch near the view is laid out only in part.
+            bool cut = false;
+            for (std::size_t k = 0; k < lazy.children.size(); ++k)
+                cut = cut || (!lazy.children[k].unlaid && lazy.children[k].children[4].unlaid);
+            EXPECT_TRUE(cut);
+        }
+
+        // The form's way to a far child: the offset set to its last known top.
+        const std::size_t target = grouped ? 6 : 30;
+        const float guessed_top = handle.child_bounds(target)->top();
+        ASSERT_NE(guessed_top, full_handle.child_bounds(target)->top())
+            << "the guesses above the target must be off for this case to show anything";
+        handle.set_offset(guessed_top);
+        log.shaped.clear();
+        lazy = long_list(handle, true, grouped);
+        layout_tree(lazy, view, log, TextStyle{});
+        EXPECT_FLOAT_EQ(lazy.children[target].bounds.top(), 0);
+        EXPECT_FALSE(lazy.children[target].unlaid);
+        EXPECT_TRUE(lazy.children[0].unlaid);
+        const auto jumped = boxes(lazy, grouped);
+        for (std::size_t i = 0; i < jumped.size(); ++i) {
+            const float top = jumped[i]->bounds.top();
+            if (top >= 0 && top < view.height) {
+                EXPECT_EQ(jumped[i]->bounds.size, full_boxes[i]->bounds.size) << i;
+            }
+        }
+        // Laid out again where it is, nothing moves.
+        const float offset = handle.offset();
+        lazy = long_list(handle, true, grouped);
+        layout_tree(lazy, view, log, TextStyle{});
+        EXPECT_FLOAT_EQ(handle.offset(), offset);
+        EXPECT_FLOAT_EQ(lazy.children[target].bounds.top(), 0);
+    }
 }

@@ -107,6 +107,7 @@ Element rule(Element element, const Tokens& t, std::uint8_t emphasis) {
 Element mark_field(Element element, const Tokens& t, const MarkCell& cell) {
     // Behind the field, so the input stays on top of it.
     auto layer = div()
+                     .with_id("form-mark")
                      .absolute()
                      .top(px(-4))
                      .left(px(-4))

@@ -615,7 +615,8 @@ struct Draw {
     Element section(std::size_t i) const {
         const auto& sec = ready.sections[i];
         const FormGroup& root = *ready.root;
-        auto column = div().flex_col().gap(12).padding(Edges{12, 0, 0, 0});
+        // Laid out in full only where the list's view is near, as the list.
+        auto column = div().flex_col().gap(12).padding(Edges{12, 0, 0, 0}).lay_out_near_view_only();
         auto head = div().flex_row().gap(8).items(tovik_ui::Align::Center);
         head.child(div().fixed().text_size(18).nowrap().child(sec.title));
         head.child(div().grow(1).flex_col().child(rule::hairline(t)));
@@ -744,7 +745,8 @@ struct Draw {
                         .min_h(px(0))
                         .padding(Edges::all(12))
                         .gap(12)
-                        .track_scroll(s.scroll);
+                        .track_scroll(s.scroll)
+                        .lay_out_near_view_only();
         for (std::size_t i = 0; i < ready.sections.size(); ++i) list.child(section(i));
         return list;
     }
@@ -770,17 +772,27 @@ tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app)
         }
     }
     // Bring a revealed field into view once its mark was painted: a third of
-    // the way down.
+    // the way down. A mark far from the view is laid out with guessed text
+    // sizes and not painted: its guessed place brings it near first.
     if (std::exchange(s.reveal_pending, false)) {
         const tovik_ui::Element* viewport = window.tree().find("form-content");
-        if (s.selected_section || !*s.mark || !viewport) {
+        std::optional<tovik_ui::Rect> guessed;
+        if (!s.selected_section && !*s.mark && viewport)
+            if (const tovik_ui::Element* far = window.tree().find("form-mark"))
+                guessed = far->bounds;
+        if (s.selected_section || !(*s.mark || guessed) || !viewport) {
             if (s.reveal_frames >= 1) {
                 s.reveal_pending = true;
                 --s.reveal_frames;
                 window.request_frame();
             }
         } else {
-            const tovik_ui::Rect mark = **s.mark;
+            if (guessed && s.reveal_frames >= 1) {
+                s.reveal_pending = true;
+                --s.reveal_frames;
+                window.request_frame();
+            }
+            const tovik_ui::Rect mark = guessed ? *guessed : **s.mark;
             const tovik_ui::Rect vp = viewport->bounds;
             const float top = vp.origin.y, bottom = vp.origin.y + vp.size.height;
             if (mark.origin.y < top || mark.origin.y + mark.size.height > bottom) {

@@ -146,6 +146,18 @@ struct ScrollState {
     bool across = false;
     float x_offset = 0;
     float content_width = 0;
+    // A box that lays out only the children near its view (`near_view_only`):
+    // per child, whether the last layout gave it a provisional height without
+    // laying it out, and the height it had when last laid out in full, with
+    // the width and the guess it had then (a changed guess means changed
+    // content, and the height is guessed again).
+    struct Known {
+        float width = -1;
+        float guess = 0;
+        float height = 0;
+    };
+    std::vector<bool> provisional;
+    std::vector<Known> known;
 };
 class ScrollHandle {
   public:
@@ -262,6 +274,15 @@ class Element {
     float turns = 0;   // Svg: rotation about the centre, in whole turns
     std::optional<Hsla> pressed_background;
     bool blocks_mouse = false;
+    // A scrolling column that lays out in full only the children inside its
+    // view or within one view's height of it. The others keep the height
+    // they had when last laid out in full, or a guess, and are laid out with
+    // text sizes guessed without shaping; they are neither painted nor hit.
+    // A guess corrected above the view moves the scroll offset with it, so
+    // what shows stays where it is. The box's own content size is guessed
+    // the same way. A column with the flag inside such a box does the same
+    // for its own children (by the outer box's view).
+    bool near_view_only = false;
     std::shared_ptr<ScrollState> scroll;
     std::shared_ptr<const RenderImage> image;  // Image: drawn filling the bounds
     std::optional<FocusHandle> focus;
@@ -285,6 +306,8 @@ class Element {
     TextStyle text_style;
     std::vector<std::string> lines;  // Text: the laid-out lines
     std::shared_ptr<const ShapedLine> shaped;
+    // Laid out with guessed text sizes by a `near_view_only` box.
+    bool unlaid = false;
 
     Element() = default;
     Element(Element&&) noexcept = default;
@@ -378,6 +401,7 @@ class Element {
     // keep their width, clipped, and the wheel's sideways distance moves them.
     TOVIK_UI_SETTER(track_scroll_x, (const ScrollHandle& h), scroll = h.state();
                     style.overflow_x = Overflow::Scroll)
+    TOVIK_UI_SETTER(lay_out_near_view_only, (), near_view_only = true)
     TOVIK_UI_SETTER(flex_wrap, (), style.wrap = true)
     TOVIK_UI_SETTER(track_focus, (const FocusHandle& h), focus = h)
     TOVIK_UI_SETTER(on_input_method,
