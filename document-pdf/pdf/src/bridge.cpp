@@ -199,6 +199,10 @@ class Process {
         posix_spawn_file_actions_adddup2(&actions, io[1], 0);
         posix_spawn_file_actions_adddup2(&actions, io[1], 1);
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        // Nothing else of this process goes with the child: a descriptor some
+        // library opened without close-on-exec (a pipe it reads to its end,
+        // say) would otherwise stay open as long as the process lives.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         pid_t pid = 0;
         const int rc = ::posix_spawn(&pid, node->c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);

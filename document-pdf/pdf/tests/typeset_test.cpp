@@ -362,6 +362,39 @@ TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
     fs::remove_all(dir);
 }
 
+// The engine's process gets its three standard streams and nothing else of
+// ours: a descriptor left open without close-on-exec (here the write end of a
+// pipe at 200) does not reach it.
+TEST(Typeset, TheProcessInheritsNoOtherDescriptor) {
+    REQUIRE_ENGINE();
+    const fs::path dir = fs::temp_directory_path() / fmt::format("tovik-fds-{}", ::getpid());
+    fs::create_directories(dir);
+    const fs::path lister = dir / "lister";
+    {
+        std::FILE* f = std::fopen(lister.c_str(), "w");
+        std::fputs("#!/bin/sh\necho \"open: $(ls /proc/$$/fd | tr '\\n' ' ')\" >&2\nexit 7\n", f);
+        std::fclose(f);
+    }
+    fs::permissions(lister, fs::perms::owner_all);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::dup2(ends[1], 200), 200);
+
+    bridge::shutdown();
+    ::setenv("TOVIK_NODE", lister.c_str(), 1);
+    const auto failed = typeset({});
+    ::unsetenv("TOVIK_NODE");
+    ::close(200);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    fs::remove_all(dir);
+    ASSERT_FALSE(failed);
+    const std::string& message = failed.error().message;
+    ASSERT_NE(message.find("open: 0 1 "), std::string::npos) << message;
+    EXPECT_EQ(message.find(" 200 "), std::string::npos) << message;
+    EXPECT_EQ(message.find(" 200)"), std::string::npos) << message;
+}
+
 // Requests at the same time go to processes of their own: while one process
 // hangs, a print from another thread is typeset by a second one.
 TEST(Typeset, ABusyProcessDoesNotHoldUpAnotherThread) {
