@@ -412,6 +412,18 @@ Result vcheck_cvc_simple_type(AbstractCtxt& ctxt, NodeRef node, std::uint32_t ty
                         values.push_back(SchemaVal{ValQName{std::string(local), ns, XS_NOTATION}});
                 }
             }
+        } else if (!need_value && !(ty.flags & TYPE_FLAG_HAS_FACETS)) {
+            // Nothing reads the value: only its lexical form is checked.
+            tree::Document* doc = nullptr;
+            tree::NodeId at = 0;
+            if (ctxt.ctxt_kind() == 0 && !node.is_none()) {
+                doc = &static_cast<ctxt::SchemaParserCtxt&>(ctxt).schema().doc(node.doc);
+                at = node.node;
+            } else if (ctxt.ctxt_kind() == 1 && node.doc == ctxt::INSTANCE_DOC) {
+                doc = static_cast<ctxt::SchemaValidCtxt&>(ctxt).document;
+                at = node.node;
+            }
+            ok = atomic::check_atomic_type(s, bt, value, doc, at);
         } else {
             std::optional<ValueList> r;
             if (ctxt.ctxt_kind() == 0 && !node.is_none()) {
