@@ -217,7 +217,10 @@ class SchemaValidCtxt : public error::AbstractCtxt {
     schemas_internals::Schema* extendable = nullptr;
     ActiveRecord active;
     tovik_xml::error::ErrorCollector errors;
+    // The records of the open elements are the first `open_records`; those after them are kept
+    // for later elements at their depth (with their content model runs, to be restarted).
     std::vector<SchemaNodeInfo> element_stack;
+    std::size_t open_records = 0;
     std::vector<SchemaAttrInfo> attribute_records;
     std::vector<AugmentedIdc> aidcs;
     std::vector<IdcStateObj> xpath_states;

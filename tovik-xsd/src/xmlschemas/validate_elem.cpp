@@ -335,7 +335,7 @@ bool pop_finish_content_model(SchemaValidCtxt& ctxt, std::size_t index, const Sc
 }  // namespace
 
 bool validator_push_elem(SchemaValidCtxt& ctxt) {
-    if (ctxt.depth < 0 || ctxt.element_stack.size() < static_cast<std::size_t>(ctxt.depth)) {
+    if (ctxt.depth < 0 || ctxt.open_records < static_cast<std::size_t>(ctxt.depth)) {
         error::internal_err(ctxt, "xmlSchemaGetFreshElemInfo", "inconsistent depth encountered");
         error::internal_err(ctxt, "xmlSchemaValidatorPushElem",
                             "calling xmlSchemaGetFreshElemInfo()");
@@ -343,12 +343,12 @@ bool validator_push_elem(SchemaValidCtxt& ctxt) {
     }
     const std::size_t at = static_cast<std::size_t>(ctxt.depth);
     if (ctxt.element_stack.size() > at) {
-        ctxt.element_stack.resize(at + 1);
         ctxt.element_stack[at].reset(ctxt.depth);
     } else {
         ctxt.element_stack.emplace_back();
         ctxt.element_stack.back().depth = ctxt.depth;
     }
+    ctxt.open_records = at + 1;
     ctxt.activate_elem(static_cast<std::size_t>(ctxt.depth));
     ctxt.attribute_records.clear();
     return true;
