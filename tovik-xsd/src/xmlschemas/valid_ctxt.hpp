@@ -228,6 +228,9 @@ class SchemaValidCtxt : public error::AbstractCtxt {
     // Per type id: 0 not yet known, 1 its attribute uses add records to an element without
     // attributes, 2 they add none.
     std::vector<std::uint8_t> adds_attributes;
+    // Per simple type id, once known: 1 when its texts go through the whole check, otherwise one
+    // more than the built-in type whose lexical space decides a text nobody reads (0: not known).
+    std::vector<std::uint32_t> lexical_builtins;
     // The instance document being validated: the whole tree, or, while the parser's events are
     // validated as they come, the parser's document holding the open elements only.
     tovik_xml::tree::Document* document = nullptr;
