@@ -139,6 +139,8 @@ struct SchemaNodeInfo {
     std::vector<IdcBinding> bindings;
     bool has_keyrefs = false;
     bool applied_xpath = false;
+    // Set while an element holds the record; a record reset when its element ended is fresh.
+    bool in_use = false;
 
     std::optional<std::string_view> text() const {
         if (joined) return std::string_view(value_joined);
@@ -176,6 +178,7 @@ struct SchemaNodeInfo {
         bindings.clear();
         has_keyrefs = false;
         applied_xpath = false;
+        in_use = false;
     }
 };
 

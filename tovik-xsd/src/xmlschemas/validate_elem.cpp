@@ -354,11 +354,12 @@ bool validator_push_elem(SchemaValidCtxt& ctxt) {
     }
     const std::size_t at = static_cast<std::size_t>(ctxt.depth);
     if (ctxt.element_stack.size() > at) {
-        ctxt.element_stack[at].reset(ctxt.depth);
+        if (ctxt.element_stack[at].in_use) ctxt.element_stack[at].reset(ctxt.depth);
     } else {
         ctxt.element_stack.emplace_back();
         ctxt.element_stack.back().depth = ctxt.depth;
     }
+    ctxt.element_stack[at].in_use = true;
     ctxt.open_records = at + 1;
     ctxt.activate_elem(static_cast<std::size_t>(ctxt.depth));
     ctxt.attribute_records.clear();
