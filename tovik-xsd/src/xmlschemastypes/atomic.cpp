@@ -235,8 +235,9 @@ int b64_value(char c) {
     return -1;
 }
 
-std::optional<ValueList> parse_base64(std::string_view s) {
-    std::string kept;
+// Base64 text: the alphabet's characters, then at most two '=', every other character passed
+// over. `kept`, when given, receives the characters that count.
+std::optional<std::uint64_t> scan_base64(std::string_view s, std::string* kept) {
     std::uint64_t count = 0, pad = 0;
     int last = 0;
     for (char c : s) {
@@ -245,18 +246,24 @@ std::optional<ValueList> parse_base64(std::string_view s) {
             if (pad > 0) return std::nullopt;
             ++count;
             last = v;
-            kept.push_back(c);
+            if (kept) kept->push_back(c);
         } else if (c == '=') {
             ++pad;
-            kept.push_back(c);
+            if (kept) kept->push_back(c);
         }
     }
     if (pad == 0 && count % 4 != 0) return std::nullopt;
     if (pad == 1 && (count % 4 != 3 || (last & 3) != 0)) return std::nullopt;
     if (pad == 2 && (count % 4 != 2 || (last & 15) != 0)) return std::nullopt;
     if (pad > 2) return std::nullopt;
-    std::uint64_t octets = count / 4 * 3 + (pad == 1 ? 2 : pad == 2 ? 1 : 0);
-    return one(SchemaVal{ValBase64Binary{std::move(kept), static_cast<std::uint32_t>(octets)}});
+    return count / 4 * 3 + (pad == 1 ? 2 : pad == 2 ? 1 : 0);
+}
+
+std::optional<ValueList> parse_base64(std::string_view s) {
+    std::string kept;
+    auto octets = scan_base64(s, &kept);
+    if (!octets) return std::nullopt;
+    return one(SchemaVal{ValBase64Binary{std::move(kept), static_cast<std::uint32_t>(*octets)}});
 }
 
 bool uri_byte_allowed(unsigned char c) {
@@ -310,6 +317,10 @@ std::optional<ValueList> atomic_value(const Schema& schema, std::uint32_t type_i
             case XS_NORMALIZED_STRING:
             case XS_TOKEN:
                 return ValueList{};
+            case XS_BASE64BINARY:
+                // White space is passed over by the scan as the collapsed form's would be.
+                return scan_base64(value, nullptr) ? std::optional<ValueList>(ValueList{})
+                                                   : std::nullopt;
             default:
                 break;
         }
