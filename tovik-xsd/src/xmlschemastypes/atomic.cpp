@@ -1,6 +1,7 @@
 // Lexical spaces of the built-in atomic types (XML Schema Part 2, section 3).
 #include "tovik_xsd/xmlschemastypes/atomic.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -226,14 +227,21 @@ std::optional<ValueList> parse_hex(std::string_view s) {
     return one(SchemaVal{ValHexBinary{std::move(digits), octets}});
 }
 
-int b64_value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+// The value of each byte in the Base64 alphabet, -1 for the others.
+constexpr std::array<std::int8_t, 256> B64_VALUES = [] {
+    std::array<std::int8_t, 256> t{};
+    t.fill(-1);
+    for (int i = 0; i < 26; ++i) {
+        t['A' + i] = static_cast<std::int8_t>(i);
+        t['a' + i] = static_cast<std::int8_t>(i + 26);
+    }
+    for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<std::int8_t>(i + 52);
+    t['+'] = 62;
+    t['/'] = 63;
+    return t;
+}();
+
+int b64_value(char c) { return B64_VALUES[static_cast<unsigned char>(c)]; }
 
 // Base64 text: the alphabet's characters, then at most two '=', every other character passed
 // over. `kept`, when given, receives the characters that count.
