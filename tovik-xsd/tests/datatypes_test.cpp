@@ -335,6 +335,8 @@ TEST(DatatypeCases, VerdictsOfTheTable) {
         ASSERT_NE(id, 0u) << c.type;
         std::uint32_t number = builtins().type(id).builtin;
         EXPECT_EQ(val(number, c.value).has_value(), c.valid) << c.type << " '" << c.value << "'";
+        EXPECT_EQ(atomic::check_atomic_type(builtins(), id, c.value, nullptr, 0), c.valid)
+            << "lexical check alone: " << c.type << " '" << c.value << "'";
         ++checked;
     }
     EXPECT_GT(checked, 100);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -460,13 +461,15 @@ std::optional<std::tuple<Name, Name, Name, std::size_t>> ParserCtxt::parse_start
 
     std::size_t nb_explicit = atts.size();
     bool second_pass = false;
-    SeenAttrs seen;
+    // Made only where two attributes can meet: most start tags have one or none.
+    std::optional<SeenAttrs> seen;
+    if (nb_explicit + defaults.size() >= 2) seen.emplace();
     if (nb_explicit + defaults.size() >= 2 && nb_explicit > 0) {
         std::size_t plain_dups = 0, ns_dups = 0;
         for (std::size_t j = 0; j < atts.size(); ++j) {
             Attr& a = atts[j];
             AttrKey key{a.local.view(), ns_name(a), a.ns != Attr::NsKind::None};
-            if (auto earlier = seen.emplace(key, j)) {
+            if (auto earlier = seen->emplace(key, j)) {
                 const Attr& i = atts[*earlier];
                 if (i.prefix == a.prefix) {
                     err_attribute_dup(a.prefix, a.local);
@@ -487,13 +490,13 @@ std::optional<std::tuple<Name, Name, Name, std::size_t>> ParserCtxt::parse_start
         resolve(a, local.view());
         if (nb_explicit + defaults.size() >= 2) {
             AttrKey key{a.local.view(), ns_name(a), a.ns != Attr::NsKind::None};
-            if (auto earlier = seen.find(key)) {
+            if (auto earlier = seen->find(key)) {
                 if (atts[*earlier].prefix == a.prefix) continue;
                 ns_err(203, a.local.view(), ns_name(a), std::nullopt,
                        fmt::format("Namespaced Attribute {} in '{}' redefined\n", a.local.view(),
                                    ns_name(a)));
             } else {
-                seen.emplace(key, atts.size());
+                seen->emplace(key, atts.size());
             }
         }
         if (parser_entity_check(d->expanded_size)) break;
@@ -534,16 +537,21 @@ std::optional<std::tuple<Name, Name, Name, std::size_t>> ParserCtxt::parse_start
         }
     }
     if (events_on()) {
-        ScratchList<sax::SaxAttribute> sax_list;
-        std::vector<sax::SaxAttribute>& sax_atts = *sax_list;
-        sax_atts.reserve(atts.size());
-        for (Attr& a : atts) {
-            Name auri;
-            if (a.ns == Attr::NsKind::Xml)
-                auri = str_xml_ns;
-            else if (a.ns == Attr::NsKind::Binding)
-                auri = ns_table.at(a.binding).uri;
-            sax_atts.push_back(sax::SaxAttribute{std::move(a.value), a.local, a.prefix, auri});
+        // The list is taken only for a tag with attributes.
+        std::optional<ScratchList<sax::SaxAttribute>> sax_list;
+        std::span<const sax::SaxAttribute> sax_atts;
+        if (!atts.empty()) {
+            std::vector<sax::SaxAttribute>& list = *sax_list.emplace();
+            list.reserve(atts.size());
+            for (Attr& a : atts) {
+                Name auri;
+                if (a.ns == Attr::NsKind::Xml)
+                    auri = str_xml_ns;
+                else if (a.ns == Attr::NsKind::Binding)
+                    auri = ns_table.at(a.binding).uri;
+                list.push_back(sax::SaxAttribute{std::move(a.value), a.local, a.prefix, auri});
+            }
+            sax_atts = list;
         }
         std::vector<sax::SaxNamespace> nss;
         nss.reserve(ns_count);

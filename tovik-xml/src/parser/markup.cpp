@@ -1,6 +1,8 @@
 // Character data, CDATA sections, comments and processing instructions.
 #include <fmt/format.h>
 
+#include <cstring>
+
 #include <tovik_common/text.hpp>
 #include <tovik_xml/chvalid.hpp>
 #include <tovik_xml/parser/ctxt.hpp>
@@ -91,6 +93,15 @@ void ParserCtxt::characters(std::string_view text, bool blank) {
         space_stack.back() = -2;
 }
 
+namespace {
+bool eight_spaces(const char* at) {
+    constexpr std::uint64_t SPACES = 0x2020202020202020u;
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word == SPACES;
+}
+}  // namespace
+
 void ParserCtxt::parse_char_data_internal() {
     ParserInput& in = input();
     const std::string& buf = in.buffer;
@@ -107,10 +118,15 @@ void ParserCtxt::parse_char_data_internal() {
         }
     };
     while (true) {
-        // Leading layout.
+        // Leading layout, indentation eight spaces at a time.
         while (true) {
             unsigned char c = byte(p);
             if (c == ' ') {
+                if (p + 8 <= buf.size() && eight_spaces(buf.data() + p)) {
+                    p += 8;
+                    col += 8;
+                    continue;
+                }
                 ++p;
                 ++col;
             } else if (c == '\n') {

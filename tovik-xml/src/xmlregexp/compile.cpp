@@ -624,6 +624,7 @@ bool build_compact(RegexpData& r, bool& refused) {
     r.determinism = 1;
     for (const SharedText& s : c.strings)
         c.starred = c.starred || s->find('*') != std::string::npos;
+    c.index_rows();
     r.compact = std::move(c);
     r.states.clear();
     r.atoms.clear();

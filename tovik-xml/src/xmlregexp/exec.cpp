@@ -447,9 +447,10 @@ std::optional<bool> ExecState::take_compact(Matches matches, Shown shown, const 
                                             bool& matched) {
     const Compact& c = *regexp->data().compact;
     std::uint32_t s = static_cast<std::uint32_t>(input_index);
-    for (std::size_t k = 0; k < c.strings.size(); ++k) {
-        std::int32_t target = c.at(s, static_cast<std::uint32_t>(k + 1));
-        if (target == 0 || !matches(*c.strings[k])) continue;
+    for (std::uint32_t i = c.row_begin[s], end = c.row_begin[s + 1]; i < end; ++i) {
+        const std::uint32_t k = c.row_strings[i];
+        std::int32_t target = c.at(s, k + 1);
+        if (!matches(*c.strings[k])) continue;
         matched = true;
         std::uint32_t to = static_cast<std::uint32_t>(target - 1);
         if (callback && !c.payloads.empty()) {

@@ -177,9 +177,27 @@ struct Compact {
     // Whether a string holds a '*'; when none does, an input without one
     // matches only the string equal to it.
     bool starred = false;
+    // Per state, the strings it has a transition on, in string order: the columns of row `s`
+    // that are not 0 are row_strings[row_begin[s]] to row_strings[row_begin[s + 1]] (less one).
+    std::vector<std::uint32_t> row_begin;
+    std::vector<std::uint32_t> row_strings;
 
     std::int32_t at(std::uint32_t s, std::uint32_t col) const {
         return transitions[static_cast<std::size_t>(s) * (strings.size() + 1) + col];
+    }
+    // Fills row_begin and row_strings from the table.
+    void index_rows() {
+        const std::size_t cols = strings.size() + 1;
+        const std::size_t rows = cols == 0 ? 0 : transitions.size() / cols;
+        row_begin.assign(rows + 1, 0);
+        row_strings.clear();
+        for (std::size_t s = 0; s < rows; ++s) {
+            row_begin[s] = static_cast<std::uint32_t>(row_strings.size());
+            for (std::size_t k = 0; k + 1 < cols; ++k)
+                if (transitions[s * cols + k + 1] != 0)
+                    row_strings.push_back(static_cast<std::uint32_t>(k));
+        }
+        row_begin[rows] = static_cast<std::uint32_t>(row_strings.size());
     }
 };
 

@@ -139,6 +139,8 @@ struct SchemaNodeInfo {
     std::vector<IdcBinding> bindings;
     bool has_keyrefs = false;
     bool applied_xpath = false;
+    // Set while an element holds the record; a record reset when its element ended is fresh.
+    bool in_use = false;
 
     std::optional<std::string_view> text() const {
         if (joined) return std::string_view(value_joined);
@@ -176,6 +178,7 @@ struct SchemaNodeInfo {
         bindings.clear();
         has_keyrefs = false;
         applied_xpath = false;
+        in_use = false;
     }
 };
 
@@ -217,7 +220,10 @@ class SchemaValidCtxt : public error::AbstractCtxt {
     schemas_internals::Schema* extendable = nullptr;
     ActiveRecord active;
     tovik_xml::error::ErrorCollector errors;
+    // The records of the open elements are the first `open_records`; those after them are kept
+    // for later elements at their depth (with their content model runs, to be restarted).
     std::vector<SchemaNodeInfo> element_stack;
+    std::size_t open_records = 0;
     std::vector<SchemaAttrInfo> attribute_records;
     std::vector<AugmentedIdc> aidcs;
     std::vector<IdcStateObj> xpath_states;
@@ -225,6 +231,9 @@ class SchemaValidCtxt : public error::AbstractCtxt {
     // Per type id: 0 not yet known, 1 its attribute uses add records to an element without
     // attributes, 2 they add none.
     std::vector<std::uint8_t> adds_attributes;
+    // Per simple type id, once known: 1 when its texts go through the whole check, otherwise one
+    // more than the built-in type whose lexical space decides a text nobody reads (0: not known).
+    std::vector<std::uint32_t> lexical_builtins;
     // The instance document being validated: the whole tree, or, while the parser's events are
     // validated as they come, the parser's document holding the open elements only.
     tovik_xml::tree::Document* document = nullptr;

@@ -46,7 +46,7 @@ std::string SchemaValidCtxt::format_current_node() {
         case ActiveRecord::Kind::Attribute: {
             const auto& a = attribute_records[active.index];
             std::string out = "Element '";
-            if (depth >= 0 && static_cast<std::size_t>(depth) < element_stack.size()) {
+            if (depth >= 0 && static_cast<std::size_t>(depth) < open_records) {
                 const auto& e = element_stack[static_cast<std::size_t>(depth)];
                 out += report::format_qname(e.namespace_name, e.local_name);
             }
@@ -305,6 +305,7 @@ void clear_valid_ctxt(SchemaValidCtxt& ctxt) {
     ctxt.xpath_states.clear();
     ctxt.attribute_records.clear();
     ctxt.element_stack.clear();
+    ctxt.open_records = 0;
     ctxt.node_qnames.clear();
     ctxt.dict = tovik_xml::dict::Dict::create();
 }

@@ -3,6 +3,7 @@
 // Schema-Validity Assessment (Element).
 
 #include "tovik_xsd/xmlschemas/validate_simple.hpp"
+#include "tovik_xsd/xmlschemastypes/atomic.hpp"
 #include "xmlschemas/fixup.hpp"
 #include "xmlschemas/validate.hpp"
 
@@ -248,6 +249,16 @@ bool check_text(SchemaValidCtxt& ctxt, std::size_t index, const SchemaType& t, s
     else if (has_simple_content(t))
         check = t.content_type_def;
     if (check == 0) return true;
+    if ((ctxt.element_stack[index].flags & ctxt::ELEM_INFO_VALUE_NEEDED) == 0) {
+        // A valid text nothing reads needs only its lexical form checked; an invalid one goes
+        // through the whole check, which reports it.
+        auto& memo = ctxt.lexical_builtins;
+        if (memo.size() <= check) memo.resize(check + 1, 0);
+        if (memo[check] == 0) memo[check] = validate_simple::lexical_builtin(s, check) + 1;
+        if (memo[check] > 1 &&
+            xmlschemastypes::atomic::check_atomic_type(s, memo[check] - 1, text, nullptr, 0))
+            return true;
+    }
     auto r = vcheck_inode_data_type(ctxt, index, check, text);
     if (!r) {
         if (r.error().code == validate_simple::INTERNAL) {
@@ -335,7 +346,7 @@ bool pop_finish_content_model(SchemaValidCtxt& ctxt, std::size_t index, const Sc
 }  // namespace
 
 bool validator_push_elem(SchemaValidCtxt& ctxt) {
-    if (ctxt.depth < 0 || ctxt.element_stack.size() < static_cast<std::size_t>(ctxt.depth)) {
+    if (ctxt.depth < 0 || ctxt.open_records < static_cast<std::size_t>(ctxt.depth)) {
         error::internal_err(ctxt, "xmlSchemaGetFreshElemInfo", "inconsistent depth encountered");
         error::internal_err(ctxt, "xmlSchemaValidatorPushElem",
                             "calling xmlSchemaGetFreshElemInfo()");
@@ -343,12 +354,13 @@ bool validator_push_elem(SchemaValidCtxt& ctxt) {
     }
     const std::size_t at = static_cast<std::size_t>(ctxt.depth);
     if (ctxt.element_stack.size() > at) {
-        ctxt.element_stack.resize(at + 1);
-        ctxt.element_stack[at].reset(ctxt.depth);
+        if (ctxt.element_stack[at].in_use) ctxt.element_stack[at].reset(ctxt.depth);
     } else {
         ctxt.element_stack.emplace_back();
         ctxt.element_stack.back().depth = ctxt.depth;
     }
+    ctxt.element_stack[at].in_use = true;
+    ctxt.open_records = at + 1;
     ctxt.activate_elem(static_cast<std::size_t>(ctxt.depth));
     ctxt.attribute_records.clear();
     return true;

@@ -42,7 +42,7 @@ void EventValidator::end_text() {
     if (!in_text_) return;
     in_text_ = false;
     text_size_ = 0;
-    if (validating_content()) {
+    if (text_validated_) {
         if (only_blanks_)
             validate_doc::push_element_only_text(v_, blank_);
         else
@@ -156,13 +156,14 @@ void EventValidator::characters(ParserCtxt& c, std::string_view text) {
     }
     if (!in_text_) {
         in_text_ = true;
-        only_blanks_ = validating_content() && validate_elem::only_blanks_matter(v_);
+        text_validated_ = validating_content();
+        only_blanks_ = text_validated_ && validate_elem::only_blanks_matter(v_);
         blank_ = true;
     }
     text_size_ += text.size();
     if (only_blanks_) {
         blank_ = blank_ && all_blank(text);
-    } else if (validating_content()) {
+    } else if (text_validated_) {
         text_.append(text);
     }
 }

@@ -123,6 +123,8 @@ class EventValidator final : public tovik_xml::parser::sax::SaxHandler {
     std::vector<std::string> kept_;
     std::size_t text_size_ = 0;  // the run's length, also where its bytes are not kept
     bool in_text_ = false;
+    // Whether the run is validated (nothing that decides it changes until the run ends).
+    bool text_validated_ = false;
     // The run is in element-only content: only whether it is all whitespace is kept.
     bool only_blanks_ = false;
     bool blank_ = true;

@@ -178,6 +178,17 @@ std::optional<std::pair<std::optional<std::string>, std::string>> v_expand_qname
     return std::pair{std::move(*ns), std::string(local)};
 }
 
+std::uint32_t lexical_builtin(const Schema& s, std::uint32_t type) {
+    const SchemaType& ty = s.type(type);
+    constexpr std::uint32_t READ =
+        TYPE_FLAG_FACETS_NEED_VALUE | TYPE_FLAG_HAS_FACETS | TYPE_FLAG_NORMVALUE_NEEDED;
+    if (!is_atomic(s, type) || (ty.flags & READ) != 0) return 0;
+    std::uint32_t bt = builtin_ancestor(s, type);
+    if (bt == 0) return 0;
+    std::uint32_t bn = s.type(bt).builtin;
+    return bn == XS_QNAME || bn == XS_NOTATION ? 0 : bt;
+}
+
 std::uint32_t type_whitespace(const Schema& s, std::uint32_t t) {
     const SchemaType& ty = s.type(t);
     if (ty.kind == TYPE_BASIC) {
@@ -412,6 +423,18 @@ Result vcheck_cvc_simple_type(AbstractCtxt& ctxt, NodeRef node, std::uint32_t ty
                         values.push_back(SchemaVal{ValQName{std::string(local), ns, XS_NOTATION}});
                 }
             }
+        } else if (!need_value && !(ty.flags & TYPE_FLAG_HAS_FACETS)) {
+            // Nothing reads the value: only its lexical form is checked.
+            tree::Document* doc = nullptr;
+            tree::NodeId at = 0;
+            if (ctxt.ctxt_kind() == 0 && !node.is_none()) {
+                doc = &static_cast<ctxt::SchemaParserCtxt&>(ctxt).schema().doc(node.doc);
+                at = node.node;
+            } else if (ctxt.ctxt_kind() == 1 && node.doc == ctxt::INSTANCE_DOC) {
+                doc = static_cast<ctxt::SchemaValidCtxt&>(ctxt).document;
+                at = node.node;
+            }
+            ok = atomic::check_atomic_type(s, bt, value, doc, at);
         } else {
             std::optional<ValueList> r;
             if (ctxt.ctxt_kind() == 0 && !node.is_none()) {

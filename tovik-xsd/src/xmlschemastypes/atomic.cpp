@@ -1,6 +1,7 @@
 // Lexical spaces of the built-in atomic types (XML Schema Part 2, section 3).
 #include "tovik_xsd/xmlschemastypes/atomic.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -33,37 +34,60 @@ ValueList one(SchemaVal v) {
     return l;
 }
 
-// decimal: [sign] digits [. digits], at least one digit.
-std::optional<SchemaValDecimal> parse_decimal(std::string_view s) {
+// decimal: [sign] digits [. digits], at least one digit; blanks around it allowed.
+struct DecimalText {
+    char sign = '+';
+    std::string_view integral, fraction;  // leading and trailing zeros kept
+};
+
+std::optional<DecimalText> scan_decimal(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && is_blank_char(s[i])) ++i;
-    char sign = '+';
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) sign = s[i++];
+    DecimalText d;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) d.sign = s[i++];
     std::size_t is = i;
     while (i < s.size() && is_digit(s[i])) ++i;
-    std::string_view ip = s.substr(is, i - is);
-    std::string_view fp;
+    d.integral = s.substr(is, i - is);
     if (i < s.size() && s[i] == '.') {
         std::size_t fs = ++i;
         while (i < s.size() && is_digit(s[i])) ++i;
-        fp = s.substr(fs, i - fs);
+        d.fraction = s.substr(fs, i - fs);
     }
-    if (ip.empty() && fp.empty()) return std::nullopt;
+    if (d.integral.empty() && d.fraction.empty()) return std::nullopt;
     while (i < s.size() && is_blank_char(s[i])) ++i;
     if (i != s.size()) return std::nullopt;
+    return d;
+}
+
+std::optional<SchemaValDecimal> parse_decimal(std::string_view s) {
+    auto text = scan_decimal(s);
+    if (!text) return std::nullopt;
+    std::string_view ip = text->integral, fp = text->fraction;
     while (!ip.empty() && ip.front() == '0') ip.remove_prefix(1);
     while (!fp.empty() && fp.back() == '0') fp.remove_suffix(1);
     if (ip.empty()) ip = "0";
     if (fp.empty()) fp = "0";
     SchemaValDecimal d;
     d.digits.reserve(ip.size() + fp.size() + 2);
-    d.digits.push_back(sign);
+    d.digits.push_back(text->sign);
     d.digits.append(ip);
     d.digits.push_back('.');
     d.digits.append(fp);
     d.integral_places = static_cast<std::uint32_t>(ip.size());
     d.fractional_places = static_cast<std::uint32_t>(fp.size());
     return d;
+}
+
+// integer: [sign] digits; blanks around it allowed.
+bool scan_integer(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && is_blank_char(s[i])) ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t ds = i;
+    while (i < s.size() && is_digit(s[i])) ++i;
+    if (i == ds) return false;
+    while (i < s.size() && is_blank_char(s[i])) ++i;
+    return i == s.size();
 }
 
 std::optional<SchemaValDecimal> parse_integer(std::string_view s, bool& had_minus) {
@@ -203,17 +227,25 @@ std::optional<ValueList> parse_hex(std::string_view s) {
     return one(SchemaVal{ValHexBinary{std::move(digits), octets}});
 }
 
-int b64_value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+// The value of each byte in the Base64 alphabet, -1 for the others.
+constexpr std::array<std::int8_t, 256> B64_VALUES = [] {
+    std::array<std::int8_t, 256> t{};
+    t.fill(-1);
+    for (int i = 0; i < 26; ++i) {
+        t['A' + i] = static_cast<std::int8_t>(i);
+        t['a' + i] = static_cast<std::int8_t>(i + 26);
+    }
+    for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<std::int8_t>(i + 52);
+    t['+'] = 62;
+    t['/'] = 63;
+    return t;
+}();
 
-std::optional<ValueList> parse_base64(std::string_view s) {
-    std::string kept;
+int b64_value(char c) { return B64_VALUES[static_cast<unsigned char>(c)]; }
+
+// Base64 text: the alphabet's characters, then at most two '=', every other character passed
+// over. `kept`, when given, receives the characters that count.
+std::optional<std::uint64_t> scan_base64(std::string_view s, std::string* kept) {
     std::uint64_t count = 0, pad = 0;
     int last = 0;
     for (char c : s) {
@@ -222,18 +254,24 @@ std::optional<ValueList> parse_base64(std::string_view s) {
             if (pad > 0) return std::nullopt;
             ++count;
             last = v;
-            kept.push_back(c);
+            if (kept) kept->push_back(c);
         } else if (c == '=') {
             ++pad;
-            kept.push_back(c);
+            if (kept) kept->push_back(c);
         }
     }
     if (pad == 0 && count % 4 != 0) return std::nullopt;
     if (pad == 1 && (count % 4 != 3 || (last & 3) != 0)) return std::nullopt;
     if (pad == 2 && (count % 4 != 2 || (last & 15) != 0)) return std::nullopt;
     if (pad > 2) return std::nullopt;
-    std::uint64_t octets = count / 4 * 3 + (pad == 1 ? 2 : pad == 2 ? 1 : 0);
-    return one(SchemaVal{ValBase64Binary{std::move(kept), static_cast<std::uint32_t>(octets)}});
+    return count / 4 * 3 + (pad == 1 ? 2 : pad == 2 ? 1 : 0);
+}
+
+std::optional<ValueList> parse_base64(std::string_view s) {
+    std::string kept;
+    auto octets = scan_base64(s, &kept);
+    if (!octets) return std::nullopt;
+    return one(SchemaVal{ValBase64Binary{std::move(kept), static_cast<std::uint32_t>(*octets)}});
 }
 
 bool uri_byte_allowed(unsigned char c) {
@@ -266,14 +304,35 @@ ValueList string_val(std::string_view text, std::uint32_t type) {
     return one(SchemaVal{ValString{std::string(text), type}});
 }
 
-}  // namespace
+ValueList string_value(bool build, std::string_view text, std::uint32_t type) {
+    return build ? string_val(text, type) : ValueList{};
+}
 
-std::optional<ValueList> val_atomic_type(const Schema& schema, std::uint32_t type_id,
-                                         std::string_view value, Document* doc, NodeId node,
-                                         std::uint32_t no_whitespace_step,
-                                         bool normalize_on_the_fly, bool create_string_value) {
+// The value of `value` as a `type_id`, or with `build` false only the verdict (an empty list
+// when valid): the same lexical checks and ID, IDREF and ENTITY bookkeeping, no value object.
+std::optional<ValueList> atomic_value(const Schema& schema, std::uint32_t type_id,
+                                      std::string_view value, Document* doc, NodeId node,
+                                      std::uint32_t no_whitespace_step, bool normalize_on_the_fly,
+                                      bool create_string_value, bool build) {
     const auto& t = schema.type(type_id);
     std::uint32_t n = t.kind == schemas_internals::TYPE_BASIC ? t.builtin : 0;
+    if (!build) {
+        // Every text is in these lexical spaces, with or without its white-space step.
+        switch (n) {
+            case XS_STRING:
+            case XS_ANYTYPE:
+            case XS_ANYSIMPLETYPE:
+            case XS_NORMALIZED_STRING:
+            case XS_TOKEN:
+                return ValueList{};
+            case XS_BASE64BINARY:
+                // White space is passed over by the scan as the collapsed form's would be.
+                return scan_base64(value, nullptr) ? std::optional<ValueList>(ValueList{})
+                                                   : std::nullopt;
+            default:
+                break;
+        }
+    }
     std::string buffer;
     std::string_view v = value;
     bool stepped = false;
@@ -289,16 +348,18 @@ std::optional<ValueList> val_atomic_type(const Schema& schema, std::uint32_t typ
         case XS_ANYTYPE:
         case XS_ANYSIMPLETYPE:
             if (!create_string_value) return ValueList{};
-            return string_val(v, n == XS_STRING ? XS_STRING : XS_ANYSIMPLETYPE);
+            return string_value(build, v, n == XS_STRING ? XS_STRING : XS_ANYSIMPLETYPE);
         case XS_NORMALIZED_STRING: {
             std::string buf2;
             std::string_view w =
                 (stepped || normalize_on_the_fly) ? whitespace_replace(v, buf2) : v;
-            return string_val(w, XS_NORMALIZED_STRING);
+            return string_value(build, w, XS_NORMALIZED_STRING);
         }
         case XS_TOKEN:
-            return string_val(v, XS_TOKEN);
+            return string_value(build, v, XS_TOKEN);
         case XS_DECIMAL: {
+            if (!build)
+                return scan_decimal(v) ? std::optional<ValueList>(ValueList{}) : std::nullopt;
             auto d = parse_decimal(v);
             if (!d) return std::nullopt;
             return one(SchemaVal{ValDecimal{std::move(*d), XS_DECIMAL}});
@@ -316,6 +377,8 @@ std::optional<ValueList> val_atomic_type(const Schema& schema, std::uint32_t typ
         case XS_UNSIGNED_SHORT:
         case XS_BYTE:
         case XS_UNSIGNED_BYTE: {
+            if (!build && n == XS_INTEGER)
+                return scan_integer(v) ? std::optional<ValueList>(ValueList{}) : std::nullopt;
             bool minus = false;
             auto d = parse_integer(v, minus);
             if (!d || !integer_in_range(n, *d, minus)) return std::nullopt;
@@ -339,11 +402,13 @@ std::optional<ValueList> val_atomic_type(const Schema& schema, std::uint32_t typ
         case XS_DATETIME: {
             auto d = datetime::parse_date_value(v, n);
             if (!d) return std::nullopt;
+            if (!build) return ValueList{};
             return one(SchemaVal{ValDateTime{*d, n}});
         }
         case XS_DURATION: {
             auto d = datetime::parse_duration(v);
             if (!d) return std::nullopt;
+            if (!build) return ValueList{};
             return one(SchemaVal{*d});
         }
         case XS_HEXBINARY:
@@ -359,41 +424,41 @@ std::optional<ValueList> val_atomic_type(const Schema& schema, std::uint32_t typ
                     if (!uri_byte_allowed(static_cast<unsigned char>(ch))) ch = '_';
                 if (!tovik_xml::uri::XmlUri::parse(copy)) return std::nullopt;
             }
-            return string_val(c, XS_ANYURI);
+            return string_value(build, c, XS_ANYURI);
         }
         case XS_LANGUAGE: {
             std::string cbuf;
             std::string_view c = collapse_string(v, cbuf);
             if (!valid_language(c)) return std::nullopt;
-            return string_val(c, XS_LANGUAGE);
+            return string_value(build, c, XS_LANGUAGE);
         }
         case XS_NMTOKEN:
             if (!names::validate_nmtoken(v, true)) return std::nullopt;
-            return string_val(v, XS_NMTOKEN);
+            return string_value(build, v, XS_NMTOKEN);
         case XS_NAME: {
             if (!names::validate_name(v, true)) return std::nullopt;
             std::size_t b = 0;
             while (b < v.size() && is_blank_char(v[b])) ++b;
             std::size_t e = b;
             while (e < v.size() && !is_blank_char(v[e])) ++e;
-            return string_val(v.substr(b, e - b), XS_NAME);
+            return string_value(build, v.substr(b, e - b), XS_NAME);
         }
         case XS_NCNAME:
             if (!names::validate_ncname(v, true)) return std::nullopt;
-            return string_val(v, XS_NCNAME);
+            return string_value(build, v, XS_NCNAME);
         case XS_ID:
             if (!names::validate_ncname(v, true)) return std::nullopt;
             if (is_attribute(doc, node) && doc->node(node).attr_type != tree::ATTR_ID) {
                 if (!tovik_xml::valid::add_id_safe(*doc, trim(v), node)) return std::nullopt;
             }
-            return string_val(v, XS_ID);
+            return string_value(build, v, XS_ID);
         case XS_IDREF:
             if (!names::validate_ncname(v, true)) return std::nullopt;
             if (is_attribute(doc, node)) {
                 tovik_xml::valid::add_ref(*doc, trim(v), node);
                 doc->node(node).attr_type = tree::ATTR_IDREF;
             }
-            return string_val(v, XS_IDREF);
+            return string_value(build, v, XS_IDREF);
         case XS_IDREFS: {
             auto r = val_atomic_list_node(schema, schema.builtin(XS_IDREF), v, doc, node);
             if (r.failed) return std::nullopt;
@@ -452,6 +517,21 @@ std::optional<ValueList> val_atomic_type(const Schema& schema, std::uint32_t typ
     }
 }
 
+}  // namespace
+
+std::optional<ValueList> val_atomic_type(const Schema& schema, std::uint32_t type_id,
+                                         std::string_view value, Document* doc, NodeId node,
+                                         std::uint32_t no_whitespace_step,
+                                         bool normalize_on_the_fly, bool create_string_value) {
+    return atomic_value(schema, type_id, value, doc, node, no_whitespace_step, normalize_on_the_fly,
+                        create_string_value, true);
+}
+
+bool check_atomic_type(const Schema& schema, std::uint32_t type_id, std::string_view value,
+                       Document* doc, NodeId node) {
+    return atomic_value(schema, type_id, value, doc, node, 0, true, false, false).has_value();
+}
+
 ListResult val_atomic_list_node(const Schema& schema, std::uint32_t item_type_id,
                                 std::string_view value, Document* doc, NodeId node) {
     ListResult r;
@@ -461,8 +541,7 @@ ListResult val_atomic_list_node(const Schema& schema, std::uint32_t item_type_id
         std::size_t s = i;
         while (i < value.size() && !is_blank_char(value[i])) ++i;
         if (i == s) break;
-        if (!val_atomic_type(schema, item_type_id, value.substr(s, i - s), doc, node, 0, true,
-                             false)) {
+        if (!check_atomic_type(schema, item_type_id, value.substr(s, i - s), doc, node)) {
             r.failed = true;
             return r;
         }

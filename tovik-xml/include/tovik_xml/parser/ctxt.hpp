@@ -251,17 +251,11 @@ class ParserCtxt {
     bool events_on() const { return disable_sax == 0 && sax != nullptr; }
     template <typename F>
     void with_sax(F&& f) {
-        if (disable_sax == 0 && sax) {
-            auto keep = sax;
-            f(*keep);
-        }
+        if (disable_sax == 0 && sax) f(*sax);
     }
     template <typename F>
     void with_sax_always(F&& f) {
-        if (sax) {
-            auto keep = sax;
-            f(*keep);
-        }
+        if (sax) f(*sax);
     }
 
     // ---- document, prolog, content ----
@@ -367,6 +361,8 @@ class ParserCtxt {
     Name str_xml;
     Name str_xmlns;
     Name str_xml_ns;
+    // Called through this pointer without taking a count on every event: a handler never
+    // replaces it while one of its own events runs.
     std::shared_ptr<sax::SaxHandler> sax;
     std::shared_ptr<sax::ResourceLoader> resource_loader;
     std::uint32_t max_amplification = 5;

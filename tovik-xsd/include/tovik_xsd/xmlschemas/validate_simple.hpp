@@ -55,6 +55,11 @@ std::expected<std::optional<std::string>, LookupError> lookup_namespace(
 std::optional<std::pair<std::optional<std::string>, std::string>> v_expand_qname(
     AbstractCtxt& vctxt, std::string_view value);
 
+// The built-in type whose lexical space alone decides whether a text is valid for `type` when
+// nothing reads its value (an atomic type without facets, QNames and NOTATIONs aside, that
+// needs no normalised copy), or 0 when the whole check must run.
+std::uint32_t lexical_builtin(const schemas_internals::Schema& schema, std::uint32_t type);
+
 // The whitespace mode applied to values of the type (0 for a union).
 std::uint32_t type_whitespace(const schemas_internals::Schema& schema, std::uint32_t type);
 

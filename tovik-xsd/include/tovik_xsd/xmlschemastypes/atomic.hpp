@@ -22,6 +22,11 @@ std::optional<ValueList> val_atomic_type(const Schema& schema, std::uint32_t typ
                                          std::uint32_t no_whitespace_step,
                                          bool normalize_on_the_fly, bool create_string_value);
 
+// Whether `value` is in the lexical space of the built-in type, with the white-space step
+// and the same bookkeeping as val_atomic_type, building no value object.
+bool check_atomic_type(const Schema& schema, std::uint32_t type_id, std::string_view value,
+                       Document* doc, NodeId node);
+
 struct ListResult {
     bool failed = false;
     std::uint32_t count = 0;
