@@ -111,6 +111,9 @@ class Ev {
     // The steps of a path from `first` on, from the nodes before that step,
     // which `current` holds and is replaced by the path's value.
     Result<void> eval_steps(const ast::Expr::Path& path, std::size_t first, Sequence& current);
+    // The nodes a node chain (ast::Expr::Path::node_chain) selects from a
+    // node, appended in document order.
+    Result<void> chain_nodes(NodeId node, std::span<const ast::Step> steps, Sequence& out);
 
     // ---- boolean short-cuts ----
     Result<bool> eval_ebv(const ast::Expr& expr, const Focus& focus);
@@ -182,6 +185,8 @@ bool document_has_name(const Document& doc, std::uint32_t name_id);
 // leading steps up to the first with a predicate (the path may begin with a
 // plain node selection); empty where no such shortcut is sound.
 std::vector<std::uint32_t> needed_names(const ast::Expr::Path& path);
+// Whether a path is a node chain (ast::Expr::Path::node_chain).
+bool is_node_chain(const ast::Expr::Path& path);
 // Descendants of the node passing the test, in document order.
 void visit_descendants(const Document& doc, NodeId node, const ast::NodeTest& test, ast::Axis axis,
                        std::vector<NodeId>& out);

@@ -1,0 +1,91 @@
+// The evaluator's short-cuts against its general way: every case evaluated
+// once compiled (with the marks after parsing that open the short-cuts) and
+// once from the bare parse (none of them), with the same result or error.
+
+#include "eval_util.hpp"
+
+#include <schematron_xpath/parser.hpp>
+
+namespace {
+
+using namespace eval_test;
+
+// Empty and typed values, several nodes under several parents, untyped
+// texts that are no numbers, NaN and white space.
+const char* const DOC =
+    "<r><a><b i='1'>x</b><b i='2'> y </b><c/></a><a><b>z</b><b i='NaN'>NaN</b></a>"
+    "<d>5</d><d>5.0</d><e/><f> </f><g>2026-01-31</g></r>";
+
+struct Both {
+    std::string general;
+    std::string fast;
+    bool chain = false;  // the compiled expression is a node chain
+};
+
+Both evaluate(const schematron_xml::Document& doc, std::string_view text, bool boolean) {
+    auto context = sx::EvalContext::with_item(doc, sv::XItem::node(*doc.root_element()));
+    const sx::eval::Focus focus{context.item, 1, 1};
+    auto compiled = sx::XPath::compile(text, static_context());
+    EXPECT_TRUE(compiled.has_value()) << text;
+    auto bare = sx::parser::parse(text, static_context());
+    EXPECT_TRUE(bare.has_value()) << text;
+    if (!compiled || !bare) return {};
+    const auto prefixes = static_context().prefixes;
+    const sv::NamespaceBindings namespaces(prefixes.begin(), prefixes.end());
+    sx::eval::Ev general(context, namespaces);
+    Both out;
+    if (boolean) {
+        auto as_text = [](const sv::Result<bool>& r) {
+            return r ? std::string(*r ? "true" : "false") : "ERR " + r.error().display();
+        };
+        out.general = as_text(general.eval_ebv(*bare, focus));
+        out.fast = as_text(compiled->eval_boolean(context));
+    } else {
+        out.general = result_text(doc, general.eval(*bare, focus));
+        out.fast = result_text(doc, compiled->eval(context));
+    }
+    const auto* path = std::get_if<sx::ast::Expr::Path>(&compiled->expr().node);
+    out.chain = path && path->node_chain;
+    return out;
+}
+
+TEST(FastPaths, NodeChainsSelectAsStepByStep) {
+    const schematron_xml::Document doc = parse_doc(DOC);
+    struct Case {
+        const char* expr;
+        bool chain;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a/b", true, "/r[1]/a[1]/b[1], /r[1]/a[1]/b[2], /r[1]/a[2]/b[1], /r[1]/a[2]/b[2]"},
+        {"a/b/@i", true, "/r[1]/a[1]/b[1]/@i, /r[1]/a[1]/b[2]/@i, /r[1]/a[2]/b[2]/@i"},
+        {"a/b[@i]", true, "/r[1]/a[1]/b[1], /r[1]/a[1]/b[2], /r[1]/a[2]/b[2]"},
+        {"a/b[. = 'z']", true, "/r[1]/a[2]/b[1]"},
+        {"a/self::a/b[not(@i)]", true, "/r[1]/a[2]/b[1]"},
+        {"a/c/b", true, ""},
+        {"zz/b", true, ""},
+        {"a/@*", true, ""},
+        {"e", true, "/r[1]/e[1]"},
+        {"a/*", true,
+         "/r[1]/a[1]/b[1], /r[1]/a[1]/b[2], /r[1]/a[1]/c[1], /r[1]/a[2]/b[1], /r[1]/a[2]/b[2]"},
+        {"a/b/text()", true,
+         "/r[1]/a[1]/b[1]/text()[1], /r[1]/a[1]/b[2]/text()[1], /r[1]/a[2]/b[1]/text()[1], "
+         "/r[1]/a[2]/b[2]/text()[1]"},
+        // A predicate that fails: the same error at the same node.
+        {"a/b[xs:decimal(@i) > 1]", true, "ERR FORG0001: cannot cast 'NaN' to xs:decimal"},
+        // Not chains: a predicate before the last step, one reading the
+        // position, a reverse or descending axis.
+        {"a[b]/b", false, "/r[1]/a[1]/b[1], /r[1]/a[1]/b[2], /r[1]/a[2]/b[1], /r[1]/a[2]/b[2]"},
+        {"a/b[2]", false, "/r[1]/a[1]/b[2], /r[1]/a[2]/b[2]"},
+        {"a/b/..", false, "/r[1]/a[1], /r[1]/a[2]"},
+        {"a//b", false, "/r[1]/a[1]/b[1], /r[1]/a[1]/b[2], /r[1]/a[2]/b[1], /r[1]/a[2]/b[2]"},
+    };
+    for (const Case& c : cases) {
+        const Both both = evaluate(doc, c.expr, false);
+        EXPECT_EQ(both.fast, both.general) << c.expr;
+        EXPECT_EQ(both.general, c.expected) << c.expr;
+        EXPECT_EQ(both.chain, c.chain) << c.expr;
+    }
+}
+
+}  // namespace
