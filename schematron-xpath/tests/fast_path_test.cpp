@@ -88,4 +88,54 @@ TEST(FastPaths, NodeChainsSelectAsStepByStep) {
     }
 }
 
+TEST(FastPaths, ComparisonsWithALiteralAsInFull) {
+    const schematron_xml::Document doc = parse_doc(DOC);
+    struct Case {
+        const char* expr;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Untyped node values against a string, a number, white space.
+        {"d = '5'", "true"},
+        {"d = 5", "true"},
+        {"d[2] = '5'", "false"},
+        {"d = 5.0", "true"},
+        {"a/b = 'z'", "true"},
+        {"a/b != ''", "true"},
+        {"e = ''", "true"},
+        {"e != ''", "false"},
+        {"f = ' '", "true"},
+        {"g = '2026-01-31'", "true"},
+        // Nothing selected.
+        {"zz = 'x'", "false"},
+        {"zz != 'x'", "false"},
+        {"a/c/b = ''", "false"},
+        // Several nodes: the first hit ends the comparison, a text that is no
+        // number fails it before any hit, NaN equals nothing.
+        {"a/b/@i = 2", "true"},
+        {"a/b/@i = 3", "false"},
+        {"a/b/@i != 1", "true"},
+        {"a/b/@i = 'NaN'", "true"},
+        {"a/b = 1", "ERR FORG0001: cannot cast 'x' to xs:double"},
+        {"a[2]/b[2] = 0", "false"},
+        {"a[2]/b[2] != 0", "true"},
+        // Typed values on the left, a sequence of both kinds, a filtered path.
+        {"count(a/b) = 4", "true"},
+        {"number(a[2]/b[2]) = 1", "false"},
+        {"normalize-space(a/b[2]) != ''", "ERR XPTY0004: expected at most one item"},
+        {"(a/b/@i, 5) = 5", "true"},
+        {"a/b[@i] = 'z'", "false"},
+        {"a/b[xs:decimal(@i) > 1] = 'x'", "ERR FORG0001: cannot cast 'NaN' to xs:decimal"},
+        {"xs:date(g) = '2026-01-31'", "ERR XPTY0004: cannot compare xs:date and xs:string"},
+        // The literal on the left.
+        {"'z' = a/b", "true"},
+        {"1 = a/b", "ERR FORG0001: cannot cast 'x' to xs:double"},
+    };
+    for (const Case& c : cases) {
+        const Both both = evaluate(doc, c.expr, true);
+        EXPECT_EQ(both.fast, both.general) << c.expr;
+        EXPECT_EQ(both.general, c.expected) << c.expr;
+    }
+}
+
 }  // namespace

@@ -134,6 +134,10 @@ class Ev {
     Result<bool> ebv_node(const ast::Expr& expr, const Focus& focus);
     Result<Sequence> general_compare(const ast::Expr::GeneralComp& e, const Focus& focus);
     Result<bool> general_compare_bool(const ast::Expr::GeneralComp& e, const Focus& focus);
+    // A general comparison with a literal operand, the literal's value used
+    // where it is; none when neither operand is a literal.
+    std::optional<Result<bool>> literal_compare(const ast::Expr::GeneralComp& e,
+                                                const Focus& focus);
     Result<std::optional<bool>> range_fast_path(value::CompOp op, const ast::Expr& range,
                                                 const ast::Expr& other, const Focus& focus);
     Result<Sequence> range(const ast::Expr::Range& e, const Focus& focus);

@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "../functions/dispatch.hpp"
+#include "axes.hpp"
 
 namespace schematron_xpath::eval {
 
@@ -409,6 +410,7 @@ Result<bool> Ev::general_compare_bool(const Expr::GeneralComp& e, const Focus& f
         auto fast = TOVIK_TRY(range_fast_path(op, range_expr, other, focus));
         if (fast) return *fast;
     }
+    if (auto literal = literal_compare(e, focus)) return std::move(*literal);
     // The operands stay inside their results: no sequence is moved.
     const Result<Sequence> left_result = eval_inner(*e.left, focus);
     if (!left_result) return std::unexpected(left_result.error());
@@ -448,6 +450,69 @@ Result<bool> Ev::general_compare_bool(const Expr::GeneralComp& e, const Focus& f
         }
     }
     return false;
+}
+
+namespace {
+
+// A node chain without predicates, evaluated as it is: it cannot fail, so
+// its nodes may be compared as the search meets them, in document order.
+const Expr::Path* plain_chain(const Expr& expr, const Focus& focus) {
+    const auto* path = std::get_if<Expr::Path>(&expr.node);
+    if (!path || !path->node_chain || path->index || expr.memo != ast::Memo::None || !focus.item ||
+        !focus.item->is_node()) {
+        return nullptr;
+    }
+    const auto& last = std::get<ast::Step::Axis>(path->steps.back().step);
+    return last.predicates.empty() ? path : nullptr;
+}
+
+}  // namespace
+
+std::optional<Result<bool>> Ev::literal_compare(const Expr::GeneralComp& e, const Focus& focus) {
+    const auto* right = std::get_if<Expr::Literal>(&e.right->node);
+    if (!right) return std::nullopt;
+    const Atomic& literal = right->value;
+    // The left operand first, then what eval() asks of the right one: a
+    // nesting level, a step of the budget and a value within it.
+    std::optional<Result<Sequence>> left;
+    const Expr::Path* chain = plain_chain(*e.left, focus);
+    if (!chain) {
+        left.emplace(eval_inner(*e.left, focus));
+        if (!*left) return Result<bool>(std::unexpected(left->error()));
+    }
+    if (depth + 1 > MAX_DEPTH) return Result<bool>(std::unexpected(depth_error()));
+    if (budget) {
+        std::uint64_t bytes = sizeof(XItem);
+        if (literal.is_string_like()) bytes += literal.text().size();
+        if (!budget->take_step() || !budget->admits(bytes))
+            return Result<bool>(std::unexpected(budget_error(*budget)));
+    }
+    if (chain) {
+        std::optional<value::Error> error;
+        bool hit = false;
+        walk_chain(document, focus.item->node_id(), chain->steps, [&](NodeId id) {
+            auto r = value::general_pair_compare(
+                e.op, Atomic::untyped(document.string_value_shared(id)), literal);
+            if (!r) {
+                error = std::move(r).error();
+                return false;
+            }
+            hit = *r;
+            return !hit;
+        });
+        if (error) return Result<bool>(std::unexpected(std::move(*error)));
+        return Result<bool>(hit);
+    }
+    for (const XItem& item : **left) {
+        if (item.is_absent()) continue;
+        Result<bool> r =
+            item.is_atomic()
+                ? value::general_pair_compare(e.op, item.atomic_value(), literal)
+                : value::general_pair_compare(
+                      e.op, Atomic::untyped(document.string_value_shared(item.node_id())), literal);
+        if (!r || *r) return r;
+    }
+    return Result<bool>(false);
 }
 
 Result<Sequence> Ev::range(const Expr::Range& e, const Focus& focus) {
