@@ -302,11 +302,16 @@ struct PatternRun {
         const NodeId end = document.first_appended().value_or(static_cast<NodeId>(document.size()));
         std::vector<unsigned> other;
         const auto element_names = document.element_names();
+        // Every text node has the same candidates: looked up at the first.
+        const std::vector<unsigned>* text_list = nullptr;
         for (NodeId n = 0; n < end; ++n) {
             const NodeKind kind = document.node(n).kind;
             const std::vector<unsigned>* list = &other;
-            if (kind == NodeKind::Element || kind == NodeKind::Attribute ||
-                kind == NodeKind::Text || kind == NodeKind::Comment) {
+            if (kind == NodeKind::Text) {
+                if (!text_list) text_list = &candidates_by_name(n);
+                list = text_list;
+            } else if (kind == NodeKind::Element || kind == NodeKind::Attribute ||
+                       kind == NodeKind::Comment) {
                 list = &candidates_by_name(n);
             } else {
                 all_candidates(n, other);

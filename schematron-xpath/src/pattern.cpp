@@ -356,13 +356,15 @@ value::Result<bool> AnchoredPattern::chain_matches(bool absolute, const std::vec
         switch (step.link) {
             case StepLink::Child:
                 if (!link_test_holds(doc, e, step)) return false;
-                if (!TOVIK_TRY(preds_hold(context, e, step.predicates))) return false;
+                if (!step.predicates.empty() && !TOVIK_TRY(preds_hold(context, e, step.predicates)))
+                    return false;
                 if (!data.parent) return false;
                 e = *data.parent;
                 break;
             case StepLink::Attribute:
                 if (!link_test_holds(doc, e, step)) return false;
-                if (!TOVIK_TRY(preds_hold(context, e, step.predicates))) return false;
+                if (!step.predicates.empty() && !TOVIK_TRY(preds_hold(context, e, step.predicates)))
+                    return false;
                 e = *data.parent;
                 break;
             case StepLink::Gap:
