@@ -114,11 +114,13 @@ Result<Sequence> Ev::eval(const Expr& expr, const Focus& focus) {
             std::uint64_t& level;
             ~Leave() { --level; }
         } leave{depth};
-        return eval_inner(expr, focus);
+        return expr.memo == ast::Memo::None ? eval_node(expr, focus) : eval_inner(expr, focus);
     }
     if (!budget->take_step()) return std::unexpected(budget_error(*budget));
     ++depth;
-    Result<Sequence> result = eval_inner(expr, focus);
+    // Most expressions keep no value: straight to their evaluation.
+    Result<Sequence> result =
+        expr.memo == ast::Memo::None ? eval_node(expr, focus) : eval_inner(expr, focus);
     --depth;
     if (result && !budget->admits(value_bytes(*result)))
         return std::unexpected(budget_error(*budget));
