@@ -138,4 +138,42 @@ TEST(FastPaths, ComparisonsWithALiteralAsInFull) {
     }
 }
 
+TEST(FastPaths, CodeListTestsAsInFull) {
+    const schematron_xml::Document doc = parse_doc(DOC);
+    // A list long enough to be looked up as a set of codes.
+    std::string codes = " x 5 AED AFN";
+    for (char a = 'A'; a <= 'Z'; ++a) {
+        for (char b = 'A'; b <= 'J'; ++b) codes += std::string(" Q") + a + b;
+    }
+    codes += " ";
+    ASSERT_GT(codes.size(), 256u);
+    struct Case {
+        const char* code;  // the expression inside concat(' ', ..., ' ')
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"'AED'", "true"},
+        {"'ZZZ'", "false"},
+        {"'QZJ'", "true"},
+        {"'AED AFN'", "true"},  // two neighbouring codes: searched as written
+        {"'AFN AED'", "false"},
+        {"''", "false"},
+        {"d[1]", "true"},  // an untyped node value
+        {"5", "true"},     // a number's text
+        {"a[1]/b[1]", "true"},
+        {"a[1]/b[2]", "false"},  // " y " has blanks of its own
+        {"normalize-space(a[1]/b[2])", "false"},
+        {"e", "false"},
+        {"zz", "false"},
+        {"a/b", "ERR XPTY0004: expected at most one item"},
+        {"xs:decimal('x')", "ERR FORG0001: cannot cast 'x' to xs:decimal"},
+    };
+    for (const Case& c : cases) {
+        const std::string expr = "contains('" + codes + "', concat(' ', " + c.code + ", ' '))";
+        const Both both = evaluate(doc, expr, true);
+        EXPECT_EQ(both.fast, both.general) << c.code;
+        EXPECT_EQ(both.general, c.expected) << c.code;
+    }
+}
+
 }  // namespace

@@ -265,6 +265,8 @@ Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
 }
 
 std::optional<Result<bool>> call_boolean(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
+    if (call.builtin >= FIRST_ENTRY && call.builtin < FIRST_CONSTRUCTOR)
+        return code_list_contains(ev, call, focus);
     if (call.builtin < FN_NOT || call.builtin > FN_FALSE) return std::nullopt;
     return pre_dispatched_boolean(ev, call.builtin, call, focus);
 }
