@@ -176,4 +176,27 @@ TEST(FastPaths, CodeListTestsAsInFull) {
     }
 }
 
+TEST(FastPaths, CountsOfChainsAsInFull) {
+    const schematron_xml::Document doc = parse_doc(DOC);
+    struct Case {
+        const char* expr;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"count(a/b)", "xs:integer(4)"},
+        {"count(a/b/@i)", "xs:integer(3)"},
+        {"count(e)", "xs:integer(1)"},
+        {"count(zz)", "xs:integer(0)"},
+        {"count(a/c/b)", "xs:integer(0)"},
+        {"count(a/b[@i])", "xs:integer(3)"},  // predicates: the general way
+        {"count(a/b[xs:decimal(@i) > 1])", "ERR FORG0001: cannot cast 'NaN' to xs:decimal"},
+        {"count(a/b) = 4", "xs:boolean(true)"},
+    };
+    for (const Case& c : cases) {
+        const Both both = evaluate(doc, c.expr, false);
+        EXPECT_EQ(both.fast, both.general) << c.expr;
+        EXPECT_EQ(both.general, c.expected) << c.expr;
+    }
+}
+
 }  // namespace

@@ -191,6 +191,10 @@ bool document_has_name(const Document& doc, std::uint32_t name_id);
 std::vector<std::uint32_t> needed_names(const ast::Expr::Path& path);
 // Whether a path is a node chain (ast::Expr::Path::node_chain).
 bool is_node_chain(const ast::Expr::Path& path);
+// The path of an expression that is a node chain without predicates and
+// keeps no value, from a node focus: it cannot fail, so its nodes may be
+// used as the search meets them, in document order. None for any other.
+const ast::Expr::Path* plain_chain(const ast::Expr& expr, const Focus& focus);
 // Descendants of the node passing the test, in document order.
 void visit_descendants(const Document& doc, NodeId node, const ast::NodeTest& test, ast::Axis axis,
                        std::vector<NodeId>& out);

@@ -454,10 +454,6 @@ Result<bool> Ev::general_compare_bool(const Expr::GeneralComp& e, const Focus& f
     return false;
 }
 
-namespace {
-
-// A node chain without predicates, evaluated as it is: it cannot fail, so
-// its nodes may be compared as the search meets them, in document order.
 const Expr::Path* plain_chain(const Expr& expr, const Focus& focus) {
     const auto* path = std::get_if<Expr::Path>(&expr.node);
     if (!path || !path->node_chain || path->index || expr.memo != ast::Memo::None || !focus.item ||
@@ -467,8 +463,6 @@ const Expr::Path* plain_chain(const Expr& expr, const Focus& focus) {
     const auto& last = std::get<ast::Step::Axis>(path->steps.back().step);
     return last.predicates.empty() ? path : nullptr;
 }
-
-}  // namespace
 
 std::optional<Result<bool>> Ev::literal_compare(const Expr::GeneralComp& e, const Focus& focus) {
     const auto* right = std::get_if<Expr::Literal>(&e.right->node);
