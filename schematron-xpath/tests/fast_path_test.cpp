@@ -127,6 +127,15 @@ TEST(FastPaths, ComparisonsWithALiteralAsInFull) {
         {"a/b[@i] = 'z'", "false"},
         {"a/b[xs:decimal(@i) > 1] = 'x'", "ERR FORG0001: cannot cast 'NaN' to xs:decimal"},
         {"xs:date(g) = '2026-01-31'", "ERR XPTY0004: cannot compare xs:date and xs:string"},
+        // normalize-space() of a chain: no node, one, several.
+        {"normalize-space(f) = ''", "true"},
+        {"normalize-space(e) != ''", "false"},
+        {"normalize-space(zz) = ''", "true"},
+        {"normalize-space(a/c) = ''", "true"},
+        {"normalize-space(g) = '2026-01-31'", "true"},
+        {"normalize-space(d) = '5'", "ERR XPTY0004: expected at most one item"},
+        {"normalize-space(a/b/@i) != ''", "ERR XPTY0004: expected at most one item"},
+        {"normalize-space(e) = 0", "ERR XPTY0004: cannot compare xs:string and xs:integer"},
         // The literal on the left.
         {"'z' = a/b", "true"},
         {"1 = a/b", "ERR FORG0001: cannot cast 'x' to xs:double"},

@@ -472,7 +472,14 @@ std::optional<Result<bool>> Ev::literal_compare(const Expr::GeneralComp& e, cons
     // nesting level, a step of the budget and a value within it.
     std::optional<Result<Sequence>> left;
     const Expr::Path* chain = plain_chain(*e.left, focus);
-    if (!chain) {
+    // normalize-space() of a chain: its text compared where it is made.
+    std::optional<Result<value::SharedText>> text;
+    if (const auto* call = std::get_if<Expr::Call>(&e.left->node);
+        call && e.left->memo == ast::Memo::None) {
+        text = functions::normalized_chain(*this, *call, focus);
+        if (text && !*text) return Result<bool>(std::unexpected(std::move(*text).error()));
+    }
+    if (!chain && !text) {
         left.emplace(eval_inner(*e.left, focus));
         if (!*left) return Result<bool>(std::unexpected(left->error()));
     }
@@ -483,6 +490,7 @@ std::optional<Result<bool>> Ev::literal_compare(const Expr::GeneralComp& e, cons
         if (!budget->take_step() || !budget->admits(bytes))
             return Result<bool>(std::unexpected(budget_error(*budget)));
     }
+    if (text) return value::general_pair_compare(e.op, Atomic::string(std::move(**text)), literal);
     if (chain) {
         std::optional<value::Error> error;
         bool hit = false;

@@ -127,6 +127,11 @@ std::optional<Result<bool>> call_boolean(Ev& ev, const ast::Expr::Call& call, co
 // the codes without building the concatenation; none for other calls.
 std::optional<Result<bool>> code_list_contains(Ev& ev, const ast::Expr::Call& call,
                                                const Focus& focus);
+// normalize-space() of a node chain without predicates (eval::plain_chain):
+// its text, as the call would give it, without the argument's sequence;
+// none for other calls.
+std::optional<Result<SharedText>> normalized_chain(Ev& ev, const ast::Expr::Call& call,
+                                                   const Focus& focus);
 // Whether a call of the standard function namespace with this local name and
 // argument count resolves to a built-in function.
 bool is_builtin(std::string_view local, std::size_t arity);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 
+#include "../eval/axes.hpp"
 #include "text_util.hpp"
 
 namespace schematron_xpath::functions {
@@ -345,6 +346,36 @@ bool is_literal_text(const ast::Expr& expr, std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<Result<SharedText>> normalized_chain(Ev& ev, const ast::Expr::Call& call,
+                                                   const Focus& focus) {
+    if (call.args.size() != 1 || call.builtin == 0 || call.name.local != "normalize-space" ||
+        (call.name.ns && *call.name.ns != parser::FN_NAMESPACE)) {
+        return std::nullopt;
+    }
+    const ast::Expr::Path* chain = eval::plain_chain(call.args[0], focus);
+    if (!chain) return std::nullopt;
+    // The argument's nesting level, budget step and value size as if its
+    // sequence were built.
+    if (ev.depth + 1 > eval::MAX_DEPTH)
+        return Result<SharedText>(std::unexpected(eval::depth_error()));
+    if (ev.budget && !ev.budget->take_step())
+        return Result<SharedText>(std::unexpected(eval::budget_error(*ev.budget)));
+    std::uint64_t count = 0;
+    NodeId node = 0;
+    eval::walk_chain(ev.document, focus.item->node_id(), chain->steps, [&](NodeId id) {
+        if (count++ == 0) node = id;
+        return true;
+    });
+    if (ev.budget && !ev.budget->admits(count * sizeof(XItem)))
+        return Result<SharedText>(std::unexpected(eval::budget_error(*ev.budget)));
+    if (count > 1)
+        return Result<SharedText>(std::unexpected(type_error("expected at most one item")));
+    SharedText text =
+        count == 0 ? value::make_shared_text("") : ev.document.string_value_shared(node);
+    if (collapsed(*text)) return Result<SharedText>(std::move(text));
+    return Result<SharedText>(value::make_shared_text(value::collapse_ws(*text)));
+}
 
 std::optional<Result<bool>> code_list_contains(Ev& ev, const ast::Expr::Call& call,
                                                const Focus& focus) {
