@@ -349,7 +349,10 @@ bool is_literal_text(const ast::Expr& expr, std::string_view text) {
 
 std::optional<Result<SharedText>> normalized_chain(Ev& ev, const ast::Expr::Call& call,
                                                    const Focus& focus) {
-    if (call.args.size() != 1 || call.builtin == 0 || call.name.local != "normalize-space" ||
+    // The cheap tests first: most calls met here are others.
+    if (call.args.size() != 1 || call.builtin == 0 ||
+        !std::holds_alternative<ast::Expr::Path>(call.args[0].node) ||
+        std::string_view(call.name.local) != "normalize-space" ||
         (call.name.ns && *call.name.ns != parser::FN_NAMESPACE)) {
         return std::nullopt;
     }
