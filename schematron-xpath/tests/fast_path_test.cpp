@@ -12,17 +12,18 @@ using namespace eval_test;
 
 // Empty and typed values, several nodes under several parents, untyped
 // texts that are no numbers, NaN and white space.
-const char* const DOC =
+const char* const FAST_PATH_DOC =
     "<r><a><b i='1'>x</b><b i='2'> y </b><c/></a><a><b>z</b><b i='NaN'>NaN</b></a>"
     "<d>5</d><d>5.0</d><e/><f> </f><g>2026-01-31</g></r>";
 
-struct Both {
+struct FastAndGeneral {
     std::string general;
     std::string fast;
     bool chain = false;  // the compiled expression is a node chain
 };
 
-Both evaluate(const schematron_xml::Document& doc, std::string_view text, bool boolean) {
+FastAndGeneral evaluate_both(const schematron_xml::Document& doc, std::string_view text,
+                             bool boolean) {
     auto context = sx::EvalContext::with_item(doc, sv::XItem::node(*doc.root_element()));
     const sx::eval::Focus focus{context.item, 1, 1};
     auto compiled = sx::XPath::compile(text, static_context());
@@ -33,7 +34,7 @@ Both evaluate(const schematron_xml::Document& doc, std::string_view text, bool b
     const auto prefixes = static_context().prefixes;
     const sv::NamespaceBindings namespaces(prefixes.begin(), prefixes.end());
     sx::eval::Ev general(context, namespaces);
-    Both out;
+    FastAndGeneral out;
     if (boolean) {
         auto as_text = [](const sv::Result<bool>& r) {
             return r ? std::string(*r ? "true" : "false") : "ERR " + r.error().display();
@@ -50,7 +51,7 @@ Both evaluate(const schematron_xml::Document& doc, std::string_view text, bool b
 }
 
 TEST(FastPaths, NodeChainsSelectAsStepByStep) {
-    const schematron_xml::Document doc = parse_doc(DOC);
+    const schematron_xml::Document doc = parse_doc(FAST_PATH_DOC);
     struct Case {
         const char* expr;
         bool chain;
@@ -81,7 +82,7 @@ TEST(FastPaths, NodeChainsSelectAsStepByStep) {
         {"a//b", false, "/r[1]/a[1]/b[1], /r[1]/a[1]/b[2], /r[1]/a[2]/b[1], /r[1]/a[2]/b[2]"},
     };
     for (const Case& c : cases) {
-        const Both both = evaluate(doc, c.expr, false);
+        const FastAndGeneral both = evaluate_both(doc, c.expr, false);
         EXPECT_EQ(both.fast, both.general) << c.expr;
         EXPECT_EQ(both.general, c.expected) << c.expr;
         EXPECT_EQ(both.chain, c.chain) << c.expr;
@@ -89,7 +90,7 @@ TEST(FastPaths, NodeChainsSelectAsStepByStep) {
 }
 
 TEST(FastPaths, ComparisonsWithALiteralAsInFull) {
-    const schematron_xml::Document doc = parse_doc(DOC);
+    const schematron_xml::Document doc = parse_doc(FAST_PATH_DOC);
     struct Case {
         const char* expr;
         const char* expected;
@@ -141,14 +142,14 @@ TEST(FastPaths, ComparisonsWithALiteralAsInFull) {
         {"1 = a/b", "ERR FORG0001: cannot cast 'x' to xs:double"},
     };
     for (const Case& c : cases) {
-        const Both both = evaluate(doc, c.expr, true);
+        const FastAndGeneral both = evaluate_both(doc, c.expr, true);
         EXPECT_EQ(both.fast, both.general) << c.expr;
         EXPECT_EQ(both.general, c.expected) << c.expr;
     }
 }
 
 TEST(FastPaths, CodeListTestsAsInFull) {
-    const schematron_xml::Document doc = parse_doc(DOC);
+    const schematron_xml::Document doc = parse_doc(FAST_PATH_DOC);
     // A list long enough to be looked up as a set of codes.
     std::string codes = " x 5 AED AFN";
     for (char a = 'A'; a <= 'Z'; ++a) {
@@ -179,14 +180,14 @@ TEST(FastPaths, CodeListTestsAsInFull) {
     };
     for (const Case& c : cases) {
         const std::string expr = "contains('" + codes + "', concat(' ', " + c.code + ", ' '))";
-        const Both both = evaluate(doc, expr, true);
+        const FastAndGeneral both = evaluate_both(doc, expr, true);
         EXPECT_EQ(both.fast, both.general) << c.code;
         EXPECT_EQ(both.general, c.expected) << c.code;
     }
 }
 
 TEST(FastPaths, CountsOfChainsAsInFull) {
-    const schematron_xml::Document doc = parse_doc(DOC);
+    const schematron_xml::Document doc = parse_doc(FAST_PATH_DOC);
     struct Case {
         const char* expr;
         const char* expected;
@@ -202,7 +203,7 @@ TEST(FastPaths, CountsOfChainsAsInFull) {
         {"count(a/b) = 4", "xs:boolean(true)"},
     };
     for (const Case& c : cases) {
-        const Both both = evaluate(doc, c.expr, false);
+        const FastAndGeneral both = evaluate_both(doc, c.expr, false);
         EXPECT_EQ(both.fast, both.general) << c.expr;
         EXPECT_EQ(both.general, c.expected) << c.expr;
     }
