@@ -174,6 +174,22 @@ void BM_Engine_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Engine_Load)->DenseRange(0, std::size(RULE_SETS) - 1)->Unit(benchmark::kMillisecond);
 
+// The CEN rule sets loaded on one thread and on several (wall time: the
+// process's CPU time counts every thread).
+void BM_Engine_LoadOnThreads(benchmark::State& state) {
+    const auto& set = RULE_SETS[state.range(0)];
+    const auto threads = static_cast<unsigned>(state.range(1));
+    state.SetLabel(std::string(set.dir));
+    const auto files = file_set(set);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(schematron::Schematron::from_files(set.entry, files, threads));
+}
+BENCHMARK(BM_Engine_LoadOnThreads)
+    ->ArgNames({"set", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 2, 4}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 void BM_Engine_FacturXExtended_CiiSample(benchmark::State& state) {
     const auto& s = facturx_extended();
     const std::string text = read_file(CII_SAMPLE);

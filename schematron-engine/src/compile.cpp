@@ -2,9 +2,13 @@
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
+#include <tovik_common/parallel.hpp>
 
 #include <algorithm>
 #include <set>
+#include <span>
+#include <thread>
+#include <utility>
 
 #include "internal.hpp"
 
@@ -183,11 +187,61 @@ CompileResult<CompiledRule> compile_rule(const m::Rule& r, std::string_view patt
     return rule;
 }
 
-CompileResult<CompiledPattern> compile_pattern(const m::Pattern& p, CompileContext& context) {
+// One rule compiled apart from the others, with the documents its expressions
+// open, so that rules can be compiled on several threads and the references
+// still be recorded in the order one thread would have met them.
+struct RuleWork {
+    const m::Rule* rule = nullptr;
+    const std::string* place = nullptr;
+    std::optional<CompileResult<CompiledRule>> result;
+    std::vector<std::string> literal_refs;
+    std::vector<std::string> variable_refs;
+};
+
+// Rules per thread below which another thread costs more than it saves.
+constexpr std::size_t RULES_PER_THREAD = 32;
+constexpr unsigned MAX_COMPILE_THREADS = 4;
+
+unsigned compile_threads(unsigned asked, std::size_t rules) {
+    const unsigned n = asked == 0 ? default_compile_threads() : asked;
+    const std::size_t useful = std::max<std::size_t>(1, rules / RULES_PER_THREAD);
+    return static_cast<unsigned>(std::min<std::size_t>(n, useful));
+}
+
+// Compiles every rule of `work`. The expression compiler reads the static
+// context only; the process-wide name pool and memo keys it fills are locked.
+void compile_rules(std::vector<RuleWork>& work, const CompileContext& context, unsigned threads) {
+    tovik_common::parallel::for_each_index(
+        work.size(), threads,
+        [&context] {
+            return CompileContext{context.statics, {}, {}};
+        },
+        [&work](CompileContext& mine, std::size_t i) {
+            RuleWork& w = work[i];
+            w.result.emplace(compile_rule(*w.rule, *w.place, mine));
+            w.literal_refs = std::exchange(mine.literal_refs, {});
+            w.variable_refs = std::exchange(mine.variable_refs, {});
+        });
+}
+
+void add_refs(std::vector<std::string>& to, std::vector<std::string>& refs) {
+    for (std::string& ref : refs) {
+        if (std::find(to.begin(), to.end(), ref) == to.end()) to.push_back(std::move(ref));
+    }
+}
+
+// A pattern whose rules are compiled already (`rules`, one per rule of the
+// pattern, in order).
+CompileResult<CompiledPattern> compile_pattern(const m::Pattern& p, std::span<RuleWork> rules,
+                                               CompileContext& context) {
     const std::string place = pattern_place(p);
     CompiledPattern out;
-    for (const m::Rule& r : p.rules)
-        out.rules.push_back(TOVIK_TRY(compile_rule(r, place, context)));
+    for (RuleWork& w : rules) {
+        add_refs(context.literal_refs, w.literal_refs);
+        add_refs(context.variable_refs, w.variable_refs);
+        if (!*w.result) return std::unexpected(std::move(*w.result).error());
+        out.rules.push_back(std::move(**w.result));
+    }
     out.rule_index = RuleIndex::build(out.rules);
     out.id = share(p.id);
     out.title = share(p.title);
@@ -263,7 +317,11 @@ CompileResult<std::vector<CompiledMessageDef>> compile_defs(
 
 }  // namespace
 
-CompileResult<Validator> Validator::compile(const m::Schema& schema) {
+unsigned default_compile_threads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, MAX_COMPILE_THREADS);
+}
+
+CompileResult<Validator> Validator::compile(const m::Schema& schema, unsigned threads) {
     CompileContext context;
     for (const m::Ns& ns : schema.ns) context.statics.prefixes[ns.prefix] = ns.uri;
 
@@ -278,9 +336,24 @@ CompileResult<Validator> Validator::compile(const m::Schema& schema) {
             TOVIK_TRY_VOID(check_unique_lets(r.lets, pattern_place(p)));
     }
 
+    // The rules of every pattern first, on several threads when there are
+    // many; then each pattern in order, as one thread would have gone.
+    std::vector<std::string> places;
+    places.reserve(schema.patterns.size());
+    std::vector<RuleWork> rules;
+    for (const m::Pattern& p : schema.patterns) {
+        places.push_back(pattern_place(p));
+        for (const m::Rule& r : p.rules) rules.push_back({&r, &places.back(), {}, {}, {}});
+    }
+    compile_rules(rules, context, compile_threads(threads, rules.size()));
+
     Validator v;
-    for (const m::Pattern& p : schema.patterns)
-        v.patterns.push_back(TOVIK_TRY(compile_pattern(p, context)));
+    std::size_t first = 0;
+    for (const m::Pattern& p : schema.patterns) {
+        const std::span<RuleWork> mine(rules.data() + first, p.rules.size());
+        first += p.rules.size();
+        v.patterns.push_back(TOVIK_TRY(compile_pattern(p, mine, context)));
+    }
     v.inventory = build_inventory(v.patterns);
 
     for (const m::Phase& ph : schema.phases) {

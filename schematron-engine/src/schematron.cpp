@@ -42,7 +42,9 @@ std::string join(std::string_view base, std::string_view path) {
 
 }  // namespace
 
-SchematronResult<Schematron> Schematron::from_files(std::string_view main_path, Reader files) {
+SchematronResult<Schematron> Schematron::from_files(std::string_view main_path, Reader files,
+                                                    unsigned threads) {
+    if (threads == 0) threads = schematron_engine::default_compile_threads();
     // Every file of the set is read as UTF-8, whatever encoding it declares.
     Reader reader = [files =
                          std::move(files)](std::string_view path) -> std::optional<std::string> {
@@ -62,12 +64,12 @@ SchematronResult<Schematron> Schematron::from_files(std::string_view main_path, 
         return std::unexpected("not in file set");
     };
     std::vector<LoadDiagnostic> dropped;
-    auto schema = schematron_parse::load_str_with(*main, base_dir, includes, &dropped);
+    auto schema = schematron_parse::load_str_with(*main, base_dir, includes, &dropped, threads);
     if (!schema) {
         return std::unexpected(
             SchematronError{SchematronError::Kind::Parse, schema.error().display()});
     }
-    Schematron loaded = TOVIK_TRY(from_schema(std::move(*schema)));
+    Schematron loaded = TOVIK_TRY(from_schema(std::move(*schema), threads));
     loaded.load_diagnostics_ = std::move(dropped);
     for (const std::string& path : loaded.validator_.document_paths) {
         const std::string file = normalize_path(join(base_dir, path));
@@ -87,8 +89,9 @@ SchematronResult<Schematron> Schematron::from_files(std::string_view main_path, 
     return loaded;
 }
 
-SchematronResult<Schematron> Schematron::from_schema(schematron_model::Schema schema) {
-    auto validator = schematron_engine::Validator::compile(schema);
+SchematronResult<Schematron> Schematron::from_schema(schematron_model::Schema schema,
+                                                     unsigned threads) {
+    auto validator = schematron_engine::Validator::compile(schema, threads);
     if (!validator) {
         return std::unexpected(
             SchematronError{SchematronError::Kind::Compile, validator.error().display()});

@@ -1,6 +1,7 @@
 // The published rule sets over the published samples: no run errors, the
 // indexed matching agrees with full selectors when SCHEMATRON_MATCH_DIFF is
-// set, and four threads sharing one rule set agree with one.
+// set, four threads sharing one rule set agree with one, and a rule set
+// loaded and compiled on several threads does what one loaded on one does.
 
 #include <fmt/ranges.h>
 
@@ -63,6 +64,67 @@ TEST(Samples, FourThreadsSharingOneRuleSetAgreeWithOne) {
         }
         for (auto& th : threads) th.join();
         EXPECT_EQ(one, four) << set.dir;
+    }
+}
+
+// Everything a run reports, event by event, with the coverage counters.
+std::string full_summary(const ValidationReport& r) {
+    std::string out;
+    const auto opt = [](const auto& text) -> std::string_view {
+        if (!text) return "-";
+        if constexpr (requires { **text; }) {
+            return *text ? std::string_view(**text) : std::string_view("-");
+        } else {
+            return *text;
+        }
+    };
+    for (const Event& e : r.events) {
+        if (const auto* p = std::get_if<event::ActivePattern>(&e)) {
+            out += fmt::format("pattern {} {} {} {}\n", opt(p->id), opt(p->name), opt(p->role),
+                               p->is_group);
+        } else if (const auto* f = std::get_if<event::FiredRule>(&e)) {
+            out += fmt::format("fired {} {} {}\n", f->context, opt(f->id), opt(f->flag));
+        } else if (const auto* u = std::get_if<event::SuppressedRule>(&e)) {
+            out += fmt::format("suppressed {} {}\n", u->context, opt(u->id));
+        } else if (const auto* c = event_as<event::CheckFired>(e)) {
+            out += fmt::format("check {} {} {} {} {} {} {} {} {}\n", opt(c->id), c->location,
+                               c->test, c->text, opt(c->flag), opt(c->role), c->origin.check,
+                               c->diagnostics.size(), c->properties.size());
+        } else if (const auto* ok = event_as<event::CheckPassed>(e)) {
+            out += fmt::format("passed {} {}\n", opt(ok->id), opt(ok->test));
+        } else if (const auto* err = std::get_if<event::Error>(&e)) {
+            out += fmt::format("error {} {}\n", err->place, err->message);
+        }
+    }
+    for (const auto& c : r.coverage.checks)
+        out += fmt::format("{}/{}/{}/{} ", c.evaluated, c.passed, c.fired, c.errors);
+    for (const auto& rule : r.coverage.rules)
+        out += fmt::format("{}/{} ", rule.fired, rule.suppressed);
+    return out;
+}
+
+TEST(Samples, RuleSetsLoadedOnSeveralThreadsRunAsOneLoadedOnOne) {
+    const auto samples = load_samples();
+    for (const auto& set : RULE_SETS) {
+        auto one = schematron::Schematron::from_files(set.entry, file_set(set), 1);
+        auto four = schematron::Schematron::from_files(set.entry, file_set(set), 4);
+        ASSERT_TRUE(one && four) << set.dir;
+        std::size_t runs = 0;
+        for (const auto& sample : samples) {
+            if (!sample.configuration.empty() || sample.syntax != set.syntax) continue;
+            const auto by_one =
+                one->validate_str_with(sample.text, std::nullopt, {.include_passed = true});
+            const auto by_four =
+                four->validate_str_with(sample.text, std::nullopt, {.include_passed = true});
+            ASSERT_TRUE(by_one && by_four) << set.dir << " on " << sample.name;
+            ASSERT_EQ(full_summary(*by_one), full_summary(*by_four))
+                << set.dir << " on " << sample.name;
+            ++runs;
+        }
+        EXPECT_GT(runs, 0u) << set.dir;
+        EXPECT_EQ(one->validator().document_paths, four->validator().document_paths) << set.dir;
+        EXPECT_EQ(one->external_docs(), four->external_docs()) << set.dir;
+        EXPECT_EQ(one->load_diagnostics().size(), four->load_diagnostics().size()) << set.dir;
     }
 }
 

@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
+#include <tovik_common/parallel.hpp>
 #include <tovik_common/utf8.hpp>
 #include <tovik_xmltree/tree.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 #include "text.hpp"
 
@@ -111,7 +114,8 @@ ParseResult<std::string> include_text(const xt::Node& inc, std::string_view base
 }  // namespace
 
 ParseResult<std::string> resolve_includes(std::string_view text, std::string_view base_dir,
-                                          int depth, const IncludeReader& reader) {
+                                          int depth, const IncludeReader& reader,
+                                          unsigned threads) {
     if (depth > MAX_INCLUDE_DEPTH) return std::unexpected(err("include nesting too deep (cycle?)"));
     xt::Options options;
     options.allow_dtd = true;
@@ -120,16 +124,14 @@ ParseResult<std::string> resolve_includes(std::string_view text, std::string_vie
 
     // Document order, iteratively. An include nested inside a picked include
     // is replaced together with it, so only the outer one is picked.
-    std::vector<Splice> splices;
+    std::vector<xt::Node> includes;
     std::vector<xt::Node> stack;
     if (auto root = tree->root_element()) stack.push_back(root);
     while (!stack.empty()) {
         const xt::Node n = stack.back();
         stack.pop_back();
         if (is_include(n)) {
-            const auto range = n.range();
-            auto text = TOVIK_TRY(include_text(n, base_dir, depth, reader));
-            splices.push_back({range.start, range.end, std::move(text)});
+            includes.push_back(n);
             continue;
         }
         std::vector<xt::Node> kids;
@@ -137,6 +139,26 @@ ParseResult<std::string> resolve_includes(std::string_view text, std::string_vie
             if (c.is_element()) kids.push_back(c);
         }
         stack.insert(stack.end(), kids.rbegin(), kids.rend());
+    }
+    std::vector<Splice> splices;
+    if (threads <= 1 || includes.size() < 2) {
+        for (const xt::Node& n : includes) {
+            const auto range = n.range();
+            auto text = TOVIK_TRY(include_text(n, base_dir, depth, reader));
+            splices.push_back({range.start, range.end, std::move(text)});
+        }
+    } else {
+        // Each include read and resolved on its own; the first failure in
+        // document order is the answer, as above.
+        std::vector<std::optional<ParseResult<std::string>>> texts(includes.size());
+        tovik_common::parallel::for_each_index(includes.size(), threads, [&](std::size_t i) {
+            texts[i].emplace(include_text(includes[i], base_dir, depth, reader));
+        });
+        for (std::size_t i = 0; i < includes.size(); ++i) {
+            if (!*texts[i]) return std::unexpected(std::move(*texts[i]).error());
+            const auto range = includes[i].range();
+            splices.push_back({range.start, range.end, std::move(**texts[i])});
+        }
     }
     if (splices.empty()) return std::string(text);
     std::sort(splices.begin(), splices.end(),
@@ -201,20 +223,42 @@ void substitute_one(std::string& text, std::string_view needle, std::string_view
 
 namespace {
 
-// The parameters with their "$name" texts made once.
+// Whether `c` continues a "$name": a following one blocks a replacement.
+bool continues_name(char32_t c) {
+    if (c < 0x80) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '.' || c == '_';
+    }
+    return text::is_alnum(c);
+}
+
+// The parameters with their "$name" texts made once. Parameters are replaced
+// one after another in their order, each in the text the earlier ones left.
+// A name of valid UTF-8 made only of characters that continue a name can be
+// replaced only where it is the whole run of such characters after a "$", so
+// the text is looked over for those runs and only the parameters they name
+// are tried; other names are tried on every text.
 class Substituter {
   public:
     explicit Substituter(const Params& params) : params_(params) {
-        for (const auto& [name, value] : params) needles_.push_back(fmt::format("${}", name));
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const std::string& name = params[i].first;
+            needles_.push_back(fmt::format("${}", name));
+            bool plain = !name.empty() && tovik_common::utf8::valid(name);
+            for (std::size_t pos = 0; plain && pos < name.size();)
+                plain = continues_name(tovik_common::utf8::next_loose(name, pos));
+            if (plain) {
+                by_name_[name].push_back(i);
+            } else {
+                everywhere_.push_back(i);
+            }
+        }
     }
 
     std::string operator()(std::string_view text) const {
         std::string cur(text);
-        for (std::size_t i = 0; i < params_.size(); ++i) {
-            // A text without "$" has nothing left to replace.
-            if (cur.find('$') == std::string::npos) break;
+        for (std::size_t i = next_due(cur, 0); i < params_.size(); i = next_due(cur, i + 1))
             substitute_one(cur, needles_[i], params_[i].second);
-        }
         return cur;
     }
 
@@ -233,8 +277,35 @@ class Substituter {
     }
 
   private:
+    // The first parameter from `from` on that may replace something in
+    // `text`; params_.size() when none.
+    std::size_t next_due(std::string_view text, std::size_t from) const {
+        std::size_t due = params_.size();
+        std::size_t dollar = text.find('$');
+        // A text without "$" has nothing left to replace.
+        if (dollar == std::string_view::npos) return due;
+        const auto later = std::lower_bound(everywhere_.begin(), everywhere_.end(), from);
+        if (later != everywhere_.end()) due = *later;
+        for (; dollar != std::string_view::npos; dollar = text.find('$', dollar + 1)) {
+            std::size_t end = dollar + 1;
+            while (end < text.size()) {
+                std::size_t next = end;
+                if (!continues_name(tovik_common::utf8::next_loose(text, next))) break;
+                end = next;
+            }
+            const auto named = by_name_.find(text.substr(dollar + 1, end - dollar - 1));
+            if (named == by_name_.end()) continue;
+            const auto first = std::lower_bound(named->second.begin(), named->second.end(), from);
+            if (first != named->second.end()) due = std::min(due, *first);
+        }
+        return due;
+    }
+
     const Params& params_;
     std::vector<std::string> needles_;
+    // Parameter positions by name, ascending.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> by_name_;
+    std::vector<std::size_t> everywhere_;
 };
 
 }  // namespace
@@ -386,8 +457,8 @@ ParseResult<m::Schema> resolve(m::Schema input) {
 
 ParseResult<m::Schema> load_str_with(std::string_view text, std::string_view base_dir,
                                      const IncludeReader& reader,
-                                     std::vector<LoadDiagnostic>* dropped) {
-    const std::string spliced = TOVIK_TRY(resolve_includes(text, base_dir, 0, reader));
+                                     std::vector<LoadDiagnostic>* dropped, unsigned threads) {
+    const std::string spliced = TOVIK_TRY(resolve_includes(text, base_dir, 0, reader, threads));
     return resolve(TOVIK_TRY(parse_str(spliced, dropped)));
 }
 

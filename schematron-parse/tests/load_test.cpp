@@ -131,6 +131,42 @@ TEST(Includes, Failures) {
     }
 }
 
+// Includes read on several threads: the same text, or the same first failure
+// in document order, as on one.
+TEST(Includes, SeveralThreadsSpliceAsOne) {
+    const std::map<std::string, std::string> files = {
+        {"a.sch", fmt::format("<pattern xmlns='{}' id='a'><include href='n.sch'/></pattern>", ISO)},
+        {"n.sch", fmt::format("<rule xmlns='{}' context='n'/>", ISO)},
+        {"b.sch", fmt::format("<pattern xmlns='{}' id='b' xml:lang='de'/>", ISO)},
+        {"lib.sch", fmt::format("<lib xmlns='{}'><pattern id='one'/><p xml:id='two'/></lib>", ISO)},
+        {"bad.sch", "<a>"},
+    };
+    const IncludeReader reader =
+        [&files](std::string_view path) -> std::expected<std::string, std::string> {
+        auto it = files.find(std::string(path));
+        if (it == files.end()) return std::unexpected("not in file set");
+        return it->second;
+    };
+    const std::string_view cases[] = {
+        "<include href='a.sch'/><title>T</title><xi:include href='b.sch'/>"
+        "<include href='lib.sch#two'/><include href='a.sch'/>",
+        "<include href='a.sch'/><include href='missing.sch'/><include href='bad.sch'/>",
+        "<include href='a.sch'/><include href='bad.sch'/><include href='missing.sch'/>",
+        "<include href='lib.sch#nope'/><include href='missing.sch'/>",
+    };
+    for (const std::string_view body : cases) {
+        const std::string text = schema(body);
+        const auto one = resolve_includes(text, "", 0, reader, 1);
+        const auto four = resolve_includes(text, "", 0, reader, 4);
+        ASSERT_EQ(one.has_value(), four.has_value()) << body;
+        if (one) {
+            EXPECT_EQ(*one, *four) << body;
+        } else {
+            EXPECT_EQ(one.error().message, four.error().message) << body;
+        }
+    }
+}
+
 TEST(Includes, SixteenNestedLevelsLoadSeventeenFail) {
     for (int levels : {16, 17}) {
         Files f;
@@ -157,6 +193,29 @@ TEST(Substitute, LongerNamesAndNameCharactersBlock) {
     for (const Case& c : cases) EXPECT_EQ(substitute(c.in, params), c.out) << c.in;
     // The order of the list does not matter for prefixes.
     EXPECT_EQ(substitute("$ab $a", Params{{"a", "A"}, {"ab", "AB"}}), "AB A");
+}
+
+// Each parameter is replaced in the text the earlier ones left: a value may
+// bring in a later parameter's name, or complete one, but never an earlier
+// one's; names with characters that do not continue a name still match.
+TEST(Substitute, LaterParametersSeeEarlierReplacements) {
+    struct Case {
+        Params params;
+        std::string_view in, out;
+    } cases[] = {
+        {{{"a", "$b"}, {"b", "B"}}, "$a", "B"},
+        {{{"b", "B"}, {"a", "$b"}}, "$a", "$b"},
+        {{{"a", "b"}, {"b", "B"}}, "$$a", "B"},
+        {{{"a", "$"}, {"b", "B"}}, "$ab $a b", "$ab $ b"},
+        {{{"a", "x"}, {"xy", "Z"}}, "$a y $a", "x y x"},
+        {{{"a", "1"}, {"a", "2"}}, "$a", "1"},
+        {{{"a", "$a"}, {"a", "2"}}, "$a", "2"},
+        {{{"p:q", "X"}, {"p", "P"}}, "$p:q $p:r", "X P:r"},
+        {{{"\u00e9", "E"}}, "$\u00e9 $\u00e9a $\u00e9.", "E $\u00e9a $\u00e9."},
+        {{{"", "E"}, {"a", "A"}}, "$a $", "A E"},
+        {{{"a", "A"}}, "no dollar", "no dollar"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(substitute(c.in, c.params), c.out) << c.in;
 }
 
 std::string abstract_fixture(std::string_view extra = "") {

@@ -36,6 +36,18 @@ std::string lexical_of(std::uint32_t name_id, std::uint32_t prefix_id) {
     return fmt::format("{}:{}", intern::name_parts(prefix_id).local, local);
 }
 
+namespace {
+
+void append_lexical(std::string& out, std::uint32_t name_id, std::uint32_t prefix_id) {
+    if (prefix_id != intern::NO_NAME) {
+        out += intern::name_parts(prefix_id).local;
+        out += ':';
+    }
+    out += intern::name_parts(name_id).local;
+}
+
+}  // namespace
+
 std::string escape_text(std::string_view text) { return tovik_common::xml_text::escape_text(text); }
 
 std::string escape_attr(std::string_view text) { return tovik_common::xml_text::escape_attr(text); }
@@ -97,7 +109,7 @@ void Document::ser(NodeId id, std::optional<std::span<const NamespaceBinding>> p
             for (NodeId child : children(id)) ser(child, std::nullopt, out);
             return;
         case NodeKind::Text:
-            out += escape_text(n.text);
+            tovik_common::xml_text::append_text(out, n.text);
             return;
         case NodeKind::Comment:
             out += fmt::format("<!--{}-->", n.text);
@@ -123,16 +135,19 @@ void Document::ser(NodeId id, std::optional<std::span<const NamespaceBinding>> p
     auto open = [&](NodeId element, std::optional<std::span<const NamespaceBinding>> parent) {
         const NodeData& e = nodes_[element];
         out += '<';
-        out += lexical_of(e.name, e.prefix);
+        append_lexical(out, e.name, e.prefix);
         std::span<const NamespaceBinding> own = namespaces(element);
         for (const NamespaceBinding& b : own) {
             if (b.prefix == "xml") continue;
             if (parent && has_binding(*parent, b.prefix, b.uri)) continue;
-            if (b.prefix.empty()) {
-                out += fmt::format(" xmlns=\"{}\"", escape_attr(b.uri));
-            } else {
-                out += fmt::format(" xmlns:{}=\"{}\"", b.prefix, escape_attr(b.uri));
+            out += " xmlns";
+            if (!b.prefix.empty()) {
+                out += ':';
+                out += b.prefix;
             }
+            out += "=\"";
+            tovik_common::xml_text::append_attr(out, b.uri);
+            out += '"';
         }
         if (parent && !has_prefix(own, "")) {
             bool parent_has_default =
@@ -141,8 +156,11 @@ void Document::ser(NodeId id, std::optional<std::span<const NamespaceBinding>> p
             if (parent_has_default) out += " xmlns=\"\"";
         }
         for (NodeId a : attributes(element)) {
-            out += fmt::format(" {}=\"{}\"", lexical_of(nodes_[a].name, nodes_[a].prefix),
-                               escape_attr(nodes_[a].text));
+            out += ' ';
+            append_lexical(out, nodes_[a].name, nodes_[a].prefix);
+            out += "=\"";
+            tovik_common::xml_text::append_attr(out, nodes_[a].text);
+            out += '"';
         }
         if (children(element).empty()) {
             out += "/>";
@@ -159,7 +177,9 @@ void Document::ser(NodeId id, std::optional<std::span<const NamespaceBinding>> p
         auto kids = children(frame.element);
         if (frame.next_child == kids.size()) {
             const NodeData& e = nodes_[frame.element];
-            out += fmt::format("</{}>", lexical_of(e.name, e.prefix));
+            out += "</";
+            append_lexical(out, e.name, e.prefix);
+            out += '>';
             stack.pop_back();
             continue;
         }

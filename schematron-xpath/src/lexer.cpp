@@ -42,18 +42,22 @@ std::string utf8_of(std::u32string_view chars) {
     return out;
 }
 
+bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
+// Below U+0080 the Unicode properties come down to these few characters.
 bool is_white_space(char32_t c) {
+    if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
 bool is_alphabetic(char32_t c) {
+    if (c < 0x80) return is_ascii_letter(c);
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
 }
 bool is_numeric(char32_t c) {
+    if (c < 0x80) return is_digit(c);
     auto type = u_charType(static_cast<UChar32>(c));
     return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
-bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool is_name_start(char32_t c) { return is_ascii_letter(c) || c == '_' || is_alphabetic(c); }
 bool is_name_char(char32_t c) {
     return c == '-' || c == '.' || c == '_' || is_alphabetic(c) || is_numeric(c);

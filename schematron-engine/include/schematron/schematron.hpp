@@ -42,9 +42,14 @@ using LoadDiagnostic = schematron_parse::LoadDiagnostic;
 
 class Schematron {
   public:
-    static SchematronResult<Schematron> from_files(std::string_view main_path, Reader reader);
-    // A resolved schema model, without external documents.
-    static SchematronResult<Schematron> from_schema(schematron_model::Schema schema);
+    // The includes of the entry file are read, and the rules compiled, on up
+    // to `threads` threads (0: as many as help, at most four), with the same
+    // outcome on any number.
+    static SchematronResult<Schematron> from_files(std::string_view main_path, Reader reader,
+                                                   unsigned threads = 0);
+    // A resolved schema model, without external documents; `threads` as above.
+    static SchematronResult<Schematron> from_schema(schematron_model::Schema schema,
+                                                    unsigned threads = 0);
 
     SchematronResult<schematron_engine::ValidationReport> validate_str(std::string_view text) const;
     SchematronResult<schematron_engine::ValidationReport> validate_str_with(

@@ -241,6 +241,10 @@ struct DocumentSource {
 
 // ---- the compiled schema ----
 
+// The threads a compile uses when asked for none in particular: the machine's
+// cores, at most four.
+unsigned default_compile_threads();
+
 struct Validator {
     std::vector<schematron_model::Ns> namespaces;
     std::vector<schematron_model::Phase> phases;
@@ -259,8 +263,11 @@ struct Validator {
     // per node for a run (schematron_xpath/memo.hpp).
     schematron_xpath::NodeMemoSlots node_memo_slots;
 
-    // Compiles a resolved schema; the first failure ends it.
-    static CompileResult<Validator> compile(const schematron_model::Schema& schema);
+    // Compiles a resolved schema; the first failure ends it. The rules are
+    // compiled on up to `threads` threads (0: as many as help, at most four),
+    // with the same outcome on any number.
+    static CompileResult<Validator> compile(const schematron_model::Schema& schema,
+                                            unsigned threads = 0);
 
     // Runs the schema over a parsed document. Fails only for an unknown phase
     // or a phase with dynamic selection; everything else becomes an Error event.

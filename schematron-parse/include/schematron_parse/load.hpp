@@ -31,12 +31,18 @@ using Params = std::vector<std::pair<std::string, std::string>>;
 ParseResult<schematron_model::Schema> load_str_with(std::string_view text,
                                                     std::string_view base_dir,
                                                     const IncludeReader& reader,
-                                                    std::vector<LoadDiagnostic>* dropped = nullptr);
+                                                    std::vector<LoadDiagnostic>* dropped = nullptr,
+                                                    unsigned threads = 1);
 
 // Replaces every Schematron include, XInclude include and extends-with-href
-// element by the serialized XML it points to, recursively.
+// element by the serialized XML it points to, recursively. With `threads`
+// above one, the includes of `text` itself are read and resolved on up to
+// that many threads: the reader is then called from several threads at once
+// and in no fixed order, and every include is read even when one fails (the
+// answer is the same: the first failure in document order).
 ParseResult<std::string> resolve_includes(std::string_view text, std::string_view base_dir,
-                                          int depth, const IncludeReader& reader);
+                                          int depth, const IncludeReader& reader,
+                                          unsigned threads = 1);
 
 // The element's standalone XML text, with the xml:lang it inherits written on
 // it when it has none of its own.

@@ -88,7 +88,8 @@ struct Preparation::Worker {
         for (const Item& item : work) {
             if (stop.load(std::memory_order_relaxed)) break;
             if (!item.first && !lowered) {
-                // Linux gives each thread its own niceness.
+                // Linux gives each thread its own niceness; the helpers a
+                // rule set's compile starts from here take it over.
                 setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), BACKGROUND_NICENESS);
                 lowered = true;
             }

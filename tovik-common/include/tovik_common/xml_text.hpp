@@ -25,4 +25,8 @@ struct AttrStyle {
 // "&quot;", and the rest as `style` asks.
 std::string escape_attr(std::string_view s, AttrStyle style = {});
 
+// The same, appended to `out`.
+void append_text(std::string& out, std::string_view s);
+void append_attr(std::string& out, std::string_view s, AttrStyle style = {});
+
 }  // namespace tovik_common::xml_text
