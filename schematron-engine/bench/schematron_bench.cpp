@@ -1,6 +1,15 @@
 // The engine beside Saxon-HE running the published XSLT rendering of the same
 // CEN rules, both measured in the same go. Saxon's figures are its own
 // warm average (-repeat) and the peak resident memory of its process.
+//
+// Instructions per validation (the figure that holds on a loaded machine):
+//   valgrind --tool=callgrind --toggle-collect='schematron::Schematron::validate_str(*'
+//     ./schematron_engine_bench --benchmark_filter=BM_Engine_CenUbl_Example1
+// counts only inside validate_str; the total divided by its number of calls
+// (the calls= lines of the output) is the figure. The first call of a process
+// is the cold one (rule candidates by name, code lists): a second run with
+// --benchmark_min_time=0 (one call) gives it, and the difference of the two
+// totals over the difference of the calls the warm figure.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -165,7 +165,9 @@ CompileResult<CompiledRule> compile_rule(const m::Rule& r, std::string_view patt
     XPath bare = TOVIK_TRY(compile_expr(context, *r.context, place));
     RuleMatcher matcher{RuleMatcher::Scan{selector}};
     if (auto anchored = bare.to_anchored_pattern()) {
-        matcher.matcher = RuleMatcher::Anchored{std::move(*anchored), std::move(selector)};
+        auto parents = anchored->parent_names();
+        matcher.matcher = RuleMatcher::Anchored{std::move(*anchored), std::move(selector),
+                                                parents.value_or(std::vector<std::uint32_t>{})};
     }
     std::vector<CompiledAssertion> assertions;
     for (const m::Assertion& a : r.assertions) {

@@ -301,23 +301,36 @@ struct PatternRun {
         const bool diff = matcher_diff_enabled();
         const NodeId end = document.first_appended().value_or(static_cast<NodeId>(document.size()));
         std::vector<unsigned> other;
+        const auto element_names = document.element_names();
+        // Every text node has the same candidates: looked up at the first.
+        const std::vector<unsigned>* text_list = nullptr;
         for (NodeId n = 0; n < end; ++n) {
             const NodeKind kind = document.node(n).kind;
             const std::vector<unsigned>* list = &other;
-            if (kind == NodeKind::Element || kind == NodeKind::Attribute ||
-                kind == NodeKind::Text || kind == NodeKind::Comment) {
+            if (kind == NodeKind::Text) {
+                if (!text_list) text_list = &candidates_by_name(n);
+                list = text_list;
+            } else if (kind == NodeKind::Element || kind == NodeKind::Attribute ||
+                       kind == NodeKind::Comment) {
                 list = &candidates_by_name(n);
             } else {
                 all_candidates(n, other);
             }
             const std::vector<unsigned>& candidates = *list;
             if (diff) cross_check(n, candidates);
+            if (candidates.empty()) continue;
+            const auto parent = document.node(n).parent;
+            const std::uint32_t parent_name =
+                parent ? element_names[*parent] : schematron_xml::intern::NO_NAME;
             bool claimed = false;
             for (unsigned r : candidates) {
                 const CompiledRule& rule = pattern.rules[r];
                 bool matched;
                 if (const auto* a = std::get_if<RuleMatcher::Anchored>(&rule.matcher.matcher)) {
-                    matched = anchored_match(r, *a, n);
+                    const auto& names = a->parent_names;
+                    matched = (names.empty() ||
+                               std::find(names.begin(), names.end(), parent_name) != names.end()) &&
+                              anchored_match(r, *a, n);
                 } else {
                     matched = in_set(*selected[r], n);
                 }

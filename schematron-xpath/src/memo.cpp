@@ -524,6 +524,7 @@ class Marker {
         }
         index_point(e);
         e.needed_names = eval::needed_names(e);
+        e.node_chain = eval::is_node_chain(e);
         return d;
     }
     unsigned of(Expr::Call& e, Children& kids) {

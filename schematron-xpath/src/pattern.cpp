@@ -356,13 +356,15 @@ value::Result<bool> AnchoredPattern::chain_matches(bool absolute, const std::vec
         switch (step.link) {
             case StepLink::Child:
                 if (!link_test_holds(doc, e, step)) return false;
-                if (!TOVIK_TRY(preds_hold(context, e, step.predicates))) return false;
+                if (!step.predicates.empty() && !TOVIK_TRY(preds_hold(context, e, step.predicates)))
+                    return false;
                 if (!data.parent) return false;
                 e = *data.parent;
                 break;
             case StepLink::Attribute:
                 if (!link_test_holds(doc, e, step)) return false;
-                if (!TOVIK_TRY(preds_hold(context, e, step.predicates))) return false;
+                if (!step.predicates.empty() && !TOVIK_TRY(preds_hold(context, e, step.predicates)))
+                    return false;
                 e = *data.parent;
                 break;
             case StepLink::Gap:
@@ -436,6 +438,24 @@ bool AnchoredPattern::may_match_by_name(const EvalContext& context, value::NodeI
         if (!excluded) return true;
     }
     return false;
+}
+
+std::optional<std::vector<std::uint32_t>> AnchoredPattern::parent_names() const {
+    std::vector<std::uint32_t> names;
+    for (const Branch& branch : branches) {
+        const std::size_t n = branch.steps.size();
+        if (n < 2 || !branch.steps[n - 1].infallible) return std::nullopt;
+        const StepC& parent = branch.steps[n - 2];
+        const auto* exact = std::get_if<ast::NodeTest::Name>(&parent.node_test.test);
+        if (parent.link != StepLink::Child || !exact ||
+            exact->name_id == schematron_xml::intern::NO_NAME) {
+            return std::nullopt;
+        }
+        if (std::find(names.begin(), names.end(), exact->name_id) == names.end())
+            names.push_back(exact->name_id);
+    }
+    if (names.empty()) return std::nullopt;
+    return names;
 }
 
 std::vector<AnchorKey> AnchoredPattern::anchor_keys() const {

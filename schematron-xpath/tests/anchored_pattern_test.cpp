@@ -108,6 +108,55 @@ TEST(AnchoredPattern, RulesOutByNameOnlyWhatCannotMatch) {
     }
 }
 
+// The parent names a pattern asks for: each branch's last two steps decide,
+// and a node whose parent has none of them is never matched nor fails.
+TEST(AnchoredPattern, ParentNamesRuleOutOnlyWhatCannotMatch) {
+    const char* const xml =
+        "<r><a><b i='1'/><x><b i='x'/></x></a><b i='3'><a><b/></a></b><c><b i='y'/></c>t</r>";
+    const schematron_xml::Document doc = parse_doc(xml);
+    namespace in = schematron_xml::intern;
+    struct Case {
+        const char* pattern;
+        const char* parents;  // names joined by spaces; "-" for none
+    };
+    const Case cases[] = {
+        {"a/b", "a"},
+        {"a/b[@i] | x/b", "a x"},
+        {"a/b/@i", "b"},  // an attribute's parent is its element
+        {"/r/a/b", "a"},
+        {"a//b", "-"},
+        {"b", "-"},
+        {"a/b | b", "-"},                  // one branch leaves the parent open
+        {"c/b[xs:decimal(@i) > 0]", "-"},  // a predicate that can fail comes first
+        {"c/b[@i = 'y']", "c"},
+        {"*/b", "-"},
+        {"a/b | a/@i", "a"},
+    };
+    for (const Case& c : cases) {
+        auto pattern = anchored(c.pattern);
+        ASSERT_TRUE(pattern) << c.pattern;
+        const auto names = pattern->parent_names();
+        std::string text;
+        for (std::uint32_t name : names.value_or(std::vector<std::uint32_t>{})) {
+            if (!text.empty()) text += ' ';
+            text += in::name_parts(name).local;
+        }
+        EXPECT_EQ(names ? text : "-", c.parents) << c.pattern;
+        if (!names) continue;
+        auto context = sx::EvalContext::with_item(doc, sv::XItem::node(0));
+        std::size_t ruled_out = 0;
+        for (sv::NodeId id = 1; id < doc.size(); ++id) {
+            const std::uint32_t parent = doc.element_names()[*doc.node(id).parent];
+            if (std::find(names->begin(), names->end(), parent) != names->end()) continue;
+            ++ruled_out;
+            auto matched = pattern->matches(context, id);
+            ASSERT_TRUE(matched.has_value()) << c.pattern << " at " << node_text(doc, id);
+            EXPECT_FALSE(*matched) << c.pattern << " at " << node_text(doc, id);
+        }
+        EXPECT_GT(ruled_out, 0u) << c.pattern;
+    }
+}
+
 // A predicate that can fail is evaluated before the names further out, as
 // written: its error ends the match even where an outer name rules the node
 // out. One that cannot fail lets the outer name decide first.

@@ -116,6 +116,9 @@ struct RuleMatcher {
     struct Anchored {
         schematron_xpath::pattern::AnchoredPattern pattern;
         XPath selector;
+        // The names the parent of a matching node must have (empty: any),
+        // tried before the pattern itself.
+        std::vector<std::uint32_t> parent_names;
     };
     struct Scan {
         XPath selector;

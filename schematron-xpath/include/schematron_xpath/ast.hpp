@@ -311,6 +311,11 @@ struct Expr {
         // from the document makes the path select nothing (no predicate that
         // could fail comes before them).
         std::vector<std::uint32_t> needed_names;
+        // Set after parsing: a relative path of child, attribute and self
+        // steps, predicates (plain booleans) only on the last one. From one
+        // node it selects in document order step inside step, without
+        // building each step's nodes.
+        bool node_chain = false;
     };
     struct Filter {
         Box<Expr> base;

@@ -111,6 +111,9 @@ class Ev {
     // The steps of a path from `first` on, from the nodes before that step,
     // which `current` holds and is replaced by the path's value.
     Result<void> eval_steps(const ast::Expr::Path& path, std::size_t first, Sequence& current);
+    // The nodes a node chain (ast::Expr::Path::node_chain) selects from a
+    // node, appended in document order.
+    Result<void> chain_nodes(NodeId node, std::span<const ast::Step> steps, Sequence& out);
 
     // ---- boolean short-cuts ----
     Result<bool> eval_ebv(const ast::Expr& expr, const Focus& focus);
@@ -131,6 +134,10 @@ class Ev {
     Result<bool> ebv_node(const ast::Expr& expr, const Focus& focus);
     Result<Sequence> general_compare(const ast::Expr::GeneralComp& e, const Focus& focus);
     Result<bool> general_compare_bool(const ast::Expr::GeneralComp& e, const Focus& focus);
+    // A general comparison with a literal operand, the literal's value used
+    // where it is; none when neither operand is a literal.
+    std::optional<Result<bool>> literal_compare(const ast::Expr::GeneralComp& e,
+                                                const Focus& focus);
     Result<std::optional<bool>> range_fast_path(value::CompOp op, const ast::Expr& range,
                                                 const ast::Expr& other, const Focus& focus);
     Result<Sequence> range(const ast::Expr::Range& e, const Focus& focus);
@@ -182,6 +189,12 @@ bool document_has_name(const Document& doc, std::uint32_t name_id);
 // leading steps up to the first with a predicate (the path may begin with a
 // plain node selection); empty where no such shortcut is sound.
 std::vector<std::uint32_t> needed_names(const ast::Expr::Path& path);
+// Whether a path is a node chain (ast::Expr::Path::node_chain).
+bool is_node_chain(const ast::Expr::Path& path);
+// The path of an expression that is a node chain without predicates and
+// keeps no value, from a node focus: it cannot fail, so its nodes may be
+// used as the search meets them, in document order. None for any other.
+const ast::Expr::Path* plain_chain(const ast::Expr& expr, const Focus& focus);
 // Descendants of the node passing the test, in document order.
 void visit_descendants(const Document& doc, NodeId node, const ast::NodeTest& test, ast::Axis axis,
                        std::vector<NodeId>& out);

@@ -88,6 +88,12 @@ struct AnchoredPattern {
     bool may_match_by_name(const EvalContext& context, value::NodeId node) const;
     // One key per branch, in branch order.
     std::vector<AnchorKey> anchor_keys() const;
+    // The element names the parent of a matching node must have, read from
+    // each branch's last two steps (a last step whose predicates cannot
+    // fail, then a child step with a name); none when some branch leaves
+    // the parent open. A node whose parent has none of these names matches
+    // no branch, and matches() would rule it out evaluating nothing.
+    std::optional<std::vector<std::uint32_t>> parent_names() const;
 };
 
 // The branches of an expression; none when it cannot be anchored.

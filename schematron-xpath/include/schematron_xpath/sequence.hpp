@@ -4,7 +4,9 @@
 // values. It keeps room for one item inline, so that the many one-item
 // results (booleans, single nodes, numbers) allocate nothing; longer
 // sequences live on the heap. The interface is the part of std::vector's
-// that the engine uses, with the same iterator-invalidation rules.
+// that the engine uses, with the same iterator-invalidation rules. Moving and
+// ending one are forced inline: results are moved and ended at every level
+// of an evaluation, and a call each cost more than the work.
 
 #include <cstddef>
 #include <initializer_list>
@@ -42,7 +44,7 @@ class Sequence {
         append(first, last);
     }
     Sequence(const Sequence& other) { append(other.begin(), other.end()); }
-    Sequence(Sequence&& other) noexcept { take(std::move(other)); }
+    [[gnu::always_inline]] Sequence(Sequence&& other) noexcept { take(std::move(other)); }
     Sequence& operator=(const Sequence& other) {
         if (this != &other) {
             clear();
@@ -50,14 +52,14 @@ class Sequence {
         }
         return *this;
     }
-    Sequence& operator=(Sequence&& other) noexcept {
+    [[gnu::always_inline]] Sequence& operator=(Sequence&& other) noexcept {
         if (this != &other) {
             release();
             take(std::move(other));
         }
         return *this;
     }
-    ~Sequence() { release(); }
+    [[gnu::always_inline]] ~Sequence() { release(); }
 
     size_type size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
@@ -104,7 +106,7 @@ class Sequence {
     void push_back(const value::XItem& item) { emplace_back(item); }
     void push_back(value::XItem&& item) { emplace_back(std::move(item)); }
     void pop_back() { data()[--size_].~XItem(); }
-    void clear() noexcept {
+    [[gnu::always_inline]] void clear() noexcept {
         value::XItem* items = data();
         for (size_type i = 0; i < size_; ++i) items[i].~XItem();
         size_ = 0;
@@ -158,7 +160,7 @@ class Sequence {
         }
         for (; first != last; ++first) emplace_back(*first);
     }
-    void take(Sequence&& other) noexcept {
+    [[gnu::always_inline]] void take(Sequence&& other) noexcept {
         if (other.heap_) {
             heap_ = other.heap_;
             capacity_ = other.capacity_;
@@ -175,12 +177,12 @@ class Sequence {
         size_ = other.size_;
         other.size_ = 0;
     }
-    void free_heap() noexcept {
+    [[gnu::always_inline]] void free_heap() noexcept {
         if (heap_) ::operator delete (heap_, std::align_val_t{alignof(value::XItem)});
         heap_ = nullptr;
         capacity_ = 1;
     }
-    void release() noexcept {
+    [[gnu::always_inline]] void release() noexcept {
         clear();
         free_heap();
     }

@@ -135,4 +135,19 @@ bool walk_axis(const Document& doc, NodeId n, ast::Axis axis, const ast::NodeTes
     return true;
 }
 
+// Hands the nodes a node chain without predicates selects from `n` to
+// `sink` in document order; stops when the sink returns false. Returns
+// false when the sink stopped the walk.
+template <class Sink>
+bool walk_chain(const Document& doc, NodeId n, std::span<const ast::Step> steps, Sink&& sink) {
+    const auto& step = std::get<ast::Step::Axis>(steps[0].step);
+    if (const auto* exact = std::get_if<ast::NodeTest::Name>(&step.test.test)) {
+        if (!doc.has_name(exact->name_id)) return true;
+    }
+    if (steps.size() == 1) return walk_axis(doc, n, step.axis, step.test, sink);
+    const auto rest = steps.subspan(1);
+    return walk_axis(doc, n, step.axis, step.test,
+                     [&](NodeId id) { return walk_chain(doc, id, rest, sink); });
+}
+
 }  // namespace schematron_xpath::eval

@@ -86,7 +86,9 @@ Result<bool> Ev::eval_ebv(const Expr& expr, const Focus& focus) {
     if (depth + 1 > MAX_DEPTH) return std::unexpected(depth_error());
     if (budget && !budget->take_step()) return std::unexpected(budget_error(*budget));
     ++depth;
-    Result<bool> result = eval_ebv_inner(expr, focus);
+    // Most expressions keep no value: straight to their evaluation.
+    Result<bool> result =
+        expr.memo == ast::Memo::None ? ebv_node(expr, focus) : eval_ebv_inner(expr, focus);
     --depth;
     return result;
 }

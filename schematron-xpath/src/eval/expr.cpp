@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "../functions/dispatch.hpp"
+#include "axes.hpp"
 
 namespace schematron_xpath::eval {
 
@@ -113,11 +114,13 @@ Result<Sequence> Ev::eval(const Expr& expr, const Focus& focus) {
             std::uint64_t& level;
             ~Leave() { --level; }
         } leave{depth};
-        return eval_inner(expr, focus);
+        return expr.memo == ast::Memo::None ? eval_node(expr, focus) : eval_inner(expr, focus);
     }
     if (!budget->take_step()) return std::unexpected(budget_error(*budget));
     ++depth;
-    Result<Sequence> result = eval_inner(expr, focus);
+    // Most expressions keep no value: straight to their evaluation.
+    Result<Sequence> result =
+        expr.memo == ast::Memo::None ? eval_node(expr, focus) : eval_inner(expr, focus);
     --depth;
     if (result && !budget->admits(value_bytes(*result)))
         return std::unexpected(budget_error(*budget));
@@ -409,6 +412,7 @@ Result<bool> Ev::general_compare_bool(const Expr::GeneralComp& e, const Focus& f
         auto fast = TOVIK_TRY(range_fast_path(op, range_expr, other, focus));
         if (fast) return *fast;
     }
+    if (auto literal = literal_compare(e, focus)) return std::move(*literal);
     // The operands stay inside their results: no sequence is moved.
     const Result<Sequence> left_result = eval_inner(*e.left, focus);
     if (!left_result) return std::unexpected(left_result.error());
@@ -448,6 +452,71 @@ Result<bool> Ev::general_compare_bool(const Expr::GeneralComp& e, const Focus& f
         }
     }
     return false;
+}
+
+const Expr::Path* plain_chain(const Expr& expr, const Focus& focus) {
+    const auto* path = std::get_if<Expr::Path>(&expr.node);
+    if (!path || !path->node_chain || path->index || expr.memo != ast::Memo::None || !focus.item ||
+        !focus.item->is_node()) {
+        return nullptr;
+    }
+    const auto& last = std::get<ast::Step::Axis>(path->steps.back().step);
+    return last.predicates.empty() ? path : nullptr;
+}
+
+std::optional<Result<bool>> Ev::literal_compare(const Expr::GeneralComp& e, const Focus& focus) {
+    const auto* right = std::get_if<Expr::Literal>(&e.right->node);
+    if (!right) return std::nullopt;
+    const Atomic& literal = right->value;
+    // The left operand first, then what eval() asks of the right one: a
+    // nesting level, a step of the budget and a value within it.
+    std::optional<Result<Sequence>> left;
+    const Expr::Path* chain = plain_chain(*e.left, focus);
+    // normalize-space() of a chain: its text compared where it is made.
+    std::optional<Result<value::SharedText>> text;
+    if (const auto* call = std::get_if<Expr::Call>(&e.left->node);
+        call && e.left->memo == ast::Memo::None) {
+        text = functions::normalized_chain(*this, *call, focus);
+        if (text && !*text) return Result<bool>(std::unexpected(std::move(*text).error()));
+    }
+    if (!chain && !text) {
+        left.emplace(eval_inner(*e.left, focus));
+        if (!*left) return Result<bool>(std::unexpected(left->error()));
+    }
+    if (depth + 1 > MAX_DEPTH) return Result<bool>(std::unexpected(depth_error()));
+    if (budget) {
+        std::uint64_t bytes = sizeof(XItem);
+        if (literal.is_string_like()) bytes += literal.text().size();
+        if (!budget->take_step() || !budget->admits(bytes))
+            return Result<bool>(std::unexpected(budget_error(*budget)));
+    }
+    if (text) return value::general_pair_compare(e.op, Atomic::string(std::move(**text)), literal);
+    if (chain) {
+        std::optional<value::Error> error;
+        bool hit = false;
+        walk_chain(document, focus.item->node_id(), chain->steps, [&](NodeId id) {
+            auto r = value::general_pair_compare(
+                e.op, Atomic::untyped(document.string_value_shared(id)), literal);
+            if (!r) {
+                error = std::move(r).error();
+                return false;
+            }
+            hit = *r;
+            return !hit;
+        });
+        if (error) return Result<bool>(std::unexpected(std::move(*error)));
+        return Result<bool>(hit);
+    }
+    for (const XItem& item : **left) {
+        if (item.is_absent()) continue;
+        Result<bool> r =
+            item.is_atomic()
+                ? value::general_pair_compare(e.op, item.atomic_value(), literal)
+                : value::general_pair_compare(
+                      e.op, Atomic::untyped(document.string_value_shared(item.node_id())), literal);
+        if (!r || *r) return r;
+    }
+    return Result<bool>(false);
 }
 
 Result<Sequence> Ev::range(const Expr::Range& e, const Focus& focus) {

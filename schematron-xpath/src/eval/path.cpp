@@ -242,6 +242,61 @@ bool absent_name(const Document& doc, const Expr::Path& path) {
 
 }  // namespace
 
+bool is_node_chain(const Expr::Path& path) {
+    if (path.start || path.steps.empty()) return false;
+    for (std::size_t i = 0; i < path.steps.size(); ++i) {
+        const auto* axis = std::get_if<ast::Step::Axis>(&path.steps[i].step);
+        if (!axis || (axis->axis != ast::Axis::Child && axis->axis != ast::Axis::Attribute &&
+                      axis->axis != ast::Axis::Self)) {
+            return false;
+        }
+        // Predicates only on the last step: step by step, every predicate of
+        // a step runs before those of the next, which a search inside out
+        // would interleave (and so report another error first).
+        if (!axis->predicates.empty() &&
+            (i + 1 < path.steps.size() || !plain_predicates(axis->predicates))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Result<void> Ev::chain_nodes(NodeId node, std::span<const ast::Step> steps, Sequence& out) {
+    const auto& step = std::get<ast::Step::Axis>(steps[0].step);
+    if (const auto* exact = std::get_if<ast::NodeTest::Name>(&step.test.test)) {
+        if (!document_has_name(document, exact->name_id)) return {};
+    }
+    const auto rest = steps.subspan(1);
+    std::optional<value::Error> error;
+    // Children of earlier nodes come before later nodes' (a subtree is an
+    // id range), so depth first is document order, without duplicates.
+    walk_axis(document, node, step.axis, step.test, [&](NodeId id) {
+        if (!rest.empty()) {
+            auto r = chain_nodes(id, rest, out);
+            if (!r) {
+                error = std::move(r).error();
+                return false;
+            }
+            return true;
+        }
+        if (!step.predicates.empty()) {
+            const Focus f{XItem::node(id), 1, 1};
+            for (const Expr& p : step.predicates) {
+                auto r = eval_ebv(p, f);
+                if (!r) {
+                    error = std::move(r).error();
+                    return false;
+                }
+                if (!*r) return true;
+            }
+        }
+        out.push_back(XItem::node(id));
+        return true;
+    });
+    if (error) return std::unexpected(std::move(*error));
+    return {};
+}
+
 bool Ev::path_yields_nothing(const Expr::Path& path, const Focus& focus) const {
     return focus.item && focus.item->is_node() && absent_name(document, path);
 }
@@ -250,6 +305,12 @@ Result<Sequence> Ev::eval_path(const Expr::Path& path, const Focus& focus) {
     if (path_yields_nothing(path, focus)) return Sequence{};
     if (path.index) {
         if (auto indexed = indexed_path(path, focus)) return std::move(*indexed);
+    }
+    if (path.node_chain && focus.item && focus.item->is_node()) {
+        Result<Sequence> out(std::in_place);
+        if (auto r = chain_nodes(focus.item->node_id(), path.steps, *out); !r)
+            return std::unexpected(std::move(r).error());
+        return out;
     }
     Sequence current;
     std::size_t first = 0;

@@ -11,6 +11,8 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "../eval/axes.hpp"
+
 namespace schematron_xpath::functions {
 
 using value::AtomicKind;
@@ -224,6 +226,27 @@ Result<Sequence> run_entry(Ev& ev, const Entry& entry, const ast::Expr::Call& ca
 
 }  // namespace
 
+namespace {
+
+// count() of a node chain without predicates: the nodes counted as the
+// search meets them, the argument's nesting level, budget step and value
+// size taken as if it were built.
+Result<Sequence> count_chain(Ev& ev, const ast::Expr::Path& chain, const Focus& focus) {
+    if (ev.depth + 1 > eval::MAX_DEPTH) return std::unexpected(eval::depth_error());
+    if (ev.budget && !ev.budget->take_step())
+        return std::unexpected(eval::budget_error(*ev.budget));
+    std::uint64_t count = 0;
+    eval::walk_chain(ev.document, focus.item->node_id(), chain.steps, [&](NodeId) {
+        ++count;
+        return true;
+    });
+    if (ev.budget && !ev.budget->admits(count * sizeof(XItem)))
+        return std::unexpected(eval::budget_error(*ev.budget));
+    return one_int(static_cast<value::Int128>(count));
+}
+
+}  // namespace
+
 Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
     // Resolved after parsing: a function of the library, no namespace to compare.
     if (call.builtin >= FIRST_CONSTRUCTOR) {
@@ -231,7 +254,13 @@ Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
         return construct(ev, call, AtomicType(code), focus);
     }
     if (call.builtin >= FIRST_ENTRY) {
-        return run_entry(ev, *entries()[call.builtin - FIRST_ENTRY], call, focus);
+        const Entry& entry = *entries()[call.builtin - FIRST_ENTRY];
+        if (call.args.size() == 1 && std::holds_alternative<ast::Expr::Path>(call.args[0].node) &&
+            entry.name == "count") {
+            if (const auto* chain = eval::plain_chain(call.args[0], focus))
+                return count_chain(ev, *chain, focus);
+        }
+        return run_entry(ev, entry, call, focus);
     }
     if (call.builtin != 0) return run_pre_dispatched(ev, call.builtin, call, focus);
     const std::string_view ns =
@@ -265,6 +294,8 @@ Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
 }
 
 std::optional<Result<bool>> call_boolean(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
+    if (call.builtin >= FIRST_ENTRY && call.builtin < FIRST_CONSTRUCTOR)
+        return code_list_contains(ev, call, focus);
     if (call.builtin < FN_NOT || call.builtin > FN_FALSE) return std::nullopt;
     return pre_dispatched_boolean(ev, call.builtin, call, focus);
 }

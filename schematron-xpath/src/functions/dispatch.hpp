@@ -119,8 +119,19 @@ Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus);
 // builtin field of the call).
 void resolve(ast::Expr::Call& call);
 // The value of a resolved call of not(), boolean(), exists(), empty(),
-// true() or false() without making a sequence of it; none for other calls.
+// true() or false(), or of a code-list test (code_list_contains), without
+// making a sequence of it; none for other calls.
 std::optional<Result<bool>> call_boolean(Ev& ev, const ast::Expr::Call& call, const Focus& focus);
+// contains(CODES, concat(' ', X, ' ')) with a long literal list of codes,
+// the test of a code list, in a boolean context: X's text looked up among
+// the codes without building the concatenation; none for other calls.
+std::optional<Result<bool>> code_list_contains(Ev& ev, const ast::Expr::Call& call,
+                                               const Focus& focus);
+// normalize-space() of a node chain without predicates (eval::plain_chain):
+// its text, as the call would give it, without the argument's sequence;
+// none for other calls.
+std::optional<Result<SharedText>> normalized_chain(Ev& ev, const ast::Expr::Call& call,
+                                                   const Focus& focus);
 // Whether a call of the standard function namespace with this local name and
 // argument count resolves to a built-in function.
 bool is_builtin(std::string_view local, std::size_t arity);

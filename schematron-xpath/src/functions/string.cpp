@@ -3,6 +3,8 @@
 
 #include "dispatch.hpp"
 
+#include <schematron_xpath/parser.hpp>
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <limits>
 
+#include "../eval/axes.hpp"
 #include "text_util.hpp"
 
 namespace schematron_xpath::functions {
@@ -336,7 +339,98 @@ constexpr Entry ENTRIES[] = {
     {"upper-case", 1, 1, fn_upper_case},
 };
 
+bool is_literal_text(const ast::Expr& expr, std::string_view text) {
+    const auto* literal = std::get_if<ast::Expr::Literal>(&expr.node);
+    return literal && literal->value.kind() == value::AtomicKind::String &&
+           literal->value.text() == text;
+}
+
 }  // namespace
+
+std::optional<Result<SharedText>> normalized_chain(Ev& ev, const ast::Expr::Call& call,
+                                                   const Focus& focus) {
+    // The cheap tests first: most calls met here are others.
+    if (call.args.size() != 1 || call.builtin == 0 ||
+        !std::holds_alternative<ast::Expr::Path>(call.args[0].node) ||
+        std::string_view(call.name.local) != "normalize-space" ||
+        (call.name.ns && *call.name.ns != parser::FN_NAMESPACE)) {
+        return std::nullopt;
+    }
+    const ast::Expr::Path* chain = eval::plain_chain(call.args[0], focus);
+    if (!chain) return std::nullopt;
+    // The argument's nesting level, budget step and value size as if its
+    // sequence were built.
+    if (ev.depth + 1 > eval::MAX_DEPTH)
+        return Result<SharedText>(std::unexpected(eval::depth_error()));
+    if (ev.budget && !ev.budget->take_step())
+        return Result<SharedText>(std::unexpected(eval::budget_error(*ev.budget)));
+    std::uint64_t count = 0;
+    NodeId node = 0;
+    eval::walk_chain(ev.document, focus.item->node_id(), chain->steps, [&](NodeId id) {
+        if (count++ == 0) node = id;
+        return true;
+    });
+    if (ev.budget && !ev.budget->admits(count * sizeof(XItem)))
+        return Result<SharedText>(std::unexpected(eval::budget_error(*ev.budget)));
+    if (count > 1)
+        return Result<SharedText>(std::unexpected(type_error("expected at most one item")));
+    SharedText text =
+        count == 0 ? value::make_shared_text("") : ev.document.string_value_shared(node);
+    if (collapsed(*text)) return Result<SharedText>(std::move(text));
+    return Result<SharedText>(value::make_shared_text(value::collapse_ws(*text)));
+}
+
+std::optional<Result<bool>> code_list_contains(Ev& ev, const ast::Expr::Call& call,
+                                               const Focus& focus) {
+    if (call.args.size() != 2) return std::nullopt;
+    const auto* codes = std::get_if<ast::Expr::Literal>(&call.args[0].node);
+    const auto* concat = std::get_if<ast::Expr::Call>(&call.args[1].node);
+    if (!codes || !concat || codes->value.kind() != value::AtomicKind::String ||
+        codes->value.text().size() < CODE_LIST_MIN || concat->args.size() != 3 ||
+        call.args[1].memo != ast::Memo::None || call.name.local != "contains" ||
+        (call.name.ns && *call.name.ns != parser::FN_NAMESPACE) || concat->name.local != "concat" ||
+        (concat->name.ns && *concat->name.ns != parser::FN_NAMESPACE) ||
+        !is_literal_text(concat->args[0], " ") || !is_literal_text(concat->args[2], " ")) {
+        return std::nullopt;
+    }
+    // The nesting levels, budget steps and value sizes of the calls as
+    // written, in their order: the list, then concat with its three
+    // arguments, then concat's value.
+    const auto enter = [&](std::uint64_t level) -> Result<void> {
+        if (ev.depth + level > eval::MAX_DEPTH) return std::unexpected(eval::depth_error());
+        if (ev.budget && !ev.budget->take_step())
+            return std::unexpected(eval::budget_error(*ev.budget));
+        return {};
+    };
+    const auto admit = [&](std::size_t text_size) -> Result<void> {
+        if (ev.budget && !ev.budget->admits(sizeof(XItem) + text_size))
+            return std::unexpected(eval::budget_error(*ev.budget));
+        return {};
+    };
+    auto blank = [&]() -> Result<void> {
+        TOVIK_TRY_VOID(enter(2));
+        return admit(1);
+    };
+    TOVIK_TRY_VOID(enter(1));
+    TOVIK_TRY_VOID(admit(codes->value.text().size()));
+    TOVIK_TRY_VOID(enter(1));
+    TOVIK_TRY_VOID(blank());
+    ++ev.depth;
+    Result<Sequence> value = ev.eval(concat->args[1], focus);
+    --ev.depth;
+    if (!value) return std::unexpected(std::move(value).error());
+    TOVIK_TRY_VOID(blank());
+    const SharedText text = TOVIK_TRY(zero_or_one_string(ev.document, *value));
+    const std::string_view code = *text;
+    TOVIK_TRY_VOID(admit(code.size() + 2));
+    // As fn:contains: a code without blanks is looked up among the list's
+    // codes, anything else is searched for.
+    if (!code.empty() && code.find(' ') == std::string_view::npos) {
+        const SharedText& list = codes->value.shared_text();
+        return code_list(list).codes.contains(code);
+    }
+    return codes->value.text().find(" " + std::string(code) + " ") != std::string_view::npos;
+}
 
 std::span<const Entry> string_entries() { return ENTRIES; }
 
