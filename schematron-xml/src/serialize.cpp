@@ -30,12 +30,6 @@ bool has_prefix(std::span<const NamespaceBinding> list, std::string_view prefix)
 
 }  // namespace
 
-std::string lexical_of(std::uint32_t name_id, std::uint32_t prefix_id) {
-    std::string_view local = intern::name_parts(name_id).local;
-    if (prefix_id == intern::NO_NAME) return std::string(local);
-    return fmt::format("{}:{}", intern::name_parts(prefix_id).local, local);
-}
-
 namespace {
 
 void append_lexical(std::string& out, std::uint32_t name_id, std::uint32_t prefix_id) {
@@ -47,6 +41,12 @@ void append_lexical(std::string& out, std::uint32_t name_id, std::uint32_t prefi
 }
 
 }  // namespace
+
+std::string lexical_of(std::uint32_t name_id, std::uint32_t prefix_id) {
+    std::string out;
+    append_lexical(out, name_id, prefix_id);
+    return out;
+}
 
 std::string escape_text(std::string_view text) { return tovik_common::xml_text::escape_text(text); }
 
