@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         Lexical{XS_FLOAT, "NaN", true}, Lexical{XS_FLOAT, "-NaN", false},
         Lexical{XS_FLOAT, "INF", true}, Lexical{XS_FLOAT, "-INF", true},
         Lexical{XS_FLOAT, "+INF", false}, Lexical{XS_FLOAT, ".5E-3", true},
-        Lexical{XS_DOUBLE, "1.5e+3", true}, Lexical{XS_DOUBLE, "1e", true},
-        Lexical{XS_DOUBLE, "1e+", true}, Lexical{XS_DOUBLE, "1ex", false},
+        Lexical{XS_DOUBLE, "1.5e+3", true}, Lexical{XS_DOUBLE, "1e", false},
+        Lexical{XS_DOUBLE, "1e+", false}, Lexical{XS_DOUBLE, "1ex", false},
         Lexical{XS_DOUBLE, "+-1", false}, Lexical{XS_BOOLEAN, "TRUE", false},
         Lexical{XS_BOOLEAN, " 1 ", true, true}, Lexical{XS_BOOLEAN, "", false},
         Lexical{XS_DATETIME, "2004-02-29T24:00:00", true},
@@ -187,7 +187,7 @@ TEST(ComputedValues, OtherKinds) {
     EXPECT_EQ(q.local, "p:x");
     EXPECT_FALSE(q.ns.has_value());
     EXPECT_TRUE(std::isnan(std::get<ValFloat>(one(XS_FLOAT, "NaN").v).value));
-    EXPECT_EQ(std::get<ValDouble>(one(XS_DOUBLE, "1e").v).value, 1.0);
+    EXPECT_EQ(std::get<ValDouble>(one(XS_DOUBLE, "1e0").v).value, 1.0);
     EXPECT_EQ(std::get<ValString>(one(XS_NAME, " ab ").v).text, "ab");
 }
 

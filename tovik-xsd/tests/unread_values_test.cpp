@@ -174,3 +174,82 @@ TEST(UnreadValues, HaveTheVerdictsAndTextsOfBuiltValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Base64 and floating-point texts as element content and as attribute values, each once where
+// nothing reads the value (lexical form only) and once where an identity constraint reads it
+// (the value is built). Texts are written as they appear in the document.
+struct LexicalFormCase {
+    std::string_view type;
+    std::string_view text;
+    bool valid;
+};
+
+constexpr LexicalFormCase LEXICAL_FORM_CASES[] = {
+    {"base64Binary", "QUJD", true},
+    {"base64Binary", "QUJD!", false},
+    {"base64Binary", "QU!JD", false},
+    {"base64Binary", "*QUJD", false},
+    {"base64Binary", "QUJD.REVG", false},
+    {"base64Binary", "QU\xC3\xA9JD", false},
+    {"base64Binary", "QUJD\xC2\xA0", false},
+    {"base64Binary", "YQ==-", false},
+    {"base64Binary", "Q&#9;U&#10;J&#13;D ", true},
+    {"base64Binary", " Y Q = = ", true},
+    {"base64Binary", "", true},
+    {"float", "1e", false},
+    {"float", "1E+", false},
+    {"float", "-1e-", false},
+    {"float", " .5e ", false},
+    {"float", "1e+5", true},
+    {"float", "1.e2", true},
+    {"double", "5E", false},
+    {"double", "1e+", false},
+    {"double", "1e 5", false},
+    {"double", "1.5E-3", true},
+    {"double", " 7e0 ", true},
+};
+
+const api::Validator& lexical_form_validator() {
+    static const api::Validator v = [] {
+        std::string xsd = "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>";
+        for (std::string t : {"base64Binary", "float", "double"}) {
+            std::string attr =
+                "<xs:complexType><xs:attribute name='a' type='xs:" + t + "'/></xs:complexType>";
+            xsd += "<xs:element name='e_" + t + "' type='xs:" + t + "'/>";
+            xsd += "<xs:element name='ke_" + t + "' type='xs:" + t + "'><xs:unique name='ue_" + t +
+                   "'><xs:selector xpath='.'/><xs:field xpath='.'/></xs:unique></xs:element>";
+            xsd += "<xs:element name='a_" + t + "'>" + attr + "</xs:element>";
+            xsd += "<xs:element name='ka_" + t + "'>" + attr + "<xs:unique name='ua_" + t +
+                   "'><xs:selector xpath='.'/><xs:field xpath='@a'/></xs:unique></xs:element>";
+        }
+        xsd += "</xs:schema>";
+        api::Builder b;
+        b.add_file("lexical.xsd", xsd);
+        auto r = std::move(b).compile_entry("lexical.xsd");
+        if (!r) ADD_FAILURE() << r.error().display();
+        return r ? std::move(*r) : api::Validator{};
+    }();
+    return v;
+}
+
+TEST(LexicalForms, Base64AndExponentsOnBothPathsForElementsAndAttributes) {
+    const api::Validator& v = lexical_form_validator();
+    ASSERT_TRUE(v.schema);
+    for (const auto& c : LEXICAL_FORM_CASES) {
+        std::string t(c.type), text(c.text);
+        const std::pair<std::string, std::string> docs[] = {
+            {"element, unread", "<e_" + t + ">" + text + "</e_" + t + ">"},
+            {"element, read", "<ke_" + t + ">" + text + "</ke_" + t + ">"},
+            {"attribute, unread", "<a_" + t + " a='" + text + "'/>"},
+            {"attribute, read", "<ka_" + t + " a='" + text + "'/>"},
+        };
+        for (const auto& [where, doc] : docs)
+            EXPECT_EQ(v.validate(doc).outcome,
+                      c.valid ? api::Outcome::Valid : api::Outcome::Invalid)
+                << c.type << " '" << c.text << "' as " << where;
+    }
+}
+
+}  // namespace

@@ -176,14 +176,15 @@ std::optional<ValueList> parse_float_value(std::string_view s, bool is_float) {
         while (i < s.size() && is_digit(s[i])) ++i, ++ndig;
     }
     if (ndig == 0) return std::nullopt;
-    std::size_t num_end = i;
+    // An exponent marker needs at least one digit after its optional sign.
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
         std::size_t ds = i;
         while (i < s.size() && is_digit(s[i])) ++i;
-        if (i > ds) num_end = i;
+        if (i == ds) return std::nullopt;
     }
+    std::size_t num_end = i;
     while (i < s.size() && is_blank_char(s[i])) ++i;
     if (i != s.size()) return std::nullopt;
     std::string num(s.substr(num_start, num_end - num_start));
@@ -227,10 +228,12 @@ std::optional<ValueList> parse_hex(std::string_view s) {
     return one(SchemaVal{ValHexBinary{std::move(digits), octets}});
 }
 
-// The value of each byte in the Base64 alphabet, -1 for the others.
+// The value of each byte in the Base64 alphabet; the other bytes are the pad sign, white space
+// or outside the lexical space.
+constexpr std::int8_t B64_OTHER = -1, B64_PAD = -2, B64_SPACE = -3;
 constexpr std::array<std::int8_t, 256> B64_VALUES = [] {
     std::array<std::int8_t, 256> t{};
-    t.fill(-1);
+    t.fill(B64_OTHER);
     for (int i = 0; i < 26; ++i) {
         t['A' + i] = static_cast<std::int8_t>(i);
         t['a' + i] = static_cast<std::int8_t>(i + 26);
@@ -238,26 +241,30 @@ constexpr std::array<std::int8_t, 256> B64_VALUES = [] {
     for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<std::int8_t>(i + 52);
     t['+'] = 62;
     t['/'] = 63;
+    t['='] = B64_PAD;
+    for (char c : {' ', '\t', '\n', '\r'}) t[static_cast<unsigned char>(c)] = B64_SPACE;
     return t;
 }();
 
-int b64_value(char c) { return B64_VALUES[static_cast<unsigned char>(c)]; }
-
-// Base64 text: the alphabet's characters, then at most two '=', every other character passed
-// over. `kept`, when given, receives the characters that count.
+// Base64 text: the alphabet's characters, then at most two '=', with white space anywhere between
+// them (the lexical space allows spaces between the groups; tab and line ends collapse to
+// spaces). Any other character makes the text invalid. `kept`, when given, receives the
+// characters that count.
 std::optional<std::uint64_t> scan_base64(std::string_view s, std::string* kept) {
     std::uint64_t count = 0, pad = 0;
     int last = 0;
     for (char c : s) {
-        int v = b64_value(c);
+        int v = B64_VALUES[static_cast<unsigned char>(c)];
         if (v >= 0) {
             if (pad > 0) return std::nullopt;
             ++count;
             last = v;
             if (kept) kept->push_back(c);
-        } else if (c == '=') {
+        } else if (v == B64_PAD) {
             ++pad;
             if (kept) kept->push_back(c);
+        } else if (v == B64_OTHER) {
+            return std::nullopt;
         }
     }
     if (pad == 0 && count % 4 != 0) return std::nullopt;
