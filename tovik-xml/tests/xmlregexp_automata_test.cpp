@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../src/xmlregexp/model.hpp"
@@ -406,6 +409,100 @@ TEST(ExecCtxtPush, NamePairsOnTheCompactForm) {
         EXPECT_EQ(ex->push_string(std::nullopt), true);
         EXPECT_EQ(seen, "a|urn:x;b|c|d;") << name;
     }
+}
+
+// Keys for texts as a dictionary gives them: one stable address per distinct text.
+struct TextKeys {
+    std::set<std::string> held;
+    const void* operator()(std::string_view text) { return &*held.emplace(text).first; }
+};
+
+TEST(ExecCtxtPush, KeyedPushAnswersAsTheTextPush) {
+    // (a|urn:x, (b|urn:x | c | b|urn:y), d|c|d?) in the compact form, its names keyed.
+    Automata am;
+    auto payload = std::make_shared<int>(1);
+    std::uint32_t s = am.new_transition2(am.init_state(), 0, "a", "urn:x", payload);
+    std::uint32_t t = am.new_transition2(s, 0, "b", "urn:x", payload);
+    am.new_transition2(s, t, "c", std::nullopt, payload);
+    am.new_transition2(s, t, "b", "urn:y", payload);
+    std::uint32_t u = am.new_transition2(t, 0, "d", "c|d", payload);
+    am.set_final_state(t);
+    am.set_final_state(u);
+    RegexpRef r = std::move(am).compile();
+    ASSERT_TRUE(r && r->data().compact.has_value());
+    TextKeys keys;
+    const int domain = 0, other_domain = 0;
+    ASSERT_TRUE(r->key_inputs(&domain, std::ref(keys)));
+
+    using Input = std::pair<std::string, std::optional<std::string>>;
+    // Each push's answer, the end's answer, what the error names and expects, and the texts
+    // the callback saw.
+    auto answers = [&](const std::vector<Input>& in, auto push) {
+        std::string seen;
+        auto ex = ExecCtxt::create(r, [&](const Payload&, std::string_view text, const Payload&,
+                                          const Payload&) { seen += std::string(text) + ";"; });
+        std::vector<std::string> out;
+        for (const auto& [name, ns] : in) {
+            auto res = push(*ex, name, ns);
+            out.push_back(res ? (*res ? "final" : "more")
+                              : std::to_string(static_cast<int>(res.error())));
+        }
+        auto end = ex->push_string(std::nullopt);
+        out.push_back(end ? (*end ? "final" : "more") : "refused");
+        if (auto info = ex->err_info()) {
+            out.push_back("error at " + info->input.value_or("end"));
+            for (const auto& v : info->values.values) out.push_back("expected " + *v);
+        }
+        out.push_back(seen);
+        return out;
+    };
+    auto by_text = [](ExecCtxt& ex, const std::string& name, const std::optional<std::string>& ns) {
+        return ex.push_string2(name, ns);
+    };
+    auto by_key = [&](ExecCtxt& ex, const std::string& name, const std::optional<std::string>& ns) {
+        return ex.push_keyed(name, ns, &domain, keys(name), ns ? keys(*ns) : nullptr);
+    };
+    const std::vector<std::vector<Input>> sequences = {
+        {{"a", "urn:x"}, {"b", "urn:x"}},
+        {{"a", "urn:x"}, {"c", std::nullopt}, {"d", "c|d"}},
+        {{"a", "urn:x"}, {"b", "urn:y"}, {"d", "c|d"}, {"d", "c|d"}},
+        {{"a", "urn:x"}, {"c", "urn:x"}},
+        {{"a", "urn:x"}, {"b", std::nullopt}},
+        {{"a", "urn:y"}},
+        {{"a", std::nullopt}},
+        {{"a", ""}},
+        {{"urn:x", "a"}},
+        {{"a", "urn:x"}},
+        {},
+    };
+    for (const auto& in : sequences)
+        EXPECT_EQ(answers(in, by_key), answers(in, by_text)) << in.size();
+
+    // The keys decide where the domain is the model's: a text under the key of another is
+    // taken as that other; under another domain, or without a key, the text decides.
+    auto a_key = keys("a"), x_key = keys("urn:x");
+    for (auto [dom, name_key, taken] :
+         {std::tuple{&domain, a_key, true}, std::tuple{&other_domain, a_key, false},
+          std::tuple{&domain, static_cast<const void*>(nullptr), false}}) {
+        std::string seen;
+        auto ex = ExecCtxt::create(r, [&](const Payload&, std::string_view text, const Payload&,
+                                          const Payload&) { seen = text; });
+        auto res = ex->push_keyed("z", std::string("urn:x"), dom, name_key, x_key);
+        EXPECT_EQ(res.has_value(), taken);
+        EXPECT_EQ(seen, taken ? "a|urn:x" : "");
+        if (!taken) {
+            EXPECT_EQ(ex->err_info()->input, "z|urn:x");
+        }
+    }
+
+    // A model with a wildcard holds no keys: its inputs are compared as texts.
+    Automata wild;
+    wild.set_final_state(wild.new_transition2(wild.init_state(), 0, "*", "urn:x"));
+    RegexpRef w = std::move(wild).compile();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->key_inputs(&domain, std::ref(keys)));
+    auto ex = ExecCtxt::create(w);
+    EXPECT_EQ(ex->push_keyed("q", std::string("urn:x"), &domain, keys("q"), x_key), true);
 }
 
 // Long chains of particles compile without deep recursion.

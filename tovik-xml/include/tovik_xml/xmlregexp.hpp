@@ -125,6 +125,14 @@ class Regexp {
     // Whether no input admits two transitions from one state (computed once).
     bool is_determinist() const;
 
+    // Gives the names of a content model's table keys: each name and namespace text of its
+    // inputs gets `key_of(text)`, which must be one distinct non-null key per distinct text
+    // (an interned name's identity) within `domain`; an input name holding '*' or '|' (matched
+    // by the wildcard comparison or as part of "name|ns") must come with no key.
+    // `ExecCtxt::push_keyed` then compares keys of that domain instead of texts. Nothing is done
+    // for a model without the table or with a wildcard in it; false then.
+    bool key_inputs(const void* domain, const std::function<const void*(std::string_view)>& key_of);
+
     detail::RegexpData& data() { return *d_; }
     const detail::RegexpData& data() const { return *d_; }
 
@@ -162,6 +170,8 @@ class ExecCtxt {
     // Starts over on `regexp` as `create` would make it, keeping the room this one holds; false
     // (nothing changed) where `create` would give none.
     bool restart(RegexpRef regexp, ExecCallback callback = {}, Payload user_data = {});
+    // The same with the callback and user data this run holds.
+    bool restart_keeping_callback(RegexpRef regexp);
 
     // One input, or none for the end of input: whether the state reached is
     // final, or the failing status.
@@ -171,6 +181,13 @@ class ExecCtxt {
     std::expected<bool, ExecStatus> push_string2(std::string_view name,
                                                  std::optional<std::string_view> ns,
                                                  Payload input_payload = {});
+    // push_string2 of an input whose name and namespace texts have these keys of `domain` (see
+    // Regexp::key_inputs): the same result, compared by key where the model holds keys of that
+    // domain; a null key (a text without one) is compared as text.
+    std::expected<bool, ExecStatus> push_keyed(std::string_view name,
+                                               std::optional<std::string_view> ns,
+                                               const void* domain, const void* name_key,
+                                               const void* ns_key, Payload input_payload = {});
     std::optional<ExecValues> next_values() const;
     std::optional<ErrInfo> err_info() const;
     ExecStatus status() const;

@@ -678,6 +678,29 @@ RegexpRef Automata::compile() && {
     return std::make_shared<Regexp>(std::move(data));
 }
 
+bool Regexp::key_inputs(const void* domain,
+                        const std::function<const void*(std::string_view)>& key_of) {
+    if (!d_->compact || d_->compact->starred) return false;
+    detail::Compact& c = *d_->compact;
+    std::size_t size = 8;
+    while (size < 2 * c.strings.size()) size *= 2;
+    std::vector<detail::Compact::KeySlot> slots(size);
+    for (std::uint32_t k = 0; k < c.strings.size(); ++k) {
+        // "name|ns" or "name": a name holds no '|', a namespace may.
+        std::string_view t = *c.strings[k];
+        const std::size_t bar = t.find('|');
+        const void* name = key_of(bar == std::string_view::npos ? t : t.substr(0, bar));
+        const void* ns = bar == std::string_view::npos ? nullptr : key_of(t.substr(bar + 1));
+        if (name == nullptr) return false;
+        std::size_t i = detail::Compact::key_hash(name, ns) & (size - 1);
+        while (slots[i].name != nullptr) i = (i + 1) & (size - 1);
+        slots[i] = {name, ns, k};
+    }
+    c.key_slots = std::move(slots);
+    c.key_domain = domain;
+    return true;
+}
+
 const detail::State& detail::RegexpData::state(std::uint32_t id) const {
     if (!live(id)) tovik_common::fatal("state was eliminated");
     return *states[id - 1];

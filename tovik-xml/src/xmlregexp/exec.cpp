@@ -393,6 +393,15 @@ struct ExecState {
     std::optional<std::expected<bool, ExecStatus>> push_compact_pair(std::string_view name,
                                                                      std::string_view ns,
                                                                      const Payload& payload);
+    // push_compact_pair compared by the keys of the table's domain (both keys given).
+    std::expected<bool, ExecStatus> push_compact_keyed(std::string_view name,
+                                                       std::optional<std::string_view> ns,
+                                                       const void* name_key, const void* ns_key,
+                                                       const Payload& payload);
+    // Takes the transition of state `s` on column `k` (there is one), handing the callback
+    // `shown`: whether the state reached is final, or none when it leads nowhere.
+    std::optional<bool> take_column(std::uint32_t s, std::uint32_t k, std::string_view shown,
+                                    const Payload& payload);
     // Takes the first transition of the current state whose string `matches`
     // (the callback is handed `shown` of that string): whether the state
     // reached is final, or none when no string matches (`matched` false) or
@@ -442,6 +451,32 @@ std::optional<std::expected<bool, ExecStatus>> ExecState::push_compact_pair(
     return refuse_compact(std::string(name) + "|" + std::string(ns));
 }
 
+std::expected<bool, ExecStatus> ExecState::push_compact_keyed(std::string_view name,
+                                                              std::optional<std::string_view> ns,
+                                                              const void* name_key,
+                                                              const void* ns_key,
+                                                              const Payload& payload) {
+    // Keys are equal exactly when the texts are: the one column with the input's keys is the
+    // only string the input matches.
+    const Compact& c = *regexp->data().compact;
+    const std::uint32_t s = static_cast<std::uint32_t>(input_index);
+    if (auto k = c.column_of(name_key, ns_key); k && c.at(s, *k + 1) != 0)
+        if (auto taken = take_column(s, *k, *c.strings[*k], payload)) return *taken;
+    if (!ns) return refuse_compact(std::string(name));
+    return refuse_compact(std::string(name) + "|" + std::string(*ns));
+}
+
+std::optional<bool> ExecState::take_column(std::uint32_t s, std::uint32_t k, std::string_view shown,
+                                           const Payload& payload) {
+    const Compact& c = *regexp->data().compact;
+    std::uint32_t to = static_cast<std::uint32_t>(c.at(s, k + 1) - 1);
+    if (callback && !c.payloads.empty())
+        callback(user_data, shown, c.payloads[s * c.strings.size() + k], payload);
+    if (c.at(to, 0) == static_cast<std::int32_t>(STATE_SINK)) return std::nullopt;
+    input_index = to;
+    return c.at(to, 0) == static_cast<std::int32_t>(STATE_FINAL);
+}
+
 template <class Matches, class Shown>
 std::optional<bool> ExecState::take_compact(Matches matches, Shown shown, const Payload& payload,
                                             bool& matched) {
@@ -449,17 +484,9 @@ std::optional<bool> ExecState::take_compact(Matches matches, Shown shown, const 
     std::uint32_t s = static_cast<std::uint32_t>(input_index);
     for (std::uint32_t i = c.row_begin[s], end = c.row_begin[s + 1]; i < end; ++i) {
         const std::uint32_t k = c.row_strings[i];
-        std::int32_t target = c.at(s, k + 1);
         if (!matches(*c.strings[k])) continue;
         matched = true;
-        std::uint32_t to = static_cast<std::uint32_t>(target - 1);
-        if (callback && !c.payloads.empty()) {
-            callback(user_data, shown(*c.strings[k]), c.payloads[s * c.strings.size() + k],
-                     payload);
-        }
-        if (c.at(to, 0) == static_cast<std::int32_t>(STATE_SINK)) return std::nullopt;
-        input_index = to;
-        return c.at(to, 0) == static_cast<std::int32_t>(STATE_FINAL);
+        return take_column(s, k, shown(*c.strings[k]), payload);
     }
     return std::nullopt;
 }
@@ -707,6 +734,13 @@ std::unique_ptr<ExecCtxt> ExecCtxt::create(RegexpRef regexp, ExecCallback callba
 }
 
 bool ExecCtxt::restart(RegexpRef regexp, ExecCallback callback, Payload user_data) {
+    if (!restart_keeping_callback(std::move(regexp))) return false;
+    s_->callback = std::move(callback);
+    s_->user_data = std::move(user_data);
+    return true;
+}
+
+bool ExecCtxt::restart_keeping_callback(RegexpRef regexp) {
     if (!regexp) return false;
     const RegexpData& r = regexp->data();
     if (!r.compact && !r.live(1)) return false;
@@ -727,8 +761,6 @@ bool ExecCtxt::restart(RegexpRef regexp, ExecCallback callback, Payload user_dat
     s.status = ExecStatus::Running;
     s.eps_run = 0;
     s.regexp = std::move(regexp);
-    s.callback = std::move(callback);
-    s.user_data = std::move(user_data);
     return true;
 }
 
@@ -751,6 +783,17 @@ std::expected<bool, ExecStatus> ExecCtxt::push_string2(std::string_view name,
     compound.append(name).push_back('|');
     compound.append(*ns);
     return s_->push_internal(compound, std::move(input_payload), true);
+}
+
+std::expected<bool, ExecStatus> ExecCtxt::push_keyed(std::string_view name,
+                                                     std::optional<std::string_view> ns,
+                                                     const void* domain, const void* name_key,
+                                                     const void* ns_key, Payload input_payload) {
+    if (s_->status == ExecStatus::Running && name_key && (!ns || ns_key))
+        if (const auto& c = s_->regexp->data().compact;
+            c && !c->key_slots.empty() && c->key_domain == domain)
+            return s_->push_compact_keyed(name, ns, name_key, ns ? ns_key : nullptr, input_payload);
+    return push_string2(name, ns, std::move(input_payload));
 }
 
 std::optional<ExecValues> ExecCtxt::next_values() const { return s_->get_values(false); }

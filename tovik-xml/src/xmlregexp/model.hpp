@@ -181,6 +181,32 @@ struct Compact {
     // that are not 0 are row_strings[row_begin[s]] to row_strings[row_begin[s + 1]] (less one).
     std::vector<std::uint32_t> row_begin;
     std::vector<std::uint32_t> row_strings;
+    // The column of each string by the keys of its name and its namespace (null without one)
+    // given by `Regexp::key_inputs`, in the domain they belong to; empty until then. Open
+    // addressing over a power-of-two table at most half full; an empty slot has no name key.
+    struct KeySlot {
+        const void* name = nullptr;
+        const void* ns = nullptr;
+        std::uint32_t column = 0;
+    };
+    std::vector<KeySlot> key_slots;
+    const void* key_domain = nullptr;
+
+    static std::size_t key_hash(const void* name, const void* ns) {
+        const auto a = reinterpret_cast<std::uintptr_t>(name) >> 4;
+        const auto b = reinterpret_cast<std::uintptr_t>(ns) >> 4;
+        return static_cast<std::size_t>(((a * 0x9e3779b97f4a7c15ull) ^ b) * 0xff51afd7ed558ccdull >>
+                                        32);
+    }
+    // The column of the string with these keys; none when no string has them.
+    std::optional<std::uint32_t> column_of(const void* name, const void* ns) const {
+        const std::size_t mask = key_slots.size() - 1;
+        for (std::size_t i = key_hash(name, ns) & mask;; i = (i + 1) & mask) {
+            const KeySlot& slot = key_slots[i];
+            if (slot.name == name && slot.ns == ns) return slot.column;
+            if (slot.name == nullptr) return std::nullopt;
+        }
+    }
 
     std::int32_t at(std::uint32_t s, std::uint32_t col) const {
         return transitions[static_cast<std::size_t>(s) * (strings.size() + 1) + col];

@@ -357,6 +357,9 @@ void build_content_model(SchemaParserCtxt& ctxt, std::uint32_t type) {
         return;
     }
     bool det = re->is_determinist();
+    // Instances' element names are matched by their identity in the schema's dictionary.
+    tovik_xml::dict::Dict& dict = *s.dict;
+    re->key_inputs(&dict, [&](std::string_view text) { return dict.intern(text).identity(); });
     s.type(type).content_model = std::move(re);
     if (!det)
         perror::p_custom_err(ctxt, 3070, {ITEM_TYPE, type}, 0, 0,

@@ -198,6 +198,43 @@ struct SchemaAttrInfo {
     std::uint32_t use_id = 0;
 };
 
+// The schema dictionary's identity of each instance name met in a run: the keys content models
+// compare (see tovik_xml::xmlregexp::Regexp::key_inputs). An instance name stays stored while
+// the run's document lives, so its identity stands for its text until the run ends.
+class NameKeys {
+  public:
+    // The key of `name`'s text in `dict`; null for a null name, a text the dictionary does not
+    // hold, or one holding '*' or '|' (compared as text).
+    const void* key(const Name& name, const tovik_xml::dict::Dict& dict) {
+        if (!name) return nullptr;
+        const void* id = name.identity();
+        if (!slots_.empty()) {
+            const std::size_t mask = slots_.size() - 1;
+            for (std::size_t i = slot(id, mask);; i = (i + 1) & mask) {
+                if (slots_[i].first == id) return slots_[i].second;
+                if (slots_[i].first == nullptr) break;
+            }
+        }
+        return add(name, dict);
+    }
+    void clear() {
+        slots_.clear();
+        count_ = 0;
+    }
+
+  private:
+    static std::size_t slot(const void* id, std::size_t mask) {
+        return static_cast<std::size_t>(
+                   (reinterpret_cast<std::uintptr_t>(id) >> 4) * 0x9e3779b97f4a7c15ull >> 40) &
+               mask;
+    }
+    const void* add(const Name& name, const tovik_xml::dict::Dict& dict);
+
+    // Open addressing over a power-of-two table kept at most half full: (instance name, key).
+    std::vector<std::pair<const void*, const void*>> slots_;
+    std::size_t count_ = 0;
+};
+
 struct ActiveRecord {
     enum class Kind : std::uint8_t { None, Element, Attribute } kind = Kind::None;
     std::size_t index = 0;
@@ -234,6 +271,8 @@ class SchemaValidCtxt : public error::AbstractCtxt {
     // Per simple type id, once known: 1 when its texts go through the whole check, otherwise one
     // more than the built-in type whose lexical space decides a text nobody reads (0: not known).
     std::vector<std::uint32_t> lexical_builtins;
+    // The content models' keys of the instance names met in this run.
+    NameKeys name_keys;
     // The instance document being validated: the whole tree, or, while the parser's events are
     // validated as they come, the parser's document holding the open elements only.
     tovik_xml::tree::Document* document = nullptr;

@@ -15,6 +15,33 @@ SchemaValidCtxt::SchemaValidCtxt(std::shared_ptr<schemas_internals::Schema> sche
 
 SchemaValidCtxt::~SchemaValidCtxt() = default;
 
+const void* NameKeys::add(const Name& name, const tovik_xml::dict::Dict& dict) {
+    if ((count_ + 1) * 2 > slots_.size()) {
+        std::vector<std::pair<const void*, const void*>> old(
+            std::max<std::size_t>(64, slots_.size() * 2), {nullptr, nullptr});
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const auto& entry : old) {
+            if (entry.first == nullptr) continue;
+            std::size_t i = slot(entry.first, mask);
+            while (slots_[i].first != nullptr) i = (i + 1) & mask;
+            slots_[i] = entry;
+        }
+    }
+    const std::string_view text = name.view();
+    // A text with a '*' is compared as a wildcard and one with a '|' as part of "name|ns": both
+    // keep their texts. The dictionary keeps every name it holds, so the identity outlives the
+    // handle.
+    const void* key =
+        text.find_first_of("*|") == std::string_view::npos ? dict.exists(text).identity() : nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = slot(name.identity(), mask);
+    while (slots_[i].first != nullptr) i = (i + 1) & mask;
+    slots_[i] = {name.identity(), key};
+    ++count_;
+    return key;
+}
+
 NodeRef SchemaValidCtxt::active_node() const {
     switch (active.kind) {
         case ActiveRecord::Kind::Element:
@@ -200,6 +227,7 @@ void entity_reference_failure(SchemaValidCtxt& ctxt) {
 }
 
 void start_run(SchemaValidCtxt& ctxt) {
+    ctxt.name_keys.clear();
     ctxt.last_error_code = 0;
     ctxt.error_count = 0;
     ctxt.depth = -1;
@@ -307,6 +335,7 @@ void clear_valid_ctxt(SchemaValidCtxt& ctxt) {
     ctxt.element_stack.clear();
     ctxt.open_records = 0;
     ctxt.node_qnames.clear();
+    ctxt.name_keys.clear();
     ctxt.dict = tovik_xml::dict::Dict::create();
 }
 

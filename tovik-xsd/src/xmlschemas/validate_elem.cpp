@@ -80,7 +80,7 @@ void take_transition(const xr::Payload&, std::string_view, const xr::Payload& tr
 // Starts the run of the element's content model, on the record's spare run when it has one.
 bool start_exec(SchemaNodeInfo& e, const SchemaType& t) {
     if (!t.content_model) return false;
-    if (e.spare_exec && e.spare_exec->restart(t.content_model, take_transition)) {
+    if (e.spare_exec && e.spare_exec->restart_keeping_callback(t.content_model)) {
         e.content_exec = std::move(e.spare_exec);
         return true;
     }
@@ -176,13 +176,14 @@ ChildResult validate_child_elem(SchemaValidCtxt& ctxt) {
     const auto& cell = ctxt.push_result;
     *cell = SchemaItemRef{};
     SchemaNodeInfo& c = ctxt.element_stack[ci];
-    auto pushed = p.content_exec->push_string2(c.local_name ? c.local_name.view() : "",
-                                               opt_view(c.namespace_name), cell);
-    std::optional<xr::ErrInfo> info;
-    if (!pushed) info = p.content_exec->err_info();
+    const tovik_xml::dict::Dict& dict = *s.dict;
+    auto pushed = p.content_exec->push_keyed(
+        c.local_name ? c.local_name.view() : "", opt_view(c.namespace_name), &dict,
+        ctxt.name_keys.key(c.local_name, dict), ctxt.name_keys.key(c.namespace_name, dict), cell);
     if (ctxt.last_error_code == static_cast<std::int32_t>(ctxt::ERR_VALIDATION_INTERNAL))
         return {internal(ctxt, CHILD_ELEM, "calling xmlRegExecPushString2()")};
     if (!pushed) {
+        std::optional<xr::ErrInfo> info = p.content_exec->err_info();
         std::optional<xr::ExecValues> values;
         if (info) values = info->values;
         auto [texts, negated] = expected_values(values);
