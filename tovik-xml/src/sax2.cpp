@@ -182,8 +182,8 @@ void Sax2Handler::end_document(ParserCtxt& ctxt) {
     }
 }
 
-void Sax2Handler::start_element_ns(ParserCtxt& ctxt, Name local, Name prefix, Name uri,
-                                   std::span<const SaxNamespace> namespaces,
+void Sax2Handler::start_element_ns(ParserCtxt& ctxt, const Name& local, const Name& prefix,
+                                   const Name& uri, std::span<const SaxNamespace> namespaces,
                                    std::span<const SaxAttribute> attributes,
                                    std::size_t nb_defaulted) {
     if (ctxt.validate) {
@@ -286,7 +286,7 @@ void Sax2Handler::start_element_ns(ParserCtxt& ctxt, Name local, Name prefix, Na
     }
 }
 
-void Sax2Handler::end_element_ns(ParserCtxt& ctxt, Name, Name, Name) {
+void Sax2Handler::end_element_ns(ParserCtxt& ctxt, const Name&, const Name&, const Name&) {
     if (validating(ctxt) && !ctxt.node_stack.empty()) {
         ctxt.valid &= valid::validate_one_element(ctxt, ctxt.node_stack.back());
     }

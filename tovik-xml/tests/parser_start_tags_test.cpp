@@ -59,13 +59,13 @@ TEST(StartTagLimits, AttributesOfOneStartTag) {
 // Records the element events and the text a parse sends.
 class Recorder : public tovik_xml::parser::sax::SaxHandler {
   public:
-    void start_element_ns(ParserCtxt&, Name local, Name, Name,
+    void start_element_ns(ParserCtxt&, const Name& local, const Name&, const Name&,
                           std::span<const tovik_xml::parser::sax::SaxNamespace>,
                           std::span<const tovik_xml::parser::sax::SaxAttribute>,
                           std::size_t) override {
         events.push_back("start " + local.str());
     }
-    void end_element_ns(ParserCtxt&, Name local, Name, Name) override {
+    void end_element_ns(ParserCtxt&, const Name& local, const Name&, const Name&) override {
         events.push_back("end " + local.str());
     }
     void characters(ParserCtxt&, std::string_view text) override {
@@ -264,6 +264,31 @@ TEST(StartTagNames, RepeatedNamesAsWritten) {
         EXPECT_EQ(element_names(*doc, *ctxt->dict, all_in_dict), expected) << round;
         EXPECT_TRUE(all_in_dict) << round;
     }
+}
+
+// Names a recently-met name is taken for only when every byte agrees: equal lengths with equal
+// first and last eight bytes that differ in between, and short names one byte apart.
+TEST(StartTagNames, RecentNamesToldApartByEveryByte) {
+    const std::string text =
+        "<p:abcdefgh1ijklmnopq xmlns:p='urn:p'><p:abcdefgh2ijklmnopq/><p:abcdefgh1ijklmnopq/>"
+        "<p:ab/><p:ac/><ab/><ac/><p:abcdefghijklmn/><p:abcdefgXijklmn/><p:ac/>"
+        "</p:abcdefgh1ijklmnopq>";
+    const std::vector<std::string> expected = {"p:abcdefgh1ijklmnopq=urn:p",
+                                               "p:abcdefgh2ijklmnopq=urn:p",
+                                               "p:abcdefgh1ijklmnopq=urn:p",
+                                               "p:ab=urn:p",
+                                               "p:ac=urn:p",
+                                               "ab=",
+                                               "ac=",
+                                               "p:abcdefghijklmn=urn:p",
+                                               "p:abcdefgXijklmn=urn:p",
+                                               "p:ac=urn:p"};
+    auto ctxt = ParserCtxt::with_default_sax();
+    auto doc = ctxt->read_memory(text);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(reports(*ctxt).empty());
+    bool all_in_dict = true;
+    EXPECT_EQ(element_names(*doc, *ctxt->dict, all_in_dict), expected);
 }
 
 }  // namespace

@@ -28,11 +28,12 @@ class Sax2Handler final : public parser::sax::SaxHandler {
   public:
     void start_document(ParserCtxt& ctxt) override;
     void end_document(ParserCtxt& ctxt) override;
-    void start_element_ns(ParserCtxt& ctxt, Name local, Name prefix, Name uri,
+    void start_element_ns(ParserCtxt& ctxt, const Name& local, const Name& prefix, const Name& uri,
                           std::span<const SaxNamespace> namespaces,
                           std::span<const SaxAttribute> attributes,
                           std::size_t nb_defaulted) override;
-    void end_element_ns(ParserCtxt& ctxt, Name local, Name prefix, Name uri) override;
+    void end_element_ns(ParserCtxt& ctxt, const Name& local, const Name& prefix,
+                        const Name& uri) override;
     void characters(ParserCtxt& ctxt, std::string_view text) override;
     void ignorable_whitespace(ParserCtxt& ctxt, std::string_view text) override;
     void cdata_block(ParserCtxt& ctxt, std::string_view text) override;

@@ -461,57 +461,65 @@ std::optional<std::tuple<Name, Name, Name, std::size_t>> ParserCtxt::parse_start
 
     std::size_t nb_explicit = atts.size();
     bool second_pass = false;
-    // Made only where two attributes can meet: most start tags have one or none.
-    std::optional<SeenAttrs> seen;
-    if (nb_explicit + defaults.size() >= 2) seen.emplace();
-    if (nb_explicit + defaults.size() >= 2 && nb_explicit > 0) {
-        std::size_t plain_dups = 0, ns_dups = 0;
-        for (std::size_t j = 0; j < atts.size(); ++j) {
-            Attr& a = atts[j];
-            AttrKey key{a.local.view(), ns_name(a), a.ns != Attr::NsKind::None};
-            if (auto earlier = seen->emplace(key, j)) {
-                const Attr& i = atts[*earlier];
-                if (i.prefix == a.prefix) {
-                    err_attribute_dup(a.prefix, a.local);
-                    ++plain_dups;
-                } else {
+    std::size_t nb_defaulted = 0;
+    // `seen` is made only where two attributes can meet: most start tags have one or none (and
+    // making it costs as much as reading a short tag).
+    auto check_and_default = [&](SeenAttrs* seen) {
+        if (seen != nullptr && nb_explicit > 0) {
+            std::size_t plain_dups = 0, ns_dups = 0;
+            for (std::size_t j = 0; j < atts.size(); ++j) {
+                Attr& a = atts[j];
+                AttrKey key{a.local.view(), ns_name(a), a.ns != Attr::NsKind::None};
+                if (auto earlier = seen->emplace(key, j)) {
+                    const Attr& i = atts[*earlier];
+                    if (i.prefix == a.prefix) {
+                        err_attribute_dup(a.prefix, a.local);
+                        ++plain_dups;
+                    } else {
+                        ns_err(203, a.local.view(), ns_name(a), std::nullopt,
+                               fmt::format("Namespaced Attribute {} in '{}' redefined\n",
+                                           a.local.view(), ns_name(a)));
+                        ++ns_dups;
+                    }
+                }
+            }
+            second_pass = plain_dups == 0 && ns_dups >= 2;
+        }
+        for (const DefaultAttr* d : defaults) {
+            Attr a{Attr::NsKind::None, 0, {}, d->name, d->prefix};
+            resolve(a, local.view());
+            if (seen != nullptr) {
+                AttrKey key{a.local.view(), ns_name(a), a.ns != Attr::NsKind::None};
+                if (auto earlier = seen->find(key)) {
+                    if (atts[*earlier].prefix == a.prefix) continue;
                     ns_err(203, a.local.view(), ns_name(a), std::nullopt,
                            fmt::format("Namespaced Attribute {} in '{}' redefined\n",
                                        a.local.view(), ns_name(a)));
-                    ++ns_dups;
+                } else {
+                    seen->emplace(key, atts.size());
                 }
             }
-        }
-        second_pass = plain_dups == 0 && ns_dups >= 2;
-    }
-    std::size_t nb_defaulted = 0;
-    for (const DefaultAttr* d : defaults) {
-        Attr a{Attr::NsKind::None, 0, {}, d->name, d->prefix};
-        resolve(a, local.view());
-        if (nb_explicit + defaults.size() >= 2) {
-            AttrKey key{a.local.view(), ns_name(a), a.ns != Attr::NsKind::None};
-            if (auto earlier = seen->find(key)) {
-                if (atts[*earlier].prefix == a.prefix) continue;
-                ns_err(203, a.local.view(), ns_name(a), std::nullopt,
-                       fmt::format("Namespaced Attribute {} in '{}' redefined\n", a.local.view(),
-                                   ns_name(a)));
-            } else {
-                seen->emplace(key, atts.size());
+            if (parser_entity_check(d->expanded_size)) break;
+            if (atts.size() >= MAX_ATTRIBUTES) {
+                fatal_err(114, "Maximum number of attributes exceeded");
+                break;
             }
+            a.value = d->value;
+            atts.push_back(std::move(a));
+            if (validate && standalone == 1 && d->external)
+                valid_err(
+                    538, d->name.view(), local.view(),
+                    fmt::format("standalone: attribute {} on {} defaulted from external subset\n",
+                                d->name.view(), local.view()));
+            ++nb_defaulted;
+            ++nb_defaults_counted;
         }
-        if (parser_entity_check(d->expanded_size)) break;
-        if (atts.size() >= MAX_ATTRIBUTES) {
-            fatal_err(114, "Maximum number of attributes exceeded");
-            break;
-        }
-        a.value = d->value;
-        atts.push_back(std::move(a));
-        if (validate && standalone == 1 && d->external)
-            valid_err(538, d->name.view(), local.view(),
-                      fmt::format("standalone: attribute {} on {} defaulted from external subset\n",
-                                  d->name.view(), local.view()));
-        ++nb_defaulted;
-        ++nb_defaults_counted;
+    };
+    if (nb_explicit + defaults.size() >= 2) {
+        SeenAttrs seen;
+        check_and_default(&seen);
+    } else {
+        check_and_default(nullptr);
     }
     if (second_pass) {
         SeenAttrs qseen;

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <tuple>
 
 #include <tovik_common/fatal.hpp>
 #include <tovik_xml/parser/ctxt.hpp>
@@ -35,13 +37,14 @@ constexpr std::array<std::uint8_t, 256> NCNAME_CLASS = [] {
 
 // The length of a plain ASCII qualified name at `at` (an NCName, or two joined
 // by one colon) that an ASCII byte other than a colon ends before `end`; 0 for
-// anything else.
+// anything else. The byte at `end` is the input's closing NUL, which no name
+// byte matches.
 std::size_t plain_qname_length(std::string_view buffer, std::size_t at, std::size_t end) {
     std::size_t i = at;
     for (int part = 0; part < 2; ++part) {
         if (i >= end || (NCNAME_CLASS[static_cast<unsigned char>(buffer[i])] & 1) == 0) return 0;
         ++i;
-        while (i < end && (NCNAME_CLASS[static_cast<unsigned char>(buffer[i])] & 2) != 0) ++i;
+        while ((NCNAME_CLASS[static_cast<unsigned char>(buffer[i])] & 2) != 0) ++i;
         if (i >= end) return 0;
         const auto stop = static_cast<unsigned char>(buffer[i]);
         if (stop == ':' && part == 0) {
@@ -54,12 +57,42 @@ std::size_t plain_qname_length(std::string_view buffer, std::size_t at, std::siz
     return 0;
 }
 
-std::size_t qname_slot(std::string_view text) {
-    const auto byte = [&](std::size_t i) {
-        return static_cast<std::size_t>(static_cast<unsigned char>(text[i]));
-    };
-    return (text.size() * 31 + byte(0) * 7 + byte(text.size() / 2) * 13 + byte(text.size() - 1)) &
-           255;
+// The first and the last eight bytes of the `length` bytes at `at` as words, zero-padded when
+// there are fewer (the buffer holds its NUL and the string's own after the text).
+std::pair<std::uint64_t, std::uint64_t> qname_words(std::string_view buffer, std::size_t at,
+                                                    std::size_t length) {
+    std::uint64_t head = 0, tail = 0;
+    if (length >= 8) {
+        std::memcpy(&head, buffer.data() + at, 8);
+        std::memcpy(&tail, buffer.data() + at + length - 8, 8);
+        return {head, tail};
+    }
+    if (at + 8 <= buffer.size()) {
+        std::memcpy(&head, buffer.data() + at, 8);
+        head &= (std::uint64_t{1} << (8 * length)) - 1;
+    } else {
+        for (std::size_t i = 0; i < length; ++i)
+            head |= static_cast<std::uint64_t>(static_cast<unsigned char>(buffer[at + i]))
+                    << (8 * i);
+    }
+    return {head, head};
+}
+
+std::size_t qname_slot(std::uint64_t head, std::uint64_t tail, std::size_t length) {
+    return static_cast<std::size_t>(
+        ((head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full) ^ length) >> 56);
+}
+
+// Whether the `n` bytes at `a` and `b` are equal, a word at a time.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    for (std::size_t i = 0; i + 8 <= n; i += 8)
+        if (std::memcmp(a + i, b + i, 8) != 0) return false;
+    return std::memcmp(a + n - 8, b + n - 8, 8) == 0;
 }
 }  // namespace
 
@@ -150,24 +183,21 @@ Name ParserCtxt::parse_ncname() {
 }
 
 std::pair<Name, Name> ParserCtxt::parse_qname() {
-    std::size_t start = input().cur;
-    const std::size_t plain = plain_qname_length(input().buffer, start, input().end());
+    const ParserInput& in = input();
+    const std::size_t start = in.cur;
+    const std::size_t plain = plain_qname_length(in.buffer, start, in.end());
     QNameSeen* seen = nullptr;
+    std::uint64_t head = 0, tail = 0;
     if (plain != 0 && plain <= name_limit()) {
         if (qnames_dict_ != dict) {
             qnames_seen_.fill(QNameSeen{});
             qnames_dict_ = dict;
         }
-        const std::string_view text = std::string_view(input().buffer).substr(start, plain);
-        seen = &qnames_seen_[qname_slot(text)];
-        const std::string_view p = seen->prefix.view();
-        const std::string_view l = seen->local.view();
-        const bool same =
-            seen->local &&
-            (seen->prefix ? text.size() == p.size() + 1 + l.size() && text.starts_with(p) &&
-                                text[p.size()] == ':' && text.ends_with(l)
-                          : text == l);
-        if (same) {
+        std::tie(head, tail) = qname_words(in.buffer, start, plain);
+        seen = &qnames_seen_[qname_slot(head, tail, plain)];
+        if (seen->local && seen->length == plain && seen->head == head && seen->tail == tail &&
+            (plain <= 16 ||
+             same_bytes(seen->text.data() + 8, in.buffer.data() + start + 8, plain - 16))) {
             skip(plain);
             return {seen->prefix, seen->local};
         }
@@ -175,8 +205,10 @@ std::pair<Name, Name> ParserCtxt::parse_qname() {
     const std::size_t errors_before = errors.size();
     auto read = parse_qname_text(start);
     if (seen != nullptr && read.second && input().cur == start + plain &&
-        errors.size() == errors_before)
-        *seen = QNameSeen{read.first, read.second};
+        errors.size() == errors_before) {
+        *seen = QNameSeen{read.first, read.second, head, tail, plain, {}};
+        if (plain > 16) seen->text.assign(input().buffer, start, plain);
+    }
     return read;
 }
 
@@ -231,7 +263,7 @@ std::optional<std::pair<std::string, std::string_view>> ParserCtxt::parse_string
 NameMatch ParserCtxt::parse_name_and_compare(Name expected) {
     ParserInput& in = input();
     std::string_view e = expected.view();
-    if (in.available() >= e.size() && in.starts_with(e)) {
+    if (in.available() >= e.size() && same_bytes(in.buffer.data() + in.cur, e.data(), e.size())) {
         unsigned char after = in.nxt(e.size());
         if (after == '>' || is_blank(after)) {
             skip(e.size());
@@ -250,8 +282,9 @@ NameMatch ParserCtxt::parse_qname_and_compare(Name local, Name prefix) {
     std::string_view p = prefix.view();
     std::string_view l = local.view();
     std::size_t total = p.size() + 1 + l.size();
-    if (in.available() >= total && in.starts_with(p) && in.nxt(p.size()) == ':' &&
-        std::string_view(in.buffer).substr(in.cur + p.size() + 1, l.size()) == l) {
+    const char* at = in.buffer.data() + in.cur;
+    if (in.available() >= total && same_bytes(at, p.data(), p.size()) && at[p.size()] == ':' &&
+        same_bytes(at + p.size() + 1, l.data(), l.size())) {
         unsigned char after = in.nxt(total);
         if (after == '>' || is_blank(after)) {
             skip(total);

@@ -78,8 +78,8 @@ void EventValidator::drop(ParserCtxt& c, const Open& open) {
     if (doc.xml_ns > doc.namespaces.size()) doc.xml_ns = 0;
 }
 
-void EventValidator::start_element_ns(ParserCtxt& c, Name local, Name prefix, Name uri,
-                                      std::span<const SaxNamespace> namespaces,
+void EventValidator::start_element_ns(ParserCtxt& c, const Name& local, const Name& prefix,
+                                      const Name& uri, std::span<const SaxNamespace> namespaces,
                                       std::span<const SaxAttribute> attributes,
                                       std::size_t nb_defaulted) {
     if (mode_ == Mode::Undecided) {
@@ -91,8 +91,7 @@ void EventValidator::start_element_ns(ParserCtxt& c, Name local, Name prefix, Na
         }
     }
     if (mode_ == Mode::Tree) {
-        tree_.start_element_ns(c, std::move(local), std::move(prefix), std::move(uri), namespaces,
-                               attributes, nb_defaulted);
+        tree_.start_element_ns(c, local, prefix, uri, namespaces, attributes, nb_defaulted);
         return;
     }
     end_text();
@@ -102,8 +101,7 @@ void EventValidator::start_element_ns(ParserCtxt& c, Name local, Name prefix, Na
         open.namespaces_before = c.document->namespaces.size();
     }
     const std::size_t stack_before = c.node_stack.size();
-    tree_.start_element_ns(c, std::move(local), std::move(prefix), std::move(uri), namespaces,
-                           attributes, nb_defaulted);
+    tree_.start_element_ns(c, local, prefix, uri, namespaces, attributes, nb_defaulted);
     if (c.node_stack.size() > stack_before) open.node = c.node_stack.back();
     const bool root = v_.validation_root == 0;
     if (open.node != 0 && !ended_ && (root ? true : validating_content())) {
@@ -123,14 +121,15 @@ void EventValidator::start_element_ns(ParserCtxt& c, Name local, Name prefix, Na
     open_.push_back(open);
 }
 
-void EventValidator::end_element_ns(ParserCtxt& c, Name local, Name prefix, Name uri) {
+void EventValidator::end_element_ns(ParserCtxt& c, const Name& local, const Name& prefix,
+                                    const Name& uri) {
     if (mode_ != Mode::Events) {
-        tree_.end_element_ns(c, std::move(local), std::move(prefix), std::move(uri));
+        tree_.end_element_ns(c, local, prefix, uri);
         return;
     }
     end_text();
     if (open_.empty()) {
-        tree_.end_element_ns(c, std::move(local), std::move(prefix), std::move(uri));
+        tree_.end_element_ns(c, local, prefix, uri);
         return;
     }
     const Open open = open_.back();
@@ -139,7 +138,7 @@ void EventValidator::end_element_ns(ParserCtxt& c, Name local, Name prefix, Name
         if (!validate_doc::leave_element(v_, open.node)) ended_ = failed_ = true;
     }
     if (open.node != 0 && open.node == v_.validation_root) ended_ = true;
-    tree_.end_element_ns(c, std::move(local), std::move(prefix), std::move(uri));
+    tree_.end_element_ns(c, local, prefix, uri);
     drop(c, open);
 }
 

@@ -38,11 +38,12 @@ class EventValidator final : public tovik_xml::parser::sax::SaxHandler {
 
     void start_document(ParserCtxt& c) override { tree_.start_document(c); }
     void end_document(ParserCtxt& c) override { tree_.end_document(c); }
-    void start_element_ns(ParserCtxt& c, Name local, Name prefix, Name uri,
+    void start_element_ns(ParserCtxt& c, const Name& local, const Name& prefix, const Name& uri,
                           std::span<const SaxNamespace> namespaces,
                           std::span<const SaxAttribute> attributes,
                           std::size_t nb_defaulted) override;
-    void end_element_ns(ParserCtxt& c, Name local, Name prefix, Name uri) override;
+    void end_element_ns(ParserCtxt& c, const Name& local, const Name& prefix,
+                        const Name& uri) override;
     void characters(ParserCtxt& c, std::string_view text) override;
     void ignorable_whitespace(ParserCtxt& c, std::string_view text) override {
         tree_.ignorable_whitespace(c, text);

@@ -405,9 +405,15 @@ class ParserCtxt {
     // documents repeat a few element and attribute names, and one lookup here
     // replaces reading and interning both parts again. The entries belong to
     // `qnames_dict_`, which they keep alive; another dictionary empties them.
+    // An entry's text is told by its length and its first and last eight bytes
+    // (zero-padded when shorter), and beyond 16 bytes by the text kept.
     struct QNameSeen {
         Name prefix;
         Name local;
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::size_t length = 0;
+        std::string text;  // only past 16 bytes
     };
     std::shared_ptr<dict::Dict> qnames_dict_;
     std::array<QNameSeen, 256> qnames_seen_{};

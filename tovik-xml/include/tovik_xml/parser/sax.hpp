@@ -47,11 +47,12 @@ class SaxHandler {
     virtual void start_document(ctxt::ParserCtxt&) {}
     virtual void end_document(ctxt::ParserCtxt&) {}
     // `nb_defaulted`: how many of the last attributes come from DTD defaults.
-    virtual void start_element_ns(ctxt::ParserCtxt&, Name /*local*/, Name /*prefix*/, Name /*uri*/,
-                                  std::span<const SaxNamespace> /*namespaces*/,
+    virtual void start_element_ns(ctxt::ParserCtxt&, const Name& /*local*/, const Name& /*prefix*/,
+                                  const Name& /*uri*/, std::span<const SaxNamespace> /*namespaces*/,
                                   std::span<const SaxAttribute> /*attributes*/,
                                   std::size_t /*nb_defaulted*/) {}
-    virtual void end_element_ns(ctxt::ParserCtxt&, Name /*local*/, Name /*prefix*/, Name /*uri*/) {}
+    virtual void end_element_ns(ctxt::ParserCtxt&, const Name& /*local*/, const Name& /*prefix*/,
+                                const Name& /*uri*/) {}
     virtual void characters(ctxt::ParserCtxt&, std::string_view) {}
     virtual void ignorable_whitespace(ctxt::ParserCtxt&, std::string_view) {}
     virtual void cdata_block(ctxt::ParserCtxt&, std::string_view) {}
