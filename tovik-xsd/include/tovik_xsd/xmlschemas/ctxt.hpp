@@ -18,6 +18,10 @@
 #include "tovik_xsd/schemas_internals.hpp"
 #include "tovik_xsd/xmlschemas/error.hpp"
 
+namespace tovik_xsd::xmlschemas::parse_doc {
+class ReadAhead;
+}
+
 namespace tovik_xml::parser::ctxt {
 class ParserCtxt;
 }
@@ -73,6 +77,13 @@ class SchemaParserCtxt : public error::AbstractCtxt {
     std::vector<std::uint32_t> prohibs;
     // The parser of schema documents, made on first use and reset for each document.
     std::unique_ptr<tovik_xml::parser::ctxt::ParserCtxt> parser;
+    // Threads in all that parse schema documents (1: the reader alone). With more, the
+    // in-memory files that documents name are parsed ahead on helpers (see ReadAhead); the
+    // reader serves them under these names (the first of a name), as its loader does.
+    unsigned read_threads = 1;
+    std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> memory_files;
+    // The documents read ahead while the schema set is read; none otherwise.
+    parse_doc::ReadAhead* read_ahead = nullptr;
 
     // AbstractCtxt
     void err4line(std::uint32_t level, std::uint32_t code, NodeRef node, std::int32_t line,
