@@ -5,6 +5,7 @@
 // collector and the counters that decide whether reading goes on.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,7 +124,7 @@ std::optional<NodeRef> schema_child(ctxt::SchemaParserCtxt& ctxt, std::uint32_t 
 // Reports (3035) every attribute in the XML Schema namespace and every attribute without
 // namespace not among `allowed`.
 void illegal_attrs(ctxt::SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node,
-                   const std::vector<std::string>& allowed);
+                   std::initializer_list<std::string_view> allowed);
 schemas_internals::Name get_prop(tovik_xml::dict::Dict& dict, const Document& doc, NodeId node,
                                  std::string_view name);
 NodeId get_prop_node_ns(const Document& doc, NodeId node, std::string_view ns,
