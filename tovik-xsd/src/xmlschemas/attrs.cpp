@@ -16,6 +16,27 @@ namespace names = tovik_xml::parser::names;
 
 namespace {
 
+// Names of plain ASCII letters, digits, '.', '-' and '_' (not starting with a digit, '.' or '-'):
+// nearly every name a schema document gives, and valid NCNames whatever else the name rules
+// say, so they skip the general check.
+bool ascii_ncname(std::string_view v) {
+    if (v.empty()) return false;
+    const auto start = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    if (!start(v[0])) return false;
+    for (char c : v.substr(1))
+        if (!start(c) && !(c >= '0' && c <= '9') && c != '.' && c != '-') return false;
+    return true;
+}
+
+// The same for "prefix:local" or "local".
+bool ascii_qname(std::string_view v) {
+    const std::size_t colon = v.find(':');
+    if (colon == std::string_view::npos) return ascii_ncname(v);
+    return ascii_ncname(v.substr(0, colon)) && ascii_ncname(v.substr(colon + 1));
+}
+
 std::string attr_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr) {
     return ctxt.doc(doc).node_content(attr);
 }
@@ -154,6 +175,7 @@ bool p_val_attr_node_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId att
                 "validation using the given type is not supported while parsing a schema");
             return true;
     }
+    if (t.builtin == XS_NCNAME && ascii_ncname(value)) return false;
     bool ok = ctxt.schema().with_doc(doc, [&](Schema& s, tree::Document& d) {
         return atomic::val_atomic_type(s, type, value, &d, attr, 0, true, false).has_value();
     });
@@ -191,7 +213,7 @@ QNameResult p_val_attr_node_qname_value(SchemaParserCtxt& ctxt, std::uint32_t do
                                         std::string_view value) {
     auto& dict = *ctxt.dict;
     std::uint32_t qtype = ctxt.schema().builtin(XS_QNAME);
-    if (!names::validate_qname(value, true)) {
+    if (!ascii_qname(value) && !names::validate_qname(value, true)) {
         perror::p_simple_type_err(ctxt, 3037, doc, attr, qtype, std::nullopt, value, std::nullopt);
         return {QNameResult::Kind::Invalid, {}, dict.intern(value)};
     }
