@@ -75,4 +75,40 @@ TEST(ReaderNames, TypeReferencesAreQNames) {
     }
 }
 
+// A prefix means what the nearest declaration above the reference says, whatever the
+// references read before it met.
+TEST(ReaderNames, PrefixesResolveWhereTheyAreUsed) {
+    const std::string type = R"(<xs:simpleType name="T"><xs:restriction base="xs:string"/>)"
+                             R"(</xs:simpleType>)";
+    const std::string other = R"(xmlns:t="urn:other")";
+    const struct {
+        const char* what;
+        std::string body;
+        bool valid;
+    } cases[] = {
+        {"outer, then redeclared",
+         R"(<xs:element name="a" type="t:T"/><xs:element name="b" )" + other + R"( type="t:T"/>)",
+         false},
+        {"redeclared, then outer",
+         R"(<xs:element name="b" )" + other + R"( type="t:T"/><xs:element name="a" type="t:T"/>)",
+         false},
+        {"redeclared alike", R"(<xs:element name="b" xmlns:t="urn:t" type="t:T"/>)", true},
+        {"redeclared two levels up",
+         R"(<xs:element name="a" type="t:T"/><xs:element name="c" )" + other +
+             R"(><xs:complexType><xs:sequence><xs:element name="d" type="t:T"/>)"
+             R"(</xs:sequence></xs:complexType></xs:element>)",
+         false},
+        {"a default namespace on one element only",
+         R"(<xs:element name="a" xmlns="urn:t" type="T"/><xs:element name="b" type="T"/>)", false},
+        {"a default namespace on each",
+         R"(<xs:element name="a" xmlns="urn:t" type="T"/><xs:element name="b" xmlns="urn:t" )"
+         R"(type="T"/>)",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(compiles(type + c.body), c.valid);
+    }
+}
+
 }  // namespace

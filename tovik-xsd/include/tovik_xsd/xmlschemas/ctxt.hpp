@@ -4,6 +4,7 @@
 // bookkeeping of the construction, the document being read, the error
 // collector and the counters that decide whether reading goes on.
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -85,6 +86,16 @@ class SchemaParserCtxt : public error::AbstractCtxt {
     std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> memory_files;
     // The documents read ahead while the schema set is read; none otherwise.
     parse_doc::ReadAhead* read_ahead = nullptr;
+    // Namespace bindings met while reading qualified names: every element below the nearest
+    // one that declares namespaces binds a prefix alike.
+    struct PrefixBinding {
+        std::uint32_t doc = 0;  // 0: an empty entry
+        tovik_xml::tree::NodeId scope = 0;
+        bool has_prefix = false;
+        std::string prefix;
+        Name uri;  // none where the prefix is not bound to a namespace name
+    };
+    std::array<PrefixBinding, 16> prefix_bindings;
 
     // AbstractCtxt
     void err4line(std::uint32_t level, std::uint32_t code, NodeRef node, std::int32_t line,
