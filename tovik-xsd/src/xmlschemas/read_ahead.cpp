@@ -168,18 +168,9 @@ std::optional<ReadAhead::Parsed> ReadAhead::take(std::string_view location) {
         parse(lock, std::string(location));
         it = slots_.find(location);
     }
-    while (it->second.state == State::Parsing) {
-        // Rather than idle, parse a queued document for later.
-        if (!queue_.empty()) {
-            std::string next = std::move(queue_.front());
-            queue_.pop_front();
-            auto n = slots_.find(next);
-            if (n != slots_.end() && n->second.state == State::Queued) parse(lock, next);
-        } else {
-            done_.wait(lock);
-        }
-        it = slots_.find(location);
-    }
+    // The reader does not take up other documents meanwhile: one of them could hold it up
+    // after this one is ready.
+    done_.wait(lock, [&] { return it->second.state != State::Parsing; });
     std::optional<Parsed> out;
     if (it->second.state == State::Done) out = std::move(it->second.parsed);
     slots_.erase(it);

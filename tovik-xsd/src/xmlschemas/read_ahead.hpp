@@ -57,8 +57,8 @@ class ReadAhead {
         std::unique_ptr<tovik_xml::tree::Document> doc;
         tovik_xml::error::ErrorCollector errors;  // the parser's records
     };
-    // The document read ahead for this location, waiting while a helper parses it (and
-    // parsing queued ones meanwhile); none when the reader must parse it itself.
+    // The document read ahead for this location (parsed here when no helper has begun it),
+    // waiting while a helper parses it; none when the reader must parse it itself.
     std::optional<Parsed> take(std::string_view location);
 
     // Documents parsed ahead so far (taken or not).
