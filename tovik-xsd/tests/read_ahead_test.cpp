@@ -219,4 +219,30 @@ TEST(ReadAhead, ParsesWhatADocumentNamesAndHandsItOver) {
     EXPECT_EQ(ahead.parsed_count(), 2u);          // a.xsd and sub/b.xsd
 }
 
+// Without helpers the reader parses what it asks for; a document handed over is not queued
+// again when another document names it.
+TEST(ReadAhead, WithoutHelpersAndNamedAgain) {
+    auto dict = tovik_xml::dict::Dict::create();
+    dict->freeze();
+    const std::string main_text = schema_text("urn:main", import_text("urn:a", "a.xsd"));
+    xmlschemas::parse_doc::MemoryFiles files{
+        {"main.xsd", std::make_shared<const std::string>(main_text)},
+        {"a.xsd", std::make_shared<const std::string>(schema_text("urn:a", ""))},
+    };
+    auto parser = tovik_xml::parser::ctxt::ParserCtxt::with_default_sax();
+    parser->dict = dict;
+    parser->str_xml = dict->intern("xml");
+    parser->str_xmlns = dict->intern("xmlns");
+    parser->str_xml_ns = dict->intern(XML_NS);
+    auto main = parser->read_memory(main_text, std::string("main.xsd"));
+    ASSERT_TRUE(main);
+    xmlschemas::parse_doc::ReadAhead ahead(dict, files, 0, 0);
+    ahead.discover(*main);
+    EXPECT_EQ(ahead.parsed_count(), 0u);
+    ASSERT_TRUE(ahead.take("a.xsd"));
+    ahead.discover(*main);
+    EXPECT_FALSE(ahead.take("a.xsd"));
+    EXPECT_EQ(ahead.parsed_count(), 1u);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "xmlschemas/read_ahead.hpp"
 
+#include <system_error>
+
 #include <tovik_xml/parser/ctxt.hpp>
 #include <tovik_xml/parser/sax.hpp>
 
@@ -67,7 +69,14 @@ ReadAhead::ReadAhead(tovik_xml::dict::DictRef dict, const MemoryFiles& files, un
                      std::uint32_t options)
     : dict_(std::move(dict)), files_(files), options_(options) {
     threads_.reserve(helpers);
-    for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { run(); });
+    for (unsigned i = 0; i < helpers; ++i) {
+        // Without a helper the reader parses what was queued itself.
+        try {
+            threads_.emplace_back([this] { run(); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
 }
 
 ReadAhead::~ReadAhead() {
@@ -162,7 +171,7 @@ void ReadAhead::run() {
 std::optional<ReadAhead::Parsed> ReadAhead::take(std::string_view location) {
     std::unique_lock lock(mutex_);
     auto it = slots_.find(location);
-    if (it == slots_.end()) return std::nullopt;
+    if (it == slots_.end() || it->second.state == State::Taken) return std::nullopt;
     // Not begun yet: parsed here, as a helper would (the queue then skips it).
     if (it->second.state == State::Queued) {
         parse(lock, std::string(location));
@@ -173,7 +182,9 @@ std::optional<ReadAhead::Parsed> ReadAhead::take(std::string_view location) {
     done_.wait(lock, [&] { return it->second.state != State::Parsing; });
     std::optional<Parsed> out;
     if (it->second.state == State::Done) out = std::move(it->second.parsed);
-    slots_.erase(it);
+    // Kept, so that a document naming this one later does not queue it again.
+    it->second.state = State::Taken;
+    it->second.parsed = {};
     return out;
 }
 

@@ -65,7 +65,7 @@ class ReadAhead {
     std::size_t parsed_count() const;
 
   private:
-    enum class State : std::uint8_t { Queued, Parsing, Done, Unusable };
+    enum class State : std::uint8_t { Queued, Parsing, Done, Unusable, Taken };
     struct Slot {
         State state = State::Queued;
         std::shared_ptr<const std::string> bytes;
