@@ -26,7 +26,8 @@ const Files& set_files(const std::string& dir) {
     return it->second;
 }
 
-void compile_set(benchmark::State& state, const std::string& dir, const std::string& entry) {
+void compile_set(benchmark::State& state, const std::string& dir, const std::string& entry,
+                 unsigned threads = 1) {
     // The bytes are shared with every builder, as an embedded set's would be.
     std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> files;
     for (const auto& [name, text] : set_files(dir))
@@ -38,7 +39,7 @@ void compile_set(benchmark::State& state, const std::string& dir, const std::str
     for (auto _ : state) {
         tovik_xsd::api::Builder b;
         for (const auto& [name, bytes] : files) b.add_file(name, bytes);
-        auto v = std::move(b).compile_entry(entry);
+        auto v = std::move(b).compile_entry(entry, threads);
         if (!v) {
             state.SkipWithError(v.error().display().c_str());
             break;
@@ -56,6 +57,13 @@ void BM_CompileUblInvoice(benchmark::State& state) {
     compile_set(state, "ubl-2.1-invoice", "maindoc/UBL-Invoice-2.1.xsd");
 }
 BENCHMARK(BM_CompileUblInvoice)->Unit(benchmark::kMillisecond);
+
+// The same with its documents parsed on four threads (wall time: the process's CPU time is
+// that of the calling thread alone).
+void BM_CompileUblInvoiceOnThreads(benchmark::State& state) {
+    compile_set(state, "ubl-2.1-invoice", "maindoc/UBL-Invoice-2.1.xsd", 4);
+}
+BENCHMARK(BM_CompileUblInvoiceOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CompileCiiD16B(benchmark::State& state) {
     compile_set(state, "cii-d16b", "data/standard/CrossIndustryInvoice_100pD16B.xsd");

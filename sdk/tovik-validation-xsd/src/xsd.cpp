@@ -77,7 +77,9 @@ Compiled compile(const schemas_core::Target& target) {
     for (const auto& file : target.set->files()) {
         builder.add_file(std::string(file.path), std::string(file.bytes));
     }
-    auto compiled = std::move(builder).compile_entry(std::string(target.set->entry));
+    // Its documents are parsed on a few threads: a document that arrives at start-up waits
+    // for this compile.
+    auto compiled = std::move(builder).compile_entry(std::string(target.set->entry), 0);
     if (!compiled)
         return std::unexpected(Cause{CauseKind::EngineFailed, compiled.error().display()});
     return std::move(*compiled);

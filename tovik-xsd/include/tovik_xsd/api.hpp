@@ -94,8 +94,11 @@ class Builder {
     const resource::Access& access() const { return access_; }
 
     // Compiles the schema whose main document is `entry` (an in-memory file name, or a path
-    // or file URL that the policy admits).
-    std::expected<Validator, SchemaError> compile_entry(std::string_view entry) &&;
+    // or file URL that the policy admits). The in-memory documents it names are parsed on up
+    // to `threads` threads (0: as many as help, at most four), with the same result and the
+    // same diagnostics as on one.
+    std::expected<Validator, SchemaError> compile_entry(std::string_view entry,
+                                                        unsigned threads = 1) &&;
     std::expected<Validator, SchemaError> compile(
         std::unique_ptr<xmlschemas::ctxt::SchemaParserCtxt> ctxt) &&;
 

@@ -1,5 +1,8 @@
 #include "tovik_xsd/api.hpp"
 
+#include <algorithm>
+#include <thread>
+
 #include <tovik_xml/parser/ctxt.hpp>
 #include "tovik_xsd/xmlschemas/ctxt.hpp"
 
@@ -73,9 +76,12 @@ Builder& Builder::allow_any_kind(bool on) {
     return *this;
 }
 
-std::expected<Validator, SchemaError> Builder::compile_entry(std::string_view entry) && {
+std::expected<Validator, SchemaError> Builder::compile_entry(std::string_view entry,
+                                                             unsigned threads) && {
     auto ctxt =
         xmlschemas::ctxt::SchemaParserCtxt::with_dict(entry, tovik_xml::dict::Dict::create());
+    ctxt->read_threads =
+        threads != 0 ? threads : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     return std::move(*this).compile(std::move(ctxt));
 }
 
@@ -83,6 +89,10 @@ std::expected<Validator, SchemaError> Builder::compile(
     std::unique_ptr<xmlschemas::ctxt::SchemaParserCtxt> ctxt) && {
     auto loader = std::make_shared<resource::Loader>(access_);
     ctxt->resource_loader = loader;
+    // Only documents the loader would serve from memory are read ahead.
+    if (ctxt->read_threads > 1 && (!access_.refuse_all || access_.allow_any_kind))
+        for (const resource::MemoryFile& f : access_.files)
+            ctxt->memory_files.emplace_back(f.name, f.bytes);
     std::shared_ptr<schemas_internals::Schema> schema = xmlschemas::fixup::parse(*ctxt);
     std::vector<Diagnostic> diagnostics;
     diagnostics.reserve(ctxt->errors.size());

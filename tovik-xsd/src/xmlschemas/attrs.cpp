@@ -1,5 +1,7 @@
 #include "xmlschemas/attrs.hpp"
 
+#include <array>
+
 #include <tovik_xml/parser/names.hpp>
 #include <tovik_xml/valid.hpp>
 
@@ -16,8 +18,49 @@ namespace names = tovik_xml::parser::names;
 
 namespace {
 
-std::string attr_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr) {
-    return ctxt.doc(doc).node_content(attr);
+// Names of plain ASCII letters, digits, '.', '-' and '_' (not starting with a digit, '.' or '-'):
+// nearly every name a schema document gives, and valid NCNames whatever else the name rules
+// say, so they skip the general check.
+bool ascii_ncname(std::string_view v) {
+    // 2: may start a name, 1: may follow.
+    static constexpr auto CLASS = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = 2;
+        for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = 2;
+        for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = 1;
+        t['_'] = 2;
+        t['.'] = 1;
+        t['-'] = 1;
+        return t;
+    }();
+    if (v.empty() || CLASS[static_cast<unsigned char>(v[0])] != 2) return false;
+    for (char c : v)
+        if (CLASS[static_cast<unsigned char>(c)] == 0) return false;
+    return true;
+}
+
+// The same for "prefix:local" or "local".
+bool ascii_qname(std::string_view v) {
+    const std::size_t colon = v.find(':');
+    if (colon == std::string_view::npos) return ascii_ncname(v);
+    return ascii_ncname(v.substr(0, colon)) && ascii_ncname(v.substr(colon + 1));
+}
+
+// The attribute's value: its one text child's, without a copy, where it has just that (as
+// nearly always); else the value put together in `held`. Reading a schema document adds no
+// nodes, so the view lasts while the caller uses it.
+std::string_view attr_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr,
+                            std::string& held) {
+    const tree::Document& d = ctxt.doc(doc);
+    const tree::Node& rec = d.node(attr);
+    if (rec.kind == tree::ATTRIBUTE_NODE && rec.first_child != 0 &&
+        rec.first_child == rec.last_child) {
+        const tree::Node& child = d.node(rec.first_child);
+        if (child.kind == tree::TEXT_NODE || child.kind == tree::CDATA_SECTION_NODE)
+            return child.content ? std::string_view(*child.content) : std::string_view();
+    }
+    held = d.node_content(attr);
+    return held;
 }
 
 // Digits with blanks around, saturating at 2147483647; none when malformed.
@@ -43,7 +86,8 @@ std::int32_t get_occurs(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node,
                         std::string_view expected) {
     NodeId attr = find_attr(ctxt.doc(doc), node, name);
     if (attr == 0) return def;
-    std::string v = attr_value(ctxt, doc, attr);
+    std::string held;
+    std::string_view v = attr_value(ctxt, doc, attr, held);
     std::optional<std::int32_t> n;
     if (name == "maxOccurs" && v == "unbounded") {
         if (max == UNBOUNDED) return UNBOUNDED;
@@ -99,7 +143,8 @@ bool get_boolean_prop(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node, st
 }
 
 bool p_get_bool_node_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr) {
-    std::string v = attr_value(ctxt, doc, attr);
+    std::string held;
+    std::string_view v = attr_value(ctxt, doc, attr, held);
     if (auto b = bool_of(v)) return *b;
     perror::p_simple_type_err(ctxt, 1714, doc, attr, ctxt.schema().builtin(XS_BOOLEAN),
                               std::nullopt, v, std::nullopt);
@@ -107,7 +152,8 @@ bool p_get_bool_node_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId att
 }
 
 bool p_val_attr_node_id(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr) {
-    std::string v = attr_value(ctxt, doc, attr);
+    std::string held;
+    std::string_view v = attr_value(ctxt, doc, attr, held);
     std::uint32_t id_type = ctxt.schema().builtin(XS_ID);
     if (!names::validate_ncname(v, true)) {
         perror::p_simple_type_err(
@@ -154,6 +200,7 @@ bool p_val_attr_node_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId att
                 "validation using the given type is not supported while parsing a schema");
             return true;
     }
+    if (t.builtin == XS_NCNAME && ascii_ncname(value)) return false;
     bool ok = ctxt.schema().with_doc(doc, [&](Schema& s, tree::Document& d) {
         return atomic::val_atomic_type(s, type, value, &d, attr, 0, true, false).has_value();
     });
@@ -165,7 +212,8 @@ bool p_val_attr_node_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId att
 
 ValResult p_val_attr_node(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr,
                           std::uint32_t type) {
-    std::string v = attr_value(ctxt, doc, attr);
+    std::string held;
+    std::string_view v = attr_value(ctxt, doc, attr, held);
     ValResult r;
     r.value = ctxt.dict->intern(v);
     r.invalid = p_val_attr_node_value(ctxt, doc, attr, v, type);
@@ -187,11 +235,51 @@ ValResult p_val_attr(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node, std
     return p_val_attr_node(ctxt, doc, attr, type);
 }
 
+namespace {
+
+// The namespace name `prefix` (none: the default namespace) is bound to at `element`, as the
+// declaration the document's namespace search finds gives it; none when it finds none or one
+// without a name. Elements below the nearest one that declares namespaces share the answer.
+Name bound_namespace(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId element,
+                     std::optional<std::string_view> prefix) {
+    tree::Document& d = ctxt.doc(doc);
+    const auto search = [&]() -> Name {
+        tree::NsId ns = d.search_ns(element, prefix);
+        return ns != 0 && d.ns(ns).uri ? d.ns(ns).uri : Name();
+    };
+    if (prefix && *prefix == "xml") return search();
+    NodeId scope = element;
+    while (scope != 0) {
+        const tree::Node& n = d.node(scope);
+        if (n.kind != tree::ELEMENT_NODE) {
+            scope = 0;
+            break;
+        }
+        if (n.ns_decls != 0) break;
+        scope = n.parent;
+    }
+    const std::size_t slot =
+        (doc * 7u + scope * 31u + (prefix ? prefix->size() * 131u + (*prefix)[0] : 0u)) &
+        (ctxt.prefix_bindings.size() - 1);
+    auto& b = ctxt.prefix_bindings[slot];
+    if (b.doc == doc && b.scope == scope && b.has_prefix == prefix.has_value() &&
+        (!prefix || b.prefix == *prefix))
+        return b.uri;
+    b.doc = doc;
+    b.scope = scope;
+    b.has_prefix = prefix.has_value();
+    b.prefix = prefix ? std::string(*prefix) : std::string();
+    b.uri = search();
+    return b.uri;
+}
+
+}  // namespace
+
 QNameResult p_val_attr_node_qname_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr,
                                         std::string_view value) {
     auto& dict = *ctxt.dict;
     std::uint32_t qtype = ctxt.schema().builtin(XS_QNAME);
-    if (!names::validate_qname(value, true)) {
+    if (!ascii_qname(value) && !names::validate_qname(value, true)) {
         perror::p_simple_type_err(ctxt, 3037, doc, attr, qtype, std::nullopt, value, std::nullopt);
         return {QNameResult::Kind::Invalid, {}, dict.intern(value)};
     }
@@ -201,9 +289,8 @@ QNameResult p_val_attr_node_qname_value(SchemaParserCtxt& ctxt, std::uint32_t do
         auto split = names::split_qname3(value);
         std::string_view prefix = split ? split->first : std::string_view();
         std::string_view local = split ? split->second : value;
-        tree::NsId ns = d.search_ns(element, prefix);
-        if (ns != 0 && d.ns(ns).uri)
-            return {QNameResult::Kind::Valid, d.ns(ns).uri, dict.intern(local)};
+        if (Name uri = bound_namespace(ctxt, doc, element, prefix))
+            return {QNameResult::Kind::Valid, uri, dict.intern(local)};
         perror::p_simple_type_err(
             ctxt, 3037, doc, attr, qtype, std::nullopt, value,
             error::fill("The value '{}' of simple type 'xs:QName' has no corresponding namespace "
@@ -211,16 +298,16 @@ QNameResult p_val_attr_node_qname_value(SchemaParserCtxt& ctxt, std::uint32_t do
                         value));
         return {QNameResult::Kind::Invalid, {}, dict.intern(local)};
     }
-    tree::NsId ns = d.search_ns(element, std::nullopt);
-    if (ns != 0 && d.ns(ns).uri && d.ns(ns).uri.size() > 0)
-        return {QNameResult::Kind::Valid, d.ns(ns).uri, dict.intern(value)};
+    if (Name uri = bound_namespace(ctxt, doc, element, std::nullopt); uri && uri.size() > 0)
+        return {QNameResult::Kind::Valid, uri, dict.intern(value)};
     Name tns;
     if (ctxt.schema().flags & SCHEMA_INCLUDING_CONVERT_NS) tns = ctxt.target_ns;
     return {QNameResult::Kind::Valid, tns, dict.intern(value)};
 }
 
 QNameResult p_val_attr_node_qname(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr) {
-    std::string v = attr_value(ctxt, doc, attr);
+    std::string held;
+    std::string_view v = attr_value(ctxt, doc, attr, held);
     return p_val_attr_node_qname_value(ctxt, doc, attr, v);
 }
 

@@ -102,11 +102,18 @@ std::optional<NodeRef> schema_child(ctxt::SchemaParserCtxt& ctxt, std::uint32_t 
 }
 
 void illegal_attrs(ctxt::SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node,
-                   const std::vector<std::string>& allowed) {
-    const Document& d = ctxt.doc(doc);
-    auto bad =
-        tovik_xml::parser::attr_walks::illegal_attribute_ids(d, d.node(node).first_attr, allowed);
-    for (NodeId a : bad) perror::p_illegal_attr_err(ctxt, 3035, doc, a);
+                   std::initializer_list<std::string_view> allowed) {
+    // The allowed names are literals: nothing is built per element read.
+    const auto illegal = [&allowed](const Document& d, NodeId a) {
+        const auto& n = d.node(a);
+        if (n.ns != 0 && d.ns(n.ns).uri) return d.ns(n.ns).uri.view() == schemas_internals::XSD_NS;
+        for (std::string_view name : allowed)
+            if (name == n.name.view()) return false;
+        return true;
+    };
+    // Reporting reads the document too, so the attributes are walked by id.
+    for (NodeId a = ctxt.doc(doc).node(node).first_attr; a != 0; a = ctxt.doc(doc).node(a).next)
+        if (illegal(ctxt.doc(doc), a)) perror::p_illegal_attr_err(ctxt, 3035, doc, a);
 }
 
 schemas_internals::Name get_prop(tovik_xml::dict::Dict& dict, const Document& doc, NodeId node,

@@ -5,6 +5,7 @@
 #include "tovik_xsd/xmlschemas/parse_doc.hpp"
 #include "tovik_xsd/xmlschemas/report.hpp"
 #include "xmlschemas/perror.hpp"
+#include "xmlschemas/read_ahead.hpp"
 
 namespace tovik_xsd::xmlschemas::fixup {
 
@@ -438,6 +439,18 @@ std::shared_ptr<Schema> parse(SchemaParserCtxt& ctxt) {
         fresh_construction(ctxt);
         return nullptr;
     };
+    // Documents are read ahead while the set is read, and no longer.
+    std::unique_ptr<parse_doc::ReadAhead> ahead = parse_doc::start_read_ahead(ctxt);
+    ctxt.read_ahead = ahead.get();
+    struct EndReadAhead {
+        SchemaParserCtxt& ctxt;
+        std::unique_ptr<parse_doc::ReadAhead>& ahead;
+        void operator()() {
+            ctxt.read_ahead = nullptr;
+            ahead.reset();
+        }
+        ~EndReadAhead() { (*this)(); }
+    } end_read_ahead{ctxt, ahead};
     auto r = parse_doc::add_schema_doc(ctxt, BUCKET_MAIN, name, 0, ctxt.schema_bytes, {}, {}, {});
     if (r.is_failure()) return internal_failure();
     if (!r.is_ok()) return finish(ctxt);
@@ -452,6 +465,7 @@ std::shared_ptr<Schema> parse(SchemaParserCtxt& ctxt) {
     }
     std::uint32_t bucket = static_cast<std::uint32_t>(r.value);
     auto read = parse_doc::parse_new_doc_with_context(ctxt, bucket);
+    end_read_ahead();
     if (read.is_failure()) return internal_failure();
     if (ctxt.nberrors != 0) return finish(ctxt);
     std::uint32_t root = ctxt.constructor.main_bucket != 0 ? ctxt.constructor.main_bucket : bucket;

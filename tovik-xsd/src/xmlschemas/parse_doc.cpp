@@ -8,6 +8,7 @@
 #include "tovik_xsd/xmlschemastypes.hpp"
 #include "xmlschemas/attrs.hpp"
 #include "xmlschemas/perror.hpp"
+#include "xmlschemas/read_ahead.hpp"
 #include "xmlschemas/readers.hpp"
 
 namespace tovik_xsd::xmlschemas::parse_doc {
@@ -261,7 +262,16 @@ ParseResult add_schema_doc(SchemaParserCtxt& ctxt, std::uint32_t kind, Name loca
         pctxt->set_resource_loader(std::make_shared<SchemaDocLoader>(ctxt.resource_loader));
         std::unique_ptr<tree::Document> parsed;
         if (location) {
-            parsed = pctxt->read_file(location.view(), std::nullopt, OPTIONS);
+            std::optional<ReadAhead::Parsed> ahead;
+            if (ctxt.read_ahead) ahead = ctxt.read_ahead->take(location.view());
+            if (ahead) {
+                parsed = std::move(ahead->doc);
+                pctxt->errors = std::move(ahead->errors);
+            } else {
+                parsed = pctxt->read_file(location.view(), std::nullopt, OPTIONS);
+                // What it names is parsed on the helpers while this one is read.
+                if (parsed && ctxt.read_ahead) ctxt.read_ahead->discover(*parsed);
+            }
         } else {
             parsed = pctxt->read_memory(*bytes, std::nullopt, std::nullopt, OPTIONS);
             if (parsed) parsed->url = std::string(IN_MEMORY_BUFFER);
@@ -658,6 +668,14 @@ ParseResult parse_schema_top_level(SchemaParserCtxt& ctxt, std::uint32_t doc, No
     }
     ctxt.ctxt_type = 0;
     return ctxt.nberrors != entry ? error_result(ctxt) : ParseResult::ok();
+}
+
+std::unique_ptr<ReadAhead> start_read_ahead(SchemaParserCtxt& ctxt) {
+    if (ctxt.read_threads <= 1 || ctxt.memory_files.empty()) return nullptr;
+    // The helpers intern into the reader's dictionary.
+    ctxt.dict->freeze();
+    return std::make_unique<ReadAhead>(ctxt.dict, ctxt.memory_files, ctxt.read_threads - 1,
+                                       OPTIONS);
 }
 
 ParseResult read_schema_set(SchemaParserCtxt& ctxt, std::string_view location) {

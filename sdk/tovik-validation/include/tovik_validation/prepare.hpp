@@ -3,9 +3,10 @@
 #include <memory>
 
 // Compiling the embedded schema sets and rule sets at start-up, on two
-// background threads (schema sets on one, rule sets on the other, each rule
-// set with a few helpers while it is read and compiled), so that the first
-// document validated finds them ready instead of waiting for them.
+// background threads (schema sets on one, rule sets on the other, each set
+// with a few helpers while it is read, and each rule set while it is
+// compiled), so that the first document validated finds them ready instead
+// of waiting for them.
 namespace tovik_validation::prepare {
 
 class Preparation {

@@ -4,7 +4,9 @@
 // bookkeeping of the construction, the document being read, the error
 // collector and the counters that decide whether reading goes on.
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,10 @@
 
 #include "tovik_xsd/schemas_internals.hpp"
 #include "tovik_xsd/xmlschemas/error.hpp"
+
+namespace tovik_xsd::xmlschemas::parse_doc {
+class ReadAhead;
+}
 
 namespace tovik_xml::parser::ctxt {
 class ParserCtxt;
@@ -73,6 +79,23 @@ class SchemaParserCtxt : public error::AbstractCtxt {
     std::vector<std::uint32_t> prohibs;
     // The parser of schema documents, made on first use and reset for each document.
     std::unique_ptr<tovik_xml::parser::ctxt::ParserCtxt> parser;
+    // Threads in all that parse schema documents (1: the reader alone). With more, the
+    // in-memory files that documents name are parsed ahead on helpers (see ReadAhead); the
+    // reader serves them under these names (the first of a name), as its loader does.
+    unsigned read_threads = 1;
+    std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> memory_files;
+    // The documents read ahead while the schema set is read; none otherwise.
+    parse_doc::ReadAhead* read_ahead = nullptr;
+    // Namespace bindings met while reading qualified names: every element below the nearest
+    // one that declares namespaces binds a prefix alike.
+    struct PrefixBinding {
+        std::uint32_t doc = 0;  // 0: an empty entry
+        tovik_xml::tree::NodeId scope = 0;
+        bool has_prefix = false;
+        std::string prefix;
+        Name uri;  // none where the prefix is not bound to a namespace name
+    };
+    std::array<PrefixBinding, 16> prefix_bindings;
 
     // AbstractCtxt
     void err4line(std::uint32_t level, std::uint32_t code, NodeRef node, std::int32_t line,
@@ -112,7 +135,7 @@ std::optional<NodeRef> schema_child(ctxt::SchemaParserCtxt& ctxt, std::uint32_t 
 // Reports (3035) every attribute in the XML Schema namespace and every attribute without
 // namespace not among `allowed`.
 void illegal_attrs(ctxt::SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node,
-                   const std::vector<std::string>& allowed);
+                   std::initializer_list<std::string_view> allowed);
 schemas_internals::Name get_prop(tovik_xml::dict::Dict& dict, const Document& doc, NodeId node,
                                  std::string_view name);
 NodeId get_prop_node_ns(const Document& doc, NodeId node, std::string_view ns,
