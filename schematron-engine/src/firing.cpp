@@ -184,8 +184,7 @@ struct PatternRun {
     }
 
     void fire(const CompiledRule& rule, NodeId n) {
-        report.events.push_back(
-            event::FiredRule{{*rule.context, text_of(rule.id), rule.role, rule.flag}});
+        report.events.push_back(event::FiredRule{{rule.context, rule.id, rule.role, rule.flag}});
         ++report.rules_fired;
         ++report.coverage.rules[rule.index].fired;
         VarEnv rule_env = env;
@@ -336,8 +335,8 @@ struct PatternRun {
                 }
                 if (!matched) continue;
                 if (claimed && !pattern.is_group) {
-                    report.events.push_back(event::SuppressedRule{
-                        {*rule.context, text_of(rule.id), rule.role, rule.flag}});
+                    report.events.push_back(
+                        event::SuppressedRule{{rule.context, rule.id, rule.role, rule.flag}});
                     ++report.rules_suppressed;
                     ++report.coverage.rules[rule.index].suppressed;
                 } else {

@@ -101,10 +101,11 @@ struct ActivePattern {
 };
 
 // A rule fired on a node (FiredRule), or matched a node that an earlier rule
-// of its pattern had already claimed (SuppressedRule).
+// of its pattern had already claimed (SuppressedRule). The context and id are
+// the compiled rule's own texts, shared by all its events.
 struct RuleEvent {
-    std::string context;
-    std::optional<std::string> id;
+    SharedText context;
+    OptShared id;
     std::optional<std::string> role;
     std::optional<std::string> flag;
 };
