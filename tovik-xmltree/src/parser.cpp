@@ -463,6 +463,24 @@ class Parser {
         return true;
     }
 
+    // The name of an end tag, which nearly always repeats the open element's:
+    // when the text at s.p is that name followed by an ASCII character that
+    // cannot continue a name, read_qname would read exactly it (it was read
+    // once already), so the bytes are compared instead of classified.
+    bool read_end_name(Source& s, std::string_view open, std::string_view& qname) {
+        const auto left = static_cast<std::size_t>(s.end - s.p);
+        if (left > open.size() && std::memcmp(s.p, open.data(), open.size()) == 0) {
+            const auto next = static_cast<unsigned char>(s.p[open.size()]);
+            if (next < 0x80 && !(TABLES.name[next] & NAME_CHAR)) {
+                qname = std::string_view(s.p, open.size());
+                s.p += open.size();
+                return true;
+            }
+        }
+        std::string_view prefix, local;
+        return read_qname(s, qname, prefix, local);
+    }
+
     // ---- nodes ----------------------------------------------------------
 
     bool check_node_limit(std::size_t more) {
@@ -1240,8 +1258,8 @@ class Parser {
             return fail(ErrorKind::UnknownToken, at(s, lt));
         }
         s.p += 2;
-        std::string_view qname, prefix, local;
-        if (!read_qname(s, qname, prefix, local)) return false;
+        std::string_view qname;
+        if (!read_end_name(s, stack_.back().qname, qname)) return false;
         skip_spaces(s);
         if (s.p >= s.end) return fail_eof();
         if (*s.p != '>') return fail(ErrorKind::InvalidChar, at(s, s.p), ">", found(s, s.p));
