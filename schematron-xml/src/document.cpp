@@ -42,6 +42,14 @@ struct Document::Storage {
         left -= s.size();
         return out;
     }
+    // A whole text in a block of its own (the current block stays current).
+    std::string_view keep(std::string_view s) {
+        if (s.empty()) return {};
+        auto block = std::make_unique_for_overwrite<char[]>(s.size());
+        std::memcpy(block.get(), s.data(), s.size());
+        blocks.push_back(std::move(block));
+        return std::string_view(blocks.back().get(), s.size());
+    }
 };
 
 std::string Name::lexical() const {
@@ -208,12 +216,9 @@ class NameCache {
 
 std::string_view Document::store(std::string_view text) { return storage_->store(text); }
 
-std::uint32_t Document::store_bindings(std::span<const NamespaceBinding> bindings) {
+std::uint32_t Document::add_bindings(std::vector<NamespaceBinding> bindings) {
     if (bindings.empty()) return 0;
-    std::vector<NamespaceBinding> list;
-    list.reserve(bindings.size());
-    for (const NamespaceBinding& b : bindings) list.push_back({store(b.prefix), store(b.uri)});
-    storage_->binding_lists.push_back(std::move(list));
+    storage_->binding_lists.push_back(std::move(bindings));
     return static_cast<std::uint32_t>(storage_->binding_lists.size() - 1);
 }
 
@@ -297,10 +302,17 @@ void Document::reserve_for(std::string_view xml) {
 
 // Builds the nodes of a text under a parent as the reader reads them, and
 // lays out the child and attribute lists on the way: an attribute list as its
-// element is read, a child list when the last child is done.
+// element is read, a child list when the last child is done. The reader reads
+// the document's own copy of the text, so the texts and values it hands out as
+// views into that copy are kept as they are; only those it made (newlines
+// normalised, references replaced) are stored.
 class Document::Builder final : public tovik_xmltree::Handler {
   public:
-    Builder(Document& doc, NodeId parent) : doc_(doc), names_(doc.held_names_) {
+    Builder(Document& doc, NodeId parent, std::string_view source)
+        : doc_(doc),
+          names_(doc.held_names_),
+          source_begin_(reinterpret_cast<std::uintptr_t>(source.data())),
+          source_end_(source_begin_ + source.size()) {
         stack_.push_back(Frame{parent});
     }
 
@@ -316,8 +328,8 @@ class Document::Builder final : public tovik_xmltree::Handler {
         if (list == NO_LIST) {
             std::vector<NamespaceBinding> copy;
             copy.reserve(tag.namespaces.size());
-            for (const auto& b : tag.namespaces) copy.push_back({b.prefix, b.uri});
-            list = doc_.store_bindings(copy);
+            for (const auto& b : tag.namespaces) copy.push_back({keep(b.prefix), keep(b.uri)});
+            list = doc_.add_bindings(std::move(copy));
         }
         data.namespaces_list = list;
         const std::span<const NamespaceBinding> bindings = doc_.storage_->binding_lists[list];
@@ -342,7 +354,7 @@ class Document::Builder final : public tovik_xmltree::Handler {
             attr.parent = id;
             attr.name = names_.name(a.namespace_uri, a.local_name);
             attr.prefix = names_.prefix(a.namespace_uri, list, bindings);
-            attr.text = doc_.store(a.value);
+            attr.text = keep(a.value);
             doc_.note_name(attr.name);
             doc_.attribute_ids_.push_back(doc_.add_node(attr));
         }
@@ -381,9 +393,16 @@ class Document::Builder final : public tovik_xmltree::Handler {
         data.kind = kind;
         data.parent = frame.parent;
         data.sibling_index = frame.count++;
-        data.text = doc_.store(text);
-        if (kind == NodeKind::ProcessingInstruction) data.target = doc_.store(target);
+        data.text = keep(text);
+        if (kind == NodeKind::ProcessingInstruction) data.target = keep(target);
         open_children_.push_back(doc_.add_node(data));
+    }
+
+    // A text that lives as long as the document.
+    std::string_view keep(std::string_view text) {
+        const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+        if (at >= source_begin_ && at + text.size() <= source_end_) return text;
+        return doc_.store(text);
     }
 
     // All children of the innermost open node are done: its child list is
@@ -401,6 +420,9 @@ class Document::Builder final : public tovik_xmltree::Handler {
 
     Document& doc_;
     detail::NameCache names_;
+    // Where the document's copy of the text lies.
+    std::uintptr_t source_begin_;
+    std::uintptr_t source_end_;
     // The open nodes, innermost last, and their children so far.
     std::vector<Frame> stack_;
     std::vector<NodeId> open_children_;
@@ -412,8 +434,9 @@ class Document::Builder final : public tovik_xmltree::Handler {
 
 std::expected<void, XmlError> Document::read_children(std::string_view xml, NodeId parent) {
     reserve_for(xml);
-    Builder builder(*this, parent);
-    if (auto read = tovik_xmltree::read_events(xml, builder, reader_options()); !read)
+    const std::string_view source = storage_->keep(xml);
+    Builder builder(*this, parent, source);
+    if (auto read = tovik_xmltree::read_events(source, builder, reader_options()); !read)
         return std::unexpected(XmlError{read.error().message()});
     builder.finish();
     return {};
