@@ -79,7 +79,7 @@ std::string full_summary(const ValidationReport& r) {
         }
     };
     for (const Event& e : r.events) {
-        if (const auto* p = std::get_if<event::ActivePattern>(&e)) {
+        if (const auto* p = event_as<event::ActivePattern>(e)) {
             out += fmt::format("pattern {} {} {} {}\n", opt(p->id), opt(p->name), opt(p->role),
                                p->is_group);
         } else if (const auto* f = std::get_if<event::FiredRule>(&e)) {
