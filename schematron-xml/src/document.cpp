@@ -7,6 +7,10 @@
 #include <tovik_common/fatal.hpp>
 #include <tovik_xmltree/tree.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -145,6 +149,41 @@ tovik_xmltree::Options reader_options() {
     return options;
 }
 
+// How many bytes of the text are '<' and how many '=', in one pass: sixteen
+// bytes at a time where the processor has SSE2, each lane counting up to 255
+// blocks before the lanes are summed.
+std::pair<std::size_t, std::size_t> count_lt_and_eq(std::string_view text) {
+    std::size_t lt = 0, eq = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+#if defined(__SSE2__)
+    const __m128i lt_byte = _mm_set1_epi8('<');
+    const __m128i eq_byte = _mm_set1_epi8('=');
+    const __m128i zero = _mm_setzero_si128();
+    auto lanes_sum = [](__m128i counts, __m128i zero) {
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+               static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+    };
+    while (end - p >= 16) {
+        const auto blocks = std::min<std::size_t>(static_cast<std::size_t>(end - p) / 16, 255);
+        __m128i lt_counts = zero, eq_counts = zero;
+        for (std::size_t i = 0; i < blocks; ++i, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            lt_counts = _mm_sub_epi8(lt_counts, _mm_cmpeq_epi8(v, lt_byte));
+            eq_counts = _mm_sub_epi8(eq_counts, _mm_cmpeq_epi8(v, eq_byte));
+        }
+        lt += lanes_sum(lt_counts, zero);
+        eq += lanes_sum(eq_counts, zero);
+    }
+#endif
+    for (; p < end; ++p) {
+        lt += *p == '<';
+        eq += *p == '=';
+    }
+    return {lt, eq};
+}
+
 std::optional<std::string_view> ns_or_none(std::string_view uri) {
     if (uri.empty()) return std::nullopt;
     return uri;
@@ -280,17 +319,8 @@ NodeId Document::add_node(const NodeData& data) {
 // Where it is not enough (such entities, or a document appended later that
 // does not fit into what is left), the arrays grow geometrically.
 void Document::reserve_for(std::string_view xml) {
-    auto count = [xml](char c) {
-        std::size_t n = 0;
-        for (const char* p = xml.data();
-             const void* hit =
-                 std::memchr(p, c, static_cast<std::size_t>(xml.data() + xml.size() - p));) {
-            ++n;
-            p = static_cast<const char*>(hit) + 1;
-        }
-        return n;
-    };
-    const std::size_t wanted = nodes_.size() + 2 * count('<') + count('=') + 2;
+    const auto [lt, eq] = count_lt_and_eq(xml);
+    const std::size_t wanted = nodes_.size() + 2 * lt + eq + 2;
     if (wanted <= nodes_.capacity()) return;
     const std::size_t capacity = std::max(wanted, nodes_.capacity() * 2);
     nodes_.reserve(capacity);
@@ -340,11 +370,13 @@ class Document::Builder final : public tovik_xmltree::Handler {
         if (known.list != list) {
             known = ElementName{list, names_.name(tag.namespace_uri, tag.local_name),
                                 names_.prefix(tag.namespace_uri, list, bindings)};
+            // Noted once per reading: the arena's name set only grows while
+            // a text is read.
+            doc_.note_name(known.name);
         }
         data.name = known.name;
         data.prefix = known.prefix;
         data.attributes_begin = static_cast<std::uint32_t>(doc_.attribute_ids_.size());
-        doc_.note_name(data.name);
         const NodeId id = doc_.add_node(data);
         open_children_.push_back(id);
         // Attributes follow their element directly.
