@@ -75,14 +75,20 @@ struct Document::NameIndex {
 // so that a document whose rules read few values pays for few slots. A chunk
 // is published with one compare-and-swap, a slot through its state: the thread
 // that moves it from empty to writing stores the value and then marks it
-// ready; the others drop theirs and hand out that one once it is ready.
+// ready; the others drop theirs and hand out that one once it is ready. The
+// values handed out share the ownership of their chunk (no count and no heap
+// cell of their own), so a chunk lives until the cache and the last value
+// handed out from it are gone.
 struct Document::StringCache {
     static constexpr unsigned CHUNK_BITS = 8;
     static constexpr std::size_t CHUNK = std::size_t{1} << CHUNK_BITS;
     enum : std::uint8_t { EMPTY, WRITING, READY };
     struct Chunk {
         std::array<std::atomic<std::uint8_t>, CHUNK> state{};
-        std::array<SharedText, CHUNK> values;
+        std::array<std::string, CHUNK> values;
+        // The chunk's own ownership, set before it is published and let go
+        // by the cache's destructor.
+        std::shared_ptr<Chunk> self;
     };
 
     // Grows only while the document is built (one thread), never moves a slot.
@@ -92,43 +98,58 @@ struct Document::StringCache {
     StringCache(const StringCache&) = delete;
     StringCache& operator=(const StringCache&) = delete;
     ~StringCache() {
-        for (std::atomic<Chunk*>& slot : chunks) delete slot.load(std::memory_order_acquire);
+        for (std::atomic<Chunk*>& slot : chunks) {
+            if (Chunk* chunk = slot.load(std::memory_order_acquire)) {
+                const std::shared_ptr<Chunk> last = std::move(chunk->self);
+            }
+        }
     }
 
     void cover(std::size_t nodes) {
         while (chunks.size() * CHUNK < nodes) chunks.emplace_back(nullptr);
     }
-    const SharedText* known(NodeId id) const {
+    // The value of the node once it is ready, else null.
+    const std::string* known(NodeId id) const {
         const Chunk* chunk = chunks[id >> CHUNK_BITS].load(std::memory_order_acquire);
         if (chunk == nullptr) return nullptr;
         const std::size_t k = id & (CHUNK - 1);
         if (chunk->state[k].load(std::memory_order_acquire) != READY) return nullptr;
         return &chunk->values[k];
     }
+    SharedText known_shared(NodeId id) const {
+        Chunk* chunk = chunks[id >> CHUNK_BITS].load(std::memory_order_acquire);
+        if (chunk == nullptr) return nullptr;
+        const std::size_t k = id & (CHUNK - 1);
+        if (chunk->state[k].load(std::memory_order_acquire) != READY) return nullptr;
+        return SharedText(chunk->self, &chunk->values[k]);
+    }
     // The value kept for the node: `fresh`, unless another thread came first.
-    SharedText publish(NodeId id, SharedText fresh) {
+    SharedText publish(NodeId id, std::string fresh) {
         std::atomic<Chunk*>& slot = chunks[id >> CHUNK_BITS];
         Chunk* chunk = slot.load(std::memory_order_acquire);
         if (chunk == nullptr) {
-            auto made = std::make_unique<Chunk>();
+            auto made = std::make_shared<Chunk>();
+            made->self = made;
             if (slot.compare_exchange_strong(chunk, made.get(), std::memory_order_acq_rel,
                                              std::memory_order_acquire)) {
-                chunk = made.release();
+                chunk = made.get();
+            } else {
+                made->self.reset();  // another thread's chunk is in place
             }
         }
         const std::size_t k = id & (CHUNK - 1);
         std::uint8_t state = EMPTY;
         if (chunk->state[k].compare_exchange_strong(state, WRITING, std::memory_order_acquire)) {
-            chunk->values[k] = fresh;
+            chunk->values[k] = std::move(fresh);
             chunk->state[k].store(READY, std::memory_order_release);
-            return fresh;
+            return SharedText(chunk->self, &chunk->values[k]);
         }
         // The winner is storing its value, a matter of a few instructions.
         while (state != READY) {
             std::this_thread::yield();
             state = chunk->state[k].load(std::memory_order_acquire);
         }
-        return chunk->values[k];
+        return SharedText(chunk->self, &chunk->values[k]);
     }
 };
 
@@ -608,7 +629,7 @@ void Document::collect_text(NodeId id, std::string& out) const {
 
 std::string Document::string_value(NodeId id) const {
     check(id);
-    if (const SharedText* known = string_cache_->known(id)) return **known;
+    if (const std::string* known = string_cache_->known(id)) return *known;
     std::string out;
     collect_text(id, out);
     return out;
@@ -616,10 +637,10 @@ std::string Document::string_value(NodeId id) const {
 
 SharedText Document::string_value_shared(NodeId id) const {
     check(id);
-    if (const SharedText* known = string_cache_->known(id)) return *known;
+    if (SharedText known = string_cache_->known_shared(id)) return known;
     std::string text;
     collect_text(id, text);
-    return string_cache_->publish(id, std::make_shared<const std::string>(std::move(text)));
+    return string_cache_->publish(id, std::move(text));
 }
 
 }  // namespace schematron_xml

@@ -192,6 +192,27 @@ TEST(Document, StringValuesAndSharedCache) {
     for (auto* p : seen) EXPECT_EQ(p, seen[0]);
 }
 
+// Shared string values stay valid after their document is gone, from every
+// chunk of the cache, and the cache lets go of them with the document.
+TEST(Document, SharedStringValuesOutliveTheirDocument) {
+    std::string xml = "<r>";
+    for (int i = 0; i < 600; ++i) xml += fmt::format("<e>value number {}</e>", i);
+    xml += "</r>";
+    std::vector<std::pair<std::shared_ptr<const std::string>, std::string>> kept;
+    std::weak_ptr<const std::string> dropped;
+    {
+        Document doc = parse_ok(xml);
+        for (NodeId id : {NodeId{2}, NodeId{300}, NodeId{301}, NodeId{900}, NodeId{1}}) {
+            kept.emplace_back(doc.string_value_shared(id), doc.string_value(id));
+        }
+        dropped = doc.string_value_shared(1100);  // a chunk nothing else keeps
+        EXPECT_EQ(*dropped.lock(), "value number 549");
+    }
+    EXPECT_TRUE(dropped.expired());
+    for (const auto& [value, expected] : kept) EXPECT_EQ(*value, expected);
+    EXPECT_EQ(*kept[0].first, "value number 0");
+}
+
 TEST(Document, AppendExternal) {
     Document doc = parse_ok("<main><m/></main>");
     std::size_t main_size = doc.size();
