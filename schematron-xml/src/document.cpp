@@ -454,9 +454,15 @@ class Document::Builder final : public tovik_xmltree::Handler {
         const Frame& frame = stack_.back();
         doc_.child_ranges_[frame.parent] = {static_cast<std::uint32_t>(doc_.child_ids_.size()),
                                             frame.count};
-        doc_.child_ids_.insert(doc_.child_ids_.end(), open_children_.end() - frame.count,
-                               open_children_.end());
-        open_children_.resize(open_children_.size() - frame.count);
+        if (frame.count == 1) {
+            // Most elements hold one text.
+            doc_.child_ids_.push_back(open_children_.back());
+            open_children_.pop_back();
+        } else if (frame.count != 0) {
+            doc_.child_ids_.insert(doc_.child_ids_.end(), open_children_.end() - frame.count,
+                                   open_children_.end());
+            open_children_.resize(open_children_.size() - frame.count);
+        }
         doc_.subtree_ends_[frame.parent] = static_cast<NodeId>(doc_.nodes_.size() - 1);
         stack_.pop_back();
     }
