@@ -321,7 +321,17 @@ std::expected<NodeId, XmlError> Document::append_external(std::string_view path,
     return doc_node;
 }
 
-void Document::arena_full() { tovik_common::fatal("node arena full"); }
+// Adds one node record and its entries in the arrays beside it; the child
+// range and subtree end of a node with children are set when they are done.
+NodeId Document::add_node(const NodeData& data) {
+    if (nodes_.size() >= 0xFFFFFFFFu) tovik_common::fatal("node arena full");
+    const auto id = static_cast<NodeId>(nodes_.size());
+    nodes_.push_back(data);
+    child_ranges_.emplace_back();
+    subtree_ends_.push_back(id);
+    element_names_.push_back(data.kind == NodeKind::Element ? data.name : intern::NO_NAME);
+    return id;
+}
 
 // Makes room for the nodes of a text in one step. Every node but a text
 // starts with "<" or is an attribute (with its "="), and a text node stands

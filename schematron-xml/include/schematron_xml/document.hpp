@@ -199,18 +199,7 @@ class Document {
             out_of_range();
     }
     [[noreturn]] static void out_of_range();
-    // Adds one node record and its entries in the arrays beside it; the child
-    // range and subtree end of a node with children are set when they are done.
-    [[gnu::always_inline]] NodeId add_node(const NodeData& data) {
-        if (nodes_.size() >= 0xFFFFFFFFu) arena_full();
-        const auto id = static_cast<NodeId>(nodes_.size());
-        nodes_.push_back(data);
-        child_ranges_.emplace_back();
-        subtree_ends_.push_back(id);
-        element_names_.push_back(data.kind == NodeKind::Element ? data.name : intern::NO_NAME);
-        return id;
-    }
-    [[noreturn]] static void arena_full();
+    NodeId add_node(const NodeData& data);
     void reserve_for(std::string_view xml);
     // Reads a text's nodes in under `parent` (its child list is laid out).
     std::expected<void, XmlError> read_children(std::string_view xml, NodeId parent);
