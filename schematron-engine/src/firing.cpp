@@ -184,8 +184,7 @@ struct PatternRun {
     }
 
     void fire(const CompiledRule& rule, NodeId n) {
-        report.events.push_back(
-            event::FiredRule{{*rule.context, text_of(rule.id), rule.role, rule.flag}});
+        report.events.push_back(event::FiredRule{{rule.context, rule.id, rule.role, rule.flag}});
         ++report.rules_fired;
         ++report.coverage.rules[rule.index].fired;
         VarEnv rule_env = env;
@@ -269,14 +268,20 @@ struct PatternRun {
     // prefix (texts and comments all alike) for all runs of the pattern: a
     // rule whose every branch is ruled out by these alone (a wildcard with a
     // name() test) is left out.
-    const std::vector<unsigned>& candidates_by_name(NodeId n) {
-        const auto& data = document.node(n);
+    static NameKey name_key(const schematron_xml::NodeData& data) {
         const bool named = data.kind == NodeKind::Element || data.kind == NodeKind::Attribute;
-        const NameKey key = named ? NameKey{data.kind, data.name, data.prefix}
-                                  : NameKey{data.kind, schematron_xml::intern::NO_NAME,
-                                            schematron_xml::intern::NO_NAME};
-        RecentList& slot = recent[(key.name * 31u + key.prefix + static_cast<unsigned>(key.kind)) &
-                                  (recent.size() - 1)];
+        return named ? NameKey{data.kind, data.name, data.prefix}
+                     : NameKey{data.kind, schematron_xml::intern::NO_NAME,
+                               schematron_xml::intern::NO_NAME};
+    }
+    RecentList& recent_slot(const NameKey& key) {
+        return recent[(key.name * 31u + key.prefix + static_cast<unsigned>(key.kind)) &
+                      (recent.size() - 1)];
+    }
+
+    const std::vector<unsigned>& candidates_by_name(NodeId n) {
+        const NameKey key = name_key(document.node(n));
+        RecentList& slot = recent_slot(key);
         if (slot.list && slot.key == key) return *slot.list;
         if (known) {
             auto found = known->find(key);
@@ -302,16 +307,22 @@ struct PatternRun {
         const NodeId end = document.first_appended().value_or(static_cast<NodeId>(document.size()));
         std::vector<unsigned> other;
         const auto element_names = document.element_names();
+        const auto nodes = document.nodes();
         // Every text node has the same candidates: looked up at the first.
         const std::vector<unsigned>* text_list = nullptr;
         for (NodeId n = 0; n < end; ++n) {
-            const NodeKind kind = document.node(n).kind;
+            const schematron_xml::NodeData& data = nodes[n];
+            const NodeKind kind = data.kind;
             const std::vector<unsigned>* list = &other;
             if (kind == NodeKind::Text) {
                 if (!text_list) text_list = &candidates_by_name(n);
                 list = text_list;
-            } else if (kind == NodeKind::Element || kind == NodeKind::Attribute ||
-                       kind == NodeKind::Comment) {
+            } else if (kind == NodeKind::Element || kind == NodeKind::Attribute) {
+                // The last list found for the name, here without a call.
+                const NameKey key{kind, data.name, data.prefix};
+                const RecentList& slot = recent_slot(key);
+                list = slot.list && slot.key == key ? slot.list : &candidates_by_name(n);
+            } else if (kind == NodeKind::Comment) {
                 list = &candidates_by_name(n);
             } else {
                 all_candidates(n, other);
@@ -319,7 +330,7 @@ struct PatternRun {
             const std::vector<unsigned>& candidates = *list;
             if (diff) cross_check(n, candidates);
             if (candidates.empty()) continue;
-            const auto parent = document.node(n).parent;
+            const auto parent = data.parent;
             const std::uint32_t parent_name =
                 parent ? element_names[*parent] : schematron_xml::intern::NO_NAME;
             bool claimed = false;
@@ -336,8 +347,8 @@ struct PatternRun {
                 }
                 if (!matched) continue;
                 if (claimed && !pattern.is_group) {
-                    report.events.push_back(event::SuppressedRule{
-                        {*rule.context, text_of(rule.id), rule.role, rule.flag}});
+                    report.events.push_back(
+                        event::SuppressedRule{{rule.context, rule.id, rule.role, rule.flag}});
                     ++report.rules_suppressed;
                     ++report.coverage.rules[rule.index].suppressed;
                 } else {

@@ -177,9 +177,9 @@ CompileResult<ValidationReport> Validator::validate_with(const Document& documen
         if (budget.spent()) break;
         if (!active[i]) continue;
         const CompiledPattern& p = patterns[i];
-        report.events.push_back(event::ActivePattern{text_of(p.id),
-                                                     p.title ? text_of(p.title) : text_of(p.id),
-                                                     p.role, p.documents_text, p.is_group});
+        report.events.push_back(std::make_shared<const event::ActivePattern>(
+            event::ActivePattern{text_of(p.id), p.title ? text_of(p.title) : text_of(p.id), p.role,
+                                 p.documents_text, p.is_group}));
         ++report.patterns_run;
         report.coverage.patterns[p.index] = true;
         VarEnv pattern_env = run_env;

@@ -60,9 +60,9 @@ using Findings = std::set<std::string>;  // "id @ location"
 std::string firing_of(const ValidationReport& r) {
     std::string out;
     for (const auto& e : r.events) {
-        if (std::holds_alternative<event::ActivePattern>(e)) out += "|P";
+        if (event_as<event::ActivePattern>(e)) out += "|P";
         if (const auto* f = std::get_if<event::FiredRule>(&e)) {
-            out += "|" + schematron_engine::detail::collapse_unicode_ws(f->context);
+            out += "|" + schematron_engine::detail::collapse_unicode_ws(*f->context);
         }
     }
     return out;

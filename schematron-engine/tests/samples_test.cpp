@@ -79,13 +79,13 @@ std::string full_summary(const ValidationReport& r) {
         }
     };
     for (const Event& e : r.events) {
-        if (const auto* p = std::get_if<event::ActivePattern>(&e)) {
+        if (const auto* p = event_as<event::ActivePattern>(e)) {
             out += fmt::format("pattern {} {} {} {}\n", opt(p->id), opt(p->name), opt(p->role),
                                p->is_group);
         } else if (const auto* f = std::get_if<event::FiredRule>(&e)) {
-            out += fmt::format("fired {} {} {}\n", f->context, opt(f->id), opt(f->flag));
+            out += fmt::format("fired {} {} {}\n", *f->context, opt(f->id), opt(f->flag));
         } else if (const auto* u = std::get_if<event::SuppressedRule>(&e)) {
-            out += fmt::format("suppressed {} {}\n", u->context, opt(u->id));
+            out += fmt::format("suppressed {} {}\n", *u->context, opt(u->id));
         } else if (const auto* c = event_as<event::CheckFired>(e)) {
             out += fmt::format("check {} {} {} {} {} {} {} {} {}\n", opt(c->id), c->location,
                                c->test, c->text, opt(c->flag), opt(c->role), c->origin.check,

@@ -32,7 +32,7 @@ void check_invariants(const ValidationReport& r, bool include_passed) {
     std::optional<std::size_t> current_pattern;
     std::optional<std::size_t> current_rule;  // inventory rule of the last FiredRule
     for (const Event& e : r.events) {
-        if (const auto* a = std::get_if<event::ActivePattern>(&e)) {
+        if (const auto* a = event_as<event::ActivePattern>(e)) {
             ++n_active;
             // Patterns run in schema order; find the next one with this id.
             std::size_t p = current_pattern ? *current_pattern + 1 : 0;

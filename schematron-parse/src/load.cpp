@@ -6,6 +6,8 @@
 #include <tovik_common/utf8.hpp>
 #include <tovik_xmltree/tree.hpp>
 
+#include <schematron_xml/decode.hpp>
+
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -60,6 +62,20 @@ std::optional<schematron_xml::NodeId> find_by_id(const schematron_xml::Document&
     return std::nullopt;
 }
 
+// Whether a text may hold an include element. Without a document type
+// declaration no entity can bring markup, so every element name stands in the
+// text as written: an include's local name right after "<" or a prefix's ":".
+bool may_hold_include(std::string_view text) {
+    if (text.find("<!DOCTYPE") != std::string_view::npos) return true;
+    for (const std::string_view name : {std::string_view("include"), std::string_view("extends")}) {
+        for (std::size_t at = text.find(name); at != std::string_view::npos;
+             at = text.find(name, at + 1)) {
+            if (at > 0 && (text[at - 1] == '<' || text[at - 1] == ':')) return true;
+        }
+    }
+    return false;
+}
+
 struct Splice {
     std::size_t start;
     std::size_t end;
@@ -82,12 +98,23 @@ ParseResult<std::string> include_text(const xt::Node& inc, std::string_view base
         return std::unexpected(
             err(fmt::format("cannot read include {}: {}", joined, text.error())));
     }
-    const std::string spliced =
-        TOVIK_TRY(resolve_includes(*text, parent_dir(joined), depth + 1, reader));
-    auto doc = schematron_xml::Document::parse(spliced);
-    if (!doc) {
-        return std::unexpected(
-            err(fmt::format("XML error in include {}: {}", *href, doc.error().display())));
+    std::expected<schematron_xml::Document, schematron_xml::XmlError> doc =
+        std::unexpected(schematron_xml::XmlError{});
+    if (depth + 1 <= MAX_INCLUDE_DEPTH && !may_hold_include(*text) &&
+        !schematron_xml::declares_other_encoding(*text)) {
+        // Nothing to splice: resolve_includes would give back the text after
+        // reading it with the same reader and options as Document::parse, so
+        // the text is read once, and a failure is reported as it reports it.
+        doc = schematron_xml::Document::parse(*text);
+        if (!doc) return std::unexpected(err(doc.error().display()));
+    } else {
+        const std::string spliced =
+            TOVIK_TRY(resolve_includes(*text, parent_dir(joined), depth + 1, reader));
+        doc = schematron_xml::Document::parse(spliced);
+        if (!doc) {
+            return std::unexpected(
+                err(fmt::format("XML error in include {}: {}", *href, doc.error().display())));
+        }
     }
     std::optional<schematron_xml::NodeId> target;
     if (fragment) {

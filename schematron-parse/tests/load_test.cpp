@@ -131,6 +131,55 @@ TEST(Includes, Failures) {
     }
 }
 
+// An included text that cannot hold an include of its own is read once, one
+// that may is scanned for includes first: either way a text that does not
+// parse gives the reader's message alone, and a text whose includes only a
+// document type declaration brings still has them spliced.
+TEST(Includes, IncludedTextsReadOnceOrScannedFirst) {
+    Files f;
+    f.files["inner.sch"] = fmt::format("<rule xmlns='{}' context='inner'/>", ISO);
+    struct Case {
+        std::string included;
+        std::string message;                // empty: loads
+        std::vector<std::string> contexts;  // of the pattern's rules
+    } cases[] = {
+        {"<a>", "XML error: the root node was opened but never closed", {}},
+        {"<a>should include</a", "XML error: unexpected end of stream", {}},
+        {"<a><include/></a", "XML error: unexpected end of stream", {}},
+        {"<!DOCTYPE a><a></b>", "XML error: expected 'a' tag, not 'b' at 1:16", {}},
+        {fmt::format("<rule xmlns='{}' context='x'>should include, extends</rule>", ISO),
+         "",
+         {"x"}},
+        {fmt::format("<!DOCTYPE rule [<!ENTITY inc \"&#60;&#105;nclude xmlns='{0}' "
+                     "href='inner.sch'/>\">]><rule xmlns='{0}' context='x'/>",
+                     ISO),
+         "",
+         {"x"}},
+        {fmt::format("<!DOCTYPE p [<!ENTITY inc \"&#60;&#105;nclude xmlns='{0}' "
+                     "href='inner.sch'/>\">]><pattern xmlns='{0}'>&inc;</pattern>",
+                     ISO),
+         "",
+         {"inner"}},
+    };
+    for (const Case& c : cases) {
+        f.files["inc.sch"] = c.included;
+        const bool rule = c.included.find("<rule") != std::string::npos;
+        const std::string text = rule ? schema("<pattern><include href='inc.sch'/></pattern>")
+                                      : schema("<include href='inc.sch'/>");
+        auto out = load_str_with(text, "", f.reader());
+        if (!c.message.empty()) {
+            ASSERT_FALSE(out) << c.included;
+            EXPECT_EQ(out.error().message, c.message) << c.included;
+            continue;
+        }
+        ASSERT_TRUE(out) << c.included << ": " << out.error().display();
+        ASSERT_EQ(out->patterns.size(), 1u) << c.included;
+        std::vector<std::string> contexts;
+        for (const m::Rule& r : out->patterns[0].rules) contexts.push_back(r.context.value_or(""));
+        EXPECT_EQ(contexts, c.contexts) << c.included;
+    }
+}
+
 // Includes read on several threads: the same text, or the same first failure
 // in document order, as on one.
 TEST(Includes, SeveralThreadsSpliceAsOne) {

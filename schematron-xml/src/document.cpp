@@ -7,6 +7,10 @@
 #include <tovik_common/fatal.hpp>
 #include <tovik_xmltree/tree.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -42,6 +46,14 @@ struct Document::Storage {
         left -= s.size();
         return out;
     }
+    // A whole text in a block of its own (the current block stays current).
+    std::string_view keep(std::string_view s) {
+        if (s.empty()) return {};
+        auto block = std::make_unique_for_overwrite<char[]>(s.size());
+        std::memcpy(block.get(), s.data(), s.size());
+        blocks.push_back(std::move(block));
+        return std::string_view(blocks.back().get(), s.size());
+    }
 };
 
 std::string Name::lexical() const {
@@ -63,14 +75,20 @@ struct Document::NameIndex {
 // so that a document whose rules read few values pays for few slots. A chunk
 // is published with one compare-and-swap, a slot through its state: the thread
 // that moves it from empty to writing stores the value and then marks it
-// ready; the others drop theirs and hand out that one once it is ready.
+// ready; the others drop theirs and hand out that one once it is ready. The
+// values handed out share the ownership of their chunk (no count and no heap
+// cell of their own), so a chunk lives until the cache and the last value
+// handed out from it are gone.
 struct Document::StringCache {
     static constexpr unsigned CHUNK_BITS = 8;
     static constexpr std::size_t CHUNK = std::size_t{1} << CHUNK_BITS;
     enum : std::uint8_t { EMPTY, WRITING, READY };
     struct Chunk {
         std::array<std::atomic<std::uint8_t>, CHUNK> state{};
-        std::array<SharedText, CHUNK> values;
+        std::array<std::string, CHUNK> values;
+        // The chunk's own ownership, set before it is published and let go
+        // by the cache's destructor.
+        std::shared_ptr<Chunk> self;
     };
 
     // Grows only while the document is built (one thread), never moves a slot.
@@ -80,43 +98,58 @@ struct Document::StringCache {
     StringCache(const StringCache&) = delete;
     StringCache& operator=(const StringCache&) = delete;
     ~StringCache() {
-        for (std::atomic<Chunk*>& slot : chunks) delete slot.load(std::memory_order_acquire);
+        for (std::atomic<Chunk*>& slot : chunks) {
+            if (Chunk* chunk = slot.load(std::memory_order_acquire)) {
+                const std::shared_ptr<Chunk> last = std::move(chunk->self);
+            }
+        }
     }
 
     void cover(std::size_t nodes) {
         while (chunks.size() * CHUNK < nodes) chunks.emplace_back(nullptr);
     }
-    const SharedText* known(NodeId id) const {
+    // The value of the node once it is ready, else null.
+    const std::string* known(NodeId id) const {
         const Chunk* chunk = chunks[id >> CHUNK_BITS].load(std::memory_order_acquire);
         if (chunk == nullptr) return nullptr;
         const std::size_t k = id & (CHUNK - 1);
         if (chunk->state[k].load(std::memory_order_acquire) != READY) return nullptr;
         return &chunk->values[k];
     }
+    SharedText known_shared(NodeId id) const {
+        Chunk* chunk = chunks[id >> CHUNK_BITS].load(std::memory_order_acquire);
+        if (chunk == nullptr) return nullptr;
+        const std::size_t k = id & (CHUNK - 1);
+        if (chunk->state[k].load(std::memory_order_acquire) != READY) return nullptr;
+        return SharedText(chunk->self, &chunk->values[k]);
+    }
     // The value kept for the node: `fresh`, unless another thread came first.
-    SharedText publish(NodeId id, SharedText fresh) {
+    SharedText publish(NodeId id, std::string fresh) {
         std::atomic<Chunk*>& slot = chunks[id >> CHUNK_BITS];
         Chunk* chunk = slot.load(std::memory_order_acquire);
         if (chunk == nullptr) {
-            auto made = std::make_unique<Chunk>();
+            auto made = std::make_shared<Chunk>();
+            made->self = made;
             if (slot.compare_exchange_strong(chunk, made.get(), std::memory_order_acq_rel,
                                              std::memory_order_acquire)) {
-                chunk = made.release();
+                chunk = made.get();
+            } else {
+                made->self.reset();  // another thread's chunk is in place
             }
         }
         const std::size_t k = id & (CHUNK - 1);
         std::uint8_t state = EMPTY;
         if (chunk->state[k].compare_exchange_strong(state, WRITING, std::memory_order_acquire)) {
-            chunk->values[k] = fresh;
+            chunk->values[k] = std::move(fresh);
             chunk->state[k].store(READY, std::memory_order_release);
-            return fresh;
+            return SharedText(chunk->self, &chunk->values[k]);
         }
         // The winner is storing its value, a matter of a few instructions.
         while (state != READY) {
             std::this_thread::yield();
             state = chunk->state[k].load(std::memory_order_acquire);
         }
-        return chunk->values[k];
+        return SharedText(chunk->self, &chunk->values[k]);
     }
 };
 
@@ -135,6 +168,41 @@ tovik_xmltree::Options reader_options() {
     options.allow_dtd = true;
     options.nodes_limit = 4294967295u;
     return options;
+}
+
+// How many bytes of the text are '<' and how many '=', in one pass: sixteen
+// bytes at a time where the processor has SSE2, each lane counting up to 255
+// blocks before the lanes are summed.
+std::pair<std::size_t, std::size_t> count_lt_and_eq(std::string_view text) {
+    std::size_t lt = 0, eq = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+#if defined(__SSE2__)
+    const __m128i lt_byte = _mm_set1_epi8('<');
+    const __m128i eq_byte = _mm_set1_epi8('=');
+    const __m128i zero = _mm_setzero_si128();
+    auto lanes_sum = [](__m128i counts, __m128i zero) {
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+               static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+    };
+    while (end - p >= 16) {
+        const auto blocks = std::min<std::size_t>(static_cast<std::size_t>(end - p) / 16, 255);
+        __m128i lt_counts = zero, eq_counts = zero;
+        for (std::size_t i = 0; i < blocks; ++i, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            lt_counts = _mm_sub_epi8(lt_counts, _mm_cmpeq_epi8(v, lt_byte));
+            eq_counts = _mm_sub_epi8(eq_counts, _mm_cmpeq_epi8(v, eq_byte));
+        }
+        lt += lanes_sum(lt_counts, zero);
+        eq += lanes_sum(eq_counts, zero);
+    }
+#endif
+    for (; p < end; ++p) {
+        lt += *p == '<';
+        eq += *p == '=';
+    }
+    return {lt, eq};
 }
 
 std::optional<std::string_view> ns_or_none(std::string_view uri) {
@@ -208,12 +276,9 @@ class NameCache {
 
 std::string_view Document::store(std::string_view text) { return storage_->store(text); }
 
-std::uint32_t Document::store_bindings(std::span<const NamespaceBinding> bindings) {
+std::uint32_t Document::add_bindings(std::vector<NamespaceBinding> bindings) {
     if (bindings.empty()) return 0;
-    std::vector<NamespaceBinding> list;
-    list.reserve(bindings.size());
-    for (const NamespaceBinding& b : bindings) list.push_back({store(b.prefix), store(b.uri)});
-    storage_->binding_lists.push_back(std::move(list));
+    storage_->binding_lists.push_back(std::move(bindings));
     return static_cast<std::uint32_t>(storage_->binding_lists.size() - 1);
 }
 
@@ -275,17 +340,8 @@ NodeId Document::add_node(const NodeData& data) {
 // Where it is not enough (such entities, or a document appended later that
 // does not fit into what is left), the arrays grow geometrically.
 void Document::reserve_for(std::string_view xml) {
-    auto count = [xml](char c) {
-        std::size_t n = 0;
-        for (const char* p = xml.data();
-             const void* hit =
-                 std::memchr(p, c, static_cast<std::size_t>(xml.data() + xml.size() - p));) {
-            ++n;
-            p = static_cast<const char*>(hit) + 1;
-        }
-        return n;
-    };
-    const std::size_t wanted = nodes_.size() + 2 * count('<') + count('=') + 2;
+    const auto [lt, eq] = count_lt_and_eq(xml);
+    const std::size_t wanted = nodes_.size() + 2 * lt + eq + 2;
     if (wanted <= nodes_.capacity()) return;
     const std::size_t capacity = std::max(wanted, nodes_.capacity() * 2);
     nodes_.reserve(capacity);
@@ -297,10 +353,17 @@ void Document::reserve_for(std::string_view xml) {
 
 // Builds the nodes of a text under a parent as the reader reads them, and
 // lays out the child and attribute lists on the way: an attribute list as its
-// element is read, a child list when the last child is done.
+// element is read, a child list when the last child is done. The reader reads
+// the document's own copy of the text, so the texts and values it hands out as
+// views into that copy are kept as they are; only those it made (newlines
+// normalised, references replaced) are stored.
 class Document::Builder final : public tovik_xmltree::Handler {
   public:
-    Builder(Document& doc, NodeId parent) : doc_(doc), names_(doc.held_names_) {
+    Builder(Document& doc, NodeId parent, std::string_view source)
+        : doc_(doc),
+          names_(doc.held_names_),
+          source_begin_(reinterpret_cast<std::uintptr_t>(source.data())),
+          source_end_(source_begin_ + source.size()) {
         stack_.push_back(Frame{parent});
     }
 
@@ -316,8 +379,8 @@ class Document::Builder final : public tovik_xmltree::Handler {
         if (list == NO_LIST) {
             std::vector<NamespaceBinding> copy;
             copy.reserve(tag.namespaces.size());
-            for (const auto& b : tag.namespaces) copy.push_back({b.prefix, b.uri});
-            list = doc_.store_bindings(copy);
+            for (const auto& b : tag.namespaces) copy.push_back({keep(b.prefix), keep(b.uri)});
+            list = doc_.add_bindings(std::move(copy));
         }
         data.namespaces_list = list;
         const std::span<const NamespaceBinding> bindings = doc_.storage_->binding_lists[list];
@@ -328,11 +391,13 @@ class Document::Builder final : public tovik_xmltree::Handler {
         if (known.list != list) {
             known = ElementName{list, names_.name(tag.namespace_uri, tag.local_name),
                                 names_.prefix(tag.namespace_uri, list, bindings)};
+            // Noted once per reading: the arena's name set only grows while
+            // a text is read.
+            doc_.note_name(known.name);
         }
         data.name = known.name;
         data.prefix = known.prefix;
         data.attributes_begin = static_cast<std::uint32_t>(doc_.attribute_ids_.size());
-        doc_.note_name(data.name);
         const NodeId id = doc_.add_node(data);
         open_children_.push_back(id);
         // Attributes follow their element directly.
@@ -342,7 +407,7 @@ class Document::Builder final : public tovik_xmltree::Handler {
             attr.parent = id;
             attr.name = names_.name(a.namespace_uri, a.local_name);
             attr.prefix = names_.prefix(a.namespace_uri, list, bindings);
-            attr.text = doc_.store(a.value);
+            attr.text = keep(a.value);
             doc_.note_name(attr.name);
             doc_.attribute_ids_.push_back(doc_.add_node(attr));
         }
@@ -381,9 +446,16 @@ class Document::Builder final : public tovik_xmltree::Handler {
         data.kind = kind;
         data.parent = frame.parent;
         data.sibling_index = frame.count++;
-        data.text = doc_.store(text);
-        if (kind == NodeKind::ProcessingInstruction) data.target = doc_.store(target);
+        data.text = keep(text);
+        if (kind == NodeKind::ProcessingInstruction) data.target = keep(target);
         open_children_.push_back(doc_.add_node(data));
+    }
+
+    // A text that lives as long as the document.
+    std::string_view keep(std::string_view text) {
+        const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+        if (at >= source_begin_ && at + text.size() <= source_end_) return text;
+        return doc_.store(text);
     }
 
     // All children of the innermost open node are done: its child list is
@@ -392,15 +464,24 @@ class Document::Builder final : public tovik_xmltree::Handler {
         const Frame& frame = stack_.back();
         doc_.child_ranges_[frame.parent] = {static_cast<std::uint32_t>(doc_.child_ids_.size()),
                                             frame.count};
-        doc_.child_ids_.insert(doc_.child_ids_.end(), open_children_.end() - frame.count,
-                               open_children_.end());
-        open_children_.resize(open_children_.size() - frame.count);
+        if (frame.count == 1) {
+            // Most elements hold one text.
+            doc_.child_ids_.push_back(open_children_.back());
+            open_children_.pop_back();
+        } else if (frame.count != 0) {
+            doc_.child_ids_.insert(doc_.child_ids_.end(), open_children_.end() - frame.count,
+                                   open_children_.end());
+            open_children_.resize(open_children_.size() - frame.count);
+        }
         doc_.subtree_ends_[frame.parent] = static_cast<NodeId>(doc_.nodes_.size() - 1);
         stack_.pop_back();
     }
 
     Document& doc_;
     detail::NameCache names_;
+    // Where the document's copy of the text lies.
+    std::uintptr_t source_begin_;
+    std::uintptr_t source_end_;
     // The open nodes, innermost last, and their children so far.
     std::vector<Frame> stack_;
     std::vector<NodeId> open_children_;
@@ -412,8 +493,9 @@ class Document::Builder final : public tovik_xmltree::Handler {
 
 std::expected<void, XmlError> Document::read_children(std::string_view xml, NodeId parent) {
     reserve_for(xml);
-    Builder builder(*this, parent);
-    if (auto read = tovik_xmltree::read_events(xml, builder, reader_options()); !read)
+    const std::string_view source = storage_->keep(xml);
+    Builder builder(*this, parent, source);
+    if (auto read = tovik_xmltree::read_events(source, builder, reader_options()); !read)
         return std::unexpected(XmlError{read.error().message()});
     builder.finish();
     return {};
@@ -553,7 +635,7 @@ void Document::collect_text(NodeId id, std::string& out) const {
 
 std::string Document::string_value(NodeId id) const {
     check(id);
-    if (const SharedText* known = string_cache_->known(id)) return **known;
+    if (const std::string* known = string_cache_->known(id)) return *known;
     std::string out;
     collect_text(id, out);
     return out;
@@ -561,10 +643,10 @@ std::string Document::string_value(NodeId id) const {
 
 SharedText Document::string_value_shared(NodeId id) const {
     check(id);
-    if (const SharedText* known = string_cache_->known(id)) return *known;
+    if (SharedText known = string_cache_->known_shared(id)) return known;
     std::string text;
     collect_text(id, text);
-    return string_cache_->publish(id, std::make_shared<const std::string>(std::move(text)));
+    return string_cache_->publish(id, std::move(text));
 }
 
 }  // namespace schematron_xml

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -41,6 +42,37 @@ TEST(Document, IdsFollowDocumentOrderWithWhitespaceText) {
     EXPECT_EQ(doc.node(4).sibling_index, 2u);
     EXPECT_EQ(doc.node(3).parent, std::optional<NodeId>(1));
     EXPECT_FALSE(doc.node(0).parent.has_value());
+}
+
+// Every text of the tree stays valid and unchanged after the text it was read
+// from is overwritten and freed: those read as they stand, and those the
+// reader made (newlines normalised, references replaced, values normalised).
+TEST(Document, TextsOutliveTheParsedText) {
+    struct Expected {
+        NodeId node;
+        std::string_view text;
+    };
+    const std::string_view xml =
+        "<?p d?><r xmlns:q='urn:q' a='x&amp;y' b='1\t2'>plain<!--c-->"
+        "cr\r\nlf&lt;<q:e q:v='v'>t</q:e><![CDATA[d]]></r>";
+    const Expected cases[] = {
+        {1, "d"},       {3, "x&y"}, {4, "1 2"}, {5, "plain"}, {6, "c"},
+        {7, "cr\nlf<"}, {9, "v"},   {10, "t"},  {11, "d"},
+    };
+    auto text = std::make_unique<std::string>(xml);
+    Document doc = parse_ok(*text);
+    auto appended = std::make_unique<std::string>("<x y='&#65;'>\r</x>");
+    const auto ext = doc.append_external("x.xml", *appended);
+    ASSERT_TRUE(ext.has_value());
+    std::fill(text->begin(), text->end(), '#');
+    std::fill(appended->begin(), appended->end(), '#');
+    text.reset();
+    appended.reset();
+    for (const Expected& c : cases) EXPECT_EQ(doc.node(c.node).text, c.text) << c.node;
+    EXPECT_EQ(doc.node(1).target, "p");
+    EXPECT_EQ(doc.lookup_namespace(8, "q"), std::optional<std::string_view>("urn:q"));
+    EXPECT_EQ(doc.node(*ext + 2).text, "A");
+    EXPECT_EQ(doc.node(*ext + 3).text, "\n");
 }
 
 TEST(Document, AttributesFollowTheirElementAndSubtreeEnds) {
@@ -158,6 +190,27 @@ TEST(Document, StringValuesAndSharedCache) {
     }
     for (auto& th : threads) th.join();
     for (auto* p : seen) EXPECT_EQ(p, seen[0]);
+}
+
+// Shared string values stay valid after their document is gone, from every
+// chunk of the cache, and the cache lets go of them with the document.
+TEST(Document, SharedStringValuesOutliveTheirDocument) {
+    std::string xml = "<r>";
+    for (int i = 0; i < 600; ++i) xml += fmt::format("<e>value number {}</e>", i);
+    xml += "</r>";
+    std::vector<std::pair<std::shared_ptr<const std::string>, std::string>> kept;
+    std::weak_ptr<const std::string> dropped;
+    {
+        Document doc = parse_ok(xml);
+        for (NodeId id : {NodeId{2}, NodeId{300}, NodeId{301}, NodeId{900}, NodeId{1}}) {
+            kept.emplace_back(doc.string_value_shared(id), doc.string_value(id));
+        }
+        dropped = doc.string_value_shared(1100);  // a chunk nothing else keeps
+        EXPECT_EQ(*dropped.lock(), "value number 549");
+    }
+    EXPECT_TRUE(dropped.expired());
+    for (const auto& [value, expected] : kept) EXPECT_EQ(*value, expected);
+    EXPECT_EQ(*kept[0].first, "value number 0");
 }
 
 TEST(Document, AppendExternal) {

@@ -15,6 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "chars.hpp"
 #include "impl.hpp"
 
@@ -54,6 +58,70 @@ struct Tables {
     }
 };
 const Tables TABLES;
+
+// The first byte from p on that TABLES.text_special marks, or end. Sixteen
+// bytes at a time where the processor has SSE2: a signed byte below 0x20 is a
+// control character or the lead or tail of a multi-byte sequence, of which tab
+// and line feed are not special; '<', '&' and ']' are.
+const char* skip_plain_text(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x20);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i bracket = _mm_set1_epi8(']');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i spaces = _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf));
+        const __m128i marks =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)),
+                         _mm_cmpeq_epi8(v, bracket));
+        const __m128i special =
+            _mm_or_si128(_mm_andnot_si128(spaces, _mm_cmplt_epi8(v, below)), marks);
+        const int mask = _mm_movemask_epi8(special);
+        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && !TABLES.text_special[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
+
+// The first byte from p on that is not an ASCII name character
+// (TABLES.name's NAME_CHAR: letters, digits, '-', '.', ':', '_'), or end.
+const char* skip_ascii_name_chars(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i case_bit = _mm_set1_epi8(0x20);
+    const __m128i before_a = _mm_set1_epi8('a' - 1);
+    const __m128i after_z = _mm_set1_epi8('z' + 1);
+    const __m128i before_dash = _mm_set1_epi8('-' - 1);
+    const __m128i after_colon = _mm_set1_epi8(':' + 1);
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i underscore = _mm_set1_epi8('_');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes from 0x80 on are negative here and fall in no range.
+        const __m128i lower = _mm_or_si128(v, case_bit);
+        const __m128i letter =
+            _mm_and_si128(_mm_cmpgt_epi8(lower, before_a), _mm_cmplt_epi8(lower, after_z));
+        // '-', '.', the digits and ':', without '/'.
+        const __m128i punct_digit = _mm_andnot_si128(
+            _mm_cmpeq_epi8(v, slash),
+            _mm_and_si128(_mm_cmpgt_epi8(v, before_dash), _mm_cmplt_epi8(v, after_colon)));
+        const __m128i name =
+            _mm_or_si128(_mm_or_si128(letter, punct_digit), _mm_cmpeq_epi8(v, underscore));
+        const auto stop = static_cast<unsigned>(~_mm_movemask_epi8(name)) & 0xFFFFu;
+        if (stop != 0) return p + __builtin_ctz(stop);
+        p += 16;
+    }
+#endif
+    while (p < end && static_cast<unsigned char>(*p) < 0x80 &&
+           (TABLES.name[static_cast<unsigned char>(*p)] & NAME_CHAR)) {
+        ++p;
+    }
+    return p;
+}
 
 // Where the parser reads: the document text, or the replacement text of an
 // entity. Nodes read from a replacement text get the byte range of the
@@ -420,11 +488,7 @@ class Parser {
                 const std::uint8_t cls = TABLES.name[b];
                 if (!(cls & (first ? NAME_START : NAME_CHAR))) break;
                 ++p;
-                // The ASCII rest of the name in a tight loop.
-                while (p < s.end && static_cast<unsigned char>(*p) < 0x80 &&
-                       (TABLES.name[static_cast<unsigned char>(*p)] & NAME_CHAR)) {
-                    ++p;
-                }
+                p = skip_ascii_name_chars(p, s.end);
             } else {
                 char32_t cp;
                 const std::size_t len = utf8::decode(p, s.end, cp);
@@ -461,6 +525,24 @@ class Parser {
         prefix = qname.substr(0, colon);
         local = qname.substr(colon + 1);
         return true;
+    }
+
+    // The name of an end tag, which nearly always repeats the open element's:
+    // when the text at s.p is that name followed by an ASCII character that
+    // cannot continue a name, read_qname would read exactly it (it was read
+    // once already), so the bytes are compared instead of classified.
+    bool read_end_name(Source& s, std::string_view open, std::string_view& qname) {
+        const auto left = static_cast<std::size_t>(s.end - s.p);
+        if (left > open.size() && std::memcmp(s.p, open.data(), open.size()) == 0) {
+            const auto next = static_cast<unsigned char>(s.p[open.size()]);
+            if (next < 0x80 && !(TABLES.name[next] & NAME_CHAR)) {
+                qname = std::string_view(s.p, open.size());
+                s.p += open.size();
+                return true;
+            }
+        }
+        std::string_view prefix, local;
+        return read_qname(s, qname, prefix, local);
     }
 
     // ---- nodes ----------------------------------------------------------
@@ -568,7 +650,7 @@ class Parser {
         bool has_cr = false;
         const char* p = s.p;
         for (;;) {
-            while (p < s.end && !TABLES.text_special[static_cast<unsigned char>(*p)]) ++p;
+            p = skip_plain_text(p, s.end);
             if (p >= s.end) break;
             const char c = *p;
             if (c == '<' || c == '&') break;
@@ -1240,8 +1322,8 @@ class Parser {
             return fail(ErrorKind::UnknownToken, at(s, lt));
         }
         s.p += 2;
-        std::string_view qname, prefix, local;
-        if (!read_qname(s, qname, prefix, local)) return false;
+        std::string_view qname;
+        if (!read_end_name(s, stack_.back().qname, qname)) return false;
         skip_spaces(s);
         if (s.p >= s.end) return fail_eof();
         if (*s.p != '>') return fail(ErrorKind::InvalidChar, at(s, s.p), ">", found(s, s.p));

@@ -69,6 +69,12 @@ const Case CASES[] = {
     {"<a x='1", ErrorKind::UnexpectedEndOfStream, "unexpected end of stream"},
     {"<a><!-- x", ErrorKind::UnexpectedEndOfStream, "unexpected end of stream"},
     {"<a>\n <b></c></a>", ErrorKind::UnexpectedCloseTag, "expected 'b' tag, not 'c' at 2:5"},
+    // End tags that start with the open element's name but are longer.
+    {"<ab></abc>", ErrorKind::UnexpectedCloseTag, "expected 'ab' tag, not 'abc' at 1:5"},
+    {"<a></a\xC3\xA9>", ErrorKind::UnexpectedCloseTag, "expected 'a' tag, not 'a\xC3\xA9' at 1:4"},
+    {"<p:a xmlns:p='u'></p:a:b>", ErrorKind::InvalidName, "invalid name token at 1:20"},
+    {"<a></a", ErrorKind::UnexpectedEndOfStream, "unexpected end of stream"},
+    {"<a></a b>", ErrorKind::InvalidChar, "expected '>' not 'b' at 1:8"},
     {"<!DOCTYPE a [<!ENTITY e '</a>'>]><a>&e;</a>", ErrorKind::UnexpectedEntityCloseTag,
      "unexpected close tag at 1:37", true},
     {"<a>&nope;</a>", ErrorKind::UnknownEntityReference, "unknown entity reference 'nope' at 1:4"},

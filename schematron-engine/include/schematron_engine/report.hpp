@@ -101,10 +101,11 @@ struct ActivePattern {
 };
 
 // A rule fired on a node (FiredRule), or matched a node that an earlier rule
-// of its pattern had already claimed (SuppressedRule).
+// of its pattern had already claimed (SuppressedRule). The context and id are
+// the compiled rule's own texts, shared by all its events.
 struct RuleEvent {
-    std::string context;
-    std::optional<std::string> id;
+    SharedText context;
+    OptShared id;
     std::optional<std::string> role;
     std::optional<std::string> flag;
 };
@@ -149,17 +150,18 @@ struct Error {
 
 }  // namespace event
 
-// The two check events are kept behind a pointer, so that the many small rule
-// events of a long run do not each take a check event's room; read them with
-// event_as.
-using Event = std::variant<event::ActivePattern, event::FiredRule, event::SuppressedRule,
-                           std::shared_ptr<const event::CheckFired>,
+// The pattern and check events are kept behind a pointer, so that the many
+// small rule events of a long run do not each take the room of the largest;
+// read them with event_as.
+using Event = std::variant<std::shared_ptr<const event::ActivePattern>, event::FiredRule,
+                           event::SuppressedRule, std::shared_ptr<const event::CheckFired>,
                            std::shared_ptr<const event::CheckPassed>, event::Error>;
 
-// The event as a T (a check event through its pointer), or null.
+// The event as a T (a pattern or check event through its pointer), or null.
 template <typename T>
 const T* event_as(const Event& e) {
-    if constexpr (std::is_same_v<T, event::CheckFired> || std::is_same_v<T, event::CheckPassed>) {
+    if constexpr (std::is_same_v<T, event::ActivePattern> || std::is_same_v<T, event::CheckFired> ||
+                  std::is_same_v<T, event::CheckPassed>) {
         const auto* boxed = std::get_if<std::shared_ptr<const T>>(&e);
         return boxed ? boxed->get() : nullptr;
     } else {

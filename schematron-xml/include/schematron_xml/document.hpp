@@ -206,7 +206,7 @@ class Document {
     void finish_build();
     void note_name(std::uint32_t name_id);
     std::string_view store(std::string_view text);
-    std::uint32_t store_bindings(std::span<const NamespaceBinding> bindings);
+    std::uint32_t add_bindings(std::vector<NamespaceBinding> bindings);
 
     struct Storage;
     class Builder;
