@@ -292,12 +292,20 @@ TEST(FastPaths, CodeListTestsAsInFull) {
         {"zz", "false"},
         {"a/b", "ERR XPTY0004: expected at most one item"},
         {"xs:decimal('x')", "ERR FORG0001: cannot cast 'x' to xs:decimal"},
+        // Codes in a text form: made without a sequence.
+        {"normalize-space(f)", "false"},
+        {"upper-case(lower-case('aed'))", "true"},
+        {"concat('Q', 'Z', normalize-space(e), 'J')", "true"},
+        {"substring-after(g, '2026-01-')", "false"},
+        {"string(d)", "ERR XPTY0004: expected at most one item"},
     };
     for (const Case& c : cases) {
         const std::string expr = "contains('" + codes + "', concat(' ', " + c.code + ", ' '))";
         const FastAndGeneral both = evaluate_both(doc, expr, true);
         EXPECT_EQ(both.fast, both.general) << c.code;
         EXPECT_EQ(both.general, c.expected) << c.code;
+        // Budget steps, value sizes and nesting levels as in full too.
+        expect_as_in_full(doc, expr.c_str(), c.expected);
     }
 }
 

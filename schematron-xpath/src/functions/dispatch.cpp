@@ -294,8 +294,8 @@ Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
 
 std::optional<Result<bool>> call_boolean(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
     if (call.builtin >= FIRST_ENTRY && call.builtin < FIRST_CONSTRUCTOR) {
-        if (auto b = text_test(ev, call, focus)) return b;
-        return code_list_contains(ev, call, focus);
+        if (auto b = code_list_contains(ev, call, focus)) return b;
+        return text_test(ev, call, focus);
     }
     if (call.builtin < FN_NOT || call.builtin > FN_FALSE) return std::nullopt;
     return pre_dispatched_boolean(ev, call.builtin, call, focus);

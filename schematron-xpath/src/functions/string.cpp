@@ -369,8 +369,10 @@ enum class TextFn : std::uint8_t {
 bool text_arg(const ast::Expr& arg);
 
 // Which text-form function a call is, with arguments that are all text-form
-// arguments.
-TextFn text_fn(const ast::Expr::Call& call) {
+// arguments (worked out after parsing).
+TextFn text_fn(const ast::Expr::Call& call) { return static_cast<TextFn>(call.text_form); }
+
+TextFn find_text_fn(const ast::Expr::Call& call) {
     if (call.builtin == 0 || call.args.empty()) return TextFn::None;
     static const std::uint16_t NORMALIZE_SPACE = builtin_code("normalize-space", 1);
     static const std::uint16_t UPPER_CASE = builtin_code("upper-case", 1);
@@ -546,6 +548,10 @@ bool node_focus(const Focus& focus) { return focus.item && focus.item->is_node()
 
 }  // namespace
 
+void mark_text_form(ast::Expr::Call& call) {
+    call.text_form = static_cast<std::uint8_t>(find_text_fn(call));
+}
+
 std::optional<Result<SharedText>> text_call(Ev& ev, const ast::Expr::Call& call,
                                             const Focus& focus) {
     const TextFn fn = text_fn(call);
@@ -667,11 +673,15 @@ std::optional<Result<bool>> code_list_contains(Ev& ev, const ast::Expr::Call& ca
     TOVIK_TRY_VOID(enter(1));
     TOVIK_TRY_VOID(blank());
     ++ev.depth;
-    Result<Sequence> value = ev.eval(concat->args[1], focus);
+    // A text-form code is its one text, no sequence made.
+    std::optional<Result<SharedText>> code_text = text_value(ev, concat->args[1], focus);
+    Result<Sequence> value = code_text ? Result<Sequence>() : ev.eval(concat->args[1], focus);
     --ev.depth;
+    if (code_text && !*code_text) return std::unexpected(std::move(*code_text).error());
     if (!value) return std::unexpected(std::move(value).error());
     TOVIK_TRY_VOID(blank());
-    const SharedText text = TOVIK_TRY(zero_or_one_string(ev.document, *value));
+    const SharedText text =
+        code_text ? std::move(**code_text) : TOVIK_TRY(zero_or_one_string(ev.document, *value));
     const std::string_view code = *text;
     TOVIK_TRY_VOID(admit(code.size() + 2));
     // As fn:contains: a code without blanks is looked up among the list's
