@@ -360,6 +360,12 @@ TEST(Memo, IndexedPredicatesAnswerAsFreshEvaluationsErrorsIncluded) {
         "count(//i[substring-before(p, '.') = '15'])",
         "count(//i[lower-case(@id) = 7])",
         "for $k in ('S', 'AE') return count(//i[string(q) = '15'][lower-case(p) = $k])",
+        // Keys from paths ending in a text-form call: several texts at one
+        // node, a failure at one node, none at another.
+        "count(//i[c/normalize-space(.) = 'Z'])",
+        "count(//i[self::i/upper-case(c) = 'AE'])",
+        "//i[q/string(.) = '15'][p/lower-case(.) = '25']/@id",
+        "for $k in ('S', 'AE') return count(//i[c/normalize-space(.) = $k])",
     };
     const std::vector<sx::XPath> compiled = compile_all(expressions);
     const sx::NodeMemoSlots slots = shared_slots(compiled);

@@ -135,6 +135,19 @@ std::optional<std::vector<NodeId>> Ev::index_lookup(const ast::IndexPoint& point
                 if (list.empty() || list.back() != i) list.push_back(i);
                 continue;
             }
+            // A path ending in one: a text per node it selects.
+            if (auto texts = functions::path_texts_value(*this, op, at)) {
+                if (!*texts) {
+                    index.failed = true;
+                    break;
+                }
+                kind = KeyKind::Text;
+                for (const value::SharedText& t : **texts) {
+                    auto& list = index.positions[std::string(*t)];
+                    if (list.empty() || list.back() != i) list.push_back(i);
+                }
+                continue;
+            }
             auto values = eval(op, at);
             if (!values) {
                 index.failed = true;

@@ -147,6 +147,10 @@ std::optional<Result<SharedText>> text_call(Ev& ev, const ast::Expr::Call& call,
 // A text-form call as eval() gives it (its own level included): its one
 // text; none for another expression or focus.
 std::optional<Result<SharedText>> text_value(Ev& ev, const ast::Expr& expr, const Focus& focus);
+// The same path as eval() gives it (its own level included): the texts of
+// its sequence; none for another expression or focus.
+std::optional<Result<std::vector<SharedText>>> path_texts_value(Ev& ev, const ast::Expr& expr,
+                                                                const Focus& focus);
 // Works out once after parsing whether a call has a text form (the
 // text_form field), its arguments' marks and forms already set.
 void mark_text_form(ast::Expr::Call& call);

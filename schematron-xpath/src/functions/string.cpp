@@ -597,35 +597,41 @@ std::optional<Result<value::Int128>> text_length(Ev& ev, const ast::Expr::Call& 
     return Result<value::Int128>(static_cast<value::Int128>(text::length(*(*args)[0])));
 }
 
-std::optional<Result<std::vector<SharedText>>> path_texts(Ev& ev, const ast::Expr::Path& path,
-                                                          const ast::Expr& expr,
-                                                          const Focus& focus) {
-    using Out = Result<std::vector<SharedText>>;
-    if (path.start || path.index || expr.memo != ast::Memo::None || path.steps.size() < 2 ||
-        !node_focus(focus)) {
-        return std::nullopt;
+namespace {
+
+// The call a path of child, attribute and self steps without predicates ends
+// in, when it is a text-form call and the path keeps no value; else none.
+const ast::Expr* path_text_call(const ast::Expr::Path& path, const ast::Expr& expr) {
+    if (path.start || path.index || expr.memo != ast::Memo::None || path.steps.size() < 2) {
+        return nullptr;
     }
     const auto* last = std::get_if<ast::Step::Filter>(&path.steps.back().step);
-    if (!last || !last->predicates.empty() || last->primary->memo != ast::Memo::None) {
-        return std::nullopt;
+    if (!last || !last->predicates.empty() ||
+        !std::holds_alternative<ast::Expr::Call>(last->primary->node) ||
+        !text_arg(*last->primary)) {
+        return nullptr;
     }
-    const auto* call = std::get_if<ast::Expr::Call>(&last->primary->node);
-    if (!call || !text_arg(*last->primary)) return std::nullopt;
-    const auto steps = std::span<const ast::Step>(path.steps).first(path.steps.size() - 1);
-    for (const ast::Step& step : steps) {
-        const auto* axis = std::get_if<ast::Step::Axis>(&step.step);
+    for (std::size_t i = 0; i + 1 < path.steps.size(); ++i) {
+        const auto* axis = std::get_if<ast::Step::Axis>(&path.steps[i].step);
         if (!axis || !axis->predicates.empty() ||
             (axis->axis != ast::Axis::Child && axis->axis != ast::Axis::Attribute &&
              axis->axis != ast::Axis::Self)) {
-            return std::nullopt;
+            return nullptr;
         }
     }
+    return &*last->primary;
+}
+
+// The texts of the call at each node the steps before it select.
+Result<std::vector<SharedText>> texts_at_nodes(Ev& ev, const ast::Expr::Path& path,
+                                               const ast::Expr& call, NodeId from) {
     // The steps before the call select step by step what the chain selects
     // depth first; the call then runs once per node, as a filter step does.
+    const auto steps = std::span<const ast::Step>(path.steps).first(path.steps.size() - 1);
     std::vector<SharedText> texts;
     std::optional<Error> error;
-    eval::walk_chain(ev.document, focus.item->node_id(), steps, [&](NodeId id) {
-        auto text = text_level(ev, *last->primary, Focus{XItem::node(id), 1, 1});
+    eval::walk_chain(ev.document, from, steps, [&](NodeId id) {
+        auto text = text_level(ev, call, Focus{XItem::node(id), 1, 1});
         if (!text) {
             error = std::move(text).error();
             return false;
@@ -633,8 +639,39 @@ std::optional<Result<std::vector<SharedText>>> path_texts(Ev& ev, const ast::Exp
         texts.push_back(std::move(text->text));
         return true;
     });
-    if (error) return Out(std::unexpected(std::move(*error)));
-    return Out(std::move(texts));
+    if (error) return std::unexpected(std::move(*error));
+    return texts;
+}
+
+}  // namespace
+
+std::optional<Result<std::vector<SharedText>>> path_texts(Ev& ev, const ast::Expr::Path& path,
+                                                          const ast::Expr& expr,
+                                                          const Focus& focus) {
+    const ast::Expr* call = path_text_call(path, expr);
+    if (!call || !node_focus(focus)) return std::nullopt;
+    return texts_at_nodes(ev, path, *call, focus.item->node_id());
+}
+
+std::optional<Result<std::vector<SharedText>>> path_texts_value(Ev& ev, const ast::Expr& expr,
+                                                                const Focus& focus) {
+    using Out = Result<std::vector<SharedText>>;
+    const auto* path = std::get_if<ast::Expr::Path>(&expr.node);
+    const ast::Expr* call = path ? path_text_call(*path, expr) : nullptr;
+    if (!call || !node_focus(focus)) return std::nullopt;
+    // The path's own level, as eval() takes it.
+    if (ev.depth + 1 > eval::MAX_DEPTH) return Out(std::unexpected(eval::depth_error()));
+    if (ev.budget && !ev.budget->take_step())
+        return Out(std::unexpected(eval::budget_error(*ev.budget)));
+    ++ev.depth;
+    Out texts = texts_at_nodes(ev, *path, *call, focus.item->node_id());
+    --ev.depth;
+    if (texts && ev.budget) {
+        std::uint64_t bytes = texts->size() * sizeof(XItem);
+        if (texts->size() == 1) bytes += texts->front()->size();
+        if (!ev.budget->admits(bytes)) return Out(std::unexpected(eval::budget_error(*ev.budget)));
+    }
+    return texts;
 }
 
 std::optional<Result<bool>> code_list_contains(Ev& ev, const ast::Expr::Call& call,
