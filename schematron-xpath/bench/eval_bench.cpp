@@ -150,6 +150,24 @@ void BM_BigPredicatePath(benchmark::State& state) {
 }
 BENCHMARK(BM_BigPredicatePath)->Unit(benchmark::kMillisecond);
 
+// The tax-scheme test the CEN rules put on every tax category, over every
+// line's category: a path ending in nested string calls, compared with a
+// literal once per node.
+void BM_BigTaxSchemePredicate(benchmark::State& state) {
+    const Document& doc = big_doc();
+    sx::parser::StaticContext sc;
+    sc.prefixes["cac"] = "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2";
+    sc.prefixes["cbc"] = "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2";
+    auto xpath = sx::XPath::compile(
+        "count(//cac:ClassifiedTaxCategory[cac:TaxScheme/normalize-space(upper-case(cbc:ID))="
+        "'VAT']/cbc:ID)",
+        sc);
+    auto context = sx::EvalContext::with_item(doc, sv::XItem::node(0));
+    for (auto _ : state) benchmark::DoNotOptimize(xpath->eval(context));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * big_text().size()));
+}
+BENCHMARK(BM_BigTaxSchemePredicate)->Unit(benchmark::kMillisecond);
+
 // Anchor: one pass over the arena counting the invoice-line elements.
 void BM_BigArenaPassAnchor(benchmark::State& state) {
     const Document& doc = big_doc();

@@ -352,6 +352,8 @@ class Marker {
             if (memo == Memo::None || worthless(*kid.expr)) continue;
             if (kid.new_focus || own != memo) mark(*kid.expr, memo);
         }
+        // With its arguments' marks final.
+        if (auto* call = std::get_if<Expr::Call>(&e.node)) functions::mark_text_form(*call);
         return deps;
     }
 

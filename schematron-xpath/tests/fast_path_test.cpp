@@ -148,6 +148,121 @@ TEST(FastPaths, ComparisonsWithALiteralAsInFull) {
     }
 }
 
+// A boolean evaluation from the root element in a fresh evaluator: its
+// result or error and the budget steps it took.
+struct Limited {
+    std::string result;
+    std::uint64_t steps = 0;
+    bool operator==(const Limited&) const = default;
+};
+
+Limited evaluate_limited(const schematron_xml::Document& doc, const sx::ast::Expr& expr,
+                         std::optional<sx::EvalBudget> budget, std::uint64_t depth) {
+    auto context = sx::EvalContext::with_item(doc, sv::XItem::node(*doc.root_element()));
+    if (budget) context.budget = &*budget;
+    const auto prefixes = static_context().prefixes;
+    const sv::NamespaceBindings namespaces(prefixes.begin(), prefixes.end());
+    sx::eval::Ev ev(context, namespaces);
+    ev.depth = depth;
+    const auto r = ev.eval_ebv(expr, sx::eval::Focus{context.item, 1, 1});
+    Limited out{r ? std::string(*r ? "true" : "false") : "ERR " + r.error().display(), 0};
+    if (budget) out.steps = budget->steps_used();
+    return out;
+}
+
+// Each case from the compiled tree and from the bare parse: the same result
+// or error, the same budget steps, the same failure with fewer steps, with a
+// smaller value size and at the nesting limit.
+void expect_as_in_full(const schematron_xml::Document& doc, const char* expr,
+                       const char* expected) {
+    auto compiled = sx::XPath::compile(expr, static_context());
+    auto bare = sx::parser::parse(expr, static_context());
+    ASSERT_TRUE(compiled && bare) << expr;
+    const Limited general = evaluate_limited(doc, *bare, std::nullopt, 0);
+    EXPECT_EQ(general.result, expected) << expr;
+    EXPECT_EQ(evaluate_limited(doc, compiled->expr(), std::nullopt, 0), general) << expr;
+    const std::uint64_t steps =
+        evaluate_limited(doc, *bare, sx::EvalBudget(1'000'000, 1 << 20), 0).steps;
+    for (std::uint64_t limit : {steps, steps - 1, steps / 2}) {
+        for (std::uint64_t bytes :
+             {std::uint64_t{1} << 20, sizeof(sv::XItem) + 2, 2 * sizeof(sv::XItem) - 1}) {
+            EXPECT_EQ(evaluate_limited(doc, compiled->expr(), sx::EvalBudget(limit, bytes), 0),
+                      evaluate_limited(doc, *bare, sx::EvalBudget(limit, bytes), 0))
+                << expr << " steps " << limit << " bytes " << bytes;
+        }
+    }
+    for (std::uint64_t depth = 1; depth <= 5; ++depth) {
+        const std::uint64_t at = sx::eval::MAX_DEPTH - depth;
+        EXPECT_EQ(evaluate_limited(doc, compiled->expr(), std::nullopt, at),
+                  evaluate_limited(doc, *bare, std::nullopt, at))
+            << expr << " depth " << at;
+    }
+}
+
+TEST(FastPaths, TextFormsAsInFull) {
+    const schematron_xml::Document doc = parse_doc(FAST_PATH_DOC);
+    struct Case {
+        const char* expr;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Calls in their text form: nested, on ".", no node, one, several.
+        {"upper-case(a[2]/b[1]) = 'Z'", "true"},
+        {"normalize-space(upper-case(a/b[2])) = 'Y'", "ERR XPTY0004: expected at most one item"},
+        {"normalize-space(upper-case(f)) = ''", "true"},
+        {"lower-case(normalize-space(zz)) != ''", "false"},
+        {"string(normalize-space(e)) = ''", "true"},
+        {"lower-case(string(g)) = '2026-01-31'", "true"},
+        {"normalize-space(.) = 'x y zNaN55.0 2026-01-31'", "true"},
+        {"upper-case(a/b) = 'X'", "ERR XPTY0004: expected at most one item"},
+        {"upper-case(a/b/@i) = ''", "ERR XPTY0004: expected at most one item"},
+        {"upper-case(d[1]) = 5", "ERR XPTY0004: cannot compare xs:string and xs:integer"},
+        {"upper-case(normalize-space(d)) = '5'", "ERR XPTY0004: expected at most one item"},
+        // Paths ending in one: a text per node, a failure at any node fails
+        // the whole, even after a hit.
+        {"a/b/normalize-space(.) = 'y'", "true"},
+        {"a/b/upper-case(.) = 'NAN'", "true"},
+        {"a/b/@i/string(.) = 'NaN'", "true"},
+        {"a/b/normalize-space(.) = 'q'", "false"},
+        {"a/normalize-space(c) = ''", "true"},
+        {"a/normalize-space(b) = 'x'", "ERR XPTY0004: expected at most one item"},
+        {"zz/normalize-space(.) != ''", "false"},
+        {"a/c/b/upper-case(.) = ''", "false"},
+        {"f/normalize-space(upper-case(.)) = ''", "true"},
+        {"d/normalize-space(.) = 5", "ERR XPTY0004: cannot compare xs:string and xs:integer"},
+        {"a/b/string(@i) != ''", "true"},
+        // Functions of two texts and more, in order: every argument is
+        // evaluated before any is read.
+        {"contains(g, '-01-')", "true"},
+        {"starts-with(normalize-space(f), '')", "true"},
+        {"ends-with(g, '31')", "true"},
+        {"contains(a/b, upper-case(e))", "ERR XPTY0004: expected at most one item"},
+        {"contains(e, a/b)", "ERR XPTY0004: expected at most one item"},
+        {"starts-with(zz, '')", "true"},
+        {"concat(' ', normalize-space(f), 'x', e, ' ') = ' x '", "true"},
+        {"concat(a/b, 'x') = 'x'", "ERR XPTY0004: expected at most one item"},
+        {"substring-after(g, '-') = '01-31'", "true"},
+        {"substring-before(g, '') = ''", "true"},
+        {"substring-after(zz, 'x') = ''", "true"},
+        {"a/b/substring-before(., 'a') = 'N'", "true"},
+        {"string-length(substring-after(g, '-')) <= 2", "false"},
+        {"string-length(normalize-space(f)) = 0", "true"},
+        {"string-length(a/b) > 0", "ERR XPTY0004: expected at most one item"},
+        {"string-length(e) = '0'", "ERR XPTY0004: cannot compare xs:integer and xs:string"},
+        {"not(contains(normalize-space(f), ' '))", "true"},
+        {"a/b/contains(., 'a')", "ERR FORG0006: EBV of a sequence of multiple atomic values"},
+        // Not text forms: predicates, casts and other functions go the
+        // general way with their own failures.
+        {"a/b[xs:decimal(@i) > 1]/normalize-space(.) = 'x'",
+         "ERR FORG0001: cannot cast 'NaN' to xs:decimal"},
+        {"a/b/normalize-space(xs:decimal(@i)) = '1'",
+         "ERR FORG0001: cannot cast 'NaN' to xs:decimal"},
+        {"a/b/string-length(.) = 1", "true"},
+        {"normalize-space(a[1]/b[@i = 2]) = 'y'", "true"},
+    };
+    for (const Case& c : cases) expect_as_in_full(doc, c.expr, c.expected);
+}
+
 TEST(FastPaths, CodeListTestsAsInFull) {
     const schematron_xml::Document doc = parse_doc(FAST_PATH_DOC);
     // A list long enough to be looked up as a set of codes.
@@ -177,12 +292,20 @@ TEST(FastPaths, CodeListTestsAsInFull) {
         {"zz", "false"},
         {"a/b", "ERR XPTY0004: expected at most one item"},
         {"xs:decimal('x')", "ERR FORG0001: cannot cast 'x' to xs:decimal"},
+        // Codes in a text form: made without a sequence.
+        {"normalize-space(f)", "false"},
+        {"upper-case(lower-case('aed'))", "true"},
+        {"concat('Q', 'Z', normalize-space(e), 'J')", "true"},
+        {"substring-after(g, '2026-01-')", "false"},
+        {"string(d)", "ERR XPTY0004: expected at most one item"},
     };
     for (const Case& c : cases) {
         const std::string expr = "contains('" + codes + "', concat(' ', " + c.code + ", ' '))";
         const FastAndGeneral both = evaluate_both(doc, expr, true);
         EXPECT_EQ(both.fast, both.general) << c.code;
         EXPECT_EQ(both.general, c.expected) << c.code;
+        // Budget steps, value sizes and nesting levels as in full too.
+        expect_as_in_full(doc, expr.c_str(), c.expected);
     }
 }
 

@@ -352,6 +352,20 @@ TEST(Memo, IndexedPredicatesAnswerAsFreshEvaluationsErrorsIncluded) {
         "every $k in ('S', 'AE') satisfies //i[c = $k]/c[. = $k]",
         "boolean(self::i[c = 'S'])",
         "boolean(self::i[normalize-space(c) = 'Z'])",
+        // Keys made from text-form calls: a failure at one node, several
+        // calls deep, keys of typed values.
+        "count(//i[upper-case(normalize-space(c)) = 'Z'])",
+        "//i[concat(normalize-space(q), '!') = '15!']/@id",
+        "count(//i[string(p) = '25'])",
+        "count(//i[substring-before(p, '.') = '15'])",
+        "count(//i[lower-case(@id) = 7])",
+        "for $k in ('S', 'AE') return count(//i[string(q) = '15'][lower-case(p) = $k])",
+        // Keys from paths ending in a text-form call: several texts at one
+        // node, a failure at one node, none at another.
+        "count(//i[c/normalize-space(.) = 'Z'])",
+        "count(//i[self::i/upper-case(c) = 'AE'])",
+        "//i[q/string(.) = '15'][p/lower-case(.) = '25']/@id",
+        "for $k in ('S', 'AE') return count(//i[c/normalize-space(.) = $k])",
     };
     const std::vector<sx::XPath> compiled = compile_all(expressions);
     const sx::NodeMemoSlots slots = shared_slots(compiled);

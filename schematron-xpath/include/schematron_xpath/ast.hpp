@@ -327,6 +327,9 @@ struct Expr {
         // The built-in function the call resolves to, found once after
         // parsing: 0 not looked up, else an index into the function library.
         std::uint16_t builtin = 0;
+        // Set after parsing: which function of the text forms the call is
+        // (functions::text_call), 0 for none.
+        std::uint8_t text_form = 0;
     };
 
     std::variant<Literal, VarRef, ContextItem, Root, Sequence, For, Quantified, If, Or, And,

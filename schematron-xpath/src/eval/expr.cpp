@@ -472,14 +472,25 @@ std::optional<Result<bool>> Ev::literal_compare(const Expr::GeneralComp& e, cons
     // nesting level, a step of the budget and a value within it.
     std::optional<Result<Sequence>> left;
     const Expr::Path* chain = plain_chain(*e.left, focus);
-    // normalize-space() of a chain: its text compared where it is made.
+    // A text-form call, or a path ending in one: its texts compared where
+    // they are made.
     std::optional<Result<value::SharedText>> text;
-    if (const auto* call = std::get_if<Expr::Call>(&e.left->node);
-        call && e.left->memo == ast::Memo::None) {
-        text = functions::normalized_chain(*this, *call, focus);
-        if (text && !*text) return Result<bool>(std::unexpected(std::move(*text).error()));
+    std::optional<Result<std::vector<value::SharedText>>> texts;
+    // string-length() of one: its length compared as the integer it is.
+    std::optional<Result<Int128>> length;
+    if (e.left->memo == ast::Memo::None) {
+        if (const auto* call = std::get_if<Expr::Call>(&e.left->node)) {
+            text = functions::text_call(*this, *call, focus);
+            if (text && !*text) return Result<bool>(std::unexpected(std::move(*text).error()));
+            if (!text) length = functions::text_length(*this, *call, focus);
+            if (length && !*length)
+                return Result<bool>(std::unexpected(std::move(*length).error()));
+        } else if (const auto* path = std::get_if<Expr::Path>(&e.left->node); path && !chain) {
+            texts = functions::path_texts(*this, *path, *e.left, focus);
+            if (texts && !*texts) return Result<bool>(std::unexpected(std::move(*texts).error()));
+        }
     }
-    if (!chain && !text) {
+    if (!chain && !text && !texts && !length) {
         left.emplace(eval_inner(*e.left, focus));
         if (!*left) return Result<bool>(std::unexpected(left->error()));
     }
@@ -491,6 +502,15 @@ std::optional<Result<bool>> Ev::literal_compare(const Expr::GeneralComp& e, cons
             return Result<bool>(std::unexpected(budget_error(*budget)));
     }
     if (text) return value::general_pair_compare(e.op, Atomic::string(std::move(**text)), literal);
+    if (length) return value::general_pair_compare(e.op, Atomic::integer(**length), literal);
+    if (texts) {
+        for (value::SharedText& t : **texts) {
+            Result<bool> r =
+                value::general_pair_compare(e.op, Atomic::string(std::move(t)), literal);
+            if (!r || *r) return r;
+        }
+        return Result<bool>(false);
+    }
     if (chain) {
         std::optional<value::Error> error;
         bool hit = false;

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include "../functions/dispatch.hpp"
+
 namespace schematron_xpath::eval {
 
 using ast::Expr;
@@ -120,7 +122,33 @@ std::optional<std::vector<NodeId>> Ev::index_lookup(const ast::IndexPoint& point
         KeyKind kind = KeyKind::None;
         const std::uint64_t size = set.size();
         for (std::uint32_t i = 0; i < set.size() && !index.failed; ++i) {
-            auto values = eval(op, Focus{XItem::node(set[i]), i + 1, size});
+            const Focus at{XItem::node(set[i]), i + 1, size};
+            // A text-form OP (one at every node): its one text is the key,
+            // no sequence made.
+            if (auto text = functions::text_value(*this, op, at)) {
+                if (!*text) {
+                    index.failed = true;
+                    break;
+                }
+                kind = KeyKind::Text;
+                auto& list = index.positions[std::string(***text)];
+                if (list.empty() || list.back() != i) list.push_back(i);
+                continue;
+            }
+            // A path ending in one: a text per node it selects.
+            if (auto texts = functions::path_texts_value(*this, op, at)) {
+                if (!*texts) {
+                    index.failed = true;
+                    break;
+                }
+                kind = KeyKind::Text;
+                for (const value::SharedText& t : **texts) {
+                    auto& list = index.positions[std::string(*t)];
+                    if (list.empty() || list.back() != i) list.push_back(i);
+                }
+                continue;
+            }
+            auto values = eval(op, at);
             if (!values) {
                 index.failed = true;
                 break;

@@ -198,17 +198,16 @@ void resolve(ast::Expr::Call& call) {
         return;
     }
     if (call.name.ns && *call.name.ns != parser::FN_NAMESPACE) return;
-    const std::string_view name = call.name.local;
-    const std::size_t arity = call.args.size();
-    if (const std::uint16_t code = pre_dispatched(name, arity)) {
-        call.builtin = code;
-        return;
-    }
+    call.builtin = builtin_code(call.name.local, call.args.size());
+}
+
+std::uint16_t builtin_code(std::string_view name, std::size_t arity) {
+    if (const std::uint16_t code = pre_dispatched(name, arity)) return code;
     const Entry* entry = find_entry(name, arity);
-    if (!entry) return;
+    if (!entry) return 0;
     const auto& list = entries();
     const auto at = std::find(list.begin(), list.end(), entry);
-    call.builtin = static_cast<std::uint16_t>(FIRST_ENTRY + (at - list.begin()));
+    return static_cast<std::uint16_t>(FIRST_ENTRY + (at - list.begin()));
 }
 
 namespace {
@@ -294,8 +293,10 @@ Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
 }
 
 std::optional<Result<bool>> call_boolean(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
-    if (call.builtin >= FIRST_ENTRY && call.builtin < FIRST_CONSTRUCTOR)
-        return code_list_contains(ev, call, focus);
+    if (call.builtin >= FIRST_ENTRY && call.builtin < FIRST_CONSTRUCTOR) {
+        if (auto b = code_list_contains(ev, call, focus)) return b;
+        return text_test(ev, call, focus);
+    }
     if (call.builtin < FN_NOT || call.builtin > FN_FALSE) return std::nullopt;
     return pre_dispatched_boolean(ev, call.builtin, call, focus);
 }

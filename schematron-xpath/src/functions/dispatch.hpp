@@ -118,6 +118,9 @@ Result<Sequence> call(Ev& ev, const ast::Expr::Call& call, const Focus& focus);
 // Looks up once what call() would look up by name on every call (the
 // builtin field of the call).
 void resolve(ast::Expr::Call& call);
+// The builtin field resolve() gives a call of the standard function
+// namespace with this local name and argument count; 0 for none.
+std::uint16_t builtin_code(std::string_view name, std::size_t arity);
 // The value of a resolved call of not(), boolean(), exists(), empty(),
 // true() or false(), or of a code-list test (code_list_contains), without
 // making a sequence of it; none for other calls.
@@ -127,11 +130,45 @@ std::optional<Result<bool>> call_boolean(Ev& ev, const ast::Expr::Call& call, co
 // the codes without building the concatenation; none for other calls.
 std::optional<Result<bool>> code_list_contains(Ev& ev, const ast::Expr::Call& call,
                                                const Focus& focus);
-// normalize-space() of a node chain without predicates (eval::plain_chain):
-// its text, as the call would give it, without the argument's sequence;
-// none for other calls.
-std::optional<Result<SharedText>> normalized_chain(Ev& ev, const ast::Expr::Call& call,
-                                                   const Focus& focus);
+// Text forms: calls of normalize-space(), upper-case(), lower-case(),
+// string(), concat(), substring-after() and substring-before() whose
+// arguments are string literals, node chains without predicates
+// (eval::plain_chain), the context item or again such calls, evaluated from
+// a node focus as one text without a sequence at any level. Every level
+// takes the nesting level, budget step and value size its sequence would
+// have taken, and arguments are read after all are evaluated, so results
+// and errors are those of the general way.
+//
+// The value of a call in its text form (as the body of the call, whose own
+// level the caller takes); none for another call or focus, before anything
+// is taken.
+std::optional<Result<SharedText>> text_call(Ev& ev, const ast::Expr::Call& call,
+                                            const Focus& focus);
+// A text-form call as eval() gives it (its own level included): its one
+// text; none for another expression or focus.
+std::optional<Result<SharedText>> text_value(Ev& ev, const ast::Expr& expr, const Focus& focus);
+// The same path as eval() gives it (its own level included): the texts of
+// its sequence; none for another expression or focus.
+std::optional<Result<std::vector<SharedText>>> path_texts_value(Ev& ev, const ast::Expr& expr,
+                                                                const Focus& focus);
+// Works out once after parsing whether a call has a text form (the
+// text_form field), its arguments' marks and forms already set.
+void mark_text_form(ast::Expr::Call& call);
+// contains(), starts-with() or ends-with() with two text-form arguments, as
+// the body of the call; none for another call or focus.
+std::optional<Result<bool>> text_test(Ev& ev, const ast::Expr::Call& call, const Focus& focus);
+// string-length() of a text-form argument, as the body of the call; none
+// for another call or focus.
+std::optional<Result<value::Int128>> text_length(Ev& ev, const ast::Expr::Call& call,
+                                                 const Focus& focus);
+// The value of a path of child, attribute and self steps without predicates
+// that ends in a text-form call ("a/b/normalize-space(c)"): the texts of the
+// call at each node, in document order, as the path's sequence would hold
+// them; none for another path or focus, before anything is taken. The
+// path's own level is the caller's.
+std::optional<Result<std::vector<SharedText>>> path_texts(Ev& ev, const ast::Expr::Path& path,
+                                                          const ast::Expr& expr,
+                                                          const Focus& focus);
 // Whether a call of the standard function namespace with this local name and
 // argument count resolves to a built-in function.
 bool is_builtin(std::string_view local, std::size_t arity);

@@ -5,6 +5,7 @@
 
 #include <schematron_xpath/parser.hpp>
 
+#include <array>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -347,37 +348,330 @@ bool is_literal_text(const ast::Expr& expr, std::string_view text) {
 
 }  // namespace
 
-std::optional<Result<SharedText>> normalized_chain(Ev& ev, const ast::Expr::Call& call,
-                                                   const Focus& focus) {
-    // The cheap tests first: most calls met here are others.
-    if (call.args.size() != 1 || call.builtin == 0 ||
-        !std::holds_alternative<ast::Expr::Path>(call.args[0].node) ||
-        std::string_view(call.name.local) != "normalize-space" ||
-        (call.name.ns && *call.name.ns != parser::FN_NAMESPACE)) {
+namespace {
+
+// The functions of text forms: their value is one text, or for the tests
+// (contains(), starts-with(), ends-with()) one boolean.
+enum class TextFn : std::uint8_t {
+    None,
+    NormalizeSpace,
+    UpperCase,
+    LowerCase,
+    String,
+    Concat,
+    SubstringAfter,
+    SubstringBefore,
+    Contains,
+    StartsWith,
+    EndsWith,
+};
+
+bool text_arg(const ast::Expr& arg);
+
+// Which text-form function a call is, with arguments that are all text-form
+// arguments (worked out after parsing).
+TextFn text_fn(const ast::Expr::Call& call) { return static_cast<TextFn>(call.text_form); }
+
+TextFn find_text_fn(const ast::Expr::Call& call) {
+    if (call.builtin == 0 || call.args.empty()) return TextFn::None;
+    static const std::uint16_t NORMALIZE_SPACE = builtin_code("normalize-space", 1);
+    static const std::uint16_t UPPER_CASE = builtin_code("upper-case", 1);
+    static const std::uint16_t LOWER_CASE = builtin_code("lower-case", 1);
+    static const std::uint16_t STRING = builtin_code("string", 1);
+    static const std::uint16_t CONCAT = builtin_code("concat", 2);
+    static const std::uint16_t SUBSTRING_AFTER = builtin_code("substring-after", 2);
+    static const std::uint16_t SUBSTRING_BEFORE = builtin_code("substring-before", 2);
+    static const std::uint16_t CONTAINS = builtin_code("contains", 2);
+    static const std::uint16_t STARTS_WITH = builtin_code("starts-with", 2);
+    static const std::uint16_t ENDS_WITH = builtin_code("ends-with", 2);
+    const std::uint16_t b = call.builtin;
+    const std::size_t n = call.args.size();
+    TextFn fn = TextFn::None;
+    if (n == 1) {
+        if (b == NORMALIZE_SPACE) {
+            fn = TextFn::NormalizeSpace;
+        } else if (b == UPPER_CASE) {
+            fn = TextFn::UpperCase;
+        } else if (b == LOWER_CASE) {
+            fn = TextFn::LowerCase;
+        } else if (b == STRING) {
+            fn = TextFn::String;
+        }
+    } else if (b == CONCAT) {
+        fn = TextFn::Concat;
+    } else if (n == 2) {
+        if (b == SUBSTRING_AFTER) {
+            fn = TextFn::SubstringAfter;
+        } else if (b == SUBSTRING_BEFORE) {
+            fn = TextFn::SubstringBefore;
+        } else if (b == CONTAINS) {
+            fn = TextFn::Contains;
+        } else if (b == STARTS_WITH) {
+            fn = TextFn::StartsWith;
+        } else if (b == ENDS_WITH) {
+            fn = TextFn::EndsWith;
+        }
+    }
+    if (fn == TextFn::None) return fn;
+    for (const ast::Expr& arg : call.args) {
+        if (!text_arg(arg)) return TextFn::None;
+    }
+    return fn;
+}
+
+bool is_test(TextFn fn) { return fn >= TextFn::Contains; }
+
+// A string literal, a node chain without predicates that keeps no value,
+// "." or a call of a text-form function whose value is a text.
+bool text_arg(const ast::Expr& arg) {
+    if (arg.memo != ast::Memo::None) return false;
+    if (std::holds_alternative<ast::Expr::ContextItem>(arg.node)) return true;
+    if (const auto* literal = std::get_if<ast::Expr::Literal>(&arg.node)) {
+        return literal->value.kind() == value::AtomicKind::String;
+    }
+    if (const auto* path = std::get_if<ast::Expr::Path>(&arg.node)) {
+        return path->node_chain && !path->index &&
+               std::get<ast::Step::Axis>(path->steps.back().step).predicates.empty();
+    }
+    const auto* call = std::get_if<ast::Expr::Call>(&arg.node);
+    if (!call) return false;
+    const TextFn fn = text_fn(*call);
+    return fn != TextFn::None && !is_test(fn);
+}
+
+// An argument's value as its sequence would hold it: no item, one text, or
+// several items.
+struct ArgText {
+    std::uint64_t count = 0;
+    SharedText text;
+};
+
+// The argument as zero_or_one_string() reads it.
+Result<SharedText> read_one(ArgText arg) {
+    if (arg.count > 1) return std::unexpected(type_error("expected at most one item"));
+    if (arg.count == 0) return value::make_shared_text("");
+    return std::move(arg.text);
+}
+
+Result<SharedText> text_body(Ev& ev, const ast::Expr::Call& call, TextFn fn, const Focus& focus);
+
+// A text-form argument as eval() gives it: its nesting level, budget step
+// and value size.
+Result<ArgText> text_level(Ev& ev, const ast::Expr& arg, const Focus& focus) {
+    if (ev.depth + 1 > eval::MAX_DEPTH) return std::unexpected(eval::depth_error());
+    if (ev.budget && !ev.budget->take_step())
+        return std::unexpected(eval::budget_error(*ev.budget));
+    const NodeId node = focus.item->node_id();
+    ArgText out{1, nullptr};
+    bool one_string = false;
+    if (std::holds_alternative<ast::Expr::ContextItem>(arg.node)) {
+        out.text = ev.document.string_value_shared(node);
+    } else if (const auto* literal = std::get_if<ast::Expr::Literal>(&arg.node)) {
+        out.text = literal->value.shared_text();
+        one_string = true;
+    } else if (const auto* path = std::get_if<ast::Expr::Path>(&arg.node)) {
+        out.count = 0;
+        NodeId first = 0;
+        eval::walk_chain(ev.document, node, path->steps, [&](NodeId id) {
+            if (out.count++ == 0) first = id;
+            return true;
+        });
+        if (out.count == 1) out.text = ev.document.string_value_shared(first);
+    } else {
+        const auto& call = std::get<ast::Expr::Call>(arg.node);
+        ++ev.depth;
+        Result<SharedText> value = text_body(ev, call, text_fn(call), focus);
+        --ev.depth;
+        if (!value) return std::unexpected(std::move(value).error());
+        out.text = std::move(*value);
+        one_string = true;
+    }
+    std::uint64_t bytes = out.count * sizeof(XItem);
+    if (one_string) bytes += out.text->size();
+    if (ev.budget && !ev.budget->admits(bytes))
+        return std::unexpected(eval::budget_error(*ev.budget));
+    return out;
+}
+
+SharedText shared(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
+
+// The arguments of a call, each at its level in order, then read.
+template <std::size_t N>
+Result<std::array<SharedText, N>> text_args(Ev& ev, const ast::Expr::Call& call,
+                                            const Focus& focus) {
+    std::array<ArgText, N> args;
+    for (std::size_t i = 0; i < N; ++i) args[i] = TOVIK_TRY(text_level(ev, call.args[i], focus));
+    std::array<SharedText, N> out;
+    for (std::size_t i = 0; i < N; ++i) out[i] = TOVIK_TRY(read_one(std::move(args[i])));
+    return out;
+}
+
+// The call's own work on its arguments' texts (without its own level).
+Result<SharedText> text_body(Ev& ev, const ast::Expr::Call& call, TextFn fn, const Focus& focus) {
+    if (fn == TextFn::Concat) {
+        std::vector<ArgText> args;
+        args.reserve(call.args.size());
+        for (const ast::Expr& arg : call.args)
+            args.push_back(TOVIK_TRY(text_level(ev, arg, focus)));
+        std::string out;
+        for (ArgText& arg : args) out += *TOVIK_TRY(read_one(std::move(arg)));
+        return shared(std::move(out));
+    }
+    if (fn == TextFn::SubstringAfter || fn == TextFn::SubstringBefore) {
+        const auto [a, b] = TOVIK_TRY(text_args<2>(ev, call, focus));
+        if (fn == TextFn::SubstringAfter) {
+            if (b->empty()) return a;
+            const std::size_t i = a->find(*b);
+            if (i == std::string::npos) return value::make_shared_text("");
+            return value::make_shared_text(std::string_view(*a).substr(i + b->size()));
+        }
+        if (b->empty()) return value::make_shared_text("");
+        const std::size_t i = a->find(*b);
+        return value::make_shared_text(i == std::string::npos ? std::string_view()
+                                                              : std::string_view(*a).substr(0, i));
+    }
+    SharedText text = TOVIK_TRY(text_args<1>(ev, call, focus))[0];
+    switch (fn) {
+        case TextFn::NormalizeSpace:
+            if (collapsed(*text)) return text;
+            return shared(value::collapse_ws(*text));
+        case TextFn::UpperCase:
+            return shared(text::upper_case(*text));
+        case TextFn::LowerCase:
+            return shared(text::lower_case(*text));
+        default:
+            return text;
+    }
+}
+
+bool node_focus(const Focus& focus) { return focus.item && focus.item->is_node(); }
+
+}  // namespace
+
+void mark_text_form(ast::Expr::Call& call) {
+    call.text_form = static_cast<std::uint8_t>(find_text_fn(call));
+}
+
+std::optional<Result<SharedText>> text_call(Ev& ev, const ast::Expr::Call& call,
+                                            const Focus& focus) {
+    const TextFn fn = text_fn(call);
+    if (fn == TextFn::None || is_test(fn) || !node_focus(focus)) return std::nullopt;
+    return text_body(ev, call, fn, focus);
+}
+
+std::optional<Result<SharedText>> text_value(Ev& ev, const ast::Expr& expr, const Focus& focus) {
+    if (!std::holds_alternative<ast::Expr::Call>(expr.node) || !text_arg(expr) ||
+        !node_focus(focus)) {
         return std::nullopt;
     }
-    const ast::Expr::Path* chain = eval::plain_chain(call.args[0], focus);
-    if (!chain) return std::nullopt;
-    // The argument's nesting level, budget step and value size as if its
-    // sequence were built.
-    if (ev.depth + 1 > eval::MAX_DEPTH)
-        return Result<SharedText>(std::unexpected(eval::depth_error()));
-    if (ev.budget && !ev.budget->take_step())
-        return Result<SharedText>(std::unexpected(eval::budget_error(*ev.budget)));
-    std::uint64_t count = 0;
-    NodeId node = 0;
-    eval::walk_chain(ev.document, focus.item->node_id(), chain->steps, [&](NodeId id) {
-        if (count++ == 0) node = id;
+    auto arg = text_level(ev, expr, focus);
+    if (!arg) return Result<SharedText>(std::unexpected(std::move(arg).error()));
+    return Result<SharedText>(std::move(arg->text));
+}
+
+std::optional<Result<bool>> text_test(Ev& ev, const ast::Expr::Call& call, const Focus& focus) {
+    const TextFn fn = text_fn(call);
+    if (!is_test(fn) || !node_focus(focus)) return std::nullopt;
+    auto args = text_args<2>(ev, call, focus);
+    if (!args) return Result<bool>(std::unexpected(std::move(args).error()));
+    const std::string& a = *(*args)[0];
+    const std::string& b = *(*args)[1];
+    if (fn == TextFn::StartsWith) return Result<bool>(a.starts_with(b));
+    if (fn == TextFn::EndsWith) return Result<bool>(a.ends_with(b));
+    if (a.size() >= CODE_LIST_MIN && blank_enclosed_code(b)) {
+        return Result<bool>(
+            code_list((*args)[0]).codes.contains(std::string_view(b).substr(1, b.size() - 2)));
+    }
+    return Result<bool>(a.find(b) != std::string::npos);
+}
+
+std::optional<Result<value::Int128>> text_length(Ev& ev, const ast::Expr::Call& call,
+                                                 const Focus& focus) {
+    static const std::uint16_t STRING_LENGTH = builtin_code("string-length", 1);
+    if (call.builtin != STRING_LENGTH || call.args.size() != 1 || !text_arg(call.args[0]) ||
+        !node_focus(focus)) {
+        return std::nullopt;
+    }
+    auto args = text_args<1>(ev, call, focus);
+    if (!args) return Result<value::Int128>(std::unexpected(std::move(args).error()));
+    return Result<value::Int128>(static_cast<value::Int128>(text::length(*(*args)[0])));
+}
+
+namespace {
+
+// The call a path of child, attribute and self steps without predicates ends
+// in, when it is a text-form call and the path keeps no value; else none.
+const ast::Expr* path_text_call(const ast::Expr::Path& path, const ast::Expr& expr) {
+    if (path.start || path.index || expr.memo != ast::Memo::None || path.steps.size() < 2) {
+        return nullptr;
+    }
+    const auto* last = std::get_if<ast::Step::Filter>(&path.steps.back().step);
+    if (!last || !last->predicates.empty() ||
+        !std::holds_alternative<ast::Expr::Call>(last->primary->node) ||
+        !text_arg(*last->primary)) {
+        return nullptr;
+    }
+    for (std::size_t i = 0; i + 1 < path.steps.size(); ++i) {
+        const auto* axis = std::get_if<ast::Step::Axis>(&path.steps[i].step);
+        if (!axis || !axis->predicates.empty() ||
+            (axis->axis != ast::Axis::Child && axis->axis != ast::Axis::Attribute &&
+             axis->axis != ast::Axis::Self)) {
+            return nullptr;
+        }
+    }
+    return &*last->primary;
+}
+
+// The texts of the call at each node the steps before it select.
+Result<std::vector<SharedText>> texts_at_nodes(Ev& ev, const ast::Expr::Path& path,
+                                               const ast::Expr& call, NodeId from) {
+    // The steps before the call select step by step what the chain selects
+    // depth first; the call then runs once per node, as a filter step does.
+    const auto steps = std::span<const ast::Step>(path.steps).first(path.steps.size() - 1);
+    std::vector<SharedText> texts;
+    std::optional<Error> error;
+    eval::walk_chain(ev.document, from, steps, [&](NodeId id) {
+        auto text = text_level(ev, call, Focus{XItem::node(id), 1, 1});
+        if (!text) {
+            error = std::move(text).error();
+            return false;
+        }
+        texts.push_back(std::move(text->text));
         return true;
     });
-    if (ev.budget && !ev.budget->admits(count * sizeof(XItem)))
-        return Result<SharedText>(std::unexpected(eval::budget_error(*ev.budget)));
-    if (count > 1)
-        return Result<SharedText>(std::unexpected(type_error("expected at most one item")));
-    SharedText text =
-        count == 0 ? value::make_shared_text("") : ev.document.string_value_shared(node);
-    if (collapsed(*text)) return Result<SharedText>(std::move(text));
-    return Result<SharedText>(value::make_shared_text(value::collapse_ws(*text)));
+    if (error) return std::unexpected(std::move(*error));
+    return texts;
+}
+
+}  // namespace
+
+std::optional<Result<std::vector<SharedText>>> path_texts(Ev& ev, const ast::Expr::Path& path,
+                                                          const ast::Expr& expr,
+                                                          const Focus& focus) {
+    const ast::Expr* call = path_text_call(path, expr);
+    if (!call || !node_focus(focus)) return std::nullopt;
+    return texts_at_nodes(ev, path, *call, focus.item->node_id());
+}
+
+std::optional<Result<std::vector<SharedText>>> path_texts_value(Ev& ev, const ast::Expr& expr,
+                                                                const Focus& focus) {
+    using Out = Result<std::vector<SharedText>>;
+    const auto* path = std::get_if<ast::Expr::Path>(&expr.node);
+    const ast::Expr* call = path ? path_text_call(*path, expr) : nullptr;
+    if (!call || !node_focus(focus)) return std::nullopt;
+    // The path's own level, as eval() takes it.
+    if (ev.depth + 1 > eval::MAX_DEPTH) return Out(std::unexpected(eval::depth_error()));
+    if (ev.budget && !ev.budget->take_step())
+        return Out(std::unexpected(eval::budget_error(*ev.budget)));
+    ++ev.depth;
+    Out texts = texts_at_nodes(ev, *path, *call, focus.item->node_id());
+    --ev.depth;
+    if (texts && ev.budget) {
+        std::uint64_t bytes = texts->size() * sizeof(XItem);
+        if (texts->size() == 1) bytes += texts->front()->size();
+        if (!ev.budget->admits(bytes)) return Out(std::unexpected(eval::budget_error(*ev.budget)));
+    }
+    return texts;
 }
 
 std::optional<Result<bool>> code_list_contains(Ev& ev, const ast::Expr::Call& call,
@@ -416,11 +710,15 @@ std::optional<Result<bool>> code_list_contains(Ev& ev, const ast::Expr::Call& ca
     TOVIK_TRY_VOID(enter(1));
     TOVIK_TRY_VOID(blank());
     ++ev.depth;
-    Result<Sequence> value = ev.eval(concat->args[1], focus);
+    // A text-form code is its one text, no sequence made.
+    std::optional<Result<SharedText>> code_text = text_value(ev, concat->args[1], focus);
+    Result<Sequence> value = code_text ? Result<Sequence>() : ev.eval(concat->args[1], focus);
     --ev.depth;
+    if (code_text && !*code_text) return std::unexpected(std::move(*code_text).error());
     if (!value) return std::unexpected(std::move(value).error());
     TOVIK_TRY_VOID(blank());
-    const SharedText text = TOVIK_TRY(zero_or_one_string(ev.document, *value));
+    const SharedText text =
+        code_text ? std::move(**code_text) : TOVIK_TRY(zero_or_one_string(ev.document, *value));
     const std::string_view code = *text;
     TOVIK_TRY_VOID(admit(code.size() + 2));
     // As fn:contains: a code without blanks is looked up among the list's
