@@ -6,6 +6,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/TestsAlone.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SourcesAlone.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/TestsBySuite.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/BenchAlone.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/LoadOnFirstUse.cmake)
 set(TOVIK_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
 # Environment of the window tests under Xvfb. There is no session bus there:
