@@ -9,6 +9,18 @@ include(${CMAKE_CURRENT_LIST_DIR}/BenchAlone.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/LoadOnFirstUse.cmake)
 set(TOVIK_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
+# Programs link with GNU gold where the compiler can use it (binutils ships it
+# beside the default linker): a clean build links about 190 programs, and gold
+# links a test program in about a third of the processor time (measured on
+# tovik_mcp_tests: 3.3 -> 1.2 CPU-s). A linker named in the flags is kept.
+if(NOT CMAKE_EXE_LINKER_FLAGS MATCHES "-fuse-ld=")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=gold" TOVIK_LINKER_GOLD)
+  if(TOVIK_LINKER_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
+endif()
+
 # Environment of the window tests under Xvfb. There is no session bus there:
 # left to itself, Qt's accessibility bridge tries to start one when the event
 # loop begins and, now and then, blocks the UI thread on it for good, so the

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <map>
-#include <regex>
 #include <set>
 
 #include <tovik_format_en16931/form.hpp>
@@ -92,10 +91,82 @@ TEST(SamplesTest, SettingEveryValueToItsTextChangesNothing) {
 }
 
 // The text with every element that holds nothing but white space written as
-// an empty-element tag.
+// an empty-element tag: each `<N A>`, white space, `</N>` (N a name of
+// [A-Za-z_][A-Za-z0-9_.:-]*, A no "<" or ">") becomes `<N A/>`. Scanned from the
+// left, a replaced pair is not looked at again; where the end tag names only a
+// leading part of the start tag's name, the rest counts to A. A hand scan: a
+// regular expression spent most of the round trips' time on the larger samples.
 std::string closed_empty(const std::string& text) {
-    static const std::regex open_close(R"(<([A-Za-z_][\w.:-]*)([^<>]*?)>\s*</\1>)");
-    return std::regex_replace(text, open_close, "<$1$2/>");
+    const auto name_start = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    };
+    const auto name_char = [&](char c) {
+        return name_start(c) || (c >= '0' && c <= '9') || c == '.' || c == ':' || c == '-';
+    };
+    const auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
+    const std::size_t n = text.size();
+    std::string out;
+    out.reserve(n);
+    std::size_t at = 0;
+    while (at < n) {
+        const std::size_t open = text.find('<', at);
+        if (open == std::string::npos) {
+            out.append(text, at);
+            break;
+        }
+        out.append(text, at, open - at);
+        at = open + 1;
+        // The start tag's name and where its attributes end.
+        const std::size_t name = open + 1;
+        if (name >= n || !name_start(text[name])) {
+            out += '<';
+            continue;
+        }
+        std::size_t name_end = name + 1;
+        while (name_end < n && name_char(text[name_end])) ++name_end;
+        const std::size_t gt = text.find_first_of("<>", name_end);
+        if (gt == std::string::npos || text[gt] != '>') {
+            out += '<';
+            continue;
+        }
+        std::size_t close = gt + 1;
+        while (close < n && space(text[close])) ++close;
+        if (close + 1 >= n || text[close] != '<' || text[close + 1] != '/') {
+            out += '<';
+            continue;
+        }
+        close += 2;
+        // The longest leading part of the name that the end tag names.
+        std::size_t length = name_end - name;
+        while (length > 0 && !(close + length < n && text[close + length] == '>' &&
+                               text.compare(close, length, text, name, length) == 0))
+            --length;
+        if (length == 0) {
+            out += '<';
+            continue;
+        }
+        out += '<';
+        out.append(text, name, gt - name);
+        out += "/>";
+        at = close + length + 1;
+    }
+    return out;
+}
+
+TEST(SamplesTest, ClosedEmptyWritesWhiteSpaceOnlyElementsAsEmptyTags) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<a></a>", "<a/>"},
+        {"<x:y.z-1 q=\"r\" >\n\t </x:y.z-1>", "<x:y.z-1 q=\"r\" />"},
+        {"<a><b></b></a>", "<a><b/></a>"},
+        {"<a>x</a><b> </b >", "<a>x</a><b> </b >"},
+        {"<a></b><c>\r\n</c>", "<a></b><c/>"},
+        {"<ab></a>", "<ab/>"},
+        {"< a></a><1></1><a/>", "< a></a><1></1><a/>"},
+        {"<a>\xc2\xa0</a><a><</a>", "<a>\xc2\xa0</a><a><</a>"},
+    };
+    for (const auto& [text, closed] : cases) EXPECT_EQ(closed_empty(text), closed) << text;
 }
 
 TEST(SamplesTest, CreatingAndDeletingAnInstanceRestoresTheText) {

@@ -57,7 +57,11 @@ TEST(XercesContentModels, EveryRunHasTheVerdictOfXerces) {
             index.emplace_back(i, j);
         }
     }
-    auto errors = tovik_xsd::testing::xerces_errors(sax2count, dir.path, files);
+    // The runs of one case share its schema: one Xerces run per case.
+    std::vector<std::string> schema_of;
+    for (const auto& [i, j] : index) schema_of.push_back(std::to_string(i));
+    auto errors =
+        tovik_xsd::testing::xerces_errors_by_schema(sax2count, dir.path, files, schema_of);
     ASSERT_TRUE(errors.has_value()) << "SAX2Count gave no result";
     int agree = 0;
     for (std::size_t k = 0; k < files.size(); ++k) {

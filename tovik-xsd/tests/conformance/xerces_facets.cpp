@@ -55,7 +55,9 @@ TEST(XercesFacets, EveryValueHasTheVerdictOfXerces) {
                                            escape(c.value) + "</" + el + ">");
         files.push_back(sub / "v.xml");
     }
-    auto errors = tovik_xsd::testing::xerces_errors(sax2count, dir.path, files);
+    // Every case's schema is the same text: one run checks them all.
+    auto errors = tovik_xsd::testing::xerces_errors_by_schema(
+        sax2count, dir.path, files, std::vector<std::string>(files.size(), "facets.xsd"));
     ASSERT_TRUE(errors.has_value()) << "SAX2Count gave no result";
     int agree = 0;
     for (std::size_t i = 0; i < std::size(FACET_CASES); ++i) {

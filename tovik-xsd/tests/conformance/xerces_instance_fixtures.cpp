@@ -35,6 +35,7 @@ TEST(XercesInstanceFixtures, VerdictsEqualThoseOfXerces) {
     std::vector<fs::path> files;
     std::map<const char*, std::string> schemas;
     std::vector<const InstanceFixture*> rows;
+    std::vector<std::string> schema_of;
     for (const InstanceFixture& f : INSTANCE_FIXTURES) {
         // A pattern that makes a backtracking matcher run for ever is no case for Xerces: it
         // does not finish on it.
@@ -48,8 +49,10 @@ TEST(XercesInstanceFixtures, VerdictsEqualThoseOfXerces) {
         fs::path file = dir.path / ("case" + std::to_string(files.size()) + ".xml");
         write_file(file, located(f.instance, it->second));
         files.push_back(file);
+        schema_of.push_back(it->second);
     }
-    auto errors = xerces_errors(sax2count, dir.path, files);
+    // Fixtures of the same schema text are checked in one Xerces run.
+    auto errors = xerces_errors_by_schema(sax2count, dir.path, files, schema_of);
     ASSERT_TRUE(errors.has_value()) << "SAX2Count gave no output";
     int agree = 0, departures = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {

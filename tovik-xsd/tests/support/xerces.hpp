@@ -69,4 +69,66 @@ inline std::optional<std::vector<bool>> xerces_errors(
     return errors;
 }
 
+// The same verdicts as xerces_errors for files of which those with the same `schema_of` value
+// load the same schema text: each such group is checked in one SAX2Count run over a list file
+// (the first grammar Xerces keeps is the one every file of the group loads anyway). A message
+// with "Error" or "Fatal" counts for the file being parsed, one in a file outside the group (the
+// schema's) for every file of the group, as runs per file would give them. None when a run gave
+// no output.
+inline std::optional<std::vector<bool>> xerces_errors_by_schema(
+    const std::string& sax2count, const std::filesystem::path& dir,
+    const std::vector<std::filesystem::path>& files, const std::vector<std::string>& schema_of) {
+    std::map<std::string, std::vector<std::size_t>> groups;
+    for (std::size_t i = 0; i < files.size(); ++i) groups[schema_of.at(i)].push_back(i);
+    std::vector<bool> errors(files.size(), false);
+    for (const auto& [schema, members] : groups) {
+        {
+            std::ofstream list(dir / "list.txt");
+            for (std::size_t i : members) list << files[i].string() << "\n";
+        }
+        std::string cmd = "cd '" + files[members.front()].parent_path().string() + "' && '" +
+                          sax2count + "' -v=always -f -l '" + (dir / "list.txt").string() +
+                          "' > '" + (dir / "out.txt").string() + "' 2> '" +
+                          (dir / "err.txt").string() + "'";
+        int rc = std::system(cmd.c_str());
+        (void)rc;
+        std::ifstream out(dir / "out.txt");
+        std::stringstream so;
+        so << out.rdbuf();
+        std::ifstream err(dir / "err.txt");
+        std::string line;
+        bool any = !so.str().empty();
+        // In a list run Xerces writes "==Parsing== F" before the messages of file F, so each
+        // file's messages are read as a run of its own would give them.
+        std::size_t current = members.size();
+        while (std::getline(err, line)) {
+            any = true;
+            if (std::string_view head = "==Parsing== "; line.starts_with(head)) {
+                current = members.size();
+                for (std::size_t k = 0; k < members.size(); ++k)
+                    if (files[members[k]].string() == line.substr(head.size())) current = k;
+                continue;
+            }
+            if (line.find("Error") == std::string::npos && line.find("Fatal") == std::string::npos)
+                continue;
+            if (current == members.size()) return std::nullopt;  // a message before any file
+            errors[members[current]] = true;
+            // An error in a file other than the group's documents is one in the schema, which
+            // every document of the group loads.
+            for (std::string_view head : {"Fatal Error at file ", "Error at file "}) {
+                if (!line.starts_with(head)) continue;
+                const std::string named =
+                    line.substr(head.size(), line.find(", line ") - head.size());
+                bool member = named.empty();
+                for (std::size_t i : members) member = member || files[i].string() == named;
+                if (!member)
+                    for (std::size_t i : members) errors[i] = true;
+                break;
+            }
+        }
+        if (!any) return std::nullopt;
+    }
+    return errors;
+}
+
 }  // namespace tovik_xsd::testing
