@@ -83,16 +83,22 @@ std::size_t qname_slot(std::uint64_t head, std::uint64_t tail, std::size_t lengt
         ((head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full) ^ length) >> 56);
 }
 
-// Whether the `n` bytes at `a` and `b` are equal, a word at a time.
-bool same_bytes(const char* a, const char* b, std::size_t n) {
+// Whether the `n` bytes at `a` and `b` are equal, a word at a time (inlined: at -O1 the call
+// costs as much as the comparison).
+[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t n) {
+    const auto word = [](const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
     if (n < 8) {
         for (std::size_t i = 0; i < n; ++i)
             if (a[i] != b[i]) return false;
         return true;
     }
     for (std::size_t i = 0; i + 8 <= n; i += 8)
-        if (std::memcmp(a + i, b + i, 8) != 0) return false;
-    return std::memcmp(a + n - 8, b + n - 8, 8) == 0;
+        if (word(a + i) != word(b + i)) return false;
+    return word(a + n - 8) == word(b + n - 8);
 }
 }  // namespace
 
@@ -378,10 +384,12 @@ int ParserCtxt::ns_push(Name prefix, Name uri, bool defaulted) {
         if ((options & XML_PARSE_NSCLEAN) && ns_table[i].uri == uri) return 0;
     }
     std::size_t k = ns_table.size();
-    if (!prefix)
+    if (!prefix) {
         ns_db.default_index = k;
-    else
+    } else {
         ns_db.prefix_index[prefix] = k;
+        ns_db.recent.fill({});
+    }
     ns_table.push_back(NsBinding{prefix, uri});
     ns_db.binding_info.push_back(NsBindingInfo{hidden, 0, ns_db.element_id});
     return 1;
@@ -399,8 +407,10 @@ std::size_t ParserCtxt::ns_pop(std::size_t n) {
             ns_db.default_index = info.previous;
         } else if (info.previous) {
             ns_db.prefix_index[b.prefix] = *info.previous;
+            ns_db.recent.fill({});
         } else {
             ns_db.prefix_index.erase(b.prefix);
+            ns_db.recent.fill({});
         }
     }
     return n;
@@ -412,9 +422,15 @@ std::pair<bool, std::size_t> ParserCtxt::ns_lookup_in_entity(Name prefix) const 
             return {true, *ns_db.default_index};
         return {false, 0};
     }
-    auto it = ns_db.prefix_index.find(prefix);
-    if (it == ns_db.prefix_index.end()) return {false, 0};
-    return {it->second >= ns_db.min_index, it->second};
+    NsDb::Recent& recent =
+        ns_db.recent[(reinterpret_cast<std::uintptr_t>(prefix.identity()) >> 4) & 7];
+    if (recent.prefix != prefix.identity()) {
+        auto it = ns_db.prefix_index.find(prefix);
+        recent = it == ns_db.prefix_index.end() ? NsDb::Recent{prefix.identity(), 0, false}
+                                                : NsDb::Recent{prefix.identity(), it->second, true};
+    }
+    if (!recent.found) return {false, 0};
+    return {recent.index >= ns_db.min_index, recent.index};
 }
 
 }  // namespace tovik_xml::parser::ctxt
