@@ -192,7 +192,7 @@ std::pair<Name, Name> ParserCtxt::parse_qname() {
     const ParserInput& in = input();
     const std::size_t start = in.cur;
     const std::size_t plain = plain_qname_length(in.buffer, start, in.end());
-    QNameSeen* seen = nullptr;
+    QNameSeen* pair = nullptr;
     std::uint64_t head = 0, tail = 0;
     if (plain != 0 && plain <= name_limit()) {
         if (qnames_dict_ != dict) {
@@ -200,20 +200,25 @@ std::pair<Name, Name> ParserCtxt::parse_qname() {
             qnames_dict_ = dict;
         }
         std::tie(head, tail) = qname_words(in.buffer, start, plain);
-        seen = &qnames_seen_[qname_slot(head, tail, plain)];
-        if (seen->local && seen->length == plain && seen->head == head && seen->tail == tail &&
-            (plain <= 16 ||
-             same_bytes(seen->text.data() + 8, in.buffer.data() + start + 8, plain - 16))) {
-            skip(plain);
-            return {seen->prefix, seen->local};
+        // Two entries per slot, the later-met name first: names that share a slot do not push
+        // each other out of a document that repeats both.
+        pair = &qnames_seen_[qname_slot(head, tail, plain) & ~std::size_t{1}];
+        for (QNameSeen* seen : {pair, pair + 1}) {
+            if (seen->local && seen->length == plain && seen->head == head && seen->tail == tail &&
+                (plain <= 16 ||
+                 same_bytes(seen->text.data() + 8, in.buffer.data() + start + 8, plain - 16))) {
+                skip(plain);
+                return {seen->prefix, seen->local};
+            }
         }
     }
     const std::size_t errors_before = errors.size();
     auto read = parse_qname_text(start);
-    if (seen != nullptr && read.second && input().cur == start + plain &&
+    if (pair != nullptr && read.second && input().cur == start + plain &&
         errors.size() == errors_before) {
-        *seen = QNameSeen{read.first, read.second, head, tail, plain, {}};
-        if (plain > 16) seen->text.assign(input().buffer, start, plain);
+        pair[1] = std::move(pair[0]);
+        pair[0] = QNameSeen{read.first, read.second, head, tail, plain, {}};
+        if (plain > 16) pair[0].text.assign(input().buffer, start, plain);
     }
     return read;
 }
