@@ -291,4 +291,28 @@ TEST(StartTagNames, RecentNamesToldApartByEveryByte) {
     EXPECT_EQ(element_names(*doc, *ctxt->dict, all_in_dict), expected);
 }
 
+// A prefix bound again inside an element, and bound for the first time in a sibling: each
+// element and attribute name takes the binding in scope where it stands, however often the
+// prefix was looked up before.
+TEST(StartTagNames, PrefixBindingsFollowTheirScopes) {
+    const std::string text =
+        "<p:a xmlns:p='urn:1'><p:b/><p:c xmlns:p='urn:2'><p:d/></p:c><p:e/>"
+        "<q:f xmlns:q='urn:3'/><p:g><q:h xmlns:q='urn:4'/></p:g><p:i/></p:a>";
+    const std::vector<std::string> expected = {"p:a=urn:1", "p:b=urn:1", "p:c=urn:2",
+                                               "p:d=urn:2", "p:e=urn:1", "q:f=urn:3",
+                                               "p:g=urn:1", "q:h=urn:4", "p:i=urn:1"};
+    auto ctxt = ParserCtxt::with_default_sax();
+    for (int round = 0; round < 2; ++round) {
+        auto doc = ctxt->read_memory(text);
+        ASSERT_NE(doc, nullptr) << round;
+        EXPECT_TRUE(reports(*ctxt).empty()) << round;
+        bool all_in_dict = true;
+        EXPECT_EQ(element_names(*doc, *ctxt->dict, all_in_dict), expected) << round;
+    }
+    // A prefix used after its binding ended is refused again.
+    auto late = ctxt->read_memory("<a><q:f xmlns:q='urn:3'/><q:g/></a>");
+    ASSERT_NE(late, nullptr);
+    EXPECT_FALSE(reports(*ctxt).empty());
+}
+
 }  // namespace

@@ -83,16 +83,22 @@ std::size_t qname_slot(std::uint64_t head, std::uint64_t tail, std::size_t lengt
         ((head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full) ^ length) >> 56);
 }
 
-// Whether the `n` bytes at `a` and `b` are equal, a word at a time.
-bool same_bytes(const char* a, const char* b, std::size_t n) {
+// Whether the `n` bytes at `a` and `b` are equal, a word at a time (inlined: at -O1 the call
+// costs as much as the comparison).
+[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t n) {
+    const auto word = [](const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
     if (n < 8) {
         for (std::size_t i = 0; i < n; ++i)
             if (a[i] != b[i]) return false;
         return true;
     }
     for (std::size_t i = 0; i + 8 <= n; i += 8)
-        if (std::memcmp(a + i, b + i, 8) != 0) return false;
-    return std::memcmp(a + n - 8, b + n - 8, 8) == 0;
+        if (word(a + i) != word(b + i)) return false;
+    return word(a + n - 8) == word(b + n - 8);
 }
 }  // namespace
 
@@ -186,7 +192,7 @@ std::pair<Name, Name> ParserCtxt::parse_qname() {
     const ParserInput& in = input();
     const std::size_t start = in.cur;
     const std::size_t plain = plain_qname_length(in.buffer, start, in.end());
-    QNameSeen* seen = nullptr;
+    QNameSeen* pair = nullptr;
     std::uint64_t head = 0, tail = 0;
     if (plain != 0 && plain <= name_limit()) {
         if (qnames_dict_ != dict) {
@@ -194,20 +200,25 @@ std::pair<Name, Name> ParserCtxt::parse_qname() {
             qnames_dict_ = dict;
         }
         std::tie(head, tail) = qname_words(in.buffer, start, plain);
-        seen = &qnames_seen_[qname_slot(head, tail, plain)];
-        if (seen->local && seen->length == plain && seen->head == head && seen->tail == tail &&
-            (plain <= 16 ||
-             same_bytes(seen->text.data() + 8, in.buffer.data() + start + 8, plain - 16))) {
-            skip(plain);
-            return {seen->prefix, seen->local};
+        // Two entries per slot, the later-met name first: names that share a slot do not push
+        // each other out of a document that repeats both.
+        pair = &qnames_seen_[qname_slot(head, tail, plain) & ~std::size_t{1}];
+        for (QNameSeen* seen : {pair, pair + 1}) {
+            if (seen->local && seen->length == plain && seen->head == head && seen->tail == tail &&
+                (plain <= 16 ||
+                 same_bytes(seen->text.data() + 8, in.buffer.data() + start + 8, plain - 16))) {
+                skip(plain);
+                return {seen->prefix, seen->local};
+            }
         }
     }
     const std::size_t errors_before = errors.size();
     auto read = parse_qname_text(start);
-    if (seen != nullptr && read.second && input().cur == start + plain &&
+    if (pair != nullptr && read.second && input().cur == start + plain &&
         errors.size() == errors_before) {
-        *seen = QNameSeen{read.first, read.second, head, tail, plain, {}};
-        if (plain > 16) seen->text.assign(input().buffer, start, plain);
+        pair[1] = std::move(pair[0]);
+        pair[0] = QNameSeen{read.first, read.second, head, tail, plain, {}};
+        if (plain > 16) pair[0].text.assign(input().buffer, start, plain);
     }
     return read;
 }
@@ -378,10 +389,12 @@ int ParserCtxt::ns_push(Name prefix, Name uri, bool defaulted) {
         if ((options & XML_PARSE_NSCLEAN) && ns_table[i].uri == uri) return 0;
     }
     std::size_t k = ns_table.size();
-    if (!prefix)
+    if (!prefix) {
         ns_db.default_index = k;
-    else
+    } else {
         ns_db.prefix_index[prefix] = k;
+        ns_db.recent.fill({});
+    }
     ns_table.push_back(NsBinding{prefix, uri});
     ns_db.binding_info.push_back(NsBindingInfo{hidden, 0, ns_db.element_id});
     return 1;
@@ -399,8 +412,10 @@ std::size_t ParserCtxt::ns_pop(std::size_t n) {
             ns_db.default_index = info.previous;
         } else if (info.previous) {
             ns_db.prefix_index[b.prefix] = *info.previous;
+            ns_db.recent.fill({});
         } else {
             ns_db.prefix_index.erase(b.prefix);
+            ns_db.recent.fill({});
         }
     }
     return n;
@@ -412,9 +427,15 @@ std::pair<bool, std::size_t> ParserCtxt::ns_lookup_in_entity(Name prefix) const 
             return {true, *ns_db.default_index};
         return {false, 0};
     }
-    auto it = ns_db.prefix_index.find(prefix);
-    if (it == ns_db.prefix_index.end()) return {false, 0};
-    return {it->second >= ns_db.min_index, it->second};
+    NsDb::Recent& recent =
+        ns_db.recent[(reinterpret_cast<std::uintptr_t>(prefix.identity()) >> 4) & 7];
+    if (recent.prefix != prefix.identity()) {
+        auto it = ns_db.prefix_index.find(prefix);
+        recent = it == ns_db.prefix_index.end() ? NsDb::Recent{prefix.identity(), 0, false}
+                                                : NsDb::Recent{prefix.identity(), it->second, true};
+    }
+    if (!recent.found) return {false, 0};
+    return {recent.index >= ns_db.min_index, recent.index};
 }
 
 }  // namespace tovik_xml::parser::ctxt

@@ -768,6 +768,11 @@ ExecCtxt::~ExecCtxt() = default;
 
 std::expected<bool, ExecStatus> ExecCtxt::push_string(std::optional<std::string_view> input,
                                                       Payload input_payload) {
+    // The end of a running compact form's input: whether its state is final.
+    if (!input && s_->status == ExecStatus::Running)
+        if (const auto& c = s_->regexp->data().compact)
+            return c->at(static_cast<std::uint32_t>(s_->input_index), 0) ==
+                   static_cast<std::int32_t>(STATE_FINAL);
     return s_->push_internal(input, std::move(input_payload), false);
 }
 

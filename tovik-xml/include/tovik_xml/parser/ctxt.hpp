@@ -106,6 +106,15 @@ struct NsDb {
     std::unordered_map<Name, std::size_t> prefix_index;
     std::size_t min_index = 0;
     std::int32_t element_id = 0;
+    // What `prefix_index` held for prefixes looked up lately, by the prefix's identity (a start
+    // tag looks its prefix up twice, and a document uses a few): emptied whenever
+    // `prefix_index` changes.
+    struct Recent {
+        const void* prefix = nullptr;
+        std::size_t index = 0;
+        bool found = false;
+    };
+    mutable std::array<Recent, 8> recent{};
 };
 
 struct NameMatch {
@@ -197,7 +206,7 @@ class ParserCtxt {
     Char current_char();
     void next_char();
     void nextl(std::size_t n) { input().nextl(n); }
-    void skip(std::size_t n) {
+    [[gnu::always_inline]] void skip(std::size_t n) {
         ParserInput& in = input();
         in.cur = std::min(in.cur + n, in.end());
         in.col += static_cast<std::uint32_t>(n);
