@@ -85,10 +85,29 @@ struct Document::StringCache {
     enum : std::uint8_t { EMPTY, WRITING, READY };
     struct Chunk {
         std::array<std::atomic<std::uint8_t>, CHUNK> state{};
-        std::array<std::string, CHUNK> values;
+        // A value is made in its slot when it is stored (most slots of a
+        // chunk never are).
+        alignas(std::string) std::array<unsigned char, CHUNK * sizeof(std::string)> storage;
         // The chunk's own ownership, set before it is published and let go
         // by the cache's destructor.
         std::shared_ptr<Chunk> self;
+
+        Chunk() {}  // user-provided: the storage is not zeroed first
+        Chunk(const Chunk&) = delete;
+        Chunk& operator=(const Chunk&) = delete;
+        ~Chunk() {
+            for (std::size_t k = 0; k < CHUNK; ++k) {
+                if (state[k].load(std::memory_order_acquire) == READY) value(k)->~basic_string();
+            }
+        }
+        void* slot(std::size_t k) { return storage.data() + k * sizeof(std::string); }
+        std::string* value(std::size_t k) {
+            return std::launder(reinterpret_cast<std::string*>(slot(k)));
+        }
+        const std::string* value(std::size_t k) const {
+            return std::launder(
+                reinterpret_cast<const std::string*>(storage.data() + k * sizeof(std::string)));
+        }
     };
 
     // Grows only while the document is built (one thread), never moves a slot.
@@ -114,14 +133,14 @@ struct Document::StringCache {
         if (chunk == nullptr) return nullptr;
         const std::size_t k = id & (CHUNK - 1);
         if (chunk->state[k].load(std::memory_order_acquire) != READY) return nullptr;
-        return &chunk->values[k];
+        return chunk->value(k);
     }
     SharedText known_shared(NodeId id) const {
         Chunk* chunk = chunks[id >> CHUNK_BITS].load(std::memory_order_acquire);
         if (chunk == nullptr) return nullptr;
         const std::size_t k = id & (CHUNK - 1);
         if (chunk->state[k].load(std::memory_order_acquire) != READY) return nullptr;
-        return SharedText(chunk->self, &chunk->values[k]);
+        return SharedText(chunk->self, chunk->value(k));
     }
     // The value kept for the node: `fresh`, unless another thread came first.
     SharedText publish(NodeId id, std::string fresh) {
@@ -140,16 +159,16 @@ struct Document::StringCache {
         const std::size_t k = id & (CHUNK - 1);
         std::uint8_t state = EMPTY;
         if (chunk->state[k].compare_exchange_strong(state, WRITING, std::memory_order_acquire)) {
-            chunk->values[k] = std::move(fresh);
+            ::new (chunk->slot(k)) std::string(std::move(fresh));
             chunk->state[k].store(READY, std::memory_order_release);
-            return SharedText(chunk->self, &chunk->values[k]);
+            return SharedText(chunk->self, chunk->value(k));
         }
         // The winner is storing its value, a matter of a few instructions.
         while (state != READY) {
             std::this_thread::yield();
             state = chunk->state[k].load(std::memory_order_acquire);
         }
-        return SharedText(chunk->self, &chunk->values[k]);
+        return SharedText(chunk->self, chunk->value(k));
     }
 };
 
