@@ -6,6 +6,7 @@
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_designsystem/start.hpp>
 #include <tovik_document/file.hpp>
+#include <tovik_document_fields/fields.hpp>
 #include <tovik_document_view_commands/catalogue.hpp>
 #include <tovik_document_view_xml/xml.hpp>
 #include <tovik_mcp/http.hpp>
@@ -114,8 +115,10 @@ int main(int argc, char** argv) {
     tovik_validation_verify::install();
     // The embedded schema and rule sets compile while the window comes up.
     const auto preparing = tovik_validation::prepare::Preparation::start();
-    // So does the commands catalogue every tab's commands view shows.
+    // So do the commands catalogue every tab's commands view shows and the
+    // entries of the form's code inputs.
     std::jthread catalogue([] { tovik_document_view_commands::catalogue::Catalogue::shared(); });
+    std::jthread code_lists([] { tovik_document_fields::prepare_code_lists(); });
     auto platform = tovik_designsystem::start::app(argc, argv);
     App& app = platform->app();
     QGuiApplication::setWindowIcon(mark());

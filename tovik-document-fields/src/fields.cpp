@@ -131,24 +131,34 @@ bool CodeItem::answers(std::string_view query) const {
 
 namespace {
 
-// The select entries of the list bound to a term, with their lower-cased
-// titles: made once per list and shared by every code input over it.
-std::shared_ptr<const tovik_ui::SelectItems> select_items(std::string_view term_id) {
-    const auto name = codelist::list(term_id);
-    if (!name) return tovik_ui::SelectItems::make({});
+// The select entries of a code list: made once per list and shared by every
+// code input over it. Made outside the lock, so that a thread asking for one
+// list never waits while another makes a different one; when two make the
+// same list at once, the first one kept is the one every input gets.
+std::shared_ptr<const tovik_ui::SelectItems> list_select_items(std::string_view name) {
     static std::mutex mutex;
     static std::map<std::string, std::shared_ptr<const tovik_ui::SelectItems>, std::less<>>
         shared;  // by list name
-    std::lock_guard lock(mutex);
-    auto it = shared.find(*name);
-    if (it == shared.end()) {
-        std::vector<tovik_ui::SelectItem> items;
-        for (auto& item : CodeItem::list(term_id))
-            items.push_back({std::move(item.code), std::move(item.title_)});
-        it =
-            shared.emplace(std::string(*name), tovik_ui::SelectItems::make(std::move(items))).first;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = shared.find(name); it != shared.end()) return it->second;
     }
-    return it->second;
+    std::vector<tovik_ui::SelectItem> items;
+    if (const auto codes = codelist::list_entries(name)) {
+        items.reserve(codes->size());
+        for (const auto& [code, title] : *codes)
+            items.push_back({std::string(code), fmt::format("{} — {}", code, title)});
+    }
+    auto made = tovik_ui::SelectItems::make(std::move(items));
+    std::lock_guard lock(mutex);
+    return shared.try_emplace(std::string(name), std::move(made)).first->second;
+}
+
+// The select entries of the list bound to a term.
+std::shared_ptr<const tovik_ui::SelectItems> select_items(std::string_view term_id) {
+    const auto name = codelist::list(term_id);
+    if (!name) return tovik_ui::SelectItems::make({});
+    return list_select_items(*name);
 }
 
 std::optional<tovik_ui::CalendarDate> picker_date(std::string_view value) {
@@ -172,6 +182,10 @@ tovik_ui::Entity<tovik_ui::TextInput> text_input(tovik_ui::App& app, std::string
 }
 
 }  // namespace
+
+void prepare_code_lists() {
+    for (const std::string_view name : codelist::list_names()) list_select_items(name);
+}
 
 Editor Editor::make(Kind kind, const TermMeta& term, std::string_view value,
                     const EditorOptions& options, tovik_ui::Window&, tovik_ui::App& app) {

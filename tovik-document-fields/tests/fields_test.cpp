@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using namespace tovik_document_fields;
@@ -235,6 +237,37 @@ TEST(Fields, CodeInputsShareTheirListsEntries) {
         tovik_ui::TextInput::key(ui.app, a->search(), {*tovik_ui::Keystroke::parse("a"), {ch}});
     EXPECT_LT(a->matches().size(), a->items().size());
     EXPECT_EQ(b->matches().size(), b->items().size());
+}
+
+// Lists prepared on other threads, while an editor is made, are those the
+// code inputs show: the same entries as the term's code items, made once.
+TEST(Fields, CodeListsPreparedAheadAreTheOnesCodeInputsShow) {
+    Ui ui;
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < 3; ++i) threads.emplace_back([] { prepare_code_lists(); });
+        auto early = ui.make("BT-5", "EUR");
+        EXPECT_EQ(early.text({}, ui.app), "EUR");
+    }
+    struct Case {
+        const char* term;
+        const char* value;
+    };
+    for (const Case c : {Case{"BT-40", "DE"}, Case{"BT-5", "EUR"}, Case{"BT-3", "380"}}) {
+        auto first = ui.make(c.term, c.value);
+        auto second = ui.make(c.term, "");
+        const auto& select = std::get<Editor::Code>(first.control()).select;
+        EXPECT_EQ(select->items().data(),
+                  std::get<Editor::Code>(second.control()).select->items().data())
+            << c.term;
+        const auto codes = CodeItem::list(c.term);
+        ASSERT_EQ(select->items().size(), codes.size()) << c.term;
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            EXPECT_EQ(select->items()[i].value, codes[i].code) << c.term;
+            EXPECT_EQ(select->items()[i].title, codes[i].title()) << c.term;
+        }
+        EXPECT_EQ(first.text({}, ui.app), c.value);
+    }
 }
 
 TEST(Fields, CodeItemsAreSharedPerListAndSearchable) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace tovik_ui;
 
 namespace {
@@ -118,6 +120,20 @@ TEST(Select, FiltersByLowerCasedTitle) {
         EXPECT_EQ(select->matches(), c.matches) << c.query;
     }
     EXPECT_EQ(lower_case("ÄÖÜ ΣΑΣ İ"), "äöü σασ i");  // one code point for one
+}
+
+// A list shared by several selects is lower-cased once, on its first search,
+// whichever thread asks first.
+TEST(Select, ASharedListIsLowerCasedOnceForEveryThread) {
+    const auto list = SelectItems::make({{"DKK", "DKK — Dänische Krone"}, {"EUR", "EUR — Euro"}});
+    std::vector<const std::vector<std::string>*> seen(4);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&seen, &list, i] { seen[i] = &list->lowered(); });
+    }
+    for (const auto* s : seen) EXPECT_EQ(s, seen[0]);
+    EXPECT_EQ(*seen[0], (std::vector<std::string>{"dkk — dänische krone", "eur — euro"}));
 }
 
 // Lower-casing, ASCII beside the rest: only A to Z change among the ASCII

@@ -46,6 +46,11 @@ struct CodeItem {
     bool answers(std::string_view query) const;
 };
 
+// Makes the select entries of every code list, so that the code inputs of a
+// form opened later find them made. For a thread of its own at start; editors
+// may be made on other threads meanwhile.
+void prepare_code_lists();
+
 struct EditorOptions {
     std::string placeholder;  // of an empty text input
     bool multi_line = false;

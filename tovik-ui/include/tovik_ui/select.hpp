@@ -11,6 +11,7 @@
 #include <tovik_ui/input.hpp>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,9 +27,16 @@ struct SelectItem {
 // every select over the same list.
 struct SelectItems {
     std::vector<SelectItem> items;
-    std::vector<std::string> lowered;  // each title, lower-cased
+
+    // Each title, lower-cased: worked out on the list's first search (from any
+    // thread), since most selects of a form are never searched.
+    const std::vector<std::string>& lowered() const;
 
     static std::shared_ptr<const SelectItems> make(std::vector<SelectItem> items);
+
+  private:
+    mutable std::once_flag lowered_once_;
+    mutable std::vector<std::string> lowered_;
 };
 
 struct SelectEvent {

@@ -36,11 +36,17 @@ std::string lower_case(std::string_view text) {
     return out;
 }
 
+const std::vector<std::string>& SelectItems::lowered() const {
+    std::call_once(lowered_once_, [this] {
+        lowered_.reserve(items.size());
+        for (const auto& item : items) lowered_.push_back(lower_case(item.title));
+    });
+    return lowered_;
+}
+
 std::shared_ptr<const SelectItems> SelectItems::make(std::vector<SelectItem> items) {
     auto list = std::make_shared<SelectItems>();
     list->items = std::move(items);
-    list->lowered.reserve(list->items.size());
-    for (const auto& item : list->items) list->lowered.push_back(lower_case(item.title));
     return list;
 }
 
@@ -74,13 +80,13 @@ Entity<Select> Select::make(App& app, std::shared_ptr<const SelectItems> items,
 
 void Select::filter() {
     matches_.clear();
-    const auto& lowered = list_->lowered;
     if (query_.empty()) {
         // Every entry answers an empty query.
-        matches_.resize(lowered.size());
+        matches_.resize(list_->items.size());
         std::iota(matches_.begin(), matches_.end(), std::size_t{0});
     } else {
         const std::string q = lower_case(query_);
+        const auto& lowered = list_->lowered();
         for (std::size_t i = 0; i < lowered.size(); ++i)
             if (lowered[i].find(q) != std::string::npos) matches_.push_back(i);
     }
