@@ -42,6 +42,31 @@ inline void write_file(const std::filesystem::path& p, std::string_view text) {
     out << text;
 }
 
+// What one SAX2Count run wrote to its standard output and its standard error.
+struct Sax2CountOutput {
+    std::string out;
+    std::string err;
+};
+
+// Runs SAX2Count -v=always -f with `args` (already quoted) from `workdir`, its output kept in
+// files under `dir`.
+inline Sax2CountOutput run_sax2count(const std::string& sax2count,
+                                     const std::filesystem::path& workdir, const std::string& args,
+                                     const std::filesystem::path& dir) {
+    const std::string cmd = "cd '" + workdir.string() + "' && '" + sax2count + "' -v=always -f " +
+                            args + " > '" + (dir / "out.txt").string() + "' 2> '" +
+                            (dir / "err.txt").string() + "'";
+    const int rc = std::system(cmd.c_str());
+    (void)rc;
+    const auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    return {read(dir / "out.txt"), read(dir / "err.txt")};
+}
+
 // Runs SAX2Count -v=always on each file and gives, for each, whether Xerces reported an error
 // (a schema error counts for the instance that loads the schema). One process per file: within
 // one run Xerces keeps the first grammar of a namespace for every later document. None when a
@@ -51,20 +76,11 @@ inline std::optional<std::vector<bool>> xerces_errors(
     const std::vector<std::filesystem::path>& files) {
     std::vector<bool> errors;
     for (const auto& f : files) {
-        std::string cmd = "cd '" + f.parent_path().string() + "' && '" + sax2count +
-                          "' -v=always -f '" + f.string() + "' > '" + (dir / "out.txt").string() +
-                          "' 2> '" + (dir / "err.txt").string() + "'";
-        int rc = std::system(cmd.c_str());
-        (void)rc;
-        std::ifstream out(dir / "out.txt");
-        std::stringstream so;
-        so << out.rdbuf();
-        std::ifstream err(dir / "err.txt");
-        std::stringstream se;
-        se << err.rdbuf();
-        if (so.str().empty() && se.str().empty()) return std::nullopt;
-        errors.push_back(se.str().find("Error") != std::string::npos ||
-                         se.str().find("Fatal") != std::string::npos);
+        const Sax2CountOutput run =
+            run_sax2count(sax2count, f.parent_path(), "'" + f.string() + "'", dir);
+        if (run.out.empty() && run.err.empty()) return std::nullopt;
+        errors.push_back(run.err.find("Error") != std::string::npos ||
+                         run.err.find("Fatal") != std::string::npos);
     }
     return errors;
 }
@@ -86,18 +102,11 @@ inline std::optional<std::vector<bool>> xerces_errors_by_schema(
             std::ofstream list(dir / "list.txt");
             for (std::size_t i : members) list << files[i].string() << "\n";
         }
-        std::string cmd = "cd '" + files[members.front()].parent_path().string() + "' && '" +
-                          sax2count + "' -v=always -f -l '" + (dir / "list.txt").string() +
-                          "' > '" + (dir / "out.txt").string() + "' 2> '" +
-                          (dir / "err.txt").string() + "'";
-        int rc = std::system(cmd.c_str());
-        (void)rc;
-        std::ifstream out(dir / "out.txt");
-        std::stringstream so;
-        so << out.rdbuf();
-        std::ifstream err(dir / "err.txt");
+        const Sax2CountOutput run = run_sax2count(sax2count, files[members.front()].parent_path(),
+                                                  "-l '" + (dir / "list.txt").string() + "'", dir);
+        std::istringstream err(run.err);
         std::string line;
-        bool any = !so.str().empty();
+        bool any = !run.out.empty();
         // In a list run Xerces writes "==Parsing== F" before the messages of file F, so each
         // file's messages are read as a run of its own would give them.
         std::size_t current = members.size();
