@@ -124,15 +124,33 @@ bool blank_enclosed_code(std::string_view needle) {
            needle.substr(1, needle.size() - 2).find(' ') == std::string_view::npos;
 }
 
+// fn:contains on two texts (code lists looked up in their hash set).
+bool text_contains(const SharedText& a, std::string_view b) {
+    if (a->size() >= CODE_LIST_MIN && blank_enclosed_code(b))
+        return code_list(a).codes.contains(b.substr(1, b.size() - 2));
+    return a->find(b) != std::string::npos;
+}
+
+// fn:substring-before on two texts.
+std::string_view text_before(std::string_view a, std::string_view b) {
+    if (b.empty()) return {};
+    const std::size_t i = a.find(b);
+    return i == std::string_view::npos ? std::string_view() : a.substr(0, i);
+}
+
+// fn:substring-after on two texts: the first itself when the second is empty.
+SharedText text_after(const SharedText& a, std::string_view b) {
+    if (b.empty()) return a;
+    const std::size_t i = a->find(b);
+    if (i == std::string::npos) return value::make_shared_text("");
+    return value::make_shared_text(std::string_view(*a).substr(i + b.size()));
+}
+
 Result<Sequence> fn_contains(Call& c) {
     if (c.arity() == 2) {
         SharedText a = TOVIK_TRY(zero_or_one_string(c.doc(), c.arg(0)));
         SharedText b = TOVIK_TRY(zero_or_one_string(c.doc(), c.arg(1)));
-        if (a->size() >= CODE_LIST_MIN && blank_enclosed_code(*b)) {
-            return one_bool(
-                code_list(a).codes.contains(std::string_view(*b).substr(1, b->size() - 2)));
-        }
-        return one_bool(a->find(*b) != std::string::npos);
+        return one_bool(text_contains(a, *b));
     }
     return two_texts(c, [](std::string_view a, std::string_view b) -> Result<Sequence> {
         return one_bool(a.find(b) != std::string_view::npos);
@@ -150,19 +168,14 @@ Result<Sequence> fn_ends_with(Call& c) {
 }
 Result<Sequence> fn_substring_before(Call& c) {
     return two_texts(c, [](std::string_view a, std::string_view b) -> Result<Sequence> {
-        if (b.empty()) return one_str("");
-        std::size_t i = a.find(b);
-        return one_str(i == std::string_view::npos ? std::string_view() : a.substr(0, i));
+        return one_str(text_before(a, b));
     });
 }
 Result<Sequence> fn_substring_after(Call& c) {
     TOVIK_TRY_VOID(collation_arg(c, 2));
     SharedText a = TOVIK_TRY(zero_or_one_string(c.doc(), c.arg(0)));
     SharedText b = TOVIK_TRY(zero_or_one_string(c.doc(), c.arg(1)));
-    if (b->empty()) return one_str(a);
-    std::size_t i = a->find(*b);
-    if (i == std::string::npos) return one_str("");
-    return one_str(std::string_view(*a).substr(i + b->size()));
+    return one_str(text_after(a, *b));
 }
 
 Result<Sequence> fn_translate(Call& c) {
@@ -519,16 +532,8 @@ Result<SharedText> text_body(Ev& ev, const ast::Expr::Call& call, TextFn fn, con
     }
     if (fn == TextFn::SubstringAfter || fn == TextFn::SubstringBefore) {
         const auto [a, b] = TOVIK_TRY(text_args<2>(ev, call, focus));
-        if (fn == TextFn::SubstringAfter) {
-            if (b->empty()) return a;
-            const std::size_t i = a->find(*b);
-            if (i == std::string::npos) return value::make_shared_text("");
-            return value::make_shared_text(std::string_view(*a).substr(i + b->size()));
-        }
-        if (b->empty()) return value::make_shared_text("");
-        const std::size_t i = a->find(*b);
-        return value::make_shared_text(i == std::string::npos ? std::string_view()
-                                                              : std::string_view(*a).substr(0, i));
+        if (fn == TextFn::SubstringAfter) return text_after(a, *b);
+        return value::make_shared_text(text_before(*a, *b));
     }
     SharedText text = TOVIK_TRY(text_args<1>(ev, call, focus))[0];
     switch (fn) {
@@ -578,11 +583,7 @@ std::optional<Result<bool>> text_test(Ev& ev, const ast::Expr::Call& call, const
     const std::string& b = *(*args)[1];
     if (fn == TextFn::StartsWith) return Result<bool>(a.starts_with(b));
     if (fn == TextFn::EndsWith) return Result<bool>(a.ends_with(b));
-    if (a.size() >= CODE_LIST_MIN && blank_enclosed_code(b)) {
-        return Result<bool>(
-            code_list((*args)[0]).codes.contains(std::string_view(b).substr(1, b.size() - 2)));
-    }
-    return Result<bool>(a.find(b) != std::string::npos);
+    return Result<bool>(text_contains((*args)[0], b));
 }
 
 std::optional<Result<value::Int128>> text_length(Ev& ev, const ast::Expr::Call& call,
