@@ -5,6 +5,7 @@
 #include <tovik_xml/parser/ctxt.hpp>
 #include <tovik_xml/parser/sax.hpp>
 
+#include "tovik_xsd/api/resource.hpp"
 #include "tovik_xsd/xmlschemas/ctxt.hpp"
 #include "tovik_xsd/xmlschemas/parse_doc.hpp"
 
@@ -14,6 +15,7 @@ namespace tree = tovik_xml::tree;
 namespace sax = tovik_xml::parser::sax;
 using tovik_xml::parser::ctxt::ParserCtxt;
 using tovik_xml::parser_internals::ParserInput;
+using tovik_xsd::api::resource::IO_REFUSED;
 
 namespace {
 
@@ -27,10 +29,10 @@ class OneFileLoader : public sax::ResourceLoader {
         : name_(name), bytes_(std::move(bytes)) {}
     std::expected<ParserInput, std::uint32_t> load(ParserCtxt&, std::string_view url, sax::OptText,
                                                    std::uint8_t kind) override {
-        if (kind != sax::LOAD_DOCUMENT) return std::unexpected(api_refused());
+        if (kind != sax::LOAD_DOCUMENT) return std::unexpected(IO_REFUSED);
         if (url != name_ || served_) {
             strayed = true;
-            return std::unexpected(api_refused());
+            return std::unexpected(IO_REFUSED);
         }
         served_ = true;
         return ParserInput::from_bytes(bytes_ ? *bytes_ : std::string(), std::string(url));
@@ -38,8 +40,6 @@ class OneFileLoader : public sax::ResourceLoader {
     bool strayed = false;
 
   private:
-    // The loader's "refused" code.
-    static constexpr std::uint32_t api_refused() { return 1501; }
     std::string_view name_;
     std::shared_ptr<const std::string> bytes_;
     bool served_ = false;
