@@ -108,6 +108,15 @@ Kind kind_of(const TermMeta& term, std::string_view value) {
     return Kind::Text;
 }
 
+namespace {
+
+// The title a code input shows for an entry of its list.
+std::string entry_title(std::string_view code, std::string_view title) {
+    return fmt::format("{} — {}", code, title);
+}
+
+}  // namespace
+
 std::vector<CodeItem> CodeItem::list(std::string_view term_id) {
     const auto name = codelist::list(term_id);
     if (!name) return {};
@@ -119,7 +128,7 @@ std::vector<CodeItem> CodeItem::list(std::string_view term_id) {
         std::vector<CodeItem> built;
         if (auto codes = codelist::codes(term_id))
             for (const auto& [code, title] : *codes)
-                built.push_back({std::string(code), fmt::format("{} — {}", code, title)});
+                built.push_back({std::string(code), entry_title(code, title)});
         it = items.emplace(std::string(*name), std::move(built)).first;
     }
     return it->second;
@@ -147,7 +156,7 @@ std::shared_ptr<const tovik_ui::SelectItems> list_select_items(std::string_view 
     if (const auto codes = codelist::list_entries(name)) {
         items.reserve(codes->size());
         for (const auto& [code, title] : *codes)
-            items.push_back({std::string(code), fmt::format("{} — {}", code, title)});
+            items.push_back({std::string(code), entry_title(code, title)});
     }
     auto made = tovik_ui::SelectItems::make(std::move(items));
     std::lock_guard lock(mutex);
