@@ -5,7 +5,30 @@
 # checkout whose scripts/test only reports what it was given.
 set -euo pipefail
 source_dir="$1"
-scratch="$(mktemp -d)"
+# .ci/run looks for shared/data beside every folder above the clone, so the
+# scratch folders go where no folder above holds one: the first temporary
+# folder whose ancestors are all free of it.
+free_of_artefacts() {  # free_of_artefacts DIR: no DIR or folder above holds shared/data
+  local dir
+  dir="$(cd "$1" && pwd -P)" || return 1
+  while :; do
+    [ -f "$dir/shared/data/MANIFEST.md" ] && return 1
+    [ "$dir" = "/" ] && return 0
+    dir="$(dirname "$dir")"
+  done
+}
+base=""
+for candidate in "${TMPDIR:-/tmp}" /tmp /var/tmp /dev/shm; do
+  if [ -d "$candidate" ] && [ -w "$candidate" ] && free_of_artefacts "$candidate"; then
+    base="$candidate"
+    break
+  fi
+done
+if [ -z "$base" ]; then
+  echo "SKIP: every temporary folder lies below a folder that holds shared/data"
+  exit 77
+fi
+scratch="$(mktemp -d -p "$base")"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/checkout/.ci" "$scratch/checkout/scripts"
 cp "$source_dir/.ci/run" "$scratch/checkout/.ci/run"
@@ -36,7 +59,7 @@ mkdir -p "$origin" "$scratch/work/shared/data" && touch "$scratch/work/shared/da
 cp -r "$scratch/checkout/." "$origin/"
 git -C "$origin" init -q && git -C "$origin" add -A &&
   git -C "$origin" -c user.name=t -c user.email=t@t commit -qm t
-elsewhere="$(mktemp -d)"
+elsewhere="$(mktemp -d -p "$base")"
 trap 'rm -rf "$scratch" "$elsewhere"' EXIT
 git clone -q "$origin" "$elsewhere/clone"
 expect "beside the origin" "artefacts=$scratch/work/shared/data" env -u TOVIK_ARTEFACTS "$elsewhere/clone/.ci/run"

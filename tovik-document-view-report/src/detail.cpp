@@ -297,11 +297,17 @@ Element render_rule(const Tokens& t, const tovik_validation_core::Rule& rule, Ru
         .child(div().flexible().text_colour(t.text[2]).child(text));
 }
 
+std::string duration_text(std::uint64_t ms) {
+    // The step's clock counts whole milliseconds, so 0 is a time below one.
+    return ms == 0 ? std::string("< 1 ms") : fmt::format("{} ms", ms);
+}
+
 Element render_step_detail(const Tokens& t, const ValidatorReport& step) {
     const auto name = kind_name(step.validator);
     const std::string timing =
-        step.rules.empty() ? fmt::format("{} ms", step.duration_ms)
-                           : fmt::format("{} rules · {} ms", step.rules.size(), step.duration_ms);
+        step.rules.empty()
+            ? duration_text(step.duration_ms)
+            : fmt::format("{} rules · {}", step.rules.size(), duration_text(step.duration_ms));
     Element body = column();
     body.child(parts::text::title(t, step.label ? std::string_view(*step.label) : name));
     if (step.status.kind == StatusKind::Skipped || step.status.kind == StatusKind::Blocked ||
@@ -353,8 +359,9 @@ Element render_all_clear(const Tokens& t, const tovik_validation_core::Report& r
     }
     const bool valid = report.valid;
     const std::string joined = fmt::format("{}", fmt::join(names, ", "));
-    const std::string line = rules == 0 ? fmt::format("{} · {} ms", joined, ms)
-                                        : fmt::format("{} · {} rules · {} ms", joined, rules, ms);
+    const std::string line = rules == 0
+                                 ? fmt::format("{} · {}", joined, duration_text(ms))
+                                 : fmt::format("{} · {} rules · {}", joined, rules, duration_text(ms));
     return std::move(box)
         .child(tovik_gui_next::icon::at(valid ? Icon::CircleCheck : Icon::CircleX,
                                         valid ? t.success : t.danger, 14))

@@ -222,6 +222,15 @@ TEST_F(Drawn, AHybridPdfIsCheckedAsPdfAAndItsFindingsAreExplained) {
     }
 }
 
+// A step's clock counts whole milliseconds: a step that took less than one
+// says so instead of "0 ms".
+TEST(Duration, BelowOneMillisecondIsSaidSo) {
+    using tovik_document_view_report::render::duration_text;
+    const std::pair<std::uint64_t, std::string_view> cases[] = {
+        {0, "< 1 ms"}, {1, "1 ms"}, {37, "37 ms"}, {12000, "12000 ms"}};
+    for (const auto& [ms, text] : cases) EXPECT_EQ(duration_text(ms), text) << ms;
+}
+
 TEST_F(Drawn, AStepShowsItsTimingAndItsRulesGroupedByResult) {
     open_text(fixture::wrong_total());
     ASSERT_TRUE(h.click("step-" + CEN));
@@ -235,7 +244,9 @@ TEST_F(Drawn, AStepShowsItsTimingAndItsRulesGroupedByResult) {
     ASSERT_EQ(broken, 2u);
     const std::string detail = h.text_of("detail");
     EXPECT_TRUE(
-        contains(detail, fmt::format("{} rules · {} ms", cen.rules.size(), cen.duration_ms)))
+        contains(detail, fmt::format("{} rules · {}", cen.rules.size(),
+                                     tovik_document_view_report::render::duration_text(
+                                         cen.duration_ms))))
         << detail;
     EXPECT_TRUE(contains(detail, "CEN EN 16931 (UBL)"));
     EXPECT_TRUE(contains(detail, "BR-CO-15"));

@@ -232,6 +232,7 @@ TEST(LayoutInputs, TermKeysByIdAndInstance) {
 // UTF-8 replaced, numbers, nesting and key order.
 TEST(LayoutInputs, TextAsTheLibraryDumpsIt) {
     const std::string invalid = "a\xff\xc3(b";
+    static constexpr char nul_text[] = "nul \0 unit \x1f del \x7f";
     Json nested = Json::object();
     nested["z"] = Json::array({1, -2, 0.1, 1e300, -0.0, 18446744073709551615ull, true, nullptr});
     nested["a"] = Json::object();
@@ -240,7 +241,7 @@ TEST(LayoutInputs, TextAsTheLibraryDumpsIt) {
     const Json cases[] = {
         Json("plain"),
         Json("quote \" backslash \\ slash / tab \t line \n cr \r bs \b ff \f"),
-        Json(std::string("nul \0 unit \x1f del \x7f", 22)),
+        Json(std::string(nul_text, sizeof nul_text - 1)),
         Json("Größe 3,50\u00a0€ – 日本 😀"),
         Json("\U0010ffff at the end: \u00e9"),
         Json(invalid),

@@ -23,8 +23,11 @@ for mode in light dark; do
   xdotool key --clearmodifiers ctrl+5
   shot before 1
   xdotool key --clearmodifiers ctrl+shift+k
+  # Keys typed before the console is drawn with its line focused would go to
+  # whatever had the focus before: wait for it first.
+  changed before console || { echo "the console was not drawn"; exit 1; }
   xdotool type --delay 30 "invoice number"
-  changed before picker || { echo "the picker was not drawn"; exit 1; }
+  changed console picker || { echo "the picker was not drawn"; exit 1; }
   xdotool key Return
   xdotool type --delay 30 "E2E-1"
   shot composer 0.1

@@ -9,6 +9,7 @@
 #include <tovik_gui_next/icon.hpp>
 #include <tovik_gui_next/tokens.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ std::vector<Element> fields(const tovik_validation_core::ValidatorReport& step,
 
 Element render_finding_detail(const Tokens& t, const tovik_validation_core::ValidatorReport& step,
                               const tovik_validation_core::Finding& finding, const Context& cx);
+// A measured time as the report shows it: whole milliseconds, or "< 1 ms" for a
+// step that took less than one.
+std::string duration_text(std::uint64_t ms);
 Element render_step_detail(const Tokens& t, const tovik_validation_core::ValidatorReport& step);
 Element render_all_clear(const Tokens& t, const tovik_validation_core::Report& report);
 Element render_rule(const Tokens& t, const tovik_validation_core::Rule& rule,

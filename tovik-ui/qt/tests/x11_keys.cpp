@@ -4,10 +4,27 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+namespace {
+
+// The connection that changed the key map stays open while the test runs: an X
+// server without clients resets, and its key map with it. It is closed when the
+// program ends.
+struct KeptDisplay {
+    Display* display = nullptr;
+    ~KeptDisplay() {
+        if (display) XCloseDisplay(display);
+    }
+};
+
+KeptDisplay kept;
+
+}  // namespace
+
 // Puts the euro sign on a spare key code.
 bool map_spare_key_to_euro() {
     const KeySym symbol = XK_EuroSign;
-    Display* display = XOpenDisplay(nullptr);
+    if (!kept.display) kept.display = XOpenDisplay(nullptr);
+    Display* display = kept.display;
     if (!display) return false;
     int low = 0, high = 0, per_code = 0;
     XDisplayKeycodes(display, &low, &high);
@@ -27,7 +44,5 @@ bool map_spare_key_to_euro() {
     }
     XFree(map);
     XSync(display, False);
-    // The connection stays open: an X server without clients resets, and its
-    // key map with it.
     return done;
 }
