@@ -9,7 +9,7 @@ if(NOT TOVIK_TREE_SITTER_FOUND)
 endif()
 
 set(TOVIK_XML_GRAMMAR_DIR
-    "${CMAKE_SOURCE_DIR}/.cache/npm/node_modules/@tree-sitter-grammars/tree-sitter-xml"
+    "${TOVIK_NODE_MODULES}/@tree-sitter-grammars/tree-sitter-xml"
     CACHE PATH "The npm package @tree-sitter-grammars/tree-sitter-xml")
 if(NOT EXISTS "${TOVIK_XML_GRAMMAR_DIR}/xml/src/parser.c")
   message(FATAL_ERROR "The XML grammar is missing at ${TOVIK_XML_GRAMMAR_DIR}: "
