@@ -2,6 +2,7 @@
 
 #include <tovik_format_en16931/codelist.hpp>
 
+#include <tovik_common/text.hpp>
 #include <tovik_ui/window.hpp>
 
 #include <fmt/format.h>
@@ -31,6 +32,9 @@ bool looks_numeric(std::string_view text) {
 }
 
 namespace {
+
+// As many characters of a refused text as the actions' refusals quote.
+constexpr std::size_t QUOTED_CHARS = 100;
 
 bool calendar_date(const date::Date& d) {
     if (d.month < 1 || d.month > 12 || d.day < 1) return false;
@@ -176,6 +180,23 @@ std::optional<tovik_ui::CalendarDate> picker_date(std::string_view value) {
     return tovik_ui::CalendarDate{d->year, d->month, d->day};
 }
 
+// A typed date is read as the invoice's dates are (either syntax's form) and
+// refused with the words an action refuses it with.
+tovik_ui::Entity<tovik_ui::DatePicker> date_picker(tovik_ui::App& app, const TermMeta& term,
+                                                   std::string_view value,
+                                                   const EditorOptions& options) {
+    tovik_ui::DatePickerOptions o;
+    o.placeholder = options.date_placeholder;
+    o.entry_placeholder = "YYYY-MM-DD";
+    o.read = [](std::string_view typed) { return picker_date(typed); };
+    o.refusal = [id = std::string(term.id)](std::string_view typed) {
+        return fmt::format(
+            "{} is not a date: {}", id,
+            tovik_common::text::debug_quoted(tovik_common::text::trim(typed), QUOTED_CHARS));
+    };
+    return tovik_ui::DatePicker::make(app, picker_date(value), std::move(o));
+}
+
 tovik_ui::Entity<tovik_ui::TextInput> text_input(tovik_ui::App& app, std::string_view value,
                                                  const EditorOptions& options, bool multi_line,
                                                  bool numeric) {
@@ -206,8 +227,7 @@ Editor Editor::make(Kind kind, const TermMeta& term, std::string_view value,
         case Kind::Number:
             return Editor(Number{text_input(app, value, options, false, true)});
         case Kind::Date:
-            return Editor(Date{
-                tovik_ui::DatePicker::make(app, picker_date(value), options.date_placeholder)});
+            return Editor(Date{date_picker(app, term, value, options)});
         case Kind::Code: {
             auto select = tovik_ui::Select::make(
                 app, select_items(term.id), {options.code_placeholder, options.search_placeholder});

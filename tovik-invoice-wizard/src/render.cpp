@@ -179,6 +179,7 @@ Element WizardView::render(Window& window, App& app) {
                     .w(percent(100))
                     .items(Align::Center)
                     .track_focus(focus)
+                    .scope_tabs()
                     .text_colour(t.text[0]);
     root.on_key_down([weak](const tovik_ui::KeyEvent& ev, Window&, App& app) {
         if (ev.keystroke.key != "escape") return false;
@@ -254,16 +255,36 @@ Element WizardView::render(Window& window, App& app) {
                          .text_colour(t.warning)
                          .child(missing == 1 ? std::string("One value missing")
                                              : fmt::format("{} values missing", missing)));
+    // A footer button reached with Tab: a ring while focused, pressed with
+    // Enter or Space.
+    const auto keyed = [&](Element button, const tovik_ui::FocusHandle& handle,
+                           void (*press)(WizardView&, App&)) {
+        auto stop = div().rounded(8).tab_stop_at(handle).border(
+            Edges::all(2), t.accent.with_alpha(window.is_focused(handle) ? 0.55f : 0.f));
+        stop.on_key_down([weak, press](const tovik_ui::KeyEvent& ev, Window&, App& app) {
+            const auto& k = ev.keystroke;
+            if ((k.key != "enter" && k.key != "space") || k.control || k.alt || k.meta)
+                return false;
+            auto v = weak.upgrade();
+            if (!v) return false;
+            app.update(*v, [press](WizardView& view, App& app) { press(view, app); });
+            return true;
+        });
+        return std::move(stop).child(std::move(button));
+    };
     footer.child(
-        Button::make("wizard-cancel", "Cancel")
-            .variant(Variant::Quiet)
-            .on_click(on(weak, [](WizardView& v, Window&, App& app) { v.ask_to_close(app); }))
-            .into_element());
-    footer.child(Button::make("wizard-create", "Create invoice")
-                     .variant(Variant::Primary)
-                     .icon(Icon::Check)
-                     .on_click(on(weak, [](WizardView& v, Window&, App& app) { v.create(app); }))
-                     .into_element());
+        keyed(Button::make("wizard-cancel", "Cancel")
+                  .variant(Variant::Quiet)
+                  .on_click(on(weak, [](WizardView& v, Window&, App& app) { v.ask_to_close(app); }))
+                  .into_element(),
+              cancel_focus, [](WizardView& v, App& app) { v.ask_to_close(app); }));
+    footer.child(
+        keyed(Button::make("wizard-create", "Create invoice")
+                  .variant(Variant::Primary)
+                  .icon(Icon::Check)
+                  .on_click(on(weak, [](WizardView& v, Window&, App& app) { v.create(app); }))
+                  .into_element(),
+              create_focus, [](WizardView& v, App& app) { v.create(app); }));
     root.child(std::move(footer));
 
     if (confirm_discard) {

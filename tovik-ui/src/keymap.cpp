@@ -34,6 +34,16 @@ std::string Keystroke::to_string() const {
     return s + key;
 }
 
+bool stays_with_input(const Keystroke& k) {
+    if (!k.control && !k.meta) return true;
+    static constexpr std::string_view EDITING[] = {
+        "a",    "c",   "v",         "x",      "z",     "y",   "left",   "right",  "up",      "down",
+        "home", "end", "backspace", "delete", "enter", "tab", "escape", "pageup", "pagedown"};
+    for (std::string_view key : EDITING)
+        if (k.key == key) return true;
+    return false;
+}
+
 bool Keymap::bind(std::string_view keystroke, std::string action, std::string context) {
     auto k = Keystroke::parse(keystroke);
     if (!k) return false;

@@ -121,9 +121,14 @@ struct Engine {
         return c.kind == Element::Kind::Deferred && !c.children.empty() &&
                c.children[0].style.position == Position::Absolute;
     }
+    // Likewise a deferred anchored element (a popup's scrim over the window).
+    static bool deferred_anchored(const Element& c) {
+        return c.kind == Element::Kind::Deferred && !c.children.empty() &&
+               c.children[0].kind == Element::Kind::Anchored;
+    }
     static bool in_flow(const Element& c) {
         return c.style.position != Position::Absolute && c.kind != Element::Kind::Anchored &&
-               !deferred_absolute(c);
+               !deferred_absolute(c) && !deferred_anchored(c);
     }
 
     // The content size of an element when given at most avail_w across.
@@ -554,6 +559,12 @@ struct Engine {
                 c.text_style = ts_style;
                 arrange_absolute(c.children[0], padding_box, inner, e.style, ts_style);
                 c.bounds = c.children[0].bounds;
+            } else if (deferred_anchored(c)) {
+                Element& a = c.children[0];
+                c.text_style = ts_style;
+                arrange_anchored(a, a.anchor_at_window_origin ? Point{0, 0} : rect.origin,
+                                 ts_style);
+                c.bounds = a.bounds;
             }
         }
     }

@@ -182,13 +182,24 @@ void Window::mouse_down(Point p, int button, Modifiers modifiers) {
             break;
         }
     }
+    // The focus goes to what tracks it under the pointer, else to the
+    // nearest box around the pressed one that tracks it (a view that takes
+    // keys of its own); a press on an area where neither is takes the focus
+    // from the input that had it.
+    std::optional<std::uint64_t> focus_to;
     for (int i : chain) {
         const Element* e = hits_[static_cast<std::size_t>(i)].element;
         if (e->focus) {
-            set_focused(e->focus->id());
+            focus_to = e->focus->id();
             break;
         }
     }
+    if (!focus_to && !chain.empty())
+        for (int j = chain.front(); j >= 0 && !focus_to;
+             j = hits_[static_cast<std::size_t>(j)].parent)
+            if (const Element* e = hits_[static_cast<std::size_t>(j)].element; e->focus)
+                focus_to = e->focus->id();
+    set_focused(focus_to);
     if (button == 0) {
         for (int i : chain) {
             const Element* e = hits_[static_cast<std::size_t>(i)].element;
@@ -374,9 +385,12 @@ void Window::drop_image(ImageId id) {
 std::vector<int> Window::focus_path() const {
     std::vector<int> path;
     if (!focused_) return path;
-    for (std::size_t i = 0; i < hits_.size(); ++i) {
-        if (hits_[i].element->focus && hits_[i].element->focus->id() == *focused_) {
-            for (int j = static_cast<int>(i); j >= 0; j = hits_[static_cast<std::size_t>(j)].parent)
+    // A wrapper may track the handle of the control inside it (to hear its
+    // focus change); the keys start at the innermost, topmost one.
+    for (int i = static_cast<int>(hits_.size()) - 1; i >= 0; --i) {
+        const Element* e = hits_[static_cast<std::size_t>(i)].element;
+        if (e->focus && e->focus->id() == *focused_) {
+            for (int j = i; j >= 0; j = hits_[static_cast<std::size_t>(j)].parent)
                 path.push_back(j);
             break;
         }
@@ -384,9 +398,100 @@ std::vector<int> Window::focus_path() const {
     return path;
 }
 
+bool Window::move_focus(bool forward) {
+    const auto path = focus_path();
+    // The scope: the innermost tab scope around the focused element, or the
+    // whole window.
+    int scope = -1;
+    for (int i : path)
+        if (hits_[static_cast<std::size_t>(i)].element->tab_scope) {
+            scope = i;
+            break;
+        }
+    auto inside = [&](int i) {
+        if (scope < 0) return true;
+        for (int j = i; j >= 0; j = hits_[static_cast<std::size_t>(j)].parent)
+            if (j == scope) return true;
+        return false;
+    };
+    // The stops in tree order (reading order), each handle once.
+    std::vector<int> stops;
+    std::set<std::uint64_t> seen;
+    for (int i = 0; i < static_cast<int>(hits_.size()); ++i) {
+        const Element* e = hits_[static_cast<std::size_t>(i)].element;
+        if (!e->tab_stop || !e->focus || !inside(i)) continue;
+        if (seen.insert(e->focus->id()).second) stops.push_back(i);
+    }
+    if (stops.empty()) return false;
+    // Where the focus stands in that order: at its own stop, or between the
+    // stops around the focused element.
+    const int at = path.empty() ? -1 : path.front();
+    int next = -1;
+    if (at < 0) {
+        next = forward ? stops.front() : stops.back();
+    } else {
+        const auto n = static_cast<int>(stops.size());
+        int index = -1;
+        for (int k = 0; k < n; ++k)
+            if (hits_[static_cast<std::size_t>(stops[static_cast<std::size_t>(k)])]
+                    .element->focus->id() == *focused_)
+                index = k;
+        if (index < 0) {
+            // Not a stop itself: the first stop after it in tree order.
+            index =
+                static_cast<int>(std::lower_bound(stops.begin(), stops.end(), at) - stops.begin());
+            if (!forward) --index;
+        } else {
+            index += forward ? 1 : -1;
+        }
+        index = ((index % n) + n) % n;
+        next = stops[static_cast<std::size_t>(index)];
+    }
+    // Nowhere else to go: the key is not used.
+    const std::uint64_t to = hits_[static_cast<std::size_t>(next)].element->focus->id();
+    if (focused_ == to) return false;
+    set_focused(to);
+    scroll_into_view(next);
+    request_frame();
+    return true;
+}
+
+void Window::scroll_into_view(int hit) {
+    const Rect target = hits_[static_cast<std::size_t>(hit)].element->bounds;
+    constexpr float ROOM = 16;
+    for (int j = hits_[static_cast<std::size_t>(hit)].parent; j >= 0;
+         j = hits_[static_cast<std::size_t>(j)].parent) {
+        const Element* e = hits_[static_cast<std::size_t>(j)].element;
+        if (!e->scroll || e->scroll->across) continue;
+        ScrollState& st = *e->scroll;
+        const Rect view = e->bounds;
+        float offset = st.offset;
+        if (target.top() < view.top())
+            offset -= view.top() - target.top() + ROOM;
+        else if (target.bottom() > view.bottom())
+            offset +=
+                std::min(target.bottom() - view.bottom() + ROOM, target.top() - view.top() - ROOM);
+        st.offset = std::clamp(offset, 0.f, std::max(0.f, st.content - st.viewport));
+        return;
+    }
+}
+
 bool Window::key_down(const KeyEvent& ev) {
     const auto path = focus_path();
     std::vector<std::string> contexts;
+    for (int i : path) {
+        const Element* e = hits_[static_cast<std::size_t>(i)].element;
+        if (!e->key_context.empty()) contexts.push_back(e->key_context);
+    }
+    // The bindings come before the focused element's own handling, so that
+    // the window's keys work wherever the focus is; only the keys an input
+    // lives by stay with it.
+    const bool input_first = !path.empty() && stays_with_input(ev.keystroke);
+    auto bound = [&] {
+        const auto action = app_.keymap().lookup(ev.keystroke, contexts);
+        return action && app_.dispatch_action(*action, this);
+    };
+    if (!input_first && bound()) return true;
     for (int i : path) {
         const Element* e = hits_[static_cast<std::size_t>(i)].element;
         if (e->handlers && e->handlers->key_down) {
@@ -396,10 +501,10 @@ bool Window::key_down(const KeyEvent& ev) {
                 return true;
             }
         }
-        if (!e->key_context.empty()) contexts.push_back(e->key_context);
     }
-    if (auto action = app_.keymap().lookup(ev.keystroke, contexts))
-        return app_.dispatch_action(*action, this);
+    if (input_first && bound()) return true;
+    const Keystroke& k = ev.keystroke;
+    if (k.key == "tab" && !k.control && !k.alt && !k.meta) return move_focus(!k.shift);
     return false;
 }
 

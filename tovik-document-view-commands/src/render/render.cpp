@@ -215,6 +215,7 @@ Element CommandsView::render(Window& window, App& app) {
             .fixed()
             .padding(Edges::all(12))
             .track_focus(s.line.focus)
+            .scope_tabs()
             .child(std::move(console_part).into_element())
             .on_click([weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
                 auto v = weak.upgrade();

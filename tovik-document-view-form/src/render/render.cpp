@@ -836,6 +836,7 @@ tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app)
                     .flex_col()
                     .size(percent(100))
                     .overflow_hidden()
+                    .scope_tabs()
                     .bg(t.surface[0])
                     .text_colour(t.text[0]);
     auto weak = s.self;

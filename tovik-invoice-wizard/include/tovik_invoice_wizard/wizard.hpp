@@ -101,6 +101,9 @@ class WizardView final : public tovik_ui::View {
     std::optional<std::string> summary;
     std::uint64_t line_count = 0;
     tovik_ui::FocusHandle focus;
+    // The footer's buttons as the last tab stops, pressed with Enter or Space.
+    tovik_ui::FocusHandle cancel_focus;
+    tovik_ui::FocusHandle create_focus;
     tovik_ui::Entity<tovik_ui::TextInput> search;
     tovik_ui::ScrollHandle scroll;
     std::uint64_t openings = 0;

@@ -4,12 +4,17 @@
 // ("%d.%m.%Y") or a placeholder, which opens a month calendar below it. A day
 // clicked (or chosen with the arrow keys and Enter) becomes the date and is
 // reported as a `DatePickerEvent`; the program's own settings report nothing.
+// A date may also be typed: the text is read on Enter by the picker's reader,
+// and one that is no date stays with the reader's refusal under it. Escape
+// and a press beside the calendar close it without a change.
 
 #include <tovik_ui/app.hpp>
 #include <tovik_ui/element.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tovik_ui {
 
@@ -33,11 +38,23 @@ struct DatePickerEvent {
     std::optional<CalendarDate> date;  // the picked date, none when cleared
 };
 
+struct DatePickerOptions {
+    std::string placeholder;        // of the empty field
+    std::string entry_placeholder;  // of the empty typing line
+    // Reads a typed text; nothing when it is no date. Without one the shown
+    // form (day.month.year) and year-month-day with hyphens are read.
+    std::function<std::optional<CalendarDate>(std::string_view)> read;
+    // The words under a typed text that is no date.
+    std::function<std::string(std::string_view)> refusal;
+};
+
 class DatePicker {
   public:
     // An invalid date starts the picker empty.
     static Entity<DatePicker> make(App& app, std::optional<CalendarDate> date,
                                    std::string placeholder = {});
+    static Entity<DatePicker> make(App& app, std::optional<CalendarDate> date,
+                                   DatePickerOptions options);
 
     const std::optional<CalendarDate>& date() const { return date_; }
     // The shown text: the date as "%d.%m.%Y", empty without one.
@@ -45,6 +62,9 @@ class DatePicker {
     bool is_open() const { return open_; }
     // The day the keyboard stands on while open, and the month shown.
     CalendarDate cursor() const { return cursor_; }
+    // The text typed while open, and why it was refused (empty when not).
+    const std::string& typed() const { return typed_; }
+    const std::string& refusal() const { return refusal_; }
     const FocusHandle& focus_handle() const { return focus_; }
 
     // From the program: no event. An invalid date clears the picker.
@@ -55,12 +75,17 @@ class DatePicker {
     static void pick(App& app, const Entity<DatePicker>& picker, CalendarDate date);
     static void move_cursor(App& app, const Entity<DatePicker>& picker, int days);
     static void show_month(App& app, const Entity<DatePicker>& picker, int months);
+    // Enter on a typed text: its date is picked (reported) when the reader
+    // takes it, otherwise the refusal stands and the calendar stays open.
+    static void take_typed(App& app, const Entity<DatePicker>& picker);
     static bool key(App& app, const Entity<DatePicker>& picker, const KeyEvent& ev);
 
   private:
     std::optional<CalendarDate> date_;
-    std::string placeholder_;
+    DatePickerOptions options_;
     bool open_ = false;
+    std::string typed_;
+    std::string refusal_;
     CalendarDate cursor_;
     FocusHandle focus_;
     friend Element date_picker(const Entity<DatePicker>& picker, Window& window, App& app);

@@ -286,6 +286,10 @@ class Element {
     std::shared_ptr<ScrollState> scroll;
     std::shared_ptr<const RenderImage> image;  // Image: drawn filling the bounds
     std::optional<FocusHandle> focus;
+    // Tab and Shift-Tab move the focus between the tab stops (the inputs) of
+    // the innermost tab scope around the focused element, in tree order.
+    bool tab_stop = false;
+    bool tab_scope = false;
     std::string key_context;
     std::unique_ptr<Handlers> handlers;
     // Anchored
@@ -404,6 +408,9 @@ class Element {
     TOVIK_UI_SETTER(lay_out_near_view_only, (), near_view_only = true)
     TOVIK_UI_SETTER(flex_wrap, (), style.wrap = true)
     TOVIK_UI_SETTER(track_focus, (const FocusHandle& h), focus = h)
+    // An element that tracks a focus handle and is reached with Tab.
+    TOVIK_UI_SETTER(tab_stop_at, (const FocusHandle& h), focus = h; tab_stop = true)
+    TOVIK_UI_SETTER(scope_tabs, (), tab_scope = true)
     TOVIK_UI_SETTER(on_input_method,
                     (std::function<void(const InputMethodEvent&, Window&, App&)> f),
                     on().input_method = std::move(f))

@@ -35,6 +35,12 @@ struct Keystroke {
     friend bool operator==(const Keystroke&, const Keystroke&) = default;
 };
 
+// Whether a focused input keeps the keystroke even where a binding names it:
+// what it takes as text and its own keys (arrows, Enter, Escape, Tab, the
+// editing keys such as Ctrl-A, C, V, X, Z, Y, Backspace, Delete, Home, End).
+// Every other keystroke is matched against the bindings first.
+bool stays_with_input(const Keystroke& k);
+
 struct KeyEvent {
     Keystroke keystroke;
     std::string text;  // the characters the key yields, empty for none

@@ -97,6 +97,9 @@ class Window {
     void update_hover();
     void close_tooltip();
     std::vector<int> focus_path() const;
+    // Tab: the next (or previous) tab stop of the focused element's scope.
+    bool move_focus(bool forward);
+    void scroll_into_view(int hit);
 
     App& app_;
     Size size_;

@@ -3,6 +3,8 @@
 
 #include "common.hpp"
 
+#include <tovik_common/utf8.hpp>
+
 #include <chrono>
 #include <cstdio>
 
@@ -47,6 +49,44 @@ CalendarDate today() {
         std::chrono::duration_cast<std::chrono::days>(now.time_since_epoch()).count()));
 }
 
+// Room for any date a user may mean to type, and for a slip or two.
+constexpr std::size_t MOST_TYPED = 32;
+
+std::optional<unsigned> digits(std::string_view t) {
+    if (t.empty()) return std::nullopt;
+    unsigned v = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + static_cast<unsigned>(c - '0');
+    }
+    return v;
+}
+
+// The shown form "31.01.2024" or "2024-01-31", blanks around it ignored.
+std::optional<CalendarDate> read_shown_or_hyphenated(std::string_view t) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    if (t.size() != 10) return std::nullopt;
+    std::optional<unsigned> y, m, d;
+    if (t[2] == '.' && t[5] == '.') {
+        d = digits(t.substr(0, 2)), m = digits(t.substr(3, 2)), y = digits(t.substr(6, 4));
+    } else if (t[4] == '-' && t[7] == '-') {
+        y = digits(t.substr(0, 4)), m = digits(t.substr(5, 2)), d = digits(t.substr(8, 2));
+    }
+    if (!y || !m || !d) return std::nullopt;
+    const CalendarDate date{static_cast<int>(*y), *m, *d};
+    if (!date.valid()) return std::nullopt;
+    return date;
+}
+
+// What a key adds to the typed text: printable characters only.
+std::string printable(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+    return out;
+}
+
 std::string two(unsigned v) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%02u", v % 100);
@@ -83,9 +123,19 @@ unsigned CalendarDate::weekday() const {
 
 Entity<DatePicker> DatePicker::make(App& app, std::optional<CalendarDate> date,
                                     std::string placeholder) {
+    DatePickerOptions options;
+    options.placeholder = std::move(placeholder);
+    return make(app, date, std::move(options));
+}
+
+Entity<DatePicker> DatePicker::make(App& app, std::optional<CalendarDate> date,
+                                    DatePickerOptions options) {
     DatePicker p;
     if (date && date->valid()) p.date_ = date;
-    p.placeholder_ = std::move(placeholder);
+    if (!options.read) options.read = read_shown_or_hyphenated;
+    if (!options.refusal)
+        options.refusal = [](std::string_view t) { return "Not a date: " + std::string(t); };
+    p.options_ = std::move(options);
     p.cursor_ = p.date_.value_or(today());
     return app.insert(std::move(p));
 }
@@ -101,6 +151,8 @@ void DatePicker::set_date(App& app, const Entity<DatePicker>& picker,
 void DatePicker::set_open(App& app, const Entity<DatePicker>& picker, bool open) {
     app.update(picker, [&](DatePicker& p, App&) {
         p.open_ = open;
+        p.typed_.clear();
+        p.refusal_.clear();
         if (open) p.cursor_ = p.date_.value_or(p.cursor_);
     });
 }
@@ -111,8 +163,23 @@ void DatePicker::pick(App& app, const Entity<DatePicker>& picker, CalendarDate d
         p.date_ = date;
         p.cursor_ = date;
         p.open_ = false;
+        p.typed_.clear();
+        p.refusal_.clear();
     });
     app.emit(picker, DatePickerEvent{date});
+}
+
+void DatePicker::take_typed(App& app, const Entity<DatePicker>& picker) {
+    if (picker->typed_.empty()) {
+        pick(app, picker, picker->cursor_);
+        return;
+    }
+    const auto date = picker->options_.read(picker->typed_);
+    if (date && date->valid()) {
+        pick(app, picker, *date);
+        return;
+    }
+    app.update(picker, [](DatePicker& p, App&) { p.refusal_ = p.options_.refusal(p.typed_); });
 }
 
 void DatePicker::move_cursor(App& app, const Entity<DatePicker>& picker, int days) {
@@ -133,11 +200,27 @@ void DatePicker::show_month(App& app, const Entity<DatePicker>& picker, int mont
 
 bool DatePicker::key(App& app, const Entity<DatePicker>& picker, const KeyEvent& ev) {
     const Keystroke& k = ev.keystroke;
-    if (k.control || k.alt || k.meta) return false;
+    auto type = [&](std::string text) {
+        app.update(picker, [&](DatePicker& p, App&) {
+            p.refusal_.clear();
+            if (p.typed_.size() + text.size() <= MOST_TYPED) p.typed_ += text;
+        });
+        return true;
+    };
+    if (k.alt || k.meta) return false;
+    if (k.control) {
+        if (picker->open_ && k.key == "v") return type(printable(app.platform().read_clipboard()));
+        return false;
+    }
     if (!picker->open_) {
         if (k.key == "enter" || k.key == "space" || k.key == "down") {
             set_open(app, picker, true);
             return true;
+        }
+        // Typing into the closed field opens it on what was typed.
+        if (std::string text = printable(ev.text); !text.empty() && k.key != "space") {
+            set_open(app, picker, true);
+            return type(std::move(text));
         }
         return false;
     }
@@ -145,8 +228,18 @@ bool DatePicker::key(App& app, const Entity<DatePicker>& picker, const KeyEvent&
         set_open(app, picker, false);
         return true;
     }
-    if (k.key == "enter" || k.key == "space") {
-        pick(app, picker, picker->cursor_);
+    if (k.key == "enter" || (k.key == "space" && picker->typed_.empty())) {
+        take_typed(app, picker);
+        return true;
+    }
+    if (k.key == "backspace") {
+        app.update(picker, [](DatePicker& p, App&) {
+            p.refusal_.clear();
+            if (p.typed_.empty()) return;
+            std::size_t end = p.typed_.size() - 1;
+            while (end > 0 && (static_cast<unsigned char>(p.typed_[end]) & 0xC0) == 0x80) --end;
+            p.typed_.resize(end);
+        });
         return true;
     }
     const int step = k.key == "left"    ? -1
@@ -162,6 +255,8 @@ bool DatePicker::key(App& app, const Entity<DatePicker>& picker, const KeyEvent&
         show_month(app, picker, k.key == "pageup" ? -1 : 1);
         return true;
     }
+    if (std::string text = printable(ev.text); !text.empty()) return type(std::move(text));
+    if (k.key == "space") return type(" ");
     return false;
 }
 
@@ -171,6 +266,10 @@ Element date_picker(const Entity<DatePicker>& picker, Window& window, App& app) 
     const bool focused = window.is_focused(p.focus_);
     const Hsla ring = widgets::colour(app, "ring");
     const WeakEntity<DatePicker> weak = picker.downgrade();
+    auto keys = [weak](const KeyEvent& ev, Window&, App& app) {
+        auto e = weak.upgrade();
+        return e && DatePicker::key(app, *e, ev);
+    };
     Element field =
         div()
             .with_id(id)
@@ -181,17 +280,14 @@ Element date_picker(const Entity<DatePicker>& picker, Window& window, App& app) 
             .border(Edges::all(1), focused ? ring : widgets::colour(app, "input_border"))
             .bg(widgets::colour(app, "background"))
             .cursor(Cursor::PointingHand)
-            .track_focus(p.focus_)
+            .tab_stop_at(p.focus_)
             .child(
-                text(p.date_ ? p.date_->shown() : p.placeholder_)
+                text(p.date_ ? p.date_->shown() : p.options_.placeholder)
                     .text_colour(widgets::colour(app, p.date_ ? "foreground" : "muted_foreground")))
             .on_click([weak](const ClickEvent&, Window&, App& app) {
                 if (auto e = weak.upgrade()) DatePicker::set_open(app, *e, !(*e)->open_);
             })
-            .on_key_down([weak](const KeyEvent& ev, Window&, App& app) {
-                auto e = weak.upgrade();
-                return e && DatePicker::key(app, *e, ev);
-            })
+            .on_key_down(keys)
             .on_focus_change([weak](bool gained, Window&, App& app) {
                 auto e = weak.upgrade();
                 if (e && !gained && (*e)->open_) DatePicker::set_open(app, *e, false);
@@ -266,23 +362,61 @@ Element date_picker(const Entity<DatePicker>& picker, Window& window, App& app) 
         }
         grid.child(std::move(row));
     }
+    // The typing line: what was typed, with a caret, or what may be typed.
+    const Hsla muted = widgets::colour(app, "muted_foreground");
+    Element entry = div()
+                        .with_id(id + "-typed")
+                        .flex_row()
+                        .items(Align::Center)
+                        .padding(Edges::xy(6, 3))
+                        .rounded(4)
+                        .border(Edges::all(1), widgets::colour(app, "input_border"))
+                        .bg(widgets::colour(app, "background"));
+    if (p.typed_.empty())
+        entry.child(div().w(px(1)).h(px(14)).bg(widgets::colour(app, "caret")))
+            .child(text(p.options_.entry_placeholder).text_colour(muted));
+    else
+        entry.child(text(p.typed_).text_colour(widgets::colour(app, "foreground")))
+            .child(div().w(px(1)).h(px(14)).bg(widgets::colour(app, "caret")));
     Element popup = div()
                         .with_id(id + "-calendar")
                         .flex_col()
                         .gap(6)
+                        .w(px(DAY_SIZE * 7 + 2 * 6 + 2 * 8 + 2))
                         .padding(Edges::all(8))
                         .rounded(widgets::CONTROL_RADIUS)
                         .border(Edges::all(1), widgets::colour(app, "border"))
                         .bg(widgets::colour(app, "popover"))
                         .text_colour(widgets::colour(app, "popover_foreground"))
                         .block_mouse()
-                        .child(std::move(head))
-                        .child(std::move(grid));
+                        // A press inside keeps the focus, and with it the keys.
+                        .track_focus(p.focus_)
+                        .on_key_down(keys)
+                        .child(std::move(entry));
+    if (!p.refusal_.empty())
+        popup.child(div()
+                        .with_id(id + "-refusal")
+                        .text_size(11)
+                        .text_colour(widgets::colour(app, "danger"))
+                        .child(p.refusal_));
+    popup.child(std::move(head)).child(std::move(grid));
+    // A press beside the open calendar closes it.
+    Element scrim =
+        anchored_to_window(div()
+                               .with_id(id + "-scrim")
+                               .w(px(window.size().width))
+                               .h(px(window.size().height))
+                               .block_mouse()
+                               .on_mouse_down([weak](const MouseEvent&, Window&, App& app) {
+                                   if (auto e = weak.upgrade())
+                                       DatePicker::set_open(app, *e, false);
+                               }));
     // The field stays where it is; the calendar hangs below it.
     return div()
         .flex_col()
         .relative()
         .child(std::move(field))
+        .child(deferred(29, std::move(scrim)))
         .child(div()
                    .absolute()
                    .top(percent(100))

@@ -309,7 +309,7 @@ Element text_input(const Entity<TextInput>& input, Window& window, App& app) {
     const WeakEntity<TextInput> weak = input.downgrade();
     const EntityId entity_id = input.id();
     box.cursor(Cursor::Text)
-        .track_focus(s.focus_)
+        .tab_stop_at(s.focus_)
         .on_key_down([weak](const KeyEvent& ev, Window&, App& app) {
             auto e = weak.upgrade();
             return e && TextInput::key(app, *e, ev);

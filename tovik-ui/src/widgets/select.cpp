@@ -154,11 +154,23 @@ bool Select::key(App& app, Window& window, const Entity<Select>& select, const K
             set_open(app, window, select, true);
             return true;
         }
+        // Typing into the closed field opens the list on a new search.
+        if (k.key != "space" && !ev.text.empty() &&
+            static_cast<unsigned char>(ev.text.front()) >= 0x20 && ev.text.front() != 0x7F) {
+            TextInput::edit(app, select->search_, [](EditBuffer& b) { b.select_all(); });
+            set_open(app, window, select, true);
+            return TextInput::key(app, select->search_, ev);
+        }
         return false;
     }
     if (k.key == "escape") {
         set_open(app, window, select, false);
         return true;
+    }
+    // Tab closes the list unchanged and goes on from the field.
+    if (k.key == "tab") {
+        set_open(app, window, select, false);
+        return false;
     }
     if (k.key == "up" || k.key == "down") {
         move_highlight(app, select, k.key == "up" ? -1 : 1);
@@ -193,7 +205,7 @@ Element select(const Entity<Select>& entity, Window& window, App& app) {
             .border(Edges::all(1), focused ? ring : widgets::colour(app, "input_border"))
             .bg(widgets::colour(app, "background"))
             .cursor(Cursor::PointingHand)
-            .track_focus(s.focus_)
+            .tab_stop_at(s.focus_)
             .child(
                 text(chosen ? chosen->title : s.options_.placeholder)
                     .truncate()
@@ -248,6 +260,7 @@ Element select(const Entity<Select>& entity, Window& window, App& app) {
     list.child(div().fixed().h(px(ROW_HEIGHT * static_cast<float>(count - end))));
     // The search input's keys go to the list first (arrows, Enter, Escape).
     Element search = text_input(s.search_, window, app);
+    search.tab_stop = false;  // Tab leaves the open list through its field
     search.on_key_down(
         [keys, typing = search.on().key_down](const KeyEvent& ev, Window& w, App& app) {
             return keys(ev, w, app) || (typing && typing(ev, w, app));
@@ -263,6 +276,8 @@ Element select(const Entity<Select>& entity, Window& window, App& app) {
                         .bg(widgets::colour(app, "popover"))
                         .text_colour(widgets::colour(app, "popover_foreground"))
                         .block_mouse()
+                        // A press inside keeps the focus in the search input.
+                        .track_focus(s.search_->focus_handle())
                         .child(std::move(search))
                         .child(std::move(list));
     // A click beside the open list closes it.

@@ -1,0 +1,376 @@
+// The keyboard across a window: the window's bindings before a focused
+// control's own keys, Tab and Shift-Tab through the inputs of a scope, a
+// press beside an input taking its focus, and the select and the date picker
+// worked by keys alone, also inside a wrapper that tracks their focus.
+
+#include <tovik_ui/date_picker.hpp>
+#include <tovik_ui/editor/code_editor.hpp>
+#include <tovik_ui/input.hpp>
+#include <tovik_ui/select.hpp>
+#include <tovik_ui/window.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace tovik_ui;
+using namespace std::chrono_literals;
+
+// Named, since the tests are built as one unit with the others.
+namespace keys_test {
+
+struct Scene final : View {
+    std::function<Element(Window&, App&)> build;
+    Element render(Window& w, App& a) override { return build(w, a); }
+};
+
+struct Fixture {
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    App app{clock, std::make_shared<Platform>(), std::make_shared<FakeTextSystem>()};
+    std::shared_ptr<Scene> scene = std::make_shared<Scene>();
+    Window& window = app.open_window({800, 600}, [this](Window&, App&) { return scene; });
+
+    bool press(std::string_view stroke, std::string text = {}) {
+        const bool used = window.key_down({*Keystroke::parse(stroke), std::move(text)});
+        window.draw();
+        return used;
+    }
+    void type(std::string_view s) {
+        for (char c : s) press(std::string(1, c), std::string(1, c));
+    }
+    Point centre(std::string_view id) {
+        window.draw();
+        const Element* e = window.tree().find(id);
+        EXPECT_NE(e, nullptr) << id;
+        if (!e) return {};
+        return {e->bounds.left() + e->bounds.size.width / 2,
+                e->bounds.top() + e->bounds.size.height / 2};
+    }
+    void click(std::string_view id) {
+        window.click(centre(id));
+        app.advance(1s);
+        window.draw();
+    }
+};
+
+// The window's bindings as the program makes them: without key context.
+constexpr std::pair<const char*, const char*> BINDINGS[] = {
+    {"secondary-s", "tovik::Save"},
+    {"secondary-shift-s", "tovik::SaveAs"},
+    {"secondary-o", "tovik::Open"},
+    {"secondary-k", "tovik::OpenPalette"},
+    {"secondary-shift-k", "tovik::OpenCommands"},
+    {"secondary-n", "tovik::New"},
+    {"secondary-\\", "tovik::ToggleNavigation"},
+    {"secondary-f", "tovik::Find"},
+    {"secondary-=", "tovik::ZoomIn"},
+    {"secondary--", "tovik::ZoomOut"},
+    {"secondary-0", "tovik::ZoomFit"},
+    {"secondary-2", "tovik::LayoutFields"},
+    {"secondary-j", "tovik::ToggleDock"},
+    {"secondary-alt-j", "tovik::ZoomDock"},
+};
+
+}  // namespace keys_test
+
+using keys_test::BINDINGS;
+using KeyFixture = keys_test::Fixture;
+
+TEST(KeysAcrossTheWindow, BindingsComeBeforeEveryKindOfFocusedControl) {
+    KeyFixture f;
+    std::vector<std::string> ran;
+    for (const auto& [keys, action] : BINDINGS) {
+        f.app.keymap().bind(keys, action);
+        f.app.on_action(action,
+                        [&ran, a = std::string(action)](Window*, App&) { ran.push_back(a); });
+    }
+    auto line = TextInput::make(f.app, "line");
+    InputOptions area_options;
+    area_options.multi_line = true;
+    area_options.max_rows = 4;
+    auto area = TextInput::make(f.app, "area", area_options);
+    auto code = Select::make(f.app, {{"EUR", "EUR — Euro"}, {"CHF", "CHF — Franken"}});
+    auto picker = DatePicker::make(f.app, CalendarDate{2024, 1, 31}, "Date");
+    auto editor = f.app.insert(editor::CodeEditor({}, "<Invoice/>"));
+    // A console line takes every key it is given, as a command line does.
+    FocusHandle console;
+    int console_keys = 0;
+    f.scene->build = [&](Window& w, App& a) {
+        return div()
+            .flex_col()
+            .gap(8)
+            .w(px(400))
+            .child(div().with_id("console").h(px(20)).track_focus(console).on_key_down(
+                [&](const KeyEvent&, Window&, App&) {
+                    ++console_keys;
+                    return true;
+                }))
+            .child(text_input(line, w, a))
+            .child(text_input(area, w, a))
+            .child(select(code, w, a))
+            .child(date_picker(picker, w, a))
+            .child(div().h(px(100)).child(editor::code_editor(editor, a)));
+    };
+    f.window.draw();
+    struct Place {
+        const char* name;
+        std::function<void()> focus;
+        std::function<std::string()> text;  // what the keys must leave as it is
+    };
+    const Place places[] = {
+        {"console", [&] { f.window.focus(console); }, [] { return std::string(); }},
+        {"line input", [&] { f.window.focus(line->focus_handle()); }, [&] { return line->text(); }},
+        {"text area", [&] { f.window.focus(area->focus_handle()); }, [&] { return area->text(); }},
+        {"open select",
+         [&] {
+             Select::set_open(f.app, f.window, code, true);
+             f.window.draw();
+             f.type("eu");
+         },
+         [&] { return code->query(); }},
+        {"open date picker",
+         [&] {
+             f.window.focus(picker->focus_handle());
+             DatePicker::set_open(f.app, picker, true);
+             f.window.draw();
+             f.type("2024");
+         },
+         [&] { return picker->typed(); }},
+        {"code editor", [&] { f.window.focus(editor->focus_handle()); },
+         [&] { return editor->text(); }},
+    };
+    for (const Place& place : places) {
+        place.focus();
+        f.window.draw();
+        const std::string before = place.text();
+        for (const auto& [keys, action] : BINDINGS) {
+            ran.clear();
+            EXPECT_TRUE(f.press(keys)) << place.name << " " << keys;
+            EXPECT_EQ(ran, std::vector<std::string>{action}) << place.name << " " << keys;
+        }
+        EXPECT_EQ(console_keys, 0) << place.name;
+        // The keys were not taken as text either.
+        EXPECT_EQ(place.text(), before) << place.name;
+    }
+    EXPECT_EQ(line->text(), "line");
+    EXPECT_EQ(code->query(), "eu");
+}
+
+TEST(KeysAcrossTheWindow, EditingKeysStayWithTheInputEvenWhenBound) {
+    KeyFixture f;
+    int bound = 0;
+    for (const char* keys : {"secondary-a", "secondary-z", "secondary-v", "enter", "escape", "x"}) {
+        f.app.keymap().bind(keys, "test::Bound");
+    }
+    f.app.on_action("test::Bound", [&](Window*, App&) { ++bound; });
+    auto line = TextInput::make(f.app, "Rechnung");
+    f.scene->build = [&](Window& w, App& a) {
+        return div().w(px(300)).child(text_input(line, w, a));
+    };
+    f.window.draw();
+    f.window.focus(line->focus_handle());
+    f.press("x", "x");
+    f.press("secondary-a");
+    f.press("secondary-z");
+    EXPECT_EQ(line->text(), "Rechnung");
+    EXPECT_EQ(bound, 0);
+    // Unfocused, the same keys are the bindings'.
+    f.window.blur();
+    f.press("secondary-a");
+    f.press("x", "x");
+    EXPECT_EQ(bound, 2);
+}
+
+TEST(KeysAcrossTheWindow, TabMovesThroughTheInputsOfItsScopeInReadingOrder) {
+    KeyFixture f;
+    auto first = TextInput::make(f.app, "1");
+    auto off = TextInput::make(f.app, "disabled");
+    TextInput::set_disabled(f.app, off, true);
+    auto code = Select::make(f.app, {{"EUR", "EUR — Euro"}});
+    auto day = DatePicker::make(f.app, std::nullopt, "Date");
+    auto last = TextInput::make(f.app, "2");
+    auto outside = TextInput::make(f.app, "elsewhere");
+    FocusHandle root;
+    ScrollHandle scroll;
+    f.scene->build = [&](Window& w, App& a) {
+        // Three to a row, as a grid of fields; the last one far down a
+        // scrolling column.
+        auto grid = div().flex_row().gap(8);
+        grid.child(div().w(px(120)).child(text_input(first, w, a)))
+            .child(div().w(px(120)).child(text_input(off, w, a)))
+            .child(div().w(px(120)).child(select(code, w, a)));
+        return div()
+            .flex_col()
+            .size(percent(100))
+            .child(div().w(px(300)).child(text_input(outside, w, a)))
+            .child(div()
+                       .with_id("scope")
+                       .scope_tabs()
+                       .track_focus(root)
+                       .flex_col()
+                       .h(px(300))
+                       .track_scroll(scroll)
+                       .child(std::move(grid))
+                       .child(div().w(px(200)).child(date_picker(day, w, a)))
+                       .child(div().fixed().h(px(900)))
+                       .child(div().w(px(200)).child(text_input(last, w, a))));
+    };
+    f.window.draw();
+    // From the scope's own focus the first input is next.
+    f.window.focus(root);
+    const std::vector<const FocusHandle*> order = {&first->focus_handle(), &code->focus_handle(),
+                                                   &day->focus_handle(), &last->focus_handle()};
+    for (std::size_t i = 0; i <= order.size(); ++i) {
+        EXPECT_TRUE(f.press("tab")) << i;
+        EXPECT_TRUE(f.window.is_focused(*order[i % order.size()])) << i;
+    }
+    // Shift-Tab goes back over the start to the last input, scrolled into view.
+    f.press("shift-tab");
+    EXPECT_TRUE(f.window.is_focused(last->focus_handle()));
+    EXPECT_GT(scroll.offset(), 500.f);
+    f.press("shift-tab");
+    EXPECT_TRUE(f.window.is_focused(day->focus_handle()));
+    EXPECT_LT(scroll.offset(), 100.f);
+    // Tab out of an open list closes it unchanged and goes on.
+    f.window.focus(code->focus_handle());
+    f.press("enter");
+    ASSERT_TRUE(code->is_open());
+    f.press("tab");
+    EXPECT_FALSE(code->is_open());
+    EXPECT_FALSE(code->chosen().has_value());
+    EXPECT_TRUE(f.window.is_focused(day->focus_handle()));
+}
+
+TEST(KeysAcrossTheWindow, APressBesideAnInputTakesItsFocus) {
+    KeyFixture f;
+    auto line = TextInput::make(f.app, "Rechnung");
+    f.scene->build = [&](Window& w, App& a) {
+        return div()
+            .flex_col()
+            .size(percent(100))
+            .child(div().w(px(300)).child(text_input(line, w, a)))
+            .child(div().with_id("plain").h(px(100)));
+    };
+    f.window.draw();
+    f.click("input-" + std::to_string(line.id()));
+    EXPECT_TRUE(f.window.is_focused(line->focus_handle()));
+    f.click("plain");
+    EXPECT_FALSE(f.window.is_focused(line->focus_handle()));
+    f.press("x", "x");
+    EXPECT_EQ(line->text(), "Rechnung");
+}
+
+// A view may wrap a control in a box that tracks the control's focus handle,
+// to hear its focus change; the keys still reach the control.
+TEST(KeysAcrossTheWindow, ASelectInsideAWrapperTrackingItsFocusTakesKeysAndClosesBeside) {
+    KeyFixture f;
+    auto code = Select::make(
+        f.app, {{"EUR", "EUR — Euro"}, {"CHF", "CHF — Franken"}, {"USD", "USD — Dollar"}},
+        {"Code", "Code or name"});
+    Select::choose_value(f.app, code, "EUR");
+    int confirmed = 0;
+    auto sub =
+        f.app.subscribe<SelectEvent>(code, std::function<void(const SelectEvent&, App&)>(
+                                               [&](const SelectEvent&, App&) { ++confirmed; }));
+    f.scene->build = [&](Window& w, App& a) {
+        return div()
+            .flex_col()
+            .size(percent(100))
+            .child(div()
+                       .w(px(300))
+                       .child(select(code, w, a))
+                       .track_focus(code->focus_handle())
+                       .on_focus_change([](bool, Window&, App&) {}));
+    };
+    const std::string id = "select-" + std::to_string(code.id());
+    f.window.draw();
+    f.click(id);
+    ASSERT_TRUE(code->is_open());
+    // Typing filters, the arrows move, Escape closes without a change.
+    f.type("an");
+    EXPECT_EQ(code->matches(), (std::vector<std::size_t>{1}));
+    f.press("escape");
+    EXPECT_FALSE(code->is_open());
+    EXPECT_EQ(code->chosen_item()->value, "EUR");
+    // Typing into the closed field searches afresh; a press inside the list
+    // keeps it open and the keys in its search.
+    f.type("d");
+    ASSERT_TRUE(code->is_open());
+    EXPECT_EQ(code->query(), "d");
+    f.click(id + "-popup");
+    ASSERT_TRUE(code->is_open());
+    f.press("backspace");
+    f.type("o");
+    EXPECT_EQ(code->matches(), (std::vector<std::size_t>{0, 2}));  // Euro, Dollar
+    f.press("down");
+    f.press("enter");
+    EXPECT_FALSE(code->is_open());
+    EXPECT_EQ(code->chosen_item()->value, "USD");
+    EXPECT_EQ(confirmed, 1);
+    // A press beside the open list closes it without a change.
+    f.press("enter");
+    ASSERT_TRUE(code->is_open());
+    f.press("down");
+    f.window.click({700, 500});
+    f.window.draw();
+    EXPECT_FALSE(code->is_open());
+    EXPECT_EQ(code->chosen_item()->value, "USD");
+    EXPECT_EQ(confirmed, 1);
+}
+
+TEST(KeysAcrossTheWindow, ADatePickerTakesATypedDateAndClosesOnEscapeAndBeside) {
+    KeyFixture f;
+    DatePickerOptions options;
+    options.placeholder = "Date";
+    options.entry_placeholder = "YYYY-MM-DD";
+    options.refusal = [](std::string_view t) { return "BT-2 is not a date: " + std::string(t); };
+    auto picker = DatePicker::make(f.app, CalendarDate{2024, 1, 31}, options);
+    std::vector<std::optional<CalendarDate>> reported;
+    auto sub = f.app.subscribe<DatePickerEvent>(
+        picker, std::function<void(const DatePickerEvent&, App&)>(
+                    [&](const DatePickerEvent& e, App&) { reported.push_back(e.date); }));
+    f.scene->build = [&](Window& w, App& a) {
+        return div()
+            .flex_col()
+            .size(percent(100))
+            .child(div()
+                       .w(px(200))
+                       .child(date_picker(picker, w, a))
+                       .track_focus(picker->focus_handle()));
+    };
+    const std::string id = "date-" + std::to_string(picker.id());
+    f.window.draw();
+    f.window.focus(picker->focus_handle());
+    // Typing into the closed field opens it on the text.
+    f.type("2024-02-30");
+    ASSERT_TRUE(picker->is_open());
+    f.press("enter");
+    EXPECT_TRUE(picker->is_open());
+    EXPECT_EQ(picker->refusal(), "BT-2 is not a date: 2024-02-30");
+    EXPECT_NE(f.window.tree().find(id + "-refusal"), nullptr);
+    // A press inside the calendar keeps it open.
+    f.click(id + "-next");
+    EXPECT_TRUE(picker->is_open());
+    // Escape closes it without a change.
+    f.press("escape");
+    EXPECT_FALSE(picker->is_open());
+    EXPECT_EQ(picker->text(), "31.01.2024");
+    // The shown form and the hyphenated one are read.
+    for (const auto& [typed, shown] :
+         {std::pair{"29.02.2024", "29.02.2024"}, std::pair{"2025-03-01", "01.03.2025"}}) {
+        f.press("enter");
+        f.type(typed);
+        f.press("backspace");
+        f.type(std::string_view(typed).substr(9));
+        f.press("enter");
+        EXPECT_FALSE(picker->is_open()) << typed;
+        EXPECT_EQ(picker->text(), shown);
+    }
+    // A press beside the calendar closes it without a change.
+    f.press("enter");
+    f.press("down");
+    f.window.click({700, 500});
+    f.window.draw();
+    EXPECT_FALSE(picker->is_open());
+    EXPECT_EQ(picker->text(), "01.03.2025");
+    EXPECT_EQ(reported, (std::vector<std::optional<CalendarDate>>{CalendarDate{2024, 2, 29},
+                                                                  CalendarDate{2025, 3, 1}}));
+}
