@@ -155,9 +155,8 @@ Element render_field(const Tokens& t, const draft::Filling& filling, const draft
 }
 
 std::vector<Element> fields(const Tokens& t, const draft::Filling& filling,
-                            std::span<const std::string_view> asked, Window& window, App& app) {
+                            const std::set<std::string>& marked, Window& window, App& app) {
     std::vector<Element> out;
-    const auto marked = filling.missing_keys(asked, app);
     for (const draft::Field* f : draft::Field::flatten(filling.fields)) {
         if (!filling.editors.contains(f->key) || f->term == nullptr) continue;
         out.push_back(render_field(t, filling, *f, marked.contains(f->key), window, app));
@@ -318,12 +317,9 @@ Element WizardView::render_section(std::size_t index, const WizardSection& secti
     if (section.title) {
         std::vector<Element> cells;
         const auto here = at(spot);
-        for (const Filling* f : here) {
-            const bool base =
-                std::ranges::find(section.tools, f->tool->name) != section.tools.end();
-            const auto asked = base ? asked_for_terms() : std::span<const std::string_view>{};
-            for (auto& e : render::fields(t, *f, asked, window, app)) cells.push_back(std::move(e));
-        }
+        for (const Filling* f : here)
+            for (auto& e : render::fields(t, *f, marked(spot, *f, app), window, app))
+                cells.push_back(std::move(e));
         card.child(render::grid(std::move(cells)));
         add_refusals(card, t, here);
         return card;
@@ -340,8 +336,8 @@ Element WizardView::render_section(std::size_t index, const WizardSection& secti
     return card;
 }
 
-Element WizardView::render_line(std::size_t index, const Line& line, std::size_t count,
-                                Window& window, App& app) {
+Element WizardView::render_line(std::size_t index, const Line&, std::size_t count, Window& window,
+                                App& app) {
     const Tokens t = Tokens::current(app);
     auto card = div()
                     .with_id(fmt::format("line-{}", index))
@@ -367,9 +363,10 @@ Element WizardView::render_line(std::size_t index, const Line& line, std::size_t
                        .into_element()));
     card.child(std::move(header));
     std::vector<Element> cells;
-    for (auto& e : render::fields(t, line.filling, {}, window, app)) cells.push_back(std::move(e));
-    for (const auto& extra : line.extras)
-        for (auto& e : render::fields(t, extra, {}, window, app)) cells.push_back(std::move(e));
+    const Spot spot = Spot::line(index);
+    for (const Filling* f : at(spot))
+        for (auto& e : render::fields(t, *f, marked(spot, *f, app), window, app))
+            cells.push_back(std::move(e));
     card.child(render::grid(std::move(cells)));
     add_refusals(card, t, at(Spot::line(index)));
     return card;
