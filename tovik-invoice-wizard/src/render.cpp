@@ -48,6 +48,8 @@ constexpr float PICKER_HEIGHT = 288;
 constexpr float FIELD_MIN_WIDTH = 200;
 constexpr float SMALL_ROW = 18;
 constexpr float GAP = 12;
+// The failure notice scrolls beyond this height.
+constexpr float NOTICE_HEIGHT = 160;
 
 // A handler that runs inside an update of the wizard, if it still exists.
 template <class F>
@@ -90,6 +92,24 @@ void add_refusals(Element& body, const Tokens& t, const std::vector<const Fillin
                        .child(div().flexible().child(
                            fmt::format("{} was refused: {}", f->tool->label(), *f->refusal))));
     }
+}
+
+// The first failure of the draft, its text whole: wrapped at the card's
+// width, the card scrolling inside a bounded height when the text is longer.
+Element failure_notice(const Tokens& t, const std::string& failure) {
+    return div()
+        .with_id("wizard-notice")
+        .flex_col()
+        .w(percent(100))
+        .max_h(px(NOTICE_HEIGHT))
+        .overflow_y_scroll()
+        .child(div()
+                   .flex_col()
+                   .shrink(0)
+                   .w(percent(100))
+                   .child(notice::Notice::make("That did not work", t.danger, Icon::TriangleAlert)
+                              .body(failure)
+                              .into_element()));
 }
 
 }  // namespace
@@ -210,12 +230,7 @@ Element WizardView::render(Window& window, App& app) {
 
     std::string failure;
     if (first_failure(history, failure))
-        root.child(
-            column()
-                .padding(Edges{0, 16, 8, 16})
-                .child(notice::Notice::make("That did not work", t.danger, Icon::TriangleAlert)
-                           .body(failure)
-                           .into_element()));
+        root.child(column().padding(Edges{0, 16, 8, 16}).child(failure_notice(t, failure)));
 
     auto body = div()
                     .with_id("wizard-sections")

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace tovik_invoice_wizard;
@@ -284,6 +286,37 @@ TEST_F(Drawn, TheFooterCountsTheMarkedFields) {
     // line's: still counted while it reads "missing".
     EXPECT_NE(text_of("field-BT-84").find("missing"), std::string::npos);
     EXPECT_GE(counted(find("wizard-missing")), 1u);
+}
+
+// The failure's text is laid out whole inside its card: wrapped at the
+// card's width, the card scrolling when the text is taller than its bound.
+TEST_F(Drawn, TheFailureNoticeShowsItsWholeText) {
+    window->resize({700, 760});
+    fill(Spot::section(1), "BT-31", "123");
+    const Element* notice = find("wizard-notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(notice->all_text().find("That did not work"), std::string::npos);
+    std::string failure;
+    for (const auto& stage : view->history.stages())
+        if (!stage.result) {
+            failure = stage.result.error().message();
+            break;
+        }
+    ASSERT_FALSE(failure.empty());
+    EXPECT_NE(notice->all_text().find(failure), std::string::npos);
+    // Every piece of text lies inside the notice's scrolled content.
+    const auto box = notice->bounds;
+    std::function<void(const Element&)> inside = [&](const Element& e) {
+        if (!e.text.empty()) {
+            EXPECT_LE(e.bounds.origin.x + e.bounds.size.width, box.origin.x + box.size.width + 0.5f)
+                << e.text;
+            EXPECT_GT(e.bounds.size.height, 0.0f) << e.text;
+        }
+        for (const auto& c : e.children) inside(c);
+    };
+    inside(*notice);
+    // A bounded card that scrolls rather than growing without end.
+    EXPECT_LE(box.size.height, 160.0f);
 }
 
 TEST_F(Drawn, CancelAsksBeforeTypedValuesAreThrownAwayAndEscapeClosesAnEmptyWizard) {
