@@ -107,6 +107,15 @@ void follow_writable(FieldInput& input, App& app) {
         input.editor.control());
 }
 
+// An input without the keyboard shows the value the document holds.
+void show_stored(const State& s, FieldInput& input, App& app) {
+    if (s.focused(input, app)) return;
+    const std::string_view stored =
+        input.value ? std::string_view(input.value->text) : std::string_view();
+    if (input.editor.text(date_style(s), app) == stored) return;
+    if (auto* w = s.live_window(app)) input.editor.set_text(stored, *w, app);
+}
+
 bool shows_empty_text(const Editor& editor) {
     return std::holds_alternative<Editor::Date>(editor.control()) ||
            std::holds_alternative<Editor::Code>(editor.control());
@@ -179,9 +188,11 @@ void FormView::on_event(const DocumentEvent& ev, App& app) {
     } else if (const auto* a = std::get_if<event::AnswerGiven>(&ev)) {
         if (a->answer.requester != s.id || !a->answer.refusal) return;
         s.notice = *a->answer.refusal;
+        // The refused text stays for the user to mend only while the input
+        // has the keyboard; once it is left, it shows what the document holds.
         if (s.last_commit)
-            for (auto& [key, input] : s.inputs)
-                if (input.key == s.last_commit) input.refused = true;
+            if (auto it = s.inputs.find(*s.last_commit); it != s.inputs.end())
+                show_stored(s, it->second, app);
         redraw(app);
     }
 }
@@ -333,9 +344,8 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
                 const std::string_view stored =
                     input.value ? std::string_view(input.value->text) : std::string_view();
                 const std::string current = input.editor.text(style, app);
-                const bool typing = current != stored && (s.focused(input, app) || input.refused);
+                const bool typing = current != stored && s.focused(input, app);
                 if (!typing && current != shown) input.editor.set_text(shown, *window, app);
-                if (current == shown) input.refused = false;
                 input.value = std::move(value);
                 input.path = f->path;
                 input.seen = generation;
@@ -356,7 +366,6 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
                 f->path,
                 f->meta,
                 std::make_shared<std::string>(key),
-                false,
                 0,
                 empty_text,
             };
@@ -485,13 +494,16 @@ void FormView::commit(std::string_view key, App& app) {
     FieldInput& input = it->second;
     std::string text = input.editor.text(date_style(s), app);
     const std::string label(input.term->id);
-    input.refused = false;
     s.last_commit = input.key;
     const std::string k(key);
     const patch::Command command{patch::Command::SetValue{k, text}};
     run(command,
         tovik_commands::meta::Meta(tovik_commands::meta::set_field::SetField{k, std::move(text)}),
         label, app);
+    // A text the edit itself refused, in an input already left: the input
+    // shows the stored value again (a question waiting keeps the text).
+    if (s.ask) return;
+    if (auto it = s.inputs.find(k); it != s.inputs.end()) show_stored(s, it->second, app);
 }
 
 void FormView::create_instance(std::string_view key, std::string_view label, App& app) {

@@ -35,8 +35,6 @@ struct FieldInput {
     // The input's key; it follows the input across key remappings, so that
     // the handlers of its control and a pending commit name it still.
     std::shared_ptr<std::string> key;
-    // The tab refused the last commit of this input: its text is kept.
-    bool refused = false;
     // The build that last found the input's key in the text.
     std::uint64_t seen = 0;
     // What a date picker or a code select shows while it holds nothing.

@@ -224,7 +224,7 @@ TEST_F(Form, ALetterInAnAmountWaitsForTheFieldToBeLeft) {
         input(paid).editor.control()));
 }
 
-TEST_F(Form, ARefusedCommitShowsWhyAndKeepsTheText) {
+TEST_F(Form, ARefusedEditShowsWhyAndKeepsTheTextUntilTheInputIsLeft) {
     // Emptying the invoice number: the structural edit refuses at once.
     const std::string number = "/BT-1#0";
     focus(number);
@@ -235,24 +235,60 @@ TEST_F(Form, ARefusedCommitShowsWhyAndKeepsTheText) {
     EXPECT_EQ(text_of(number), "");
     EXPECT_EQ(doc->text(), original);
 
-    // A text the schema refuses: the tab's answer says why; the typed text
-    // stays, also across a rebuild by another change.
-    const std::string quantity = "/BG-22/BT-106#0";
-    focus(quantity);
-    clear(quantity);
-    type(quantity, "-");
-    blur(quantity);
-    ASSERT_EQ(runs.size(), 1u);
-    ASSERT_EQ(answers.size(), 1u);
-    ASSERT_TRUE(answers.back().refusal.has_value());
-    EXPECT_EQ(s().notice, answers.back().refusal);
-    EXPECT_EQ(text_of(quantity), "-");
-    const std::string before = doc->text();
-    focus(BUYER);
-    type(BUYER, "Z");
-    enter(BUYER);
-    EXPECT_NE(doc->text(), before);
-    EXPECT_EQ(text_of(quantity), "-");
+    // Left, the input shows what the document holds again.
+    blur(number);
+    EXPECT_EQ(text_of(number), input(number).value->text);
+    EXPECT_EQ(doc->text(), original);
+}
+
+// A value the tab refuses stays in its input while the input has the keyboard,
+// across a rebuild by another change too; once it is left, and after every
+// later rebuild, the input shows the document's value.
+TEST_F(Form, ARefusedValueStaysOnlyWhileItsInputHasTheKeyboard) {
+    struct Case {
+        const char* key;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"/BG-25[0]/BT-131#0", "12.00"},  // worked out by the invoice itself
+        {"/BG-22/BT-106#0", "-"},         // refused by the schema
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        open(original);
+        const std::string stored = input(c.key).value->text;
+        focus(c.key);
+        clear(c.key);
+        type(c.key, c.typed);
+        enter(c.key);
+        ASSERT_EQ(answers.size(), 1u);
+        ASSERT_TRUE(answers.back().refusal.has_value());
+        EXPECT_EQ(s().notice, answers.back().refusal);
+        EXPECT_EQ(text_of(c.key), c.typed);
+        // Another change rebuilds the form: the focused input keeps the text.
+        tovik_document::Document::run(
+            doc, app,
+            tovik_commands::meta::Meta(
+                tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"R-1"}),
+            1);
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(text_of(c.key), c.typed);
+        // Left: the commit is refused once more and the stored value shows.
+        blur(c.key);
+        EXPECT_EQ(answers.size(), 3u);
+        EXPECT_TRUE(s().notice.has_value());
+        EXPECT_EQ(text_of(c.key), stored);
+        // A later rebuild leaves it so.
+        tovik_document::Document::run(
+            doc, app,
+            tovik_commands::meta::Meta(
+                tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"R-2"}),
+            1);
+        EXPECT_EQ(text_of(c.key), stored);
+        EXPECT_EQ(input(c.key).value->text, stored);
+        answers.clear();
+        runs.clear();
+    }
 }
 
 TEST_F(Form, RemovingValuesAsksFirst) {
@@ -286,6 +322,44 @@ TEST_F(Form, RemovingValuesAsksFirst) {
     EXPECT_EQ(runs, std::vector<std::string>{"set_field"});
     EXPECT_FALSE(s().ask.has_value());
     EXPECT_EQ(s().text, doc->text());
+}
+
+TEST_F(Form, RemovingAGroupWithValuesAsksFirstListingThem) {
+    // The invoicing period: its two dates and the tax point date code that
+    // its element carries.
+    open(fixture::sample("ubl/examples/ubl-tc434-example2.xml"));
+    const auto item = [&](const std::string& key) {
+        const FieldInput& i = input(key + "#0");
+        return fmt::format("{} {} ({})", i.term->id, i.term->name_en, i.value->text);
+    };
+    const std::vector<std::string> listed = {item("/BT-8"), item("/BG-13/BG-14/BT-73"),
+                                             item("/BG-13/BG-14/BT-74")};
+    view.get_mut().delete_instance("/BG-13/BG-14", "BG-14", app);
+    EXPECT_TRUE(runs.empty());
+    ASSERT_TRUE(s().ask.has_value());
+    EXPECT_EQ(s().ask->items, listed);
+    // Cancel: nothing runs and the period stays.
+    view.get_mut().cancel(app);
+    EXPECT_FALSE(s().ask.has_value());
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(doc->text(), s().text);
+    EXPECT_TRUE(input("/BG-13/BG-14/BT-73#0").value.has_value());
+
+    // A line: every value it holds is named, shortened.
+    const auto lines = [&] {
+        return std::count_if(s().inputs.begin(), s().inputs.end(),
+                             [](const auto& e) { return e.first.ends_with("/BT-126#0"); });
+    };
+    const auto before = lines();
+    view.get_mut().delete_instance("/BG-25[0]", "BG-25", app);
+    ASSERT_TRUE(s().ask.has_value());
+    EXPECT_EQ(s().ask->items.front(), item("/BG-25[0]/BT-126"));
+    EXPECT_TRUE(runs.empty());
+    // Delete anyway: the removal runs.
+    view.get_mut().confirm(app);
+    EXPECT_EQ(runs, std::vector<std::string>{"remove_instance"});
+    EXPECT_EQ(s().text, doc->text());
+    EXPECT_EQ(lines(), before - 1);
 }
 
 TEST_F(Form, InputsKeepTheirStateAcrossLineRemovalAndAPendingCommitFollows) {
@@ -364,6 +438,8 @@ TEST_F(Form, OpenDetailsAndNewLinesAcrossEdits) {
     view.get_mut().toggle_detail("/BG-25[3]", app);
     view.get_mut().toggle_detail("/BG-25[1]", app);
     view.get_mut().delete_instance("/BG-25[1]", "BG-25", app);
+    ASSERT_TRUE(s().ask.has_value());  // the line's values go with it
+    view.get_mut().confirm(app);
     ASSERT_EQ(runs, std::vector<std::string>{"remove_instance"});
     EXPECT_EQ(s().open, (std::set<std::string>{"/BG-25[2]"}));
     view.get_mut().create_instance("/BG-25[7]", "BG-25", app);

@@ -48,6 +48,8 @@ constexpr float PICKER_HEIGHT = 288;
 constexpr float FIELD_MIN_WIDTH = 200;
 constexpr float SMALL_ROW = 18;
 constexpr float GAP = 12;
+// The failure notice scrolls beyond this height.
+constexpr float NOTICE_HEIGHT = 160;
 
 // A handler that runs inside an update of the wizard, if it still exists.
 template <class F>
@@ -90,6 +92,24 @@ void add_refusals(Element& body, const Tokens& t, const std::vector<const Fillin
                        .child(div().flexible().child(
                            fmt::format("{} was refused: {}", f->tool->label(), *f->refusal))));
     }
+}
+
+// The first failure of the draft, its text whole: wrapped at the card's
+// width, the card scrolling inside a bounded height when the text is longer.
+Element failure_notice(const Tokens& t, const std::string& failure) {
+    return div()
+        .with_id("wizard-notice")
+        .flex_col()
+        .w(percent(100))
+        .max_h(px(NOTICE_HEIGHT))
+        .overflow_y_scroll()
+        .child(div()
+                   .flex_col()
+                   .shrink(0)
+                   .w(percent(100))
+                   .child(notice::Notice::make("That did not work", t.danger, Icon::TriangleAlert)
+                              .body(failure)
+                              .into_element()));
 }
 
 }  // namespace
@@ -155,9 +175,8 @@ Element render_field(const Tokens& t, const draft::Filling& filling, const draft
 }
 
 std::vector<Element> fields(const Tokens& t, const draft::Filling& filling,
-                            std::span<const std::string_view> asked, Window& window, App& app) {
+                            const std::set<std::string>& marked, Window& window, App& app) {
     std::vector<Element> out;
-    const auto marked = filling.missing_keys(asked, app);
     for (const draft::Field* f : draft::Field::flatten(filling.fields)) {
         if (!filling.editors.contains(f->key) || f->term == nullptr) continue;
         out.push_back(render_field(t, filling, *f, marked.contains(f->key), window, app));
@@ -212,12 +231,7 @@ Element WizardView::render(Window& window, App& app) {
 
     std::string failure;
     if (first_failure(history, failure))
-        root.child(
-            column()
-                .padding(Edges{0, 16, 8, 16})
-                .child(notice::Notice::make("That did not work", t.danger, Icon::TriangleAlert)
-                           .body(failure)
-                           .into_element()));
+        root.child(column().padding(Edges{0, 16, 8, 16}).child(failure_notice(t, failure)));
 
     auto body = div()
                     .with_id("wizard-sections")
@@ -339,12 +353,9 @@ Element WizardView::render_section(std::size_t index, const WizardSection& secti
     if (section.title) {
         std::vector<Element> cells;
         const auto here = at(spot);
-        for (const Filling* f : here) {
-            const bool base =
-                std::ranges::find(section.tools, f->tool->name) != section.tools.end();
-            const auto asked = base ? asked_for_terms() : std::span<const std::string_view>{};
-            for (auto& e : render::fields(t, *f, asked, window, app)) cells.push_back(std::move(e));
-        }
+        for (const Filling* f : here)
+            for (auto& e : render::fields(t, *f, marked(spot, *f, app), window, app))
+                cells.push_back(std::move(e));
         card.child(render::grid(std::move(cells)));
         add_refusals(card, t, here);
         return card;
@@ -361,8 +372,8 @@ Element WizardView::render_section(std::size_t index, const WizardSection& secti
     return card;
 }
 
-Element WizardView::render_line(std::size_t index, const Line& line, std::size_t count,
-                                Window& window, App& app) {
+Element WizardView::render_line(std::size_t index, const Line&, std::size_t count, Window& window,
+                                App& app) {
     const Tokens t = Tokens::current(app);
     auto card = div()
                     .with_id(fmt::format("line-{}", index))
@@ -388,9 +399,10 @@ Element WizardView::render_line(std::size_t index, const Line& line, std::size_t
                        .into_element()));
     card.child(std::move(header));
     std::vector<Element> cells;
-    for (auto& e : render::fields(t, line.filling, {}, window, app)) cells.push_back(std::move(e));
-    for (const auto& extra : line.extras)
-        for (auto& e : render::fields(t, extra, {}, window, app)) cells.push_back(std::move(e));
+    const Spot spot = Spot::line(index);
+    for (const Filling* f : at(spot))
+        for (auto& e : render::fields(t, *f, marked(spot, *f, app), window, app))
+            cells.push_back(std::move(e));
     card.child(render::grid(std::move(cells)));
     add_refusals(card, t, at(Spot::line(index)));
     return card;

@@ -121,11 +121,6 @@ const Tool& add_line_tool() {
     return *t;
 }
 
-std::vector<std::string> missing_texts(const draft::Filled& outcome) {
-    if (const auto* m = std::get_if<draft::filled::Missing>(&outcome)) return m->texts;
-    return {};
-}
-
 // Every word of the query occurs in the lower-cased label.
 bool answers(std::string_view query, std::string_view label) {
     const std::string lowered = tovik_ui::lower_case(label);
@@ -604,11 +599,35 @@ void WizardView::toggle_extra(Spot spot, const Extra& extra, tovik_ui::Window& w
 
 // --- missing values
 
+std::set<std::string> WizardView::marked(Spot spot, const Filling& filling,
+                                         tovik_ui::App& app) const {
+    // The asked-for terms count for the base fillings of a titled section
+    // only; a tool extra or a line marks its required fields once begun.
+    const bool base = spot.kind == Spot::Kind::Section && titled(spot.index) &&
+                      std::ranges::find(SECTIONS[spot.index].tools, filling.tool->name) !=
+                          SECTIONS[spot.index].tools.end();
+    const auto asked = base ? asked_for_terms() : std::span<const std::string_view>{};
+    std::set<std::string> out;
+    for (auto& key : filling.missing_keys(asked, app))
+        if (filling.editors.contains(key)) out.insert(std::move(key));
+    return out;
+}
+
+namespace {
+
+// The names of the marked fields of a filling, in field order.
+void marked_names(const Filling& filling, const std::set<std::string>& keys,
+                  std::vector<std::string>& out) {
+    for (const draft::Field* f : draft::Field::flatten(filling.fields))
+        if (f->term != nullptr && keys.contains(f->key)) out.emplace_back(f->term->name_en);
+}
+
+}  // namespace
+
 std::vector<std::string> WizardView::open(std::size_t section, tovik_ui::App& app) const {
     std::vector<std::string> out;
-    if (section >= fillings.size()) return out;
-    for (const auto& f : fillings[section])
-        for (auto& text : missing_texts(f.filled(app))) out.push_back(std::move(text));
+    const Spot spot = Spot::section(section);
+    for (const Filling* f : at(spot)) marked_names(*f, marked(spot, *f, app), out);
     return out;
 }
 
@@ -623,16 +642,9 @@ std::vector<std::pair<std::string, std::vector<std::string>>> WizardView::open_a
             texts = open(s, app);
         } else {
             title = "Lines";
-            bool ready = false;
-            for (const auto& line : lines) {
-                auto outcome = line.filling.filled(app);
-                if (std::holds_alternative<draft::filled::Ready>(outcome)) ready = true;
-                for (auto& text : missing_texts(outcome)) texts.push_back(std::move(text));
-                for (const auto& extra : line.extras)
-                    for (auto& text : missing_texts(extra.filled(app)))
-                        texts.push_back(std::move(text));
-            }
-            if (!ready && texts.empty()) texts.push_back("one line");
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                for (const Filling* f : at(Spot::line(i)))
+                    marked_names(*f, marked(Spot::line(i), *f, app), texts);
         }
         if (!texts.empty()) out.emplace_back(std::move(title), std::move(texts));
     }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace tovik_invoice_wizard;
@@ -87,6 +89,24 @@ std::vector<std::pair<std::size_t, std::size_t>> grid_of(const Element& card) {
     return out;
 }
 
+// The fields of a frame whose row under the control reads "missing".
+std::size_t marks(const Element& e) {
+    std::size_t n = e.id.starts_with("field-") && !e.children.empty() &&
+                            e.children.back().all_text() == "missing"
+                        ? 1
+                        : 0;
+    for (const auto& c : e.children) n += marks(c);
+    return n;
+}
+
+// The number the footer counts: 0 without a count.
+std::size_t counted(const Element* footer) {
+    if (footer == nullptr) return 0;
+    const std::string text = footer->all_text();
+    if (text == "One value missing") return 1;
+    return std::stoul(text.substr(0, text.find(' ')));
+}
+
 TEST_F(Drawn, ANewWizardShowsItsSectionsOneLineAndTheSkeletonsTotal) {
     EXPECT_NE(text_of("wizard").find("New invoice"), std::string::npos);
     EXPECT_EQ(text_of("wizard-standard"), "EN 16931 · UBL");
@@ -96,8 +116,9 @@ TEST_F(Drawn, ANewWizardShowsItsSectionsOneLineAndTheSkeletonsTotal) {
     EXPECT_NE(text_of("line-0").find("Line 1"), std::string::npos);
     EXPECT_EQ(find("line-1"), nullptr);
     EXPECT_EQ(text_of("wizard-summary"), "One line · 0.00 EUR");
-    // Only the lines section misses something: a line.
-    EXPECT_EQ(text_of("wizard-missing"), "One value missing");
+    // The asked-for fields, each marked and counted.
+    EXPECT_EQ(text_of("wizard-missing"), "6 values missing");
+    EXPECT_EQ(marks(frame()), 6u);
     // Asked-for fields read "missing" from the start, a line's only once begun.
     EXPECT_NE(text_of("field-BT-1").find("missing"), std::string::npos);
     EXPECT_EQ(text_of("field-BT-153").find("missing"), std::string::npos);
@@ -219,8 +240,10 @@ TEST_F(Drawn, AFieldButtonOpensItsPickerAndAnotherOnlyClosesIt) {
 TEST_F(Drawn, TheFooterCountsMissingValuesAndARefusedActionIsShown) {
     fill(Spot::section(2), "BT-52", "Hamburg");
     fill(Spot::section(1), "BT-31", "123");
-    // Lines: one line; Buyer: the country.
-    EXPECT_EQ(text_of("wizard-missing"), "2 values missing");
+    // The asked-for fields but the seller's VAT identifier, and the Buyer's
+    // country.
+    EXPECT_EQ(text_of("wizard-missing"), "6 values missing");
+    EXPECT_EQ(marks(frame()), 6u);
     EXPECT_NE(text_of("wizard").find("That did not work"), std::string::npos);
     const auto refusal = text_of("refusal-set_seller_vat_id");
     EXPECT_NE(refusal.find(*view->at(Spot::section(1))[1]->refusal), std::string::npos) << refusal;
@@ -229,6 +252,71 @@ TEST_F(Drawn, TheFooterCountsMissingValuesAndARefusedActionIsShown) {
     click("wizard-create");
     ASSERT_EQ(events.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<wizard_event::Created>(events[0]));
+}
+
+// The footer counts exactly the fields that read "missing", whatever is
+// typed: one source for both.
+TEST_F(Drawn, TheFooterCountsTheMarkedFields) {
+    struct Step {
+        Spot spot;
+        const char* term;
+        const char* text;
+        std::size_t marked;
+    };
+    const Step steps[] = {
+        {Spot::section(0), "BT-1", "R-1", 5},
+        {Spot::line(0), "BT-153", "Chair", 0},  // a begun line marks its required fields
+        {Spot::line(0), "BT-129", "2", 0},
+        {Spot::section(1), "BT-27", "Muster GmbH", 0},
+        {Spot::section(2), "BT-44", "Kunde AG", 0},
+        {Spot::section(0), "BT-2", "2026-03-15", 0},
+        {Spot::section(1), "BT-31", "DE123456789", 0},
+    };
+    EXPECT_EQ(counted(find("wizard-missing")), marks(frame()));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.term);
+        fill(step.spot, step.term, step.text);
+        const std::size_t shown = marks(frame());
+        EXPECT_EQ(counted(find("wizard-missing")), shown);
+        if (step.marked > 0) {
+            EXPECT_EQ(shown, step.marked);
+        }
+    }
+    // Only the payment account is left of the asked-for fields, beside the
+    // line's: still counted while it reads "missing".
+    EXPECT_NE(text_of("field-BT-84").find("missing"), std::string::npos);
+    EXPECT_GE(counted(find("wizard-missing")), 1u);
+}
+
+// The failure's text is laid out whole inside its card: wrapped at the
+// card's width, the card scrolling when the text is taller than its bound.
+TEST_F(Drawn, TheFailureNoticeShowsItsWholeText) {
+    window->resize({700, 760});
+    fill(Spot::section(1), "BT-31", "123");
+    const Element* notice = find("wizard-notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(notice->all_text().find("That did not work"), std::string::npos);
+    std::string failure;
+    for (const auto& stage : view->history.stages())
+        if (!stage.result) {
+            failure = stage.result.error().message();
+            break;
+        }
+    ASSERT_FALSE(failure.empty());
+    EXPECT_NE(notice->all_text().find(failure), std::string::npos);
+    // Every piece of text lies inside the notice's scrolled content.
+    const auto box = notice->bounds;
+    std::function<void(const Element&)> inside = [&](const Element& e) {
+        if (!e.text.empty()) {
+            EXPECT_LE(e.bounds.origin.x + e.bounds.size.width, box.origin.x + box.size.width + 0.5f)
+                << e.text;
+            EXPECT_GT(e.bounds.size.height, 0.0f) << e.text;
+        }
+        for (const auto& c : e.children) inside(c);
+    };
+    inside(*notice);
+    // A bounded card that scrolls rather than growing without end.
+    EXPECT_LE(box.size.height, 160.0f);
 }
 
 TEST_F(Drawn, CancelAsksBeforeTypedValuesAreThrownAwayAndEscapeClosesAnEmptyWizard) {

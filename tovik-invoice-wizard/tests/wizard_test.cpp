@@ -470,19 +470,28 @@ TEST(Wizard, EscapeClosesThePickerThenTheWizardAskingFirstWhenValuesAreTyped) {
     }
 }
 
-TEST(Wizard, MissingValuesPerSection) {
+TEST(Wizard, MissingValuesPerSectionAreTheMarkedFields) {
     Wizard w;
-    auto open = w->open_all(H().app);
-    ASSERT_EQ(open.size(), 1u);
-    EXPECT_EQ(open[0].first, "Lines");
-    EXPECT_EQ(open[0].second, std::vector<std::string>{"one line"});
+    using Open = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    // The asked-for fields from the start; an untouched line marks nothing.
+    EXPECT_EQ(w->open_all(H().app), (Open{{"Invoice", {name_of("BT-1"), name_of("BT-2")}},
+                                          {"Seller", {name_of("BT-27"), name_of("BT-31")}},
+                                          {"Buyer", {name_of("BT-44")}},
+                                          {"Payment", {name_of("BT-84")}}}));
 
+    // A begun line marks its other required fields; a begun address too.
     w.fill(Spot::section(2), "BT-52", "Hamburg");
+    w.fill(Spot::line(0), "BT-153", "Chair");
+    auto open = w->open_all(H().app);
+    ASSERT_EQ(open.size(), 5u);
+    EXPECT_EQ(open[2], (std::pair<std::string, std::vector<std::string>>{
+                           "Buyer", {name_of("BT-44"), name_of("BT-55")}}));
+    EXPECT_EQ(open[3].first, "Lines");
+    EXPECT_NE(std::ranges::find(open[3].second, name_of("BT-146")), open[3].second.end());
+
+    fill_parties(w);
     fill_line(w, 0, "Chair", "1", "10");
-    open = w->open_all(H().app);
-    ASSERT_EQ(open.size(), 1u);
-    EXPECT_EQ(open[0].first, "Buyer");
-    EXPECT_EQ(open[0].second, std::vector<std::string>{name_of("BT-55")});
+    EXPECT_TRUE(w->open_all(H().app).empty());
 }
 
 }  // namespace

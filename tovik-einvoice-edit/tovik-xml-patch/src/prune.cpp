@@ -1,5 +1,6 @@
 #include <tovik_xml_patch/prune.hpp>
 
+#include <algorithm>
 #include <map>
 
 #include <fmt/format.h>
@@ -139,8 +140,17 @@ std::optional<std::string> cut_out(std::string_view text, ByteRange range) {
     return out;
 }
 
-std::vector<std::string> lost_keys(const Snapshot* after, std::span<const ValueSpan> old_values,
-                                   const remap::Remap& remap, std::string_view removed_key) {
+namespace {
+
+bool under(std::string_view key, std::string_view removed_key) {
+    return key == removed_key ||
+           (key.starts_with(removed_key) && key.size() > removed_key.size() &&
+            (key[removed_key.size()] == '/' || key[removed_key.size()] == '['));
+}
+
+std::vector<std::string> gone(const Snapshot* after, std::span<const ValueSpan> old_values,
+                              const remap::Remap& remap, std::string_view removed_key,
+                              bool with_own) {
     std::vector<std::string> out;
     if (after == nullptr) return out;
     std::vector<ValueSpan> now;
@@ -148,14 +158,16 @@ std::vector<std::string> lost_keys(const Snapshot* after, std::span<const ValueS
     std::map<std::string, std::vector<std::string>, std::less<>> index;
     for (ValueSpan& v : now) index[v.key].push_back(std::move(v.text));
 
+    const auto add = [&out](const std::string& key) {
+        if (out.empty() || out.back() != key) out.push_back(key);
+    };
     for (const ValueSpan& old : old_values) {
         if (old.text.empty()) continue;
-        const std::string_view key = old.key;
-        if (key == removed_key ||
-            (key.starts_with(removed_key) && key.size() > removed_key.size() &&
-             (key[removed_key.size()] == '/' || key[removed_key.size()] == '[')))
+        if (under(old.key, removed_key)) {
+            if (with_own) add(old.key);
             continue;
-        auto mapped = remap.apply(key);
+        }
+        auto mapped = remap.apply(old.key);
         if (!mapped) continue;
         auto it = index.find(*mapped);
         if (it != index.end()) {
@@ -166,9 +178,21 @@ std::vector<std::string> lost_keys(const Snapshot* after, std::span<const ValueS
                 continue;
             }
         }
-        if (out.empty() || out.back() != old.key) out.push_back(old.key);
+        add(old.key);
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<std::string> lost_keys(const Snapshot* after, std::span<const ValueSpan> old_values,
+                                   const remap::Remap& remap, std::string_view removed_key) {
+    return gone(after, old_values, remap, removed_key, false);
+}
+
+std::vector<std::string> vanished_keys(const Snapshot* after, std::span<const ValueSpan> old_values,
+                                       const remap::Remap& remap, std::string_view removed_key) {
+    return gone(after, old_values, remap, removed_key, true);
 }
 
 }  // namespace tovik_xml_patch::prune

@@ -9,6 +9,7 @@
 
 #include <tovik_ui/element.hpp>
 
+#include <set>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -18,11 +19,11 @@ namespace tovik_invoice_wizard::render {
 using tovik_gui_next::tokens::Tokens;
 
 // The shown fields of the filling in field order; fields without an editor
-// (hidden ones and values the wizard fills itself) are not drawn. A field is
-// marked missing by `Filling::missing_keys` of the asked-for terms.
+// (hidden ones and values the wizard fills itself) are not drawn. A field
+// whose key is among `marked` (`WizardView::marked`) reads "missing".
 std::vector<tovik_ui::Element> fields(const Tokens& t, const draft::Filling& filling,
-                                      std::span<const std::string_view> asked,
-                                      tovik_ui::Window& window, tovik_ui::App& app);
+                                      const std::set<std::string>& marked, tovik_ui::Window& window,
+                                      tovik_ui::App& app);
 
 // One field: the term's name (with "*" when required), its control and a row
 // reading "missing" when marked, kept when empty so marks do not move fields.

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -139,7 +140,12 @@ class WizardView final : public tovik_ui::View {
     std::vector<const Filling*> at(Spot spot) const;
     std::vector<Filling*> at_mut(Spot spot);
 
-    // The sections that miss something, with their missing texts.
+    // The keys of the shown fields of a filling at a spot that read
+    // "missing": the one source of the marks under the fields and of the
+    // footer's count.
+    std::set<std::string> marked(Spot spot, const Filling& filling, tovik_ui::App& app) const;
+    // The sections that miss something, with the names of their marked
+    // fields; the lines section gathers those of every line.
     std::vector<std::pair<std::string, std::vector<std::string>>> open_all(
         tovik_ui::App& app) const;
     std::vector<std::string> open(std::size_t section, tovik_ui::App& app) const;
