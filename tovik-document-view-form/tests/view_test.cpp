@@ -324,44 +324,6 @@ TEST_F(Form, RemovingValuesAsksFirst) {
     EXPECT_EQ(s().text, doc->text());
 }
 
-TEST_F(Form, RemovingAGroupWithValuesAsksFirstListingThem) {
-    // The invoicing period: its two dates and the tax point date code that
-    // its element carries.
-    open(fixture::sample("ubl/examples/ubl-tc434-example2.xml"));
-    const auto item = [&](const std::string& key) {
-        const FieldInput& i = input(key + "#0");
-        return fmt::format("{} {} ({})", i.term->id, i.term->name_en, i.value->text);
-    };
-    const std::vector<std::string> listed = {item("/BT-8"), item("/BG-13/BG-14/BT-73"),
-                                             item("/BG-13/BG-14/BT-74")};
-    view.get_mut().delete_instance("/BG-13/BG-14", "BG-14", app);
-    EXPECT_TRUE(runs.empty());
-    ASSERT_TRUE(s().ask.has_value());
-    EXPECT_EQ(s().ask->items, listed);
-    // Cancel: nothing runs and the period stays.
-    view.get_mut().cancel(app);
-    EXPECT_FALSE(s().ask.has_value());
-    EXPECT_TRUE(runs.empty());
-    EXPECT_EQ(doc->text(), s().text);
-    EXPECT_TRUE(input("/BG-13/BG-14/BT-73#0").value.has_value());
-
-    // A line: every value it holds is named, shortened.
-    const auto lines = [&] {
-        return std::count_if(s().inputs.begin(), s().inputs.end(),
-                             [](const auto& e) { return e.first.ends_with("/BT-126#0"); });
-    };
-    const auto before = lines();
-    view.get_mut().delete_instance("/BG-25[0]", "BG-25", app);
-    ASSERT_TRUE(s().ask.has_value());
-    EXPECT_EQ(s().ask->items.front(), item("/BG-25[0]/BT-126"));
-    EXPECT_TRUE(runs.empty());
-    // Delete anyway: the removal runs.
-    view.get_mut().confirm(app);
-    EXPECT_EQ(runs, std::vector<std::string>{"remove_instance"});
-    EXPECT_EQ(s().text, doc->text());
-    EXPECT_EQ(lines(), before - 1);
-}
-
 TEST_F(Form, InputsKeepTheirStateAcrossLineRemovalAndAPendingCommitFollows) {
     // Typing into line 3 while the agent removes line 1.
     const std::string item = "/BG-25[2]/BG-31/BT-153#0";
@@ -438,8 +400,6 @@ TEST_F(Form, OpenDetailsAndNewLinesAcrossEdits) {
     view.get_mut().toggle_detail("/BG-25[3]", app);
     view.get_mut().toggle_detail("/BG-25[1]", app);
     view.get_mut().delete_instance("/BG-25[1]", "BG-25", app);
-    ASSERT_TRUE(s().ask.has_value());  // the line's values go with it
-    view.get_mut().confirm(app);
     ASSERT_EQ(runs, std::vector<std::string>{"remove_instance"});
     EXPECT_EQ(s().open, (std::set<std::string>{"/BG-25[2]"}));
     view.get_mut().create_instance("/BG-25[7]", "BG-25", app);

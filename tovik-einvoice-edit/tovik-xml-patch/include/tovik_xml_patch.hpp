@@ -60,8 +60,7 @@ struct PatchError {
 
 // What a successful command changed.
 struct Change {
-    // Form keys whose values vanished: for a removed group instance its own
-    // and those lost beyond it; for a removed value those beyond that value.
+    // Form keys whose values vanished beyond what the command removed.
     struct Removed {
         std::vector<std::string> keys;
         bool operator==(const Removed&) const = default;

@@ -114,9 +114,7 @@ std::expected<Outcome, PatchError> delete_instance(const Snapshot& snapshot, std
     if (!cut_text) return std::unexpected(PatchError::Kind::Stale);
     remap::Remap remap = remap::Remap::after_removal(key);
     SnapshotPtr next = Snapshot::read_after(snapshot, std::make_shared<std::string>(*cut_text));
-    // The instance's own values are listed too: whoever removes it is told
-    // what goes with it, not only what goes beyond it.
-    auto lost = prune::vanished_keys(next.get(), spans, remap, key);
+    auto lost = prune::lost_keys(next.get(), spans, remap, key);
     if (after != nullptr) *after = std::move(next);
     return Outcome{Change{Change::Removed{std::move(lost)}}, std::move(*cut_text), std::move(remap),
                    ByteRange{anchor, cut.end}, ByteRange{anchor, anchor}};

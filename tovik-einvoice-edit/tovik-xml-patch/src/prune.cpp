@@ -1,6 +1,5 @@
 #include <tovik_xml_patch/prune.hpp>
 
-#include <algorithm>
 #include <map>
 
 #include <fmt/format.h>
@@ -140,17 +139,8 @@ std::optional<std::string> cut_out(std::string_view text, ByteRange range) {
     return out;
 }
 
-namespace {
-
-bool under(std::string_view key, std::string_view removed_key) {
-    return key == removed_key ||
-           (key.starts_with(removed_key) && key.size() > removed_key.size() &&
-            (key[removed_key.size()] == '/' || key[removed_key.size()] == '['));
-}
-
-std::vector<std::string> gone(const Snapshot* after, std::span<const ValueSpan> old_values,
-                              const remap::Remap& remap, std::string_view removed_key,
-                              bool with_own) {
+std::vector<std::string> lost_keys(const Snapshot* after, std::span<const ValueSpan> old_values,
+                                   const remap::Remap& remap, std::string_view removed_key) {
     std::vector<std::string> out;
     if (after == nullptr) return out;
     std::vector<ValueSpan> now;
@@ -158,16 +148,14 @@ std::vector<std::string> gone(const Snapshot* after, std::span<const ValueSpan> 
     std::map<std::string, std::vector<std::string>, std::less<>> index;
     for (ValueSpan& v : now) index[v.key].push_back(std::move(v.text));
 
-    const auto add = [&out](const std::string& key) {
-        if (out.empty() || out.back() != key) out.push_back(key);
-    };
     for (const ValueSpan& old : old_values) {
         if (old.text.empty()) continue;
-        if (under(old.key, removed_key)) {
-            if (with_own) add(old.key);
+        const std::string_view key = old.key;
+        if (key == removed_key ||
+            (key.starts_with(removed_key) && key.size() > removed_key.size() &&
+             (key[removed_key.size()] == '/' || key[removed_key.size()] == '[')))
             continue;
-        }
-        auto mapped = remap.apply(old.key);
+        auto mapped = remap.apply(key);
         if (!mapped) continue;
         auto it = index.find(*mapped);
         if (it != index.end()) {
@@ -178,21 +166,9 @@ std::vector<std::string> gone(const Snapshot* after, std::span<const ValueSpan> 
                 continue;
             }
         }
-        add(old.key);
+        if (out.empty() || out.back() != old.key) out.push_back(old.key);
     }
     return out;
-}
-
-}  // namespace
-
-std::vector<std::string> lost_keys(const Snapshot* after, std::span<const ValueSpan> old_values,
-                                   const remap::Remap& remap, std::string_view removed_key) {
-    return gone(after, old_values, remap, removed_key, false);
-}
-
-std::vector<std::string> vanished_keys(const Snapshot* after, std::span<const ValueSpan> old_values,
-                                       const remap::Remap& remap, std::string_view removed_key) {
-    return gone(after, old_values, remap, removed_key, true);
 }
 
 }  // namespace tovik_xml_patch::prune

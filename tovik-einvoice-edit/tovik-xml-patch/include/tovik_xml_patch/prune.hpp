@@ -87,9 +87,4 @@ std::optional<std::string> cut_out(std::string_view text, ByteRange range);
 std::vector<std::string> lost_keys(const Snapshot* after, std::span<const ValueSpan> old_values,
                                    const remap::Remap& remap, std::string_view removed_key);
 
-// What a removed group instance takes with it: the keys (before the edit) of
-// its own non-empty values and of those lost beyond it, in form order.
-std::vector<std::string> vanished_keys(const Snapshot* after, std::span<const ValueSpan> old_values,
-                                       const remap::Remap& remap, std::string_view removed_key);
-
 }  // namespace tovik_xml_patch::prune
