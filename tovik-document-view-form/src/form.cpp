@@ -241,9 +241,7 @@ void FormView::request(std::string text, std::span<const tovik_xml_patch::remap:
     s.loading = State::Loading{generation, shared, std::move(all)};
     const bool from_pdf = s.document->source.kind == tovik_document::Kind::Pdf;
     app.background<reading::Reading>(
-        [shared, from_pdf, anyway = s.anyway] {
-            return reading::read(*shared, from_pdf, anyway);
-        },
+        [shared, from_pdf, anyway = s.anyway] { return reading::read(*shared, from_pdf, anyway); },
         [weak = s.self, generation, shared](reading::Reading read, App& app) {
             auto view = weak.upgrade();
             // A newer text was asked for meanwhile: this reading is stale.
