@@ -10,6 +10,7 @@
 #include <tovik_gui_next/tokens/current.hpp>
 #include <tovik_validation/pool.hpp>
 
+#include <malloc.h>
 #include <algorithm>
 
 namespace tovik_app {
@@ -226,6 +227,9 @@ void TovikApp::close_tab(std::size_t index, App& app) {
             pending_run->reply(std::string("that tab is not open in the window any more"));
         pending_run.reset();
     }
+    // The tab's texts, trees and controls go with it: once they are gone,
+    // what the allocator keeps free goes back to the system.
+    app.spawn([](App&) { malloc_trim(0); });
 }
 
 void TovikApp::choose_columns(EntityId document, App&) {

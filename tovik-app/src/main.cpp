@@ -24,6 +24,7 @@
 #include <QPixmap>
 #include <QStringList>
 
+#include <malloc.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
@@ -108,6 +109,10 @@ tovik_document::file::Dialogs platform_dialogs() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every background task runs on a thread of its own, and each thread that
+    // allocates would otherwise get an arena of its own that keeps what it
+    // freed: two arenas hold the program's heap with less left idle.
+    mallopt(M_ARENA_MAX, 2);
     // Page rasters of the print and PDF views reuse freed bitmap memory.
     pdf_render::keep_freed_bitmaps();
     // Every thread that applies an edit checks it against the validation

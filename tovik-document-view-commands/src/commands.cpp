@@ -256,8 +256,13 @@ void CommandsView::refresh(App& app) {
     });
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (s.known.contains(digests[i])) continue;
-        s.known.emplace(digests[i], Known{tovik_commands::facts::Facts::read(*texts[i]),
-                                          check::Checking{}, nullptr});
+        if (texts[i]->size() <= tovik_document::READ_AT_ONCE) {
+            s.known.emplace(digests[i], Known{tovik_commands::facts::Facts::read(*texts[i]),
+                                              check::Checking{}, nullptr});
+            continue;
+        }
+        s.known.emplace(digests[i], Known{{}, check::Checking{}, nullptr, true});
+        read_facts(digests[i], *texts[i], app);
     }
     s.digests = std::move(digests);
     s.draft.look(s.history.document());
@@ -270,6 +275,23 @@ void CommandsView::refresh(App& app) {
     reoffer();
     start_checking(app);
     app.notify(s.id);
+}
+
+void CommandsView::read_facts(std::uint64_t d, std::string text, App& app) {
+    app.background<tovik_commands::facts::Facts>(
+        [text = std::move(text)] { return tovik_commands::facts::Facts::read(text); },
+        [self = state_->self, d](tovik_commands::facts::Facts facts, App& app) {
+            auto view = self.upgrade();
+            if (!view) return;
+            State& s = *view->get_mut().state_;
+            // A text that left the log meanwhile is not known any more.
+            auto it = s.known.find(d);
+            if (it == s.known.end() || !it->second.reading) return;
+            it->second.facts = std::move(facts);
+            it->second.reading = false;
+            view->get_mut().reoffer();
+            app.notify(s.id);
+        });
 }
 
 void CommandsView::start_checking(App& app) {
@@ -470,7 +492,7 @@ void CommandsView::reoffer() {
     State& s = *state_;
     if (s.line.typed() || s.line.selected != 0) return;
     std::vector<tovik_commands::suggest::Suggestion> suggestions;
-    if (const Known* k = s.current()) {
+    if (const Known* k = s.current(); k && !k->reading) {
         tovik_commands::suggest::Findings findings;
         const auto* done = std::get_if<check::Done>(&k->check);
         if (done) {
@@ -581,7 +603,7 @@ void CommandsView::pick(std::size_t position, Window& window, App& app) {
     State& s = *state_;
     if (position >= s.catalogue->offers.tools.size()) return;
     const Known* k = s.current();
-    const std::string line = k ? k->facts.next_line : std::string("1");
+    const std::string line = k && !k->reading ? k->facts.next_line : std::string("1");
     s.draft.set_tool(*s.catalogue->offers.tools[position], s.history.document(), line, window, app);
     watch_inputs(window, app);
     s.line.query.clear();

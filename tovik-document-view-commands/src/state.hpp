@@ -37,6 +37,10 @@ struct Known {
     tovik_commands::facts::Facts facts;
     check::Check check;
     std::shared_ptr<const tovik_commands::meta::verify::Report> report;
+    // The facts of a long text are still being read in the background; until
+    // they come the record says nothing of the text (no lines, no total, no
+    // suggestions).
+    bool reading = false;
 };
 
 // A running task: a later one of the same kind replaces it, and a task whose

@@ -8,6 +8,7 @@
 #include <tovik_document_view_form/place.hpp>
 
 #include "format.hpp"
+#include "reading.hpp"
 #include "state.hpp"
 
 #include <tovik_commands/meta/payment/set_payment_means.hpp>
@@ -167,7 +168,7 @@ tovik_ui::Entity<FormView> FormView::make(tovik_document::Handle document, tovik
                 else if (ev.kind == tovik_ui::InputEvent::Kind::PressEnter)
                     self.take_first(app);
             }));
-    entity.get_mut().load(document->text(), {}, app);
+    entity.get_mut().request(document->text(), {}, app);
     return entity;
 }
 
@@ -227,10 +228,43 @@ void FormView::select_section(std::size_t index, App& app) {
 // --- loading
 
 void FormView::pull(std::span<const tovik_xml_patch::remap::Remap> remaps, App& app) {
-    std::string text = state_->document->text();
-    if (text == state_->text) return;
-    load(std::move(text), remaps, app);
+    const State& s = *state_;
+    const std::string& latest = s.loading ? *s.loading->text : s.text;
+    if (s.document->text() == latest) return;
+    request(s.document->text(), remaps, app);
     redraw(app);
+}
+
+void FormView::request(std::string text, std::span<const tovik_xml_patch::remap::Remap> remaps,
+                       App& app) {
+    State& s = *state_;
+    // The keys of a change still being read move on with this one.
+    std::vector<tovik_xml_patch::remap::Remap> all;
+    if (s.loading) all = std::move(s.loading->remaps);
+    all.insert(all.end(), remaps.begin(), remaps.end());
+    s.loading.reset();
+    const std::uint64_t generation = ++s.readings;
+    if (text.size() <= tovik_document::READ_AT_ONCE) {
+        load(std::move(text), all, app);
+        return;
+    }
+    auto shared = std::make_shared<const std::string>(std::move(text));
+    s.loading = State::Loading{generation, shared, std::move(all)};
+    const bool from_pdf = s.document->source.kind == tovik_document::Kind::Pdf;
+    app.background<reading::Reading>(
+        [shared, from_pdf, anyway = s.anyway] { return reading::read(*shared, from_pdf, anyway); },
+        [weak = s.self, generation, shared](reading::Reading read, App& app) {
+            auto view = weak.upgrade();
+            // A newer text was asked for meanwhile: this reading is stale.
+            if (!view || !(*view)->state_->loading ||
+                (*view)->state_->loading->generation != generation)
+                return;
+            app.update(*view, [&](FormView& v, App& app) {
+                const auto remaps = std::move(v.state_->loading->remaps);
+                v.state_->loading.reset();
+                v.apply(*shared, std::move(read), remaps, app);
+            });
+        });
 }
 
 void FormView::drop_ask() {
@@ -242,6 +276,14 @@ void FormView::drop_ask() {
 
 void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Remap> remaps,
                     App& app) {
+    State& s = *state_;
+    const bool from_pdf = s.document->source.kind == tovik_document::Kind::Pdf;
+    reading::Reading read = reading::read(text, from_pdf, s.anyway);
+    apply(std::move(text), std::move(read), remaps, app);
+}
+
+void FormView::apply(std::string text, reading::Reading&& read,
+                     std::span<const tovik_xml_patch::remap::Remap> remaps, App& app) {
     State& s = *state_;
     s.text = std::move(text);
     const std::optional<std::string> fresh = std::exchange(s.fresh, std::nullopt);
@@ -287,26 +329,20 @@ void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Re
         s.open = std::move(open);
     }
 
-    auto read = tovik_formats::read_parsed(s.text);
-    if (!read) {
+    auto* model = std::get_if<reading::Model>(&read.result);
+    if (!model) {
         s.inputs.clear();
-        s.state = form_state::Failed{read.error().message()};
+        if (auto* failed = std::get_if<form_state::Failed>(&read.result))
+            s.state = std::move(*failed);
+        else
+            s.state = std::get<form_state::TooLarge>(read.result);
         follow_active(remaps, app);
         return;
     }
-    const auto& binding = read->binding;
-    const bool from_pdf = s.document->source.kind == tovik_document::Kind::Pdf;
-    s.format = format::claimed(read->tree, s.text, from_pdf);
-    s.currencies = build::currencies(read->invoice);
-    auto root = std::make_shared<FormGroup>(FormGroup::build(read->invoice, binding));
-
-    const std::size_t planned = build::planned_inputs(*root, binding);
-    if (planned > build::INPUT_LIMIT && !s.anyway) {
-        s.inputs.clear();
-        s.state = form_state::TooLarge{planned};
-        follow_active(remaps, app);
-        return;
-    }
+    const auto& binding = *model->binding;
+    s.format = model->format;
+    s.currencies = std::move(model->currencies);
+    std::shared_ptr<FormGroup> root = std::move(model->root);
 
     // Controls are made for the window the form was last drawn in (the
     // program's windows outlive their tabs; without any there is nothing to
@@ -824,8 +860,7 @@ void FormView::set_show_all(bool on, App& app) {
 void FormView::build_anyway(App& app) {
     State& s = *state_;
     s.anyway = true;
-    std::string text = s.text;
-    load(std::move(text), {}, app);
+    request(s.loading ? *s.loading->text : s.text, {}, app);
     redraw(app);
 }
 

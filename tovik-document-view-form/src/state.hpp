@@ -111,6 +111,15 @@ struct State {
 
     tovik_ui::Subscription document_events;
     tovik_ui::Subscription search_events;
+    // A text being read in the background, with the key remappings of the
+    // changes that led to it; only the newest reading asked for is taken.
+    struct Loading {
+        std::uint64_t generation = 0;
+        std::shared_ptr<const std::string> text;
+        std::vector<tovik_xml_patch::remap::Remap> remaps;
+    };
+    std::optional<Loading> loading;
+    std::uint64_t readings = 0;
 
     const form_state::Ready* ready() const { return std::get_if<form_state::Ready>(&state); }
     bool picker_open() const { return picker.phase == tovik_gui_next::popup::Popup::Phase::Open; }

@@ -805,6 +805,14 @@ tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app)
         }
     }
 
+    // A long text is read in the background: the window goes on meanwhile.
+    if (s.loading)
+        return div()
+            .flex_col()
+            .size(percent(100))
+            .child(empty::Empty::make("Reading the invoice \u2026", Icon::LayoutDashboard)
+                       .hint(fmt::format("{} MB", s.loading->text->size() / 1'000'000))
+                       .into_element());
     if (const auto* failed = std::get_if<form_state::Failed>(&s.state))
         return div()
             .flex_col()

@@ -30,6 +30,11 @@ using tovik_ui::App;
 using tovik_ui::EntityId;
 using Kind = tovik_validation_core::DocumentKind;
 
+// A view reads a text up to this many bytes (about 250 invoice lines) at once
+// on the UI thread, where it costs less than a frame; a longer one in the
+// background, taking the result only while that text is still the newest.
+inline constexpr std::size_t READ_AT_ONCE = 256 * 1024;
+
 // One place in the document: its byte span in the text when it has text, the
 // business term and the form key of the occurrence.
 struct Anchor {
