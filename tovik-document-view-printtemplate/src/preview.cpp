@@ -14,8 +14,9 @@ void to_bgra(std::vector<std::uint8_t>& pixels) {
 std::shared_ptr<const tovik_ui::RenderImage> typeset(
     const std::string& text, const tovik_print_core::setup::PrintSetup& setup, bool native) {
     if (!setup.template_) return nullptr;
-    // Only the picture is wanted: the text lines are not read.
-    auto marked = setup.render(text, image::read, morvelpdf_pdf::Lines::Later);
+    // Only the picture of the first page is wanted: a long invoice is not
+    // typeset whole, and the text lines are not read.
+    auto marked = setup.render_first_page(text, image::read);
     if (!marked) return nullptr;
     // The portable renderer draws the copy without the colour profiles that
     // change nothing on screen: their transforms cost more than a small page.

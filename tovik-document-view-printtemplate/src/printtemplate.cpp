@@ -215,7 +215,8 @@ void PrintTemplateView::start_job(std::uint64_t generation, std::shared_ptr<Run>
             auto& view = self->get_mut();
             const auto& made = run->candidates[index];
             view.keep(*made.theme, preview::Preview{run->text, made.setup, std::move(image)}, app);
-            while (run->next < run->candidates.size() && run->in_flight < preview::JOBS)
+            while (run->next < run->candidates.size() &&
+                   run->in_flight < preview::jobs_for(run->text->size()))
                 view.start_job(generation, run, app);
             if (run->in_flight == 0) view.task_.running = false;
         });

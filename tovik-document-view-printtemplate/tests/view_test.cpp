@@ -402,35 +402,50 @@ TEST(TemplatePreviews, NothingIsTypesetBeforeTheDocumentIsLoadedOrWhileItIsEmpty
     EXPECT_EQ(first_then_rest(f.made()), ALL_MADE);
 }
 
+// The previews of a large invoice are made one at a time: each reads the
+// whole invoice, and its typesetting process works on one at a time.
 TEST(TemplatePreviews, TheChosenIsMadeAloneThenTheOthersAFewAtATime) {
     std::vector<Theme> many;
     for (const char* id : {"klassisch", "t1", "t2", "t3", "t4", "t5", "t6", "t7"})
         many.push_back(theme(id));
-    Fixture f("<Invoice/>", many);
-    std::mutex mutex;
-    std::vector<std::pair<std::string, int>> started;  // id, jobs running with it
-    int running = 0;
-    int most = 0;
-    f.view.get_mut().set_typesetter([&](const std::string&,
-                                        const tovik_print_core::setup::PrintSetup& setup,
-                                        bool) -> std::shared_ptr<const tovik_ui::RenderImage> {
-        {
+    const std::string large =
+        "<Invoice><!--" + std::string(tovik_document_view_printtemplate::preview::LARGE_TEXT, '-') +
+        "--></Invoice>";
+    struct Case {
+        std::string text;
+        int fewest, most;
+    };
+    const Case cases[] = {
+        {"<Invoice/>", 2, static_cast<int>(tovik_document_view_printtemplate::preview::JOBS)},
+        {large, 1, 1},
+    };
+    for (const auto& c : cases) {
+        Fixture f(c.text, many);
+        std::mutex mutex;
+        std::vector<std::pair<std::string, int>> started;  // id, jobs running with it
+        int running = 0;
+        int most = 0;
+        f.view.get_mut().set_typesetter([&](const std::string&,
+                                            const tovik_print_core::setup::PrintSetup& setup,
+                                            bool) -> std::shared_ptr<const tovik_ui::RenderImage> {
+            {
+                std::lock_guard lock(mutex);
+                started.emplace_back(std::string(setup.template_->id), ++running);
+                most = std::max(most, running);
+            }
+            std::this_thread::sleep_for(20ms);
             std::lock_guard lock(mutex);
-            started.emplace_back(std::string(setup.template_->id), ++running);
-            most = std::max(most, running);
-        }
-        std::this_thread::sleep_for(20ms);
-        std::lock_guard lock(mutex);
-        --running;
-        return nullptr;
-    });
-    f.pass(1200ms);
-    ASSERT_EQ(started.size(), many.size());
-    EXPECT_EQ(started[0], (std::pair<std::string, int>{"klassisch", 1}));
-    EXPECT_GT(most, 1);
-    EXPECT_LE(most, static_cast<int>(tovik_document_view_printtemplate::preview::JOBS));
-    EXPECT_EQ(f.view->previews().size(), many.size());
-    EXPECT_FALSE(f.view->refreshing());
+            --running;
+            return nullptr;
+        });
+        f.pass(1200ms);
+        ASSERT_EQ(started.size(), many.size()) << c.text.size();
+        EXPECT_EQ(started[0], (std::pair<std::string, int>{"klassisch", 1}));
+        EXPECT_GE(most, c.fewest) << c.text.size();
+        EXPECT_LE(most, c.most) << c.text.size();
+        EXPECT_EQ(f.view->previews().size(), many.size());
+        EXPECT_FALSE(f.view->refreshing());
+    }
 }
 
 TEST(TemplatePreviews, AFailedPreviewShowsTheWarningAndIsTriedAgainOnlyAfterAChange) {

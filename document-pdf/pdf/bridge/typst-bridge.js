@@ -161,6 +161,19 @@ function handle(header, parts) {
   ]);
 }
 
+// What the engine memoized is kept for the documents in view only: a result
+// not used by the last KEEP requests is dropped after each request. The
+// previews of 18 layouts and a print of hundreds of pages would otherwise
+// all stay, and grow with every edit.
+const KEEP = 2;
+function handleAndEvict(header, parts) {
+  try {
+    handle(header, parts);
+  } finally {
+    if (compiler) compiler.evictCache(KEEP);
+  }
+}
+
 // Chunks are kept as they come and joined once a whole frame is there, so a
 // large request is copied once, not once per chunk.
 let chunks = [];
@@ -189,14 +202,34 @@ function receive(chunk) {
       at += 4 + n;
     }
     try {
-      handle(header, parts);
+      handleAndEvict(header, parts);
     } catch (e) {
       send({ ok: false, stage: 'compile', error: String((e && e.stack) || e) });
     }
   }
 }
 
+// The program that started this process may end while the main thread is
+// held in a long compile, where no 'end' of stdin is read: a thread of its
+// own reads the lifeline (descriptor 3, whose other end only that program
+// holds) and ends this process at once when it reaches the end.
+const LIFELINE = `
+const fs = require('fs');
+const buffer = Buffer.alloc(64);
+for (;;) {
+  let n = 0;
+  try {
+    n = fs.readSync(3, buffer, 0, buffer.length, null);
+  } catch (e) {
+    if (e.code === 'EAGAIN' || e.code === 'EINTR') continue;
+  }
+  if (n === 0) process.kill(process.pid, 'SIGKILL');
+}
+`;
+
 if (typst) {
+  const { Worker } = require('worker_threads');
+  new Worker(LIFELINE, { eval: true }).unref();
   process.stdin.on('data', receive);
   process.stdin.on('end', () => process.exit(0));
 }

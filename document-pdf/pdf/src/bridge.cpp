@@ -1,12 +1,15 @@
 #include "bridge.hpp"
+#include "launch.hpp"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,7 +22,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +41,31 @@ constexpr std::string_view PACKAGE = "@myriaddreamin/typst-ts-node-compiler";
 constexpr std::chrono::milliseconds PER_LINE{60};
 // The largest answer accepted: a PDF of this size is no invoice any more.
 constexpr std::uint32_t MAX_RESPONSE = 1u << 30;
+constexpr std::size_t MB = std::size_t{1} << 20;
+// How often the memory of a process at work is looked at: the engine grows
+// by a few hundred MB a second at most, so a process is stopped within some
+// tens of MB past its ceiling.
+constexpr std::chrono::milliseconds WATCH{50};
+// Node's own heap (the layout inputs as text, the marks) stays far below
+// this; the engine's memory lies outside it and is watched instead.
+constexpr std::size_t JS_HEAP_MB = 512;
+
+// The resident memory of a process in bytes (/proc/PID/statm, second field
+// in pages); 0 when it cannot be read.
+std::size_t resident_bytes(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/statm", static_cast<int>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[128];
+    const auto n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    text[n] = 0;
+    unsigned long long size = 0, resident = 0;
+    if (std::sscanf(text, "%llu %llu", &size, &resident) != 2) return 0;
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
 
 // A member of the answer's header, or the fallback when it is absent or of
 // another type.
@@ -154,6 +181,21 @@ std::string node_modules() {
     return TOVIK_DEFAULT_NODE_MODULES;
 }
 
+// The bridge processes: up to WORKERS of them, started when requests come
+// at the same time and none is free, so that a print is not held up by
+// another thread's (a template preview's, or a hung process). Two: the 18
+// template previews then take well under eighteen typesettings, and four
+// processes cost about 200 MB more (each keeps compilers with their fonts).
+constexpr std::size_t WORKERS = 2;
+// A process that ends a request above this gives its memory back by ending.
+constexpr std::size_t REST = 300 * MB;
+// A process idle this long is ended while another one runs: one stays warm.
+constexpr std::chrono::seconds IDLE{5};
+
+// The pids of the running processes, for the memory watch: the ceiling
+// holds for all of them together.
+std::array<std::atomic<pid_t>, WORKERS> running_pids{};
+
 class Process {
   public:
     ~Process() { stop(); }
@@ -179,46 +221,44 @@ class Process {
             ::close(io[1]);
             return std::unexpected(process_failure(fmt::format("pipe: {}", std::strerror(errno))));
         }
+        // The lifeline: the process reads it on a thread of its own and
+        // leaves when it ends, even while its main thread is held in a long
+        // compile; it ends when this process does.
+        int life[2];
+        if (::pipe2(life, O_CLOEXEC) != 0) {
+            for (const int fd : {io[0], io[1], err[0], err[1]}) ::close(fd);
+            return std::unexpected(process_failure(fmt::format("pipe: {}", std::strerror(errno))));
+        }
         const auto script =
             tovik_common::find_embedded(embedded::print_bridge(), "typst-bridge.js");
-        const std::string code(script.value_or(""));
 
-        std::vector<std::string> env_text;
+        std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "NODE_PATH=", 10) != 0) env_text.emplace_back(*e);
-        env_text.push_back("NODE_PATH=" + node_modules());
-        std::vector<char*> envp;
-        for (auto& e : env_text) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string arg0 = *node, arg1 = "-e";
-        std::string arg2 = code;
-        char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, io[1], 0);
-        posix_spawn_file_actions_adddup2(&actions, io[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+            if (std::strncmp(*e, "NODE_PATH=", 10) != 0) env.emplace_back(*e);
+        env.push_back("NODE_PATH=" + node_modules());
+        // Node's own heap is bounded here; the engine's memory outside it is
+        // watched from this side (`over_ceiling`).
+        const std::vector<std::string> args = {*node,
+                                               fmt::format("--max-old-space-size={}", JS_HEAP_MB),
+                                               "-e", std::string(script.value_or(""))};
         // Nothing else of this process goes with the child: a descriptor some
         // library opened without close-on-exec (a pipe it reads to its end,
         // say) would otherwise stay open as long as the process lives.
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        pid_t pid = 0;
-        const int rc = ::posix_spawn(&pid, node->c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(io[1]);
-        ::close(err[1]);
-        if (rc != 0) {
-            ::close(io[0]);
-            ::close(err[0]);
+        const int fds[] = {io[1], io[1], err[1], life[0]};
+        const auto pid = launch::spawn(*node, args, env, fds);
+        for (const int fd : {io[1], err[1], life[0]}) ::close(fd);
+        if (!pid) {
+            for (const int fd : {io[0], err[0], life[1]}) ::close(fd);
             return std::unexpected(process_failure(
                 fmt::format("Node.js ({}) lässt sich nicht starten: {}; TOVIK_NODE auf ein "
                             "node-Programm setzen",
-                            *node, std::strerror(rc))));
+                            *node, std::strerror(pid.error()))));
         }
-        pid_ = pid;
+        pid_ = *pid;
+        running_pids[slot_] = pid_;
         sock_ = io[0];
         err_ = err[0];
+        life_ = life[1];
         ::fcntl(err_, F_SETFL, ::fcntl(err_, F_GETFL) | O_NONBLOCK);
         themes_.clear();
         has_fonts_ = false;
@@ -226,18 +266,24 @@ class Process {
     }
 
     void stop() {
-        if (sock_ >= 0) ::close(sock_);
-        if (err_ >= 0) ::close(err_);
-        sock_ = err_ = -1;
+        for (int* fd : {&sock_, &err_, &life_})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
             int status = 0;
             ::waitpid(pid_, &status, 0);
         }
         pid_ = -1;
+        running_pids[slot_] = 0;
         themes_.clear();
         has_fonts_ = false;
     }
+
+    // The process's resident memory in bytes; 0 when it cannot be read.
+    std::size_t resident() const { return pid_ > 0 ? resident_bytes(pid_) : 0; }
 
     // What the process wrote on stderr lately (the last 600 bytes).
     std::string error_tail() {
@@ -290,11 +336,12 @@ class Process {
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return std::unexpected(silent());
             pollfd fds[2] = {{sock_, POLLIN, 0}, {err_, POLLIN, 0}};
-            const int wait = static_cast<int>(
-                std::min<std::int64_t>(left.count(), std::numeric_limits<int>::max()));
+            // Woken at least every WATCH to look at the process's memory.
+            const int wait = static_cast<int>(std::min<std::int64_t>(left.count(), WATCH.count()));
             const int ready = ::poll(fds, 2, wait);
+            if (over_ceiling()) return std::unexpected(refused());
             if (ready < 0 && errno == EINTR) continue;
-            if (ready == 0) return std::unexpected(silent());
+            if (ready == 0) continue;
             if (fds[1].revents & POLLIN) stderr_ += error_tail();
             if (stderr_.size() > 600) stderr_.erase(0, stderr_.size() - 600);
             if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -321,6 +368,38 @@ class Process {
             seconds(limit_), lines_));
     }
 
+    // Whether the processes together hold more than the ceiling and this one
+    // holds the most: the one that grew is ended, not a small one beside it.
+    bool over_ceiling() const {
+        if (ceiling_ == 0) return false;
+        const auto own = resident();
+        std::size_t total = own;
+        for (std::size_t i = 0; i < WORKERS; ++i) {
+            const pid_t other = running_pids[i];
+            if (i == slot_ || other <= 0) continue;
+            const auto theirs = resident_bytes(other);
+            if (theirs > own) return false;
+            total += theirs;
+        }
+        return total > ceiling_;
+    }
+
+    // The process has passed the ceiling: it is ended before it takes the
+    // machine, and the request is refused with the reason.
+    Failure refused() {
+        stop();
+        return memory_failure();
+    }
+
+    Failure memory_failure() const {
+        return {Failure::Stage::Memory,
+                fmt::format("Druck abgelehnt: der Satz dieser Rechnung braucht mehr als {} MB "
+                            "Arbeitsspeicher, mehr als dem Typst-Prozess zusteht; die Rechnung "
+                            "hat {} Positionen. Der Typst-Prozess wurde beendet; kleinere "
+                            "Rechnungen druckt er wie gewohnt",
+                            ceiling_ >> 20, lines_)};
+    }
+
     Failure ended() {
         std::string tail = stderr_ + error_tail();
         stderr_.clear();
@@ -328,50 +407,83 @@ class Process {
         std::string how = "beendet";
         if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) {
             pid_ = -1;
+            running_pids[slot_] = 0;
             if (WIFSIGNALED(status))
                 how = fmt::format("durch Signal {} beendet", WTERMSIG(status));
             else if (WIFEXITED(status))
                 how = fmt::format("mit Status {} beendet", WEXITSTATUS(status));
         }
+        // Out of memory: Node's heap limit, an allocation the engine did not
+        // get, or the kernel's out-of-memory killer (SIGKILL, which nothing
+        // else here sends to a running request).
+        const bool out_of_memory = tail.find("heap out of memory") != std::string::npos ||
+                                   tail.find("memory allocation of") != std::string::npos ||
+                                   how == "durch Signal 9 beendet";
+        if (out_of_memory) return memory_failure();
         if (tail.size() > 400) tail.erase(0, tail.size() - 400);
         return process_failure(
             fmt::format("der Typst-Prozess hat sich {}{}; der nächste Druck startet ihn neu", how,
                         tail.empty() ? "" : fmt::format(" ({})", tail)));
     }
 
-    // The limit of the request under way and its invoice's positions.
+    // The limit of the request under way, its invoice's positions and the
+    // memory the process may take for it (0: no ceiling).
     std::chrono::milliseconds limit_{30000};
     std::size_t lines_ = 0;
+    std::size_t ceiling_ = 0;
+
+    std::size_t slot_ = 0;  // its place among the processes
 
   private:
     pid_t pid_ = -1;
     int sock_ = -1;
     int err_ = -1;
+    int life_ = -1;
     std::string stderr_;
     std::set<std::string> themes_;
     bool has_fonts_ = false;
 };
-
-// The bridge processes: up to WORKERS of them, started when requests come
-// at the same time and none is free, so that a print is not held up by
-// another thread's (a template preview's, or a hung process). Two: the 18
-// template previews then take well under eighteen typesettings, and four
-// processes cost about 200 MB more (each keeps compilers with their fonts).
-constexpr std::size_t WORKERS = 2;
 
 struct Pool {
     std::mutex lock;
     std::condition_variable freed;
     std::array<Process, WORKERS> processes;
     std::array<bool, WORKERS> busy{};
+    std::array<std::chrono::steady_clock::time_point, WORKERS> idle_since{};
     std::chrono::milliseconds timeout{30000};
+    std::size_t ceiling = DEFAULT_MEMORY_CEILING;
 
     bool any_busy() const { return std::find(busy.begin(), busy.end(), true) != busy.end(); }
+
+    // Ends the processes idle for IDLE while another one runs, so that at
+    // rest one process holds its fonts and no more.
+    void reap(std::chrono::steady_clock::time_point now) {
+        std::size_t running = 0;
+        for (const auto& process : processes) running += process.running() ? 1 : 0;
+        for (std::size_t i = 0; i < WORKERS && running > 1; ++i)
+            if (processes[i].running() && !busy[i] && now - idle_since[i] >= IDLE) {
+                processes[i].stop();
+                --running;
+            }
+    }
 };
 
+// Made once and never destroyed: the reaping thread uses it until the
+// process ends, and the processes end with this one (see launch.hpp).
 Pool& pool() {
-    static Pool p;
-    return p;
+    static Pool* p = [] {
+        auto* made = new Pool;
+        for (std::size_t i = 0; i < WORKERS; ++i) made->processes[i].slot_ = i;
+        std::thread([made] {
+            while (true) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                std::lock_guard guard(made->lock);
+                made->reap(std::chrono::steady_clock::now());
+            }
+        }).detach();
+        return made;
+    }();
+    return *p;
 }
 
 // How many processes may run: one per core, at most WORKERS.
@@ -439,7 +551,7 @@ std::string frame(const Request& request, bool with_fonts) {
 }
 
 std::expected<Response, Failure> exchange(Process& p, const Request& request,
-                                          std::chrono::milliseconds timeout) {
+                                          std::chrono::milliseconds timeout, std::size_t ceiling) {
     if (!p.running()) {
         auto started = p.start();
         if (!started) return std::unexpected(started.error());
@@ -447,6 +559,7 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request,
     const bool with_fonts = !p.has_fonts();
     p.limit_ = time_limit(timeout, request.lines);
     p.lines_ = request.lines;
+    p.ceiling_ = ceiling;
     const auto deadline = std::chrono::steady_clock::now() + p.limit_;
     // A process that stopped reading may have answered before it ended (a
     // missing package): its answer is read below, and without one the
@@ -523,14 +636,23 @@ std::expected<Response, Failure> compile(const Request& request) {
     std::unique_lock held(p.lock);
     const std::size_t slot = acquire(p, held, request.theme);
     const auto timeout = p.timeout;
+    const auto ceiling = p.ceiling;
     held.unlock();
     auto& process = p.processes[slot];
-    auto response = exchange(process, request, timeout);
+    auto response = exchange(process, request, timeout, ceiling);
     // A process failure leaves the process in no known state: end it, so
     // that the next request starts afresh.
-    if (!response && response.error().stage == Failure::Stage::Process) process.stop();
+    if (!response && (response.error().stage == Failure::Stage::Process ||
+                      response.error().stage == Failure::Stage::Memory))
+        process.stop();
+    // The engine drops what it memoized for earlier requests after each one,
+    // but the allocator keeps the pages: a process that grew past REST
+    // (a long print) gives them back by ending; the next request starts it.
+    else if (process.resident() > REST)
+        process.stop();
     held.lock();
     p.busy[slot] = false;
+    p.idle_since[slot] = std::chrono::steady_clock::now();
     held.unlock();
     p.freed.notify_all();
     return response;
@@ -549,6 +671,12 @@ void set_timeout(std::chrono::milliseconds timeout) {
     auto& p = pool();
     std::lock_guard guard(p.lock);
     p.timeout = timeout;
+}
+
+void set_memory_ceiling(std::size_t bytes) {
+    auto& p = pool();
+    std::lock_guard guard(p.lock);
+    p.ceiling = bytes;
 }
 
 void shutdown() {

@@ -7,6 +7,13 @@
 // requests for different themes from several threads at once go to several
 // processes (up to one per core, at most two). A failed request ends its
 // process so that the next one starts afresh.
+//
+// Memory: after each request a process drops what the engine memoized for
+// earlier ones; one that finishes a request above its rest level ends (the
+// allocator would keep the pages), an idle second process ends after a few
+// seconds, and the processes together are held under a ceiling while they
+// work. Lifetime: a process ends with this program however it ends (see
+// launch.hpp), and also when its lifeline pipe reaches its end.
 
 #include <chrono>
 #include <cstdint>
@@ -41,7 +48,9 @@ struct Response {
 
 // Why a request failed: the stage and the engine's or the process's text.
 struct Failure {
-    enum class Stage : std::uint8_t { Process, Compile, Standard, Export };
+    // Memory: the process passed its memory ceiling (or ran out of memory)
+    // and was ended; the message says so in words for the user.
+    enum class Stage : std::uint8_t { Process, Compile, Standard, Export, Memory };
     Stage stage = Stage::Process;
     std::string message;
 };
@@ -54,6 +63,12 @@ std::expected<Response, Failure> compile(const Request& request);
 // a long invoice has the time its length needs and a hung engine still ends.
 void set_timeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds time_limit(std::chrono::milliseconds base, std::size_t lines);
+// The most memory the processes may hold together while one typesets: past
+// it the process that holds the most is ended and its request refused with
+// a notice (`Failure::Stage::Memory`). 0 sets no ceiling.
+// Unless set, 2 GB: a print of 250 pages takes some 1.45 GB in the engine.
+inline constexpr std::size_t DEFAULT_MEMORY_CEILING = std::size_t{2048} << 20;
+void set_memory_ceiling(std::size_t bytes);
 // Ends the bridge processes, once the requests under way are answered (the
 // next request starts a new one).
 void shutdown();

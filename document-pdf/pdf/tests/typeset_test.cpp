@@ -1,9 +1,18 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -16,6 +25,8 @@
 
 #include "../src/bridge.hpp"
 #include "../src/pages.hpp"
+
+extern "C" char** environ;
 
 namespace {
 
@@ -362,8 +373,8 @@ TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
     fs::remove_all(dir);
 }
 
-// The engine's process gets its three standard streams and nothing else of
-// ours: a descriptor left open without close-on-exec (here the write end of a
+// The engine's process gets its three standard streams and its lifeline and
+// nothing else of ours: a descriptor left open without close-on-exec (here the write end of a
 // pipe at 200) does not reach it.
 TEST(Typeset, TheProcessInheritsNoOtherDescriptor) {
     REQUIRE_ENGINE();
@@ -439,6 +450,100 @@ TEST(Typeset, ABusyProcessDoesNotHoldUpAnotherThread) {
     EXPECT_NE(first.error().message.find("mit Status 3 beendet"), std::string::npos)
         << first.error().message;
     fs::remove_all(dir);
+}
+
+// A print that needs more memory than the ceiling is refused with a notice
+// that says so, its process ended; the next print starts a new one.
+TEST(Typeset, PastTheMemoryCeilingThePrintIsRefusedWithANotice) {
+    REQUIRE_ENGINE();
+    bridge::shutdown();
+    bridge::set_memory_ceiling(std::size_t{64} << 20);
+    morvelpdf_core::Invoice invoice;
+    invoice.items.resize(30);
+    const auto refused = typeset(invoice);
+    bridge::set_memory_ceiling(bridge::DEFAULT_MEMORY_CEILING);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find(
+                  "Druck abgelehnt: der Satz dieser Rechnung braucht mehr als 64 MB "
+                  "Arbeitsspeicher, mehr als dem Typst-Prozess zusteht; die Rechnung hat 30 "
+                  "Positionen."),
+              std::string::npos)
+        << refused.error().message;
+    const auto next = typeset(invoice);
+    EXPECT_TRUE(next) << next.error().message;
+}
+
+// The children of a process, by pid, from /proc.
+std::vector<pid_t> children_of(pid_t parent) {
+    std::vector<pid_t> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const auto close = line.rfind(')');
+        int ppid = 0;
+        char state = 0;
+        if (close == std::string::npos ||
+            std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2)
+            continue;
+        if (ppid == parent) out.push_back(static_cast<pid_t>(std::stoi(line)));
+    }
+    return out;
+}
+
+// Whether a process still runs: a zombie waiting for its reaper does not.
+bool still_runs(pid_t pid) {
+    std::ifstream stat(fmt::format("/proc/{}/stat", pid));
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// A printing program killed outright while its typesetting process is held in
+// a long synchronous compile takes that process with it.
+TEST(Typeset, AKilledProgramLeavesNoTypesettingProcess) {
+    REQUIRE_ENGINE();
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    char program[] = LONG_COMPILE_PROGRAM;
+    char* argv[] = {program, nullptr};
+    pid_t printer = 0;
+    ASSERT_EQ(::posix_spawn(&printer, program, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    char pid_line[32] = {};
+    ASSERT_GT(::read(out[0], pid_line, sizeof pid_line - 1), 0);
+    ::close(out[0]);
+
+    // The typesetting process appears and gets to its compile (fonts loaded).
+    std::vector<pid_t> typesetters;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        typesetters = children_of(printer);
+        if (!typesetters.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(typesetters.empty());
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (const pid_t pid : typesetters) ASSERT_TRUE(still_runs(pid)) << pid;
+
+    ::kill(printer, SIGKILL);
+    int status = 0;
+    ::waitpid(printer, &status, 0);
+    const auto killed = std::chrono::steady_clock::now();
+    std::size_t left = typesetters.size();
+    while (left > 0 && std::chrono::steady_clock::now() - killed < std::chrono::seconds(20)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        left = static_cast<std::size_t>(std::ranges::count_if(typesetters, still_runs));
+    }
+    EXPECT_EQ(left, 0u);
+    for (const pid_t pid : typesetters)
+        if (still_runs(pid)) ::kill(pid, SIGKILL);
 }
 
 }  // namespace

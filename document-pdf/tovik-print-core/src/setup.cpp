@@ -1,6 +1,7 @@
 #include <tovik_print_core/setup.hpp>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -33,32 +34,89 @@ std::expected<morvelpdf_pdf::Bytes, std::string> read_file(std::string_view path
     return bytes;
 }
 
-std::expected<morvelpdf_pdf::Marked, std::string> PrintSetup::render(
-    std::string_view xml, const ImageReader& read_image, morvelpdf_pdf::Lines lines) const {
+namespace {
+
+// The invoice read for printing: the print model, the field values and the
+// business terms.
+struct Prepared {
+    morvelpdf_core::Invoice model;
+    morvelpdf_pdf::FieldValues fields;
+    std::vector<morvelpdf_pdf::terms::Term> terms;
+};
+
+// Whether a term belongs to an invoice line at `first` or later: its key
+// starts with "/BG-25[" and the line's index.
+bool of_line_from(const morvelpdf_pdf::terms::Term& term, std::size_t first) {
+    constexpr std::string_view LINE = "/BG-25[";
+    if (!term.key.starts_with(LINE)) return false;
+    std::size_t index = 0;
+    const auto* begin = term.key.data() + LINE.size();
+    const auto [end, ec] = std::from_chars(begin, term.key.data() + term.key.size(), index);
+    return ec == std::errc() && index >= first;
+}
+
+// The invoice cut to its first `positions` positions, keeping the sums of
+// the whole: a sum the invoice does not state is stated from all positions,
+// so that a layout printing a total on its first page prints the right one.
+void cut_to(Prepared& prepared, std::size_t positions) {
+    auto& model = prepared.model;
+    if (model.items.size() <= positions) return;
+    auto& totals = model.totals;
+    totals.line_net_total = totals.line_net_total.value_or(model.subtotal_cents());
+    totals.vat_total = totals.vat_total.value_or(model.tax_cents());
+    totals.total_with_vat = totals.total_with_vat.value_or(model.total_cents());
+    model.items.resize(positions);
+    std::erase_if(prepared.terms, [&](const auto& term) { return of_line_from(term, positions); });
+}
+
+std::expected<Prepared, std::string> prepare(const PrintSetup& setup, std::string_view xml,
+                                             const ImageReader& read_image) {
     auto read = tovik_formats::read(xml);
     if (!read) return std::unexpected(read.error().message());
     auto model = invoice::convert(read->invoice);
     if (!model) return std::unexpected(std::move(model).error());
 
     morvelpdf_pdf::FieldValues fields;
-    for (const auto& field : template_->fields) {
-        const auto found = values.find(field.key);
-        if (found == values.end()) continue;
+    for (const auto& field : setup.template_->fields) {
+        const auto found = setup.values.find(field.key);
+        if (found == setup.values.end()) continue;
         const auto value = trim(found->second);
         if (value.empty()) continue;
         if (field.kind == morvelpdf_pdf::theme::FieldKind::Image) {
             auto bytes = read_image(value);
             if (!bytes)
                 return std::unexpected(
-                    fmt::format("{}: {}", english::label(*template_, field), bytes.error()));
+                    fmt::format("{}: {}", english::label(*setup.template_, field), bytes.error()));
             fields.insert(field.key, morvelpdf_pdf::FieldValue{std::move(*bytes)});
         } else {
             fields.set(field.key, std::string(value));
         }
     }
-    const auto terms = terms::collect(read->invoice, read->binding);
-    auto marked =
-        morvelpdf_pdf::render_invoice_marked(*model, xml, template_->id, fields, terms, lines);
+    return Prepared{std::move(*model), std::move(fields),
+                    terms::collect(read->invoice, read->binding)};
+}
+
+}  // namespace
+
+std::expected<morvelpdf_pdf::Marked, std::string> PrintSetup::render(
+    std::string_view xml, const ImageReader& read_image, morvelpdf_pdf::Lines lines) const {
+    auto prepared = prepare(*this, xml, read_image);
+    if (!prepared) return std::unexpected(std::move(prepared).error());
+    auto marked = morvelpdf_pdf::render_invoice_marked(prepared->model, xml, template_->id,
+                                                       prepared->fields, prepared->terms, lines);
+    if (!marked) return std::unexpected(marked.error().display());
+    return std::move(*marked);
+}
+
+std::expected<morvelpdf_pdf::Marked, std::string> PrintSetup::render_first_page(
+    std::string_view xml, const ImageReader& read_image) const {
+    auto prepared = prepare(*this, xml, read_image);
+    if (!prepared) return std::unexpected(std::move(prepared).error());
+    cut_to(*prepared, FIRST_PAGE_POSITIONS);
+    // The attached XML draws nothing: a picture does without it.
+    auto marked = morvelpdf_pdf::render_theme_marked(
+        prepared->model, template_->id, std::nullopt, std::nullopt, true, std::nullopt, false,
+        prepared->fields, prepared->terms, morvelpdf_pdf::Lines::Later);
     if (!marked) return std::unexpected(marked.error().display());
     return std::move(*marked);
 }

@@ -1,6 +1,8 @@
 #include <tovik_print_core/setup.hpp>
 #include <tovik_print_core/testing/outside.hpp>
 
+#include "long_invoice.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +142,60 @@ TEST(PrintSetup, LinesReadLaterAreTheLinesOfThePrint) {
         EXPECT_FALSE(lines->empty()) << path;
     }
     EXPECT_FALSE(morvelpdf_pdf::text_lines(std::span<const std::uint8_t>{}));
+}
+
+// The first page of a long invoice set from the invoice cut to what a first
+// page shows is the print's first page: the same text and the same marks,
+// but for the page count in the footer ("Seite 1 / N") and, in layouts whose
+// columns take the width of their widest cell, column edges a fraction of a
+// point apart. The sums stay those of the whole invoice (summe prints the
+// amount due on its first page); kompakt has the densest first page.
+TEST(PrintSetup, FirstPageOfALongInvoiceIsThePrintsFirstPage) {
+    if (!engine_present())
+        GTEST_SKIP() << "the Typst engine package is not installed (scripts/setup)";
+    const auto xml = tovik_print_core::testing::long_invoice(
+        tovik_print_core::setup::FIRST_PAGE_POSITIONS + 40, true);
+    // The first page's text without blanks (their widths vary with the
+    // column edges), the page count left out.
+    const auto first_text = [](const morvelpdf_pdf::Marked& marked) {
+        std::vector<std::string> out;
+        auto lines = morvelpdf_pdf::text_lines(marked.pdf);
+        if (!lines) return out;
+        for (const auto& line : *lines) {
+            auto text = line.text;
+            std::erase(text, ' ');
+            if (line.page == 0 && !text.starts_with("Seite1/")) out.push_back(text);
+        }
+        return out;
+    };
+    const auto first_marks = [](const morvelpdf_pdf::Marked& marked) {
+        std::vector<morvelpdf_pdf::marks::Mark> out;
+        for (const auto& mark : marked.marks)
+            if (mark.page == 0) out.push_back(mark);
+        return out;
+    };
+    for (const char* id : {"kompakt", "summe", "kanzlei"}) {
+        const PrintSetup setup{morvelpdf_pdf::theme::theme(id), {}};
+        const auto print =
+            setup.render(xml, tovik_print_core::setup::read_file, morvelpdf_pdf::Lines::Later);
+        const auto first = setup.render_first_page(xml);
+        ASSERT_TRUE(print) << id << ": " << print.error();
+        ASSERT_TRUE(first) << id << ": " << first.error();
+        const auto text = first_text(*first);
+        EXPECT_GT(text.size(), 20u) << id;
+        EXPECT_EQ(text, first_text(*print)) << id;
+        const auto cut = first_marks(*first), whole = first_marks(*print);
+        ASSERT_EQ(cut.size(), whole.size()) << id;
+        for (std::size_t i = 0; i < cut.size(); ++i) {
+            EXPECT_EQ(cut[i].key, whole[i].key) << id;
+            for (const auto& [a, b] : {std::pair{cut[i].x, whole[i].x},
+                                       {cut[i].y, whole[i].y},
+                                       {cut[i].width, whole[i].width},
+                                       {cut[i].height, whole[i].height}})
+                EXPECT_NEAR(a, b, 0.002) << id << " " << cut[i].key;
+        }
+        EXPECT_LT(first->marks.size(), print->marks.size()) << id;
+    }
 }
 
 TEST(EnglishNames, EveryDeliveredThemeAndFieldHasOne) {

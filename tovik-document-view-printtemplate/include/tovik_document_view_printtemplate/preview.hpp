@@ -23,6 +23,13 @@ inline constexpr tovik_ui::Duration DELAY = std::chrono::milliseconds{1200};
 // typesetting takes one at a time, and the rest of each (reading the invoice,
 // the page's picture) runs beside it.
 inline constexpr std::size_t JOBS = 4;
+// A text at least this long makes a large invoice, whose previews are made
+// one at a time: each still reads the whole invoice.
+inline constexpr std::size_t LARGE_TEXT = std::size_t{256} << 10;
+// How many previews of a text of that size are made at the same time.
+inline constexpr std::size_t jobs_for(std::size_t text_size) {
+    return text_size >= LARGE_TEXT ? 1 : JOBS;
+}
 // Pixels per PDF point of a preview: about 268 by 379 pixels for an A4 page.
 inline constexpr float SCALE = 0.45f;
 
@@ -39,8 +46,9 @@ using Typesetter = std::function<std::shared_ptr<const tovik_ui::RenderImage>(
     const std::string& text, const tovik_print_core::setup::PrintSetup& setup, bool native)>;
 
 // The first page of the text typeset with the set-up (image fields read
-// through image::read), rendered at SCALE with the native or the portable
-// renderer; none when any step fails.
+// through image::read) from the invoice cut to what a first page shows,
+// rendered at SCALE with the native or the portable renderer; none when any
+// step fails.
 std::shared_ptr<const tovik_ui::RenderImage> typeset(
     const std::string& text, const tovik_print_core::setup::PrintSetup& setup, bool native);
 

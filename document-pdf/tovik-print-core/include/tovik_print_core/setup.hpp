@@ -24,6 +24,10 @@ using ImageReader =
 // Reads a whole file; "{path}: {system error}" when it cannot.
 std::expected<morvelpdf_pdf::Bytes, std::string> read_file(std::string_view path);
 
+// More positions than the first page of any layout shows: a layout's
+// densest first page holds fewer rows.
+inline constexpr std::size_t FIRST_PAGE_POSITIONS = 60;
+
 struct PrintSetup {
     const morvelpdf_pdf::theme::Theme* template_ = nullptr;  // lives as long as the process
     std::map<std::string, std::string> values;               // as typed; image fields hold paths
@@ -34,6 +38,14 @@ struct PrintSetup {
     std::expected<morvelpdf_pdf::Marked, std::string> render(
         std::string_view xml, const ImageReader& read_image = read_file,
         morvelpdf_pdf::Lines lines = morvelpdf_pdf::Lines::WithPrint) const;
+
+    // The first page of the print, for a picture of it: typeset from the
+    // invoice cut to the positions a first page can hold (FIRST_PAGE_POSITIONS)
+    // with the sums of the whole invoice, without the attachment and the
+    // text lines. Pages after the first differ from the print's, and so does
+    // the page count that a footer names ("Seite 1 / 3").
+    std::expected<morvelpdf_pdf::Marked, std::string> render_first_page(
+        std::string_view xml, const ImageReader& read_image = read_file) const;
 
     // Same template id and the same values.
     bool eq(const PrintSetup& other) const;

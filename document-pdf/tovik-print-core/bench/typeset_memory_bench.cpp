@@ -1,0 +1,133 @@
+// Memory of the typesetting processes while a window prints a long invoice:
+// the print view's print in one thread and the 18 template previews, one
+// after the other, in another, as the print and template views make them.
+// The counters give the peak of all typesetting processes together (their
+// resident sets summed, sampled every 20 ms), what they hold 10 s after the
+// last print, and the pages of the print; the 100-line invoice is the anchor.
+// Memory, not time, is what this measures: one iteration each.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+#include <pdf_render_portable/render.hpp>
+#include <tovik_print_core/setup.hpp>
+
+#include "../../pdf/src/bridge.hpp"
+#include "../tests/long_invoice.hpp"
+
+namespace {
+
+using tovik_print_core::setup::PrintSetup;
+
+// The resident memory of this process's children, in bytes.
+std::size_t children_rss() {
+    const auto self = ::getpid();
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::size_t total = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const auto name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid: the command may hold blanks and brackets.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+        if (ppid != self) continue;
+        std::ifstream statm(entry.path() / "statm");
+        std::size_t size = 0, resident = 0;
+        if (statm >> size >> resident) total += resident * page;
+    }
+    return total;
+}
+
+// Samples the children's memory until stopped, keeping the peak.
+class Sampler {
+  public:
+    Sampler()
+        : thread_([this] {
+              while (!stop_) {
+                  peak_ = std::max<std::size_t>(peak_, children_rss());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          }) {}
+    ~Sampler() { finish(); }
+    std::size_t finish() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return peak_;
+    }
+
+  private:
+    std::atomic<bool> stop_ = false;
+    std::atomic<std::size_t> peak_ = 0;
+    std::thread thread_;
+};
+
+constexpr double MB = 1024.0 * 1024.0;
+
+// The print view's print of an invoice of `lines` positions beside the
+// previews of every template (one at a time, as for a large invoice), from
+// processes started afresh. The invoice repeats the first line of a sample:
+// 2,650 lines make 2 MB and some 250 pages.
+void BM_PrintWithPreviews(benchmark::State& state) {
+    const auto lines = static_cast<std::size_t>(state.range(0));
+    const auto xml = tovik_print_core::testing::long_invoice(lines);
+    const PrintSetup print_setup{morvelpdf_pdf::theme::theme("klassisch"), {}};
+    for (auto _ : state) {
+        morvelpdf_pdf::bridge::shutdown();
+        Sampler sampler;
+        double pages = 0;
+        std::string failure;
+        std::thread print([&] {
+            auto marked = print_setup.render(xml, tovik_print_core::setup::read_file,
+                                             morvelpdf_pdf::Lines::Later);
+            if (!marked) {
+                failure = marked.error();
+                return;
+            }
+            const auto count = pdf_render_portable::page_count(marked->pdf);
+            pages = count ? static_cast<double>(*count) : 0;
+        });
+        std::size_t previews = 0;
+        for (const auto& theme : tovik_print_core::setup::templates()) {
+            const PrintSetup setup{&theme, {}};
+            if (setup.render_first_page(xml)) ++previews;
+        }
+        print.join();
+        const auto peak = sampler.finish();
+        if (!failure.empty()) {
+            state.SkipWithError(failure.c_str());
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        state.counters["peak_MB"] = static_cast<double>(peak) / MB;
+        state.counters["after_10s_MB"] = static_cast<double>(children_rss()) / MB;
+        state.counters["pages"] = pages;
+        state.counters["previews"] = static_cast<double>(previews);
+        state.counters["xml_MB"] = static_cast<double>(xml.size()) / MB;
+    }
+}
+BENCHMARK(BM_PrintWithPreviews)
+    ->Arg(100)
+    ->Arg(2650)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
