@@ -27,12 +27,13 @@ using tovik_mcp::session::Session;
 
 // The refusals are the after-change check's, with the front the programs
 // install at start-up.
-class Front : public ::testing::Environment {
+class WaysOutFront : public ::testing::Environment {
   public:
     void SetUp() override { tovik_validation_verify::install(); }
 };
 
-[[maybe_unused]] const auto* const ENVIRONMENT = ::testing::AddGlobalTestEnvironment(new Front);
+[[maybe_unused]] const auto* const WAYS_OUT_FRONT =
+    ::testing::AddGlobalTestEnvironment(new WaysOutFront);
 
 std::string cen_sample(std::string_view relative) {
     return slurp(std::string(TOVIK_ARTEFACTS_DIR) + "/samples/cen-en16931/" +
