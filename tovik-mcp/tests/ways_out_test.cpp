@@ -64,17 +64,20 @@ std::string shown(const std::expected<Applied, MetaError>& result) {
     return result ? std::string("applied") : result.error().message();
 }
 
-// One refusal of a catalogue way out: the refused call on the sample, and the
-// call the way out names.
+// One refusal of a catalogue way out: the text it was refused on, the
+// refused call, and the call the way out names.
 struct Refusal {
     std::string_view tool;
     std::string_view rule;
+    std::string text;
     Json refused;
+    std::string_view way_out_tool;
     Json way_out;
 };
 
 // Line 1 of the sample moved to each exempt category, without and with the
-// breakdown's reason.
+// breakdown's reason; and the same line put on the category by key, where
+// the rebuild of the breakdown is refused for the reason it cannot give.
 std::vector<Refusal> refusals() {
     std::vector<Refusal> out;
     const std::pair<std::string_view, std::string_view> exempt[] = {{"BR-E-10", "E"},
@@ -83,17 +86,26 @@ std::vector<Refusal> refusals() {
                                                                     {"BR-G-10", "G"},
                                                                     {"BR-O-10", "O"}};
     for (auto [rule, category] : exempt) {
-        Json refused{{"line", "1"}, {"category_code", category}};
-        if (category != "O") refused["rate"] = "0";
-        Json way_out = refused;
+        Json line{{"line", "1"}, {"category_code", category}};
+        if (category != "O") line["rate"] = "0";
+        Json way_out = line;
         way_out["exemption_reason"] = "Exempt under the law that applies";
-        out.push_back({"set_line_vat", rule, refused, way_out});
+        out.push_back({"set_line_vat", rule, ubl_sample(), line, "set_line_vat", way_out});
+
+        auto by_key = tovik_commands::meta::apply(
+            ubl_sample(),
+            meta("set_field", Json{{"key", "/BG-25[0]/BG-30/BT-151"}, {"text", category}}));
+        if (!by_key) {
+            ADD_FAILURE() << by_key.error().message();
+            continue;
+        }
+        out.push_back(
+            {"rebuild_vat_breakdown", rule, by_key->text, Json::object(), "set_line_vat", way_out});
     }
     return out;
 }
 
 TEST(WaysOut, EachNamedWayOutRunsWhereItsRefusalStopped) {
-    const std::string text = ubl_sample();
     const auto cases = refusals();
     for (const auto& way : tool::WAYS_OUT) {
         for (auto rule : way.rules) {
@@ -104,9 +116,9 @@ TEST(WaysOut, EachNamedWayOutRunsWhereItsRefusalStopped) {
             ASSERT_NE(c, cases.end()) << "no refusal to try this way out on";
             ASSERT_EQ(tool::ways_out(way.tool, rule), std::vector<const tool::WayOut*>{&way});
 
-            auto refused = tovik_commands::meta::apply(text, meta(c->tool, c->refused));
+            auto refused = tovik_commands::meta::apply(c->text, meta(c->tool, c->refused));
             ASSERT_TRUE(broke(refused, rule)) << shown(refused);
-            auto taken = tovik_commands::meta::apply(text, meta(c->tool, c->way_out));
+            auto taken = tovik_commands::meta::apply(c->text, meta(c->way_out_tool, c->way_out));
             EXPECT_FALSE(broke(taken, rule)) << shown(taken);
         }
     }
