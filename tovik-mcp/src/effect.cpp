@@ -88,6 +88,10 @@ std::string steps(const tovik_commands::meta::Effect& effect) {
             "\n\n{} stands on its own: EN 16931 states no equation for it and no validator checks "
             "it.",
             fmt::join(worked_out, ", "));
+    if (!effect.notes.empty()) {
+        out += "\n\nLeft as stated";
+        for (const auto& note : effect.notes) out += fmt::format("\n  {}", note);
+    }
     if (!effect.broken.empty()) {
         out += "\n\nBroken, and written anyway";
         for (const auto& broken : effect.broken) {

@@ -68,6 +68,10 @@ struct Effect {
     std::vector<Step> steps;
     Recalculation recalculation;
     std::vector<verify::Broken> broken;  // only family-10 actions carry any
+    // What the pipeline could not follow up and left as stated, with why:
+    // short English texts ("line 1 keeps its stated net amount: BT-146 is
+    // missing"); only family-10 actions carry any.
+    std::vector<std::string> notes;
 
     // The steps folded into sorted, non-overlapping text edits.
     std::vector<TextEdit> edit() const;

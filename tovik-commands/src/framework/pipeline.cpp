@@ -8,6 +8,7 @@
 #include <money/decimal.hpp>
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/shared/implied.hpp>
 #include <tovik_commands/recalculate.hpp>
 #include <tovik_common/fatal.hpp>
 
@@ -100,6 +101,11 @@ std::expected<Applied, MetaError> apply_read(tovik_xml_patch::SnapshotPtr before
     run.set_creates_first(pipeline.creates_first);
 
     TOVIK_TRY_VOID(action.apply(run));
+    // A raw edit of a line's quantity or price carries the line's net amount
+    // along as the typed line actions do, so that the totals below follow
+    // the new figures rather than the stale amount.
+    std::vector<std::string> notes;
+    if (raw) notes = TOVIK_TRY(implied::follow_line_figures(run));
 
     auto after = TOVIK_TRY(run.snapshot());
     // The VAT categories are tested on the text the action produced: a
@@ -147,6 +153,7 @@ std::expected<Applied, MetaError> apply_read(tovik_xml_patch::SnapshotPtr before
 
     applied.effect.recalculation = std::move(*recalculated);
     applied.effect.broken = std::move(broken);
+    applied.effect.notes = std::move(notes);
     return applied;
 }
 

@@ -127,6 +127,40 @@ std::vector<const Tool*> fixes_for(std::string_view rule) {
     return out;
 }
 
+namespace {
+
+// A breakdown of an exempt category must say why (BR-E-10 and its kin).
+// The check refuses an action that opens such a breakdown without a reason,
+// and no action gives a reason to a breakdown that is not there yet: the
+// line action itself carries it.
+constexpr std::string_view EXEMPTION_REASON_RULES[] = {"BR-E-10", "BR-AE-10", "BR-IC-10", "BR-G-10",
+                                                       "BR-O-10"};
+
+constexpr WayOut WAYS_OUT_TABLE[] = {
+    {"set_line_vat", EXEMPTION_REASON_RULES,
+     "`set_line_vat` again, with an `exemption_reason` or `exemption_reason_code` for the "
+     "breakdown the line moves to"},
+    // A line put on such a category by key leaves the rebuild to open the
+    // breakdown, which it cannot do without the reason; the line action can.
+    {"rebuild_vat_breakdown", EXEMPTION_REASON_RULES,
+     "`set_line_vat` on a line of that category, with an `exemption_reason` or "
+     "`exemption_reason_code` for its breakdown"},
+};
+
+}  // namespace
+
+const std::span<const WayOut> WAYS_OUT = WAYS_OUT_TABLE;
+
+std::vector<const WayOut*> ways_out(std::string_view tool, std::string_view rule) {
+    std::vector<const WayOut*> out;
+    for (const auto& way : WAYS_OUT) {
+        if (way.tool == tool &&
+            std::find(way.rules.begin(), way.rules.end(), rule) != way.rules.end())
+            out.push_back(&way);
+    }
+    return out;
+}
+
 std::string plain(std::string_view input) {
     // Link brackets around code names go; the backquotes stay.
     std::string t;

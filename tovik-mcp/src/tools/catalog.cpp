@@ -319,11 +319,23 @@ std::string way_out(std::string_view tool, const tovik_commands::meta::MetaError
     } else if (const auto* off = std::get_if<meta::MetaError::NotOnList>(&error.value)) {
         std::string term(off->term);
         offered = check::by_terms(std::span(&term, 1));
-    } else if (const auto* broken = std::get_if<meta::MetaError::Broken>(&error.value)) {
-        for (const auto& rule : broken->broken)
-            for (const auto* fix : fixes_for(rule.rule)) offered.push_back(fix);
     }
     std::vector<std::string> lines;
+    if (const auto* broken = std::get_if<meta::MetaError::Broken>(&error.value)) {
+        // A way out the catalogue names for this refusal comes first and
+        // stands instead of the rule's fixes, which need what the refused
+        // change would have made.
+        for (const auto& rule : broken->broken) {
+            auto named = meta::tool::ways_out(tool, rule.rule);
+            for (const auto* way : named) {
+                auto line = fmt::format("\n  → {}", way->call);
+                if (std::find(lines.begin(), lines.end(), line) == lines.end())
+                    lines.push_back(line);
+            }
+            if (named.empty())
+                for (const auto* fix : fixes_for(rule.rule)) offered.push_back(fix);
+        }
+    }
     for (const auto* fix : offered) {
         if (fix->name == tool) continue;
         auto line = fmt::format("\n  → `{}` — {}", fix->name, fix->label());

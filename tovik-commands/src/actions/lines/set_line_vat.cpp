@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
 
+#include "framework/text.hpp"
+
 namespace tovik_commands::meta::set_line_vat {
 
 namespace {
@@ -35,6 +37,20 @@ std::expected<void, MetaError> apply(const SetLineVat& record, Run& run) {
     auto rate = vat::rate(given);
     if (!rate) return std::unexpected(rate.error());
     TOVIK_TRY_VOID(vat::ensure(run, *invoice, *category, *rate));
+    // The reason goes on the entry that takes the line, so that moving a line
+    // to an exempt category can open that entry with its reason in one go.
+    if (record.exemption_reason || record.exemption_reason_code) {
+        const auto now = TOVIK_TRY(run.invoice());
+        const auto entry = vat::position(now->vat_breakdowns, *category, *rate);
+        if (!entry) return std::unexpected(MetaError{MetaError::Unreadable{}});
+        if (record.exemption_reason)
+            TOVIK_TRY_VOID(run.set(fmt::format("/BG-23[{}]/BT-120", *entry),
+                                   text::trim(*record.exemption_reason), Subject::given("BT-120")));
+        if (record.exemption_reason_code)
+            TOVIK_TRY_VOID(run.set(fmt::format("/BG-23[{}]/BT-121", *entry),
+                                   text::trim(*record.exemption_reason_code),
+                                   Subject::given("BT-121")));
+    }
     TOVIK_TRY_VOID(
         run.set(fmt::format("/BG-25[{}]/BG-30/BT-151", *at), *category, Subject::given("BT-151")));
     TOVIK_TRY_VOID(run.set(fmt::format("/BG-25[{}]/BG-30/BT-152", *at),

@@ -1,7 +1,12 @@
 // Values implied for one line: net amount, price discount, base quantity.
 
+#include <algorithm>
+#include <charconv>
+
+#include <fmt/format.h>
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta/shared/implied.hpp>
+#include <tovik_common/expected.hpp>
 
 #include "framework/text.hpp"
 
@@ -27,7 +32,98 @@ std::expected<Decimal, MetaError> figure(const tovik_format_en16931::terms::OptV
     return *parsed;
 }
 
+// The terms a line net amount is worked out from.
+constexpr std::string_view LINE_FIGURES[] = {"BT-129", "BT-146", "BT-148",
+                                             "BT-149", "BT-136", "BT-141"};
+
+// The line position a form key lies in ("/BG-25[3]/BG-29/BT-146" gives 3).
+std::optional<std::size_t> line_of(std::string_view key) {
+    key = text::trim(key);
+    constexpr std::string_view LINE = "/BG-25[";
+    if (!key.starts_with(LINE)) return std::nullopt;
+    key.remove_prefix(LINE.size());
+    std::size_t at = 0;
+    auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), at);
+    if (error != std::errc() || end == key.data() || end == key.data() + key.size() || *end != ']')
+        return std::nullopt;
+    return at;
+}
+
+// The lines whose figures the run's given values touched, in the order first met.
+std::vector<std::size_t> touched_lines(const std::vector<Step>& steps) {
+    std::vector<std::size_t> lines;
+    for (const auto& step : steps) {
+        if (step.subject.kind != Subject::Kind::Given) continue;
+        if (std::find(std::begin(LINE_FIGURES), std::end(LINE_FIGURES), step.subject.id) ==
+            std::end(LINE_FIGURES))
+            continue;
+        const auto* set = std::get_if<tovik_xml_patch::Command::SetValue>(&step.command.value);
+        if (set == nullptr) continue;
+        auto at = line_of(set->key);
+        if (at && std::find(lines.begin(), lines.end(), *at) == lines.end()) lines.push_back(*at);
+    }
+    return lines;
+}
+
+bool blank(const tovik_format_en16931::terms::OptValue& value) {
+    return !value || text::trim(value->text).empty();
+}
+
+// The net amount of a line from its own figures, or why there is none. Unlike
+// the typed line actions, a missing quantity or net price is not taken for 0:
+// a form being filled in must not turn a stated amount into 0.00.
+std::expected<std::string, std::string> worked_out(
+    const tovik_format_en16931::terms::lines::InvoiceLine& line) {
+    if (blank(line.quantity))
+        return std::unexpected(MetaError{MetaError::Missing{"BT-129"}}.message());
+    if (!line.price || blank(line.price->net_price))
+        return std::unexpected(MetaError{MetaError::Missing{"BT-146"}}.message());
+    auto quantity = amount::parse("BT-129", line.quantity->text);
+    if (!quantity) return std::unexpected(quantity.error().message());
+    auto figures = LineNet::of(line, *quantity);
+    if (!figures) return std::unexpected(figures.error().message());
+    auto net = figures->amount();
+    if (!net) return std::unexpected(net.error().message());
+    return *net;
+}
+
+// Whether the stated amount already says the worked-out one (numerically).
+bool states(const tovik_format_en16931::terms::OptValue& stated, std::string_view worked) {
+    if (blank(stated)) return false;
+    auto number = money::decimal::Decimal::parse(text::trim(stated->text));
+    auto ours = money::decimal::Decimal::parse(worked);
+    return number && ours && *number == *ours;
+}
+
 }  // namespace
+
+std::expected<std::vector<std::string>, MetaError> follow_line_figures(Run& run) {
+    std::vector<std::string> notes;
+    const auto lines = touched_lines(run.steps());
+    if (lines.empty()) return notes;
+    std::vector<ValueWrite> writes;
+    {
+        const auto invoice = TOVIK_TRY(run.invoice());
+        for (auto at : lines) {
+            if (at >= invoice->lines.size()) continue;
+            const auto& line = invoice->lines[at];
+            const std::string name = blank(line.identifier)
+                                         ? std::to_string(at + 1)
+                                         : std::string(text::trim(line.identifier->text));
+            auto net = worked_out(line);
+            if (!net) {
+                notes.push_back(
+                    fmt::format("line {} keeps its stated net amount: {}", name, net.error()));
+                continue;
+            }
+            if (states(line.net_amount, *net)) continue;
+            writes.push_back({fmt::format("/BG-25[{}]/BT-131", at), std::move(*net),
+                              Subject::implied("BT-131")});
+        }
+    }
+    TOVIK_TRY_VOID(run.set_all(writes));
+    return notes;
+}
 
 std::string Refused::message() const {
     return "the price per base quantity is not worked out here";

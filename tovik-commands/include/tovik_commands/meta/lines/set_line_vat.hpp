@@ -17,6 +17,8 @@ struct SetLineVat {
     line::LineRef line;
     std::string category_code;
     std::optional<std::string> rate;
+    std::optional<std::string> exemption_reason;
+    std::optional<std::string> exemption_reason_code;
 
     static constexpr std::string_view NAME = "SetLineVat";
     template <class Self, class Visitor>
@@ -29,6 +31,17 @@ struct SetLineVat {
                              "statement\nabout this category and not a field left unmentioned, so "
                              "it clears\nBT-152 rather than leaving it.",
               .term = "BT-152"});
+        v("exemption_reason", self.exemption_reason,
+          action::FieldInfo{
+              .description = "Why the line's category is exempt, written on the breakdown that "
+                             "takes it.\nA breakdown of category E, AE, K, G or O opened for the "
+                             "line needs this\nor the code. Left out, the breakdown's reason "
+                             "stays as it is.",
+              .term = "BT-120"});
+        v("exemption_reason_code", self.exemption_reason_code,
+          action::FieldInfo{.description = "The VATEX code for it. Left out, the code stays as "
+                                           "it is; an empty\ntext removes it.",
+                            .term = "BT-121"});
     }
     TOVIK_ACTION_RECORD("set_line_vat", Lines, 0);
 };

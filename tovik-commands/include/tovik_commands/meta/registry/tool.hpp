@@ -17,8 +17,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 #include <tovik_commands/meta/framework/action.hpp>
-#include <tovik_commands/meta/registry/field.hpp>
 #include <tovik_commands/meta/framework/tool_error.hpp>
+#include <tovik_commands/meta/registry/field.hpp>
 
 namespace tovik_commands::meta {
 class Meta;
@@ -62,6 +62,22 @@ const Tool* find(std::string_view name);
 
 // The records that fix a rule, by priority, ties in catalogue order.
 std::vector<const Tool*> fixes_for(std::string_view rule);
+
+// A way out of a refusal that no argument-free fix gives: what to call on
+// the text the refusal left, named as a caller writes it. Every way out here
+// runs on that text (the catalogue's tests run each one).
+struct WayOut {
+    std::string_view tool;                    // the refused action
+    std::span<const std::string_view> rules;  // the rules its refusal broke
+    std::string_view call;                    // "`set_line_vat` again, with …"
+};
+
+// The ways out the catalogue names for every refusal it knows one for.
+extern const std::span<const WayOut> WAYS_OUT;
+
+// The ways out of a refusal of `tool` for `rule`; empty when the catalogue
+// names none and the rule's fixes or terms are to be offered instead.
+std::vector<const WayOut*> ways_out(std::string_view tool, std::string_view rule);
 
 // Link brackets around code names removed, lines of a paragraph joined by a
 // blank, paragraphs kept apart by one empty line, the whole trimmed.

@@ -51,4 +51,10 @@ struct LineNet {
     std::expected<std::string, MetaError> amount() const;
 };
 
+// The net amounts BT-131 of the lines whose figures (quantity, a price, a line
+// allowance or charge) the run's given values changed, worked out again and
+// written as implied values. A line whose figures give no amount keeps its
+// stated one; the result says why, one text per such line.
+std::expected<std::vector<std::string>, MetaError> follow_line_figures(Run& run);
+
 }  // namespace tovik_commands::meta::implied
