@@ -2,6 +2,8 @@
 
 #include <tovik_common/utf8.hpp>
 
+#include <algorithm>
+
 namespace tovik_ui {
 
 std::shared_ptr<const ShapedLine> FakeTextSystem::shape_line(std::string_view text,
@@ -23,6 +25,93 @@ std::shared_ptr<const ShapedLine> FakeTextSystem::shape_line(std::string_view te
     }
     line->width = x;
     return line;
+}
+
+std::vector<std::size_t> piece_starts(std::string_view text) {
+    std::vector<std::size_t> out;
+    if (text.empty()) return out;
+    out.push_back(0);
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    std::size_t start = 0;
+    while (text.size() - start > PIECE_MAX) {
+        // Cut before byte i: at the first blank or ">" past the least length,
+        // else at the first hash hit, else at the last boundary that fits.
+        std::size_t hashed = 0, ascii_pair = 0, boundary = 0, cut = 0;
+        for (std::size_t i = start + PIECE_MIN; i <= start + PIECE_MAX; ++i) {
+            if (!tovik_common::utf8::is_continuation(byte(i))) boundary = i;
+            if (byte(i - 1) >= 0x80 || byte(i) >= 0x80) continue;
+            ascii_pair = i;
+            if (text[i - 1] == ' ' || text[i - 1] == '>') {
+                cut = i;
+                break;
+            }
+            const unsigned h = (byte(i - 3) * 131u + byte(i - 2)) * 131u + byte(i - 1);
+            if (hashed == 0 && h % 61 == 0) hashed = i;
+        }
+        if (cut == 0) cut = hashed ? hashed : ascii_pair ? ascii_pair : boundary;
+        if (cut <= start) cut = start + PIECE_MAX;  // no character starts there at all
+        out.push_back(cut);
+        start = cut;
+    }
+    return out;
+}
+
+PiecedLine::PiecedLine(TextSystem& ts, std::string_view text, const Font& font)
+    : text_(text), font_(font) {
+    const auto starts = piece_starts(text);
+    pieces_.reserve(starts.size());
+    float x = 0;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::size_t a = starts[i];
+        const std::size_t b = i + 1 < starts.size() ? starts[i + 1] : text.size();
+        auto shaped = ts.shape_line(text.substr(a, b - a), font);
+        ascent_ = std::max(ascent_, shaped->ascent);
+        descent_ = std::max(descent_, shaped->descent);
+        const float w = shaped->width;
+        pieces_.push_back({a, x, std::move(shaped)});
+        x += w;
+    }
+    if (pieces_.empty()) {
+        const auto empty = ts.shape_line({}, font);
+        ascent_ = empty->ascent;
+        descent_ = empty->descent;
+    }
+    width_ = x;
+}
+
+float PiecedLine::x_of(std::size_t byte) const {
+    if (pieces_.empty()) return 0;
+    auto it = std::upper_bound(pieces_.begin(), pieces_.end(), byte,
+                               [](std::size_t b, const Piece& p) { return b < p.start; });
+    const Piece& p = *(it == pieces_.begin() ? it : it - 1);
+    const std::size_t local = byte - std::min(byte, p.start);
+    for (const Glyph& g : p.shaped->glyphs)
+        if (g.byte >= local) return p.x + g.x;
+    return p.x + p.shaped->width;
+}
+
+std::size_t PiecedLine::byte_at_x(float x) const {
+    if (pieces_.empty()) return 0;
+    auto it = std::upper_bound(pieces_.begin(), pieces_.end(), x,
+                               [](float v, const Piece& p) { return v < p.x; });
+    if (it != pieces_.begin()) --it;
+    for (; it != pieces_.end(); ++it) {
+        for (const Glyph& g : it->shaped->glyphs)
+            if (x - it->x < g.x + g.advance / 2) return it->start + g.byte;
+        // Past the middle of the piece's last glyph: the next piece's start.
+        if (it + 1 == pieces_.end() || x < (it + 1)->x) break;
+    }
+    return it + 1 < pieces_.end() ? (it + 1)->start : text_.size();
+}
+
+std::pair<std::size_t, std::size_t> PiecedLine::pieces_between(float x0, float x1) const {
+    const auto by_x = [](const Piece& p, float v) { return p.x < v; };
+    auto first = std::upper_bound(pieces_.begin(), pieces_.end(), x0,
+                                  [](float v, const Piece& p) { return v < p.x; });
+    if (first != pieces_.begin()) --first;
+    auto last = std::lower_bound(first, pieces_.end(), x1, by_x);
+    return {static_cast<std::size_t>(first - pieces_.begin()),
+            static_cast<std::size_t>(last - pieces_.begin())};
 }
 
 namespace {
