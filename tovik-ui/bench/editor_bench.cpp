@@ -149,8 +149,9 @@ void BM_CodeEditorKeystrokeOneLine100K(benchmark::State& state) {
     const KeyEvent backspace{*Keystroke::parse("backspace"), ""};
     bool add = true;
     for (auto _ : state) {
-        app.update(view->editor,
-                   [&](editor::CodeEditor& ed, App& app) { ed.key(add ? key_x() : backspace, app); });
+        app.update(view->editor, [&](editor::CodeEditor& ed, App& app) {
+            ed.key(add ? key_x() : backspace, app);
+        });
         add = !add;
         paint(window, image);
         benchmark::DoNotOptimize(image.constBits());

@@ -90,7 +90,8 @@ std::string long_value(std::size_t n) {
     std::string out;
     std::size_t chars = 0;
     for (std::size_t pos = 0; chars < n; ++chars) {
-        const std::size_t len = tovik_common::utf8::lead_length(static_cast<unsigned char>(TEXT[pos]));
+        const std::size_t len =
+            tovik_common::utf8::lead_length(static_cast<unsigned char>(TEXT[pos]));
         out.append(TEXT, pos, len);
         pos = (pos + len) % TEXT.size();
     }
@@ -123,12 +124,22 @@ void BM_LineInputKeystrokeLong(benchmark::State& state) {
     };
     w.focus(view->input->focus_handle());
     frame();
-    const KeyEvent typed{*Keystroke::parse("x"), "x"};
-    const KeyEvent backspace{*Keystroke::parse("backspace"), ""};
-    bool add = true;
+    // Each keystroke brings a text never seen before (typing at the end while
+    // the first character goes, so the length stays): no frame is served
+    // whole from the text system's cache.
+    TextSystem& ts = app.text_system();
+    std::uint32_t x = 1;
     for (auto _ : state) {
-        w.key_down(add ? typed : backspace);
-        add = !add;
+        state.PauseTiming();
+        TextInput::edit(app, view->input, [&](EditBuffer& b) {
+            b.select(ts, {0, 1});
+            b.delete_forward(ts, Instant{});
+            b.move(ts, Motion::TextEnd, false);
+        });
+        x = x * 1664525u + 1013904223u;
+        const std::string typed(1, static_cast<char>('a' + (x >> 24) % 26));
+        state.ResumeTiming();
+        w.key_down({*Keystroke::parse(typed), typed});
         frame();
     }
     app.close_window(w);

@@ -34,21 +34,18 @@ std::vector<std::size_t> piece_starts(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     std::size_t start = 0;
     while (text.size() - start > PIECE_MAX) {
-        // Cut before byte i: at the first blank or ">" past the least length,
-        // else at the first hash hit, else at the last boundary that fits.
-        std::size_t hashed = 0, ascii_pair = 0, boundary = 0, cut = 0;
-        for (std::size_t i = start + PIECE_MIN; i <= start + PIECE_MAX; ++i) {
+        // Cut before byte i.
+        std::size_t ascii_pair = 0, boundary = 0, cut = 0;
+        for (std::size_t i = start + 1; i <= start + PIECE_MAX; ++i) {
             if (!tovik_common::utf8::is_continuation(byte(i))) boundary = i;
             if (byte(i - 1) >= 0x80 || byte(i) >= 0x80) continue;
             ascii_pair = i;
-            if (text[i - 1] == ' ' || text[i - 1] == '>') {
+            if (i >= start + PIECE_MIN && (text[i - 1] == ' ' || text[i - 1] == '>')) {
                 cut = i;
                 break;
             }
-            const unsigned h = (byte(i - 3) * 131u + byte(i - 2)) * 131u + byte(i - 1);
-            if (hashed == 0 && h % 61 == 0) hashed = i;
         }
-        if (cut == 0) cut = hashed ? hashed : ascii_pair ? ascii_pair : boundary;
+        if (cut == 0) cut = ascii_pair ? ascii_pair : boundary;
         if (cut <= start) cut = start + PIECE_MAX;  // no character starts there at all
         out.push_back(cut);
         start = cut;
@@ -56,20 +53,57 @@ std::vector<std::size_t> piece_starts(std::string_view text) {
     return out;
 }
 
-PiecedLine::PiecedLine(TextSystem& ts, std::string_view text, const Font& font)
+PiecedLine::PiecedLine(TextSystem& ts, std::string_view text, const Font& font,
+                       const PiecedLine* before)
     : text_(text), font_(font) {
-    const auto starts = piece_starts(text);
-    pieces_.reserve(starts.size());
-    float x = 0;
+    // The old pieces kept at the front [0, keep_front) and at the back
+    // [keep_back, n): those wholly within the bytes that the edit left alike
+    // and not touching it, so that the pieces on either side of an edit are
+    // cut again with it and typing at the end grows the last piece.
+    std::size_t keep_front = 0, keep_back = 0, n = 0;
+    std::ptrdiff_t shift = 0;
+    if (before && before->font_ == font && !before->pieces_.empty()) {
+        const std::string_view old = before->text_;
+        const std::size_t shorter = std::min(old.size(), text.size());
+        std::size_t front = 0;
+        while (front < shorter && old[front] == text[front]) ++front;
+        std::size_t back = 0;
+        while (back < shorter - front && old[old.size() - 1 - back] == text[text.size() - 1 - back])
+            ++back;
+        const auto& ps = before->pieces_;
+        n = ps.size();
+        const auto end_of = [&](std::size_t k) { return k + 1 < n ? ps[k + 1].start : old.size(); };
+        while (keep_front < n && end_of(keep_front) < front) ++keep_front;
+        keep_back = n;
+        while (keep_back > keep_front && ps[keep_back - 1].start > old.size() - back) --keep_back;
+        shift = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(old.size());
+    }
+    const std::size_t middle_start =
+        keep_front > 0 ? (keep_front < n ? before->pieces_[keep_front].start : before->text_.size())
+                       : 0;
+    const std::size_t middle_end =
+        keep_back < n ? static_cast<std::size_t>(
+                            static_cast<std::ptrdiff_t>(before->pieces_[keep_back].start) + shift)
+                      : text.size();
+    for (std::size_t k = 0; k < keep_front; ++k) pieces_.push_back(before->pieces_[k]);
+    const std::string_view middle = text.substr(middle_start, middle_end - middle_start);
+    const auto starts = piece_starts(middle);
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const std::size_t a = starts[i];
-        const std::size_t b = i + 1 < starts.size() ? starts[i + 1] : text.size();
-        auto shaped = ts.shape_line(text.substr(a, b - a), font);
-        ascent_ = std::max(ascent_, shaped->ascent);
-        descent_ = std::max(descent_, shaped->descent);
-        const float w = shaped->width;
-        pieces_.push_back({a, x, std::move(shaped)});
-        x += w;
+        const std::size_t b = i + 1 < starts.size() ? starts[i + 1] : middle.size();
+        pieces_.push_back({middle_start + a, 0, ts.shape_line(middle.substr(a, b - a), font)});
+    }
+    for (std::size_t k = keep_back; k < n; ++k) {
+        Piece p = before->pieces_[k];
+        p.start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.start) + shift);
+        pieces_.push_back(std::move(p));
+    }
+    float x = 0;
+    for (Piece& p : pieces_) {
+        p.x = x;
+        x += p.shaped->width;
+        ascent_ = std::max(ascent_, p.shaped->ascent);
+        descent_ = std::max(descent_, p.shaped->descent);
     }
     if (pieces_.empty()) {
         const auto empty = ts.shape_line({}, font);

@@ -67,17 +67,14 @@ class TextSystem {
     virtual std::vector<TextRange> words(std::string_view text);
 };
 
-// Long lines are shaped in pieces of about a kilobyte, so that an edit
-// reshapes the piece it falls in and positions are found without walking the
-// whole line. A text up to PIECE_MAX bytes is one piece. A piece ends after a
-// blank or a ">" once it has PIECE_MIN bytes, else where a small hash of the
-// bytes before says so, else at PIECE_MAX: the cuts depend on the bytes near
-// them only, so after an edit the cuts behind it fall where they fell before
-// and those pieces come from the text system's cache unchanged. Cuts lie
-// between two ASCII bytes where they can (never inside a character); kerning
-// and bidirectional ordering do not reach across a cut.
-inline constexpr std::size_t PIECE_MIN = 256;
-inline constexpr std::size_t PIECE_MAX = 1024;
+// Long lines are shaped in pieces of a few hundred bytes, so that no shaping
+// walks a whole long line and positions are found by halving. A text up to
+// PIECE_MAX bytes is one piece. A piece ends after a blank or a ">" once it
+// has PIECE_MIN bytes, else at the last place within PIECE_MAX between two
+// ASCII bytes, else at the last character start (never inside a character).
+// Kerning and bidirectional ordering do not reach across a cut.
+inline constexpr std::size_t PIECE_MIN = 128;
+inline constexpr std::size_t PIECE_MAX = 512;
 // The start of every piece of the text (0 first; none for the empty text).
 std::vector<std::size_t> piece_starts(std::string_view text);
 
@@ -90,7 +87,12 @@ class PiecedLine {
         std::shared_ptr<const ShapedLine> shaped;
     };
     PiecedLine() = default;
-    PiecedLine(TextSystem& ts, std::string_view text, const Font& font);
+    // With the same line as it was `before` an edit (in the same font), the
+    // pieces clear of the edit are taken over as they were, and only the
+    // bytes between them are cut and shaped anew: an edit costs one piece's
+    // shaping, whatever the line's length.
+    PiecedLine(TextSystem& ts, std::string_view text, const Font& font,
+               const PiecedLine* before = nullptr);
 
     const std::string& text() const { return text_; }
     const Font& font() const { return font_; }

@@ -130,9 +130,9 @@ std::shared_ptr<const tovik_ui::ShapedLine> QtTextSystem::shape_line(std::string
         // Each glyph takes the last character in text order that starts at or
         // before it; left to right the starts rise with the text, and one walk
         // over both lists finds them.
-        const bool rising = std::is_sorted(
-            starts.begin(), starts.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+        const bool rising =
+            std::is_sorted(starts.begin(), starts.end(),
+                           [](const auto& a, const auto& b) { return a.first < b.first; });
         std::size_t next_start = 0, at = 0;
         out->glyphs.reserve(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {

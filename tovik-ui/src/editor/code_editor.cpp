@@ -588,7 +588,9 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
             out = std::move(it->second);
             st.lines.erase(it);
         } else {
-            out.whole = std::make_shared<const PiecedLine>(cx.text, text, font);
+            // The line as it was before an edit lends the pieces the edit left alone.
+            const PiecedLine* before = it != st.lines.end() ? it->second.whole.get() : nullptr;
+            out.whole = std::make_shared<const PiecedLine>(cx.text, text, font, before);
         }
         auto whole = out.whole;
         kept.emplace(line, std::move(out));
@@ -615,8 +617,9 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
         const auto [from, to] =
             whole->pieces_between(vp.x_offset - TEXT_PADDING, vp.x_offset + text_width + digit);
         TextRange window;
-        if (from < to) window = {pieces[from].start, to < pieces.size() ? pieces[to].start
-                                                                       : whole->text().size()};
+        if (from < to)
+            window = {pieces[from].start,
+                      to < pieces.size() ? pieces[to].start : whole->text().size()};
         kept[line].window = window;
         windowed = windowed || window.start > 0 || window.end < whole->text().size();
     }
@@ -666,7 +669,8 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
                 const std::size_t a = colours[i].first;
                 const std::size_t b = i + 1 < colours.size() ? colours[i + 1].first : window.end;
                 if (a >= b) continue;
-                shaped.pieces.push_back({whole.x_of(a), cx.text.shape_line(text.substr(a, b - a), font),
+                shaped.pieces.push_back({whole.x_of(a),
+                                         cx.text.shape_line(text.substr(a, b - a), font),
                                          colours[i].second});
             }
             shaped.colours = std::move(colours);

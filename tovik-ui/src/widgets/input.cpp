@@ -47,7 +47,11 @@ const PiecedLine& shaped_line(TextSystem& ts, InputLayout& layout, std::size_t i
                               std::size_t count, std::string_view text, const Font& font) {
     if (layout.shaped.size() != count) layout.shaped.resize(count);
     auto& kept = layout.shaped[index];
-    if (!kept || !(kept->font() == font) || kept->text() != text) kept.emplace(ts, text, font);
+    if (!kept || !(kept->font() == font) || kept->text() != text) {
+        // The line as it was before the edit lends the pieces the edit left alone.
+        PiecedLine next(ts, text, font, kept ? &*kept : nullptr);
+        kept = std::move(next);
+    }
     return *kept;
 }
 
