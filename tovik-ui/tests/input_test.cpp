@@ -310,5 +310,6 @@ TEST(TextInput, LongPastedValueIsPaintedInPartAndEdited) {
     // Ten characters left of the end, by the mouse.
     f.window.click({caret->left() - 70 + 1, caret->top() + 8});
     f.type("!");
-    EXPECT_EQ(f.input->text(), value.substr(0, value.size() - 10) + "!" + value.substr(value.size() - 10));
+    EXPECT_EQ(f.input->text(),
+              value.substr(0, value.size() - 10) + "!" + value.substr(value.size() - 10));
 }

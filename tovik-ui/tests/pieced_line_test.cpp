@@ -61,7 +61,9 @@ TEST(PieceStarts, ShortTextsAreOnePieceLongOnesAreCutBetweenCharacters) {
         std::string joined;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             EXPECT_LE(pieces[i].size(), PIECE_MAX) << c.name;
-            if (i + 1 < pieces.size()) EXPECT_GE(pieces[i].size(), PIECE_MIN) << c.name;
+            if (i + 1 < pieces.size()) {
+                EXPECT_GE(pieces[i].size(), PIECE_MIN) << c.name;
+            }
             // Every piece starts a character.
             EXPECT_NE(static_cast<unsigned char>(pieces[i][0]) & 0xC0, 0x80) << c.name;
             joined += pieces[i];
@@ -155,5 +157,7 @@ TEST(PiecedLine, PositionsAreThoseOfTheWholeLine) {
     EXPECT_LE(ps[first].x, mid);
     EXPECT_GT(ps[first].x + ps[first].shaped->width, mid);
     EXPECT_LT(ps[last - 1].x, mid + 300);
-    if (last < ps.size()) EXPECT_GE(ps[last].x, mid + 300);
+    if (last < ps.size()) {
+        EXPECT_GE(ps[last].x, mid + 300);
+    }
 }
