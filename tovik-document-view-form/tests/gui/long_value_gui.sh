@@ -36,17 +36,39 @@ trap 'kill "$pid" "$holder" 2>/dev/null || true; wait 2>/dev/null || true; rm -r
 sleep 3  # the file is read and checked in the background
 xdotool windowfocus --sync "$wid"
 
+# Takes pictures until one differs from PREV, SECONDS at most, keeps it as
+# NAME and prints how long that took. Usage: changed_within SECONDS PREV NAME
+changed_within() {
+  local start end
+  start="$(date +%s.%N)"
+  end="$(echo "$start + $1" | bc)"
+  while [ "$(echo "$(date +%s.%N) < $end" | bc)" = 1 ]; do
+    sleep 0.1
+    import -window "$wid" "$out/$3-$mode.png"
+    if differs "$out/$2-$mode.png" "$out/$3-$mode.png"; then
+      echo "$3: drawn after $(echo "$(date +%s.%N) - $start" | bc) s"
+      return 0
+    fi
+  done
+  return 1
+}
+
 # The default layout shows the form's invoice header with BT-1 first.
 xdotool mousemove 846 228 click 1
 sleep 0.3
 xdotool key --clearmodifiers ctrl+a
+shot before-paste 0.5
 xdotool key --clearmodifiers ctrl+v
-shot pasted 1
+changed_within 120 before-paste pasted || { echo "the paste was not drawn within 120 s"; exit 1; }
+sleep 1  # the form commits the value 200 ms after the change
 
-# The window answers: a typed character at the value's end shows.
+# The window answers: a character typed at the value's end shows within a
+# deadline that a loaded machine keeps (a keystroke costs milliseconds; one
+# that shaped the whole value anew took seconds).
+shot pasted 0
 xdotool key --clearmodifiers End
 xdotool type "Z"
-changed pasted typed || { echo "the window did not answer a key within 10 s of the paste"; exit 1; }
+changed_within 5 pasted typed || { echo "the window did not answer a key within 5 s"; exit 1; }
 
 # Saved once the commit that follows the typing has run (asked again every
 # 5 s, 60 s at most: a loaded machine may take its time over the check).
