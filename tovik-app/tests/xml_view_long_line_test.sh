@@ -41,10 +41,10 @@ differs "$out/one-line-end-$mode.png" "$out/one-line-typed-$mode.png" ||
   { echo "the typed text was not drawn"; exit 1; }
 xdotool key --clearmodifiers ctrl+s
 for _ in $(seq 1 100); do
-  [ "$(tail -c 40 "$work/invoice.xml")" = "</rsm:CrossIndustryInvoice><!--x-->" ] && break
+  [ "$(tail -c 35 "$work/invoice.xml")" = "</rsm:CrossIndustryInvoice><!--x-->" ] && break
   sleep 0.1
 done
-[ "$(tail -c 40 "$work/invoice.xml")" = "</rsm:CrossIndustryInvoice><!--x-->" ] ||
+[ "$(tail -c 35 "$work/invoice.xml")" = "</rsm:CrossIndustryInvoice><!--x-->" ] ||
   { echo "the typed text did not reach the saved file: $(tail -c 60 "$work/invoice.xml")"; exit 1; }
 kill "$pid"; wait "$pid" 2>/dev/null || true
 

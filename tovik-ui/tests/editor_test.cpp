@@ -631,6 +631,35 @@ TEST(CodeEditorView, WholeLongLineIsPaintedAndEdited) {
     EXPECT_TRUE(typed);
 }
 
+// The active place that the cursor's own move makes (an element around it)
+// is shown where the cursor is, not at its start a long way to the left.
+TEST(CodeEditorView, ScrollToARangeHoldingTheCursorKeepsTheCursorInSight) {
+    const std::string text = "<r><a>" + std::string(20'000, 'Q') + "</a></r>";
+    Fixture f(text, {600, 300});
+    f.draw();
+    auto caret_x = [&]() -> std::optional<float> {
+        for (const auto& q : f.draw().all<RecordingPainter::QuadOp>())
+            if (q.q.bounds.size.width == 1.5f) return q.q.bounds.left();
+        return std::nullopt;
+    };
+    f.window->click({300, 8});
+    f.window->key_down({*Keystroke::parse("end"), ""});
+    f.app.update(f.editor, [&](CodeEditor& ed, App&) { ed.scroll_to(3, text.size()); });
+    auto x = caret_x();
+    ASSERT_TRUE(x);
+    EXPECT_GT(*x, 0);
+    EXPECT_LT(*x, 600);
+    // A range elsewhere is brought into view at its start.
+    f.app.update(f.editor, [&](CodeEditor& ed, App&) {
+        ed.select(10'000, 10'000);
+        ed.scroll_to(3, 6);
+    });
+    bool start_drawn = false;
+    for (const auto& op : f.draw().all<RecordingPainter::TextOp>())
+        start_drawn = start_drawn || (op.text.find('a') != std::string::npos && op.origin.x < 600);
+    EXPECT_TRUE(start_drawn);
+}
+
 // A line wider than the editor scrolls across to keep the cursor in view, and
 // back again at its start.
 TEST(CodeEditorView, ScrollsAcrossToTheCursor) {

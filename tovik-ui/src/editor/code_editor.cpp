@@ -337,9 +337,15 @@ void CodeEditor::reveal_cursor() {
     impl_->view->reveal_line = impl_->buffer.line_of(impl_->head());
     impl_->view->reveal_byte = impl_->head();
 }
-void CodeEditor::scroll_to(std::size_t start_byte, std::size_t) {
+void CodeEditor::scroll_to(std::size_t start_byte, std::size_t end_byte) {
     impl_->view->reveal_line = impl_->buffer.line_of(start_byte);
-    impl_->view->reveal_byte = std::min(start_byte, impl_->buffer.size());
+    // A range that holds the cursor (the place the cursor itself made active)
+    // is shown where the cursor is: across a long line its start may lie a
+    // screen or more to the left.
+    const std::size_t head = impl_->head();
+    const bool holds_cursor = head >= start_byte && head <= end_byte &&
+                              impl_->buffer.line_of(head) == impl_->buffer.line_of(start_byte);
+    impl_->view->reveal_byte = std::min(holds_cursor ? head : start_byte, impl_->buffer.size());
 }
 float CodeEditor::scroll_offset() const { return impl_->view->offset; }
 void CodeEditor::set_scroll_offset(float y) { impl_->view->offset = std::max(0.f, y); }
