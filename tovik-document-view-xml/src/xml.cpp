@@ -202,7 +202,11 @@ void XmlView::mark_active(App& app) {
             active->span->first <= active->span->second) {
             const auto [start, end] = *active->span;
             ed.set_marks({{start, end, tovik_designsystem::active_mark(tokens)}});
-            ed.scroll_to(start, end);
+            // A place on the cursor's own line is in view already: the cursor
+            // moving along a long line (which makes the place around it
+            // active) must not pull the view back to that place's start.
+            const auto& buf = ed.buffer();
+            if (buf.line_of(ed.cursor_byte()) != buf.line_of(start)) ed.scroll_to(start, end);
         } else {
             ed.set_marks({});
         }

@@ -125,6 +125,41 @@ void BM_QPlainTextEditKeystroke2MB(benchmark::State& state) {
 }
 BENCHMARK(BM_QPlainTextEditKeystroke2MB)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// The invoice written on one line of 100,000 characters, as a minified one
+// arrives: a keystroke in its middle, with the frame that shows it.
+void BM_CodeEditorKeystrokeOneLine100K(benchmark::State& state) {
+    App& app = env().app();
+    std::string text;
+    for (char c : invoice_of_size(140'000))
+        if (c != '\n' && (c != ' ' || (!text.empty() && text.back() != '>' && text.back() != ' ')))
+            text += c;
+    text.resize(text.rfind('>', 100'000) + 1);
+    auto view = std::make_shared<EditorView>();
+    view->editor = app.insert(editor::CodeEditor("xml", text));
+    Window& window = app.open_window(FRAME, [view](Window&, App&) { return view; });
+    app.update(view->editor, [](editor::CodeEditor& ed, App&) {
+        while (ed.parse_slice(1'000'000)) {
+        }
+        const std::size_t middle = ed.buffer().size() / 2;
+        ed.select(middle, middle);
+        ed.reveal_cursor();
+    });
+    QImage image = frame_image();
+    paint(window, image);
+    const KeyEvent backspace{*Keystroke::parse("backspace"), ""};
+    bool add = true;
+    for (auto _ : state) {
+        app.update(view->editor, [&](editor::CodeEditor& ed, App& app) {
+            ed.key(add ? key_x() : backspace, app);
+        });
+        add = !add;
+        paint(window, image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    app.close_window(window);
+}
+BENCHMARK(BM_CodeEditorKeystrokeOneLine100K)->Unit(benchmark::kMillisecond)->MinTime(2);
+
 void BM_CodeEditorOpen10MB(benchmark::State& state) {
     App& app = env().app();
     const std::string& text = text_10mb();

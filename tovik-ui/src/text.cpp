@@ -2,6 +2,8 @@
 
 #include <tovik_common/utf8.hpp>
 
+#include <algorithm>
+
 namespace tovik_ui {
 
 std::shared_ptr<const ShapedLine> FakeTextSystem::shape_line(std::string_view text,
@@ -23,6 +25,127 @@ std::shared_ptr<const ShapedLine> FakeTextSystem::shape_line(std::string_view te
     }
     line->width = x;
     return line;
+}
+
+std::vector<std::size_t> piece_starts(std::string_view text) {
+    std::vector<std::size_t> out;
+    if (text.empty()) return out;
+    out.push_back(0);
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    std::size_t start = 0;
+    while (text.size() - start > PIECE_MAX) {
+        // Cut before byte i.
+        std::size_t ascii_pair = 0, boundary = 0, cut = 0;
+        for (std::size_t i = start + 1; i <= start + PIECE_MAX; ++i) {
+            if (!tovik_common::utf8::is_continuation(byte(i))) boundary = i;
+            if (byte(i - 1) >= 0x80 || byte(i) >= 0x80) continue;
+            ascii_pair = i;
+            if (i >= start + PIECE_MIN && (text[i - 1] == ' ' || text[i - 1] == '>')) {
+                cut = i;
+                break;
+            }
+        }
+        if (cut == 0) cut = ascii_pair ? ascii_pair : boundary;
+        if (cut <= start) cut = start + PIECE_MAX;  // no character starts there at all
+        out.push_back(cut);
+        start = cut;
+    }
+    return out;
+}
+
+PiecedLine::PiecedLine(TextSystem& ts, std::string_view text, const Font& font,
+                       const PiecedLine* before)
+    : text_(text), font_(font) {
+    // The old pieces kept at the front [0, keep_front) and at the back
+    // [keep_back, n): those wholly within the bytes that the edit left alike
+    // and not touching it, so that the pieces on either side of an edit are
+    // cut again with it and typing at the end grows the last piece.
+    std::size_t keep_front = 0, keep_back = 0, n = 0;
+    std::ptrdiff_t shift = 0;
+    if (before && before->font_ == font && !before->pieces_.empty()) {
+        const std::string_view old = before->text_;
+        const std::size_t shorter = std::min(old.size(), text.size());
+        std::size_t front = 0;
+        while (front < shorter && old[front] == text[front]) ++front;
+        std::size_t back = 0;
+        while (back < shorter - front && old[old.size() - 1 - back] == text[text.size() - 1 - back])
+            ++back;
+        const auto& ps = before->pieces_;
+        n = ps.size();
+        const auto end_of = [&](std::size_t k) { return k + 1 < n ? ps[k + 1].start : old.size(); };
+        while (keep_front < n && end_of(keep_front) < front) ++keep_front;
+        keep_back = n;
+        while (keep_back > keep_front && ps[keep_back - 1].start > old.size() - back) --keep_back;
+        shift = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(old.size());
+    }
+    const std::size_t middle_start =
+        keep_front > 0 ? (keep_front < n ? before->pieces_[keep_front].start : before->text_.size())
+                       : 0;
+    const std::size_t middle_end =
+        keep_back < n ? static_cast<std::size_t>(
+                            static_cast<std::ptrdiff_t>(before->pieces_[keep_back].start) + shift)
+                      : text.size();
+    for (std::size_t k = 0; k < keep_front; ++k) pieces_.push_back(before->pieces_[k]);
+    const std::string_view middle = text.substr(middle_start, middle_end - middle_start);
+    const auto starts = piece_starts(middle);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::size_t a = starts[i];
+        const std::size_t b = i + 1 < starts.size() ? starts[i + 1] : middle.size();
+        pieces_.push_back({middle_start + a, 0, ts.shape_line(middle.substr(a, b - a), font)});
+    }
+    for (std::size_t k = keep_back; k < n; ++k) {
+        Piece p = before->pieces_[k];
+        p.start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.start) + shift);
+        pieces_.push_back(std::move(p));
+    }
+    float x = 0;
+    for (Piece& p : pieces_) {
+        p.x = x;
+        x += p.shaped->width;
+        ascent_ = std::max(ascent_, p.shaped->ascent);
+        descent_ = std::max(descent_, p.shaped->descent);
+    }
+    if (pieces_.empty()) {
+        const auto empty = ts.shape_line({}, font);
+        ascent_ = empty->ascent;
+        descent_ = empty->descent;
+    }
+    width_ = x;
+}
+
+float PiecedLine::x_of(std::size_t byte) const {
+    if (pieces_.empty()) return 0;
+    auto it = std::upper_bound(pieces_.begin(), pieces_.end(), byte,
+                               [](std::size_t b, const Piece& p) { return b < p.start; });
+    const Piece& p = *(it == pieces_.begin() ? it : it - 1);
+    const std::size_t local = byte - std::min(byte, p.start);
+    for (const Glyph& g : p.shaped->glyphs)
+        if (g.byte >= local) return p.x + g.x;
+    return p.x + p.shaped->width;
+}
+
+std::size_t PiecedLine::byte_at_x(float x) const {
+    if (pieces_.empty()) return 0;
+    auto it = std::upper_bound(pieces_.begin(), pieces_.end(), x,
+                               [](float v, const Piece& p) { return v < p.x; });
+    if (it != pieces_.begin()) --it;
+    for (; it != pieces_.end(); ++it) {
+        for (const Glyph& g : it->shaped->glyphs)
+            if (x - it->x < g.x + g.advance / 2) return it->start + g.byte;
+        // Past the middle of the piece's last glyph: the next piece's start.
+        if (it + 1 == pieces_.end() || x < (it + 1)->x) break;
+    }
+    return it + 1 < pieces_.end() ? (it + 1)->start : text_.size();
+}
+
+std::pair<std::size_t, std::size_t> PiecedLine::pieces_between(float x0, float x1) const {
+    const auto by_x = [](const Piece& p, float v) { return p.x < v; };
+    auto first = std::upper_bound(pieces_.begin(), pieces_.end(), x0,
+                                  [](float v, const Piece& p) { return v < p.x; });
+    if (first != pieces_.begin()) --first;
+    auto last = std::lower_bound(first, pieces_.end(), x1, by_x);
+    return {static_cast<std::size_t>(first - pieces_.begin()),
+            static_cast<std::size_t>(last - pieces_.begin())};
 }
 
 namespace {

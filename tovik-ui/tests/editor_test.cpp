@@ -570,8 +570,8 @@ TEST(CodeEditorView, LargeTextIsColouredOnceParsed) {
     EXPECT_TRUE(tag_painted());
 }
 
-// An invoice written on one line: only the line's first bytes are shaped and
-// painted, coloured as usual.
+// An invoice written on one line: the line is shaped in small pieces, and
+// what is in view is painted, coloured as usual.
 TEST(CodeEditorView, LongLineIsPaintedInPart) {
     std::string text = "<r>";
     while (text.size() < 600'000) text += "<a>x</a>";
@@ -587,6 +587,77 @@ TEST(CodeEditorView, LongLineIsPaintedInPart) {
     for (const auto& op : p.all<RecordingPainter::TextOp>())
         if (op.text == "a" && hex(op.colour) == "#0000aa") tag = true;
     EXPECT_TRUE(tag);
+}
+
+// Of an invoice on one line, the end is reached, painted in its colours and
+// edited like any other place: the closing tags after a long Base64 value, a
+// click far into the line, typing there.
+TEST(CodeEditorView, WholeLongLineIsPaintedAndEdited) {
+    const std::string text = "<r><a>" + std::string(97'000, 'Q') + "</a><b>x</b></r>";
+    Fixture f(text, {600, 300});
+    install_theme(f.app, {{"tag", "#0000aa"}});
+    auto tags = [](const RecordingPainter& p) {
+        std::vector<std::pair<std::string, float>> out;
+        for (const auto& op : p.all<RecordingPainter::TextOp>())
+            if (hex(op.colour) == "#0000aa") out.emplace_back(op.text, op.origin.x);
+        return out;
+    };
+    f.draw();
+    f.window->click({300, 8});
+    f.window->key_down({*Keystroke::parse("end"), ""});
+    auto p = f.draw();
+    // The last tags are drawn inside the editor's 600 pixels.
+    std::vector<std::string> names;
+    for (const auto& [name, x] : tags(p)) {
+        EXPECT_GE(x, 0);
+        EXPECT_LT(x, 600);
+        names.push_back(name);
+    }
+    EXPECT_NE(std::find(names.begin(), names.end(), "b"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "r"), names.end());
+    // A click on the painted "</b>" puts the cursor there; typing goes in.
+    float b_x = -1;
+    for (const auto& [name, x] : tags(p))
+        if (name == "b") b_x = x;  // the last "b" is the closing tag's
+    ASSERT_GT(b_x, 0);
+    f.window->click({b_x + 1, 8});
+    EXPECT_EQ(f.editor->cursor_byte(), text.rfind("b>"));
+    f.window->key_down({*Keystroke::parse("z"), "z"});
+    EXPECT_EQ(f.editor->text(), "<r><a>" + std::string(97'000, 'Q') + "</a><b>x</zb></r>");
+    p = f.draw();
+    bool typed = false;
+    for (const auto& op : p.all<RecordingPainter::TextOp>())
+        typed = typed || op.text.find('z') != std::string::npos;
+    EXPECT_TRUE(typed);
+}
+
+// The active place that the cursor's own move makes (an element around it)
+// is shown where the cursor is, not at its start a long way to the left.
+TEST(CodeEditorView, ScrollToARangeHoldingTheCursorKeepsTheCursorInSight) {
+    const std::string text = "<r><a>" + std::string(20'000, 'Q') + "</a></r>";
+    Fixture f(text, {600, 300});
+    f.draw();
+    auto caret_x = [&]() -> std::optional<float> {
+        for (const auto& q : f.draw().all<RecordingPainter::QuadOp>())
+            if (q.q.bounds.size.width == 1.5f) return q.q.bounds.left();
+        return std::nullopt;
+    };
+    f.window->click({300, 8});
+    f.window->key_down({*Keystroke::parse("end"), ""});
+    f.app.update(f.editor, [&](CodeEditor& ed, App&) { ed.scroll_to(3, text.size()); });
+    auto x = caret_x();
+    ASSERT_TRUE(x);
+    EXPECT_GT(*x, 0);
+    EXPECT_LT(*x, 600);
+    // A range elsewhere is brought into view at its start.
+    f.app.update(f.editor, [&](CodeEditor& ed, App&) {
+        ed.select(10'000, 10'000);
+        ed.scroll_to(3, 6);
+    });
+    bool start_drawn = false;
+    for (const auto& op : f.draw().all<RecordingPainter::TextOp>())
+        start_drawn = start_drawn || (op.text.find('a') != std::string::npos && op.origin.x < 600);
+    EXPECT_TRUE(start_drawn);
 }
 
 // A line wider than the editor scrolls across to keep the cursor in view, and

@@ -281,3 +281,35 @@ TEST(TextArea, GrowsWithItsLinesWithinItsRows) {
     f.press("shift-up");
     EXPECT_EQ(f.selected(), "x\n");  // from the start of the sixth line to the seventh
 }
+
+// A value of 100,000 characters pasted whole: a frame paints the part in
+// sight (the caret at its end stays inside the input), a click far into it
+// places the caret there, and typing goes in at that place.
+TEST(TextInput, LongPastedValueIsPaintedInPartAndEdited) {
+    Fixture f;
+    std::string value;
+    for (int i = 0; value.size() < 100'000; ++i) value += "Zeile " + std::to_string(i) + " ";
+    value.resize(100'000);
+    f.window.click(f.at_char(0));
+    f.app.platform().write_clipboard(value);
+    f.press("ctrl-v");
+    EXPECT_EQ(f.input->text(), value);
+    RecordingPainter painter;
+    f.window.draw(&painter);
+    const Rect box = f.window.tree().find(f.element_id())->bounds;
+    std::size_t painted = 0;
+    for (const auto& op : painter.all<RecordingPainter::TextOp>()) painted += op.text.size();
+    EXPECT_GT(painted, 300u / 7);
+    EXPECT_LT(painted, 4 * PIECE_MAX);
+    std::optional<Rect> caret;
+    for (const auto& q : painter.all<RecordingPainter::QuadOp>())
+        if (q.q.bounds.size.width == 1) caret = q.q.bounds;
+    ASSERT_TRUE(caret);
+    EXPECT_GT(caret->left(), box.left());
+    EXPECT_LT(caret->left(), box.right());
+    // Ten characters left of the end, by the mouse.
+    f.window.click({caret->left() - 70 + 1, caret->top() + 8});
+    f.type("!");
+    EXPECT_EQ(f.input->text(),
+              value.substr(0, value.size() - 10) + "!" + value.substr(value.size() - 10));
+}

@@ -19,7 +19,9 @@
 #include <tovik_ui/text_edit.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tovik_ui {
 
@@ -47,6 +49,9 @@ struct InputLayout {
     Font font;
     Rect caret;
     bool painted = false;
+    // The lines as last shaped, kept while their text and font stay: a frame
+    // without an edit shapes nothing, and an edit reshapes one piece.
+    std::vector<std::optional<PiecedLine>> shaped;
 };
 
 class TextInput {

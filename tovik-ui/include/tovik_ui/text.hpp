@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tovik_ui {
@@ -64,6 +65,54 @@ class TextSystem {
     // upwards, except blanks and punctuation blocks and emoji, with the marks
     // that join them.
     virtual std::vector<TextRange> words(std::string_view text);
+};
+
+// Long lines are shaped in pieces of a few hundred bytes, so that no shaping
+// walks a whole long line and positions are found by halving. A text up to
+// PIECE_MAX bytes is one piece. A piece ends after a blank or a ">" once it
+// has PIECE_MIN bytes, else at the last place within PIECE_MAX between two
+// ASCII bytes, else at the last character start (never inside a character).
+// Kerning and bidirectional ordering do not reach across a cut.
+inline constexpr std::size_t PIECE_MIN = 128;
+inline constexpr std::size_t PIECE_MAX = 512;
+// The start of every piece of the text (0 first; none for the empty text).
+std::vector<std::size_t> piece_starts(std::string_view text);
+
+// A line of any length shaped piece by piece, with where each piece begins.
+class PiecedLine {
+  public:
+    struct Piece {
+        std::size_t start = 0;  // byte of the line where the piece begins
+        float x = 0;            // pen position of its first glyph
+        std::shared_ptr<const ShapedLine> shaped;
+    };
+    PiecedLine() = default;
+    // With the same line as it was `before` an edit (in the same font), the
+    // pieces clear of the edit are taken over as they were, and only the
+    // bytes between them are cut and shaped anew: an edit costs one piece's
+    // shaping, whatever the line's length.
+    PiecedLine(TextSystem& ts, std::string_view text, const Font& font,
+               const PiecedLine* before = nullptr);
+
+    const std::string& text() const { return text_; }
+    const Font& font() const { return font_; }
+    float width() const { return width_; }
+    float ascent() const { return ascent_; }
+    float descent() const { return descent_; }
+    const std::vector<Piece>& pieces() const { return pieces_; }
+    // The pen position of a byte: that of the first glyph at or after it in
+    // its piece, the line's width past the end.
+    float x_of(std::size_t byte) const;
+    // The character boundary nearest to x (a glyph's start, or the end).
+    std::size_t byte_at_x(float x) const;
+    // The index range [first, last) of the pieces that reach into [x0, x1).
+    std::pair<std::size_t, std::size_t> pieces_between(float x0, float x1) const;
+
+  private:
+    std::string text_;
+    Font font_;
+    float width_ = 0, ascent_ = 0, descent_ = 0;
+    std::vector<Piece> pieces_;
 };
 
 // Every character is half the font size wide (a full size for emoji and

@@ -40,8 +40,13 @@ class QtTextSystem final : public tovik_ui::TextSystem {
     static QStringList families(std::string_view family);
 
   private:
+    // One line put together from its shaped pieces.
+    static std::shared_ptr<const tovik_ui::ShapedLine> join(const tovik_ui::PiecedLine& line);
+    // About 64 MB of shaped lines.
+    static constexpr std::size_t CACHE_BUDGET = 64u << 20;
     std::mutex mutex_;
     std::unordered_map<std::string, std::shared_ptr<const QtShapedLine>> cache_;
+    std::size_t cache_cost_ = 0;
 };
 
 QColor qcolour(tovik_ui::Hsla c);

@@ -51,8 +51,21 @@ QFont QtTextSystem::qfont(const tovik_ui::Font& f) {
     return q;
 }
 
+namespace {
+
+// What a cached line holds, roughly: its text, its glyph records and runs.
+std::size_t cost_of(const QtShapedLine& line) {
+    return line.text.size() + line.glyphs.size() * (sizeof(tovik_ui::Glyph) + 24) + 256;
+}
+
+}  // namespace
+
 std::shared_ptr<const tovik_ui::ShapedLine> QtTextSystem::shape_line(std::string_view text,
                                                                      const tovik_ui::Font& font) {
+    // A long line is put together from its pieces, each shaped (or found in
+    // the cache) on its own: shaping and placing stay linear in the length,
+    // and an edited line reshapes only the piece around the edit.
+    if (text.size() > tovik_ui::PIECE_MAX) return join(tovik_ui::PiecedLine(*this, text, font));
     // The key: the size's and the weight's bytes, the family, then the text.
     std::string key;
     key.reserve(sizeof font.size + sizeof font.weight + font.family.size() + 1 + text.size());
@@ -82,7 +95,10 @@ std::shared_ptr<const tovik_ui::ShapedLine> QtTextSystem::shape_line(std::string
         out->width = static_cast<float>(line.naturalTextWidth());
         out->ascent = static_cast<float>(line.ascent());
         out->descent = static_cast<float>(line.descent());
-        // Start x of every character, to give each glyph the byte of its character.
+        // Start x of every character, to give each glyph the byte of its
+        // character. A text here is at most a piece long: `cursorToX` walks
+        // the glyphs before the position, so a whole long line would cost
+        // the square of its length.
         std::vector<std::pair<float, std::size_t>> starts;
         std::size_t byte = 0;
         int utf16 = 0;
@@ -111,12 +127,25 @@ std::shared_ptr<const tovik_ui::ShapedLine> QtTextSystem::shape_line(std::string
         }
         std::stable_sort(items.begin(), items.end(),
                          [](const Item& a, const Item& b) { return a.x < b.x; });
+        // Each glyph takes the last character in text order that starts at or
+        // before it; left to right the starts rise with the text, and one walk
+        // over both lists finds them.
+        const bool rising =
+            std::is_sorted(starts.begin(), starts.end(),
+                           [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::size_t next_start = 0, at = 0;
+        out->glyphs.reserve(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
             const auto& it = items[i];
             const float next = i + 1 < items.size() ? items[i + 1].x : out->width;
-            std::size_t at = 0;
-            for (const auto& [x, b] : starts)
-                if (x <= it.x + 0.01f) at = b;
+            if (rising) {
+                while (next_start < starts.size() && starts[next_start].first <= it.x + 0.01f)
+                    at = starts[next_start++].second;
+            } else {
+                at = 0;
+                for (const auto& [x, b] : starts)
+                    if (x <= it.x + 0.01f) at = b;
+            }
             out->glyphs.push_back({it.glyph, it.x, next - it.x, at, it.emoji});
             out->where.emplace_back(it.run, it.index);
         }
@@ -126,8 +155,45 @@ std::shared_ptr<const tovik_ui::ShapedLine> QtTextSystem::shape_line(std::string
         out->descent = static_cast<float>(m.descent());
     }
     std::lock_guard lock(mutex_);
-    if (cache_.size() > 20000) cache_.clear();
-    cache_.emplace(std::move(key), out);
+    // The cache holds a bounded amount: past it, it starts afresh (the lines
+    // in view are shaped again at the next frame).
+    const std::size_t cost = cost_of(*out);
+    if (cache_cost_ + cost > CACHE_BUDGET) {
+        cache_.clear();
+        cache_cost_ = 0;
+    }
+    if (cache_.emplace(std::move(key), out).second) cache_cost_ += cost;
+    return out;
+}
+
+std::shared_ptr<const tovik_ui::ShapedLine> QtTextSystem::join(const tovik_ui::PiecedLine& line) {
+    auto out = std::make_shared<QtShapedLine>();
+    out->text = line.text();
+    out->font = line.font();
+    out->width = line.width();
+    out->ascent = line.ascent();
+    out->descent = line.descent();
+    std::size_t glyphs = 0;
+    for (const auto& piece : line.pieces()) glyphs += piece.shaped->glyphs.size();
+    out->glyphs.reserve(glyphs);
+    out->where.reserve(glyphs);
+    for (const auto& piece : line.pieces()) {
+        const auto& shaped = static_cast<const QtShapedLine&>(*piece.shaped);
+        const int first_run = static_cast<int>(out->runs.size());
+        for (QGlyphRun run : shaped.runs) {
+            auto positions = run.positions();
+            for (auto& p : positions) p.rx() += piece.x;
+            run.setPositions(positions);
+            out->runs.push_back(std::move(run));
+        }
+        for (std::size_t i = 0; i < shaped.glyphs.size(); ++i) {
+            auto g = shaped.glyphs[i];
+            g.x += piece.x;
+            g.byte += piece.start;
+            out->glyphs.push_back(g);
+            out->where.emplace_back(first_run + shaped.where[i].first, shaped.where[i].second);
+        }
+    }
     return out;
 }
 

@@ -23,9 +23,8 @@ constexpr float FONT_SIZE = 13;
 constexpr float GUTTER_PADDING = 10;
 constexpr float TEXT_PADDING = 8;
 constexpr float CARET_WIDTH = 1.5f;
-// Bytes of a line that are shaped and painted, and the longest range of the
-// text highlighted in one query (longer views query line by line).
-constexpr std::size_t MAX_PAINTED_LINE = 2048;
+// The longest range of the text highlighted in one query (longer views, and
+// views across a long line, query the painted part of each line).
 constexpr std::size_t MAX_HIGHLIGHT_RANGE = 256 * 1024;
 // Parsing right after an edit, at the opening of a text, and in each later
 // slice on the UI thread (microseconds).
@@ -120,11 +119,14 @@ struct EditorDrag {
     EntityId editor;
 };
 
-// A line shaped whole (for positions) and in pieces of one colour (for painting).
+// A line shaped whole in pieces (for positions), and the part of it in sight
+// again in pieces of one colour (for painting). A line of any length costs a
+// frame what its part in sight does, once its pieces are shaped.
 struct ShapedEditorLine {
-    std::string text;
+    std::shared_ptr<const PiecedLine> whole;
+    TextRange window;                                   // the bytes in sight this frame
+    TextRange painted;                                  // the bytes `pieces` cover
     std::vector<std::pair<std::size_t, Hsla>> colours;  // piece start in the line, colour
-    std::shared_ptr<const ShapedLine> whole;
     struct Piece {
         float x;
         std::shared_ptr<const ShapedLine> shaped;
@@ -138,21 +140,6 @@ Quad fill(Rect r, Hsla colour) {
     q.bounds = r;
     q.background = colour;
     return q;
-}
-
-// The x of a byte of a shaped line: the pen position of its glyph, the line's
-// width past the last one.
-float x_of(const ShapedLine& line, std::size_t byte) {
-    for (const Glyph& g : line.glyphs)
-        if (g.byte >= byte) return g.x;
-    return line.width;
-}
-
-// The byte of the character boundary nearest to x.
-std::size_t byte_at_x(const ShapedLine& line, float x) {
-    for (const Glyph& g : line.glyphs)
-        if (x < g.x + g.advance / 2) return g.byte;
-    return line.text.size();
 }
 
 }  // namespace
@@ -350,9 +337,15 @@ void CodeEditor::reveal_cursor() {
     impl_->view->reveal_line = impl_->buffer.line_of(impl_->head());
     impl_->view->reveal_byte = impl_->head();
 }
-void CodeEditor::scroll_to(std::size_t start_byte, std::size_t) {
+void CodeEditor::scroll_to(std::size_t start_byte, std::size_t end_byte) {
     impl_->view->reveal_line = impl_->buffer.line_of(start_byte);
-    impl_->view->reveal_byte = std::min(start_byte, impl_->buffer.size());
+    // A range that holds the cursor (the place the cursor itself made active)
+    // is shown where the cursor is: across a long line its start may lie a
+    // screen or more to the left.
+    const std::size_t head = impl_->head();
+    const bool holds_cursor = head >= start_byte && head <= end_byte &&
+                              impl_->buffer.line_of(head) == impl_->buffer.line_of(start_byte);
+    impl_->view->reveal_byte = std::min(holds_cursor ? head : start_byte, impl_->buffer.size());
 }
 float CodeEditor::scroll_offset() const { return impl_->view->offset; }
 void CodeEditor::set_scroll_offset(float y) { impl_->view->offset = std::max(0.f, y); }
@@ -587,37 +580,70 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
     const std::size_t cursor_line = buf.line_of(head);
     const std::optional<TextRange> marked = st.core.marked();
     const bool focused = cx.window && cx.window->is_focused(st.focus);
-    // The painted end of a line: lines are not wrapped, and no window is wide
-    // enough for more than the first bytes of a long one (a whole invoice
-    // written on one line).
-    auto painted_end = [&](std::size_t line) {
+    // Lines are not wrapped; each is shaped whole in pieces (kept while its
+    // text stays), and of a long one only the pieces in sight are coloured
+    // and painted.
+    std::unordered_map<std::size_t, ShapedEditorLine> kept;
+    auto whole_of = [&](std::size_t line) -> std::shared_ptr<const PiecedLine> {
+        if (auto it = kept.find(line); it != kept.end()) return it->second.whole;
         const std::size_t ls = buf.line_start(line);
-        return std::min(buf.line_end(line), buf.char_start(ls + MAX_PAINTED_LINE));
-    };
-    const std::size_t view_start = buf.line_start(first), view_end = buf.line_end(last);
-    std::vector<Highlight> runs;
-    if (view_end - view_start <= MAX_HIGHLIGHT_RANGE) {
-        runs = ed.highlights(view_start, view_end);
-    } else {
-        for (std::size_t line = first; line <= last; ++line) {
-            auto more = ed.highlights(buf.line_start(line), painted_end(line));
-            runs.insert(runs.end(), std::make_move_iterator(more.begin()),
-                        std::make_move_iterator(more.end()));
+        std::string text = buf.slice(ls, buf.line_end(line));
+        ShapedEditorLine out;
+        if (auto it = st.lines.find(line);
+            it != st.lines.end() && it->second.whole->text() == text) {
+            out = std::move(it->second);
+            st.lines.erase(it);
+        } else {
+            // The line as it was before an edit lends the pieces the edit left alone.
+            const PiecedLine* before = it != st.lines.end() ? it->second.whole.get() : nullptr;
+            out.whole = std::make_shared<const PiecedLine>(cx.text, text, font, before);
         }
-    }
+        auto whole = out.whole;
+        kept.emplace(line, std::move(out));
+        return whole;
+    };
     const std::size_t sel_start = st.sel_start(), sel_end = st.sel_end();
+    const float text_width = std::max(0.f, bounds.size.width - gutter - 2 * TEXT_PADDING);
 
     // Across: keep the byte to reveal inside the text area.
     if (vp.reveal_byte) {
         const std::size_t at = std::min(*vp.reveal_byte, buf.size());
         const std::size_t line = buf.line_of(at), ls = buf.line_start(line);
-        const auto shaped = cx.text.shape_line(buf.slice(ls, painted_end(line)), font);
-        const float x = x_of(*shaped, at - ls);
-        const float width = text_area.size.width - 2 * TEXT_PADDING;
-        if (x - vp.x_offset > width - digit * 2 || x < vp.x_offset)
-            vp.x_offset = std::max(0.f, x - width * (x < vp.x_offset ? 1.f / 3 : 2.f / 3));
+        const float x = whole_of(line)->x_of(at - ls);
+        if (x - vp.x_offset > text_width - digit * 2 || x < vp.x_offset)
+            vp.x_offset = std::max(0.f, x - text_width * (x < vp.x_offset ? 1.f / 3 : 2.f / 3));
         vp.reveal_byte.reset();
     }
+    // The bytes of each line in view that are painted: the pieces that reach
+    // into the text area (a blank piece's width either side).
+    bool windowed = false;
+    for (std::size_t line = first; line <= last && first < lines; ++line) {
+        const auto whole = whole_of(line);
+        const auto& pieces = whole->pieces();
+        const auto [from, to] =
+            whole->pieces_between(vp.x_offset - TEXT_PADDING, vp.x_offset + text_width + digit);
+        TextRange window;
+        if (from < to)
+            window = {pieces[from].start,
+                      to < pieces.size() ? pieces[to].start : whole->text().size()};
+        kept[line].window = window;
+        windowed = windowed || window.start > 0 || window.end < whole->text().size();
+    }
+    const std::size_t view_start = buf.line_start(first), view_end = buf.line_end(last);
+    std::vector<Highlight> runs;
+    if (!windowed && view_end - view_start <= MAX_HIGHLIGHT_RANGE) {
+        runs = ed.highlights(view_start, view_end);
+    } else {
+        for (std::size_t line = first; line <= last && first < lines; ++line) {
+            const std::size_t ls = buf.line_start(line);
+            const TextRange w = kept[line].window;
+            if (w.empty()) continue;
+            auto more = ed.highlights(ls + w.start, ls + w.end);
+            runs.insert(runs.end(), std::make_move_iterator(more.begin()),
+                        std::make_move_iterator(more.end()));
+        }
+    }
+
     const float text_x = bounds.left() + gutter + TEXT_PADDING - vp.x_offset;
     if (cursor_line >= first && cursor_line <= last && pal.active_line.a > 0)
         p.quad(
@@ -632,36 +658,35 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
     std::vector<GutterLabel> gutter_labels;
     p.push_clip(text_area);
 
-    std::unordered_map<std::size_t, ShapedEditorLine> kept;
     for (std::size_t line = first; line <= last && first < lines; ++line) {
-        const std::size_t ls = buf.line_start(line), le = painted_end(line);
+        const std::size_t ls = buf.line_start(line), le = buf.line_end(line);
         const float top = bounds.top() + static_cast<float>(line) * lh - vp.offset;
-        std::string text = buf.slice(ls, le);
-        auto colours = line_colours(ed, runs, ls, le, pal);
-        ShapedEditorLine shaped;
-        if (auto it = st.lines.find(line);
-            it != st.lines.end() && it->second.text == text && it->second.colours == colours) {
-            shaped = std::move(it->second);
-        } else {
-            shaped.whole = cx.text.shape_line(text, font);
+        ShapedEditorLine& shaped = kept[line];
+        const PiecedLine& whole = *shaped.whole;
+        const TextRange window = shaped.window;
+        auto colours = window.empty()
+                           ? std::vector<std::pair<std::size_t, Hsla>>{}
+                           : line_colours(ed, runs, ls + window.start, ls + window.end, pal);
+        for (auto& c : colours) c.first += window.start;
+        if (colours != shaped.colours || shaped.painted != window) {
+            shaped.pieces.clear();
+            const std::string_view text = whole.text();
             for (std::size_t i = 0; i < colours.size(); ++i) {
                 const std::size_t a = colours[i].first;
-                const std::size_t b = i + 1 < colours.size() ? colours[i + 1].first : text.size();
+                const std::size_t b = i + 1 < colours.size() ? colours[i + 1].first : window.end;
                 if (a >= b) continue;
-                shaped.pieces.push_back(
-                    {x_of(*shaped.whole, a),
-                     cx.text.shape_line(std::string_view(text).substr(a, b - a), font),
-                     colours[i].second});
+                shaped.pieces.push_back({whole.x_of(a),
+                                         cx.text.shape_line(text.substr(a, b - a), font),
+                                         colours[i].second});
             }
-            shaped.text = std::move(text);
             shaped.colours = std::move(colours);
+            shaped.painted = window;
         }
-        const ShapedLine& whole = *shaped.whole;
-        const float baseline = top + (lh - (whole.ascent + whole.descent)) / 2 + whole.ascent;
+        const float baseline = top + (lh - (whole.ascent() + whole.descent())) / 2 + whole.ascent();
         auto band = [&](std::size_t a, std::size_t b, Hsla colour) {
             if (b < ls || a > le || (a == b)) return;
-            const float x0 = x_of(whole, std::max(a, ls) - ls);
-            const float x1 = b > le ? whole.width + digit / 2 : x_of(whole, b - ls);
+            const float x0 = whole.x_of(std::max(a, ls) - ls);
+            const float x1 = b > le ? whole.width() + digit / 2 : whole.x_of(b - ls);
             if (x1 > x0) p.quad(fill({{text_x + x0, top}, {x1 - x0, lh}}, colour));
         };
         for (const Mark& m : st.marks) band(m.start, m.end, m.colour);
@@ -670,12 +695,12 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
             p.text(*piece.shaped, {text_x + piece.x, baseline}, piece.colour);
         // The text an input method is composing, underlined.
         if (marked && marked->end > ls && marked->start <= le) {
-            const float x0 = x_of(whole, std::max(marked->start, ls) - ls);
-            const float x1 = x_of(whole, std::min(marked->end, le) - ls);
+            const float x0 = whole.x_of(std::max(marked->start, ls) - ls);
+            const float x1 = whole.x_of(std::min(marked->end, le) - ls);
             if (x1 > x0) p.quad(fill({{text_x + x0, baseline + 2}, {x1 - x0, 1}}, pal.foreground));
         }
         if (line == cursor_line) {
-            const Rect caret{{text_x + x_of(whole, head - ls), top + 1}, {CARET_WIDTH, lh - 2}};
+            const Rect caret{{text_x + whole.x_of(head - ls), top + 1}, {CARET_WIDTH, lh - 2}};
             vp.caret = caret;
             if (focused && !st.disabled) p.quad(fill(caret, pal.caret));
         }
@@ -689,7 +714,6 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
         }
         if (!label.empty())
             gutter_labels.push_back({std::move(label), baseline, line == cursor_line});
-        kept.emplace(line, std::move(shaped));
     }
     p.pop_clip();
     for (const GutterLabel& g : gutter_labels) {
@@ -711,10 +735,12 @@ std::size_t byte_at(const CodeEditor::Impl& st, Point at, TextSystem& text) {
                                       static_cast<std::size_t>(std::max(0.f, y) / vp.line_height));
     const std::size_t ls = st.buffer.line_start(line);
     const float x = at.x - vp.bounds.left() - vp.gutter_width - TEXT_PADDING + vp.x_offset;
-    std::shared_ptr<const ShapedLine> shaped;
+    std::shared_ptr<const PiecedLine> shaped;
     if (auto it = st.lines.find(line); it != st.lines.end()) shaped = it->second.whole;
-    if (!shaped) shaped = text.shape_line(st.buffer.line(line), Font{FONT_FAMILY, FONT_SIZE, 400});
-    return ls + byte_at_x(*shaped, x);
+    if (!shaped)
+        shaped = std::make_shared<const PiecedLine>(text, st.buffer.line(line),
+                                                    Font{FONT_FAMILY, FONT_SIZE, 400});
+    return ls + shaped->byte_at_x(x);
 }
 
 Element menu_entry(const WeakEntity<CodeEditor>& weak, std::string id, const std::string& label,

@@ -41,11 +41,18 @@ std::size_t line_of(const std::vector<LineSpan>& lines, std::size_t byte) {
     return lines.size() - 1;
 }
 
-// The pen position of a byte offset of a shaped line.
-float x_of(const ShapedLine& line, std::size_t byte) {
-    for (const auto& g : line.glyphs)
-        if (g.byte >= byte) return g.x;
-    return line.width;
+// Line `index` of the input shaped, from the layout's keep when its text and
+// font are the same.
+const PiecedLine& shaped_line(TextSystem& ts, InputLayout& layout, std::size_t index,
+                              std::size_t count, std::string_view text, const Font& font) {
+    if (layout.shaped.size() != count) layout.shaped.resize(count);
+    auto& kept = layout.shaped[index];
+    if (!kept || !(kept->font() == font) || kept->text() != text) {
+        // The line as it was before the edit lends the pieces the edit left alone.
+        PiecedLine next(ts, text, font, kept ? &*kept : nullptr);
+        kept = std::move(next);
+    }
+    return *kept;
 }
 
 float line_height_of(TextSystem& ts, const TextStyle& style) {
@@ -64,7 +71,7 @@ std::string one_line(std::string_view s) {
 }
 
 // The byte offset nearest to a window point, by the last painted layout.
-std::size_t byte_at(TextSystem& ts, const TextInput& input, const InputLayout& layout, Point p) {
+std::size_t byte_at(TextSystem& ts, const TextInput& input, InputLayout& layout, Point p) {
     const std::string& text = input.text();
     const auto lines = split_lines(text);
     const float y = p.y - layout.text_bounds.top() + layout.scroll.y;
@@ -73,18 +80,8 @@ std::size_t byte_at(TextSystem& ts, const TextInput& input, const InputLayout& l
         std::clamp(std::floor(y / lh), 0.f, static_cast<float>(lines.size() - 1)));
     const LineSpan span = lines[index];
     const std::string_view line = std::string_view(text).substr(span.start, span.end - span.start);
-    const auto shaped = ts.shape_line(line, layout.font);
-    const float x = p.x - layout.text_bounds.left() + layout.scroll.x;
-    std::size_t best = 0;
-    float best_distance = INF;
-    for (std::size_t b : ts.grapheme_starts(line)) {
-        const float d = std::abs(x_of(*shaped, b) - x);
-        if (d < best_distance) {
-            best_distance = d;
-            best = b;
-        }
-    }
-    return span.start + best;
+    const PiecedLine& shaped = shaped_line(ts, layout, index, lines.size(), line, layout.font);
+    return span.start + shaped.byte_at_x(p.x - layout.text_bounds.left() + layout.scroll.x);
 }
 
 }  // namespace
@@ -263,15 +260,22 @@ Element text_input(const Entity<TextInput>& input, Window& window, App& app) {
                 return std::string_view(text).substr(lines[i].start, lines[i].end - lines[i].start);
             };
             // Scroll so that the caret stays inside.
-            const auto caret_shaped = ts.shape_line(line_text(caret_line), font);
-            const float caret_x = x_of(*caret_shaped, sel.head - lines[caret_line].start);
+            auto shaped_at = [&](std::size_t i) -> const PiecedLine& {
+                return shaped_line(ts, *layout, i, lines.size(), line_text(i), font);
+            };
+            const float caret_x = shaped_at(caret_line).x_of(sel.head - lines[caret_line].start);
             Point scroll{
                 std::max(0.f, caret_x + 1 - bounds.size.width),
                 multi ? std::max(0.f, static_cast<float>(caret_line + 1) * lh - bounds.size.height)
                       : 0.f};
             const float caret_top = bounds.top() + static_cast<float>(caret_line) * lh - scroll.y;
             const Rect caret{{bounds.left() - scroll.x + caret_x, caret_top}, {1, lh}};
-            *layout = {bounds, scroll, lh, font, caret, true};
+            layout->text_bounds = bounds;
+            layout->scroll = scroll;
+            layout->line_height = lh;
+            layout->font = font;
+            layout->caret = caret;
+            layout->painted = true;
             cx.painter.push_clip(bounds);
             if (text.empty() && !placeholder.empty()) {
                 const auto shaped = ts.shape_line(placeholder, font);
@@ -281,22 +285,30 @@ Element text_input(const Entity<TextInput>& input, Window& window, App& app) {
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 const float top = bounds.top() + static_cast<float>(i) * lh - scroll.y;
                 if (top + lh < bounds.top() || top > bounds.bottom()) continue;
-                const auto shaped = ts.shape_line(line_text(i), font);
+                const PiecedLine& shaped = shaped_at(i);
                 const float left = bounds.left() - scroll.x;
                 auto span_quad = [&](std::size_t a, std::size_t b, float y, float h, Hsla c) {
                     const std::size_t from = std::max(a, lines[i].start);
                     const std::size_t to = std::min(b, lines[i].end);
                     if (from > to || (from == to && !(b > lines[i].end && a <= lines[i].end)))
                         return;
-                    const float x0 = x_of(*shaped, from - lines[i].start);
-                    float x1 = x_of(*shaped, to - lines[i].start);
+                    const float x0 = shaped.x_of(from - lines[i].start);
+                    float x1 = shaped.x_of(to - lines[i].start);
                     if (b > lines[i].end) x1 += lh * 0.25f;  // the selected line break
                     cx.painter.quad({{{left + x0, y}, {x1 - x0, h}}, {}, c, {}, {}});
                 };
                 if (!sel.empty()) span_quad(sel.start(), sel.end(), top, lh, selection_colour);
                 const float baseline =
-                    top + (lh - shaped->ascent - shaped->descent) / 2 + shaped->ascent;
-                if (!shaped->text.empty()) cx.painter.text(*shaped, {left, baseline}, text_colour);
+                    top + (lh - shaped.ascent() - shaped.descent()) / 2 + shaped.ascent();
+                // Only the pieces in sight are painted: a long value costs a
+                // frame what its visible part does.
+                const auto [first, last] =
+                    shaped.pieces_between(scroll.x, scroll.x + bounds.size.width);
+                for (std::size_t k = first; k < last; ++k) {
+                    const auto& piece = shaped.pieces()[k];
+                    if (!piece.shaped->text.empty())
+                        cx.painter.text(*piece.shaped, {left + piece.x, baseline}, text_colour);
+                }
                 if (marked) span_quad(marked->start, marked->end, baseline + 2, 1, text_colour);
             }
             if (focused) cx.painter.quad({caret, {}, caret_colour, {}, {}});

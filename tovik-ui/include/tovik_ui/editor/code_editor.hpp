@@ -120,7 +120,8 @@ class CodeEditor {
     void set_disabled(bool disabled);
     bool disabled() const;
 
-    // Brings the line of the range's start into view at the next frame.
+    // Brings the line of the range's start into view at the next frame, and
+    // across, its start, or the cursor when the range holds it on that line.
     void scroll_to(std::size_t start_byte, std::size_t end_byte);
     // Brings the cursor's line into view at the next frame.
     void reveal_cursor();

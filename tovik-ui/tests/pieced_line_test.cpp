@@ -1,0 +1,163 @@
+// Long lines shaped in pieces: where the pieces are cut, and that positions
+// found through the pieces are those of the line shaped whole.
+
+#include <tovik_ui/text.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace tovik_ui;
+
+namespace {
+
+std::vector<std::string> piece_texts(const std::string& text) {
+    const auto starts = piece_starts(text);
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        out.push_back(text.substr(
+            starts[i], (i + 1 < starts.size() ? starts[i + 1] : text.size()) - starts[i]));
+    return out;
+}
+
+// Letters without blanks, the same from a seed on.
+std::string seeded_letters(std::size_t n, std::uint32_t seed) {
+    std::string out;
+    for (std::uint32_t x = seed; out.size() < n;) {
+        x = x * 1664525u + 1013904223u;
+        out += static_cast<char>('A' + (x >> 24) % 26);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(PieceStarts, ShortTextsAreOnePieceLongOnesAreCutBetweenCharacters) {
+    EXPECT_TRUE(piece_starts("").empty());
+    EXPECT_EQ(piece_starts(std::string(PIECE_MAX, 'a')), std::vector<std::size_t>{0});
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"tags",
+         [] {
+             std::string s;
+             while (s.size() < 20'000) s += "<cbc:Note>Zeile</cbc:Note>";
+             return s;
+         }()},
+        {"base64", seeded_letters(20'000, 7)},
+        {"one letter", std::string(20'000, 'x')},
+        {"umlauts",
+         [] {
+             std::string s;
+             while (s.size() < 20'000) s += "äöüß€";
+             return s;
+         }()},
+    };
+    for (const auto& c : cases) {
+        const auto pieces = piece_texts(c.text);
+        ASSERT_GT(pieces.size(), 1u) << c.name;
+        std::string joined;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_LE(pieces[i].size(), PIECE_MAX) << c.name;
+            if (i + 1 < pieces.size()) {
+                EXPECT_GE(pieces[i].size(), PIECE_MIN) << c.name;
+            }
+            // Every piece starts a character.
+            EXPECT_NE(static_cast<unsigned char>(pieces[i][0]) & 0xC0, 0x80) << c.name;
+            joined += pieces[i];
+        }
+        EXPECT_EQ(joined, c.text) << c.name;
+    }
+}
+
+// Counts what it shapes.
+class PieceShapeCounter final : public TextSystem {
+  public:
+    std::shared_ptr<const ShapedLine> shape_line(std::string_view text, const Font& font) override {
+        shaped.emplace_back(text);
+        return fake.shape_line(text, font);
+    }
+    FakeTextSystem fake;
+    std::vector<std::string> shaped;
+};
+
+// An edit reshapes the pieces around it and takes over the others, whatever
+// the line's length; the result is the line as if shaped afresh.
+TEST(PiecedLine, AnEditReshapesThePiecesAroundIt) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t at;
+    };
+    std::string tags;
+    while (tags.size() < 100'000) tags += "<cbc:Note>Zeile</cbc:Note>";
+    const Case cases[] = {
+        {"tags, middle", tags, 50'000},
+        {"base64, middle", seeded_letters(100'000, 3), 50'000},
+        {"base64, end", seeded_letters(100'000, 5), 100'000},
+        {"base64, start", seeded_letters(100'000, 9), 0},
+    };
+    const Font font{"DejaVu Sans Mono", 13, 400};
+    for (const auto& c : cases) {
+        PieceShapeCounter ts;
+        PiecedLine line(ts, c.text, font);
+        std::string text = c.text;
+        // Fifty keystrokes at one place.
+        for (int i = 0; i < 50; ++i) {
+            text.insert(c.at + static_cast<std::size_t>(i), "x");
+            ts.shaped.clear();
+            line = PiecedLine(ts, text, font, &line);
+            std::size_t bytes = 0;
+            for (const auto& s : ts.shaped) bytes += s.size();
+            EXPECT_LE(bytes, 3 * PIECE_MAX) << c.name << " " << i;
+        }
+        // Deleting them again.
+        for (int i = 49; i >= 0; --i) {
+            text.erase(c.at + static_cast<std::size_t>(i), 1);
+            line = PiecedLine(ts, text, font, &line);
+        }
+        EXPECT_EQ(line.text(), c.text) << c.name;
+        std::string joined;
+        for (std::size_t k = 0; k < line.pieces().size(); ++k) {
+            const auto& p = line.pieces()[k];
+            EXPECT_EQ(p.start, joined.size()) << c.name;
+            EXPECT_LE(p.shaped->text.size(), PIECE_MAX) << c.name;
+            joined += p.shaped->text;
+        }
+        EXPECT_EQ(joined, c.text) << c.name;
+        const PiecedLine fresh(ts, c.text, font);
+        EXPECT_FLOAT_EQ(line.width(), fresh.width()) << c.name;
+        EXPECT_FLOAT_EQ(line.x_of(77'777), fresh.x_of(77'777)) << c.name;
+    }
+}
+
+TEST(PiecedLine, PositionsAreThoseOfTheWholeLine) {
+    FakeTextSystem ts;
+    std::string text;
+    while (text.size() < 5'000) text += "Müller & Söhne 😀 <b>";
+    const Font font{"Inter", 14, 400};
+    const PiecedLine pieced(ts, text, font);
+    const auto whole = ts.shape_line(text, font);
+    ASSERT_GT(pieced.pieces().size(), 1u);
+    EXPECT_FLOAT_EQ(pieced.width(), whole->width);
+    for (const Glyph& g : whole->glyphs) {
+        EXPECT_FLOAT_EQ(pieced.x_of(g.byte), g.x) << g.byte;
+        EXPECT_EQ(pieced.byte_at_x(g.x + 0.2f), g.byte) << g.byte;
+    }
+    EXPECT_FLOAT_EQ(pieced.x_of(text.size()), whole->width);
+    EXPECT_EQ(pieced.byte_at_x(whole->width + 50), text.size());
+    EXPECT_EQ(pieced.byte_at_x(-5), 0u);
+    // The pieces that reach into a window of 300 pixels in the middle.
+    const float mid = whole->width / 2;
+    const auto [first, last] = pieced.pieces_between(mid, mid + 300);
+    ASSERT_LT(first, last);
+    const auto& ps = pieced.pieces();
+    EXPECT_LE(ps[first].x, mid);
+    EXPECT_GT(ps[first].x + ps[first].shaped->width, mid);
+    EXPECT_LT(ps[last - 1].x, mid + 300);
+    if (last < ps.size()) {
+        EXPECT_GE(ps[last].x, mid + 300);
+    }
+}
