@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -89,9 +90,17 @@ bool under(const fs::path& path, const fs::path& root) {
 }  // namespace
 
 std::expected<fs::path, std::string> Roots::admitted(fs::path path, std::string_view text) const {
-    if (!directories_) return path;
+    // No file has a longer path: refused here, so that no later failure
+    // repeats it whole.
+    auto checked = [&]() -> std::expected<fs::path, std::string> {
+        if (path.native().size() >= PATH_MAX)
+            return std::unexpected(
+                fmt::format("{}: {}", text::cited(text), std::strerror(ENAMETOOLONG)));
+        return std::move(path);
+    };
+    if (!directories_) return checked();
     for (const auto& root : *directories_)
-        if (under(path, root)) return path;
+        if (under(path, root)) return checked();
     if (directories_->empty())
         return std::unexpected(
             fmt::format("{}: this server has no directory it may touch.", text::cited(text)));

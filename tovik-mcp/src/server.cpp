@@ -159,7 +159,7 @@ Json answer(const Server& server, const Json& request, std::string& protocol) {
         if (auto it = params.find("arguments"); it != params.end()) arguments = *it;
         return call_tool(server, params["name"].get<std::string>(), std::move(arguments), id);
     }
-    return error(id, METHOD_NOT_FOUND, fmt::format("Method not found: {}", method));
+    return error(id, METHOD_NOT_FOUND, fmt::format("Method not found: {}", text::cited(method)));
 }
 
 }  // namespace tovik_mcp::server
