@@ -11,10 +11,27 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace tovik_common::file {
 
 namespace {
+
+// An open descriptor, closed when it goes.
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    explicit Descriptor(int opened) : fd(opened) {}
+    Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(fd, other.fd);
+        return *this;
+    }
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 std::string failure(const std::filesystem::path& path, int error) {
     return fmt::format("{}: {}", path.string(), std::strerror(error));
@@ -58,12 +75,7 @@ std::expected<std::string, ReadError> read_whole(const std::filesystem::path& pa
     const auto too_large = [&] {
         return refused("larger than 64 MiB, more than an invoice takes");
     };
-    struct Descriptor {
-        int fd;
-        ~Descriptor() {
-            if (fd >= 0) ::close(fd);
-        }
-    } in{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    const Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (in.fd < 0) return refused(std::strerror(errno));
     struct stat st {};
     if (::fstat(in.fd, &st) != 0) return refused(std::strerror(errno));
@@ -92,6 +104,31 @@ std::filesystem::path temporary(const std::filesystem::path& target) {
     return target.parent_path() / (target.filename().string() + ".tovik-tmp");
 }
 
+namespace {
+
+// The bytes into the freshly created temporary `fd`, given `mode` when the
+// target had one, then synced and closed. The error number on failure; the
+// caller removes the temporary.
+int fill(int fd, std::string_view bytes, std::optional<mode_t> mode) {
+    Descriptor file(fd);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (mode && ::fchmod(fd, *mode) != 0) return errno;
+    if (::fsync(fd) != 0) return errno;
+    file.fd = -1;
+    if (::close(fd) != 0) return errno;
+    return 0;
+}
+
+}  // namespace
+
 std::expected<void, std::string> write_replacing(const std::filesystem::path& named,
                                                  std::string_view bytes) {
     const std::filesystem::path path = TOVIK_TRY(link_target(named));
@@ -107,28 +144,13 @@ std::expected<void, std::string> write_replacing(const std::filesystem::path& na
     std::optional<mode_t> mode;
     if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    mode.value_or(0666));
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          mode.value_or(0666));
     if (fd < 0) return std::unexpected(failure(tmp, errno));
-    auto abandon = [&](int error) {
-        if (fd >= 0) ::close(fd);
+    if (const int error = fill(fd, bytes, mode); error != 0) {
         ::unlink(tmp.c_str());
         return std::unexpected(failure(tmp, error));
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon(errno);
-        }
-        done += static_cast<std::size_t>(n);
     }
-    if (mode && ::fchmod(fd, *mode) != 0) return abandon(errno);
-    if (::fsync(fd) != 0) return abandon(errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return abandon(errno);
 
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         const int error = errno;
@@ -136,6 +158,79 @@ std::expected<void, std::string> write_replacing(const std::filesystem::path& na
         return std::unexpected(failure(path, error));
     }
     return sync_directory(path.parent_path());
+}
+
+std::expected<void, std::string> write_replacing_exact(const std::filesystem::path& path,
+                                                       std::string_view bytes) {
+    const std::filesystem::path tmp = temporary(path);
+    const std::string name = path.filename().string();
+    const std::string tmp_name = tmp.filename().string();
+    if (name.empty() || name == "." || name == "..") return std::unexpected(failure(path, EISDIR));
+
+    // The folder, one name at a time, none of them followed when it is a
+    // link: intermediate folders are only passed through, the last one is
+    // opened for reading so that it can be synced.
+    const std::filesystem::path folder = path.parent_path();
+    Descriptor at(
+        ::open(folder.has_root_directory() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (at.fd < 0) return std::unexpected(failure(tmp, errno));
+    std::vector<std::string> names;
+    for (const auto& part : folder.relative_path())
+        if (!part.empty() && part != ".") names.push_back(part.string());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int flags =
+            (i + 1 == names.size() ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        Descriptor next(::openat(at.fd, names[i].c_str(), flags));
+        if (next.fd < 0) {
+            // The system says "not a directory" of a link refused here.
+            int error = errno;
+            struct stat st {};
+            if (error == ENOTDIR &&
+                ::fstatat(at.fd, names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(st.st_mode))
+                error = ELOOP;
+            return std::unexpected(failure(tmp, error));
+        }
+        at = std::move(next);
+    }
+    if (names.empty()) {
+        Descriptor readable(::openat(at.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (readable.fd < 0) return std::unexpected(failure(tmp, errno));
+        at = std::move(readable);
+    }
+
+    struct stat st {};
+    if (::fstatat(at.fd, tmp_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(st.st_mode)) return std::unexpected(failure(tmp, EEXIST));
+        if (::unlinkat(at.fd, tmp_name.c_str(), 0) != 0)
+            return std::unexpected(failure(tmp, errno));
+    }
+    // The name itself is not followed either: a link found there now was put
+    // there after the path was checked.
+    std::optional<mode_t> mode;
+    if (::fstatat(at.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode)) return std::unexpected(failure(path, ELOOP));
+        mode = st.st_mode & 07777;
+    }
+
+    const int fd =
+        ::openat(at.fd, tmp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                 mode.value_or(0666));
+    if (fd < 0) return std::unexpected(failure(tmp, errno));
+    if (const int error = fill(fd, bytes, mode); error != 0) {
+        ::unlinkat(at.fd, tmp_name.c_str(), 0);
+        return std::unexpected(failure(tmp, error));
+    }
+    // The rename replaces the entry, whatever it has become, and follows no
+    // link: the file lands in the folder opened above.
+    if (::renameat(at.fd, tmp_name.c_str(), at.fd, name.c_str()) != 0) {
+        const int error = errno;
+        ::unlinkat(at.fd, tmp_name.c_str(), 0);
+        return std::unexpected(failure(path, error));
+    }
+    if (::fsync(at.fd) != 0 && errno != EINVAL)
+        return std::unexpected(failure(folder.empty() ? "." : folder, errno));
+    return {};
 }
 
 }  // namespace tovik_common::file

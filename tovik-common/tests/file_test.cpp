@@ -131,6 +131,60 @@ TEST(WriteReplacing, ThroughALinkTheTargetIsReplacedAndTheLinkStays) {
         << refused.error();
 }
 
+// A write that must land exactly where its path was checked follows no link:
+// neither a folder on the way nor the last name leads it elsewhere, while a
+// plain path is written as `write_replacing` writes it.
+TEST(WriteReplacingExact, FollowsNoLinkAndWritesAPlainPath) {
+    Dir dir;
+    const fs::path base = fs::canonical(dir.path);  // no link on the way
+    fs::create_directories(base / "in" / "deeper");
+    fs::create_directories(base / "away");
+    std::ofstream(base / "away" / "kept.xml") << "kept";
+    fs::create_symlink(base / "away" / "kept.xml", base / "in" / "file-link.xml");
+    fs::create_symlink(base / "away" / "new.xml", base / "in" / "dangling.xml");
+    fs::create_directory_symlink(base / "away", base / "in" / "folder-link");
+    const std::string loop = "Too many levels of symbolic links";
+    const struct {
+        fs::path path;
+        std::string refusal;  // empty: written
+    } cases[] = {
+        {base / "in" / "file-link.xml", (base / "in" / "file-link.xml").string() + ": " + loop},
+        {base / "in" / "dangling.xml", (base / "in" / "dangling.xml").string() + ": " + loop},
+        {base / "in" / "folder-link" / "x.xml",
+         (base / "in" / "folder-link" / "x.xml.tovik-tmp").string() + ": " + loop},
+        {base / "in" / "folder-link" / "deeper" / "x.xml",
+         (base / "in" / "folder-link" / "deeper" / "x.xml.tovik-tmp").string() + ": " + loop},
+        {base / "in" / "deeper" / "x.xml", ""},
+        {base / "in" / "plain.xml", ""},
+    };
+    for (const auto& c : cases) {
+        const auto written = tovik_common::file::write_replacing_exact(c.path, "exact");
+        if (c.refusal.empty()) {
+            ASSERT_TRUE(written) << c.path << ": " << written.error();
+            EXPECT_EQ(slurp(c.path), "exact");
+            EXPECT_FALSE(fs::exists(tovik_common::file::temporary(c.path))) << c.path;
+        } else {
+            ASSERT_FALSE(written) << c.path;
+            EXPECT_EQ(written.error(), c.refusal);
+        }
+    }
+    EXPECT_EQ(slurp(base / "away" / "kept.xml"), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(base / "away"), {}), 1);
+    EXPECT_TRUE(fs::is_symlink(base / "in" / "file-link.xml"));
+
+    const fs::path moded = base / "in" / "moded.xml";
+    std::ofstream(moded) << "old";
+    ::chmod(moded.c_str(), 0640);
+    SYNCED.clear();
+    ASSERT_TRUE(tovik_common::file::write_replacing_exact(moded, "new"));
+    EXPECT_EQ(slurp(moded), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(moded.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    const std::vector<std::string> synced{moded.string() + ".tovik-tmp", (base / "in").string()};
+    EXPECT_EQ(SYNCED, synced);
+}
+
 // A file of `size` bytes that takes no room: a hole.
 fs::path sparse(const fs::path& path, std::uintmax_t size) {
     std::ofstream{path};

@@ -10,11 +10,11 @@
 
 #include <tovik_validation/prepare.hpp>
 
-#include <fmt/format.h>
-#include <boost/asio.hpp>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -71,7 +71,10 @@ using Request = bhttp::request<bhttp::string_body>;
 using Response = bhttp::response<bhttp::string_body>;
 
 // The MCP sessions of the transport: every initialised client has one, and
-// it ends when no request used it for the idle limit.
+// it ends when no request used it for the idle limit, or when the most live
+// sessions are reached and it is the one unused the longest. The sessions
+// are kept in the order of their last use, so expiry looks only at the
+// oldest and nothing walks them all.
 class Sessions {
   public:
     explicit Sessions(const Limits& limits) : limits_(limits) {}
@@ -79,9 +82,11 @@ class Sessions {
     std::string make(std::string version) {
         const auto now = limits_.now();
         expire(now);
+        while (!by_use_.empty() && by_use_.size() >= limits_.sessions) drop(by_use_.begin());
         auto id = fmt::format("{:016x}{:016x}", random_(), random_());
-        live_.emplace(id, Entry{std::move(version), now});
-        return id;
+        by_use_.push_back(Entry{id, std::move(version), now});
+        live_.emplace(std::move(id), std::prev(by_use_.end()));
+        return by_use_.back().id;
     }
 
     // The negotiated version of a live session, whose idle time starts
@@ -91,8 +96,10 @@ class Sessions {
         expire(now);
         auto found = live_.find(id);
         if (found == live_.end()) return nullptr;
-        found->second.used = now;
-        return &found->second.protocol;
+        auto entry = found->second;
+        entry->used = now;
+        by_use_.splice(by_use_.end(), by_use_, entry);
+        return &entry->protocol;
     }
 
     // False for an unknown or expired session.
@@ -100,24 +107,33 @@ class Sessions {
         expire(limits_.now());
         auto found = live_.find(id);
         if (found == live_.end()) return false;
-        live_.erase(found);
+        drop(found->second);
         return true;
     }
 
+    std::size_t size() const { return live_.size(); }
+
   private:
     struct Entry {
+        std::string id;
         std::string protocol;
         Instant used;
     };
+    using Order = std::list<Entry>;
+
+    void drop(Order::iterator entry) {
+        live_.erase(live_.find(entry->id));
+        by_use_.erase(entry);
+    }
 
     void expire(Instant now) {
-        std::erase_if(live_, [&](const auto& entry) {
-            return now - entry.second.used >= limits_.session_idle;
-        });
+        while (!by_use_.empty() && now - by_use_.front().used >= limits_.session_idle)
+            drop(by_use_.begin());
     }
 
     const Limits& limits_;
-    std::map<std::string, Entry, std::less<>> live_;
+    Order by_use_;  // least recently used first
+    std::map<std::string, Order::iterator, std::less<>> live_;
     std::mt19937_64 random_{std::random_device{}()};
 };
 
@@ -134,6 +150,9 @@ struct Service {
     // Every connection accepted, in the order accepted; gone ones are pruned.
     std::list<std::weak_ptr<Connection>> connections;
     std::chrono::steady_clock::duration accept_retry = limits.accept_retry;
+    // Where large bodies are read into values; last, so that it is joined
+    // before the rest goes.
+    asio::thread_pool parsing{1};
 };
 
 std::string lower(std::string_view text) {
@@ -230,12 +249,36 @@ Response accepted(const Request& request) {
     return response;
 }
 
-// The deepest nesting of arrays and objects in a JSON text, counted without
-// parsing it, so that a deeply nested request is refused before anything
-// recursive touches it.
-std::size_t nesting(std::string_view text) {
-    std::size_t depth = 0, deepest = 0;
+// Why a JSON text is too large in shape to be built into a value: nested too
+// deep, an object or an array with too many members, too many values in all.
+// Counted in one pass over the text without parsing it, so that such a
+// request is refused before anything is built or anything recursive touches
+// it; the first cap passed is named. Nothing for a text within the caps
+// (which may still be no JSON at all).
+std::optional<std::string> oversized(std::string_view text) {
+    struct Open {
+        bool object;
+        std::size_t members;
+    };
+    std::vector<Open> open;
+    open.reserve(MAX_NESTING);
+    std::size_t values = 0;
     bool in_string = false, escaped = false;
+    // The next token begins a value: the whole text's, or a member of the
+    // innermost container (in an object the key begins the member).
+    bool begins = true;
+    auto member = [&]() -> std::optional<std::string> {
+        if (++values > MAX_VALUES)
+            return fmt::format("Invalid Request: more than {} values", MAX_VALUES);
+        if (open.empty()) return std::nullopt;
+        auto& top = open.back();
+        ++top.members;
+        if (top.object && top.members > MAX_MEMBERS)
+            return fmt::format("Invalid Request: an object has more than {} members", MAX_MEMBERS);
+        if (!top.object && top.members > MAX_ITEMS)
+            return fmt::format("Invalid Request: an array has more than {} items", MAX_ITEMS);
+        return std::nullopt;
+    };
     for (char c : text) {
         if (in_string) {
             if (escaped)
@@ -246,34 +289,60 @@ std::size_t nesting(std::string_view text) {
                 in_string = false;
             continue;
         }
-        if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        if (begins) {
+            begins = false;
+            if (c != ']' && c != '}')
+                if (auto why = member()) return why;
+        }
+        switch (c) {
+            case '"':
+                in_string = true;
+                break;
+            case '[':
+            case '{':
+                if (open.size() == MAX_NESTING)
+                    return fmt::format("Invalid Request: nested deeper than {} levels",
+                                       MAX_NESTING);
+                open.push_back(Open{c == '{', 0});
+                begins = true;
+                break;
+            case ']':
+            case '}':
+                if (!open.empty()) open.pop_back();
+                break;
+            case ',':
+                begins = true;
+                break;
+            default:
+                break;
         }
     }
-    return deepest;
+    return std::nullopt;
 }
 
-Response post(Service& service, const Request& request) {
-    if (!json_body(request))
-        return plain(request, bhttp::status::unsupported_media_type,
-                     "Unsupported Media Type: the body is application/json\n");
-    if (!acceptable(request))
-        return plain(request, bhttp::status::not_acceptable,
-                     "Not Acceptable: answers are application/json or text/event-stream\n");
-    if (nesting(request.body()) > MAX_NESTING)
+// A request body read as JSON, or why it is refused: the code and message of
+// the JSON-RPC error.
+struct Refusal {
+    int code;
+    std::string message;
+};
+using Read = std::expected<Json, Refusal>;
+
+// Needs nothing of the service: it may run on the parsing thread.
+Read read_json(std::string_view body) {
+    if (auto why = oversized(body)) return std::unexpected(Refusal{server::INVALID_REQUEST, *why});
+    auto parsed = request::parse(body);
+    if (!parsed) return std::unexpected(Refusal{server::PARSE_ERROR, "Parse error"});
+    return std::move(*parsed);
+}
+
+// The answer to a request whose body was read.
+Response post(Service& service, const Request& request, Read read) {
+    if (!read)
         return message(request, bhttp::status::bad_request,
-                       server::error(nullptr, server::INVALID_REQUEST,
-                                     fmt::format("Invalid Request: nested deeper than {} levels",
-                                                 MAX_NESTING)));
-    auto parsed = request::parse(request.body());
-    if (!parsed)
-        return message(request, bhttp::status::bad_request,
-                       server::error(nullptr, server::PARSE_ERROR, "Parse error"));
-    Json body = std::move(*parsed);
+                       server::error(nullptr, read.error().code, read.error().message));
+    Json body = std::move(*read);
     if (!body.is_object() || body.value("jsonrpc", Json()) != "2.0")
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, server::INVALID_REQUEST, "Invalid Request"));
@@ -287,7 +356,7 @@ Response post(Service& service, const Request& request) {
     bool has_id = body.contains("id") && (body["id"].is_string() || body["id"].is_number());
     if (has_method && body["method"] == "initialize" && has_id) {
         std::string protocol;
-        auto response = server::answer(service.server, body, protocol);
+        auto response = server::answer(service.server, std::move(body), protocol);
         auto id = service.sessions.make(protocol);
         return message(request, bhttp::status::ok, response, &id);
     }
@@ -313,11 +382,13 @@ Response post(Service& service, const Request& request) {
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, server::INVALID_REQUEST, "Invalid Request"));
     }
-    auto response = server::answer(service.server, body, *protocol);
+    auto response = server::answer(service.server, std::move(body), *protocol);
     return message(request, bhttp::status::ok, response);
 }
 
-Response handle(Service& service, const Request& request) {
+// The answer to a request that needs no body read: everything but a POST to
+// the endpoint with a body the server takes. Nothing for such a POST.
+std::optional<Response> without_body(Service& service, const Request& request) {
     if (!trusted(request, service.port))
         return plain(request, bhttp::status::forbidden, "Forbidden\n");
     auto target = std::string_view(request.target());
@@ -325,7 +396,13 @@ Response handle(Service& service, const Request& request) {
     if (target != PATH) return plain(request, bhttp::status::not_found, "Not Found\n");
     switch (request.method()) {
         case bhttp::verb::post:
-            return post(service, request);
+            if (!json_body(request))
+                return plain(request, bhttp::status::unsupported_media_type,
+                             "Unsupported Media Type: the body is application/json\n");
+            if (!acceptable(request))
+                return plain(request, bhttp::status::not_acceptable,
+                             "Not Acceptable: answers are application/json or text/event-stream\n");
+            return std::nullopt;
         case bhttp::verb::delete_: {
             auto session = request.find("Mcp-Session-Id");
             if (session == request.end())
@@ -345,32 +422,80 @@ Response handle(Service& service, const Request& request) {
     }
 }
 
+// What a connection is doing. In the phases `Waiting`, `Header`, `Body` and
+// `Answer` it waits on its client in the middle of an exchange (or before its
+// first request), which a working client keeps to milliseconds; in `Idle` it
+// waits between requests; in `Handling` the server works on its request.
+enum class Phase { Waiting, Header, Body, Handling, Answer, Idle };
+
 class Connection : public std::enable_shared_from_this<Connection> {
   public:
     Connection(tcp::socket socket, Service& service)
-        : socket_(std::move(socket)), timer_(socket_.get_executor()), service_(service) {}
+        : socket_(std::move(socket)),
+          deadline_(socket_.get_executor()),
+          pace_(socket_.get_executor()),
+          service_(service) {}
 
     void start() { read(); }
 
-    // Since when it waits for a request; nothing while one is read or answered.
-    std::optional<Instant> idle_since() const { return idle_since_; }
+    Phase phase() const { return phase_; }
+    // Since when it is in this phase; a body counts from its request's header.
+    Instant since() const { return since_; }
+    bool closed() const { return closed_; }
 
     void close() {
         closed_ = true;
-        idle_since_.reset();
-        timer_.cancel();
+        deadline_.cancel();
+        pace_.cancel();
         beast::error_code ignored;
         socket_.shutdown(tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
     }
 
   private:
-    // Closes the connection when the phase now begun is not over in time.
-    void limit(std::chrono::steady_clock::duration duration) {
-        timer_.expires_after(duration);
-        timer_.async_wait([self = weak_from_this()](beast::error_code ec) {
+    using Duration = std::chrono::steady_clock::duration;
+
+    // Begins a phase, closed when it is not over within `limit`; the header
+    // and the body must besides keep the least transfer rate.
+    void enter(Phase phase, std::optional<Duration> limit) {
+        const bool same_request = phase_ == Phase::Header && phase == Phase::Body;
+        phase_ = phase;
+        if (!same_request) since_ = std::chrono::steady_clock::now();
+        ++phases_;
+        moved_ = 0;
+        pace_.cancel();
+        deadline_.cancel();
+        if (limit) {
+            deadline_.expires_after(*limit);
+            deadline_.async_wait([self = weak_from_this(), phases = phases_](beast::error_code ec) {
+                if (ec) return;
+                if (auto connection = self.lock(); connection && connection->phases_ == phases)
+                    connection->close();
+            });
+        }
+        if (phase == Phase::Header || phase == Phase::Body) pace();
+    }
+
+    // At the end of every window of the rate, the client must have sent its
+    // share of it. Bytes that wait unread in the socket are the server's
+    // delay (a long tool call held the thread), not the client's.
+    void pace() {
+        pace_.expires_after(service_.limits.rate_window);
+        pace_.async_wait([self = weak_from_this(), phases = phases_](beast::error_code ec) {
             if (ec) return;
-            if (auto connection = self.lock()) connection->close();
+            auto connection = self.lock();
+            if (!connection || connection->closed_ || connection->phases_ != phases) return;
+            const auto window = std::chrono::duration_cast<std::chrono::milliseconds>(
+                connection->service_.limits.rate_window);
+            const auto share = connection->service_.limits.min_rate *
+                               static_cast<std::size_t>(window.count()) / 1000;
+            beast::error_code ignored;
+            if (connection->moved_ < share && connection->socket_.available(ignored) == 0) {
+                connection->close();
+                return;
+            }
+            connection->moved_ = 0;
+            connection->pace();
         });
     }
 
@@ -379,39 +504,39 @@ class Connection : public std::enable_shared_from_this<Connection> {
         parser_.emplace();
         parser_->body_limit(BODY_LIMIT);
         if (buffer_.size() > 0) {
-            read_header();
+            enter(Phase::Header, service_.limits.header);
+            read_some();
             return;
         }
-        idle_since_ = std::chrono::steady_clock::now();
-        limit(service_.limits.idle);
+        enter(served_ ? Phase::Idle : Phase::Waiting, service_.limits.idle);
         socket_.async_wait(tcp::socket::wait_read,
                            [self = shared_from_this()](beast::error_code ec) {
-                               self->idle_since_.reset();
                                if (ec || self->closed_) {
                                    self->close();
                                    return;
                                }
-                               self->read_header();
+                               self->enter(Phase::Header, self->service_.limits.header);
+                               self->read_some();
                            });
     }
 
-    void read_header() {
-        limit(service_.limits.header);
-        bhttp::async_read_header(socket_, buffer_, *parser_,
-                                 [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                     if (ec) {
-                                         self->on_read(ec);
-                                         return;
-                                     }
-                                     self->read_body();
-                                 });
+    void read_some() {
+        bhttp::async_read_some(socket_, buffer_, *parser_,
+                               [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                   self->on_some(ec, n);
+                               });
     }
 
-    void read_body() {
-        limit(service_.limits.body);
-        bhttp::async_read(
-            socket_, buffer_, *parser_,
-            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+    void on_some(beast::error_code ec, std::size_t n) {
+        if (closed_) return;
+        moved_ += n;
+        if (ec || parser_->is_done()) {
+            on_read(ec);
+            return;
+        }
+        if (phase_ == Phase::Header && parser_->is_header_done())
+            enter(Phase::Body, service_.limits.body);
+        read_some();
     }
 
     void on_read(beast::error_code ec) {
@@ -435,12 +560,32 @@ class Connection : public std::enable_shared_from_this<Connection> {
             close();
             return;
         }
-        timer_.cancel();
-        write(handle(service_, parser_->get()));
+        served_ = true;
+        enter(Phase::Handling, std::nullopt);
+        const Request& request = parser_->get();
+        if (auto answered = without_body(service_, request)) {
+            write(std::move(*answered));
+            return;
+        }
+        if (request.body().size() < PARSED_ASIDE) {
+            write(post(service_, request, read_json(request.body())));
+            return;
+        }
+        // A large body is read into a value on the parsing thread, so that
+        // the other connections are served meanwhile; the request is then
+        // answered here, where every tool call runs.
+        asio::post(service_.parsing, [self = shared_from_this()]() mutable {
+            auto read = read_json(self->parser_->get().body());
+            auto executor = self->socket_.get_executor();
+            asio::post(executor, [self = std::move(self), read = std::move(read)]() mutable {
+                if (self->closed_) return;
+                self->write(post(self->service_, self->parser_->get(), std::move(read)));
+            });
+        });
     }
 
     void write(Response response) {
-        limit(service_.limits.body);
+        enter(Phase::Answer, service_.limits.body);
         auto shared = std::make_shared<Response>(std::move(response));
         bhttp::async_write(socket_, *shared,
                            [self = shared_from_this(), shared](beast::error_code ec, std::size_t) {
@@ -452,32 +597,50 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     tcp::socket socket_;
-    asio::steady_timer timer_;
+    asio::steady_timer deadline_;
+    asio::steady_timer pace_;
     Service& service_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
-    std::optional<Instant> idle_since_;
+    Phase phase_ = Phase::Waiting;
+    Instant since_ = std::chrono::steady_clock::now();
+    std::uint64_t phases_ = 0;  // phases begun: a timer of an earlier one is stale
+    std::size_t moved_ = 0;     // bytes read in the current window of the rate
+    bool served_ = false;       // a request was read whole
     bool closed_ = false;
 };
 
-// Closes the connection idle the longest; false when none is idle.
-bool close_longest_idle(Service& service) {
-    std::shared_ptr<Connection> longest;
+// The connection a full server closes to take a new one: of those waiting on
+// their client in the middle of an exchange, the one that has waited the
+// longest, since a working client finishes a request in milliseconds; when
+// there is none, the one idle the longest between requests. Null when every
+// connection is being answered.
+std::shared_ptr<Connection> displaced(Service& service) {
+    std::shared_ptr<Connection> waiting, idle;
     for (const auto& weak : service.connections) {
         auto connection = weak.lock();
-        if (!connection || !connection->idle_since()) continue;
-        if (!longest || *connection->idle_since() < *longest->idle_since())
-            longest = std::move(connection);
+        if (!connection || connection->closed()) continue;
+        if (connection->phase() == Phase::Handling) continue;
+        auto& pick = connection->phase() == Phase::Idle ? idle : waiting;
+        if (!pick || connection->since() < pick->since()) pick = std::move(connection);
     }
-    if (!longest) return false;
-    longest->close();
+    return waiting ? waiting : idle;
+}
+
+bool close_displaced(Service& service) {
+    auto connection = displaced(service);
+    if (!connection) return false;
+    connection->close();
     return true;
 }
 
 // Takes a new connection within the cap on open ones.
 void admit(Service& service, tcp::socket socket) {
-    service.connections.remove_if([](const auto& weak) { return weak.expired(); });
-    if (service.connections.size() >= service.limits.connections && !close_longest_idle(service)) {
+    service.connections.remove_if([](const auto& weak) {
+        auto connection = weak.lock();
+        return !connection || connection->closed();
+    });
+    if (service.connections.size() >= service.limits.connections && !close_displaced(service)) {
         beast::error_code ignored;
         socket.close(ignored);
         return;
@@ -491,10 +654,10 @@ void admit(Service& service, tcp::socket socket) {
 
 void accept(Listener::Impl& impl, Service& service);
 
-// After a failed accept: a descriptor is freed where one is idle, and the
-// next accept waits, longer after every failure in a row.
+// After a failed accept: a descriptor is freed where a connection waits on
+// its client, and the next accept waits, longer after every failure in a row.
 void accept_later(Listener::Impl& impl, Service& service, beast::error_code failure) {
-    if (failure == asio::error::no_descriptors) close_longest_idle(service);
+    if (failure == asio::error::no_descriptors) close_displaced(service);
     auto timer = std::make_shared<asio::steady_timer>(impl.context, service.accept_retry);
     service.accept_retry = std::min(service.accept_retry * 2, service.limits.accept_retry_longest);
     timer->async_wait([&impl, &service, timer](beast::error_code ec) {

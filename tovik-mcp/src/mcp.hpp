@@ -31,7 +31,7 @@ Json error(const Json& id, int code, std::string_view message);
 
 // The answer to one request (a message with a method and an id). For
 // "initialize", `protocol` is set to the negotiated version.
-Json answer(const Server& server, const Json& request, std::string& protocol);
+Json answer(const Server& server, Json request, std::string& protocol);
 
 // What the handler answers to the three requests it serves itself.
 Json info(std::string_view protocol);

@@ -1,9 +1,16 @@
 #include <tovik_mcp/root.hpp>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include <fmt/format.h>
+
+#include "text.hpp"
 
 namespace tovik_mcp::root {
 
@@ -82,20 +89,53 @@ bool under(const fs::path& path, const fs::path& root) {
 
 }  // namespace
 
-std::expected<fs::path, std::string> Roots::check(std::string_view text) const {
-    fs::path path = resolve(text);
-    if (!directories_) return path;
+std::expected<fs::path, std::string> Roots::admitted(fs::path path, std::string_view text) const {
+    // No file has a longer path: refused here, so that no later failure
+    // repeats it whole.
+    auto checked = [&]() -> std::expected<fs::path, std::string> {
+        if (path.native().size() >= PATH_MAX)
+            return std::unexpected(
+                fmt::format("{}: {}", text::cited(text), std::strerror(ENAMETOOLONG)));
+        return std::move(path);
+    };
+    if (!directories_) return checked();
     for (const auto& root : *directories_)
-        if (under(path, root)) return path;
+        if (under(path, root)) return checked();
     if (directories_->empty())
-        return std::unexpected(fmt::format("{}: this server has no directory it may touch.", text));
+        return std::unexpected(
+            fmt::format("{}: this server has no directory it may touch.", text::cited(text)));
     std::string list;
     for (const auto& root : *directories_) {
         if (!list.empty()) list += ", ";
         list += root.string();
     }
-    return std::unexpected(fmt::format(
-        "{}: outside what this server may touch. Files under {}, and nowhere else.", text, list));
+    return std::unexpected(
+        fmt::format("{}: outside what this server may touch. Files under {}, and nowhere else.",
+                    text::cited(text), list));
+}
+
+std::expected<fs::path, std::string> Roots::check(std::string_view text) const {
+    return admitted(resolve(text), text);
+}
+
+std::expected<fs::path, std::string> Roots::check_write(std::string_view text) const {
+    // Resolving canonicalises a link that leads to an existing file; one that
+    // leads nowhere yet stays as the link, and a write would create its
+    // target wherever it points. So the links of the last name are followed
+    // here, one at a time, each target resolved again.
+    fs::path path = resolve(text);
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (hops == MAX_LINKS)
+            return std::unexpected(fmt::format("{}: {}", text::cited(text), std::strerror(ELOOP)));
+        std::error_code error;
+        fs::path next = fs::read_symlink(path, error);
+        if (error)
+            return std::unexpected(fmt::format("{}: {}", text::cited(text), error.message()));
+        path = resolve((next.is_absolute() ? next : path.parent_path() / next).string());
+    }
+    return admitted(std::move(path), text);
 }
 
 }  // namespace tovik_mcp::root

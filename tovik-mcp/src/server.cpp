@@ -131,10 +131,11 @@ Json call_tool(const Server& server, std::string_view name, std::optional<Json> 
     }
 }
 
-Json answer(const Server& server, const Json& request, std::string& protocol) {
-    const Json& id = request["id"];
+Json answer(const Server& server, Json request, std::string& protocol) {
+    const Json id = request["id"];
     auto method = request["method"].get<std::string>();
-    Json params = request.contains("params") ? request["params"] : Json::object();
+    Json params = Json::object();
+    if (auto given = request.find("params"); given != request.end()) params = std::move(*given);
     auto result = [&](Json value) {
         Json out;
         out["jsonrpc"] = "2.0";
@@ -156,10 +157,10 @@ Json answer(const Server& server, const Json& request, std::string& protocol) {
         if (!params.is_object() || !params.contains("name") || !params["name"].is_string())
             return error(id, INVALID_PARAMS, "tools/call needs a tool `name`");
         std::optional<Json> arguments;
-        if (auto it = params.find("arguments"); it != params.end()) arguments = *it;
+        if (auto it = params.find("arguments"); it != params.end()) arguments = std::move(*it);
         return call_tool(server, params["name"].get<std::string>(), std::move(arguments), id);
     }
-    return error(id, METHOD_NOT_FOUND, fmt::format("Method not found: {}", method));
+    return error(id, METHOD_NOT_FOUND, fmt::format("Method not found: {}", text::cited(method)));
 }
 
 }  // namespace tovik_mcp::server

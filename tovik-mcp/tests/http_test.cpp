@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include <fmt/format.h>
@@ -421,4 +421,219 @@ TEST(Serving, AChildProcessDoesNotKeepThePort) {
     }
     auto again = tovik_mcp::http::bind(port);
     EXPECT_TRUE(again.has_value()) << again.error();
+}
+
+namespace {
+
+// A tool call whose arguments hold `objects` objects of `members` members.
+std::string wide_call(std::size_t objects, std::size_t members) {
+    std::string body =
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_formats",)"
+        R"("arguments":{)";
+    for (std::size_t o = 0; o < objects; ++o) {
+        body += fmt::format("{}\"o{}\":{{", o ? "," : "", o);
+        for (std::size_t i = 0; i < members; ++i)
+            body += fmt::format("{}\"k{}\":{}", i ? "," : "", i, i);
+        body += "}";
+    }
+    return body + "}}}";
+}
+
+// A tool call with one array of `items` items in its arguments.
+std::string long_call(std::size_t items) {
+    std::string body =
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_formats",)"
+        R"("arguments":{"a":[)";
+    for (std::size_t i = 0; i < items; ++i) body += i ? ",0" : "0";
+    return body + "]}}}";
+}
+
+}  // namespace
+
+// Too many members in one object or array, or too many values in all, are
+// refused before the request is built; up to the caps it is answered.
+TEST_F(Endpoint, RequestsWiderThanTheCapsAreRefusedBeforeTheyAreBuilt) {
+    using tovik_mcp::http::MAX_ITEMS;
+    using tovik_mcp::http::MAX_MEMBERS;
+    auto session = initialize();
+    struct Case {
+        std::string body;
+        std::string refusal;  // or, when answered, the first argument refused by the tool
+    } cases[] = {
+        {wide_call(1, MAX_MEMBERS + 1), "Invalid Request: an object has more than 10000 members"},
+        {wide_call(1, MAX_MEMBERS), "o0"},
+        {long_call(MAX_ITEMS + 1), "Invalid Request: an array has more than 100000 items"},
+        {long_call(MAX_ITEMS), "a"},
+        {wide_call(101, MAX_MEMBERS - 100), "Invalid Request: more than 1000000 values"},
+        {R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_formats",)"
+         R"("arguments":{"a":[[],{},"[,,,]",[[]]],"b":{}}}})",
+         "a"},
+    };
+    for (const auto& c : cases) {
+        auto got = send({.body = c.body, .session = session});
+        auto answer = Json::parse(got.body);
+        if (!c.refusal.starts_with("Invalid Request")) {
+            EXPECT_EQ(got.status, 200u) << c.body.size();
+            EXPECT_EQ(
+                answer["result"]["content"][0]["text"],
+                fmt::format("list_formats: unknown field `{}`, expected no fields", c.refusal))
+                << c.body.size();
+        } else {
+            EXPECT_EQ(got.status, 400u) << c.body.size();
+            EXPECT_EQ(answer["error"]["code"], tovik_mcp::server::INVALID_REQUEST);
+            EXPECT_EQ(answer["error"]["message"], c.refusal);
+            EXPECT_TRUE(answer["id"].is_null());
+        }
+    }
+}
+
+// While a large request is read into a value, another client is answered.
+TEST_F(Endpoint, ALargeRequestDoesNotHoldAnotherClient) {
+    auto session = initialize();
+    bhttp::request<bhttp::string_body> large{bhttp::verb::post, "/mcp", 11};
+    large.set(bhttp::field::host, fmt::format("127.0.0.1:{}", port()));
+    large.set(bhttp::field::content_type, "application/json");
+    large.set("Mcp-Session-Id", session);
+    large.body() = wide_call(99, tovik_mcp::http::MAX_MEMBERS);
+    large.prepare_payload();
+    asio::io_context context;
+    tcp::socket socket(context);
+    socket.connect({asio::ip::address_v4::loopback(), port()});
+    bhttp::write(socket, large);
+    // The whole body is sent; the server reads its end and starts on it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<bool> pinged{false};
+    std::thread pinger([&] {
+        auto ping =
+            send({.body = R"({"jsonrpc":"2.0","id":3,"method":"ping"})", .session = session});
+        EXPECT_EQ(ping.status, 200u);
+        pinged = true;
+    });
+    beast::flat_buffer buffer;
+    bhttp::response<bhttp::string_body> answer;
+    bhttp::read(socket, buffer, answer);
+    const bool ping_first = pinged.load();
+    pinger.join();
+    EXPECT_EQ(answer.result_int(), 200u);
+    EXPECT_TRUE(ping_first) << "the ping waited for the large request";
+}
+
+namespace {
+
+struct FewSessions : Endpoint {
+    FewSessions() { limits.sessions = 3; }
+};
+
+}  // namespace
+
+// Beyond the most live sessions, a new one ends the one unused the longest.
+TEST_F(FewSessions, ANewSessionBeyondTheCapEndsTheOneUnusedTheLongest) {
+    const std::string ping = R"({"jsonrpc":"2.0","id":3,"method":"ping"})";
+    auto a = initialize();
+    auto b = initialize();
+    auto c = initialize();
+    EXPECT_EQ(send({.body = ping, .session = a}).status, 200u);  // b is now the oldest in use
+    auto d = initialize();
+    struct Case {
+        std::string session;
+        unsigned status;
+    } cases[] = {{a, 200}, {b, 404}, {c, 200}, {d, 200}};
+    for (const auto& c : cases)
+        EXPECT_EQ(send({.body = ping, .session = c.session}).status, c.status) << c.session;
+}
+
+namespace {
+
+struct FewConnections : Endpoint {
+    FewConnections() { limits.connections = 8; }
+};
+
+// A connection that sent the start of a request and then nothing.
+struct Stalled {
+    asio::io_context context;
+    tcp::socket socket{context};
+    explicit Stalled(std::uint16_t port, std::string_view sent) {
+        socket.connect({asio::ip::address_v4::loopback(), port});
+        asio::write(socket, asio::buffer(sent));
+        timeval guard{10, 0};
+        setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+    }
+    // Whether the server closed it, reading until it does or the guard ends.
+    bool closed() {
+        char chunk[256];
+        beast::error_code ec;
+        while (socket.read_some(asio::buffer(chunk), ec) > 0 && !ec) {
+        }
+        return ec == asio::error::eof || ec == asio::error::connection_reset;
+    }
+};
+
+}  // namespace
+
+// When every place is taken by connections stuck in the middle of a request,
+// a new one takes the place of the one stuck the longest, while a client idle
+// between its requests keeps its connection.
+TEST_F(FewConnections, AFullServerClosesTheConnectionStuckTheLongestInARequest) {
+    asio::io_context context;
+    tcp::socket idle(context);
+    idle.connect({asio::ip::address_v4::loopback(), port()});
+    timeval guard{10, 0};
+    setsockopt(idle.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+    const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"x"})";
+    const auto ping = fmt::format(
+        "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nContent-Type: application/json\r\n"
+        "Content-Length: {}\r\n\r\n{}",
+        port(), body.size(), body);
+    asio::write(idle, asio::buffer(ping));
+    beast::flat_buffer buffer;
+    bhttp::response<bhttp::string_body> first;
+    bhttp::read(idle, buffer, first);
+    EXPECT_EQ(first.result_int(), 400u);  // no session, but answered and kept open
+
+    std::vector<std::unique_ptr<Stalled>> stalled;
+    for (int i = 0; i < 7; ++i)
+        stalled.push_back(std::make_unique<Stalled>(
+            port(), i % 2 ? "POST /mcp HTTP/1.1\r\nHost: 1" : ping.substr(0, ping.size() - 10)));
+    // Every place is taken: the next request is answered all the same.
+    auto session = initialize();
+    EXPECT_FALSE(session.empty());
+    EXPECT_TRUE(stalled.front()->closed());
+    asio::write(idle, asio::buffer(ping));
+    bhttp::response<bhttp::string_body> again;
+    beast::error_code ec;
+    bhttp::read(idle, buffer, again, ec);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_EQ(again.result_int(), 400u);
+}
+
+namespace {
+
+struct SlowRate : Endpoint {
+    SlowRate() {
+        limits.header = std::chrono::seconds(60);
+        limits.body = std::chrono::seconds(60);
+        limits.rate_window = std::chrono::milliseconds(200);
+        limits.min_rate = 1000;
+    }
+};
+
+}  // namespace
+
+// A header or body sent a byte at a time is closed long before its phase's
+// time runs out.
+TEST_F(SlowRate, ARequestSentBelowTheLeastRateIsClosed) {
+    const std::string head = fmt::format(
+        "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nContent-Type: application/json\r\n"
+        "Content-Length: 400\r\n\r\n",
+        port());
+    for (const auto& start : {std::string("P"), head}) {
+        Stalled dripping(port(), start);
+        const auto began = std::chrono::steady_clock::now();
+        beast::error_code ec;
+        while (!ec && std::chrono::steady_clock::now() - began < std::chrono::seconds(20)) {
+            asio::write(dripping.socket, asio::buffer("x", 1), ec);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(ec) << "still open after 20 s: " << start.size();
+    }
 }

@@ -122,3 +122,50 @@ TEST_F(Tree, RefusalsNameThePathAsGivenAndTheRoots) {
     EXPECT_EQ(Roots::of({}).check("x").error(), "x: this server has no directory it may touch.");
     EXPECT_TRUE(Roots::unrestricted().check("/etc/passwd").has_value());
 }
+
+// A write lands where the links of the last name lead, also when they lead
+// to nothing yet: the whole chain is followed and its end judged.
+TEST_F(Tree, CheckWriteJudgesWhereTheLinksOfTheLastNameLead) {
+    const fs::path docs = base / "home" / "docs";
+    fs::create_symlink(base / "elsewhere" / "new.xml", docs / "dangling.xml");
+    fs::create_symlink("chain-2.xml", docs / "chain-1.xml");
+    fs::create_symlink(base / "elsewhere" / "chained.xml", docs / "chain-2.xml");
+    fs::create_symlink("../../elsewhere/relative.xml", docs / "relative.xml");
+    fs::create_symlink("../fresh/inside.xml", docs / "inside.xml");
+    fs::create_symlink("inside.xml", docs / "to-inside.xml");
+    fs::create_symlink("a.xml", docs / "existing.xml");
+    fs::create_symlink("loop-b", docs / "loop-a");
+    fs::create_symlink("loop-a", docs / "loop-b");
+    const auto roots = Roots::of({(base / "home").string()});
+    const std::string outside = ": outside what this server may touch. Files under " +
+                                (base / "home").string() + ", and nowhere else.";
+    struct Case {
+        std::string name;
+        std::string written;  // where the write lands, relative to base; empty: refused
+        std::string refusal;  // after the path as given
+    } cases[] = {
+        {"dangling.xml", "", outside},
+        {"chain-1.xml", "", outside},
+        {"relative.xml", "", outside},
+        {"loop-a", "", ": Too many levels of symbolic links"},
+        {"inside.xml", "home/fresh/inside.xml", ""},
+        {"to-inside.xml", "home/fresh/inside.xml", ""},
+        {"existing.xml", "home/docs/a.xml", ""},
+        {"new.xml", "home/docs/new.xml", ""},
+    };
+    for (const auto& c : cases) {
+        const auto given = (docs / c.name).string();
+        const auto checked = roots.check_write(given);
+        if (c.written.empty()) {
+            ASSERT_FALSE(checked) << c.name;
+            EXPECT_EQ(checked.error(), given + c.refusal);
+        } else {
+            ASSERT_TRUE(checked) << c.name << ": " << checked.error();
+            EXPECT_EQ(*checked, base / c.written);
+        }
+    }
+    // A relative link is read against its own folder, not the current one.
+    fs::current_path(base / "elsewhere");
+    EXPECT_EQ(roots.check_write((docs / "to-inside.xml").string()).value(),
+              base / "home" / "fresh" / "inside.xml");
+}

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <tovik_examples/examples.hpp>
@@ -593,6 +594,89 @@ TEST_F(DocumentFiles, AFileSwappedForALinkOutOfTheRootsIsNeitherSavedNorReloaded
     EXPECT_EQ(refused("reload_document", {{"document", "inv"}, {"force", true}}), expected);
     EXPECT_EQ(slurp(dir / "outside.xml"), "outside");
     EXPECT_EQ(session.documents[0].history.stages().size(), 1u);
+}
+
+// A link that leads nowhere yet is judged by where a write would create its
+// file: through dangling links, chains of them and relative ones out of the
+// roots nothing is written, while links that end inside them are written
+// through and stay.
+TEST_F(DocumentFiles, LinksToFilesNotYetThereAreJudgedByWhereTheyLead) {
+    const auto root = dir / "root";
+    const auto away = dir / "away";
+    fs::create_directories(away);
+    fs::create_directories(root / "sub");
+    fs::create_symlink(away / "dangling.xml", root / "dangling.xml");
+    fs::create_symlink("chain-2.xml", root / "chain-1.xml");
+    fs::create_symlink(away / "chained.xml", root / "chain-2.xml");
+    fs::create_symlink("../away/relative.xml", root / "relative.xml");
+    fs::create_symlink("sub/fresh.xml", root / "inside.xml");
+    fs::create_symlink("inside.xml", root / "to-inside.xml");
+    open_named("inv");
+    struct Case {
+        std::string link;
+        std::string target;  // relative to the root; empty: refused with the roots' text
+    } cases[] = {
+        {"dangling.xml", ""},
+        {"chain-1.xml", ""},
+        {"relative.xml", ""},
+        {"inside.xml", "sub/fresh.xml"},
+        {"to-inside.xml", "sub/fresh.xml"},
+    };
+    const std::string text = session.documents[0].history.document();
+    for (const auto& c : cases) {
+        const auto given = (root / c.link).string();
+        if (c.target.empty()) {
+            const auto expected = fmt::format(
+                "{}: outside what this server may touch. Files under {}, and nowhere else.", given,
+                root.string());
+            EXPECT_EQ(refused("save_document", {{"document", "inv"}, {"path", given}}), expected);
+        } else {
+            EXPECT_EQ(ok("save_document", {{"document", "inv"}, {"path", given}}),
+                      fmt::format("inv written to {}.", (root / c.target).string()));
+            EXPECT_EQ(slurp(root / c.target), text);
+            EXPECT_TRUE(fs::is_symlink(given)) << c.link;
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(away), {}), 0);
+
+    // Without a path: the file it was saved to became such a link since.
+    fs::remove(root / "sub" / "fresh.xml");
+    fs::create_symlink(away / "swapped.xml", root / "sub" / "fresh.xml");
+    ok("set_invoice_number", {{"document", "inv"}, {"number", "D-1"}});
+    EXPECT_EQ(refused("save_document", {{"document", "inv"}}),
+              fmt::format("{}: outside what this server may touch. Files under {}, and nowhere "
+                          "else.",
+                          (root / "sub" / "fresh.xml").string(), root.string()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(away), {}), 0);
+}
+
+// Between the check and the write, the file or a folder on its way is
+// swapped for a link out of the roots: the write does not follow it.
+TEST_F(DocumentFiles, ALinkSwappedInAfterTheCheckIsNotWrittenThrough) {
+    const auto root = dir / "root";
+    const auto away = dir / "away";
+    fs::create_directories(away);
+    std::ofstream(away / "victim.xml") << "keep";
+    struct Case {
+        std::string path;  // under the root
+        std::function<void()> swap;
+        std::string refused;  // the path the refusal names
+    } cases[] = {
+        {"file.xml", [&] { fs::create_symlink(away / "victim.xml", root / "file.xml"); },
+         (root / "file.xml").string()},
+        {"folder/file.xml", [&] { fs::create_directory_symlink(away, root / "folder"); },
+         (root / "folder" / "file.xml.tovik-tmp").string()},
+    };
+    for (const auto& c : cases) {
+        const auto target = session.roots.check_write((root / c.path).string());
+        ASSERT_TRUE(target) << target.error();
+        c.swap();
+        const auto written = document::write_file(*target, "swapped");
+        ASSERT_FALSE(written) << c.path;
+        EXPECT_EQ(written.error(), c.refused + ": Too many levels of symbolic links");
+    }
+    EXPECT_EQ(slurp(away / "victim.xml"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(away), {}), 1);
 }
 
 TEST_F(DocumentFiles, AFailedWriteNamesTheTemporaryFileAndLeavesTheTarget) {

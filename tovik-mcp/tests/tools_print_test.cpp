@@ -330,7 +330,10 @@ TEST_F(Print, RenderPdfRefusalsInTheirOrder) {
     fs::create_directory_symlink(away, dir / "away");
     std::ofstream(away / "linked.pdf") << "outside";
     fs::create_symlink(away / "linked.pdf", dir / "linked.pdf");
-    for (const auto& path : {dir / "away" / "out.pdf", dir / "linked.pdf"})
+    fs::create_symlink(away / "dangling.pdf", dir / "dangling.pdf");
+    fs::create_symlink("dangling.pdf", dir / "chained.pdf");
+    for (const auto& path :
+         {dir / "away" / "out.pdf", dir / "linked.pdf", dir / "dangling.pdf", dir / "chained.pdf"})
         EXPECT_TRUE(refused("render_pdf", {{"document", "ubl"}, {"path", path.string()}})
                         .ends_with(fmt::format(
                             ": outside what this server may touch. Files under {}, and nowhere "
@@ -339,6 +342,7 @@ TEST_F(Print, RenderPdfRefusalsInTheirOrder) {
             << path;
     EXPECT_EQ(slurp(away / "linked.pdf"), "outside");
     EXPECT_FALSE(fs::exists(away / "out.pdf"));
+    EXPECT_FALSE(fs::exists(away / "dangling.pdf"));
     fs::remove_all(away);
 }
 

@@ -1,5 +1,7 @@
 #include "tools/tools.hpp"
 
+#include "mcp.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -200,18 +202,56 @@ TEST(Dispatch, AnswersQuoteAtMostAHundredCharactersOfTheCallersText) {
         {"validate_document", {{"document", "d"}, {"ruleset", "HUGE"}}},
         {"render_pdf", {{"document", "d"}, {"template", "HUGE"}, {"bytes", true}}},
         {"render_pdf", {{"document", "d"}, {"fields", {{"thanks", "HUGE"}}}, {"bytes", true}}},
+        {"explain_rule", {{"rule", "HUGE"}}},
+        {"server_info", {{"HUGE", 1}}},
+    };
+    // The same for paths, refused by roots that do not hold them.
+    auto rooted = fresh();
+    rooted.roots = tovik_mcp::root::Roots::of({"/tovik-no-such-root"});
+    rooted.open(std::string(ubl_example().xml), std::nullopt, "d");
+    const Case paths[] = {
+        {"open_document", {{"path", "HUGE"}}},
+        {"list_files", {{"path", "HUGE"}}},
+        {"save_document", {{"document", "d"}, {"path", "HUGE"}}},
+        {"render_pdf", {{"document", "d"}, {"path", "HUGE"}}},
+        {"identify_document", {{"path", "HUGE"}}},
+        {"validate_file", {{"path", "HUGE"}}},
+    };
+    // Inside the roots, but longer than any path the system takes.
+    const Case too_long[] = {
+        {"open_document", {{"path", "/tovik-no-such-root/HUGE"}}},
+        {"save_document", {{"document", "d"}, {"path", "/tovik-no-such-root/HUGE"}}},
+        {"render_pdf", {{"document", "d"}, {"path", "/tovik-no-such-root/HUGE"}}},
     };
     auto filled = [&](Json value, auto& self) -> Json {
         if (value == "HUGE") return huge;
-        if (value.is_object())
-            for (auto& member : value.items()) member.value() = self(member.value(), self);
+        if (value == "/tovik-no-such-root/HUGE") return "/tovik-no-such-root/" + huge;
+        if (value.is_object()) {
+            Json out = Json::object();
+            for (auto& member : value.items())
+                out[member.key() == "HUGE" ? huge : member.key()] = self(member.value(), self);
+            return out;
+        }
         return value;
     };
-    for (const auto& c : cases) {
-        auto answer = tools::call(session, c.tool == "HUGE" ? std::string_view(huge) : c.tool,
+    auto check = [&](tovik_mcp::session::Session& on, const Case& c, std::string_view part) {
+        auto answer = tools::call(on, c.tool == "HUGE" ? std::string_view(huge) : c.tool,
                                   filled(c.arguments, filled));
         const std::string said = answer ? answer->text : answer.error();
-        EXPECT_NE(said.find(shown), std::string::npos) << c.tool << ": " << said.substr(0, 300);
+        EXPECT_NE(said.find(part), std::string::npos) << c.tool << ": " << said.substr(0, 300);
         EXPECT_LT(said.size(), 1000u) << c.tool << " " << c.arguments.dump();
-    }
+    };
+    for (const auto& c : cases) check(session, c, shown);
+    for (const auto& c : paths) check(rooted, c, shown + ": outside what this server may touch.");
+    for (const auto& c : too_long) check(rooted, c, "…\" (1000020 characters): File name too long");
+    // Arguments that are no object are cited as JSON.
+    auto not_object = tools::call(session, "list_formats", Json(huge));
+    ASSERT_FALSE(not_object);
+    EXPECT_LT(not_object.error().size(), 1000u);
+
+    std::string protocol;
+    auto server = tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::of({}), nullptr);
+    auto unknown = tovik_mcp::server::answer(
+        server, Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", huge}}, protocol);
+    EXPECT_EQ(unknown["error"]["message"], "Method not found: " + shown);
 }

@@ -42,4 +42,13 @@ std::filesystem::path temporary(const std::filesystem::path& target);
 std::expected<void, std::string> write_replacing(const std::filesystem::path& path,
                                                  std::string_view bytes);
 
+// As `write_replacing`, for a path that was checked before the write and
+// must be written exactly there: no symbolic link is followed, neither in its
+// folders (each opened without following one) nor at its last name, so that
+// a link put in after the check cannot lead the write elsewhere. A link at
+// the last name stops the write ("<path>: Too many levels of symbolic
+// links"); a link among the folders stops it at the temporary's path.
+std::expected<void, std::string> write_replacing_exact(const std::filesystem::path& path,
+                                                       std::string_view bytes);
+
 }  // namespace tovik_common::file

@@ -21,6 +21,14 @@ inline constexpr std::string_view PATH = "/mcp";
 inline constexpr std::size_t BODY_LIMIT = std::size_t{64} << 20;
 // The deepest nesting of arrays and objects a request may have.
 inline constexpr std::size_t MAX_NESTING = 64;
+// The most members of one object, items of one array and values in all that a
+// request may have; a request beyond them is refused before it is built.
+inline constexpr std::size_t MAX_MEMBERS = 10'000;
+inline constexpr std::size_t MAX_ITEMS = 100'000;
+inline constexpr std::size_t MAX_VALUES = 1'000'000;
+// A body at least this large is parsed on the service's parsing thread, so
+// that the connections served meanwhile need not wait for it.
+inline constexpr std::size_t PARSED_ASIDE = std::size_t{64} << 10;
 
 using Instant = std::chrono::steady_clock::time_point;
 
@@ -28,14 +36,22 @@ using Instant = std::chrono::steady_clock::time_point;
 struct Limits {
     // An MCP session no request used for this long ends.
     std::chrono::steady_clock::duration session_idle = std::chrono::hours(1);
+    // The most live MCP sessions; a new one ends the one unused the longest.
+    std::size_t sessions = 1024;
     // A connection waiting for a request this long is closed.
     std::chrono::steady_clock::duration idle = std::chrono::seconds(30);
     // The header of a request has to arrive within this time of its first byte.
     std::chrono::steady_clock::duration header = std::chrono::seconds(10);
     // The body, and the answer to the client, each within this time.
     std::chrono::steady_clock::duration body = std::chrono::seconds(60);
-    // The most connections open at once; above it the one idle the longest is
-    // closed, and a new one when none is idle.
+    // While the header or the body arrives, at least this many bytes a second,
+    // measured over each window; a slower connection is closed.
+    std::size_t min_rate = 1024;
+    std::chrono::steady_clock::duration rate_window = std::chrono::seconds(5);
+    // The most connections open at once. Above it the one that has waited the
+    // longest on its client in the middle of a request (or before its first)
+    // is closed, else the one idle the longest between requests; a new one is
+    // closed when every open one is being answered.
     std::size_t connections = 256;
     // The wait before accepting again after accepting failed (no descriptors
     // left), doubling up to the longest.

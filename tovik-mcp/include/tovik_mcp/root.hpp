@@ -36,7 +36,20 @@ class Roots {
     // The resolved path when it may be touched, else the refusal text.
     std::expected<std::filesystem::path, std::string> check(std::string_view path) const;
 
+    // The most symbolic links followed in a row to find what a write lands on.
+    static constexpr int MAX_LINKS = 40;
+
+    // The file a write to `path` lands on, when it may be written: resolved,
+    // then the links of its last name followed one by one (a relative one
+    // against its link's folder, every target resolved again), at most
+    // MAX_LINKS of them, and the final target checked. The caller writes to
+    // the path given back without following links, so that a link put in
+    // after this check cannot lead the write elsewhere.
+    std::expected<std::filesystem::path, std::string> check_write(std::string_view path) const;
+
   private:
+    std::expected<std::filesystem::path, std::string> admitted(std::filesystem::path path,
+                                                               std::string_view text) const;
     std::optional<std::vector<std::filesystem::path>> directories_;
 };
 

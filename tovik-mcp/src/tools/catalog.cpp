@@ -408,7 +408,7 @@ Answer explain_rule(const session::Session& session, const Json& arguments) {
         return std::unexpected(fmt::format(
             "{} is in none of the rulesets here. `list_formats` names them; a rule id is spelled "
             "the way a report spells it.",
-            *rule));
+            text::cited(*rule)));
     const auto& [reading, from] = *shown;
     auto commands = tovik_commands::meta::tool::fixes_for(*rule);
     if (commands.empty()) commands = check::by_terms(reading.terms);

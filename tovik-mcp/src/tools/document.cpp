@@ -380,7 +380,7 @@ std::string replay(std::vector<session::Open>& documents, std::string_view name,
 // ---- writing ---------------------------------------------------------------
 
 std::expected<void, std::string> write_file(const fs::path& target, std::string_view bytes) {
-    return tovik_common::file::write_replacing(target, bytes);
+    return tovik_common::file::write_replacing_exact(target, bytes);
 }
 
 // ---- handlers --------------------------------------------------------------
@@ -601,7 +601,7 @@ Answer save(session::Session& session, const Json& given) {
     if (!wanted) return std::unexpected(wanted.error());
     std::optional<fs::path> target;
     if (auto path = string(arguments, "path")) {
-        auto resolved = session.roots.check(*path);
+        auto resolved = session.roots.check_write(*path);
         if (!resolved) return std::unexpected(resolved.error());
         target = std::move(*resolved);
     }
@@ -613,8 +613,9 @@ Answer save(session::Session& session, const Json& given) {
             return std::unexpected(fmt::format(
                 "{} came from no file — `path` says where it should go.", document->name));
         // The file may have been swapped for a link since it was read: the
-        // roots are asked again before anything is written.
-        auto resolved = session.roots.check(document->origin->path.string());
+        // roots are asked again, about where the link leads, before anything
+        // is written.
+        auto resolved = session.roots.check_write(document->origin->path.string());
         if (!resolved) return std::unexpected(resolved.error());
         target = std::move(*resolved);
     }

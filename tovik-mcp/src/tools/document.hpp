@@ -66,7 +66,8 @@ std::expected<Log, std::string> log_of(const Json& history);
 // that leads the answer.
 std::string replay(std::vector<session::Open>& documents, std::string_view name, Log log);
 
-// Writes the bytes through a temporary sibling renamed over the target.
+// Writes the bytes through a temporary sibling renamed over the target, which
+// `Roots::check_write` gave: no link on the way is followed.
 std::expected<void, std::string> write_file(const std::filesystem::path& target,
                                             std::string_view bytes);
 

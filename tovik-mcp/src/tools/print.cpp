@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 #include <einvoice_catalog/catalog.hpp>
 #include <tovik_common/expected.hpp>
-#include <tovik_common/file.hpp>
 #include <tovik_common/text.hpp>
 #include <tovik_print_core/setup.hpp>
 #include <tovik_validation/detect.hpp>
@@ -477,7 +476,7 @@ Answer render_pdf(session::Session& session, const Json& given) {
     const auto values = TOVIK_TRY(values_of(arguments, *layout));
     const bool wants_bytes = flag(arguments, "bytes");
     std::optional<std::filesystem::path> target;
-    if (auto path = string(arguments, "path")) target = TOVIK_TRY(session.roots.check(*path));
+    if (auto path = string(arguments, "path")) target = TOVIK_TRY(session.roots.check_write(*path));
     if (!target && !wants_bytes)
         return std::unexpected(std::string(
             "`path` is missing: a PDF comes out as a file. Ask for `bytes` instead to have it "
@@ -491,7 +490,7 @@ Answer render_pdf(session::Session& session, const Json& given) {
     if (wants_bytes)
         if (auto refusal = too_large_to_answer(set.document->name, layout_name, pdf.size()))
             return std::unexpected(std::move(*refusal));
-    if (target) TOVIK_TRY_VOID(tovik_common::file::write_replacing(*target, bytes));
+    if (target) TOVIK_TRY_VOID(document::write_file(*target, bytes));
 
     std::vector<std::string> lines{fmt::format("{} set in {} — {} on {}, {}", set.document->name,
                                                layout_name, marks(set.marked.marks.size()),

@@ -167,7 +167,7 @@ Answer call(session::Session& session, std::string_view name, std::optional<Json
     if (given && !given->is_null()) {
         if (!given->is_object())
             return std::unexpected(
-                fmt::format("arguments have to be an object, not {}", given->dump()));
+                fmt::format("arguments have to be an object, not {}", text::cited(given->dump())));
         arguments = std::move(*given);
     }
     const auto found = by_name().find(name);
@@ -180,7 +180,8 @@ Answer call(session::Session& session, std::string_view name, std::optional<Json
             for (const auto& [key, value] : arguments.items())
                 if (!properties->contains(key))
                     return std::unexpected(fmt::format("{}: unknown field `{}`, expected {}", name,
-                                                       key, allowed_names(*properties)));
+                                                       text::cited(key),
+                                                       allowed_names(*properties)));
         }
     }
     if (auto document = string(arguments, "document")) {
