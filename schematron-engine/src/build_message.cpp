@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <schematron_xpath/eval.hpp>
+
 #include "internal.hpp"
 
 namespace schematron_engine {
@@ -30,11 +32,30 @@ void add_error(ValidationReport& report, std::string place, const value::Error& 
 
 namespace detail {
 
+// Message text is built outside the evaluations, and each value-of may give the text of the
+// whole document: what the parts of a message add is drawn from the run's budget, a step per
+// this many bytes, and a message must fit in the budget's size of one value.
+constexpr std::uint64_t MESSAGE_BYTES_PER_STEP = 16;
+
+// Charges `added` bytes of a message now `total` bytes long; false when the budget is spent.
+bool charge(std::uint64_t added, std::uint64_t total) {
+    xp::EvalBudget* budget = active_budget();
+    if (!budget) return true;
+    return budget->take_steps(added / MESSAGE_BYTES_PER_STEP + 1) && budget->admits(total);
+}
+
+}  // namespace detail
+
+namespace {}  // namespace
+
+namespace detail {
+
 // Appends the parts to the buffers, recursively for groups.
 void build_message_into(const Validator& v, const CompiledParts& parts, const Document& document,
                         NodeId node, const VarEnv& env, const xp::KeyIndex& keys,
                         ValidationReport& report, MessageBuffers& out) {
     for (const CompiledPart& part : parts) {
+        const std::size_t before = out.text.size() + out.markup.size();
         if (const auto* t = std::get_if<CompiledPart::Text>(&part.part)) {
             out.append(t->text);
         } else if (std::holds_alternative<CompiledPart::ContextName>(part.part)) {
@@ -75,8 +96,17 @@ void build_message_into(const Validator& v, const CompiledParts& parts, const Do
                 }
             }
         } else {
+            // The group's parts are charged one by one.
             build_message_into(v, std::get<CompiledPart::Group>(part.part).parts, document, node,
                                env, keys, report, out);
+            if (const auto* budget = active_budget(); budget && budget->spent()) return;
+            continue;
+        }
+        const std::size_t now = out.text.size() + out.markup.size();
+        if (!charge(now - before, now)) {
+            if (const auto* budget = active_budget())
+                add_error(report, "message", xp::eval::budget_error(*budget));
+            return;
         }
     }
 }

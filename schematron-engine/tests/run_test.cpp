@@ -334,6 +334,40 @@ TEST(Budget, HostileRuleSetsEndWithOneClearError) {
     }
 }
 
+TEST(Budget, MessagesDrawOnTheBudget) {
+    // Each value-of gives a long text: one message past the size of one value, and many
+    // messages that together pass the steps of the run.
+    const std::string later =
+        "<pattern><rule context='a'><report test='true()' id='later'/></rule></pattern>";
+    std::string parts;
+    for (int i = 0; i < 20; ++i) parts += "<value-of select='.'/>";
+    std::string many_b;
+    for (int i = 0; i < 2000; ++i) many_b += "<b/>";
+    struct Case {
+        std::string name;
+        std::string pattern;
+        std::string xml;
+    } cases[] = {
+        {"one message of twenty copies of a 1 MB text",
+         "<pattern><rule context='a'><report test='true()'>" + parts + "</report></rule></pattern>",
+         "<r><a>" + std::string(1'000'000, 'x') + "</a></r>"},
+        {"2,000 messages of a 32 KB text each",
+         "<pattern><rule context='b'><report test='true()'><value-of select='/r/a'/></report>"
+         "</rule></pattern>",
+         "<r><a>" + std::string(32'000, 'x') + "</a>" + many_b + "</r>"},
+    };
+    for (const Case& c : cases) {
+        auto r = run(load(schema(c.pattern + later)), c.xml);
+        const auto errs = errors(r);
+        ASSERT_FALSE(errs.empty()) << c.name;
+        EXPECT_TRUE(
+            errs.back().starts_with("schema | XPDY0130: the rule set exceeds the "
+                                    "evaluation budget of one validation"))
+            << c.name << ": " << errs.back();
+        for (const std::string& id : fired(r)) EXPECT_FALSE(id.starts_with("later")) << c.name;
+    }
+}
+
 TEST(SubordinateDocuments, ComeOnlyFromTheFileSet) {
     auto s = load(
         schema("<pattern id='sub' documents=\"for $d in //doc return string($d)\">"

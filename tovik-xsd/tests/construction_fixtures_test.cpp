@@ -42,5 +42,8 @@ TEST_P(ConstructionFixtures, ReportsExactlyAndCompilesOnlyWithoutErrors) {
 INSTANTIATE_TEST_SUITE_P(Constraints, ConstructionFixtures,
                          ::testing::ValuesIn(tovik_xsd::testing::construction_fixtures()),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(QNameValues, ConstructionFixtures,
+                         ::testing::ValuesIn(tovik_xsd::testing::qname_blank_fixtures()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

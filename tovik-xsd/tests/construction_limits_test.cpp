@@ -104,3 +104,71 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Content models refused before their automaton is built (too deep, too large) or before it is
+// kept (a determinism check past its work limit): each type gives one error, and nothing else
+// is reported. Built to be costly: the refusals must come first.
+struct ModelLimitCase {
+    const char* name;
+    std::string body;
+    const char* message;  // the whole text of every report
+    std::size_t reports;
+};
+
+std::string optional_sequence(int n, const std::string& occurs) {
+    std::string body = "<xs:complexType name='c'><xs:sequence>";
+    for (int i = 0; i < n; ++i)
+        body += "<xs:element name='e" + std::to_string(i) + "' " + occurs + "/>";
+    return body + "</xs:sequence></xs:complexType>";
+}
+
+// g{i} is a sequence of two references to g{i+1}: the tree a build walks doubles per level.
+std::string doubling_groups(int n) {
+    std::string body;
+    for (int i = 0; i < n; ++i) {
+        std::string inner = i == n - 1 ? "<xs:element name='leaf'/>"
+                                       : "<xs:group ref='g" + std::to_string(i + 1) +
+                                             "'/><xs:group ref='g" + std::to_string(i + 1) + "'/>";
+        body += "<xs:group name='g" + std::to_string(i) + "'><xs:sequence>" + inner +
+                "</xs:sequence></xs:group>";
+    }
+    return body + "<xs:complexType name='c'><xs:group ref='g0'/></xs:complexType>";
+}
+
+class ContentModelLimits : public ::testing::TestWithParam<ModelLimitCase> {};
+
+TEST_P(ContentModelLimits, RefuseTheModelWithOneErrorPerType) {
+    api::Builder b;
+    b.add_file("m.xsd", schema(GetParam().body));
+    auto v = std::move(b).compile_entry("m.xsd");
+    ASSERT_FALSE(v.has_value());
+    const auto& d = v.error().diagnostics;
+    ASSERT_EQ(d.size(), GetParam().reports);
+    for (const auto& r : d) {
+        EXPECT_EQ(r.code, 3069u);
+        EXPECT_EQ(r.text, GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, ContentModelLimits,
+    ::testing::Values(
+        ModelLimitCase{"OptionalElementsPastTheSize", optional_sequence(1100, "minOccurs='0'"),
+                       "complex type 'c': The content model holds more than 1024 particles.\n", 1},
+        ModelLimitCase{"GroupsDoubledPerLevel", doubling_groups(40),
+                       "complex type 'c': The content model holds more than 1024 particles.\n", 1},
+        // Extensions of extensions: the types nested past the cap are refused, each once.
+        ModelLimitCase{"ExtensionChainPastTheNesting", complex_chain(3000, true),
+                       "Internal error: xmlSchemaBuildAContentModel, model groups are nested "
+                       "deeper than 256 levels.\n",
+                       3000 - 256},
+        ModelLimitCase{"CountedElementsPastTheDeterminismWork",
+                       optional_sequence(300, "minOccurs='0' maxOccurs='2'"),
+                       "complex type 'c': The content model is too large to check its "
+                       "determinism.\n",
+                       1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

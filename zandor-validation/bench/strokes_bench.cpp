@@ -29,6 +29,7 @@
 #include <zandor_validation/validate.hpp>
 
 #include <fmt/format.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <fstream>
@@ -132,6 +133,41 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_StrokesAnchorUnpainted)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StrokesFailing)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Hostile content within the budgets: q nested 200,000 levels deep (400 KB), and pages whose
+// content is zeros Flate-compressed twice to about 2 KB (each inflates past the per-stream
+// limit; the validation's budget ends the inflating after the first pages).
+void BM_NestedSaves(benchmark::State& state) { validate(state, page_of(state.range(0), "", "q ")); }
+BENCHMARK(BM_NestedSaves)->Arg(200'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::string deflated(const std::string& in) {
+    uLongf size = compressBound(in.size());
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+              reinterpret_cast<const Bytef*>(in.data()), in.size(), Z_BEST_COMPRESSION);
+    out.resize(size);
+    return out;
+}
+
+void BM_FlateBombPages(benchmark::State& state) {
+    static const std::string bomb = deflated(deflated(std::string(300'000'000, '\0')));
+    const auto pages = static_cast<std::size_t>(state.range(0));
+    std::string kids;
+    for (std::size_t i = 0; i < pages; ++i) kids += fmt::format("{} 0 R ", 3 + 2 * i);
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, pages)};
+    for (std::size_t i = 0; i < pages; ++i) {
+        objects.push_back(fmt::format(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents {} 0 R >>", 4 + 2 * i));
+        objects.push_back(fmt::format(
+            "<< /Length {} /Filter [/FlateDecode /FlateDecode] >>\nstream\n{}\nendstream",
+            bomb.size(), bomb));
+    }
+    const std::string pdf = zandor_parser::testing::write_pdf(objects);
+    validate(state, std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
+}
+BENCHMARK(BM_FlateBombPages)->Arg(1)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

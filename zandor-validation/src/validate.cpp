@@ -36,14 +36,20 @@ std::expected<ValidationResult, ValidationError> validate_bytes_with(
         zandor_parser::Bytes(bytes.begin(), bytes.end()));
     if (!loaded) return std::unexpected(ValidationError{std::move(loaded).error()});
     bridge::FLAVOUR_PART = flavour_part(profile.flavour);
-    bridge::DECODE_BUDGET_LEFT = bridge::DECODE_BUDGET_TOTAL;
+    bridge::reset_budgets();
     bridge::font::reset_state();
     bridge::op::reset_state();
     auto document =
         std::make_shared<const zandor_parser::document::PdfDocument>(std::move(*loaded));
     ModelHandle root = bridge::cos::cos_document(document);
     const engine::Engine engine(profile, registry);
-    return engine.run_with(std::move(root), detail);
+    ValidationResult result = engine.run_with(std::move(root), detail);
+    // A budget passed leaves part of the document unchecked: the result says
+    // so among its errors, which makes it non-compliant.
+    for (std::string& text : bridge::budget_errors()) result.errors.push_back(std::move(text));
+    if (!result.errors.empty()) result.compliant = false;
+    bridge::release_decoded_content();
+    return result;
 }
 
 }  // namespace zandor_validation

@@ -138,6 +138,17 @@ class EvalBudget {
         ++steps_used_;
         return true;
     }
+    // Several steps at once (text built outside an evaluation, counted by its
+    // size); false, and the budget spent, when fewer are left.
+    bool take_steps(std::uint64_t n) {
+        if (steps_ - steps_used_ < n) {
+            steps_used_ = steps_;
+            spent_ = true;
+            return false;
+        }
+        steps_used_ += n;
+        return true;
+    }
     // Whether a value of this many bytes may be built; a larger one spends
     // the budget.
     bool admits(std::uint64_t bytes) {

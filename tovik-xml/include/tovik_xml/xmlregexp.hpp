@@ -110,6 +110,14 @@ struct ExecBudget {
     std::int64_t steps = EXEC_BUDGET_STEPS;
 };
 
+// The steps (transitions compared or followed) the general determinism check
+// may spend on one automaton. Checks of models with many optional or counted
+// particles grow with a high power of their size; past this the answer is
+// `Determinism::Undecided`, which the published schemas stay far below.
+inline constexpr std::uint64_t DETERMINISM_WORK = 4000000;
+
+enum class Determinism { Deterministic, NotDeterministic, Undecided };
+
 class Regexp {
   public:
     explicit Regexp(std::unique_ptr<detail::RegexpData> data);
@@ -122,8 +130,12 @@ class Regexp {
     std::expected<bool, ExecError> exec(std::string_view text) const;
     // The same, drawing on the budget of a longer run.
     std::expected<bool, ExecError> exec(std::string_view text, ExecBudget& budget) const;
-    // Whether no input admits two transitions from one state (computed once).
+    // Whether no input admits two transitions from one state (computed once);
+    // false also when the check ran out of work.
     bool is_determinist() const;
+    // The same, telling a model too large to decide from one that is not
+    // deterministic.
+    Determinism determinism() const;
 
     // Gives the names of a content model's table keys: each name and namespace text of its
     // inputs gets `key_of(text)`, which must be one distinct non-null key per distinct text

@@ -345,10 +345,13 @@ struct DetFrame {
 };
 
 // Whether anything reachable from `state` by epsilon (other than back to
-// `excluded`) competes with `atom` leading elsewhere.
+// `excluded`) competes with `atom` leading elsewhere. Each transition looked
+// at takes a step of `work`; with none left the walk stops (the caller then
+// gives up).
 bool fa_recurse_determinism(std::vector<std::optional<State>>& states,
                             const std::vector<Atom>& atoms, std::uint32_t state,
-                            std::uint32_t excluded, std::uint32_t target, std::uint32_t atom) {
+                            std::uint32_t excluded, std::uint32_t target, std::uint32_t atom,
+                            std::uint64_t& work) {
     auto live = [&](std::uint32_t id) {
         return id != 0 && id <= states.size() && states[id - 1].has_value();
     };
@@ -362,6 +365,8 @@ bool fa_recurse_determinism(std::vector<std::optional<State>>& states,
             stack.pop_back();
             continue;
         }
+        if (work == 0) break;
+        --work;
         Transition& t = st.trans[f.next++];
         if (t.to == 0 || t.to == excluded) continue;
         if (t.atom == 0) {
@@ -443,8 +448,8 @@ void merge_equal_transitions(std::vector<Transition>& trans, const std::vector<A
 
 }  // namespace
 
-bool fa_computes_determinism(std::vector<std::optional<State>>& states,
-                             const std::vector<Atom>& atoms) {
+std::int32_t fa_computes_determinism(std::vector<std::optional<State>>& states,
+                                     const std::vector<Atom>& atoms, std::uint64_t work) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> by_target;
     // Equal atoms to the same target are one transition.
     for (auto& slot : states) {
@@ -466,6 +471,8 @@ bool fa_computes_determinism(std::vector<std::optional<State>>& states,
         std::optional<std::size_t> last;
         // Transition i against an earlier transition j of the same state.
         const auto against_earlier = [&](std::size_t i, std::size_t j) {
+            if (work == 0) return;
+            --work;
             const Transition t1 = slot->trans[i];
             const Transition t2 = slot->trans[j];
             if (t2.atom != 0) {
@@ -478,7 +485,7 @@ bool fa_computes_determinism(std::vector<std::optional<State>>& states,
                     ret = false;
                 }
             } else {
-                bool res = fa_recurse_determinism(states, atoms, t2.to, id, t1.to, t1.atom);
+                bool res = fa_recurse_determinism(states, atoms, t2.to, id, t1.to, t1.atom, work);
                 fa_finish_recurse_determinism(states, t2.to);
                 if (!res) {
                     slot->trans[i].nd = 1;
@@ -490,7 +497,7 @@ bool fa_computes_determinism(std::vector<std::optional<State>>& states,
         const std::vector<Transition>& trans = slot->trans;
         const std::size_t n = trans.size();
         if (n < INDEXED_STATE_SIZE) {
-            for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t i = 0; i < n && work != 0; ++i) {
                 if (trans[i].atom == 0 || trans[i].to == 0) continue;
                 for (std::size_t j = 0; j < i; ++j) {
                     if (trans[j].to != 0) against_earlier(i, j);
@@ -518,7 +525,7 @@ bool fa_computes_determinism(std::vector<std::optional<State>>& states,
             }
             other_atoms.clear();
             epsilons.clear();
-            for (std::uint32_t i = 0; i < n; ++i) {
+            for (std::uint32_t i = 0; i < n && work != 0; ++i) {
                 const Transition& t1 = trans[i];
                 if (t1.to == 0) continue;
                 if (t1.atom == 0) {
@@ -546,13 +553,14 @@ bool fa_computes_determinism(std::vector<std::optional<State>>& states,
         for (std::uint32_t j = 0; j < n; ++j) {
             if (trans[j].to != 0 && trans[j].atom == 0) epsilons.push_back(j);
         }
-        for (std::size_t i = 0; i < n && !epsilons.empty() && i < epsilons.back(); ++i) {
+        for (std::size_t i = 0; i < n && work != 0 && !epsilons.empty() && i < epsilons.back();
+             ++i) {
             Transition t1 = slot->trans[i];
             if (t1.atom == 0 || t1.to == 0) continue;
             for (std::uint32_t j : epsilons) {
                 if (j <= i) continue;
                 Transition t2 = slot->trans[j];
-                bool res = fa_recurse_determinism(states, atoms, t2.to, id, t1.to, t1.atom);
+                bool res = fa_recurse_determinism(states, atoms, t2.to, id, t1.to, t1.atom, work);
                 fa_finish_recurse_determinism(states, t2.to);
                 if (!res) {
                     slot->trans[i].nd = 1;
@@ -561,8 +569,9 @@ bool fa_computes_determinism(std::vector<std::optional<State>>& states,
             }
         }
         if (last && !last_competes_later) slot->trans[*last].nd = 2;
+        if (work == 0) return DETERMINISM_UNDECIDED;
     }
-    return ret;
+    return ret ? DETERMINISM_YES : DETERMINISM_NO;
 }
 
 namespace {
@@ -666,10 +675,9 @@ RegexpRef Automata::compile() && {
         // marking the transitions the matcher then needs.
         data->determinism = -1;
     }
-    if (data->determinism < 0) {
-        data->determinism = fa_computes_determinism(data->states, data->atoms) ? 1 : 0;
-    }
-    if (data->determinism == 1 && data->counters.empty() && g.negations == 0 &&
+    if (data->determinism == DETERMINISM_UNKNOWN)
+        data->determinism = fa_computes_determinism(data->states, data->atoms);
+    if (data->determinism == DETERMINISM_YES && data->counters.empty() && g.negations == 0 &&
         !data->atoms.empty() && data->atoms.front().kind == ATOM_STRING) {
         bool refused = false;
         build_compact(*data, refused);
@@ -711,12 +719,22 @@ Regexp::Regexp(std::unique_ptr<detail::RegexpData> data) : d_(std::move(data)) {
 }
 Regexp::~Regexp() = default;
 
-bool Regexp::is_determinist() const {
-    if (d_->determinism < 0) {
-        auto& mutable_states = const_cast<detail::RegexpData&>(*d_).states;
-        d_->determinism = detail::fa_computes_determinism(mutable_states, d_->atoms) ? 1 : 0;
+Determinism Regexp::determinism() const {
+    using namespace detail;
+    if (d_->determinism == DETERMINISM_UNKNOWN) {
+        auto& mutable_states = const_cast<RegexpData&>(*d_).states;
+        d_->determinism = fa_computes_determinism(mutable_states, d_->atoms);
     }
-    return d_->determinism == 1;
+    switch (d_->determinism) {
+        case DETERMINISM_YES:
+            return Determinism::Deterministic;
+        case DETERMINISM_NO:
+            return Determinism::NotDeterministic;
+        default:
+            return Determinism::Undecided;
+    }
 }
+
+bool Regexp::is_determinist() const { return determinism() == Determinism::Deterministic; }
 
 }  // namespace tovik_xml::xmlregexp

@@ -261,10 +261,18 @@ bool reg_str_equal_wildcard(std::string_view a, std::string_view b);
 // Whether `data` may be matched over sets of states (see RegexpData).
 bool matches_by_state_sets(const RegexpData& data);
 
-// Determinism of a graph (marks its transitions); used by compilation and by
-// `Regexp::is_determinist`.
-bool fa_computes_determinism(std::vector<std::optional<State>>& states,
-                             const std::vector<Atom>& atoms);
+// Values of `RegexpData::determinism`.
+inline constexpr std::int32_t DETERMINISM_UNKNOWN = -1;
+inline constexpr std::int32_t DETERMINISM_NO = 0;
+inline constexpr std::int32_t DETERMINISM_YES = 1;
+inline constexpr std::int32_t DETERMINISM_UNDECIDED = 2;  // the check ran out of work
+
+// Determinism of a graph (marks its transitions), within `work` steps: one of
+// the values above, never unknown. Used by compilation and by
+// `Regexp::determinism`.
+std::int32_t fa_computes_determinism(std::vector<std::optional<State>>& states,
+                                     const std::vector<Atom>& atoms,
+                                     std::uint64_t work = DETERMINISM_WORK);
 
 }  // namespace tovik_xml::xmlregexp::detail
 

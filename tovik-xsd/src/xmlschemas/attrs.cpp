@@ -276,12 +276,17 @@ Name bound_namespace(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId element,
 }  // namespace
 
 QNameResult p_val_attr_node_qname_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId attr,
-                                        std::string_view value) {
+                                        std::string_view written) {
     auto& dict = *ctxt.dict;
     std::uint32_t qtype = ctxt.schema().builtin(XS_QNAME);
+    // xs:QName's white space is fixed to collapse (XML Schema Part 2, 3.2.18), so blanks around
+    // the name go before it is checked and resolved: type=" t:T " names t:T.
+    std::string collapsed;
+    const std::string_view value = collapse_string(written, collapsed);
     if (!ascii_qname(value) && !names::validate_qname(value, true)) {
-        perror::p_simple_type_err(ctxt, 3037, doc, attr, qtype, std::nullopt, value, std::nullopt);
-        return {QNameResult::Kind::Invalid, {}, dict.intern(value)};
+        perror::p_simple_type_err(ctxt, 3037, doc, attr, qtype, std::nullopt, written,
+                                  std::nullopt);
+        return {QNameResult::Kind::Invalid, {}, dict.intern(written)};
     }
     tree::Document& d = ctxt.doc(doc);
     NodeId element = d.node(attr).parent;

@@ -24,6 +24,47 @@ constexpr std::string_view BUILD = "xmlSchemaBuildAContentModel";
 // Nesting of model groups deeper than this is not built.
 constexpr std::uint32_t MAX_GROUP_DEPTH = ctxt::MAX_NESTING;
 
+// Particles (and the extra transitions of substitution-group members and wildcard namespaces)
+// one content model may hold. Removing the epsilons of a sequence of optional particles links
+// every state to every later name, so the compiled model grows with the square of this; the
+// largest models of the published invoice schemas hold about a hundred.
+constexpr std::uint64_t MAX_MODEL_SIZE = 1024;
+
+enum class Extent { Within, TooDeep, TooLarge };
+
+// Measures the particle tree of a type before anything is built, stopping at the first bound
+// passed: groups shared through references are counted at every place, as the build would
+// walk them.
+Extent model_extent(SchemaParserCtxt& ctxt, std::uint32_t particle) {
+    Schema& s = ctxt.schema();
+    struct Pending {
+        std::uint32_t particle;
+        std::uint32_t depth;  // model groups around it
+    };
+    std::vector<Pending> stack;
+    if (particle != 0) stack.push_back({particle, 0});
+    std::uint64_t size = 0;
+    while (!stack.empty()) {
+        const Pending at = stack.back();
+        stack.pop_back();
+        if (++size > MAX_MODEL_SIZE) return Extent::TooLarge;
+        const SchemaParticle& p = at_id(s.particles, at.particle);
+        if (p.term.kind == ITEM_ELEMENT) {
+            if (at_id(s.elements, p.term.id).flags & ELEM_SUBST_GROUP_HEAD)
+                if (const auto* g = components::subst_group_get(ctxt, p.term.id))
+                    size += g->members.size();
+        } else if (p.term.kind == ITEM_WILDCARD) {
+            const SchemaWildcard& w = at_id(s.wildcards, p.term.id);
+            size += w.any ? 1 : w.ns_set.size();
+        } else if (p.term.kind == ITEM_MODEL_GROUP) {
+            if (at.depth >= MAX_GROUP_DEPTH) return Extent::TooDeep;
+            for (std::uint32_t c : queries::group_particles(s, p.term.id))
+                stack.push_back({c, at.depth + 1});
+        }
+    }
+    return size > MAX_MODEL_SIZE ? Extent::TooLarge : Extent::Within;
+}
+
 struct Build {
     SchemaParserCtxt& ctxt;
     Automata am;
@@ -345,10 +386,23 @@ void build_content_model(SchemaParserCtxt& ctxt, std::uint32_t type) {
     if (t.kind != TYPE_COMPLEX || t.content_model ||
         (t.content_type != CONTENT_ELEMENTS && t.content_type != CONTENT_MIXED))
         return;
+    SchemaItemRef content = s.type(type).content;
+    const std::uint32_t top = content.kind == ITEM_PARTICLE ? content.id : 0;
+    switch (model_extent(ctxt, top)) {
+        case Extent::Within:
+            break;
+        case Extent::TooDeep:
+            error::internal_err(ctxt, BUILD, "model groups are nested deeper than 256 levels");
+            return;
+        case Extent::TooLarge:
+            perror::p_custom_err(ctxt, ctxt::ERR_INTERNAL, {ITEM_TYPE, type}, 0, 0,
+                                 error::fill("The content model holds more than {} particles",
+                                             std::to_string(MAX_MODEL_SIZE)));
+            return;
+    }
     Build b{ctxt, Automata(), 0, 0};
     b.state = b.am.init_state();
-    SchemaItemRef content = s.type(type).content;
-    b.particle(content.kind == ITEM_PARTICLE ? content.id : 0);
+    b.particle(top);
     b.am.set_final_state(b.cur());
     auto re = std::move(b.am).compile();
     if (!re) {
@@ -356,7 +410,14 @@ void build_content_model(SchemaParserCtxt& ctxt, std::uint32_t type) {
                              "Failed to compile the content model");
         return;
     }
-    bool det = re->is_determinist();
+    const tovik_xml::xmlregexp::Determinism determinism = re->determinism();
+    if (determinism == tovik_xml::xmlregexp::Determinism::Undecided) {
+        // Its transitions are only partly marked for the matcher, so it is not kept.
+        perror::p_custom_err(ctxt, ctxt::ERR_INTERNAL, {ITEM_TYPE, type}, 0, 0,
+                             "The content model is too large to check its determinism");
+        return;
+    }
+    bool det = determinism == tovik_xml::xmlregexp::Determinism::Deterministic;
     // Instances' element names are matched by their identity in the schema's dictionary.
     tovik_xml::dict::Dict& dict = *s.dict;
     re->key_inputs(&dict, [&](std::string_view text) { return dict.intern(text).identity(); });

@@ -132,19 +132,20 @@ void check_group_def_circular(SchemaParserCtxt& ctxt, std::uint32_t def) {
     Schema& s = ctxt.schema();
     std::uint32_t mg = at_id(s.model_group_defs, def).model_group;
     if (mg == 0) return;
-    // Depth-first over groups; each frame walks one group's particles.
+    // Depth-first over groups; each frame walks one group's particles. A definition stays
+    // marked once entered: what it reaches was searched, so groups referring twice to the same
+    // group on every level cost one visit each, not one per path.
     struct Frame {
         std::vector<std::uint32_t> particles;
         std::size_t pos = 0;
-        std::uint32_t marked_def = 0;
     };
     std::vector<Frame> stack;
-    stack.push_back({queries::group_particles(s, mg), 0, 0});
+    std::vector<std::uint32_t> marked;
+    stack.push_back({queries::group_particles(s, mg), 0});
     std::uint32_t hit = 0;
     while (!stack.empty() && hit == 0) {
         Frame& f = stack.back();
         if (f.pos >= f.particles.size()) {
-            if (f.marked_def) at_id(s.model_group_defs, f.marked_def).flags &= ~GROUP_MARKED;
             stack.pop_back();
             continue;
         }
@@ -152,7 +153,7 @@ void check_group_def_circular(SchemaParserCtxt& ctxt, std::uint32_t def) {
         SchemaItemRef term = at_id(s.particles, p).term;
         if (term.kind == ITEM_MODEL_GROUP) {
             if (stack.size() > 100000) break;
-            stack.push_back({queries::group_particles(s, term.id), 0, 0});
+            stack.push_back({queries::group_particles(s, term.id), 0});
         } else if (term.kind == ITEM_MODEL_GROUP_DEF) {
             if (term.id == def) {
                 hit = p;
@@ -161,12 +162,12 @@ void check_group_def_circular(SchemaParserCtxt& ctxt, std::uint32_t def) {
             auto& d = at_id(s.model_group_defs, term.id);
             if (!(d.flags & GROUP_MARKED) && d.model_group != 0) {
                 d.flags |= GROUP_MARKED;
-                stack.push_back({queries::group_particles(s, d.model_group), 0, term.id});
+                marked.push_back(term.id);
+                stack.push_back({queries::group_particles(s, d.model_group), 0});
             }
         }
     }
-    for (const Frame& f : stack)
-        if (f.marked_def) at_id(s.model_group_defs, f.marked_def).flags &= ~GROUP_MARKED;
+    for (std::uint32_t m : marked) at_id(s.model_group_defs, m).flags &= ~GROUP_MARKED;
     if (hit == 0) return;
     const SchemaModelGroupDef& d = at_id(s.model_group_defs, def);
     NodeRef n = at_id(s.particles, hit).node;

@@ -31,6 +31,7 @@ TEST(XercesConstruction, EveryFixtureHasTheVerdictOfXerces) {
     if (sax2count.empty()) GTEST_SKIP() << "SAX2Count (libxerces-c-samples) is not installed";
     tovik_xsd::testing::ScratchDir dir("tovik_xsd_construction");
     auto fixtures = tovik_xsd::testing::construction_fixtures();
+    for (auto& f : tovik_xsd::testing::qname_blank_fixtures()) fixtures.push_back(std::move(f));
     std::vector<fs::path> instances;
     for (std::size_t i = 0; i < fixtures.size(); ++i) {
         fs::path sub = dir.path / ("fixture" + std::to_string(i));

@@ -906,4 +906,47 @@ inline std::vector<ConstructionFixture> construction_fixtures() {
     };
 }
 
+// QName-valued attributes collapse their white space before the name is resolved. Kept apart
+// from the list above, whose order the mutation test draws from.
+inline std::vector<ConstructionFixture> qname_blank_fixtures() {
+    return {
+        {"QNameBlanksType",
+         {{"main.xsd", TX_HEAD_NS "<xs:simpleType name='s'><xs:restriction "
+                                  "base='xs:string'/></xs:simpleType><xs:element name='e' "
+                                  "type=' m:s '/><xs:attribute name='a' type='&#9;m:s&#10;'/>"
+                                  "<xs:element name='f' type='\n xs:int\t'/>" TX_TAIL_NS}},
+         {}},
+        {"QNameBlanksBase",
+         {{"main.xsd",
+           TX_HEAD_NS "<xs:simpleType name='s'><xs:restriction base=' xs:string "
+                      "'/></xs:simpleType><xs:complexType name='c'><xs:sequence>"
+                      "<xs:element name='x'/></xs:sequence></xs:complexType>"
+                      "<xs:complexType name='d'><xs:complexContent><xs:extension "
+                      "base='  m:c  '/></xs:complexContent></xs:complexType>" TX_TAIL_NS}},
+         {}},
+        {"QNameBlanksRef",
+         {{"main.xsd",
+           TX_HEAD_NS "<xs:element name='g1'/><xs:attribute name='a1'/><xs:group "
+                      "name='g'><xs:sequence><xs:element ref=' m:g1 '/></xs:sequence></xs:group>"
+                      "<xs:attributeGroup name='ag'><xs:attribute ref=' m:a1 '/>"
+                      "</xs:attributeGroup><xs:complexType name='c'><xs:group ref=' m:g '/>"
+                      "<xs:attributeGroup ref='&#13;m:ag '/></xs:complexType>" TX_TAIL_NS}},
+         {}},
+        {"QNameBlanksItemTypeAndMemberTypes",
+         {{"main.xsd", TX_HEAD_NS "<xs:simpleType name='l'><xs:list itemType=' xs:int '/>"
+                                  "</xs:simpleType><xs:simpleType name='u'><xs:union "
+                                  "memberTypes='  m:l\txs:date  '/></xs:simpleType>" TX_TAIL_NS}},
+         {}},
+        {"QNameBlanksSubstitutionGroupAndRefer",
+         {{"main.xsd",
+           TX_HEAD_NS "<xs:element name='h'/><xs:element name='s' substitutionGroup=' m:h '/>"
+                      "<xs:element name='k'><xs:complexType><xs:sequence><xs:element name='i' "
+                      "maxOccurs='unbounded'/></xs:sequence></xs:complexType><xs:key "
+                      "name='key'><xs:selector xpath='m:i'/><xs:field xpath='.'/></xs:key>"
+                      "<xs:keyref name='ref' refer=' m:key '><xs:selector xpath='m:i'/>"
+                      "<xs:field xpath='.'/></xs:keyref></xs:element>" TX_TAIL_NS}},
+         {}},
+    };
+}
+
 }  // namespace tovik_xsd::testing

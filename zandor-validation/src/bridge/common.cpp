@@ -1,6 +1,9 @@
 #include "common.hpp"
 
 #include <algorithm>
+#include <unordered_map>
+
+#include <fmt/format.h>
 
 #include <zandor_parser/filters.hpp>
 
@@ -59,8 +62,55 @@ std::optional<std::string> string_key(const PdfDocument& doc, const CosDict& dic
     return std::nullopt;
 }
 
+namespace {
+
+// The content decoded in the running validation, by stream. Each entry holds
+// its stream, so that no address is reused for another while it is kept.
+struct DecodedContent {
+    StreamPtr stream;
+    std::shared_ptr<const Bytes> bytes;
+};
+thread_local std::unordered_map<const CosStream*, DecodedContent> DECODED_CONTENT;
+
+}  // namespace
+
+void reset_budgets() {
+    DECODE_BUDGET_LEFT = DECODE_BUDGET_TOTAL;
+    DECODE_BUDGET_PASSED = false;
+    GSTATE_DEPTH_PASSED = false;
+    DECODED_CONTENT.clear();
+}
+
+void release_decoded_content() { DECODED_CONTENT.clear(); }
+
+std::vector<std::string> budget_errors() {
+    std::vector<std::string> out;
+    if (DECODE_BUDGET_PASSED)
+        out.push_back(fmt::format(
+            "Budget: dekodierte Daten größer als {} Bytes je Validierung oder {} Bytes je Stream; "
+            "die Streams darüber hinaus sind nicht geprüft",
+            DECODE_BUDGET_TOTAL, DECODE_BUDGET_STREAM));
+    if (GSTATE_DEPTH_PASSED)
+        out.push_back(fmt::format(
+            "Budget: Grafikzustand tiefer als {} Ebenen verschachtelt (q); die Zustände darüber "
+            "hinaus sind nicht verfolgt",
+            GSTATE_DEPTH_BUDGET));
+    return out;
+}
+
+std::shared_ptr<const Bytes> decode_content(const PdfDocument& doc, const StreamPtr& stream) {
+    if (auto it = DECODED_CONTENT.find(stream.get()); it != DECODED_CONTENT.end())
+        return it->second.bytes;
+    auto bytes = std::make_shared<const Bytes>(decode(doc, *stream).value_or(Bytes{}));
+    DECODED_CONTENT.emplace(stream.get(), DecodedContent{stream, bytes});
+    return bytes;
+}
+
 std::optional<Bytes> decode(const PdfDocument& doc, const CosStream& stream) {
-    if (DECODE_BUDGET_LEFT == 0) return std::nullopt;
+    if (DECODE_BUDGET_LEFT == 0) {
+        DECODE_BUDGET_PASSED = true;
+        return std::nullopt;
+    }
     const std::size_t limit = std::min(DECODE_BUDGET_STREAM, DECODE_BUDGET_LEFT);
     std::size_t produced = 0;
     const zandor_parser::filters::StreamResolver resolver =
@@ -72,7 +122,10 @@ std::optional<Bytes> decode(const PdfDocument& doc, const CosStream& stream) {
     // streams that each inflate to the limit use the budget up.
     const std::size_t cost = result ? result->size() : std::max(produced, stream.raw.size());
     DECODE_BUDGET_LEFT -= std::min(cost, DECODE_BUDGET_LEFT);
-    if (!result) return std::nullopt;
+    if (!result) {
+        if (result.error() == zandor_parser::filters::too_large(limit)) DECODE_BUDGET_PASSED = true;
+        return std::nullopt;
+    }
     return std::move(*result);
 }
 

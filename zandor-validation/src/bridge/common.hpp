@@ -104,6 +104,42 @@ inline Value name_value(const PdfDocument& doc, const CosDict& dict, std::string
 
 // Decodes a stream of the document within this thread's decoding budget.
 std::optional<Bytes> decode(const PdfDocument& doc, const CosStream& stream);
+// The same for content (pages, forms, patterns, glyph procedures), which
+// several model objects read: decoded once per validation and shared; empty
+// when it does not decode.
+std::shared_ptr<const Bytes> decode_content(const PdfDocument& doc, const StreamPtr& stream);
+
+// The graphics states saved by q in one walk over content, within the depth
+// budget: past it a level is counted (the budget is recorded as passed) and
+// its Q restores nothing.
+template <class State>
+class SavedStates {
+  public:
+    // Saves the state; the nesting depth after.
+    std::size_t push(const State& state) {
+        if (saved_.size() < GSTATE_DEPTH_BUDGET) {
+            saved_.push_back(state);
+        } else {
+            ++unsaved_;
+            GSTATE_DEPTH_PASSED = true;
+        }
+        return depth();
+    }
+    // Restores the last saved state, if any.
+    void pop(State& state) {
+        if (unsaved_ > 0) {
+            --unsaved_;
+        } else if (!saved_.empty()) {
+            state = std::move(saved_.back());
+            saved_.pop_back();
+        }
+    }
+    std::size_t depth() const { return saved_.size() + unsaved_; }
+
+  private:
+    std::vector<State> saved_;
+    std::size_t unsaved_ = 0;
+};
 
 // The constant link names of a class.
 template <std::size_t N>

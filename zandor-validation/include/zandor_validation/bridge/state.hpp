@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace zandor_validation::bridge {
 
@@ -31,10 +33,28 @@ inline std::uint64_t take_counter_id() {
 
 // Decoded bytes the model objects of one validation may produce, together
 // with every validation nested inside it (embedded files), and per stream.
-inline constexpr std::size_t DECODE_BUDGET_TOTAL = std::size_t{1} << 30;
-inline constexpr std::size_t DECODE_BUDGET_STREAM = std::size_t{256} << 20;
+// Content streams are decoded once per validation and kept until it ends, so
+// the total also bounds what they hold.
+inline constexpr std::size_t DECODE_BUDGET_TOTAL = std::size_t{256} << 20;
+inline constexpr std::size_t DECODE_BUDGET_STREAM = std::size_t{128} << 20;
 
 // What is left of the running validation's decoding budget on this thread.
 inline thread_local std::size_t DECODE_BUDGET_LEFT = DECODE_BUDGET_TOTAL;
+
+// Saved graphics states (q) one content stream keeps; the levels past it are
+// counted, so that q and Q still pair, but their states are not saved. Real
+// content nests a few levels (PDF's own limit is 28).
+inline constexpr std::size_t GSTATE_DEPTH_BUDGET = 256;
+
+// The budgets a validation on this thread has passed so far.
+inline thread_local bool DECODE_BUDGET_PASSED = false;
+inline thread_local bool GSTATE_DEPTH_PASSED = false;
+
+// Starts a validation's budgets afresh and empties its decoded content.
+void reset_budgets();
+// Lets go of the content decoded in the validation that ends.
+void release_decoded_content();
+// One error text per budget passed, in the engine's form.
+std::vector<std::string> budget_errors();
 
 }  // namespace zandor_validation::bridge

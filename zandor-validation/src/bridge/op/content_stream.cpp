@@ -70,8 +70,8 @@ Bytes GfPDContentStream::data() const {
     Bytes out;
     for (std::size_t i = 0; i < streams_.size(); ++i) {
         if (i > 0) out.push_back(0x0D);
-        if (auto decoded = decode(*document_, *streams_[i]))
-            out.insert(out.end(), decoded->begin(), decoded->end());
+        const auto decoded = decode_content(*document_, streams_[i]);
+        out.insert(out.end(), decoded->begin(), decoded->end());
     }
     return out;
 }
@@ -114,7 +114,7 @@ ResourceNames resource_names(ByteView data, const ResourcesHandler& handler) {
         bool color = true;
     };
     State state;
-    std::vector<State> saved;
+    SavedStates<State> saved;
     std::vector<CosValue> operands;
     ResourceNames names;
     const PdfDocument& doc = *handler.document;
@@ -156,9 +156,9 @@ ResourceNames resource_names(ByteView data, const ResourcesHandler& handler) {
         }
         const std::string& op = std::get<Operator>(*token).name;
         if (op == "q") {
-            saved.push_back(state);
+            saved.push(state);
         } else if (op == "Q") {
-            if (!saved.empty()) state = saved.back(), saved.pop_back();
+            saved.pop(state);
         } else if (op == "d1") {
             state.color = false;
         } else if (state.color &&

@@ -387,11 +387,11 @@ class Walk {
                     {{"colorSpace", std::move(space)}, {"colorValues", take(Take::Numbers)}});
             }
         if (op == "q") {
-            stack_.push_back(state_);
-            return later(Step::Kind::Save, static_cast<std::uint32_t>(stack_.size()));
+            const std::size_t depth = stack_.push(state_);
+            return later(Step::Kind::Save, static_cast<std::uint32_t>(depth));
         }
         if (op == "Q") {
-            if (!stack_.empty()) state_ = stack_.back(), stack_.pop_back();
+            stack_.pop(state_);
             return later(Step::Kind::Restore);
         }
         if (op == "Tr") {
@@ -595,7 +595,7 @@ class Walk {
     Doc doc_;
     const ResourcesHandler& handler_;
     GraphicState state_;
-    std::vector<GraphicState> stack_;
+    SavedStates<GraphicState> stack_;
     Operands operands_;
     Step step_;
     Result out_;

@@ -83,9 +83,9 @@ class Walker {
 
     bool step(const std::string& op) {
         if (op == "q")
-            saved_.push_back(s_);
+            saved_.push(s_);
         else if (op == "Q") {
-            if (!saved_.empty()) s_ = saved_.back(), saved_.pop_back();
+            saved_.pop(s_);
         } else if (op == "gs") {
             const CosName* n = last_name();
             const auto found = n ? h_.lookup("ExtGState", op::key_of(*n)) : std::nullopt;
@@ -198,7 +198,7 @@ class Walker {
     const ResourcesHandler& h_;
     const PdfDocument& doc_;
     TranspState s_;
-    std::vector<TranspState> saved_;
+    SavedStates<TranspState> saved_;
     std::vector<CosValue> operands_;
 };
 
@@ -224,8 +224,8 @@ bool TranspCtx::guarded_content(TranspCtx& ctx, const std::vector<StreamPtr>& st
     Bytes data;
     for (std::size_t i = 0; i < streams.size(); ++i) {
         if (i > 0) data.push_back(0x0D);
-        if (auto decoded = decode(*handler.document, *streams[i]))
-            data.insert(data.end(), decoded->begin(), decoded->end());
+        const auto decoded = decode_content(*handler.document, streams[i]);
+        data.insert(data.end(), decoded->begin(), decoded->end());
     }
     const bool found = Walker(ctx, handler).run(data);
     ctx.stack.pop_back();

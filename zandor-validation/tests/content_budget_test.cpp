@@ -1,0 +1,139 @@
+// The budgets of one validation over hostile content: decoded bytes (content is decoded once,
+// whatever asks for it) and the nesting of saved graphics states. Each passed budget is one
+// error of the result.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include <zandor_validation/bridge/state.hpp>
+#include <zandor_validation/validate.hpp>
+
+#include "bridge_fixture.hpp"
+
+namespace {
+
+using namespace zandor_validation;
+using namespace zandor_validation::testing;
+
+std::string budget_deflated(const std::string& in) {
+    uLongf size = compressBound(in.size());
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+              reinterpret_cast<const Bytef*>(in.data()), in.size(), Z_BEST_COMPRESSION);
+    out.resize(size);
+    return out;
+}
+
+std::vector<std::string> budget_page(const std::string& content_stream) {
+    return {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 4 0 R "
+            "/Resources << >> >>",
+            content_stream};
+}
+
+const zandor_model::TypeRegistry& budget_registry() {
+    static const zandor_model::TypeRegistry r = [] {
+        const std::string_view texts[] = {"type Object { } type CosDocument extends Object { }"};
+        return *zandor_model::TypeRegistry::from_sources(texts);
+    }();
+    return r;
+}
+
+// Walks every object; nothing is checked.
+zandor_profile::Profile budget_profile() {
+    zandor_profile::Profile p;
+    p.flavour = "PDFA_2_B";
+    return p;
+}
+
+std::vector<std::string> budget_errors_of(const std::string& pdf) {
+    const std::vector<std::uint8_t> bytes(pdf.begin(), pdf.end());
+    auto r = validate_bytes_with(bytes, budget_profile(), budget_registry(), 0);
+    EXPECT_TRUE(r) << (r ? "" : r.error().display());
+    if (!r) return {};
+    std::vector<std::string> out;
+    for (const std::string& e : r->errors)
+        if (e.starts_with("Budget: ")) out.push_back(e);
+    EXPECT_EQ(r->compliant, out.empty());
+    return out;
+}
+
+TEST(ContentBudget, ContentIsDecodedOncePerValidation) {
+    std::string content = "q 1 0 0 1 0 0 cm /F1 12 Tf 0 0 m 5 5 l S Q\n";
+    for (int i = 0; i < 6; ++i) content += content;
+    const std::string compressed = budget_deflated(content);
+    const Doc doc = load(
+        build_pdf(budget_page("<< /Length " + std::to_string(compressed.size()) +
+                              " /Filter /FlateDecode >>\nstream\n" + compressed + "\nendstream")));
+    ASSERT_TRUE(doc);
+    bridge::reset_budgets();
+    // The operators, the resource names and the transparency walk all read the page's content.
+    const ModelHandle page = child(pd_document(doc), "pages");
+    EXPECT_EQ(prop(page, "containsTransparency"), prop(page, "containsTransparency"));
+    const ModelHandle stream = child(page, "contentStream");
+    EXPECT_NE(prop(stream, "undefinedResourceNames"), "none");
+    EXPECT_GT(count(stream, "operators"), 0u);
+    EXPECT_GT(count(child(page, "contentStream"), "operators"), 0u);
+    EXPECT_EQ(bridge::DECODE_BUDGET_TOTAL - bridge::DECODE_BUDGET_LEFT, content.size());
+    bridge::release_decoded_content();
+}
+
+TEST(ContentBudget, PassedBudgetsAreErrorsOfTheResult) {
+    const std::string decode_error = fmt::format(
+        "Budget: dekodierte Daten größer als {} Bytes je Validierung oder {} Bytes je Stream; "
+        "die Streams darüber hinaus sind nicht geprüft",
+        bridge::DECODE_BUDGET_TOTAL, bridge::DECODE_BUDGET_STREAM);
+    const std::string depth_error = fmt::format(
+        "Budget: Grafikzustand tiefer als {} Ebenen verschachtelt (q); die Zustände darüber "
+        "hinaus sind nicht verfolgt",
+        bridge::GSTATE_DEPTH_BUDGET);
+    // Zeros compressed twice: a few hundred kilobytes past the limit of one stream.
+    const std::string bomb =
+        budget_deflated(budget_deflated(std::string(bridge::DECODE_BUDGET_STREAM + 1, 0)));
+    std::string spaced_q;
+    for (std::size_t i = 0; i < 200'000; ++i) spaced_q += "q ";
+    struct Case {
+        const char* name;
+        std::string stream;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"a page of plain content", stream_object("", "q 0 0 m 1 1 l S Q"), {}},
+        {"a page Flate-compressed twice past the stream limit",
+         "<< /Length " + std::to_string(bomb.size()) +
+             " /Filter [/FlateDecode /FlateDecode] >>\nstream\n" + bomb + "\nendstream",
+         {decode_error}},
+        {"200,000 nested q", stream_object("", spaced_q), {depth_error}},
+        {"q nested as deep as the budget",
+         stream_object("",
+                       [] {
+                           std::string s;
+                           for (std::size_t i = 0; i < bridge::GSTATE_DEPTH_BUDGET; ++i) s += "q ";
+                           return s;
+                       }()),
+         {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(budget_errors_of(build_pdf(budget_page(c.stream))), c.errors) << c.name;
+}
+
+TEST(ContentBudget, NestingLevelsPastTheBudgetAreStillCounted) {
+    std::string content;
+    for (std::size_t i = 0; i < bridge::GSTATE_DEPTH_BUDGET + 10; ++i) content += "q ";
+    content += "Q Q q";
+    const Doc doc = load(build_pdf(budget_page(stream_object("", content))));
+    bridge::reset_budgets();
+    const auto ops = child(child(pd_document(doc), "pages"), "contentStream")->linked("operators");
+    ASSERT_EQ(ops.size(), bridge::GSTATE_DEPTH_BUDGET + 13);
+    // The deepest q, and the q after two Q: levels past the budget pair as ever.
+    EXPECT_EQ(prop(ops[bridge::GSTATE_DEPTH_BUDGET + 9], "nestingLevel"),
+              fmt::format("Int({})", bridge::GSTATE_DEPTH_BUDGET + 10));
+    EXPECT_EQ(prop(ops.back(), "nestingLevel"),
+              fmt::format("Int({})", bridge::GSTATE_DEPTH_BUDGET + 9));
+    EXPECT_TRUE(bridge::GSTATE_DEPTH_PASSED);
+    bridge::reset_budgets();
+    bridge::release_decoded_content();
+}
+
+}  // namespace
