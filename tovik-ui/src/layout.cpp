@@ -500,6 +500,65 @@ struct Engine {
         return std::min(v, hi);
     }
 
+    // The least height of a box `width` wide (its own width, margins aside)
+    // that shrinks only as far as its content lets it: a column's children
+    // that do not shrink (or have a definite height) keep their height,
+    // shrinking ones count with their own minimum, which for one that
+    // shrinks to its content is its content's again, else nothing. Rows,
+    // texts and other elements keep their measured height.
+    float content_min_height(Element& e, const TextStyle& parent, float width) {
+        if (e.kind != Element::Kind::Box || e.style.direction == Direction::Row)
+            return measure(e, parent, width, width, INF).height;
+        float h = 0;
+        if (e.style.height.resolve(INF, h)) return h;
+        const TextStyle ts_style = inherit(parent, e.style);
+        const Edges& pad = e.style.padding;
+        const Edges& bor = e.style.border;
+        const float inner_w = width - pad.left - pad.right - bor.left - bor.right;
+        float sum = pad.top + pad.bottom + bor.top + bor.bottom;
+        std::size_t n = 0;
+        for (auto& c : e.children) {
+            if (!in_flow(c)) continue;
+            const Edges& m = c.style.margin;
+            const float avail = std::max(0.f, inner_w - m.left - m.right);
+            float part = 0;
+            float definite = 0;
+            if (c.style.shrink <= 0 || c.style.height.resolve(INF, definite))
+                part = clamp_len(measure(c, ts_style, avail, inner_w, INF).height,
+                                 c.style.min_height, c.style.max_height, INF);
+            else if (c.style.min_height.resolve(INF, part)) {
+            } else if (c.style.shrink_to_content) {
+                float cw = 0;
+                part = content_min_height(c, ts_style,
+                                          c.style.width.resolve(inner_w, cw) ? cw : avail);
+            }
+            sum += part + m.top + m.bottom;
+            ++n;
+        }
+        if (n > 1) sum += e.style.gap * static_cast<float>(n - 1);
+        return clamp_len(sum, e.style.min_height, e.style.max_height, INF);
+    }
+
+    // The height a box `width` wide asks for to show its last child whole:
+    // that child's height and margins, and the box's padding and border.
+    float last_child_height(Element& e, const TextStyle& parent, float width) {
+        const TextStyle ts_style = inherit(parent, e.style);
+        const Edges& pad = e.style.padding;
+        const Edges& bor = e.style.border;
+        const float inner_w = width - pad.left - pad.right - bor.left - bor.right;
+        float h = pad.top + pad.bottom + bor.top + bor.bottom;
+        for (auto it = e.children.rbegin(); it != e.children.rend(); ++it) {
+            if (!in_flow(*it)) continue;
+            const Edges& m = it->style.margin;
+            const float avail = std::max(0.f, inner_w - m.left - m.right);
+            h += clamp_len(measure(*it, ts_style, avail, inner_w, INF).height, it->style.min_height,
+                           it->style.max_height, INF) +
+                 m.top + m.bottom;
+            break;
+        }
+        return h;
+    }
+
     float widest_word(std::string_view text, const Font& f) {
         float widest = 0;
         std::size_t pos = 0;
@@ -739,6 +798,8 @@ struct Engine {
             const Length& mx = row ? c.style.max_width : c.style.max_height;
             it.min = 0;
             it.auto_min = !mn.resolve(inner_main, it.min) && row;
+            if (!row && c.style.shrink_to_content && mn.is_auto())
+                it.min = content_min_height(c, ts_style, it.cross);
             it.max = INF;
             mx.resolve(inner_main, it.max);
             const float avail = row ? inner_main - it.margin_main : it.cross;
@@ -747,6 +808,8 @@ struct Engine {
             float b;
             bool sized = true;
             if (c.style.basis.resolve(inner_main, b)) {
+            } else if (!row && c.style.basis_last_child) {
+                b = last_child_height(c, ts_style, it.cross);
             } else if (main_len.resolve(inner_main, b)) {
             } else if (near_view_only) {
                 // Provisional first: only a child that then lies near the

@@ -352,6 +352,65 @@ TEST(FlexLayout, ScrollListRevealsTheRequestedChild) {
     EXPECT_FLOAT_EQ(handle.offset(), 0);
 }
 
+// A panel in a low column: its fixed rows stay whole and only its scrolling
+// part gives way; the sibling that wants room gets what the panel leaves.
+// Without the flag the panel would shrink like any column, cutting its rows.
+TEST(FlexLayout, AColumnShrinksOnlyAsFarAsItsContentGivesWay) {
+    ScrollHandle scroll;
+    struct Case {
+        const char* name;
+        float height;
+        float log, panel, body;  // heights
+    };
+    // Panel: padding 6 + border 1 on each side, head 40, body 200 (scrolls),
+    // two foot rows of 30 and a nested column (shrinking to its content) with
+    // a row of 20; 4 px gaps in the panel.
+    const float frame = 2 * (6 + 1);
+    const float rigid = frame + 40 + 30 + 30 + 20 + 4 * 4;
+    const Case cases[] = {
+        {"room for all", 600, 600 - (rigid + 200), rigid + 200, 200},
+        {"the body gives way first", 300, 50, 250, 100},
+        {"then the log, the panel keeps its rows", 150, 0, rigid, 0},
+    };
+    for (const Case& c : cases) {
+        Element panel =
+            div()
+                .flex_col()
+                .shrink_to_content()
+                .gap(4)
+                .padding(Edges::all(6))
+                .border(Edges::all(1), Hsla{})
+                .child(div().fixed().h(px(40)))
+                .child(div().flex_col().track_scroll(scroll).child(div().fixed().h(px(200))))
+                .child(div().fixed().h(px(30)))
+                .child(div().flex_row().fixed().child(div().h(px(30))))
+                .child(div().flex_col().shrink_to_content().child(div().fixed().h(px(20))));
+        // The log asks for its last entry (50 pixels) and grows, and gives way
+        // only when nothing else can.
+        ScrollHandle entries;
+        Element root = div()
+                           .flex_col()
+                           .size(percent(100))
+                           .child(div()
+                                      .flex_col()
+                                      .grow(1)
+                                      .shrink(0.0001f)
+                                      .basis_last_child()
+                                      .padding(Edges::xy(0, 5))
+                                      .track_scroll(entries)
+                                      .child(div().fixed().h(px(300)))
+                                      .child(div().fixed().h(px(40))))
+                           .child(std::move(panel));
+        lay(root, {400, c.height});
+        const auto& log = root.children[0];
+        const auto& p = root.children[1];
+        EXPECT_NEAR(log.bounds.size.height, c.log, 0.05) << c.name;
+        EXPECT_NEAR(p.bounds.size.height, c.panel, 0.05) << c.name;
+        EXPECT_NEAR(p.children[1].bounds.size.height, c.body, 0.05) << c.name;
+        EXPECT_NEAR(p.children[4].bounds.size.height, 20, 0.05) << c.name;
+    }
+}
+
 // A wrapping row breaks where its items' widths (basis, else width, within
 // their minimum) no longer fit; each line shares its own free space.
 TEST(FlexLayout, WrappingRowsBreakIntoLines) {

@@ -62,6 +62,12 @@ struct Style {
     // A row that breaks into further lines where its items do not fit: each
     // line shares its own free space; lines stand `gap` apart.
     bool wrap = false;
+    // In a column without a minimum height of its own: shrinks no further
+    // than its content lets it (see `shrink_to_content`).
+    bool shrink_to_content = false;
+    // In a column without a basis of its own: asks for the height of its last
+    // child (see `basis_last_child`).
+    bool basis_last_child = false;
     std::optional<Hsla> background;
     Edges border;
     Hsla border_colour;
@@ -407,6 +413,15 @@ class Element {
                     style.overflow_x = Overflow::Scroll)
     TOVIK_UI_SETTER(lay_out_near_view_only, (), near_view_only = true)
     TOVIK_UI_SETTER(flex_wrap, (), style.wrap = true)
+    // A column's child that shrinks only as far as its content gives way:
+    // what inside it does not shrink keeps its height, what shrinks goes down
+    // to its own minimum (its content's again where it has this flag too, else
+    // nothing). A column without the flag may shrink to nothing.
+    TOVIK_UI_SETTER(shrink_to_content, (), style.shrink_to_content = true)
+    // A column's child that asks for as much height as its last child takes
+    // (with its own padding and border) rather than for all of its content:
+    // a log that wants room for its newest entry and grows into what is left.
+    TOVIK_UI_SETTER(basis_last_child, (), style.basis_last_child = true)
     TOVIK_UI_SETTER(track_focus, (const FocusHandle& h), focus = h)
     // An element that tracks a focus handle and is reached with Tab.
     TOVIK_UI_SETTER(tab_stop_at, (const FocusHandle& h), focus = h; tab_stop = true)
