@@ -606,6 +606,10 @@ void CommandsView::pick(std::size_t position, Window& window, App& app) {
     const std::string line = k && !k->reading ? k->facts.next_line : std::string("1");
     s.draft.set_tool(*s.catalogue->offers.tools[position], s.history.document(), line, window, app);
     watch_inputs(window, app);
+    // A new composer starts at its first field, and the log, made lower by
+    // it, shows its last entry.
+    s.arguments_scroll.set_offset(0);
+    s.log_scroll.scroll_to_item(s.history.stages().size());
     s.line.query.clear();
     s.line.selected = 0;
     s.line.open = false;

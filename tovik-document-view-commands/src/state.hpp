@@ -67,6 +67,8 @@ struct State {
     tovik_ui::ScrollHandle log_scroll;
     // The composer's fields scroll sideways when the console is narrower than they are.
     tovik_ui::ScrollHandle compose_scroll;
+    // The composer scrolls upright inside the console when the view is too low for it.
+    tovik_ui::ScrollHandle arguments_scroll;
     std::optional<Task> checking;
     tovik_ui::Subscription subscription;
     Position position;

@@ -32,10 +32,20 @@ using tovik_ui::Window;
 namespace {
 
 constexpr std::string_view PLACEHOLDER = "Command, field name or BT number";
+constexpr float LOG_PADDING = 16;
+// When the view is too low for all of it, the composer's fields give way
+// first (they scroll), then the log, then the note of an earlier state; the
+// console's search, check and run lines never do. The log and the note shrink
+// by these all but nothing of factors, so that each waits for the one before.
+constexpr float LOG_GIVES_WAY = 1e-4f;
+constexpr float NOTE_GIVES_WAY = 1e-8f;
 
 Element render_detour(const State& s, const Tokens& t, std::string_view shown) {
     auto weak = s.self;
     return div()
+        .with_id("detour")
+        .shrink(NOTE_GIVES_WAY)
+        .overflow_hidden()
         .padding(Edges{12, 12, 0, 12})
         .child(parts::notice::Notice::make("Not at the end of the log", t.accent, Icon::Eye)
                    .body(fmt::format(
@@ -95,9 +105,10 @@ Element CommandsView::render(Window& window, App& app) {
                           .with_id("log")
                           .flex_col()
                           .grow(1)
-                          .shrink(1)
+                          .shrink(LOG_GIVES_WAY)
+                          .basis_last_child()
                           .min_h(px(0))
-                          .padding(Edges::all(16))
+                          .padding(Edges::all(LOG_PADDING))
                           .track_scroll(s.log_scroll);
         // Entries well outside the log's view as of its last layout stand in
         // as blank boxes of their last height: only what can be seen is built
@@ -129,7 +140,9 @@ Element CommandsView::render(Window& window, App& app) {
     // 3. The console area.
     const bool writing = s.draft.writing(window, app);
     const std::optional<std::size_t> picked = picked_row(s);
-    auto console_part = console::Console::make("commands", s.offer.actions).query(s.line.query);
+    auto console_part = console::Console::make("commands", s.offer.actions)
+                            .query(s.line.query)
+                            .arguments_scroll(s.arguments_scroll);
     console_part.placeholder = std::string(PLACEHOLDER);
     console_part.selected = s.line.selected;
     if (picked) console_part.picked_ = s.offer.actions[*picked];
@@ -180,6 +193,7 @@ Element CommandsView::render(Window& window, App& app) {
         if (!s.suggestions.empty()) {
             Element next = div()
                                .flex_row()
+                               .flex_wrap()
                                .items(tovik_ui::Align::Center)
                                .gap(8)
                                .child(div().text_size(11).text_colour(t.text[1]).child("Next"));
@@ -212,7 +226,7 @@ Element CommandsView::render(Window& window, App& app) {
         div()
             .with_id("commands-console")
             .flex_col()
-            .fixed()
+            .shrink_to_content()
             .padding(Edges::all(12))
             .track_focus(s.line.focus)
             .scope_tabs()

@@ -125,6 +125,9 @@ struct Console {
     std::optional<action::Action> picked_;
     std::optional<std::string> sentence_;
     std::optional<Element> arguments_;
+    // Where the arguments stand scrolled when the console is too low for them;
+    // without one the console keeps a position of its own per id.
+    std::optional<tovik_ui::ScrollHandle> arguments_scroll_;
     std::optional<Element> run_;
     std::optional<Preflight> preflight_;
     bool focused = false;
@@ -158,6 +161,10 @@ struct Console {
     }
     Console&& arguments(Element e) && {
         arguments_ = std::move(e);
+        return std::move(*this);
+    }
+    Console&& arguments_scroll(tovik_ui::ScrollHandle h) && {
+        arguments_scroll_ = std::move(h);
         return std::move(*this);
     }
     Console&& run(Element e) && {

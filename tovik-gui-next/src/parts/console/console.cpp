@@ -284,7 +284,10 @@ Element Console::render(Window&, App& app) && {
                         .shadow(large_shadow())
                         .text_size(13)
                         .text_colour(t.text[0])
-                        .overflow_hidden();
+                        .overflow_hidden()
+                        // In a low place the search, check and run lines stay
+                        // whole; the arguments give way and scroll.
+                        .shrink_to_content();
     if (floating)
         panel.w(px(560));
     else
@@ -321,8 +324,18 @@ Element Console::render(Window&, App& app) && {
         list.track_scroll(entry.handle);
         panel.child(std::move(list));
     }
-    if (!open && arguments_)
-        panel.child(div().flex_col().gap(8).padding(Edges::all(12)).child(std::move(*arguments_)));
+    if (!open && arguments_) {
+        const ScrollHandle scrolled =
+            arguments_scroll_ ? *arguments_scroll_
+                              : scroll::touched(scroll::lists(), id + "-arguments").handle;
+        panel.child(div()
+                        .with_id(id + "-arguments")
+                        .flex_col()
+                        .gap(8)
+                        .padding(Edges::all(12))
+                        .track_scroll(scrolled)
+                        .child(std::move(*arguments_)));
+    }
     if (open) {
         Element aim =
             div().flexible().min_w(px(0)).truncate().overflow_hidden().text_size(12).text_colour(
