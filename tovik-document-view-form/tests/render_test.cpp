@@ -380,12 +380,14 @@ std::vector<float> fades(tovik_ui::Window& window) {
     return out;
 }
 
-// The picker fades in from 0.3 over 140 ms and out to nothing over 100 ms.
+// The picker fades in from 0.3 over 140 ms as it slides 3 px down into place,
+// and out to nothing over 100 ms.
 TEST_F(Drawn, ThePickerFadesInAndOut) {
     open(fixture::ubl1());
     EXPECT_TRUE(fades(window).empty());
     holder->view.get_mut().toggle_picker(0, app);
     EXPECT_EQ(fades(window), std::vector<float>{0.3f});
+    const float start = find("picker0")->bounds.top();
     app.advance(std::chrono::milliseconds(70));
     auto half = fades(window);
     ASSERT_EQ(half.size(), 1u);
@@ -393,6 +395,8 @@ TEST_F(Drawn, ThePickerFadesInAndOut) {
     EXPECT_LT(half[0], 1.0f);
     app.advance(std::chrono::milliseconds(100));
     EXPECT_TRUE(fades(window).empty());  // wholly there
+    // Slid 3 px down into place.
+    EXPECT_FLOAT_EQ(find("picker0")->bounds.top(), start + 3);
     holder->view.get_mut().close_picker(app);
     EXPECT_TRUE(fades(window).empty());  // the fading out starts at 1
     app.advance(std::chrono::milliseconds(60));
