@@ -456,6 +456,33 @@ bool path_to(const tovik_ui::Element& e, const std::string& text,
     return false;
 }
 
+// Removing the invoicing period of a UBL invoice also cuts the tax point date
+// code, which stands inside the same element: the question names that term
+// with its value, and Cancel leaves the document as it was.
+TEST_F(Drawn, RemovingTheInvoicingPeriodAsksAboutTheTaxPointDateCode) {
+    open(fixture::sample("ubl/examples/ubl-tc434-example2.xml"));
+    const std::string before = doc->text();
+    holder->view.get_mut().select_section(4, app);  // Delivery
+    draw();
+    const std::string del = "del/BG-13/BG-14";
+    ASSERT_NE(find(del), nullptr);
+    const auto b = find(del)->bounds;
+    window.click({b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2});
+    app.run_until_idle();
+    draw();
+    const std::string all = window.tree().all_text();
+    EXPECT_NE(all.find("Deleting takes values with it"), std::string::npos);
+    EXPECT_NE(all.find("BT-8 Value added tax point date code (3)"), std::string::npos) << all;
+    ASSERT_NE(find("ask-cancel"), nullptr);
+    const auto c = find("ask-cancel")->bounds;
+    window.click({c.origin.x + c.size.width / 2, c.origin.y + c.size.height / 2});
+    app.run_until_idle();
+    draw();
+    EXPECT_EQ(find("ask-cancel"), nullptr);
+    EXPECT_EQ(doc->text(), before);
+    EXPECT_NE(find(del), nullptr);
+}
+
 // In the default layout's column of about 430 px a refused value's reason is
 // shown whole: it lies inside the head and every box around it, and it is
 // wrapped rather than cut.
