@@ -380,12 +380,14 @@ std::vector<float> fades(tovik_ui::Window& window) {
     return out;
 }
 
-// The picker fades in from 0.3 over 140 ms and out to nothing over 100 ms.
+// The picker fades in from 0.3 over 140 ms as it slides 3 px down into place,
+// and out to nothing over 100 ms.
 TEST_F(Drawn, ThePickerFadesInAndOut) {
     open(fixture::ubl1());
     EXPECT_TRUE(fades(window).empty());
     holder->view.get_mut().toggle_picker(0, app);
     EXPECT_EQ(fades(window), std::vector<float>{0.3f});
+    const float start = find("picker0")->bounds.top();
     app.advance(std::chrono::milliseconds(70));
     auto half = fades(window);
     ASSERT_EQ(half.size(), 1u);
@@ -393,6 +395,8 @@ TEST_F(Drawn, ThePickerFadesInAndOut) {
     EXPECT_LT(half[0], 1.0f);
     app.advance(std::chrono::milliseconds(100));
     EXPECT_TRUE(fades(window).empty());  // wholly there
+    // Slid 3 px down into place.
+    EXPECT_FLOAT_EQ(find("picker0")->bounds.top(), start + 3);
     holder->view.get_mut().close_picker(app);
     EXPECT_TRUE(fades(window).empty());  // the fading out starts at 1
     app.advance(std::chrono::milliseconds(60));
@@ -450,6 +454,33 @@ bool path_to(const tovik_ui::Element& e, const std::string& text,
         if (path_to(c, text, path)) return true;
     path.pop_back();
     return false;
+}
+
+// Removing the invoicing period of a UBL invoice also cuts the tax point date
+// code, which stands inside the same element: the question names that term
+// with its value, and Cancel leaves the document as it was.
+TEST_F(Drawn, RemovingTheInvoicingPeriodAsksAboutTheTaxPointDateCode) {
+    open(fixture::sample("ubl/examples/ubl-tc434-example2.xml"));
+    const std::string before = doc->text();
+    holder->view.get_mut().select_section(4, app);  // Delivery
+    draw();
+    const std::string del = "del/BG-13/BG-14";
+    ASSERT_NE(find(del), nullptr);
+    const auto b = find(del)->bounds;
+    window.click({b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2});
+    app.run_until_idle();
+    draw();
+    const std::string all = window.tree().all_text();
+    EXPECT_NE(all.find("Deleting takes values with it"), std::string::npos);
+    EXPECT_NE(all.find("BT-8 Value added tax point date code (3)"), std::string::npos) << all;
+    ASSERT_NE(find("ask-cancel"), nullptr);
+    const auto c = find("ask-cancel")->bounds;
+    window.click({c.origin.x + c.size.width / 2, c.origin.y + c.size.height / 2});
+    app.run_until_idle();
+    draw();
+    EXPECT_EQ(find("ask-cancel"), nullptr);
+    EXPECT_EQ(doc->text(), before);
+    EXPECT_NE(find(del), nullptr);
 }
 
 // In the default layout's column of about 430 px a refused value's reason is

@@ -76,10 +76,10 @@ Element text_line(std::string_view text, float size, Hsla colour) {
     return div().text_size(size).text_colour(colour).child(text);
 }
 
-// The chips and buttons of a finding, 4 pixels apart: the layout does not
-// wrap rows, so each stands on a line of its own.
+// The chips and buttons of a finding side by side, 4 pixels apart, flowing
+// onto further lines where the pane is too narrow for them.
 Element wrapping_row(std::vector<Element> items) {
-    Element row = div().flex_col().fixed().items(tovik_ui::Align::Start).gap(4);
+    Element row = div().flex_row().flex_wrap().fixed().gap(4);
     for (auto& e : items) row.child(std::move(e));
     return row;
 }

@@ -145,6 +145,47 @@ TEST_F(Drawn, AFindingOfTheBusinessRulesIsExplainedWithItsTermsFixesWordingAndPl
     EXPECT_TRUE(h.has("field-BT-115"));
 }
 
+// The term chips of a finding stand side by side, 4 pixels apart, in the
+// order of the terms; where the pane is too narrow for them all, they flow
+// onto further lines, and the row grows to hold them.
+TEST_F(Drawn, TheTermChipsStandInARowThatWraps) {
+    open_text(fixture::wrong_total());
+    ASSERT_TRUE(view->pick());
+    struct Case {
+        float pane;
+        std::size_t lines;
+    };
+    for (const Case c : {Case{900, 1}, Case{300, 3}}) {
+        view.get_mut().resize_detail(c.pane, app);
+        const auto& tree = h.frame();
+        const auto* row = tree.find("terms");
+        ASSERT_NE(row, nullptr);
+        std::vector<tovik_ui::Rect> chips;
+        for (const char* term : {"BT-112", "BT-109", "BT-110"}) {
+            const auto* chip = tree.find(fmt::format("field-{}", term));
+            ASSERT_NE(chip, nullptr) << term;
+            chips.push_back(chip->bounds);
+        }
+        std::size_t lines = 1;
+        for (std::size_t i = 0; i < chips.size(); ++i) {
+            const auto& b = chips[i];
+            EXPECT_GE(b.left(), row->bounds.left() - 0.01f) << c.pane << " " << i;
+            EXPECT_LE(b.right(), row->bounds.right() + 0.01f) << c.pane << " " << i;
+            EXPECT_LE(b.bottom(), row->bounds.bottom() + 0.01f) << c.pane << " " << i;
+            if (i == 0) continue;
+            const auto& before = chips[i - 1];
+            if (b.top() == before.top()) {
+                EXPECT_FLOAT_EQ(b.left(), before.right() + 4) << c.pane << " " << i;
+            } else {
+                ++lines;
+                EXPECT_FLOAT_EQ(b.left(), row->bounds.left()) << c.pane << " " << i;
+                EXPECT_FLOAT_EQ(b.top(), before.bottom() + 4) << c.pane << " " << i;
+            }
+        }
+        EXPECT_EQ(lines, c.lines) << c.pane;
+    }
+}
+
 TEST_F(Drawn, AFindingOfTheSchemaHasNoTermsNorFixesAndItsLineOnlyWhenItHasOne) {
     open_text(fixture::wrong_total());
     const auto xsd = fixture::step(core::ValidatorKind::Xsd, core::StatusKind::Failed);

@@ -439,21 +439,24 @@ Element WizardView::render_more(Spot spot, Window& window, App& app) {
                                spec.animation(), [weak, w, a, spot, leaving](float p) {
                                    auto v = weak.upgrade();
                                    if (!v) return div();
-                                   // Slides 3 px down into place on opening, 3 px up on closing.
+                                   // Opening, fades in from 0.3 as it slides 3 px down into
+                                   // place; closing, fades out as it slides 3 px up.
                                    const float shift = leaving ? -3.0f * p : -3.0f * (1.0f - p);
-                                   return v->get_mut().render_picker(spot, shift, *w, *a);
+                                   const float opacity = leaving ? 1.0f - p : 0.3f + 0.7f * p;
+                                   return v->get_mut().render_picker(spot, shift, opacity, *w, *a);
                                });
     }
     return menu::menu_from(tovik_ui::Corner::TopRight, std::move(wrapper), std::move(panel));
 }
 
-Element WizardView::render_picker(Spot spot, float shift, Window& window, App& app) {
+Element WizardView::render_picker(Spot spot, float shift, float opacity, Window& window, App& app) {
     const Tokens t = Tokens::current(app);
     auto panel = menu::menu(t);
     panel.with_id(spot_id("picker", spot))
         .w(px(PICKER_WIDTH))
         .padding({})
-        .margin(Edges{shift, 0, 0, 0});
+        .margin(Edges{shift, 0, 0, 0})
+        .opacity(opacity);
     panel.child(div()
                     .flex_row()
                     .items(Align::Center)
@@ -477,7 +480,9 @@ Element WizardView::render_picker(Spot spot, float shift, Window& window, App& a
                        .text_colour(t.text[2])
                        .child("Nothing here answers to that"));
     panel.child(std::move(list));
-    return panel;
+    // The popup places its outermost box by itself, margins aside: the panel
+    // moves by its margin within a box of its own.
+    return div().child(std::move(panel));
 }
 
 Element WizardView::render_offer(Spot spot, const PickerEntry& entry, App& app) {

@@ -5,6 +5,7 @@
 #include <tovik_invoice_wizard/wizard.hpp>
 
 #include <tovik_designsystem/designsystem.hpp>
+#include <tovik_ui/paint.hpp>
 
 #include "fixture.hpp"
 
@@ -235,6 +236,43 @@ TEST_F(Drawn, AFieldButtonOpensItsPickerAndAnotherOnlyClosesIt) {
     EXPECT_NE(text_of("picker-list-section-1").find("filled in"), std::string::npos);
     click(view->offered(Spot::section(1), app).front().label + "-section-1");
     EXPECT_TRUE(view->at(Spot::section(1))[0]->shows("BT-28"));
+}
+
+// The opacities a frame pushes, in order.
+std::vector<float> fades(tovik_ui::Window& window) {
+    tovik_ui::RecordingPainter p;
+    window.draw(&p);
+    std::vector<float> out;
+    for (const auto& op : p.all<tovik_ui::RecordingPainter::OpacityOp>())
+        if (op.push) out.push_back(op.alpha);
+    return out;
+}
+
+// The picker fades in from 0.3 over 140 ms as it slides 3 px down into place,
+// and out to nothing over 100 ms.
+TEST_F(Drawn, ThePickerFadesInAndOut) {
+    frame();
+    EXPECT_TRUE(fades(*window).empty());
+    click("more-section-0");
+    EXPECT_EQ(fades(*window), std::vector<float>{0.3f});
+    const float start = find("picker-section-0")->bounds.top();
+    app.advance(std::chrono::milliseconds(70));
+    const auto half = fades(*window);
+    ASSERT_EQ(half.size(), 1u);
+    EXPECT_GT(half[0], 0.5f);
+    EXPECT_LT(half[0], 1.0f);
+    app.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(fades(*window).empty());  // wholly there
+    // Slid 3 px down into place.
+    EXPECT_FLOAT_EQ(find("picker-section-0")->bounds.top(), start + 3);
+    click("more-section-0");
+    ASSERT_TRUE(view->closing.has_value());
+    EXPECT_TRUE(fades(*window).empty());  // the fading out starts at 1
+    app.advance(std::chrono::milliseconds(60));
+    const auto going = fades(*window);
+    ASSERT_EQ(going.size(), 1u);
+    EXPECT_GT(going[0], 0.0f);
+    EXPECT_LT(going[0], 0.5f);
 }
 
 TEST_F(Drawn, TheFooterCountsMissingValuesAndARefusedActionIsShown) {

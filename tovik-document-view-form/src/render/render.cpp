@@ -607,8 +607,11 @@ struct Draw {
                 // place; closing, it fades out as it rises 3 px.
                 const float shift = opening ? -3.0f * (1.0f - p) : -3.0f * p;
                 const float opacity = opening ? 0.3f + 0.7f * p : 1.0f - p;
+                // The popup places its outermost box by itself, margins
+                // aside: the panel moves by its margin within a box of its own.
                 Element e = std::move(*holder);
-                return div().margin(Edges{shift, 0, 0, 0}).opacity(opacity).child(std::move(e));
+                return div().child(
+                    div().margin(Edges{shift, 0, 0, 0}).opacity(opacity).child(std::move(e)));
             });
     }
 

@@ -168,8 +168,9 @@ class WizardView final : public tovik_ui::View {
     tovik_ui::Element render_line(std::size_t index, const Line& line, std::size_t count,
                                   tovik_ui::Window& window, tovik_ui::App& app);
     tovik_ui::Element render_more(Spot spot, tovik_ui::Window& window, tovik_ui::App& app);
-    // The picker's panel, moved `shift` px down by its animation.
-    tovik_ui::Element render_picker(Spot spot, float shift, tovik_ui::Window& window,
+    // The picker's panel, moved `shift` px down and painted at `opacity` by
+    // its animation.
+    tovik_ui::Element render_picker(Spot spot, float shift, float opacity, tovik_ui::Window& window,
                                     tovik_ui::App& app);
     tovik_ui::Element render_offer(Spot spot, const PickerEntry& entry, tovik_ui::App& app);
 
