@@ -13,6 +13,7 @@
 #include <tovik_examples/examples.hpp>
 #include <tovik_gui_next/motion.hpp>
 #include <tovik_gui_next/tokens.hpp>
+#include <tovik_gui_next/tokens/contrast.hpp>
 #include <tovik_print_core/setup.hpp>
 #include <tovik_ui/paint.hpp>
 #include <tovik_ui/text.hpp>
@@ -638,6 +639,49 @@ TEST_F(Shell, McpCardCopiesAndAPressOutsideClosesIt) {
     window->mouse_up({500, 300});
     app.advance(std::chrono::milliseconds(200));
     EXPECT_FALSE(has("mcp-card"));
+}
+
+// Files dragged onto the window from outside tint it with the accent while
+// they are over it; dropped, each opens in a tab as the open dialog's choice
+// would (a file already open is only activated, a file that holds no invoice
+// shows why).
+TEST_F(Shell, FilesDroppedOnTheWindowOpenInTabs) {
+    const auto t = tovik_gui_next::tokens::Tokens::current(app);
+    const auto tinted =
+        tovik_gui_next::tokens::contrast::over(t.surface[0], t.accent.with_alpha(0.12f));
+    ASSERT_NE(tinted, t.surface[0]);
+    const fs::path a = copy_sample("a.xml"), notes = dir / "notes.txt";
+    std::ofstream(notes) << "not an invoice\n";
+    const tovik_ui::Point at{550, 400};
+    EXPECT_EQ(frame().find("root")->style.background, t.surface[0]);
+    window->files_enter(at, tovik_ui::ExternalFiles{{a.string(), notes.string()}});
+    EXPECT_TRUE(window->needs_frame());
+    EXPECT_EQ(frame().find("root")->style.background, tinted);
+    // Carried out again: nothing opens and the tint goes.
+    window->files_leave();
+    EXPECT_EQ(frame().find("root")->style.background, t.surface[0]);
+    EXPECT_TRUE(object->tabs.empty());
+
+    window->files_enter(at, tovik_ui::ExternalFiles{{a.string(), notes.string()}});
+    frame();
+    EXPECT_TRUE(window->files_drop(at));
+    ASSERT_EQ(object->tabs.size(), 2u);
+    EXPECT_EQ(object->tabs[0].document->source.path, a);
+    EXPECT_EQ(object->tabs[1].document->source.path, notes);
+    EXPECT_EQ(object->active, 1u);
+    EXPECT_EQ(frame().find("root")->style.background, t.surface[0]);
+    settle();
+    EXPECT_EQ(frame().find("title")->all_text(), "notes.txt");
+    EXPECT_EQ(layout::available(object->tabs[1].document.get()),
+              std::vector<ViewKind>{ViewKind::Validation});
+    EXPECT_EQ(object->tabs[1].report->state(), tovik_document_view_report::Check::Invalid);
+    EXPECT_EQ(object->tabs[0].report->state(), tovik_document_view_report::Check::Valid);
+    // The same file dropped again only brings its tab forward.
+    window->files_enter(at, tovik_ui::ExternalFiles{{a.string()}});
+    frame();
+    EXPECT_TRUE(window->files_drop(at));
+    EXPECT_EQ(object->tabs.size(), 2u);
+    EXPECT_EQ(object->active, 0u);
 }
 
 TEST_F(Shell, SidebarFollowsTheDraggedEdge) {
