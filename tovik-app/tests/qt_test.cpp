@@ -126,7 +126,7 @@ TEST(Scrims, DimTheWindowWithBlackAtTheirAlpha) {
         dimmed("palette");
         object.get_mut().prompt.reset();
         app.update(object->sdk_card,
-                   [](popup::SdkCard& card, tovik_ui::App&) { card.open = true; });
+                   [](popup::SdkCard& card, tovik_ui::App&) { card.show(); });
         dimmed("SDK card");
         app.close_window(window);
     }
