@@ -6,7 +6,9 @@
 #include <tovik_commands/meta.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_document/file.hpp>
+#include <tovik_gui_next/motion.hpp>
 #include <tovik_gui_next/motion/spec.hpp>
+#include <tovik_gui_next/popup.hpp>
 #include <tovik_gui_next/tokens/current.hpp>
 #include <tovik_validation/pool.hpp>
 
@@ -84,29 +86,38 @@ Entity<TovikApp> TovikApp::make(App& app,
 }
 
 void TovikApp::close_popups(App& app) {
+    // With reduced motion a popup leaves at once, without its closing motion.
+    const bool at_once = tovik_gui_next::motion::reduced(app);
     bool closing = false;
     const auto start = [&](const auto& menu) {
         if (!menu->popup.open()) return;
-        app.update(menu, [](auto& m, App&) { m.popup.start_closing(); });
-        closing = true;
+        app.update(menu, [at_once](auto& m, App&) {
+            if (at_once)
+                m.popup.close();
+            else
+                m.popup.start_closing();
+        });
+        closing = !at_once;
     };
     start(views_menu);
     start(mcp_card);
     start(theme_menu);
     start(renderer_menu);
     if (!closing) return;
-    app.after(std::chrono::milliseconds(120), [weak = self_](App& app) {
-        auto o = weak.upgrade();
-        if (!o) return;
-        const auto finish = [&app](const auto& menu) {
-            if (menu->popup.phase() == popup::Popup::Phase::Closing)
-                app.update(menu, [](auto& m, App&) { m.popup.finish_closing(); });
-        };
-        finish((*o)->views_menu);
-        finish((*o)->mcp_card);
-        finish((*o)->theme_menu);
-        finish((*o)->renderer_menu);
-    });
+    // Drawn until the closing motion has run.
+    app.after(tovik_gui_next::popup::span_of(tovik_gui_next::motion::spec::POPUP_EXIT),
+              [weak = self_](App& app) {
+                  auto o = weak.upgrade();
+                  if (!o) return;
+                  const auto finish = [&app](const auto& menu) {
+                      if (menu->popup.phase() == popup::Popup::Phase::Closing)
+                          app.update(menu, [](auto& m, App&) { m.popup.finish_closing(); });
+                  };
+                  finish((*o)->views_menu);
+                  finish((*o)->mcp_card);
+                  finish((*o)->theme_menu);
+                  finish((*o)->renderer_menu);
+              });
 }
 
 Tab* TovikApp::active_tab() {

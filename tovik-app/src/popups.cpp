@@ -5,6 +5,8 @@
 
 #include <tovik_app/app.hpp>
 
+#include <tovik_gui_next/motion.hpp>
+#include <tovik_gui_next/motion/spec.hpp>
 #include <tovik_gui_next/parts/button.hpp>
 #include <tovik_gui_next/parts/chrome.hpp>
 #include <tovik_gui_next/parts/notice.hpp>
@@ -38,6 +40,7 @@ bool Popup::click() {
         return false;
     }
     phase_ = Phase::Open;
+    ++key_;
     return true;
 }
 
@@ -72,6 +75,34 @@ Element pressing(std::string id, const tovik_ui::WeakEntity<T>& self, Element bu
         .on_mouse_down(
             listener(self, [](T& menu, const MouseEvent&, Window&, App&) { menu.popup.press(); }))
         .child(std::move(button));
+}
+
+// A popup card in motion. Opening, it fades in from 0.3 as it slides 3 px into
+// place; closing, it fades out as it slides 3 px back. `from` is the side it
+// slides from: -1 above (a menu under its button), 1 below (a card over the
+// status bar). `place` lays the card out at an opacity and a downward shift.
+// Each opening and each closing runs under the popup's key, so every opening
+// animates anew; with reduced motion the card stands still.
+using Place = std::function<Element(Element card, float opacity, float shift)>;
+
+Element hung(Element card, float opacity, float shift) {
+    // The anchor places its child box whole; the shift is a margin inside it.
+    return div().opacity(opacity).child(div().margin(Edges{shift, 0, 0, 0}).child(std::move(card)));
+}
+
+Element in_motion(std::string_view name, const Popup& popup, float from, Element card, App& app,
+                  const Place& place = hung) {
+    if (tovik_gui_next::motion::reduced(app)) return place(std::move(card), 1, 0);
+    const bool opening = popup.open();
+    const auto& spec = opening ? tovik_gui_next::motion::spec::POPUP_ENTER
+                               : tovik_gui_next::motion::spec::POPUP_EXIT;
+    auto holder = std::make_shared<Element>(std::move(card));
+    return tovik_ui::animated(fmt::format("{}-{}-{}", name, opening ? "in" : "out", popup.key()),
+                              spec.animation(), [holder, place, opening, from](float p) {
+                                  const float away = opening ? 1.0f - p : p;
+                                  const float opacity = opening ? 0.3f + 0.7f * p : 1.0f - p;
+                                  return place(std::move(*holder), opacity, 3.0f * from * away);
+                              });
 }
 
 // A copyable monospace block: one row per line of the text, each kept whole
@@ -144,7 +175,7 @@ Element ViewsMenu::render(const Tab& tab, const tovik_ui::WeakEntity<TovikApp>& 
         }
         // A press outside the open card starts its closing.
         m.block_mouse();
-        card = std::move(m);
+        card = in_motion("views", popup, -1, std::move(m), app);
     }
     return menu::menu_from(tovik_ui::Corner::TopRight,
                            pressing("views-button", self_, std::move(button)), std::move(card));
@@ -191,7 +222,7 @@ Element ThemeMenu::render(const Tab& tab, const tovik_ui::WeakEntity<TovikApp>& 
                     .into_element());
         }
         m.child(std::move(list));
-        card = std::move(m);
+        card = in_motion("theme", popup, -1, std::move(m), app);
     }
     return menu::menu_from(tovik_ui::Corner::TopRight,
                            pressing("theme-picker", self_, std::move(button)), std::move(card));
@@ -246,7 +277,7 @@ Element RendererMenu::render(ViewKind column, tovik_page::Renderer current,
                         })
                         .into_element());
         }
-        card = std::move(m);
+        card = in_motion("renderer", popup, -1, std::move(m), app);
     }
     return menu::menu_from(tovik_ui::Corner::TopRight, std::move(wrapper), std::move(card));
 }
@@ -276,7 +307,7 @@ Element McpCard::render_item(const mcp::Mcp& mcp, App& app) const {
 Element McpCard::render(const mcp::Mcp& mcp, App& app) const {
     const Tokens t = Tokens::current(app);
     auto card = menu::menu(t);
-    card.with_id("mcp-card").w(px(380)).absolute().right(px(8)).bottom(px(32)).block_mouse();
+    card.with_id("mcp-card").w(px(380)).block_mouse();
     card.child(menu::menu_heading(t, "MCP"));
     std::string text;
     if (mcp.phase == mcp::Mcp::Phase::Starting) {
@@ -341,7 +372,16 @@ Element McpCard::render(const mcp::Mcp& mcp, App& app) const {
                 .child(copy("mcp-copy-command", "Copy the command", Copied::Command, command))
                 .child(copy("mcp-copy-json", "Copy as JSON", Copied::Json, json)));
     }
-    return card;
+    // Over the status bar's right end; it rises into place.
+    return in_motion("mcp", popup, 1, std::move(card), app,
+                     [](Element card, float opacity, float shift) {
+                         return div()
+                             .absolute()
+                             .right(px(8))
+                             .bottom(px(32 - shift))
+                             .opacity(opacity)
+                             .child(std::move(card));
+                     });
 }
 
 // --- SDK card
@@ -351,7 +391,7 @@ tovik_ui::Entity<SdkCard> SdkCard::make(App& app) { return inserted(app, &SdkCar
 Element SdkCard::render(App& app) const {
     const Tokens t = Tokens::current(app);
     auto close =
-        listener(self_, [](SdkCard& c, const ClickEvent&, Window&, App&) { c.open = false; });
+        listener(self_, [](SdkCard& c, const ClickEvent&, Window&, App&) { c.open.reset(); });
     auto card = dialog::dialog(t);
     card.with_id("sdk-card").block_mouse();
     card.child(dialog::dialog_title(t, "MORVEL Sdk 0.1"));
@@ -385,6 +425,20 @@ Element SdkCard::render(App& app) const {
                        "A fuzzer holds the XSD engine to its message table, message by message.")));
     card.child(dialog::dialog_actions().child(
         button::Button::make("sdk-close", "Close").on_click(close).into_element()));
+    // The card comes in over the scrim: it fades in as it rises 8 px into place.
+    Element entering = std::move(card);
+    if (!tovik_gui_next::motion::reduced(app)) {
+        auto holder = std::make_shared<Element>(std::move(entering));
+        entering = tovik_ui::animated(fmt::format("sdk-{}", open.value_or(0)),
+                                      tovik_gui_next::motion::spec::CARD_ENTER.animation(),
+                                      [holder](float p) {
+                                          const float shift = 8.0f * (1.0f - p);
+                                          return div()
+                                              .margin(Edges{shift, 0, -shift, 0})
+                                              .opacity(p)
+                                              .child(std::move(*holder));
+                                      });
+    }
     return dialog::over_window(div()
                                    .with_id("sdk-scrim")
                                    .size(percent(100))
@@ -392,7 +446,7 @@ Element SdkCard::render(App& app) const {
                                    .bg(dialog::scrim_colour(t))
                                    .block_mouse()
                                    .on_click(close)
-                                   .child(std::move(card)));
+                                   .child(std::move(entering)));
 }
 
 }  // namespace tovik_app::popup

@@ -141,6 +141,15 @@ Element TovikApp::render(Window& window, App& app) const {
     // presses from reaching here.
     root.on_mouse_down(tovik_ui::listener(self_, [](TovikApp& o, const tovik_ui::MouseEvent&,
                                                     Window&, App& app) { o.close_popups(app); }));
+    // Files dragged in from outside tint the window while they are over it;
+    // dropped, each opens as the open dialog would open it.
+    if (window.drag_payload<tovik_ui::ExternalFiles>())
+        root.bg(tovik_gui_next::tokens::contrast::over(t.surface[0], t.accent.with_alpha(0.12f)));
+    root.on_drop<tovik_ui::ExternalFiles>(tovik_ui::listener(
+        self_, [](TovikApp& o, const tovik_ui::ExternalFiles& files, Window& w, App& app) {
+            o.open_paths(std::vector<std::filesystem::path>(files.paths.begin(), files.paths.end()),
+                         w, app);
+        }));
     const float nav = frames.read(nav_anim, app);
     if (!wizard && nav > 0.5f) root.child(render_sidebar(window, app, frames));
     root.child(div()

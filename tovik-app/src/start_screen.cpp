@@ -152,8 +152,8 @@ Element TovikApp::sdk_row(const Tokens& t, App& app, motion::tween::Frames& fram
             .pressed_bg(t.pressed(t.wash(0.06f)))
             .cursor(tovik_ui::Cursor::PointingHand)
             .on_hover(hover::handler("sdk"));
-    row.on_click(tovik_ui::listener(sdk_card, [](popup::SdkCard& card, const ClickEvent&, Window&,
-                                                 App&) { card.open = true; }));
+    row.on_click(tovik_ui::listener(
+        sdk_card, [](popup::SdkCard& card, const ClickEvent&, Window&, App&) { card.show(); }));
     std::size_t n = 0;
     for (const auto& chars : words) {
         bool letter = false;

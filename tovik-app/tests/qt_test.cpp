@@ -1,5 +1,6 @@
 // The window through Qt: the window's keys as X11 delivers them through Qt's
-// key events, and the scrims' pixels over the window.
+// key events, the scrims' pixels over the window, and files dragged onto it
+// through Qt's drag events.
 
 #include <tovik_app/app.hpp>
 #include <tovik_app/start.hpp>
@@ -11,6 +12,15 @@
 #include <tovik_ui_qt/keys.hpp>
 #include <tovik_validation/pool.hpp>
 
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+#include <QWindow>
 #include <Qt>
 
 #include "qt_platform.hpp"
@@ -19,7 +29,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -112,10 +126,82 @@ TEST(Scrims, DimTheWindowWithBlackAtTheirAlpha) {
         dimmed("palette");
         object.get_mut().prompt.reset();
         app.update(object->sdk_card,
-                   [](popup::SdkCard& card, tovik_ui::App&) { card.open = true; });
+                   [](popup::SdkCard& card, tovik_ui::App&) { card.show(); });
         dimmed("SDK card");
         app.close_window(window);
     }
+}
+
+// Qt's drag events on a real window: a URL list with local files is taken as
+// a copy and is the window's drag while over it; one without local files is
+// refused; the drop opens each file in a tab.
+TEST(FileDrops, QtDragEventsOfLocalFilesOpenTabs) {
+    namespace fs = std::filesystem;
+    auto* platform = &qt_test::platform();
+    tovik_ui::App& app = platform->app();
+    const fs::path dir = fs::temp_directory_path() / ("tovik-drop-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path a = dir / "a.xml", notes = dir / "notes.txt";
+    std::ofstream(a) << "<Invoice/>\n";
+    std::ofstream(notes) << "not an invoice\n";
+    auto object = TovikApp::make(app, std::make_shared<tovik_validation::pool::ValidatorPool>(
+                                          tovik_validation::pool::ValidatorPool::inline_backend()));
+    tovik_ui::Window& window = platform->open_window(
+        {1100, 760}, "drop",
+        [object](tovik_ui::Window&, tovik_ui::App&) { return std::make_shared<Root>(object); });
+    QWindow* qt_window = nullptr;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (static_cast<std::uint64_t>(w->winId()) == platform->native_id(window)) qt_window = w;
+    ASSERT_NE(qt_window, nullptr);
+    window.draw();
+    const QPoint at(60, 400);
+
+    QMimeData web;
+    web.setUrls({QUrl("https://example.org/a.xml")});
+    QDragEnterEvent refused(at, Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(qt_window, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_FALSE(window.dragging());
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(a.string())),
+                   QUrl("https://example.org/b.xml"),
+                   QUrl::fromLocalFile(QString::fromStdString(notes.string()))});
+    auto enter = [&] {
+        QDragEnterEvent e(at, Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(qt_window, &e);
+        EXPECT_TRUE(e.isAccepted());
+        EXPECT_EQ(e.dropAction(), Qt::CopyAction);
+    };
+    enter();
+    const auto* dragged = window.drag_payload<tovik_ui::ExternalFiles>();
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->paths, (std::vector<std::string>{a.string(), notes.string()}));
+    QDragMoveEvent move(at + QPoint(5, 0), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(qt_window, &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(window.mouse_position().x, 65);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(qt_window, &leave);
+    EXPECT_FALSE(window.dragging());
+    EXPECT_TRUE(object->tabs.empty());
+
+    enter();
+    window.draw();
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(qt_window, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_FALSE(window.dragging());
+    ASSERT_EQ(object->tabs.size(), 2u);
+    EXPECT_EQ(object->tabs[0].document->source.path, a);
+    EXPECT_EQ(object->tabs[1].document->source.path, notes);
+
+    app.wait_background();
+    app.run_until_idle();
+    platform->close_window(window);
+    platform->process_events(50);
+    fs::remove_all(dir);
 }
 
 }  // namespace

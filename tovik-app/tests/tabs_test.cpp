@@ -12,7 +12,9 @@
 #include <tovik_document/file.hpp>
 #include <tovik_examples/examples.hpp>
 #include <tovik_gui_next/motion.hpp>
+#include <tovik_gui_next/motion/spec.hpp>
 #include <tovik_gui_next/tokens.hpp>
+#include <tovik_gui_next/tokens/contrast.hpp>
 #include <tovik_print_core/setup.hpp>
 #include <tovik_ui/paint.hpp>
 #include <tovik_ui/text.hpp>
@@ -640,6 +642,173 @@ TEST_F(Shell, McpCardCopiesAndAPressOutsideClosesIt) {
     EXPECT_FALSE(has("mcp-card"));
 }
 
+// Where an element stands and how strongly it is painted: its top edge and
+// the product of its own opacity and its ancestors'.
+struct Seen {
+    float top = 0;
+    float opacity = 1;
+};
+std::optional<Seen> seen(const tovik_ui::Element& e, std::string_view id, float opacity = 1) {
+    const float here = opacity * e.style.opacity;
+    if (e.id == id) return Seen{e.bounds.top(), here};
+    for (const auto& c : e.children)
+        if (auto s = seen(c, id, here)) return s;
+    return std::nullopt;
+}
+
+// The frame's popups open and close in motion: opening, the card fades in from
+// 0.3 as it slides 3 px into place (the menus down from their buttons, the MCP
+// card up from the status bar); closing, it fades out as it slides back. The
+// samples are taken at the start and half way through each motion.
+TEST_F(Shell, PopupsFadeAndSlideInAndOut) {
+    using tovik_gui_next::motion::spec::POPUP_ENTER;
+    using tovik_gui_next::motion::spec::POPUP_EXIT;
+    object.get_mut().mcp.phase = mcp::Mcp::Phase::Running;
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    ASSERT_TRUE(object->tabs[0].layout.shows(ViewKind::Typeset));
+    struct Case {
+        const char* button;
+        const char* card;
+        float from;  // -1: slides down from above, 1: rises from below
+    };
+    const Case cases[] = {
+        {"views-button", "views-card", -1},  // the sidebar has a "views" of its own
+        {"renderer-button-Typeset", "renderer-card", -1},
+        {"mcp", "mcp-card", 1},
+    };
+    const float in_half = POPUP_ENTER.eased(0.5f), out_half = POPUP_EXIT.eased(0.5f);
+    const tovik_ui::Point outside{550, 748};
+    ASSERT_GT(in_half, 0.1f);
+    ASSERT_LT(in_half, 0.95f);
+    auto click_on = [&](std::string_view id) {
+        const auto* e = frame().find(id);
+        ASSERT_NE(e, nullptr) << id;
+        window->click({e->bounds.left() + 4, e->bounds.top() + 4});
+    };
+    for (const Case& c : cases) {
+        for (int round = 0; round < 2; ++round) {  // each opening animates anew
+            const std::string what = fmt::format("{} #{}", c.card, round + 1);
+            click_on(c.button);
+            const auto start = seen(frame(), c.card);
+            ASSERT_TRUE(start) << what;
+            EXPECT_TRUE(window->needs_frame()) << what;
+            app.advance(POPUP_ENTER.period() / 2);
+            const auto half = seen(frame(), c.card);
+            app.advance(POPUP_ENTER.period());
+            const auto rest = seen(frame(), c.card);
+            ASSERT_TRUE(half && rest) << what;
+            EXPECT_FALSE(window->needs_frame()) << what << ": at rest";
+            EXPECT_NEAR(start->opacity, 0.3f, 1e-4) << what;
+            EXPECT_NEAR(start->top - rest->top, 3 * c.from, 1e-3) << what;
+            EXPECT_NEAR(half->opacity, 0.3f + 0.7f * in_half, 1e-3) << what;
+            EXPECT_NEAR(half->top - rest->top, 3 * c.from * (1 - in_half), 1e-3) << what;
+            EXPECT_NEAR(rest->opacity, 1, 1e-6) << what;
+            // A press outside (on the status bar's free middle) starts the closing.
+            window->click(outside);
+            const auto leaving = seen(frame(), c.card);
+            app.advance(POPUP_EXIT.period() / 2);
+            const auto out = seen(frame(), c.card);
+            ASSERT_TRUE(leaving && out) << what;
+            EXPECT_NEAR(leaving->opacity, 1, 1e-4) << what;
+            EXPECT_NEAR(leaving->top, rest->top, 1e-3) << what;
+            EXPECT_NEAR(out->opacity, 1 - out_half, 1e-3) << what;
+            EXPECT_NEAR(out->top - rest->top, 3 * c.from * out_half, 1e-3) << what;
+            app.advance(POPUP_EXIT.period());
+            EXPECT_FALSE(seen(frame(), c.card)) << what << ": gone after its motion";
+        }
+    }
+    // With reduced motion a popup stands in place at once and leaves at once.
+    app.set_global(tovik_gui_next::motion::ReducedMotion{true});
+    for (const Case& c : cases) {
+        frame();
+        click_on(c.button);
+        const auto at_once = seen(frame(), c.card);
+        ASSERT_TRUE(at_once) << c.card;
+        EXPECT_EQ(at_once->opacity, 1) << c.card;
+        window->click(outside);
+        EXPECT_FALSE(seen(frame(), c.card)) << c.card;
+    }
+    app.set_global(tovik_gui_next::motion::ReducedMotion{false});
+}
+
+// The SDK card comes in over its scrim: it fades in as it rises 8 px into
+// place, eased by its own curve, anew at each opening; with reduced motion it
+// stands in place at once.
+TEST_F(Shell, TheSdkCardRisesIntoPlace) {
+    using tovik_gui_next::motion::spec::CARD_ENTER;
+    const float half_way = CARD_ENTER.eased(0.5f);
+    for (int round = 0; round < 2; ++round) {
+        app.update(object->sdk_card, [](popup::SdkCard& card, tovik_ui::App&) { card.show(); });
+        EXPECT_EQ(object->sdk_card->open, static_cast<unsigned>(round + 1));
+        const auto start = seen(frame(), "sdk-card");
+        app.advance(CARD_ENTER.period() / 2);
+        const auto half = seen(frame(), "sdk-card");
+        app.advance(CARD_ENTER.period());
+        const auto rest = seen(frame(), "sdk-card");
+        ASSERT_TRUE(start && half && rest) << round;
+        EXPECT_NEAR(start->opacity, 0, 1e-4) << round;
+        EXPECT_NEAR(start->top - rest->top, 8, 1e-3) << round;
+        EXPECT_NEAR(half->opacity, half_way, 1e-3) << round;
+        EXPECT_NEAR(half->top - rest->top, 8 * (1 - half_way), 1e-3) << round;
+        EXPECT_NEAR(rest->opacity, 1, 1e-6) << round;
+        const auto* close = frame().find("sdk-close");
+        ASSERT_NE(close, nullptr);
+        window->click({close->bounds.left() + 4, close->bounds.top() + 4});
+        EXPECT_FALSE(object->sdk_card->open);
+        EXPECT_FALSE(seen(frame(), "sdk-card"));
+    }
+    app.set_global(tovik_gui_next::motion::ReducedMotion{true});
+    app.update(object->sdk_card, [](popup::SdkCard& card, tovik_ui::App&) { card.show(); });
+    const auto at_once = seen(frame(), "sdk-card");
+    ASSERT_TRUE(at_once);
+    EXPECT_EQ(at_once->opacity, 1);
+    app.set_global(tovik_gui_next::motion::ReducedMotion{false});
+}
+
+// Files dragged onto the window from outside tint it with the accent while
+// they are over it; dropped, each opens in a tab as the open dialog's choice
+// would (a file already open is only activated, a file that holds no invoice
+// shows why).
+TEST_F(Shell, FilesDroppedOnTheWindowOpenInTabs) {
+    const auto t = tovik_gui_next::tokens::Tokens::current(app);
+    const auto tinted =
+        tovik_gui_next::tokens::contrast::over(t.surface[0], t.accent.with_alpha(0.12f));
+    ASSERT_NE(tinted, t.surface[0]);
+    const fs::path a = copy_sample("a.xml"), notes = dir / "notes.txt";
+    std::ofstream(notes) << "not an invoice\n";
+    const tovik_ui::Point at{550, 400};
+    EXPECT_EQ(frame().find("root")->style.background, t.surface[0]);
+    window->files_enter(at, tovik_ui::ExternalFiles{{a.string(), notes.string()}});
+    EXPECT_TRUE(window->needs_frame());
+    EXPECT_EQ(frame().find("root")->style.background, tinted);
+    // Carried out again: nothing opens and the tint goes.
+    window->files_leave();
+    EXPECT_EQ(frame().find("root")->style.background, t.surface[0]);
+    EXPECT_TRUE(object->tabs.empty());
+
+    window->files_enter(at, tovik_ui::ExternalFiles{{a.string(), notes.string()}});
+    frame();
+    EXPECT_TRUE(window->files_drop(at));
+    ASSERT_EQ(object->tabs.size(), 2u);
+    EXPECT_EQ(object->tabs[0].document->source.path, a);
+    EXPECT_EQ(object->tabs[1].document->source.path, notes);
+    EXPECT_EQ(object->active, 1u);
+    EXPECT_EQ(frame().find("root")->style.background, t.surface[0]);
+    settle();
+    EXPECT_EQ(frame().find("title")->all_text(), "notes.txt");
+    EXPECT_EQ(layout::available(object->tabs[1].document.get()),
+              std::vector<ViewKind>{ViewKind::Validation});
+    EXPECT_EQ(object->tabs[1].report->state(), tovik_document_view_report::Check::Invalid);
+    EXPECT_EQ(object->tabs[0].report->state(), tovik_document_view_report::Check::Valid);
+    // The same file dropped again only brings its tab forward.
+    window->files_enter(at, tovik_ui::ExternalFiles{{a.string()}});
+    frame();
+    EXPECT_TRUE(window->files_drop(at));
+    EXPECT_EQ(object->tabs.size(), 2u);
+    EXPECT_EQ(object->active, 0u);
+}
+
 TEST_F(Shell, SidebarFollowsTheDraggedEdge) {
     struct Case {
         float x;
@@ -905,7 +1074,7 @@ TEST_F(Shell, TheSdkLineSweepsItsColoursFrameByFrameWhileTheStartScreenShows) {
 }
 
 TEST_F(Shell, TheSdkCardNamesTheEnginesWithTheirCountsAndBothNotes) {
-    app.update(object->sdk_card, [](popup::SdkCard& card, tovik_ui::App&) { card.open = true; });
+    app.update(object->sdk_card, [](popup::SdkCard& card, tovik_ui::App&) { card.show(); });
     const auto* card = frame().find("sdk-card");
     ASSERT_NE(card, nullptr);
     // The card's texts in reading order.

@@ -152,18 +152,71 @@ void Window::mouse_move(Point p) {
         drag_active_ = true;
         if (drag_preview_) drag_preview_view_ = drag_preview_(*this, app_);
     }
-    if (drag_active_) {
-        request_frame();  // the preview follows the pointer; drop targets show it
-        std::vector<std::pair<std::function<void(const DragMoveEvent&, Window&, App&)>, Rect>>
-            calls;
-        for (const auto& h : hits_) {
-            if (!h.element->handlers) continue;
-            for (const auto& [type, f] : h.element->handlers->drag_move)
-                if (type == drag_payload_->type()) calls.emplace_back(f, h.element->bounds);
-        }
-        for (auto& [f, bounds] : calls) f(DragMoveEvent{p, bounds, &*drag_payload_}, *this, app_);
-    }
+    if (drag_active_) tell_drag_move(p);
     update_hover();
+}
+
+void Window::tell_drag_move(Point p) {
+    request_frame();  // the preview follows the pointer; drop targets show it
+    std::vector<std::pair<std::function<void(const DragMoveEvent&, Window&, App&)>, Rect>> calls;
+    for (const auto& h : hits_) {
+        if (!h.element->handlers) continue;
+        for (const auto& [type, f] : h.element->handlers->drag_move)
+            if (type == drag_payload_->type()) calls.emplace_back(f, h.element->bounds);
+    }
+    for (auto& [f, bounds] : calls) f(DragMoveEvent{p, bounds, &*drag_payload_}, *this, app_);
+}
+
+bool Window::deliver_drop(Point p, const std::any& payload) {
+    for (int i : hits_at(p)) {
+        const Element* e = hits_[static_cast<std::size_t>(i)].element;
+        if (!e->handlers) continue;
+        for (const auto& [type, f] : e->handlers->drop)
+            if (type == payload.type()) {
+                auto call = f;
+                call(payload, *this, app_);
+                return true;
+            }
+    }
+    return false;
+}
+
+void Window::files_enter(Point p, ExternalFiles files) {
+    // A drag of the window's own that the pointer carried out and back ends here.
+    drag_preview_ = nullptr;
+    drag_preview_view_.reset();
+    pressed_.reset();
+    drag_payload_ = std::move(files);
+    drag_active_ = true;
+    files_move(p);
+}
+
+void Window::files_move(Point p) {
+    if (!drag_active_ || !drag_payload<ExternalFiles>()) return;
+    mouse_ = p;
+    mouse_inside_ = true;
+    tell_drag_move(p);
+    update_hover();
+}
+
+void Window::files_leave() {
+    if (!drag_payload<ExternalFiles>()) return;
+    drag_active_ = false;
+    drag_payload_.reset();
+    request_frame();
+    mouse_leave();
+}
+
+bool Window::files_drop(Point p) {
+    if (!drag_payload<ExternalFiles>()) return false;
+    mouse_ = p;
+    mouse_inside_ = true;
+    update_hover();
+    const std::any payload = std::move(*drag_payload_);
+    drag_active_ = false;
+    drag_payload_.reset();
+    request_frame();
+    return deliver_drop(p, payload);
 }
 
 void Window::mouse_leave() {
@@ -236,16 +289,7 @@ void Window::mouse_up(Point p, int button) {
     pressed_.reset();
     request_frame();
     if (was_drag && payload) {
-        for (int i : hits_at(p)) {
-            const Element* e = hits_[static_cast<std::size_t>(i)].element;
-            if (!e->handlers) continue;
-            for (const auto& [type, f] : e->handlers->drop)
-                if (type == payload->type()) {
-                    auto call = f;
-                    call(*payload, *this, app_);
-                    return;
-                }
-        }
+        deliver_drop(p, *payload);
         return;
     }
     if (was_drag || button != 0) return;

@@ -119,6 +119,78 @@ TEST(WindowEvents, DragMovesReachListenersOfThePayloadsType) {
     EXPECT_EQ(other, 0);
 }
 
+// Files dragged in from outside: the drag under way while over the window,
+// heard by the drag-move listeners for them, dropped on the topmost drop
+// handler for them under the pointer (a box that blocks the mouse keeps them
+// from the ones below); a drag that leaves drops nothing.
+TEST(WindowEvents, ExternalFilesAreTheDragUnderWayAndDropOnTheirHandler) {
+    Fixture f;
+    std::vector<std::string> dropped_on;
+    std::vector<float> moves;
+    int column_drops = 0;
+    f.scene->build = [&](Window& w, App&) {
+        const bool over = w.drag_payload<ExternalFiles>() != nullptr;
+        return div()
+            .with_id(over ? "root-over" : "root")
+            .size(percent(100))
+            .flex_row()
+            .on_drag_move<ExternalFiles>(
+                [&](const DragMoveEvent& e, Window&, App&) { moves.push_back(e.pointer.x); })
+            .on_drop<ExternalFiles>([&](const ExternalFiles& files, Window&, App&) {
+                for (const auto& p : files.paths) dropped_on.push_back("root " + p);
+            })
+            .on_drop<Drag>([&](const Drag&, Window&, App&) { ++column_drops; })
+            .child(div().with_id("pane").w(px(100)).h(px(100)).on_drop<ExternalFiles>(
+                [&](const ExternalFiles& files, Window&, App&) {
+                    dropped_on.push_back("pane " + files.paths.front());
+                }))
+            .child(div().with_id("modal").w(px(100)).h(px(100)).block_mouse());
+    };
+    f.window.draw();
+    EXPECT_FALSE(f.window.dragging());
+    f.window.files_enter({300, 50}, ExternalFiles{{"/a.xml", "/b.pdf"}});
+    EXPECT_TRUE(f.window.dragging());
+    ASSERT_NE(f.window.drag_payload<ExternalFiles>(), nullptr);
+    EXPECT_EQ(f.window.drag_payload<ExternalFiles>()->paths.size(), 2u);
+    EXPECT_EQ(f.window.drag_payload<Drag>(), nullptr);
+    EXPECT_TRUE(f.window.needs_frame());
+    f.window.draw();
+    EXPECT_NE(f.window.tree().find("root-over"), nullptr);
+    f.window.files_move({310, 50});
+    EXPECT_EQ(moves, (std::vector<float>{300, 310}));
+    // Leaving ends the drag: nothing is dropped, the window draws without it.
+    f.window.files_leave();
+    EXPECT_FALSE(f.window.dragging());
+    f.window.draw();
+    EXPECT_NE(f.window.tree().find("root"), nullptr);
+    EXPECT_FALSE(f.window.files_drop({300, 50}));
+    EXPECT_TRUE(dropped_on.empty());
+
+    struct Case {
+        Point at;
+        bool taken;
+        std::vector<std::string> dropped_on;
+    };
+    const Case cases[] = {
+        {{300, 50}, true, {"root /a.xml", "root /b.pdf"}},
+        {{50, 50}, true, {"pane /a.xml"}},
+        {{150, 50}, false, {}},  // on the blocking box
+    };
+    for (const Case& c : cases) {
+        dropped_on.clear();
+        f.window.files_enter(c.at, ExternalFiles{{"/a.xml", "/b.pdf"}});
+        f.window.draw();
+        EXPECT_EQ(f.window.files_drop(c.at), c.taken) << c.at.x;
+        EXPECT_EQ(dropped_on, c.dropped_on) << c.at.x;
+        EXPECT_FALSE(f.window.dragging()) << c.at.x;
+        EXPECT_EQ(f.window.drag_payload<ExternalFiles>(), nullptr) << c.at.x;
+    }
+    EXPECT_EQ(column_drops, 0);
+    // The mouse afterwards is a plain mouse again: a release drops nothing.
+    f.window.mouse_up({300, 50});
+    EXPECT_EQ(column_drops, 0);
+}
+
 TEST(WindowEvents, KeysGoToTheFocusedElementThenToBindings) {
     Fixture f;
     FocusHandle input, other;

@@ -13,6 +13,7 @@
 #include <tovik_ui/element.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ class Popup {
     Phase phase() const { return phase_; }
     bool shown() const { return phase_ != Phase::Closed; }
     bool open() const { return phase_ == Phase::Open; }
+    // Counts the openings: each opening animates anew under its own key.
+    unsigned key() const { return key_; }
     // The press on the popup's button notes whether it was shown then (from
     // this button, for a popup that several buttons open).
     void press(bool from_here = true) { pressed_ = from_here && shown(); }
@@ -57,6 +60,7 @@ class Popup {
   private:
     Phase phase_ = Phase::Closed;
     bool pressed_ = false;
+    unsigned key_ = 0;
 };
 
 // The menu of the title bar that turns the active tab's views on and off.
@@ -120,7 +124,11 @@ class McpCard {
 // The card of the SDK line of the start screen, over a scrim.
 class SdkCard {
   public:
-    bool open = false;
+    // While open, the key its entrance animates under.
+    std::optional<unsigned> open;
+    unsigned key = 0;  // counts the openings
+
+    void show() { open = ++key; }
 
     static tovik_ui::Entity<SdkCard> make(tovik_ui::App& app);
     tovik_ui::Element render(tovik_ui::App& app) const;

@@ -64,8 +64,9 @@ class Probe:
 
 
 class Program:
-    def __init__(self, probe, appearance, args, home):
-        env = dict(os.environ, HOME=home, TOVIK_APPEARANCE=appearance, QT_QPA_PLATFORM="xcb")
+    def __init__(self, probe, appearance, args, home, **extra_env):
+        env = dict(os.environ, HOME=home, TOVIK_APPEARANCE=appearance, QT_QPA_PLATFORM="xcb",
+                   **extra_env)
         self.log = open(os.path.join(home, "program.log"), "w")
         self.p = subprocess.Popen([PROGRAM, *args], env=env, stdout=self.log,
                                   stderr=subprocess.STDOUT)
@@ -197,6 +198,7 @@ def start_screen(probe, mode, home):
         input_drawn(probe, f"{mode} start: a second click closes the card", card, click)
         rests(probe, card)
         input_drawn(probe, f"{mode} start: a third click draws the card again", card, click)
+        rests(probe, card)  # the card has come into place
         program.picture(f"mcp-card-{mode}.png")
         # The SDK line is the lowest thing that moves on the start screen: a
         # click on it opens the SDK card, a dialog over a scrim.
@@ -252,6 +254,33 @@ def tab(probe, mode, home):
         program.stop()
 
 
+def popup_motion(probe, mode, home):
+    """The MCP card opens and closes in motion over a resting tab, drawn frame
+    after frame. The motion runs ten times slower here (TOVIK_MOTION_SCALE), so
+    that its frames stand apart from the pictures' pace."""
+    invoice = os.path.join(home, "motion.xml")
+    shutil.copy(SAMPLE, invoice)
+    probe.ask("mark")
+    program = Program(probe, mode, [invoice], home, TOVIK_MOTION_SCALE="10")
+    try:
+        card = program.box(-300, -24 - 100, -20, -34)
+        check(rests(probe, card), f"{mode} motion: the tab rests under the MCP card")
+        mx, my = program.at(-40, -12)
+        click = f"xdotool mousemove {mx} {my} click 1"
+        changed, since_start, _, _ = probe.change("act", 5000, card, click)
+        check(changed, f"{mode} motion: a click on the MCP item starts drawing its card "
+                       f"({max(0, since_start - probe.took)} ms after the click)")
+        moving(probe, f"{mode} motion: the card opens", card, count=3, attempts=1)
+        rests(probe, card)
+        program.picture(f"mcp-card-slow-{mode}.png")
+        # The press on the item closes the card, and it leaves in motion too.
+        changed, _, _, _ = probe.change("act", 5000, card, click)
+        check(changed, f"{mode} motion: a second click starts closing the card")
+        moving(probe, f"{mode} motion: the card closes", card, count=3, attempts=1)
+    finally:
+        program.stop()
+
+
 def main():
     probe = Probe()
     try:
@@ -260,6 +289,8 @@ def main():
             try:
                 start_screen(probe, mode, home)
                 tab(probe, mode, home)
+                if mode == "dark":
+                    popup_motion(probe, mode, home)
             finally:
                 shutil.rmtree(home, ignore_errors=True)
                 probe.ask("mark")  # the empty screen

@@ -116,6 +116,12 @@ struct ScrollEvent {
   private:
     mutable bool stopped_ = false;
 };
+// Files dragged in from outside the program (the platform's list of local
+// paths): while they are over a window they are its drag under way, and a drop
+// handler for ExternalFiles takes them.
+struct ExternalFiles {
+    std::vector<std::string> paths;
+};
 struct DragMoveEvent {
     Point pointer;
     Rect bounds;  // of the element that listens

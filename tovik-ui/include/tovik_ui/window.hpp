@@ -55,6 +55,15 @@ class Window {
     // The height of one line of the root text style (wheel steps in lines).
     float line_height() const;
     void mouse_leave();
+    // Files dragged over the window from outside: they enter at a point, move,
+    // and leave or are dropped. Meanwhile they are the drag under way
+    // (`drag_payload<ExternalFiles>()`, the drag-move listeners for
+    // ExternalFiles); a drop goes to the topmost drop handler for them under
+    // the pointer. `files_drop` answers whether one took them.
+    void files_enter(Point p, ExternalFiles files);
+    void files_move(Point p);
+    void files_leave();
+    bool files_drop(Point p);
 
     // State of the last frame.
     Point mouse_position() const { return mouse_; }
@@ -100,6 +109,10 @@ class Window {
     // Tab: the next (or previous) tab stop of the focused element's scope.
     bool move_focus(bool forward);
     void scroll_into_view(int hit);
+    // Hands a dropped payload to the topmost drop handler for its type at p.
+    bool deliver_drop(Point p, const std::any& payload);
+    // Tells the drag-move listeners of the drag under way where the pointer is.
+    void tell_drag_move(Point p);
 
     App& app_;
     Size size_;

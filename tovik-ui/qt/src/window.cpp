@@ -6,6 +6,10 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -13,10 +17,12 @@
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QRasterWindow>
 #include <QStyleHints>
 #include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <thread>
@@ -141,6 +147,42 @@ class QtWindow final : public QRasterWindow {
         if (e->type() == QEvent::Leave) {
             window_.mouse_leave();
             pump();
+        } else if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
+            // Entering, Qt sends the enter and then a move; both are answered.
+            auto* d = static_cast<QDragMoveEvent*>(e);
+            if (e->type() == QEvent::DragEnter) {
+                auto files = local_files(d->mimeData());
+                if (files.paths.empty()) {
+                    d->ignore();
+                    return true;
+                }
+                window_.files_enter(point(d), std::move(files));
+            } else {
+                if (!window_.drag_payload<ExternalFiles>()) {
+                    d->ignore();
+                    return true;
+                }
+                window_.files_move(point(d));
+            }
+            d->setDropAction(Qt::CopyAction);
+            d->accept();
+            pump();
+            return true;
+        } else if (e->type() == QEvent::DragLeave) {
+            window_.files_leave();
+            pump();
+            e->accept();
+            return true;
+        } else if (e->type() == QEvent::Drop) {
+            auto* d = static_cast<QDropEvent*>(e);
+            if (window_.files_drop(point(d))) {
+                d->setDropAction(Qt::CopyAction);
+                d->accept();
+            } else {
+                d->ignore();
+            }
+            pump();
+            return true;
         } else if (e->type() == QEvent::InputMethodQuery) {
             auto* q = static_cast<QInputMethodQueryEvent*>(e);
             if (q->queries() & Qt::ImEnabled)
@@ -187,6 +229,18 @@ class QtWindow final : public QRasterWindow {
 
     static Point point(QMouseEvent* e) {
         return {static_cast<float>(e->position().x()), static_cast<float>(e->position().y())};
+    }
+    static Point point(QDropEvent* e) {
+        return {static_cast<float>(e->position().x()), static_cast<float>(e->position().y())};
+    }
+    // The local files of a drag's URL list ("text/uri-list"); other URLs are
+    // left out.
+    static ExternalFiles local_files(const QMimeData* data) {
+        ExternalFiles files;
+        if (!data || !data->hasUrls()) return files;
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile()) files.paths.push_back(url.toLocalFile().toStdString());
+        return files;
     }
     static Modifiers modifiers(Qt::KeyboardModifiers m) {
         return {m.testFlag(Qt::ControlModifier), m.testFlag(Qt::AltModifier),
