@@ -103,7 +103,7 @@ function describe(error) {
     if (Array.isArray(diagnostics) && diagnostics.length > 0) {
       return diagnostics
         .map((d) => {
-          const where = d.path ? `${String(d.path).replace(ROOT + '/', '')}${d.range ? ' ' + d.range : ''}: ` : '';
+          const where = d.path ? `${String(d.path).replace(ROOT + '/', '')}: ` : '';
           return where + (d.message || JSON.stringify(d));
         })
         .join('; ');

@@ -14,6 +14,7 @@
 
 #include "bridge.hpp"
 #include "factur_x.hpp"
+#include "failure.hpp"
 #include "inputs.hpp"
 #include "pages.hpp"
 
@@ -277,6 +278,10 @@ std::expected<Marked, RenderError> render_theme_marked(
     if (!chosen)
         return std::unexpected(RenderError{fmt::format("unbekanntes Theme: {}", theme_id)});
 
+    // What the PDF cannot hold is said before the engine spends time on it.
+    if (auto refused = failure::check(invoice, terms))
+        return std::unexpected(RenderError{std::move(*refused)});
+
     bridge::Request request;
     request.theme = std::string(chosen->id);
     request.main = fmt::format("{}/theme.typ", chosen->id);
@@ -295,16 +300,28 @@ std::expected<Marked, RenderError> render_theme_marked(
 
     auto response = bridge::compile(request);
     if (!response) {
-        const auto& failure = response.error();
-        switch (failure.stage) {
+        // The engine's own texts are told in words; the bridge's are already.
+        const auto& failed = response.error();
+        std::vector<std::string> images;
+        for (const auto& field : chosen->fields)
+            if (const auto* value = fields.get(field.key);
+                field.kind == theme::FieldKind::Image && value &&
+                std::holds_alternative<Bytes>(value->value))
+                images.push_back(field.label);
+        switch (failed.stage) {
             case bridge::Failure::Stage::Standard:
-                return std::unexpected(
-                    RenderError{fmt::format("PDF/A-Standard ungültig: {}", failure.message)});
+                return std::unexpected(RenderError{
+                    fmt::format("PDF/A-Standard ungültig: {}",
+                                failure::explain(failed.message, invoice, terms, images))});
             case bridge::Failure::Stage::Export:
+                return std::unexpected(RenderError{
+                    fmt::format("PDF-Export fehlgeschlagen: {}",
+                                failure::explain(failed.message, invoice, terms, images))});
+            case bridge::Failure::Stage::Compile:
                 return std::unexpected(
-                    RenderError{fmt::format("PDF-Export fehlgeschlagen: {}", failure.message)});
+                    RenderError{failure::explain(failed.message, invoice, terms, images)});
             default:
-                return std::unexpected(RenderError{failure.message});
+                return std::unexpected(RenderError{failed.message});
         }
     }
     {

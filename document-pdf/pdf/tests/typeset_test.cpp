@@ -109,8 +109,8 @@ TEST(Typeset, ImpossibleDocumentDateFailsTheCompile) {
     invoice.date = "31.02.2025";
     const auto failed = typeset(invoice);
     ASSERT_FALSE(failed);
-    EXPECT_NE(failed.error().message.find("klassisch/theme.typ"), std::string::npos)
-        << failed.error().message;
+    // Told as a sentence about the invoice's date, not in the engine's words.
+    EXPECT_EQ(failed.error().message, "BT-2 31.02.2025 ist kein gültiges Kalenderdatum");
 }
 
 TEST(Typeset, CarriedSumOverPages) {

@@ -38,16 +38,16 @@ TEST(CreateValueTest, SellerVatIdentifierWithItsTaxScheme) {
               fixtures::inserted(text, "</cac:PartyName>", BT31_PIECE));
 }
 
-TEST(CreateValueTest, TabIndentationKeepsTabsAndAddsTwoSpaces) {
+TEST(CreateValueTest, TabIndentationStaysTabs) {
     const std::string text = fixtures::tabs(fixtures::ubl_invoice());
     ASSERT_NE(text.find("\t\t\t<cac:PartyName>"), std::string::npos);
     const std::string piece =
-        "\n\t\t  <cac:PartyTaxScheme>"
-        "\n\t\t    <cbc:CompanyID>DE123456789</cbc:CompanyID>"
-        "\n\t\t    <cac:TaxScheme>"
-        "\n\t\t      <cbc:ID>VAT</cbc:ID>"
-        "\n\t\t    </cac:TaxScheme>"
-        "\n\t\t  </cac:PartyTaxScheme>";
+        "\n\t\t\t<cac:PartyTaxScheme>"
+        "\n\t\t\t\t<cbc:CompanyID>DE123456789</cbc:CompanyID>"
+        "\n\t\t\t\t<cac:TaxScheme>"
+        "\n\t\t\t\t\t<cbc:ID>VAT</cbc:ID>"
+        "\n\t\t\t\t</cac:TaxScheme>"
+        "\n\t\t\t</cac:PartyTaxScheme>";
     EXPECT_EQ(create_value(text, UBL, BT31, SemanticType::Identifier, "DE123456789", EUR),
               fixtures::inserted(text, "</cac:PartyName>", piece));
 }

@@ -99,6 +99,22 @@ inline std::string tabs(std::string_view text) {
     return out;
 }
 
+// Every two-space step of leading indentation written as `unit`.
+inline std::string indented(std::string_view text, std::string_view unit) {
+    std::string out;
+    bool at_line_start = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (at_line_start && text[i] == ' ' && i + 1 < text.size() && text[i + 1] == ' ') {
+            out += unit;
+            ++i;
+            continue;
+        }
+        at_line_start = text[i] == '\n';
+        out += text[i];
+    }
+    return out;
+}
+
 // The text with `piece` inserted right after the first occurrence of `after`.
 inline std::string inserted(std::string text, std::string_view after, std::string_view piece) {
     const std::size_t at = text.find(after);

@@ -37,15 +37,15 @@ struct Part {
 }  // namespace
 
 std::string chain_element(std::span<const std::string> names, std::string_view value,
-                          std::string_view indentation) {
+                          std::string_view indentation, std::string_view unit) {
     if (names.empty()) return {};
     std::string out = "<" + names.front() + ">";
     if (names.size() == 1) {
         out += write::escape_text(value);
     } else {
-        const std::string inner = std::string(indentation) + "  ";
+        const std::string inner = std::string(indentation) + std::string(unit);
         out += "\n" + inner;
-        out += chain_element(names.subspan(1), value, inner);
+        out += chain_element(names.subspan(1), value, inner, unit);
         out += "\n";
         out += indentation;
     }
@@ -55,13 +55,13 @@ std::string chain_element(std::span<const std::string> names, std::string_view v
 
 std::expected<std::string, CreateError> render(const CreationPlan& plan, std::size_t index,
                                                std::string_view parent_type, std::string_view value,
-                                               std::string_view indentation,
+                                               std::string_view indentation, std::string_view unit,
                                                const SyntaxBinding& binding) {
     const PlanStep& step = plan.steps[index];
     const auto* own = order::entry(binding, parent_type, step.name);
     const std::string type = own ? std::string(own->type_name) : std::string();
     const auto entries = binding.sequence().children(type);
-    const std::string inner = std::string(indentation) + "  ";
+    const std::string inner = std::string(indentation) + std::string(unit);
     const bool last = index + 1 >= plan.steps.size();
     const std::string_view next = last ? std::string_view() : plan.steps[index + 1].name;
 
@@ -72,12 +72,12 @@ std::expected<std::string, CreateError> render(const CreationPlan& plan, std::si
         auto key = order::position(entries, names.front());
         if (!key) return std::unexpected(CreateError::Kind::Unsupported);
         literal_firsts.push_back(names.front());
-        parts.push_back({*key, chain_element(names, literal, inner)});
+        parts.push_back({*key, chain_element(names, literal, inner, unit)});
     }
     if (!last) {
         auto key = order::position(entries, next);
         if (!key) return std::unexpected(CreateError::Kind::Unsupported);
-        auto rendered = TOVIK_TRY(render(plan, index + 1, type, value, inner, binding));
+        auto rendered = TOVIK_TRY(render(plan, index + 1, type, value, inner, unit, binding));
         parts.push_back({*key, std::move(rendered)});
     }
     auto is_literal = [&](std::string_view name) {
@@ -93,7 +93,7 @@ std::expected<std::string, CreateError> render(const CreationPlan& plan, std::si
             auto key = order::position(entries, first);
             if (!key) return std::unexpected(CreateError::Kind::Unsupported);
             parts.push_back(
-                {*key, chain_element(order::split_names(child.path), child.text, inner)});
+                {*key, chain_element(order::split_names(child.path), child.text, inner, unit)});
         }
     }
     for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -105,11 +105,11 @@ std::expected<std::string, CreateError> render(const CreationPlan& plan, std::si
             continue;
         const auto* implied = order::implied_of(binding, child.name);
         if (!implied) return std::unexpected(CreateError::needs_field(std::string(child.name)));
-        const std::string deeper = inner + "  ";
+        const std::string deeper = inner + std::string(unit);
         std::string out = "<" + std::string(child.name) + ">";
         for (const auto& pair : implied->children) {
             out += "\n" + deeper;
-            out += chain_element(order::split_names(pair.path), pair.text, deeper);
+            out += chain_element(order::split_names(pair.path), pair.text, deeper, unit);
         }
         out += "\n" + inner + "</" + std::string(child.name) + ">";
         parts.push_back({k, std::move(out)});
@@ -276,11 +276,16 @@ std::expected<std::string, CreateError> create_value(
     for (std::size_t i = start; i < plan.steps.size(); ++i)
         if (plan.steps[i].position) return std::unexpected(CreateError::Kind::Unsupported);
 
-    const std::string indentation = splice::indent_of(text, container) + "  ";
+    // New elements line up with their siblings and nest by the document's own step.
+    const std::string unit = splice::indent_step(text, root);
+    const auto placed =
+        splice::insert_offset(text, container, chain[start], plan.steps[start].name, binding);
+    const std::string indentation =
+        placed ? splice::child_indent(text, container, placed->offset, unit)
+               : splice::indent_of(text, container) + unit;
     const std::string fragment =
-        TOVIK_TRY(render(plan, start, chain[start], value, indentation, binding));
-    const auto point = TOVIK_TRY(
-        splice::insert_offset(text, container, chain[start], plan.steps[start].name, binding));
+        TOVIK_TRY(render(plan, start, chain[start], value, indentation, unit, binding));
+    const auto point = TOVIK_TRY(placed);
 
     std::string piece;
     if (point.before_sibling) {

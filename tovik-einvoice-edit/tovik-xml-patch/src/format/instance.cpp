@@ -54,16 +54,18 @@ std::expected<Inserted, CreateError> create_instance(
         chain.emplace_back(e->type_name);
     }
 
+    // New elements line up with their siblings and nest by the document's own step.
+    const std::string unit = splice::indent_step(text, root);
     splice::InsertPoint point;
     std::string piece;
     if (depth < steps.size()) {
         point = TOVIK_TRY(
             splice::insert_offset(text, target, chain[depth], steps[depth].name, binding));
-        const std::string indentation = splice::indent_of(text, target) + "  ";
+        const std::string indentation = splice::child_indent(text, target, point.offset, unit);
         const auto skel = TOVIK_TRY(skeleton::build_skeleton(std::span(steps).subspan(depth),
                                                              std::span(chain).subspan(depth + 1),
                                                              group, binding, known));
-        const std::string rendered = skeleton::render(skel, indentation);
+        const std::string rendered = skeleton::render(skel, indentation, unit);
         if (point.before_sibling) {
             auto at = splice::indent_at(text, point.offset);
             piece = rendered + "\n" + std::string(at ? *at : std::string_view(indentation));
@@ -96,7 +98,7 @@ std::expected<Inserted, CreateError> create_instance(
         const auto skel = TOVIK_TRY(skeleton::build_skeleton(
             std::span(steps).subspan(*repeatable), std::span(chain).subspan(*repeatable + 1), group,
             binding, known));
-        piece = "\n" + indentation + skeleton::render(skel, indentation);
+        piece = "\n" + indentation + skeleton::render(skel, indentation, unit);
         point.offset = anchor.range().end;
     }
     if (!text::is_char_boundary(text, point.offset))

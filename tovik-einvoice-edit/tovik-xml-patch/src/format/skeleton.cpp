@@ -157,7 +157,7 @@ std::expected<Skel, CreateError> build_skeleton(std::span<const PlanStep> steps,
     return root;
 }
 
-std::string render(const Skel& element, std::string_view indentation) {
+std::string render(const Skel& element, std::string_view indentation, std::string_view unit) {
     std::string out = "<" + element.name;
     for (const auto& [name, value] : element.attributes) {
         out += ' ';
@@ -170,10 +170,10 @@ std::string render(const Skel& element, std::string_view indentation) {
     if (element.children.empty()) {
         out += write::escape_text(element.text);
     } else {
-        const std::string inner = std::string(indentation) + "  ";
+        const std::string inner = std::string(indentation) + std::string(unit);
         for (const Skel& child : element.children) {
             out += "\n" + inner;
-            out += render(child, inner);
+            out += render(child, inner, unit);
         }
         out += "\n";
         out += indentation;

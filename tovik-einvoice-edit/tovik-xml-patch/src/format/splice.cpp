@@ -139,6 +139,70 @@ std::string indent_of(std::string_view text, Node node) {
     return indent_of(text, node.range().start);
 }
 
+namespace {
+
+// The element children of a node that start a line of their own, with the
+// blanks before them.
+template <typename Visit>
+void own_line_children(std::string_view text, Node parent, Visit visit) {
+    for (Node child : parent.children()) {
+        if (!child.is_element()) continue;
+        const auto blanks = indent_at(text, child.range().start);
+        if (!blanks) continue;
+        if (!visit(child, *blanks)) return;
+    }
+}
+
+// Deep enough to pass a header's few levels; a document that shows no step
+// that far down is taken to have none.
+constexpr std::size_t STEP_SEARCH_DEPTH = 8;
+
+}  // namespace
+
+std::string indent_step(std::string_view text, Node document_element) {
+    Node element = document_element;
+    for (std::size_t level = 0; level < STEP_SEARCH_DEPTH && !element.is_null(); ++level) {
+        const std::string own = indent_of(text, element);
+        std::optional<std::string> step;
+        Node first;
+        for (Node child : element.children())
+            if (child.is_element()) {
+                first = child;
+                break;
+            }
+        own_line_children(text, element, [&](Node, std::string_view blanks) {
+            if (blanks.size() > own.size() && blanks.starts_with(own))
+                step = std::string(blanks.substr(own.size()));
+            return false;
+        });
+        if (step) return *step;
+        element = first;
+    }
+    return "  ";
+}
+
+std::string child_indent(std::string_view text, Node parent, std::size_t offset,
+                         std::string_view step) {
+    // The sibling that the new child follows, or else the one it precedes.
+    Node nearest;
+    for (Node child : parent.children()) {
+        if (!child.is_element()) continue;
+        if (child.range().end <= offset) {
+            nearest = child;
+        } else {
+            if (nearest.is_null()) nearest = child;
+            break;
+        }
+    }
+    std::optional<std::string> found;
+    own_line_children(text, parent, [&](Node child, std::string_view blanks) {
+        if (!found || child == nearest) found = std::string(blanks);
+        return child != nearest;
+    });
+    if (found) return *found;
+    return indent_of(text, parent) + std::string(step);
+}
+
 std::string_view line_end(std::string_view text) {
     const std::size_t lf = text.find('\n');
     if (lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r') return "\r\n";

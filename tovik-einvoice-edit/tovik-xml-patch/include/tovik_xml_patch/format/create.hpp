@@ -51,15 +51,17 @@ std::expected<std::pair<tovik_xmltree::Node, std::size_t>, CreateError> repeat_c
     std::span<const std::string> chain, const SyntaxBinding& binding);
 
 // The element of step `index` and everything below it, under a parent of type
-// `parent_type`, the value in the last step's element; line feeds only.
+// `parent_type`, the value in the last step's element; line feeds only. Its
+// start tag stands at `indentation`; each level below is `unit` deeper.
 std::expected<std::string, CreateError> render(const CreationPlan& plan, std::size_t index,
                                                std::string_view parent_type, std::string_view value,
-                                               std::string_view indentation,
+                                               std::string_view indentation, std::string_view unit,
                                                const SyntaxBinding& binding);
 
-// Nested elements N1 ... Nk with the value in the innermost; empty for none.
+// Nested elements N1 ... Nk with the value in the innermost, each `unit`
+// deeper than the one around it; empty for none.
 std::string chain_element(std::span<const std::string> names, std::string_view value,
-                          std::string_view indentation);
+                          std::string_view indentation, std::string_view unit);
 
 // The text with declarations on the document element (as read before the
 // edit) of the prefixes that the fragment's element names use and the

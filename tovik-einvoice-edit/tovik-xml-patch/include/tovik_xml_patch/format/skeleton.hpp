@@ -72,7 +72,8 @@ void add_group(Skel& element, const GroupMeta& group, const SyntaxBinding& bindi
 std::expected<void, CreateError> complete(Skel& element, const SyntaxBinding& binding,
                                           std::size_t depth);
 
-// The element as XML; the root's start tag carries no indentation of its own.
-std::string render(const Skel& element, std::string_view indentation);
+// The element as XML; the root's start tag carries no indentation of its own,
+// each level below stands `unit` deeper.
+std::string render(const Skel& element, std::string_view indentation, std::string_view unit);
 
 }  // namespace tovik_xml_patch::format::skeleton

@@ -69,6 +69,17 @@ std::optional<std::string_view> indent_at(std::string_view text, std::size_t off
 std::string indent_of(std::string_view text, tovik_xmltree::Node node);
 std::string indent_of(std::string_view text, std::size_t offset);
 
+// One level of the document's indentation: how much deeper than its parent
+// the first element child written on a line of its own stands, looking from
+// the document element down; two spaces when the document shows none.
+std::string indent_step(std::string_view text, tovik_xmltree::Node document_element);
+
+// The indentation of a new child of `parent` going in at `offset`: that of
+// the element child next to the offset when it stands on a line of its own,
+// else of any such element child, else the parent's indentation and `step`.
+std::string child_indent(std::string_view text, tovik_xmltree::Node parent, std::size_t offset,
+                         std::string_view step);
+
 // The document's line end: "\r\n" when its first line feed follows a carriage
 // return, "\n" otherwise.
 std::string_view line_end(std::string_view text);
