@@ -1,10 +1,8 @@
 // The XML view's work on large invoices: the term labels of a 10 MB invoice
 // beside the model read of the same text (target: at most twice the read), and
 // a command's small text edit reaching the editor of a 2 MB invoice as a range
-// replacement with its re-highlighting (target: 5 ms); a paste of 5.6 MB into
-// the view's editor, and the UI thread's share of the write-back of a 2 MB
-// and a 50 MB text (the work the view does in the foreground until the
-// document holds the text; the text itself is joined in the background).
+// replacement with its re-highlighting (target: 5 ms); and a paste of 5.6 MB
+// into the view's editor (the key's work on the UI thread).
 
 #include <tovik_document_view_xml/grammar.hpp>
 #include <tovik_document_view_xml/mark.hpp>
