@@ -18,7 +18,7 @@ Document doc(Kind kind, std::string text, bool not_utf8 = false, bool loaded = t
     Document d;
     d.source.kind = kind;
     d.source.not_utf8 = not_utf8;
-    d.draft.text = std::move(text);
+    d.draft.text = std::make_shared<const std::string>(std::move(text));
     d.loaded = loaded;
     return d;
 }

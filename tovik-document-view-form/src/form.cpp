@@ -168,7 +168,7 @@ tovik_ui::Entity<FormView> FormView::make(tovik_document::Handle document, tovik
                 else if (ev.kind == tovik_ui::InputEvent::Kind::PressEnter)
                     self.take_first(app);
             }));
-    entity.get_mut().request(document->text(), {}, app);
+    entity.get_mut().request(document->shared_text(), {}, app);
     return entity;
 }
 
@@ -229,14 +229,14 @@ void FormView::select_section(std::size_t index, App& app) {
 
 void FormView::pull(std::span<const tovik_xml_patch::remap::Remap> remaps, App& app) {
     const State& s = *state_;
-    const std::string& latest = s.loading ? *s.loading->text : s.text;
-    if (s.document->text() == latest) return;
-    request(s.document->text(), remaps, app);
+    const auto& latest = s.loading ? s.loading->text : s.text;
+    if (s.document->shared_text() == latest || s.document->text() == *latest) return;
+    request(s.document->shared_text(), remaps, app);
     redraw(app);
 }
 
-void FormView::request(std::string text, std::span<const tovik_xml_patch::remap::Remap> remaps,
-                       App& app) {
+void FormView::request(std::shared_ptr<const std::string> text,
+                       std::span<const tovik_xml_patch::remap::Remap> remaps, App& app) {
     State& s = *state_;
     // The keys of a change still being read move on with this one.
     std::vector<tovik_xml_patch::remap::Remap> all;
@@ -244,11 +244,11 @@ void FormView::request(std::string text, std::span<const tovik_xml_patch::remap:
     all.insert(all.end(), remaps.begin(), remaps.end());
     s.loading.reset();
     const std::uint64_t generation = ++s.readings;
-    if (text.size() <= tovik_document::READ_AT_ONCE) {
+    if (text->size() <= tovik_document::READ_AT_ONCE) {
         load(std::move(text), all, app);
         return;
     }
-    auto shared = std::make_shared<const std::string>(std::move(text));
+    auto shared = std::move(text);
     s.loading = State::Loading{generation, shared, std::move(all)};
     const bool from_pdf = s.document->source.kind == tovik_document::Kind::Pdf;
     app.background<reading::Reading>(
@@ -262,7 +262,7 @@ void FormView::request(std::string text, std::span<const tovik_xml_patch::remap:
             app.update(*view, [&](FormView& v, App& app) {
                 const auto remaps = std::move(v.state_->loading->remaps);
                 v.state_->loading.reset();
-                v.apply(*shared, std::move(read), remaps, app);
+                v.apply(shared, std::move(read), remaps, app);
             });
         });
 }
@@ -276,13 +276,18 @@ void FormView::drop_ask() {
 
 void FormView::load(std::string text, std::span<const tovik_xml_patch::remap::Remap> remaps,
                     App& app) {
+    load(std::make_shared<const std::string>(std::move(text)), remaps, app);
+}
+
+void FormView::load(std::shared_ptr<const std::string> text,
+                    std::span<const tovik_xml_patch::remap::Remap> remaps, App& app) {
     State& s = *state_;
     const bool from_pdf = s.document->source.kind == tovik_document::Kind::Pdf;
-    reading::Reading read = reading::read(text, from_pdf, s.anyway);
+    reading::Reading read = reading::read(*text, from_pdf, s.anyway);
     apply(std::move(text), std::move(read), remaps, app);
 }
 
-void FormView::apply(std::string text, reading::Reading&& read,
+void FormView::apply(std::shared_ptr<const std::string> text, reading::Reading&& read,
                      std::span<const tovik_xml_patch::remap::Remap> remaps, App& app) {
     State& s = *state_;
     s.text = std::move(text);
@@ -548,7 +553,7 @@ void FormView::create_instance(std::string_view key, std::string_view label, App
     s.fresh = group;
     const patch::Command command{patch::Command::CreateInstance{group}};
     if (group == "/BG-25" && s.ready()) {
-        run(command, tovik_commands::meta::Meta(added::new_line(s.text, *s.ready()->root)), label,
+        run(command, tovik_commands::meta::Meta(added::new_line(*s.text, *s.ready()->root)), label,
             app);
     } else if (group == "/BG-16") {
         run(command,
@@ -580,7 +585,7 @@ void FormView::move_instance(std::string_view key, std::size_t to, std::string_v
 void FormView::run(const tovik_xml_patch::Command& command, tovik_commands::meta::Meta action,
                    std::string_view label, App& app) {
     State& s = *state_;
-    auto outcome = command.apply(s.text);
+    auto outcome = command.apply(*s.text);
     if (!outcome) {
         s.notice = fmt::format("{}: {}", label, outcome.error().message());
         redraw(app);
@@ -636,8 +641,7 @@ void FormView::confirm(App& app) {
 void FormView::cancel(App& app) {
     State& s = *state_;
     if (!std::exchange(s.ask, std::nullopt)) return;
-    std::string text = s.text;
-    load(std::move(text), {}, app);
+    load(s.text, {}, app);
     redraw(app);
 }
 
@@ -860,7 +864,7 @@ void FormView::set_show_all(bool on, App& app) {
 void FormView::build_anyway(App& app) {
     State& s = *state_;
     s.anyway = true;
-    request(s.loading ? *s.loading->text : s.text, {}, app);
+    request(s.loading ? s.loading->text : s.text, {}, app);
     redraw(app);
 }
 

@@ -73,7 +73,8 @@ struct State {
     // The window the view was last drawn in (its input controls' focus).
     tovik_ui::Window* window = nullptr;
 
-    std::string text;
+    // The text the form was built from, shared with the document.
+    std::shared_ptr<const std::string> text = std::make_shared<const std::string>();
     FormState state = form_state::Failed{};
     std::unordered_map<std::string, FieldInput> inputs;
     std::uint64_t generation = 0;

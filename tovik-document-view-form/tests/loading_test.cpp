@@ -58,7 +58,7 @@ TEST_F(Loading, ALongTextIsReadInTheBackgroundAndShownMeanwhile) {
     const auto* large = std::get_if<form_state::TooLarge>(&s().state);
     ASSERT_NE(large, nullptr);
     EXPECT_GT(large->planned, build::INPUT_LIMIT);
-    EXPECT_EQ(s().text, text);
+    EXPECT_EQ(*s().text, text);
 }
 
 TEST_F(Loading, AReadingOvertakenByANewerTextIsDropped) {
@@ -72,14 +72,14 @@ TEST_F(Loading, AReadingOvertakenByANewerTextIsDropped) {
     ASSERT_NE(s().ready(), nullptr);
     settle();
     ASSERT_NE(s().ready(), nullptr);
-    EXPECT_EQ(s().text, small);
+    EXPECT_EQ(*s().text, small);
 
     // Two long texts in a row: only the second one's reading is taken.
     const std::string first = with_lines(500), second = with_lines(600);
     tovik_document::Document::set_xml(doc, app, first, 0);
     tovik_document::Document::set_xml(doc, app, second, 0);
     settle();
-    EXPECT_EQ(s().text, second);
+    EXPECT_EQ(*s().text, second);
     ASSERT_TRUE(std::holds_alternative<form_state::TooLarge>(s().state));
 }
 

@@ -191,7 +191,7 @@ TEST_F(Form, FiveKeysWithinTheDelayCommitOnce) {
     app.advance(1s);
     EXPECT_EQ(runs.size(), 1u);
     // The commands view wrote the text; the form followed and kept its input.
-    EXPECT_EQ(s().text, doc->text());
+    EXPECT_EQ(*s().text, doc->text());
     EXPECT_EQ(text_of(BUYER), "Acme!");
     EXPECT_EQ(commands->count(), 1u);
 }
@@ -321,7 +321,7 @@ TEST_F(Form, RemovingValuesAsksFirst) {
     view.get_mut().confirm(app);
     EXPECT_EQ(runs, std::vector<std::string>{"set_field"});
     EXPECT_FALSE(s().ask.has_value());
-    EXPECT_EQ(s().text, doc->text());
+    EXPECT_EQ(*s().text, doc->text());
 }
 
 TEST_F(Form, InputsKeepTheirStateAcrossLineRemovalAndAPendingCommitFollows) {

@@ -176,13 +176,16 @@ void ReportView::start(std::uint64_t generation, App& app) {
         fail(*document_->read_error, app);
         return;
     }
-    pool::Work work;
-    work.input = document_->snapshot();
-    work.check_pdfa = true;
-    work.with_rules = true;
-    auto reply = std::make_shared<pool::Pending>(pool_->validate(std::move(work)));
+    // The snapshot copies the text: a copy of a large invoice is made off the
+    // UI thread, where the job is also handed to the pool.
     auto self = self_;
-    app.background<pool::Answer>([reply] { return reply->get(); },
+    app.background<pool::Answer>([snapshot = document_->snapshot_later(), pool = pool_] {
+                                     pool::Work work;
+                                     work.input = snapshot();
+                                     work.check_pdfa = true;
+                                     work.with_rules = true;
+                                     return pool->validate(std::move(work)).get();
+                                 },
                                  [self, generation](pool::Answer answer, App& app) {
                                      auto view = self.upgrade();
                                      if (!view || (*view)->task_.generation != generation) return;

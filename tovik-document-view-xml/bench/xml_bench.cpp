@@ -1,7 +1,8 @@
 // The XML view's work on large invoices: the term labels of a 10 MB invoice
 // beside the model read of the same text (target: at most twice the read), and
 // a command's small text edit reaching the editor of a 2 MB invoice as a range
-// replacement with its re-highlighting (target: 5 ms).
+// replacement with its re-highlighting (target: 5 ms); and a paste of 5.6 MB
+// into the view's editor (the key's work on the UI thread).
 
 #include <tovik_document_view_xml/grammar.hpp>
 #include <tovik_document_view_xml/mark.hpp>
@@ -102,6 +103,44 @@ void CommandEditInto2MB(benchmark::State& state, bool whole) {
     }
 }
 BENCHMARK_CAPTURE(CommandEditInto2MB, whole_parse, true)->Unit(benchmark::kMillisecond);
+
+// Ctrl-V of a 5.6 MB text over the whole text of the view's editor: the key's
+// work on the UI thread, up to the frame that follows it.
+void Paste5MB(benchmark::State& state) {
+    tovik_document_view_xml::grammar::register_language();
+    auto clock = std::make_shared<tovik_ui::FakeClock>();
+    tovik_ui::App app{clock};
+    static const std::string pasted = invoice_of(5'600'000);
+    auto document = tovik_document::Document::from_text(example(), "small.xml", app);
+    tovik_ui::Window& window = app.open_window({900, 700}, [](tovik_ui::Window&, tovik_ui::App&) {
+        return std::shared_ptr<tovik_ui::View>();
+    });
+    auto view = tovik_document_view_xml::XmlView::make(document, window, app);
+    const tovik_ui::KeyEvent select_all{*tovik_ui::Keystroke::parse("secondary-a"), ""};
+    const tovik_ui::KeyEvent paste{*tovik_ui::Keystroke::parse("secondary-v"), ""};
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.platform().write_clipboard(pasted);
+        app.update(view->editor(), [&](tovik_ui::editor::CodeEditor& ed, tovik_ui::App& app) {
+            ed.set_text(example());
+            ed.key(select_all, app);
+        });
+        state.ResumeTiming();
+        app.update(view->editor(), [&](tovik_ui::editor::CodeEditor& ed, tovik_ui::App& app) {
+            ed.key(paste, app);
+        });
+        app.emit(view->editor(), tovik_ui::editor::Changed{});
+        state.PauseTiming();
+        if (view->editor()->buffer().size() != pasted.size())
+            state.SkipWithError("the paste did not reach the editor");
+        app.advance(std::chrono::milliseconds(250));
+        app.wait_background();
+        app.run_until_idle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(Paste5MB)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(CommandEditInto2MB, element_parse, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -53,8 +53,10 @@ tovik_ui::Entity<XmlView> XmlView::make(tovik_document::Handle document, tovik_u
                                         App& app) {
     XmlView view;
     view.document_ = document;
-    view.base_ = document->text();
-    CodeEditor editor(grammar::LANGUAGE, document->text());
+    view.base_ = document->shared_text();
+    // A long text comes in from the background like a re-read.
+    const bool at_once = document->text().size() <= tovik_document::READ_AT_ONCE;
+    CodeEditor editor(grammar::LANGUAGE, at_once ? document->text() : std::string_view());
     editor.set_gutter(Gutter::LineNumbers);
     editor.set_gutter_menu("Zeilennummern", "BT-Nummern");
     editor.set_disabled(document->source.not_utf8);
@@ -107,28 +109,42 @@ tovik_ui::Entity<XmlView> XmlView::make(tovik_document::Handle document, tovik_u
         self->get_mut().mark_active(app);
     }));
 
+    if (!at_once) entity.get_mut().read_in_background(document->shared_text(), app);
     entity.get_mut().name_lines(app);
     return entity;
 }
 
+XmlView::Work XmlView::work() const {
+    if (reading_busy_) return Work::Reading;
+    if (writing_busy_) return Work::Writing;
+    return Work::None;
+}
+
 void XmlView::pull(const std::optional<tovik_document::TextEdit>& edit, App& app) {
-    const std::string& text = document_->text();
+    const tovik_document::SharedText shared = document_->shared_text();
+    const std::string& text = *shared;
+    bool later = false;
     app.update(editor_, [&](CodeEditor& ed, App&) {
         // A text read with replacement characters only shows what it holds.
         ed.set_disabled(document_->source.not_utf8);
         // While the document holds no text its note is shown; the editor keeps
         // its last text.
         if (text.empty()) return;
-        if (ed.buffer().size() == text.size() && ed.text() == text) return;
+        if (ed.buffer().equals(text)) {
+            // A reading of an older text under way is stale now.
+            if (reading_busy_) ++reading_, reading_busy_ = false;
+            base_ = shared;
+            return;
+        }
         bool done = false;
         if (edit && write_task_) {
             // Typing not yet written back is never lost silently: a write
             // elsewhere that keeps clear of it is carried over it, and the
             // pending write-back then writes the merged text.
             const std::string typed = ed.text();
-            if (auto moved = text::over_typing(edit->edits, base_, typed, text)) {
+            if (auto moved = text::over_typing(edit->edits, *base_, typed, text)) {
                 if (ed.replace_all(utf16_replacements(ed.buffer(), *moved, text))) {
-                    base_ = text;
+                    base_ = shared;
                     cursor_ = cursor_of(ed);
                     return;
                 }
@@ -138,25 +154,58 @@ void XmlView::pull(const std::optional<tovik_document::TextEdit>& edit, App& app
             app.cancel(*write_task_);
             write_task_.reset();
             ed.replace_text(text);
-            base_ = text;
+            base_ = shared;
             cursor_ = cursor_of(ed);
             return;
         }
-        if (edit) {
+        if (edit && !reading_busy_) {
             if (auto sorted = text::replaceable(edit->edits, text, ed.buffer().size()))
                 done = ed.replace_all(utf16_replacements(ed.buffer(), *sorted, text)) &&
-                       ed.text() == text;
+                       ed.buffer().equals(text);
+        }
+        if (!done && text.size() > tovik_document::READ_AT_ONCE) {
+            later = true;
+            return;
         }
         if (!done) ed.set_text(text);
-        base_ = text;
+        if (reading_busy_) ++reading_, reading_busy_ = false;
+        base_ = shared;
         cursor_ = cursor_of(ed);
     });
+    if (later) read_in_background(shared, app);
+}
+
+void XmlView::read_in_background(tovik_document::SharedText text, App& app) {
+    const std::uint64_t generation = ++reading_;
+    reading_busy_ = true;
+    auto weak = self_;
+    app.background<tovik_ui::editor::TextBuffer>(
+        [text] { return tovik_ui::editor::TextBuffer(*text); },
+        [weak, generation, text](tovik_ui::editor::TextBuffer buffer, App& app) {
+            auto self = weak.upgrade();
+            if (!self || (*self)->reading_ != generation) return;
+            app.update(*self, [&](XmlView& v, App& app) {
+                v.reading_busy_ = false;
+                // A newer text started its own way into the editor.
+                if (v.document_->shared_text() != text) return;
+                // The document's text wins over typing not yet written back.
+                if (v.write_task_) app.cancel(*v.write_task_), v.write_task_.reset();
+                ++v.writing_;
+                v.writing_busy_ = false;
+                app.update(v.editor_, [&](CodeEditor& ed, App&) {
+                    ed.set_buffer(std::move(buffer));
+                    v.base_ = text;
+                    v.cursor_ = cursor_of(ed);
+                });
+            });
+        });
+    app.notify(self_id_);
 }
 
 void XmlView::name_lines(App& app) {
     const std::uint64_t generation = ++labels_generation_;
     auto weak = self_;
-    app.background<mark::Labels>([text = document_->text()] { return mark::name_lines(text); },
+    app.background<mark::Labels>([text = document_->shared_text()] { return mark::name_lines(*text); },
                                  [weak, generation](mark::Labels labels, App& app) {
                                      auto self = weak.upgrade();
                                      if (!self || (*self)->labels_generation_ != generation) return;
@@ -180,10 +229,39 @@ void XmlView::write_back(App& app) {
     write_task_.reset();
     // Text still being composed is not the user's yet: wait for it.
     if (editor_->marked()) return schedule_write_back(app);
-    std::string text = editor_->text();
     cursor_ = cursor_of(editor_.get());
-    base_ = text;
+    const auto& buffer = editor_->buffer();
+    if (buffer.size() <= tovik_document::READ_AT_ONCE) return write(buffer.text(), app);
+    // A long text is joined on a background thread from a copy of the
+    // editor's chunks (which the copy shares); it is written when the editor
+    // and the document are still where they were.
+    const std::uint64_t generation = ++writing_;
+    writing_busy_ = true;
+    auto weak = self_;
+    app.background<std::string>(
+        [copy = buffer] { return copy.text(); },
+        [weak, generation, revision = editor_->revision(), before = document_->shared_text()](
+            std::string text, App& app) {
+            auto self = weak.upgrade();
+            if (!self || (*self)->writing_ != generation) return;
+            app.update(*self, [&](XmlView& v, App& app) {
+                v.writing_busy_ = false;
+                // Typed on meanwhile: a newer write-back follows. Written
+                // elsewhere meanwhile: the document's text was taken in.
+                if (v.editor_->revision() != revision || v.document_->shared_text() != before)
+                    return;
+                v.write(std::move(text), app);
+            });
+        });
+    app.notify(self_id_);
+}
+
+void XmlView::write(std::string text, App& app) {
+    // A joining under way is of an older text.
+    ++writing_;
+    writing_busy_ = false;
     tovik_document::Document::set_xml(document_, app, std::move(text), self_id_);
+    base_ = document_->shared_text();
     tovik_document::Document::locate(document_, app, cursor_);
 }
 
@@ -242,6 +320,13 @@ tovik_ui::Element XmlView::render(tovik_ui::Window&, App& app) {
                                              "stall for a moment.",
                                              text.size() / 1'000'000))
                            .into_element()));
+    if (const Work w = work(); w != Work::None)
+        column.child(tovik_ui::div().with_id("xml-work").margin(tovik_ui::Edges::xy(8, 4)).child(
+            tovik_designsystem::note(
+                fmt::format("{} \u2026 {} MB",
+                            w == Work::Reading ? "Reading the invoice" : "Writing the text back",
+                            text.size() / 1'000'000),
+                t.text[2])));
     if (document_->source.not_utf8)
         column.child(
             tovik_ui::div()

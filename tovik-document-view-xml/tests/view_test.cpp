@@ -351,3 +351,72 @@ TEST(XmlView, WithoutTextANote) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example with its invoice lines repeated until it has `size` bytes.
+std::string invoice_of(std::size_t size) {
+    const std::string text = ubl_example();
+    const std::size_t first = text.find("<cac:InvoiceLine>");
+    const std::size_t last = text.rfind("</cac:InvoiceLine>") + 18;
+    const std::string lines = text.substr(first, last - first);
+    std::string out = text.substr(0, last);
+    while (out.size() + lines.size() + (text.size() - last) < size) out += lines;
+    return out + text.substr(last);
+}
+
+}  // namespace
+
+// A long text written elsewhere is cut into the editor's chunks on a
+// background thread: until it comes back the editor keeps its text and the
+// view says that it reads; of two texts written one after the other only the
+// newer is taken in.
+TEST(XmlView, ALongTextReachesTheEditorFromTheBackground) {
+    const std::string small = ubl_example();
+    Fixture f(small);
+    const std::string older = invoice_of(tovik_document::READ_AT_ONCE + 20'000);
+    const std::string newer = invoice_of(tovik_document::READ_AT_ONCE + 90'000);
+    Document::rewrite(f.document, f.app, older, std::nullopt, {}, 999);
+    EXPECT_EQ(f.editor().buffer().size(), small.size());
+    EXPECT_EQ(f.view->work(), XmlView::Work::Reading);
+    EXPECT_NE(f.shown().find("Reading the invoice"), std::string::npos);
+    Document::rewrite(f.document, f.app, newer, std::nullopt, {}, 999);
+    f.settle();
+    EXPECT_EQ(f.editor().text(), newer);
+    EXPECT_EQ(f.view->work(), XmlView::Work::None);
+    EXPECT_EQ(f.shown().find("Reading the invoice"), std::string::npos);
+    // A small edit of the long text still arrives as a replacement at once.
+    std::string changed = newer;
+    const std::size_t at = newer.find("<cbc:ID>12115118") + 8;
+    changed[at] = '7';
+    Document::rewrite(f.document, f.app, changed, tovik_document::TextEdit{{{at, at + 1, at, at + 1}}},
+                      {}, 999);
+    EXPECT_TRUE(f.editor().buffer().equals(changed));
+    EXPECT_EQ(f.view->work(), XmlView::Work::None);
+}
+
+// Typing into a long text reaches the document once per pause, from a text
+// joined in the background; typing on while it is joined drops that joining
+// for the newer text's.
+TEST(XmlView, TypingIntoALongTextIsWrittenBackFromTheBackground) {
+    const std::string text = invoice_of(tovik_document::READ_AT_ONCE + 20'000);
+    Fixture f(text);
+    ASSERT_EQ(f.editor().text(), text);
+    f.focus_editor();
+    const std::size_t line15 = f.editor().buffer().line_start(15);
+    f.editor().select(line15, line15);
+    f.key("a", "a");
+    f.app.advance(200ms);
+    f.key("b", "b");
+    f.app.advance(200ms);
+    f.settle();
+    std::string expected = text;
+    expected.insert(line15, "ab");
+    EXPECT_EQ(f.document->text(), expected);
+    const auto written = f.of<tovik_document::event::Written>();
+    ASSERT_FALSE(written.empty());
+    EXPECT_LE(written.size(), 2u);
+    EXPECT_EQ(written.back().writer, f.view.id());
+    EXPECT_EQ(f.view->work(), XmlView::Work::None);
+    EXPECT_EQ(f.view->cursor(), line15 + 2);
+}

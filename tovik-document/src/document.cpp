@@ -53,7 +53,7 @@ Handle Document::from_text(std::string text, std::string name, App& app) {
     doc.source.name = std::move(name);
     doc.source.bytes = std::make_shared<const std::string>(text);
     doc.source.kind = Kind::Xml;
-    doc.draft.text = std::move(text);
+    doc.draft.text = std::make_shared<const std::string>(std::move(text));
     doc.draft.dirty = true;
     doc.loaded = true;
     return app.insert(std::move(doc));
@@ -61,11 +61,11 @@ Handle Document::from_text(std::string text, std::string name, App& app) {
 
 void Document::write(const Handle& d, App& app, std::string text, std::optional<TextEdit> edit,
                      std::vector<tovik_xml_patch::remap::Remap> remaps, EntityId writer) {
-    if (text == d->draft.text) return;
+    if (text == *d->draft.text) return;
     if (edit && edit->edits.empty()) edit.reset();
     app.update(d, [&](Document& doc, App& app) {
-        doc.draft.text = std::move(text);
-        doc.draft.dirty = doc.draft.text != doc.draft.saved;
+        doc.draft.text = std::make_shared<const std::string>(std::move(text));
+        doc.draft.dirty = *doc.draft.text != *doc.draft.saved;
         app.emit(d, DocumentEvent{event::Written{std::move(edit), std::move(remaps), writer}});
     });
 }
@@ -111,8 +111,8 @@ void Document::finish(const Handle& d, App& app, ReadResult result) {
             doc.source.bytes = std::make_shared<const std::string>(std::move(c.bytes));
             doc.source.not_utf8 = c.not_utf8;
             doc.source.kind = c.kind;
-            doc.draft.saved = c.text;
-            doc.draft.text = std::move(c.text);
+            doc.draft.text = std::make_shared<const std::string>(std::move(c.text));
+            doc.draft.saved = doc.draft.text;
             doc.draft.dirty = false;
         }
         doc.loaded = true;
@@ -131,12 +131,11 @@ void Document::save_as(const Handle& d, App& app, std::filesystem::path path) {
 
 void Document::write_to(const Handle& d, App& app, std::filesystem::path path) {
     const Document& doc = d.get();
-    if (!doc.loaded || doc.draft.text.empty() || doc.source.not_utf8 || doc.saving) return;
-    std::string text = doc.draft.text;
+    if (!doc.loaded || doc.draft.text->empty() || doc.source.not_utf8 || doc.saving) return;
     std::shared_ptr<const std::string> pdf;
     if (doc.source.kind == Kind::Pdf) pdf = doc.source.bytes;
     auto weak = d.downgrade();
-    auto shared_text = std::make_shared<const std::string>(std::move(text));
+    SharedText shared_text = doc.draft.text;
     app.update(d, [&](Document& doc, App& app) {
         doc.saving = true;
         doc.save_error.reset();
@@ -144,19 +143,20 @@ void Document::write_to(const Handle& d, App& app, std::filesystem::path path) {
             [path, shared_text, pdf] { return save_work(path, *shared_text, pdf); },
             [weak, shared_text, path](SaveResult result, App& app) {
                 if (auto d = weak.upgrade())
-                    finish_save(*d, app, std::move(result), *shared_text, path);
+                    finish_save(*d, app, std::move(result), shared_text, path);
             });
     });
 }
 
-void Document::finish_save(const Handle& d, App& app, SaveResult result, std::string written,
+void Document::finish_save(const Handle& d, App& app, SaveResult result, SharedText written,
                            std::filesystem::path path) {
     app.update(d, [&](Document& doc, App& app) {
         doc.saving = false;
         if (!result) {
             doc.source.path = std::move(path);
             doc.draft.saved = std::move(written);
-            doc.draft.dirty = doc.draft.text != doc.draft.saved;
+            doc.draft.dirty =
+                doc.draft.text != doc.draft.saved && *doc.draft.text != *doc.draft.saved;
             app.emit(d, DocumentEvent{event::Saved{}});
         } else {
             doc.save_error = std::move(*result);
@@ -167,7 +167,7 @@ void Document::finish_save(const Handle& d, App& app, SaveResult result, std::st
 
 std::optional<std::string> Document::refusal() const {
     if (!loaded) return "the file is still being read";
-    if (draft.text.empty()) return "the file holds no invoice";
+    if (draft.text->empty()) return "the file holds no invoice";
     if (source.not_utf8) return "the file is not UTF-8";
     return std::nullopt;
 }
@@ -179,29 +179,34 @@ std::string Document::name() const {
     return source.path.string();
 }
 
-tovik_validation_core::Document Document::snapshot() const {
-    std::optional<std::string> current;
-    if (!draft.text.empty() && !source.not_utf8) current = draft.text;
-    tovik_validation_core::Document out;
-    switch (source.kind) {
-        case Kind::Xml:
-            out.kind = Kind::Xml;
-            out.bytes = current ? *current : *source.bytes;
-            out.xml = out.bytes;
-            return out;
-        case Kind::Pdf:
-            out.kind = Kind::Pdf;
-            out.bytes = *source.bytes;
-            if (current) {
-                out.xml = std::move(current);
-            } else if (auto x = tovik_pdf_attach::read::extract(bytes_of(out.bytes))) {
-                out.xml = std::string(x->begin(), x->end());
-            }
-            return out;
-        case Kind::Other:
-            break;
-    }
-    return tovik_validation_core::Document::detect(*source.bytes);
+tovik_validation_core::Document Document::snapshot() const { return snapshot_later()(); }
+
+std::function<tovik_validation_core::Document()> Document::snapshot_later() const {
+    return [text = draft.text, bytes = source.bytes, not_utf8 = source.not_utf8,
+            kind = source.kind] {
+        std::optional<std::string> current;
+        if (!text->empty() && !not_utf8) current = *text;
+        tovik_validation_core::Document out;
+        switch (kind) {
+            case Kind::Xml:
+                out.kind = Kind::Xml;
+                out.bytes = current ? std::move(*current) : *bytes;
+                out.xml = out.bytes;
+                return out;
+            case Kind::Pdf:
+                out.kind = Kind::Pdf;
+                out.bytes = *bytes;
+                if (current) {
+                    out.xml = std::move(current);
+                } else if (auto x = tovik_pdf_attach::read::extract(bytes_of(out.bytes))) {
+                    out.xml = std::string(x->begin(), x->end());
+                }
+                return out;
+            case Kind::Other:
+                break;
+        }
+        return tovik_validation_core::Document::detect(*bytes);
+    };
 }
 
 }  // namespace tovik_document

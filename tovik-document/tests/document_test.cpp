@@ -117,8 +117,22 @@ TEST_F(Fixture, TypingDuringASaveKeepsTheDocumentDirty) {
     Document::set_xml(d, app, "<c/>", 1);
     settle();
     EXPECT_TRUE(d->dirty());
-    EXPECT_EQ(d->draft.saved, "<b/>");
+    EXPECT_EQ(*d->draft.saved, "<b/>");
     EXPECT_EQ(*file::read(dir / "a.xml"), "<b/>");
+}
+
+// The text is shared, not copied: the text read is the one kept as saved, and
+// a write leaves the text a view still holds as it was.
+TEST_F(Fixture, TextsAreSharedAndKeptAsTheyWere) {
+    Handle d = opened(put("a.xml", "<a/>"));
+    EXPECT_EQ(d->shared_text(), d->draft.saved);
+    const tovik_document::SharedText held = d->shared_text();
+    Document::set_xml(d, app, "<b/>", 1);
+    EXPECT_EQ(*held, "<a/>");
+    EXPECT_EQ(d->text(), "<b/>");
+    EXPECT_TRUE(d->dirty());
+    Document::set_xml(d, app, "<a/>", 1);
+    EXPECT_FALSE(d->dirty());
 }
 
 TEST_F(Fixture, FailedReadStillOpensEmptyAndCannotBeSaved) {

@@ -130,3 +130,26 @@ TEST(TextBuffer, Utf16AcrossChunks) {
     EXPECT_EQ(b.utf16_size(), per * 5000 + 1);
     EXPECT_EQ(b.byte_from_utf16(5000 * per + 1), b.size());
 }
+
+// A copy shares the chunks and keeps its text while the original is edited
+// (the XML view joins such a copy on another thread); equality is told chunk
+// by chunk.
+TEST(TextBuffer, ACopyKeepsItsTextWhileTheOriginalIsEdited) {
+    std::string s;
+    for (int i = 0; i < 3000; ++i) s += "<a>line " + std::to_string(i) + "</a>\n";
+    TextBuffer b(s);
+    const TextBuffer copy = b;
+    b.replace(10, 20, "changed");
+    b.replace(b.size() - 5, b.size(), "");
+    EXPECT_EQ(copy.text(), s);
+    EXPECT_TRUE(copy.equals(s));
+    EXPECT_FALSE(b.equals(s));
+    std::string edited = s;
+    edited.replace(10, 10, "changed");
+    edited.resize(edited.size() - 5);
+    EXPECT_TRUE(b.equals(edited));
+    EXPECT_FALSE(b.equals(edited + "x"));
+    std::string other = edited;
+    other[other.size() / 2] = '#';
+    EXPECT_FALSE(b.equals(other));
+}

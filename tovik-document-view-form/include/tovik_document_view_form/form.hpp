@@ -73,14 +73,16 @@ class FormView final : public tovik_ui::View {
     // Rebuilds the form from a text and the key remappings of its edit.
     void load(std::string text, std::span<const tovik_xml_patch::remap::Remap> remaps,
               tovik_ui::App& app);
+    void load(std::shared_ptr<const std::string> text,
+              std::span<const tovik_xml_patch::remap::Remap> remaps, tovik_ui::App& app);
     // Loads the document's text when it differs from the form's (or from the
     // one being read).
     void pull(std::span<const tovik_xml_patch::remap::Remap> remaps, tovik_ui::App& app);
     // Loads a text: a short one at once, a long one read in the background and
     // built when its reading comes back still the newest asked for; the form
     // shows that it is being read meanwhile.
-    void request(std::string text, std::span<const tovik_xml_patch::remap::Remap> remaps,
-                 tovik_ui::App& app);
+    void request(std::shared_ptr<const std::string> text,
+                 std::span<const tovik_xml_patch::remap::Remap> remaps, tovik_ui::App& app);
 
     // --- writing
     // Commits the input 200 ms after its last change.
@@ -130,7 +132,7 @@ class FormView final : public tovik_ui::View {
   private:
     FormView();
     // Builds the form from a text and what was read from it.
-    void apply(std::string text, reading::Reading&& read,
+    void apply(std::shared_ptr<const std::string> text, reading::Reading&& read,
                std::span<const tovik_xml_patch::remap::Remap> remaps, tovik_ui::App& app);
     void drop_ask();
     void follow_active(std::span<const tovik_xml_patch::remap::Remap> remaps, tovik_ui::App& app);

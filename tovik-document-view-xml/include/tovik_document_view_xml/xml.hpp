@@ -4,7 +4,9 @@
 // highlighting and a gutter of line numbers or business-term labels. Typing
 // reaches the document 200 ms after the last key; text written elsewhere
 // reaches the editor at once, as range replacements where the edit fits. The
-// view marks the document's active place and reports its cursor.
+// view marks the document's active place and reports its cursor. A long
+// text is cut into the editor's chunks, and joined again for the write-back,
+// on a background thread: the window goes on meanwhile and shows the work.
 
 #include <tovik_document/document.hpp>
 
@@ -39,6 +41,10 @@ class XmlView final : public tovik_ui::View {
     const tovik_ui::Entity<tovik_ui::editor::CodeEditor>& editor() const { return editor_; }
     // The last known cursor, a byte offset into the text.
     std::size_t cursor() const { return cursor_; }
+    // What runs in the background for the view's text: a long text being
+    // taken into the editor, or the editor's text being joined to be written.
+    enum class Work : unsigned char { None, Reading, Writing };
+    Work work() const;
 
     // Brings the document's text into the editor: the edit's replacements when
     // they fit, else the whole text.
@@ -56,6 +62,11 @@ class XmlView final : public tovik_ui::View {
 
     void schedule_write_back(tovik_ui::App& app);
     void write_back(tovik_ui::App& app);
+    // Takes a long text into the editor once it is cut into chunks in the
+    // background, if it is then still the document's text.
+    void read_in_background(tovik_document::SharedText text, tovik_ui::App& app);
+    // Hands the whole text to the document (this view as the writer).
+    void write(std::string text, tovik_ui::App& app);
     void report_cursor(tovik_ui::App& app);
     void mark_active(tovik_ui::App& app);
     void reveal(const tovik_document::Anchor& anchor, tovik_ui::App& app);
@@ -66,10 +77,14 @@ class XmlView final : public tovik_ui::View {
     tovik_ui::EntityId self_id_ = 0;
     // The text the editor last shared with the document: where typing not yet
     // written back started from.
-    std::string base_;
+    tovik_document::SharedText base_;
     std::size_t cursor_ = 0;
     Stamp stamp_;
     std::uint64_t labels_generation_ = 0;
+    // The newest background reading and joining; a newer one (or a write of
+    // the editor's own) makes an older one's result stale.
+    std::uint64_t reading_ = 0, writing_ = 0;
+    bool reading_busy_ = false, writing_busy_ = false;
     std::optional<tovik_ui::TimerId> write_task_;
     std::vector<tovik_ui::Subscription> subscriptions_;
 };

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,9 +69,14 @@ struct Source {
     Kind kind = Kind::Other;
 };
 
+// The texts are shared and never changed in place: a write puts a new one in,
+// so that views and background work hold the text they read without copying
+// it (an invoice can have tens of megabytes).
+using SharedText = std::shared_ptr<const std::string>;
+
 struct Draft {
-    std::string text;
-    std::string saved;
+    SharedText text = std::make_shared<const std::string>();
+    SharedText saved = std::make_shared<const std::string>();
     bool dirty = false;
 };
 
@@ -164,7 +170,7 @@ class Document {
     static void save_as(const Handle& d, App& app, std::filesystem::path path);
     // The save rule and the start of the background save.
     static void write_to(const Handle& d, App& app, std::filesystem::path path);
-    static void finish_save(const Handle& d, App& app, SaveResult result, std::string written,
+    static void finish_save(const Handle& d, App& app, SaveResult result, SharedText written,
                             std::filesystem::path path);
 
     // Why the document cannot be saved, in the window's words; none when it can.
@@ -173,8 +179,15 @@ class Document {
     std::string name() const;
     // What to validate for the current state.
     tovik_validation_core::Document snapshot() const;
+    // The same, made later on any thread: it holds the current text and bytes
+    // (shared, not copied), so the copies the snapshot needs are made where
+    // it is called.
+    std::function<tovik_validation_core::Document()> snapshot_later() const;
 
-    const std::string& text() const { return draft.text; }
+    const std::string& text() const { return *draft.text; }
+    // The current text as a shared handle: it stays as it is while the
+    // document moves on to newer texts.
+    const SharedText& shared_text() const { return draft.text; }
     bool dirty() const { return draft.dirty; }
 };
 

@@ -32,19 +32,20 @@ std::size_t utf16_units(std::string_view s) {
 
 }  // namespace
 
-TextBuffer::Chunk TextBuffer::make_chunk(std::string text) {
-    Chunk c;
+TextBuffer::ChunkPtr TextBuffer::make_chunk(std::string text) {
+    auto made = std::make_shared<Chunk>();
+    Chunk& c = *made;
     const char* data = text.data();
     const char* end = data + text.size();
     for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
         c.feeds.push_back(static_cast<std::uint32_t>(p - data));
     c.utf16 = utf16_units(text);
     c.text = std::move(text);
-    return c;
+    return made;
 }
 
-std::vector<TextBuffer::Chunk> TextBuffer::split(std::string_view text) {
-    std::vector<Chunk> out;
+std::vector<TextBuffer::ChunkPtr> TextBuffer::split(std::string_view text) {
+    std::vector<ChunkPtr> out;
     if (text.empty()) return out;
     const std::size_t pieces =
         text.size() <= 2 * CHUNK_TARGET ? 1 : (text.size() + CHUNK_TARGET - 1) / CHUNK_TARGET;
@@ -69,16 +70,26 @@ void TextBuffer::resum() {
     line_sums_.assign(n + 1, 0);
     utf16_sums_.assign(n + 1, 0);
     for (std::size_t i = 0; i < n; ++i) {
-        byte_sums_[i + 1] = byte_sums_[i] + chunks_[i].text.size();
-        line_sums_[i + 1] = line_sums_[i] + chunks_[i].feeds.size();
-        utf16_sums_[i + 1] = utf16_sums_[i] + chunks_[i].utf16;
+        byte_sums_[i + 1] = byte_sums_[i] + chunks_[i]->text.size();
+        line_sums_[i + 1] = line_sums_[i] + chunks_[i]->feeds.size();
+        utf16_sums_[i + 1] = utf16_sums_[i] + chunks_[i]->utf16;
     }
 }
 
 void TextBuffer::assign(std::string_view text) {
     chunks_ = split(text);
-    if (chunks_.empty()) chunks_.push_back(Chunk{});
+    if (chunks_.empty()) chunks_.push_back(std::make_shared<const Chunk>());
     resum();
+}
+
+bool TextBuffer::equals(std::string_view other) const {
+    if (other.size() != size()) return false;
+    std::size_t at = 0;
+    for (const ChunkPtr& c : chunks_) {
+        if (other.compare(at, c->text.size(), c->text) != 0) return false;
+        at += c->text.size();
+    }
+    return true;
 }
 
 std::size_t TextBuffer::chunk_of(std::size_t byte) const {
@@ -94,20 +105,20 @@ void TextBuffer::replace(std::size_t start, std::size_t end, std::string_view te
     std::size_t first = chunk_of(start);
     std::size_t last = chunk_of(end);
     std::string merged;
-    merged.reserve(chunks_[first].text.size() + text.size() + chunks_[last].text.size());
-    merged.append(chunks_[first].text, 0, start - byte_sums_[first]);
+    merged.reserve(chunks_[first]->text.size() + text.size() + chunks_[last]->text.size());
+    merged.append(chunks_[first]->text, 0, start - byte_sums_[first]);
     merged.append(text);
-    merged.append(chunks_[last].text, end - byte_sums_[last]);
+    merged.append(chunks_[last]->text, end - byte_sums_[last]);
     if (merged.size() < CHUNK_SMALL && last + 1 < chunks_.size()) {
         ++last;
-        merged.append(chunks_[last].text);
+        merged.append(chunks_[last]->text);
     }
     auto pieces = split(merged);
     chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(first),
                   chunks_.begin() + static_cast<std::ptrdiff_t>(last) + 1);
     chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(first),
                    std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
-    if (chunks_.empty()) chunks_.push_back(Chunk{});
+    if (chunks_.empty()) chunks_.push_back(std::make_shared<const Chunk>());
     resum();
 }
 
@@ -118,8 +129,8 @@ std::string TextBuffer::slice(std::size_t start, std::size_t end) const {
     out.reserve(end - start);
     for (std::size_t k = chunk_of(start); k < chunks_.size() && byte_sums_[k] < end; ++k) {
         const std::size_t from = start > byte_sums_[k] ? start - byte_sums_[k] : 0;
-        const std::size_t to = std::min(end - byte_sums_[k], chunks_[k].text.size());
-        out.append(chunks_[k].text, from, to - from);
+        const std::size_t to = std::min(end - byte_sums_[k], chunks_[k]->text.size());
+        out.append(chunks_[k]->text, from, to - from);
     }
     return out;
 }
@@ -127,7 +138,7 @@ std::string TextBuffer::slice(std::size_t start, std::size_t end) const {
 std::string_view TextBuffer::chunk_from(std::size_t byte) const {
     if (byte >= size()) return {};
     const std::size_t k = chunk_of(byte);
-    return std::string_view(chunks_[k].text).substr(byte - byte_sums_[k]);
+    return std::string_view(chunks_[k]->text).substr(byte - byte_sums_[k]);
 }
 
 std::size_t TextBuffer::line_start(std::size_t line) const {
@@ -136,7 +147,7 @@ std::size_t TextBuffer::line_start(std::size_t line) const {
     // The chunk with the line's preceding feed: line_sums[k] < line <= line_sums[k + 1].
     const auto it = std::lower_bound(line_sums_.begin(), line_sums_.end(), line);
     const auto k = static_cast<std::size_t>(it - line_sums_.begin()) - 1;
-    return byte_sums_[k] + chunks_[k].feeds[line - line_sums_[k] - 1] + 1;
+    return byte_sums_[k] + chunks_[k]->feeds[line - line_sums_[k] - 1] + 1;
 }
 
 std::size_t TextBuffer::line_end(std::size_t line) const {
@@ -147,7 +158,7 @@ std::size_t TextBuffer::line_end(std::size_t line) const {
 std::size_t TextBuffer::line_of(std::size_t byte) const {
     byte = std::min(byte, size());
     const std::size_t k = chunk_of(byte);
-    const auto& feeds = chunks_[k].feeds;
+    const auto& feeds = chunks_[k]->feeds;
     const auto before = std::lower_bound(feeds.begin(), feeds.end(), byte - byte_sums_[k]);
     return line_sums_[k] + static_cast<std::size_t>(before - feeds.begin());
 }
@@ -155,7 +166,7 @@ std::size_t TextBuffer::line_of(std::size_t byte) const {
 std::size_t TextBuffer::char_start(std::size_t byte) const {
     byte = std::min(byte, size());
     const std::size_t k = chunk_of(byte);
-    const std::string& t = chunks_[k].text;
+    const std::string& t = chunks_[k]->text;
     std::size_t off = byte - byte_sums_[k];
     while (off > 0 && off < t.size() && is_continuation(static_cast<unsigned char>(t[off]))) --off;
     return byte_sums_[k] + off;
@@ -165,7 +176,7 @@ std::size_t TextBuffer::utf16_from_byte(std::size_t byte) const {
     byte = char_start(byte);
     const std::size_t k = chunk_of(byte);
     return utf16_sums_[k] +
-           utf16_units(std::string_view(chunks_[k].text).substr(0, byte - byte_sums_[k]));
+           utf16_units(std::string_view(chunks_[k]->text).substr(0, byte - byte_sums_[k]));
 }
 
 std::size_t TextBuffer::byte_from_utf16(std::size_t unit) const {
@@ -173,7 +184,7 @@ std::size_t TextBuffer::byte_from_utf16(std::size_t unit) const {
     const auto last = utf16_sums_.end() - 1;
     const auto it = std::upper_bound(utf16_sums_.begin(), last, unit);
     const std::size_t k = static_cast<std::size_t>(it - utf16_sums_.begin()) - 1;
-    const std::string& t = chunks_[k].text;
+    const std::string& t = chunks_[k]->text;
     std::size_t units = utf16_sums_[k];
     std::size_t pos = 0;
     while (pos < t.size() && units < unit) {

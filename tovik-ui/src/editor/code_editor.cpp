@@ -245,8 +245,12 @@ struct CodeEditor::Impl {
     }
 
     void set_text(std::string_view text) {
+        TextBuffer made(text);
+        set_buffer(std::move(made));
+    }
+    void set_buffer(TextBuffer made) {
         const std::size_t caret = head();
-        buffer.assign(text);
+        buffer = std::move(made);
         if (highlighter) {
             highlighter->parse(buffer);
             highlighter->step(buffer, OPEN_PARSE_US);
@@ -294,6 +298,7 @@ CodeEditor& CodeEditor::operator=(CodeEditor&&) noexcept = default;
 const TextBuffer& CodeEditor::buffer() const { return impl_->buffer; }
 std::string CodeEditor::text() const { return impl_->buffer.text(); }
 void CodeEditor::set_text(std::string_view text) { impl_->set_text(text); }
+void CodeEditor::set_buffer(TextBuffer buffer) { impl_->set_buffer(std::move(buffer)); }
 
 void CodeEditor::replace(std::size_t start, std::size_t end, std::string_view text) {
     const auto& b = impl_->buffer;
@@ -388,7 +393,7 @@ bool CodeEditor::insert(std::string_view text) {
 }
 
 bool CodeEditor::replace_text(std::string_view text) {
-    if (impl_->buffer.size() == text.size() && impl_->buffer.text() == text) return false;
+    if (impl_->buffer.equals(text)) return false;
     // One replacement of what lies between the common start and end.
     const std::string old = impl_->buffer.text();
     std::size_t front = 0;

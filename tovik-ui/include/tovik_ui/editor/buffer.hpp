@@ -4,10 +4,14 @@
 // offsets of its line feeds and its length in UTF-16 code units, and running
 // sums over the chunks. An edit rewrites only the chunks it touches, so typing
 // into a text of many megabytes costs a few kilobytes of copying; lines and
-// UTF-16 offsets are found by binary search over the sums.
+// UTF-16 offsets are found by binary search over the sums. Chunks are shared
+// between copies and never changed in place, so a copy costs a pointer per
+// chunk: a copy of the text can be read on another thread while the editor
+// goes on.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +31,8 @@ class TextBuffer {
     std::size_t size() const { return byte_sums_.back(); }
     bool empty() const { return size() == 0; }
     std::string text() const { return slice(0, size()); }
+    // Whether the text equals `other`, without joining the chunks.
+    bool equals(std::string_view other) const;
     std::string slice(std::size_t start, std::size_t end) const;
     // The stored bytes from `byte` to the end of its chunk (empty at the end).
     std::string_view chunk_from(std::size_t byte) const;
@@ -57,14 +63,15 @@ class TextBuffer {
         std::vector<std::uint32_t> feeds;  // offsets of the line feeds in `text`
         std::size_t utf16 = 0;
     };
-    static Chunk make_chunk(std::string text);
+    using ChunkPtr = std::shared_ptr<const Chunk>;
+    static ChunkPtr make_chunk(std::string text);
     // Cuts `text` into chunks at character boundaries.
-    static std::vector<Chunk> split(std::string_view text);
+    static std::vector<ChunkPtr> split(std::string_view text);
     void resum();
     // The chunk that holds `byte`: the last one for offsets at the end.
     std::size_t chunk_of(std::size_t byte) const;
 
-    std::vector<Chunk> chunks_;
+    std::vector<ChunkPtr> chunks_;
     // Sums before each chunk, one more entry than chunks for the totals.
     std::vector<std::size_t> byte_sums_, line_sums_, utf16_sums_;
 };

@@ -80,6 +80,9 @@ class CodeEditor {
     // A whole new value; the cursor keeps its byte offset where it still fits.
     // The undo history starts afresh.
     void set_text(std::string_view text);
+    // The same with a text already cut into the buffer's chunks (on another
+    // thread, for a long text).
+    void set_buffer(TextBuffer buffer);
     // A whole new value as one step of the undo history (the part that differs
     // is replaced): undo brings the text before it back. The cursor stays on
     // its characters. False when the text is the same.
