@@ -223,11 +223,9 @@ TEST(Executor, WhatTheWorkCapturedEndsBeforeItsResultComesBack) {
     std::atomic<std::thread::id> ended_on{};
     App app;
     bool gone_when_continued = false;
-    {
-        auto capture = std::make_shared<SlowToEnd>(gone, ended_on);
-        app.background<int>([capture] { return 1; },
-                            [&](int, App&) { gone_when_continued = gone; });
-    }
+    // The work holds the only share of its capture.
+    app.background<int>([capture = std::make_shared<SlowToEnd>(gone, ended_on)] { return 1; },
+                        [&](int, App&) { gone_when_continued = gone; });
     app.wait_background();
     EXPECT_TRUE(gone) << "the work's capture outlived the hand-back";
     app.run_until_idle();
