@@ -32,6 +32,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <thread>
 
@@ -448,6 +449,39 @@ TEST_F(Shell, ClosingTheWindowAsksAndQuitsWhileBackgroundWorkRuns) {
     EXPECT_TRUE(quit);
     EXPECT_FALSE(*finished) << "Discard waited for the background work";
     *released = true;
+}
+
+// The same with work that waits on a future until the test releases it, and
+// tells through a promise that it has ended. The work outlives this body, so
+// it holds its own copy of the future and its own share of the promise.
+TEST_F(Shell, ClosingTheWindowAsksAndQuitsWhileWorkWaitsOnAFuture) {
+    using namespace std::chrono_literals;
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    auto finish = std::make_shared<std::promise<void>>();
+    const std::shared_future<void> finished = finish->get_future().share();
+    app.background<int>(
+        [released, finish] {
+            released.wait_for(20s);
+            finish->set_value();
+            return 0;
+        },
+        [](int, tovik_ui::App&) {});
+    bool quit = false;
+    object.get_mut().quit = [&](tovik_ui::App&) { quit = true; };
+    EXPECT_FALSE(object.get_mut().may_quit(app));
+    EXPECT_EQ(finished.wait_for(0s), std::future_status::timeout)
+        << "the question waited for the background work";
+    EXPECT_TRUE(has("close-discard"));
+    object.get_mut().answer_confirm(true, app);
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(finished.wait_for(0s), std::future_status::timeout)
+        << "Discard waited for the background work";
+    release.set_value();
+    EXPECT_EQ(finished.wait_for(20s), std::future_status::ready);
 }
 
 // A save still running decides whether anything is unsaved: the window

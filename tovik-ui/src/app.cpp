@@ -131,6 +131,10 @@ void App::start_background(std::function<std::function<void(App&)>()> work) {
     join_finished();
     std::thread thread([this, work = std::move(work)]() mutable {
         auto then = work();
+        // What the work captured ends here, on this thread, before its result
+        // goes back: once the UI thread sees the result (or wait_background
+        // returns), nothing the work held is still being torn down under it.
+        work = nullptr;
         std::function<void()> waker;
         {
             std::lock_guard lock(inbox_mutex_);

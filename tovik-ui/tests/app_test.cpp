@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tovik_ui;
@@ -199,6 +202,35 @@ TEST(Executor, BackgroundResultComesBackAsForegroundTask) {
     EXPECT_EQ(result, 42);
     EXPECT_NE(worker, ui_thread);
     EXPECT_EQ(continued_on, ui_thread);
+}
+
+// What a background work captured ends with the work, on its thread, before
+// the result is handed back: once wait_background returns nothing of it is
+// left for the UI thread to race. The capture here is slow to end, so that an
+// end after the hand-back shows.
+TEST(Executor, WhatTheWorkCapturedEndsBeforeItsResultComesBack) {
+    struct SlowToEnd {
+        std::atomic<bool>& gone;
+        std::atomic<std::thread::id>& ended_on;
+        ~SlowToEnd() {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ended_on = std::this_thread::get_id();
+            gone = true;
+        }
+    };
+    // Declared before the App, which joins its threads when it goes.
+    std::atomic<bool> gone{false};
+    std::atomic<std::thread::id> ended_on{};
+    App app;
+    bool gone_when_continued = false;
+    // The work holds the only share of its capture.
+    app.background<int>([capture = std::make_shared<SlowToEnd>(gone, ended_on)] { return 1; },
+                        [&](int, App&) { gone_when_continued = gone; });
+    app.wait_background();
+    EXPECT_TRUE(gone) << "the work's capture outlived the hand-back";
+    app.run_until_idle();
+    EXPECT_TRUE(gone_when_continued);
+    EXPECT_NE(ended_on.load(), std::this_thread::get_id());
 }
 
 // Every finished background task's thread is joined once its result is

@@ -166,8 +166,10 @@ class App {
 
     // --- executor. Foreground tasks run on the UI thread in the order they were
     // spawned; background work runs on its own thread and its continuation comes
-    // back as a foreground task; timers fire in deadline order (then in the order
-    // they were set).
+    // back as a foreground task (the work and what it captured end on that
+    // thread before the continuation is handed back; the continuation ends on
+    // the UI thread); timers fire in deadline order (then in the order they
+    // were set).
     void spawn(std::function<void(App&)> task);
     template <class R>
     void background(std::function<R()> work, std::function<void(R, App&)> then) {
@@ -187,7 +189,8 @@ class App {
     // Moves a FakeClock forward by d, firing the timers in between at their own
     // instants, then runs until idle.
     void advance(Duration d);
-    // Blocks until every background task has handed its result back.
+    // Blocks until every background task has handed its result back (and so
+    // has let go of what its work captured).
     void wait_background();
     // Called from any thread after a background result arrived (the platform
     // wakes its event loop with it).
