@@ -12,6 +12,7 @@ namespace schematron_xpath::lexer {
 namespace {
 
 namespace utf8 = tovik_common::utf8;
+using tovik_common::text::debug_quoted;
 using tovik_common::text::is_ascii_digit;
 
 constexpr std::string_view KIND_NAMES[] = {
@@ -338,39 +339,6 @@ class Lexer {
     std::size_t pos_ = 0;
 };
 
-void append_quoted(std::string& out, std::string_view text) {
-    out.push_back('"');
-    for (char32_t c : decode_utf8(text)) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case 0:
-                out += "\\0";
-                break;
-            default:
-                if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
-                } else {
-                    utf8::append(out, c);
-                }
-        }
-    }
-    out.push_back('"');
-}
-
 std::string int128_text(value::Int128 value) {
     if (value == 0) return "0";
     bool negative = value < 0;
@@ -476,13 +444,13 @@ std::string Tok::display() const {
             out += '(';
             if (prefix) {
                 out += "Some(";
-                append_quoted(out, *prefix);
+                out += debug_quoted(*prefix);
                 out += ')';
             } else {
                 out += "None";
             }
             out += ", ";
-            append_quoted(out, text);
+            out += debug_quoted(text);
             out += ')';
             break;
         case TokKind::NsWildcard:
@@ -490,7 +458,7 @@ std::string Tok::display() const {
         case TokKind::DecLit:
         case TokKind::StrLit:
             out += '(';
-            append_quoted(out, text);
+            out += debug_quoted(text);
             out += ')';
             break;
         case TokKind::IntLit:
