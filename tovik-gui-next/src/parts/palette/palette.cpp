@@ -15,19 +15,6 @@ using namespace tovik_ui;
 using motion::mix;
 using tokens::Tokens;
 
-namespace command {
-
-std::optional<Key> key_of(std::string_view name, bool control) {
-    if (name == "up" || (name == "p" && control)) return Key::Up;
-    if (name == "down" || (name == "n" && control)) return Key::Down;
-    if (name == "enter") return Key::Enter;
-    if (name == "escape") return Key::Escape;
-    if (name == "backspace") return Key::Backspace;
-    return std::nullopt;
-}
-
-}  // namespace command
-
 namespace filter {
 
 namespace {
