@@ -1,10 +1,10 @@
 #include <money/decimal.hpp>
 
 #include <algorithm>
-#include <array>
 #include <money/wide.hpp>
 #include <ostream>
 #include <tovik_common/fatal.hpp>
+#include <tovik_common/text.hpp>
 
 namespace money::decimal {
 
@@ -74,42 +74,9 @@ std::optional<Decimal> add_signed(const Decimal& a, bool a_negative, const Decim
     return fit(y - x, scale, b_negative, false);
 }
 
-// Texts of Unicode white space in UTF-8.
-constexpr std::array<std::string_view, 25> SPACES = {
-    "\t",           "\n",           "\v",           "\f",           "\r",           " ",
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-    "\xE3\x80\x80",
-};
+using tovik_common::text::trim;
 
-std::string_view trim(std::string_view text) {
-    bool again = true;
-    while (again && !text.empty()) {
-        again = false;
-        for (auto space : SPACES) {
-            if (text.starts_with(space)) {
-                text.remove_prefix(space.size());
-                again = true;
-                break;
-            }
-        }
-    }
-    again = true;
-    while (again && !text.empty()) {
-        again = false;
-        for (auto space : SPACES) {
-            if (text.ends_with(space)) {
-                text.remove_suffix(space.size());
-                again = true;
-                break;
-            }
-        }
-    }
-    return text;
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using tovik_common::text::is_ascii_digit;
 
 struct Plain {
     Wide digits;
@@ -133,7 +100,7 @@ std::expected<Plain, ParseError> read_plain(std::string_view text) {
     bool any = false;
     for (; i < text.size(); ++i) {
         char c = text[i];
-        if (is_digit(c)) {
+        if (is_ascii_digit(c)) {
             any = true;
             auto d = static_cast<std::uint32_t>(c - '0');
             if (full(p.digits)) {
@@ -145,7 +112,8 @@ std::expected<Plain, ParseError> read_plain(std::string_view text) {
             p.digits = p.digits + Wide::from(d);
             if (point) ++p.decimals;
         } else if (c == '_') {
-            if (i == 0 || !is_digit(text[i - 1]) || i + 1 >= text.size() || !is_digit(text[i + 1]))
+            if (i == 0 || !is_ascii_digit(text[i - 1]) || i + 1 >= text.size() ||
+                !is_ascii_digit(text[i + 1]))
                 return std::unexpected(ParseError::Invalid);
         } else if (c == '.') {
             if (point) return std::unexpected(ParseError::TwoPoints);
@@ -172,7 +140,7 @@ std::expected<Decimal, ParseError> read_scientific(std::string_view text) {
     if (exp_text.empty()) return std::unexpected(ParseError::NoDigits);
     std::int64_t exponent = 0;
     for (char c : exp_text) {
-        if (!is_digit(c)) return std::unexpected(ParseError::Invalid);
+        if (!is_ascii_digit(c)) return std::unexpected(ParseError::Invalid);
         // Beyond a million places every outcome is settled: overflow or zero.
         exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000);
     }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <locale.h>
 #include <unicode/uchar.h>
+#include <tovik_common/text.hpp>
 #include <tovik_common/utf8.hpp>
 
 #include <cstdlib>
@@ -11,6 +12,8 @@ namespace schematron_xpath::lexer {
 namespace {
 
 namespace utf8 = tovik_common::utf8;
+using tovik_common::text::debug_quoted;
+using tovik_common::text::is_ascii_digit;
 
 constexpr std::string_view KIND_NAMES[] = {
     "Name",       "NsWildcard", "LocalWildcard",
@@ -43,7 +46,6 @@ std::string utf8_of(std::u32string_view chars) {
 }
 
 bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 // Below U+0080 the Unicode properties come down to these few characters.
 bool is_white_space(char32_t c) {
     if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
@@ -54,7 +56,7 @@ bool is_alphabetic(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
 }
 bool is_numeric(char32_t c) {
-    if (c < 0x80) return is_digit(c);
+    if (c < 0x80) return is_ascii_digit(c);
     auto type = u_charType(static_cast<UChar32>(c));
     return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
@@ -117,7 +119,7 @@ class Lexer {
                 }
                 continue;
             }
-            if (is_digit(c) || (c == '.' && has(1) && is_digit(at(1)))) {
+            if (is_ascii_digit(c) || (c == '.' && has(1) && is_ascii_digit(at(1)))) {
                 auto tok = read_number();
                 if (!tok) return std::unexpected(std::move(tok).error());
                 out.push_back(std::move(*tok));
@@ -273,20 +275,20 @@ class Lexer {
 
     std::expected<Tok, value::Error> read_number() {
         std::size_t start = pos_;
-        while (pos_ < s_.size() && is_digit(s_[pos_])) ++pos_;
+        while (pos_ < s_.size() && is_ascii_digit(s_[pos_])) ++pos_;
         bool has_dot = false;
         if (at(0) == '.' && at(1) != '.') {
             has_dot = true;
             ++pos_;
-            while (pos_ < s_.size() && is_digit(s_[pos_])) ++pos_;
+            while (pos_ < s_.size() && is_ascii_digit(s_[pos_])) ++pos_;
         }
         bool has_exponent = false;
         if (at(0) == 'e' || at(0) == 'E') {
             std::size_t digit_at = (at(1) == '+' || at(1) == '-') ? 2 : 1;
-            if (is_digit(at(digit_at)) && has(digit_at)) {
+            if (is_ascii_digit(at(digit_at)) && has(digit_at)) {
                 has_exponent = true;
                 pos_ += digit_at;
-                while (pos_ < s_.size() && is_digit(s_[pos_])) ++pos_;
+                while (pos_ < s_.size() && is_ascii_digit(s_[pos_])) ++pos_;
             }
         }
         if (pos_ < s_.size()) {
@@ -336,39 +338,6 @@ class Lexer {
     std::u32string s_;
     std::size_t pos_ = 0;
 };
-
-void append_quoted(std::string& out, std::string_view text) {
-    out.push_back('"');
-    for (char32_t c : decode_utf8(text)) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case 0:
-                out += "\\0";
-                break;
-            default:
-                if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
-                } else {
-                    utf8::append(out, c);
-                }
-        }
-    }
-    out.push_back('"');
-}
 
 std::string int128_text(value::Int128 value) {
     if (value == 0) return "0";
@@ -475,13 +444,13 @@ std::string Tok::display() const {
             out += '(';
             if (prefix) {
                 out += "Some(";
-                append_quoted(out, *prefix);
+                out += debug_quoted(*prefix);
                 out += ')';
             } else {
                 out += "None";
             }
             out += ", ";
-            append_quoted(out, text);
+            out += debug_quoted(text);
             out += ')';
             break;
         case TokKind::NsWildcard:
@@ -489,7 +458,7 @@ std::string Tok::display() const {
         case TokKind::DecLit:
         case TokKind::StrLit:
             out += '(';
-            append_quoted(out, text);
+            out += debug_quoted(text);
             out += ')';
             break;
         case TokKind::IntLit:

@@ -100,4 +100,11 @@ TEST(Lexer, DisplayEscapesControlCharacters) {
     EXPECT_EQ(Tok::dbl_lit(1.5).display(), "DblLit(1.5)");
 }
 
+// A token's text is quoted as every other message quotes a text: the
+// characters that take no room on screen show by their number too.
+TEST(Lexer, DisplayShowsInvisibleCharactersByNumber) {
+    EXPECT_EQ(Tok::str_lit("a\u200Bb\uFEFF").display(), R"(StrLit("a\u{200b}b\u{feff}"))");
+    EXPECT_EQ(Tok::name("p\u00AD", "x").display(), R"(Name(Some("p\u{ad}"), "x"))");
+}
+
 }  // namespace

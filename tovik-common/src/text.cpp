@@ -10,8 +10,6 @@ namespace tovik_common::text {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Whether the decimal number `s` (sign, digits, point, exponent, as
 // from_chars took it) is at least 1 in magnitude: the decimal exponent of
 // its first non-zero digit plus its written exponent is not negative.
@@ -19,7 +17,7 @@ bool at_least_one(std::string_view s) {
     std::size_t i = 0;
     if (i < s.size() && s[i] == '-') ++i;
     const std::size_t int_begin = i;
-    while (i < s.size() && is_digit(s[i])) ++i;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i;
     const std::size_t int_end = i;
     long long lead = 0;
     std::size_t first = int_begin;
@@ -29,7 +27,7 @@ bool at_least_one(std::string_view s) {
     if (i < s.size() && s[i] == '.') {
         ++i;
         const std::size_t frac_begin = i;
-        while (i < s.size() && is_digit(s[i])) {
+        while (i < s.size() && is_ascii_digit(s[i])) {
             if (!found && s[i] != '0') {
                 found = true;
                 lead = -static_cast<long long>(i - frac_begin) - 1;
@@ -45,7 +43,7 @@ bool at_least_one(std::string_view s) {
         if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
         // Any exponent beyond a few thousand decides alone; stop counting there.
         constexpr long long CAP = 1'000'000'000'000LL;
-        for (; i < s.size() && is_digit(s[i]); ++i)
+        for (; i < s.size() && is_ascii_digit(s[i]); ++i)
             if (exponent < CAP) exponent = exponent * 10 + (s[i] - '0');
         if (negative) exponent = -exponent;
     }
@@ -87,6 +85,27 @@ std::size_t white_space_before_end(std::string_view s) noexcept {
 std::string_view trim(std::string_view s) noexcept {
     while (std::size_t n = white_space_at(s)) s.remove_prefix(n);
     while (std::size_t n = white_space_before_end(s)) s.remove_suffix(n);
+    return s;
+}
+
+namespace {
+
+// `s` without the bytes `space` says are white space at either end.
+template <bool (*space)(char32_t) noexcept>
+std::string_view trim_bytes(std::string_view s) noexcept {
+    while (!s.empty() && space(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && space(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::string_view trim_ascii(std::string_view s) noexcept { return trim_bytes<is_ascii_space>(s); }
+
+std::string_view trim_xml(std::string_view s) noexcept { return trim_bytes<is_xml_space>(s); }
+
+std::string_view trim_xml_end(std::string_view s) noexcept {
+    while (!s.empty() && is_xml_space(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     return s;
 }
 

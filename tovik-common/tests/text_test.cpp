@@ -37,6 +37,55 @@ TEST(Text, TrimTakesUnicodeWhiteSpaceOnly) {
     for (const auto& c : cases) EXPECT_EQ(trim(c.in), c.out) << debug_quoted(c.in);
 }
 
+TEST(Text, TrimAsciiAndTrimXmlTakeTheirOwnWhiteSpace) {
+    using tovik_common::text::trim_ascii;
+    using tovik_common::text::trim_xml;
+    using tovik_common::text::trim_xml_end;
+    struct Case {
+        std::string in, ascii, xml, xml_end;
+    };
+    const Case cases[] = {
+        {"", "", "", ""},
+        {" \t\r\n", "", "", ""},
+        {"\v\fa b\f\v", "a b", "\v\fa b\f\v", "\v\fa b\f\v"},  // vertical tab, form feed
+        {"\n a\t \r", "a", "a", "\n a"},
+        // Unicode white space (no-break space, ideographic space) and lone
+        // bytes above 0x7F stay.
+        {"\xC2\xA0"
+         "a\xE3\x80\x80",
+         "\xC2\xA0"
+         "a\xE3\x80\x80",
+         "\xC2\xA0"
+         "a\xE3\x80\x80",
+         "\xC2\xA0"
+         "a\xE3\x80\x80"},
+        {"\x85 a \xA0", "\x85 a \xA0", "\x85 a \xA0", "\x85 a \xA0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(trim_ascii(c.in), c.ascii) << debug_quoted(c.in);
+        EXPECT_EQ(trim_xml(c.in), c.xml) << debug_quoted(c.in);
+        EXPECT_EQ(trim_xml_end(c.in), c.xml_end) << debug_quoted(c.in);
+    }
+}
+
+TEST(Text, AsciiDigitsAndSpacesOnly) {
+    using tovik_common::text::is_ascii_digit;
+    using tovik_common::text::is_ascii_space;
+    using tovik_common::text::is_xml_space;
+    for (char32_t c = 0; c < 0x3100; ++c) {
+        EXPECT_EQ(is_ascii_digit(c), c >= '0' && c <= '9') << static_cast<unsigned>(c);
+        EXPECT_EQ(is_ascii_space(c), c == ' ' || (c >= 9 && c <= 13)) << static_cast<unsigned>(c);
+        EXPECT_EQ(is_xml_space(c), c == ' ' || c == 9 || c == 10 || c == 13)
+            << static_cast<unsigned>(c);
+    }
+    // A signed char above 0x7F is no digit and no space.
+    for (const char c : {'\xB0', '\xB9', '\xA0', '\x85'}) {
+        EXPECT_FALSE(is_ascii_digit(c));
+        EXPECT_FALSE(is_ascii_space(c));
+    }
+    EXPECT_FALSE(is_ascii_digit(U'\uFF10'));  // full-width zero
+}
+
 TEST(Text, DebugQuotedEscapesWhatAMessageCannotShow) {
     struct Case {
         std::string in, out;

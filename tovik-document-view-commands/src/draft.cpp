@@ -2,6 +2,7 @@
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/registry/tool.hpp>
+#include <tovik_common/text.hpp>
 #include <tovik_format_en16931/date.hpp>
 
 #include <tovik_ui/window.hpp>
@@ -14,12 +15,7 @@ namespace {
 
 using tovik_format_en16931::term_meta::SemanticType;
 
-std::string_view trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n\f\v");
-    return s.substr(first, last - first + 1);
-}
+using tovik_common::text::trim_ascii;
 
 const tovik_commands::meta::term::Indexed* position_of(const Field& f) {
     return f.kind == Field::Kind::Index && f.indexed ? &*f.indexed : nullptr;
@@ -180,7 +176,7 @@ std::optional<std::expected<tovik_commands::meta::Meta, Incomplete>> Draft::comm
             auto text = f->editor.text(tovik_format_en16931::date::DateStyle::Hyphenated, app);
             if (!text.empty()) values.emplace(key, std::move(text));
         } else if (const auto* t = std::get_if<control::Text>(&c)) {
-            const auto text = trim(t->input->text());
+            const auto text = trim_ascii(t->input->text());
             if (!text.empty()) values.emplace(key, std::string(text));
         } else if (const auto* pick = std::get_if<control::Pick>(&c)) {
             if (pick->position) values.emplace(key, fmt::format("{}", *pick->position));

@@ -1,6 +1,7 @@
 #include <tovik_document_view_commands/words.hpp>
 
 #include <tovik_commands/meta.hpp>
+#include <tovik_common/text.hpp>
 #include <tovik_xml_patch.hpp>
 
 #include <fmt/format.h>
@@ -19,40 +20,7 @@ bool ascii_digits(std::string_view s) {
     return true;
 }
 
-// Unicode white space at either end (the blanks an amount is typed with).
-std::size_t space_at(std::string_view s, std::size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b == ' ' || (b >= '\t' && b <= '\r')) return 1;
-    auto starts = [&](std::string_view seq) { return s.substr(i).starts_with(seq); };
-    if (starts("\xC2\x85") || starts("\xC2\xA0")) return 2;
-    if (starts("\xE1\x9A\x80") || starts("\xE2\x80\xA8") || starts("\xE2\x80\xA9") ||
-        starts("\xE2\x80\xAF") || starts("\xE2\x81\x9F") || starts("\xE3\x80\x80"))
-        return 3;
-    if (starts("\xE2\x80") && i + 2 < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i + 2]);
-        if (c >= 0x80 && c <= 0x8A) return 3;  // U+2000 to U+200A
-    }
-    return 0;
-}
-
-std::string_view trim(std::string_view s) {
-    std::size_t start = 0;
-    while (start < s.size()) {
-        const std::size_t n = space_at(s, start);
-        if (n == 0) break;
-        start += n;
-    }
-    s.remove_prefix(start);
-    // From the end: step back over whole characters.
-    while (!s.empty()) {
-        std::size_t begin = s.size() - 1;
-        while (begin > 0 && (static_cast<unsigned char>(s[begin]) & 0xC0) == 0x80) --begin;
-        const std::size_t n = space_at(s, begin);
-        if (n == 0 || begin + n != s.size()) break;
-        s.remove_suffix(n);
-    }
-    return s;
-}
+using tovik_common::text::trim;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "format.hpp"
 
 #include <einvoice_catalog/catalog.hpp>
+#include <tovik_common/text.hpp>
 #include <tovik_validation/detect.hpp>
 
 #include <optional>
@@ -11,12 +12,7 @@ namespace tovik_document_view_form::format {
 
 namespace {
 
-std::string_view trim(std::string_view text) {
-    constexpr std::string_view BLANKS = " \t\n\r\f\v";
-    const std::size_t first = text.find_first_not_of(BLANKS);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
-}
+using tovik_common::text::trim_ascii;
 
 // The trimmed text of the direct text children of the element at the end of
 // a path of local names below `root`; none when a step finds no element.
@@ -36,7 +32,7 @@ std::optional<std::string> text_at(tovik_xmltree::Node root,
     std::string text;
     for (tovik_xmltree::Node child : at.children())
         if (child.is_text()) text += child.text();
-    return std::string(trim(text));
+    return std::string(trim_ascii(text));
 }
 
 }  // namespace

@@ -18,8 +18,6 @@ std::string pad(std::string_view text, std::size_t columns) {
     return out;
 }
 
-std::string_view trim(std::string_view text) { return tovik_common::text::trim(text); }
-
 std::string cited(std::string_view text) {
     if (width(text) <= CITED_CHARACTERS) return std::string(text);
     return tovik_common::text::debug_quoted(text, CITED_CHARACTERS);

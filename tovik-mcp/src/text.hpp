@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <tovik_common/text.hpp>
+
 namespace tovik_mcp::text {
 
 // The number of characters (code points) of a UTF-8 text.
@@ -13,7 +15,7 @@ std::size_t width(std::string_view text);
 // Left-aligned, filled with blanks to `columns` characters; never cut.
 std::string pad(std::string_view text, std::size_t columns);
 // Unicode White_Space trimmed from both ends.
-std::string_view trim(std::string_view text);
+using tovik_common::text::trim;
 // The caller's text as a refusal repeats it: as given when it has at most
 // `CITED_CHARACTERS` characters, else its start quoted with the whole length,
 // so that a huge argument never comes back whole.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <tovik_common/text.hpp>
 #include <tovik_xml/parser_internals.hpp>
 
 namespace tovik_xml::uri {
@@ -10,15 +11,17 @@ namespace tovik_xml::uri {
 namespace {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+using tovik_common::text::is_ascii_digit;
+bool is_hex(char c) {
+    return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 int hex_value(char c) {
-    if (is_digit(c)) return c - '0';
+    if (is_ascii_digit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return c - 'A' + 10;
 }
 bool is_unreserved(char c) {
-    return is_alpha(c) || is_digit(c) || c == '-' || c == '.' || c == '_' || c == '~';
+    return is_alpha(c) || is_ascii_digit(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 bool is_sub_delim(char c) {
     switch (c) {
@@ -100,9 +103,9 @@ bool parse_authority(Cursor& c, XmlUri& u) {
     }
     if (c.cur() == ':') {
         ++c.i;
-        if (!is_digit(c.cur())) return false;
+        if (!is_ascii_digit(c.cur())) return false;
         std::int64_t port = 0;
-        while (is_digit(c.cur())) {
+        while (is_ascii_digit(c.cur())) {
             port = port * 10 + (c.cur() - '0');
             if (port > 2147483647) return false;
             ++c.i;
@@ -194,7 +197,7 @@ bool parse_absolute(std::string_view text, XmlUri& u) {
     Cursor c{text};
     if (!is_alpha(c.cur())) return false;
     std::size_t j = 1;
-    while (is_alpha(c.at(j)) || is_digit(c.at(j)) || c.at(j) == '+' || c.at(j) == '-' ||
+    while (is_alpha(c.at(j)) || is_ascii_digit(c.at(j)) || c.at(j) == '+' || c.at(j) == '-' ||
            c.at(j) == '.') {
         ++j;
     }
@@ -250,7 +253,7 @@ std::string escape_keeping(std::string_view text, std::string_view keep) {
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
-        if (is_alpha(ch) || is_digit(ch) ||
+        if (is_alpha(ch) || is_ascii_digit(ch) ||
             (ch != '\0' && keep.find(ch) != std::string_view::npos)) {
             out.push_back(ch);
         } else {
@@ -403,7 +406,7 @@ std::string uri_escape_str(std::string_view text, std::string_view keep) {
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
-        if (is_alpha(ch) || is_digit(ch) || ALWAYS.find(ch) != std::string_view::npos ||
+        if (is_alpha(ch) || is_ascii_digit(ch) || ALWAYS.find(ch) != std::string_view::npos ||
             (ch != '\0' && keep.find(ch) != std::string_view::npos)) {
             out.push_back(ch);
         } else {

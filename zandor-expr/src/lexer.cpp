@@ -20,7 +20,7 @@ constexpr std::string_view KIND_NAMES[] = {
     "OrOr",   "Plus",     "Minus",    "Star",    "Slash", "Percent",  "Amp",   "Pipe",  "Caret",
 };
 
-bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
+using tovik_common::text::is_ascii_digit;
 
 int hex_value(char32_t c) {
     if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
@@ -147,7 +147,7 @@ class Scanner {
                 n1 == '|' ? push(TokenKind::OrOr, 2) : push(TokenKind::Pipe, 1);
                 return {};
             case '.':
-                if (has(pos_ + 1) && is_digit(n1)) return number();
+                if (has(pos_ + 1) && is_ascii_digit(n1)) return number();
                 push(TokenKind::Dot, 1);
                 return {};
             case '/':
@@ -162,7 +162,7 @@ class Scanner {
             default:
                 break;
         }
-        if (is_digit(c)) return number();
+        if (is_ascii_digit(c)) return number();
         if (text::is_alphabetic(c) || c == '_' || c == '$') {
             identifier();
             return {};
@@ -176,25 +176,25 @@ class Scanner {
         const std::size_t start = pos_;
         std::string digits;
         bool is_real = false;
-        while (has(pos_) && is_digit(chars_[pos_]))
+        while (has(pos_) && is_ascii_digit(chars_[pos_]))
             digits.push_back(static_cast<char>(chars_[pos_++]));
-        if (at(pos_) == '.' && has(pos_ + 1) && is_digit(chars_[pos_ + 1])) {
+        if (at(pos_) == '.' && has(pos_ + 1) && is_ascii_digit(chars_[pos_ + 1])) {
             is_real = true;
             digits.push_back('.');
             ++pos_;
-            while (has(pos_) && is_digit(chars_[pos_]))
+            while (has(pos_) && is_ascii_digit(chars_[pos_]))
                 digits.push_back(static_cast<char>(chars_[pos_++]));
         }
         if (at(pos_) == 'e' || at(pos_) == 'E') {
             std::size_t p = pos_ + 1;
             if (at(p) == '+' || at(p) == '-') ++p;
-            if (has(p) && is_digit(chars_[p])) {
+            if (has(p) && is_ascii_digit(chars_[p])) {
                 is_real = true;
                 digits.push_back('e');
                 for (std::size_t q = pos_ + 1; q < p; ++q)
                     digits.push_back(static_cast<char>(chars_[q]));
                 pos_ = p;
-                while (has(pos_) && is_digit(chars_[pos_]))
+                while (has(pos_) && is_ascii_digit(chars_[pos_]))
                     digits.push_back(static_cast<char>(chars_[pos_++]));
             }
         }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <tovik_common/expected.hpp>
+#include <tovik_common/text.hpp>
 
 #include "regex.hpp"
 #include "text.hpp"
@@ -79,7 +80,7 @@ std::vector<Value> split(std::string_view s, std::string_view separator) {
 std::expected<Value, EvalError> string_method(const Value& receiver, std::string_view name,
                                               Args args, const Scope& scope) {
     const std::string_view s = receiver.as_str();
-    if (name == "trim") return Value::string(std::string(text::trim_white_space(s)));
+    if (name == "trim") return Value::string(std::string(tovik_common::text::trim(s)));
     if (name == "toLowerCase") return Value::string(text::to_lower(s));
     if (name == "toUpperCase") return Value::string(text::to_upper(s));
     if (name == "toString") return receiver;

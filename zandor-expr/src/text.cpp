@@ -3,7 +3,6 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
-#include <tovik_common/text.hpp>
 #include <tovik_common/utf8.hpp>
 
 namespace zandor_expr::text {
@@ -43,8 +42,6 @@ bool is_number(char32_t c) {
     const auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
     return (mask & (U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK)) != 0;
 }
-
-std::string_view trim_white_space(std::string_view s) { return tovik_common::text::trim(s); }
 
 bool is_ascii(std::string_view s) {
     for (char c : s)

@@ -20,8 +20,6 @@ bool is_white_space(char32_t c);
 bool is_alphabetic(char32_t c);
 bool is_number(char32_t c);  // general category Nd, Nl or No
 
-std::string_view trim_white_space(std::string_view s);
-
 bool is_ascii(std::string_view s);
 std::size_t utf16_length(std::string_view s);
 std::u16string to_utf16(std::string_view s);

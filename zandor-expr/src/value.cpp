@@ -342,7 +342,7 @@ std::string number_debug(double d) {
 }
 
 double string_to_number(std::string_view raw) {
-    const std::string_view s = text::trim_white_space(raw);
+    const std::string_view s = tovik_common::text::trim(raw);
     if (s.empty()) return 0;
     std::size_t i = 0;
     bool negative = false;

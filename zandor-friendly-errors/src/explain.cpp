@@ -9,7 +9,7 @@ namespace zandor_friendly_errors {
 
 namespace {
 
-std::string_view trim(std::string_view s) { return tovik_common::text::trim(s); }
+using tovik_common::text::trim;
 
 // An optional "+" and one or more ASCII digits, at most 2^32 - 1.
 std::optional<std::uint32_t> read_u32(std::string_view s) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <tovik_common/text.hpp>
+
 namespace zandor_parser::content {
 
 using namespace zandor_parser::object;
@@ -21,7 +23,7 @@ constexpr std::array<std::string_view, 73> STANDARD_OPERATORS = {
     "ri", "s",  "S",  "sc", "SC",  "scn", "SCN", "sh", "T*", "Tc", "Td", "TD", "Tf", "Tj", "TJ",
     "TL", "Tm", "Tr", "Ts", "Tw",  "Tz",  "v",   "w",  "W",  "W*", "y",  "'",  "\""};
 
-bool is_digit(std::uint8_t b) { return b >= '0' && b <= '9'; }
+using tovik_common::text::is_ascii_digit;
 
 }  // namespace
 
@@ -48,7 +50,7 @@ std::string ContentParser::next_operator() {
     while (pos_ < data_.size()) {
         const std::uint8_t b = data_[pos_];
         if (lexer::is_whitespace(b) || b == '(' || b == '/' || b == '<' || b == '[' || b == ']' ||
-            is_digit(b))
+            is_ascii_digit(b))
             break;
         ++pos_;
         if (b == 'd' && pos_ < data_.size() && (data_[pos_] == '0' || data_[pos_] == '1')) ++pos_;
@@ -128,7 +130,7 @@ ContentParser::next_content_token() {
             break;
     }
     if (c == '(' || c == '+' || c == '-' || c == '.' || c == '/' || c == '<' || c == '[' ||
-        is_digit(c)) {
+        is_ascii_digit(c)) {
         lexer::Lexer lex(data_, pos_);
         lex.work = work_;
         auto tok = lex.next_token();

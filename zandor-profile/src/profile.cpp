@@ -17,7 +17,7 @@ std::unexpected<ProfileError> invalid(std::string message) {
     return std::unexpected(ProfileError{ProfileError::Kind::Invalid, std::move(message), {}});
 }
 
-std::string_view trim(std::string_view s) { return tovik_common::text::trim(s); }
+using tovik_common::text::trim;
 
 std::string element_text(Node element) {
     const Node first = element.first_child();

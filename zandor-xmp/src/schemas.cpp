@@ -3,15 +3,13 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 #include <unicode/locid.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <memory>
 #include <mutex>
 
+#include <tovik_common/text.hpp>
 #include <zandor_xmp/namespaces.hpp>
-
-#include "utf8.hpp"
 
 namespace zandor_xmp::schemas {
 
@@ -24,20 +22,6 @@ std::string to_lower(std::string_view s) {
     std::string out;
     u.toUTF8String(out);
     return out;
-}
-
-std::string_view trim_unicode(std::string_view s) {
-    std::size_t begin = 0;
-    while (begin < s.size()) {
-        std::size_t i = begin;
-        if (!u_isUWhiteSpace(static_cast<UChar32>(detail::next_char(s, i)))) break;
-        begin = i;
-    }
-    std::size_t end = begin;
-    for (std::size_t i = begin; i < s.size();) {
-        if (!u_isUWhiteSpace(static_cast<UChar32>(detail::next_char(s, i)))) end = i;
-    }
-    return s.substr(begin, end - begin);
 }
 
 struct CodeDeleter {
@@ -88,7 +72,7 @@ std::string simplified_type(std::string_view name) {
         rest = rest.substr(std::min(resume, rest.size()));
     }
     result.append(rest);
-    std::string out(trim_unicode(result));
+    std::string out(tovik_common::text::trim(result));
     if (out.empty()) return "text";
     if ((ends_with(out, "bag") || ends_with(out, "seq") || ends_with(out, "alt")) &&
         !ends_with(out, "lang alt"))

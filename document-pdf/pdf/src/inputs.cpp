@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include <morvelpdf_core/format.hpp>
+#include <tovik_common/text.hpp>
 #include <tovik_common/utf8.hpp>
 
 #include <fmt/format.h>
@@ -20,12 +21,7 @@ Json optional_text(const std::optional<std::string>& text) {
     return text ? Json(*text) : Json(nullptr);
 }
 
-std::string_view trim(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
+using tovik_common::text::trim_ascii;
 
 std::string lower_ascii(std::string_view text) {
     std::string out(text);
@@ -176,7 +172,7 @@ Json fields(const theme::Theme& theme, const FieldValues& values, Files& files) 
         std::optional<std::string> text;
         if (value)
             if (const auto* t = std::get_if<FieldValue::Text>(&value->value))
-                text = std::string(trim(t->text));
+                text = std::string(trim_ascii(t->text));
         if (field.default_value && (!text || text->empty())) text = *field.default_value;
         Json entry = nullptr;
         switch (field.kind) {

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <pdf_render_portable/render.hpp>
+#include <tovik_common/text.hpp>
 #include <tovik_common/utf8.hpp>
 #include <zandor_parser/filters.hpp>
 
@@ -22,15 +23,10 @@ namespace morvelpdf_pdf {
 
 namespace {
 
-std::string_view trim(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
+using tovik_common::text::trim_ascii;
 
 std::optional<std::int64_t> whole_number(std::string_view text) {
-    text = trim(text);
+    text = trim_ascii(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     std::int64_t value = 0;
@@ -248,7 +244,7 @@ std::string RenderError::display() const {
 }
 
 std::optional<DeDate> parse_de_date(std::string_view text) {
-    text = trim(text);
+    text = trim_ascii(text);
     std::string_view parts[3];
     for (int i = 0; i < 3; ++i) {
         const auto dot = text.find('.');

@@ -5,18 +5,14 @@
 #include <charconv>
 
 #include <embedded/print_themes.hpp>
+#include <tovik_common/text.hpp>
 #include <tovik_common/utf8.hpp>
 
 namespace morvelpdf_pdf::theme {
 
 namespace {
 
-std::string_view trim(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
+using tovik_common::text::trim_ascii;
 
 bool ends_with(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
 
@@ -34,7 +30,7 @@ template <typename F>
 void for_each_line(std::string_view text, F&& f) {
     while (!text.empty()) {
         const auto end = text.find('\n');
-        const auto line = trim(text.substr(0, end));
+        const auto line = trim_ascii(text.substr(0, end));
         if (!f(line)) return;
         if (end == std::string_view::npos) return;
         text.remove_prefix(end + 1);
@@ -73,8 +69,8 @@ std::optional<std::string_view> meta_value(std::string_view meta, std::string_vi
     for_each_line(meta, [&](std::string_view line) {
         if (line.empty() || line.front() == '#') return true;
         const auto eq = line.find('=');
-        if (eq == std::string_view::npos || trim(line.substr(0, eq)) != key) return true;
-        const auto value = trim(line.substr(eq + 1));
+        if (eq == std::string_view::npos || trim_ascii(line.substr(0, eq)) != key) return true;
+        const auto value = trim_ascii(line.substr(eq + 1));
         if (!value.empty()) found = value;
         return false;  // the first line with the key decides
     });
@@ -86,15 +82,15 @@ std::vector<ThemeField> meta_fields(std::string_view meta) {
     for_each_line(meta, [&](std::string_view line) {
         const auto eq = line.find('=');
         if (eq == std::string_view::npos) return true;
-        const auto left = trim(line.substr(0, eq));
+        const auto left = trim_ascii(line.substr(0, eq));
         if (left.size() <= 4 || !left.starts_with("feld") || left[4] != '.') return true;
-        const auto key = trim(left.substr(5));
+        const auto key = trim_ascii(left.substr(5));
         if (key.empty()) return true;
         std::vector<std::string_view> pieces;
         std::string_view right = line.substr(eq + 1);
         while (true) {
             const auto bar = right.find('|');
-            pieces.push_back(trim(right.substr(0, bar)));
+            pieces.push_back(trim_ascii(right.substr(0, bar)));
             if (bar == std::string_view::npos) break;
             right.remove_prefix(bar + 1);
         }

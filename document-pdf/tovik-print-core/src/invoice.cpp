@@ -20,15 +20,10 @@ std::string_view text_of(const OptValue& value) {
     return value ? std::string_view(value->text) : std::string_view();
 }
 
-std::string_view trim(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
+using tovik_common::text::trim_ascii;
 
 std::optional<std::string> non_empty(std::string_view text) {
-    text = trim(text);
+    text = trim_ascii(text);
     if (text.empty()) return std::nullopt;
     return std::string(text);
 }
@@ -136,7 +131,7 @@ double tax_rate(const en::terms::invoice::Invoice& invoice) {
 }  // namespace
 
 std::optional<std::int64_t> minor_units(std::string_view text, std::uint32_t decimals) {
-    text = trim(text);
+    text = trim_ascii(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -164,7 +159,7 @@ std::optional<std::int64_t> minor_units(std::string_view text, std::uint32_t dec
 }
 
 std::string de_decimal_text(std::string_view text) {
-    std::string_view body = trim(text);
+    std::string_view body = trim_ascii(text);
     std::string_view sign;
     if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
         if (body.front() == '-') sign = "-";

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include <fmt/format.h>
+#include <tovik_common/text.hpp>
 #include <tovik_formats.hpp>
 #include <tovik_print_core/invoice.hpp>
 #include <tovik_print_core/terms.hpp>
@@ -15,12 +16,7 @@ namespace tovik_print_core::setup {
 
 namespace {
 
-std::string_view trim(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
+using tovik_common::text::trim_ascii;
 
 }  // namespace
 
@@ -80,7 +76,7 @@ std::expected<Prepared, std::string> prepare(const PrintSetup& setup, std::strin
     for (const auto& field : setup.template_->fields) {
         const auto found = setup.values.find(field.key);
         if (found == setup.values.end()) continue;
-        const auto value = trim(found->second);
+        const auto value = trim_ascii(found->second);
         if (value.empty()) continue;
         if (field.kind == morvelpdf_pdf::theme::FieldKind::Image) {
             auto bytes = read_image(value);

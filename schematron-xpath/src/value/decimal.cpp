@@ -9,6 +9,7 @@
 
 #include <money/wide.hpp>
 #include <schematron_xpath/decimal.hpp>
+#include <tovik_common/text.hpp>
 
 namespace schematron_xpath::decimal {
 
@@ -18,7 +19,7 @@ using Core = money::decimal::Decimal;
 using money::decimal::pow10;
 using money::decimal::Wide;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using tovik_common::text::is_ascii_digit;
 
 // The exact value m × 10^-scale (sticky: non-zero digits dropped below it)
 // rounded half to even into range.
@@ -92,7 +93,7 @@ std::optional<Decimal> Decimal::parse(std::string_view text, bool allow_exponent
     bool any_digit = false;
     for (; i < text.size(); ++i) {
         char c = text[i];
-        if (is_digit(c)) {
+        if (is_ascii_digit(c)) {
             any_digit = true;
             if (digits.empty() && c == '0') {
                 if (seen_point) --point;
@@ -120,7 +121,7 @@ std::optional<Decimal> Decimal::parse(std::string_view text, bool allow_exponent
         if (i >= text.size()) return std::nullopt;
         long long e = 0;
         for (; i < text.size(); ++i) {
-            if (!is_digit(text[i])) return std::nullopt;
+            if (!is_ascii_digit(text[i])) return std::nullopt;
             if (e < 100000) e = e * 10 + (text[i] - '0');
         }
         point += eneg ? -e : e;
@@ -168,7 +169,7 @@ std::optional<Decimal> exact_from_binary(F value) {
         for (char c : s) {
             if (c == '-') {
                 neg = true;
-            } else if (is_digit(c)) {
+            } else if (is_ascii_digit(c)) {
                 m = m * 10 + static_cast<UInt128>(c - '0');
                 if (m >= Decimal::MANTISSA_LIMIT) {
                     fits = false;

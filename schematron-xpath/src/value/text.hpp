@@ -8,10 +8,11 @@
 #include <utility>
 
 #include <schematron_xpath/value.hpp>
+#include <tovik_common/text.hpp>
 
 namespace schematron_xpath::value::detail {
 
-inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using tovik_common::text::is_ascii_digit;
 
 // The date of a day number (days from 1970-01-01); the inverse of day_number.
 DateParts date_from_day_number(Int128 days);

@@ -1,6 +1,7 @@
 #include <tovik_validation_schematron/schematron.hpp>
 
 #include <schematron/schematron.hpp>
+#include <tovik_common/text.hpp>
 #include <tovik_common/utf8.hpp>
 
 #include <fmt/format.h>
@@ -31,12 +32,7 @@ std::string lower_ascii(std::string_view text) {
     return out;
 }
 
-std::string_view trim(std::string_view text) {
-    constexpr std::string_view BLANKS = " \t\n\r\f\v";
-    const std::size_t first = text.find_first_not_of(BLANKS);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
-}
+using tovik_common::text::trim_ascii;
 
 // The offset of the first byte that does not start a well-formed UTF-8
 // sequence, or none.
@@ -186,7 +182,7 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
         if (const auto* fired = schematron_engine::event_as<event::CheckFired>(e)) {
             if (step.selection != nullptr && !(fired->id && step.allows(*fired->id))) continue;
             Finding f;
-            f.message = std::string(trim(fired->text));
+            f.message = std::string(trim_ascii(fired->text));
             f.rule_id = fired->id;
             if (!fired->location.empty()) f.location = fired->location;
             f.severity = severity_of(fired->flag, fired->role, fired->is_report);

@@ -3,6 +3,7 @@
 #include <tovik_validation/open_nothing.hpp>
 
 #include <einvoice_catalog/catalog.hpp>
+#include <tovik_common/text.hpp>
 #include <tovik_xml/parser/ctxt.hpp>
 #include <tovik_xml/tree.hpp>
 #include <tovik_xmltree/tree.hpp>
@@ -25,12 +26,7 @@ constexpr std::uint32_t SUBSTITUTE_ENTITIES = 2;
 constexpr std::uint32_t LEVEL_ERROR = 2;
 constexpr std::uint32_t IO_PERMISSION_DENIED = 1501;
 
-std::string_view trim(std::string_view text) {
-    constexpr std::string_view BLANKS = " \t\n\r\f\v";
-    const std::size_t first = text.find_first_not_of(BLANKS);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
-}
+using tovik_common::text::trim_ascii;
 
 std::uint32_t first_element_child(const tree::Document& doc, std::uint32_t parent) {
     for (tree::NodeId id = doc.node(parent).first_child; id != 0; id = doc.node(id).next) {
@@ -93,7 +89,7 @@ std::optional<std::string> claimed(const tree::Document& doc, std::uint32_t root
         const tree::Node& n = doc.node(id);
         if (n.kind == tree::TEXT_NODE && n.content) text += *n.content;
     }
-    return std::string(trim(text));
+    return std::string(trim_ascii(text));
 }
 
 namespace {
@@ -125,7 +121,7 @@ std::optional<std::string> claimed_in(tovik_xmltree::Node root,
     std::string text;
     for (tovik_xmltree::Node child : at.children())
         if (child.is_text()) text += child.text();
-    return std::string(trim(text));
+    return std::string(trim_ascii(text));
 }
 
 // The facts from the byte-range reader, which builds no copy of the text.

@@ -1,7 +1,8 @@
 #pragma once
 
-// Small text helpers every library shares: Unicode white space and trimming
-// of UTF-8 texts, and the quoted debug form of a text in messages.
+// Small text helpers every library shares: ASCII digits, the three kinds of
+// white space texts are trimmed of (Unicode, ASCII, XML), and the quoted
+// debug form of a text in messages.
 
 #include <cstddef>
 #include <optional>
@@ -9,6 +10,20 @@
 #include <string_view>
 
 namespace tovik_common::text {
+
+// Whether the character is one of the ASCII digits 0 to 9 (a `char` above
+// 0x7F, signed or not, is none).
+constexpr bool is_ascii_digit(char32_t c) noexcept { return c >= '0' && c <= '9'; }
+
+// Whether the character is ASCII white space as C's isspace has it in the
+// "C" locale: space, tab, line feed, vertical tab, form feed, carriage return.
+constexpr bool is_ascii_space(char32_t c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Whether the character is XML white space (XML 1.0, production 3: S ::=
+// (#x20 | #x9 | #xD | #xA)+).
+constexpr bool is_xml_space(char32_t c) noexcept {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Whether the code point has the Unicode White_Space property.
 constexpr bool is_white_space(char32_t c) noexcept {
@@ -31,6 +46,13 @@ std::size_t white_space_at(std::string_view s) noexcept;
 std::size_t white_space_before_end(std::string_view s) noexcept;
 // `s` without white space at either end.
 std::string_view trim(std::string_view s) noexcept;
+// `s` without ASCII white space (is_ascii_space) at either end; other bytes,
+// those of UTF-8 sequences among them, stay.
+std::string_view trim_ascii(std::string_view s) noexcept;
+// `s` without XML white space (is_xml_space) at either end.
+std::string_view trim_xml(std::string_view s) noexcept;
+// `s` without XML white space at its end.
+std::string_view trim_xml_end(std::string_view s) noexcept;
 
 // The text in double quotes as a message shows it: quote and backslash
 // escaped, tab, line feed and carriage return as \t, \n, \r, NUL as \0, the

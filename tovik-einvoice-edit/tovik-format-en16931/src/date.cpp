@@ -1,18 +1,19 @@
 #include <tovik_format_en16931/date.hpp>
 
 #include <fmt/format.h>
+#include <tovik_common/text.hpp>
 
 #include "text.hpp"
 
 namespace tovik_format_en16931::date {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using tovik_common::text::is_ascii_digit;
 
 std::optional<std::uint32_t> digits(std::string_view s) {
     std::uint32_t v = 0;
     for (char c : s) {
-        if (!is_digit(c)) return std::nullopt;
+        if (!is_ascii_digit(c)) return std::nullopt;
         v = v * 10 + static_cast<std::uint32_t>(c - '0');
     }
     return v;

@@ -62,12 +62,6 @@ PatchError from_create_error(const CreateError& e) {
     return PatchError::Kind::NotWritable;
 }
 
-std::string_view trim_blank(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::string_view field_of(std::string_view slot_key) {
     return slot_key.substr(0, slot_key.rfind('#'));
 }
@@ -90,9 +84,9 @@ bool reads_back(std::optional<std::size_t> old_count, const SnapshotPtr& after,
     if (!new_field) return false;
     const auto& values = new_field->first->values;
     if (values.size() != *old_count + 1) return false;
-    const std::string_view wanted = trim_blank(value);
+    const std::string_view wanted = text::trim_xml(value);
     return std::any_of(values.begin(), values.end(),
-                       [&](const auto& v) { return trim_blank(v.text) == wanted; });
+                       [&](const auto& v) { return text::trim_xml(v.text) == wanted; });
 }
 
 }  // namespace

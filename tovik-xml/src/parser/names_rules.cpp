@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <tovik_common/text.hpp>
 #include <tovik_xml/chvalid.hpp>
 #include <tovik_xml/parser/names.hpp>
 #include <tovik_xml/parser_internals.hpp>
@@ -166,16 +167,11 @@ ScanResult scan_name(std::string_view text, std::size_t max_length, unsigned fla
 }
 
 namespace {
-std::string_view trim_blanks(std::string_view t) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!t.empty() && blank(t.front())) t.remove_prefix(1);
-    while (!t.empty() && blank(t.back())) t.remove_suffix(1);
-    return t;
-}
+using tovik_common::text::trim_xml;
 constexpr std::size_t NO_MAX = std::numeric_limits<std::size_t>::max();
 
 bool validate_with(std::string_view text, bool blanks, unsigned flags) {
-    if (blanks) text = trim_blanks(text);
+    if (blanks) text = trim_xml(text);
     auto r = scan_name(text, NO_MAX, flags);
     return r.length > 0 && r.length == text.size();
 }
@@ -189,7 +185,7 @@ bool validate_nmtoken(std::string_view text, bool blanks) {
     return validate_with(text, blanks, SCAN_NMTOKEN);
 }
 bool validate_qname(std::string_view text, bool blanks) {
-    if (blanks) text = trim_blanks(text);
+    if (blanks) text = trim_xml(text);
     auto r = scan_name(text, NO_MAX, SCAN_NCNAME);
     if (r.length == 0) return false;
     if (r.length < text.size() && text[r.length] == ':') {

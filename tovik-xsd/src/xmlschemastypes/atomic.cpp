@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include <tovik_common/text.hpp>
 #include <tovik_xml/parser/names.hpp>
 #include <tovik_xml/uri.hpp>
 #include <tovik_xml/valid.hpp>
@@ -19,14 +20,8 @@ namespace tree = tovik_xml::tree;
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trim(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && is_blank_char(s[b])) ++b;
-    while (e > b && is_blank_char(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
+using tovik_common::text::is_ascii_digit;
+using tovik_common::text::trim_xml;
 
 ValueList one(SchemaVal v) {
     ValueList l;
@@ -46,11 +41,11 @@ std::optional<DecimalText> scan_decimal(std::string_view s) {
     DecimalText d;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) d.sign = s[i++];
     std::size_t is = i;
-    while (i < s.size() && is_digit(s[i])) ++i;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i;
     d.integral = s.substr(is, i - is);
     if (i < s.size() && s[i] == '.') {
         std::size_t fs = ++i;
-        while (i < s.size() && is_digit(s[i])) ++i;
+        while (i < s.size() && is_ascii_digit(s[i])) ++i;
         d.fraction = s.substr(fs, i - fs);
     }
     if (d.integral.empty() && d.fraction.empty()) return std::nullopt;
@@ -84,7 +79,7 @@ bool scan_integer(std::string_view s) {
     while (i < s.size() && is_blank_char(s[i])) ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t ds = i;
-    while (i < s.size() && is_digit(s[i])) ++i;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i;
     if (i == ds) return false;
     while (i < s.size() && is_blank_char(s[i])) ++i;
     return i == s.size();
@@ -96,7 +91,7 @@ std::optional<SchemaValDecimal> parse_integer(std::string_view s, bool& had_minu
     char sign = '+';
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) sign = s[i++];
     std::size_t ds = i;
-    while (i < s.size() && is_digit(s[i])) ++i;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i;
     std::string_view digits = s.substr(ds, i - ds);
     if (digits.empty()) return std::nullopt;
     while (i < s.size() && is_blank_char(s[i])) ++i;
@@ -170,10 +165,10 @@ std::optional<ValueList> parse_float_value(std::string_view s, bool is_float) {
     }
     if (!neg && i < s.size() && s[i] == '+') ++i;
     std::size_t ndig = 0;
-    while (i < s.size() && is_digit(s[i])) ++i, ++ndig;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i, ++ndig;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && is_digit(s[i])) ++i, ++ndig;
+        while (i < s.size() && is_ascii_digit(s[i])) ++i, ++ndig;
     }
     if (ndig == 0) return std::nullopt;
     // An exponent marker needs at least one digit after its optional sign.
@@ -181,7 +176,7 @@ std::optional<ValueList> parse_float_value(std::string_view s, bool is_float) {
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
         std::size_t ds = i;
-        while (i < s.size() && is_digit(s[i])) ++i;
+        while (i < s.size() && is_ascii_digit(s[i])) ++i;
         if (i == ds) return std::nullopt;
     }
     std::size_t num_end = i;
@@ -200,7 +195,7 @@ std::optional<ValueList> parse_float_value(std::string_view s, bool is_float) {
 }
 
 bool parse_boolean(std::string_view s, bool& out) {
-    std::string_view t = trim(s);
+    std::string_view t = trim_xml(s);
     if (t.empty()) return false;
     if (t == "true" || t == "1") return out = true, true;
     if (t == "false" || t == "0") return out = false, true;
@@ -297,7 +292,7 @@ bool valid_language(std::string_view s) {
         if (s[i] != '-') return false;
         ++i;
         n = 0;
-        while (i < s.size() && (is_alpha(s[i]) || is_digit(s[i]))) ++i, ++n;
+        while (i < s.size() && (is_alpha(s[i]) || is_ascii_digit(s[i]))) ++i, ++n;
         if (n < 1 || n > 8) return false;
     }
     return true;
@@ -456,13 +451,13 @@ std::optional<ValueList> atomic_value(const Schema& schema, std::uint32_t type_i
         case XS_ID:
             if (!names::validate_ncname(v, true)) return std::nullopt;
             if (is_attribute(doc, node) && doc->node(node).attr_type != tree::ATTR_ID) {
-                if (!tovik_xml::valid::add_id_safe(*doc, trim(v), node)) return std::nullopt;
+                if (!tovik_xml::valid::add_id_safe(*doc, trim_xml(v), node)) return std::nullopt;
             }
             return string_value(build, v, XS_ID);
         case XS_IDREF:
             if (!names::validate_ncname(v, true)) return std::nullopt;
             if (is_attribute(doc, node)) {
-                tovik_xml::valid::add_ref(*doc, trim(v), node);
+                tovik_xml::valid::add_ref(*doc, trim_xml(v), node);
                 doc->node(node).attr_type = tree::ATTR_IDREF;
             }
             return string_value(build, v, XS_IDREF);
@@ -479,7 +474,7 @@ std::optional<ValueList> atomic_value(const Schema& schema, std::uint32_t type_i
         }
         case XS_ENTITY: {
             if (!doc || !names::validate_ncname(v, true)) return std::nullopt;
-            auto id = doc->get_doc_entity(trim(v));
+            auto id = doc->get_doc_entity(trim_xml(v));
             if (id == 0 || doc->entity(id).kind != tree::EXTERNAL_GENERAL_UNPARSED_ENTITY)
                 return std::nullopt;
             if (is_attribute(doc, node)) doc->node(node).attr_type = tree::ATTR_ENTITY;
@@ -496,7 +491,7 @@ std::optional<ValueList> atomic_value(const Schema& schema, std::uint32_t type_i
         case XS_NOTATION: {
             if (n == XS_NOTATION && !doc) return std::nullopt;
             if (!names::validate_qname(v, true)) return std::nullopt;
-            std::string_view text = trim(v);
+            std::string_view text = trim_xml(v);
             if (!doc) return one(SchemaVal{ValQName{std::string(text), std::nullopt, XS_QNAME}});
             auto split = names::split_qname3(text);
             std::string_view local = split ? split->second : text;

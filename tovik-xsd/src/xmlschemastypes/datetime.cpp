@@ -3,11 +3,13 @@
 
 #include <limits>
 
+#include <tovik_common/text.hpp>
+
 namespace tovik_xsd::xmlschemastypes::datetime {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using tovik_common::text::is_ascii_digit;
 struct Cursor {
     std::string_view text;
     std::size_t pos = 0;
@@ -17,7 +19,7 @@ struct Cursor {
 };
 
 bool two_digits(Cursor& c, std::uint32_t& out) {
-    if (!is_digit(c.at(0)) || !is_digit(c.at(1))) return false;
+    if (!is_ascii_digit(c.at(0)) || !is_ascii_digit(c.at(1))) return false;
     out = static_cast<std::uint32_t>((c.at(0) - '0') * 10 + (c.at(1) - '0'));
     c.pos += 2;
     return true;
@@ -51,10 +53,10 @@ bool parse_float(Cursor& c, double& out) {
     if (!two_digits(c, whole)) return false;
     double value = whole;
     if (c.cur() == '.') {
-        if (!is_digit(c.at(1))) return false;
+        if (!is_ascii_digit(c.at(1))) return false;
         ++c.pos;
         double factor = 1;
-        while (is_digit(c.cur())) {
+        while (is_ascii_digit(c.cur())) {
             factor /= 10;
             value += (c.cur() - '0') * factor;
             ++c.pos;
@@ -140,7 +142,7 @@ bool parse_year(Cursor& c, DateRecord& d) {
         ++c.pos;
     }
     std::size_t start = c.pos;
-    while (is_digit(c.cur())) ++c.pos;
+    while (is_ascii_digit(c.cur())) ++c.pos;
     std::size_t n = c.pos - start;
     if (n < 4) return false;
     if (n > 4 && c.text[start] == '0') return false;
@@ -212,7 +214,7 @@ std::optional<DateRecord> parse_date_value(std::string_view text, std::uint32_t 
         if (parse_end(c, d) != 0) return std::nullopt;
         return done(XS_GMONTH);
     }
-    if (is_digit(c.cur())) {
+    if (is_ascii_digit(c.cur())) {
         Cursor save = c;
         DateRecord t = d;
         if (parse_time(c, t)) {
@@ -274,7 +276,7 @@ std::optional<ValDuration> parse_duration(std::string_view text) {
         }
         std::size_t start = c.pos;
         std::int64_t v = 0;
-        while (is_digit(c.cur())) {
+        while (is_ascii_digit(c.cur())) {
             int dgt = c.cur() - '0';
             if (v > (std::numeric_limits<std::int64_t>::max() - dgt) / 10) return std::nullopt;
             v = v * 10 + dgt;
@@ -287,8 +289,8 @@ std::optional<ValDuration> parse_duration(std::string_view text) {
             has_frac = true;
             ++c.pos;
             double factor = 1;
-            if (!is_digit(c.cur())) return std::nullopt;
-            while (is_digit(c.cur())) {
+            if (!is_ascii_digit(c.cur())) return std::nullopt;
+            while (is_ascii_digit(c.cur())) {
                 factor /= 10;
                 frac += (c.cur() - '0') * factor;
                 ++c.pos;

@@ -80,7 +80,7 @@ std::expected<InsertPoint, CreateError> insert_offset(
         text[tag.end - 1] != '>')
         return std::unexpected(CreateError::Kind::Mismatch);
     const std::string_view before_gt =
-        text::trim_end_xml(text.substr(tag.start, tag.end - 1 - tag.start));
+        text::trim_xml_end(text.substr(tag.start, tag.end - 1 - tag.start));
     if (before_gt.ends_with('/')) {
         // An empty-element tag: opened at its "/", closed after the child in
         // the document's line end and the parent's indentation.

@@ -60,7 +60,7 @@ std::expected<std::string, CreateError> replacement(std::string_view text, const
             break;
         case ValueKind::EmptyElement: {
             const std::string_view closing =
-                text::trim_end_xml(text.substr(content.start, content.end - content.start));
+                text::trim_xml_end(text.substr(content.start, content.end - content.start));
             auto name = tag_name(text, value.element.start, value.element.end);
             if (closing != "/>" || !name) return std::unexpected(CreateError::Kind::Mismatch);
             replacement = ">";

@@ -6,6 +6,7 @@
 
 #include <tovik_gui_next/icon.hpp>
 #include <tovik_gui_next/parts/part.hpp>
+#include <tovik_gui_next/parts/picker_keys.hpp>
 #include <tovik_gui_next/tokens.hpp>
 
 #include <functional>
@@ -54,8 +55,8 @@ struct Action {
     }
 };
 
-enum class Key : std::uint8_t { Up, Down, Enter, Escape, Backspace };
-std::optional<Key> key_of(std::string_view name, bool control);
+using picker::Key;
+using picker::key_of;
 
 }  // namespace action
 

@@ -5,6 +5,7 @@
 
 #include <tovik_gui_next/icon.hpp>
 #include <tovik_gui_next/parts/part.hpp>
+#include <tovik_gui_next/parts/picker_keys.hpp>
 #include <tovik_gui_next/tokens.hpp>
 
 #include <functional>
@@ -30,9 +31,8 @@ struct Command {
     }
 };
 
-enum class Key : std::uint8_t { Up, Down, Enter, Escape, Backspace };
-// The navigation key of a key press by its name and the control modifier.
-std::optional<Key> key_of(std::string_view name, bool control);
+using picker::Key;
+using picker::key_of;
 
 }  // namespace command
 

@@ -11,19 +11,6 @@
 
 namespace tovik_gui_next::parts::console {
 
-namespace action {
-
-std::optional<Key> key_of(std::string_view name, bool control) {
-    if (name == "up" || (name == "p" && control)) return Key::Up;
-    if (name == "down" || (name == "n" && control)) return Key::Down;
-    if (name == "enter") return Key::Enter;
-    if (name == "escape") return Key::Escape;
-    if (name == "backspace") return Key::Backspace;
-    return std::nullopt;
-}
-
-}  // namespace action
-
 namespace {
 
 struct Char {

@@ -5,6 +5,8 @@
 #include <tovik_gui_next/parts/palette.hpp>
 #include <tovik_gui_next/scroll.hpp>
 
+#include <tovik_common/text.hpp>
+
 #include <algorithm>
 
 namespace tovik_gui_next::parts::palette {
@@ -13,32 +15,14 @@ using namespace tovik_ui;
 using motion::mix;
 using tokens::Tokens;
 
-namespace command {
-
-std::optional<Key> key_of(std::string_view name, bool control) {
-    if (name == "up" || (name == "p" && control)) return Key::Up;
-    if (name == "down" || (name == "n" && control)) return Key::Down;
-    if (name == "enter") return Key::Enter;
-    if (name == "escape") return Key::Escape;
-    if (name == "backspace") return Key::Backspace;
-    return std::nullopt;
-}
-
-}  // namespace command
-
 namespace filter {
 
 namespace {
-std::string_view trim(std::string_view s) {
-    const auto ws = " \t\n\r\f\v";
-    const auto a = s.find_first_not_of(ws);
-    if (a == std::string_view::npos) return {};
-    return s.substr(a, s.find_last_not_of(ws) - a + 1);
-}
+using tovik_common::text::trim_ascii;
 }  // namespace
 
 std::optional<int> rank(std::string_view query, std::string_view text) {
-    const std::string q = glyphs::lower(trim(query));
+    const std::string q = glyphs::lower(trim_ascii(query));
     if (q.empty()) return 1;
     const std::string t = glyphs::lower(text);
     if (t.starts_with(q)) return 0;
