@@ -743,12 +743,29 @@ TEST(CodeEditorView, LongTextIsParsedAgainInTheBackgroundAcrossEdits) {
     settle();
     EXPECT_FALSE(f.editor->parsing());
 
-    CodeEditor whole("xml", f.editor->text());
-    parsed(whole);
-    for (const std::size_t at : {first, second, 4 + line.size() * 2000, text.size() - 200}) {
-        const std::size_t from = at - 100, to = at + 200;
-        EXPECT_EQ(f.editor->highlights(from, to), whole.highlights(from, to)) << at;
-    }
+    const auto same_as_whole = [&](const char* what) {
+        CodeEditor whole("xml", f.editor->text());
+        parsed(whole);
+        for (const std::size_t at : {first, second, 4 + line.size() * 2000, text.size() - 200}) {
+            const std::size_t from = at - 100, to = at + 200;
+            EXPECT_EQ(f.editor->highlights(from, to), whole.highlights(from, to))
+                << what << " at " << at;
+        }
+    };
+    same_as_whole("after the edits");
+
+    // A whole new text while a parse runs: that parse's tree is not taken.
+    type(first, "z");
+    f.window->draw();
+    std::string other = "<r>\n";
+    while (other.size() < 1'000'000) other += "  <b c=\"2\">Text</b>\n";
+    other += "</r>\n";
+    f.app.update(f.editor, [&](CodeEditor& ed, App&) { ed.set_text(other); });
+    settle();
+    f.window->draw();
+    settle();
+    EXPECT_FALSE(f.editor->parsing());
+    same_as_whole("after a new text");
 }
 
 // An edit in a large text: the element around it is parsed alone and coloured

@@ -53,10 +53,12 @@ void Highlighter::parse(const TextBuffer&) {
     tree_ = nullptr;
     pending_ = true;
     spent_us_ = 0;
-    // A job of the text before cannot follow to this one.
+    // A job of the text before cannot follow to this one: it stops early.
     ++version_;
     log_.clear();
     log_from_ = version_;
+    cancelled_->store(1);
+    cancelled_ = std::make_shared<std::atomic<std::size_t>>(0);
 }
 
 void Highlighter::current() {

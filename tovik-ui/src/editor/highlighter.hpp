@@ -131,8 +131,8 @@ class Highlighter {
     std::uint64_t spent_us_ = 0;
     // The text's version, counted up by every edit and new text; the edits
     // since the version `log_from_` (a job's tree may be older than the tree
-    // here and needs them); jobs still running see the flag set once the
-    // highlighter is gone.
+    // here and needs them); jobs still running see their flag set once the
+    // highlighter is gone or has a whole new text.
     std::uint64_t version_ = 0;
     std::uint64_t log_from_ = 0;
     std::vector<std::pair<std::uint64_t, TSInputEdit>> log_;
