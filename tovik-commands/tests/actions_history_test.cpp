@@ -170,4 +170,25 @@ TEST(History, KeptReadingsGiveTheSameStagesAndReadTheirTexts) {
     EXPECT_FALSE(kept.stages()[2].result);
 }
 
+// A history on a shared text reads that text where it is: its base and its
+// document before any command are the caller's bytes, also after the only
+// command is taken out again; a history without a text has the empty base.
+TEST(History, ASharedBaseIsKeptWithoutACopy) {
+    const auto text = std::make_shared<const std::string>(commands_test::ubl_sample());
+    History h(text);
+    EXPECT_EQ(h.shared_base(), text);
+    EXPECT_EQ(h.base().data(), text->data());
+    EXPECT_EQ(h.document().data(), text->data());
+    const auto id = h.push(number("A"));
+    EXPECT_EQ(number_of(h.document()), "A");
+    ASSERT_TRUE(h.remove(id));
+    EXPECT_EQ(h.document().data(), text->data());
+    EXPECT_EQ(*text, commands_test::ubl_sample());
+
+    const History copy = h;
+    EXPECT_EQ(copy.base().data(), text->data());
+    EXPECT_EQ(History(history::SharedText{}).base(), "");
+    EXPECT_EQ(History(std::string("<a/>")).shared_base()->size(), 4u);
+}
+
 }  // namespace

@@ -21,27 +21,26 @@ namespace console = tovik_gui_next::parts::console;
 using tovik_ui::App;
 using tovik_ui::Window;
 
-// Who waits for a validation: the reply to come, held until a worker answers.
-using Reply = std::shared_ptr<tovik_validation::pool::Pending>;
+using tovik_document::SharedText;
 
-Reply validate(tovik_validation::pool::ValidatorPool& pool, const std::string& text) {
-    tovik_validation::pool::Work work;
-    tovik_validation_core::Document doc;
-    doc.bytes = text;
-    doc.xml = text;
-    doc.kind = tovik_validation_core::DocumentKind::Xml;
-    work.input = std::move(doc);
-    work.check_pdfa = true;
-    work.with_rules = false;
-    return std::make_shared<tovik_validation::pool::Pending>(pool.validate(std::move(work)));
-}
-
-// Waits for the reply off the UI thread and hands the answer back to the view,
-// unless the view is gone.
-void await(App& app, Reply reply, tovik_ui::WeakEntity<CommandsView> self,
-           std::function<void(CommandsView&, tovik_validation::pool::Answer, App&)> then) {
+// Checks a text on the pool and hands the answer back to the view, unless the
+// view is gone. The check's copies of the text are made off the UI thread,
+// where the job is also handed to the pool and waited for.
+void validate(App& app, std::shared_ptr<tovik_validation::pool::ValidatorPool> pool,
+              SharedText text, tovik_ui::WeakEntity<CommandsView> self,
+              std::function<void(CommandsView&, tovik_validation::pool::Answer, App&)> then) {
     app.background<tovik_validation::pool::Answer>(
-        [reply] { return reply->get(); },
+        [pool = std::move(pool), text = std::move(text)] {
+            tovik_validation::pool::Work work;
+            tovik_validation_core::Document doc;
+            doc.bytes = *text;
+            doc.xml = *text;
+            doc.kind = tovik_validation_core::DocumentKind::Xml;
+            work.input = std::move(doc);
+            work.check_pdfa = true;
+            work.with_rules = false;
+            return pool->validate(std::move(work)).get();
+        },
         [self, then = std::move(then)](tovik_validation::pool::Answer answer, App& app) {
             if (auto view = self.upgrade()) then(view->get_mut(), std::move(answer), app);
         });
@@ -141,7 +140,7 @@ tovik_ui::Entity<CommandsView> CommandsView::make(
     State& s = *view.state_;
     s.document = document;
     s.pool = std::move(pool);
-    s.history = History(document->text());
+    s.history = History(document->shared_text());
     s.offer = s.catalogue->offer({});
     auto entity = app.insert(std::move(view));
     State& st = *entity->state_;
@@ -172,8 +171,10 @@ const tovik_ui::FocusHandle& CommandsView::focus() const { return state_->line.f
 
 void CommandsView::adopt(App& app) {
     State& s = *state_;
-    const std::string& text = s.document->text();
-    if (text == s.history.base() && s.history.stages().empty()) return;
+    const SharedText& text = s.document->shared_text();
+    if (s.history.stages().empty() &&
+        (text == s.history.shared_base() || *text == s.history.base()))
+        return;
     s.counted_in += s.history.stages().size();
     s.history = History(text);
     s.position = Position::end();
@@ -244,6 +245,11 @@ void CommandsView::refresh(App& app) {
     State& s = *state_;
     std::vector<const std::string*> texts{&s.history.base()};
     for (const auto& stage : s.history.stages()) texts.push_back(&stage.text);
+    // The base is shared with the document; a stage's text is copied only
+    // when background work has to hold it.
+    const auto shared = [&](std::size_t i) {
+        return i == 0 ? s.history.shared_base() : std::make_shared<const std::string>(*texts[i]);
+    };
     std::vector<std::uint64_t> digests;
     digests.reserve(texts.size());
     // A push only appends: the texts before the new one are those digested.
@@ -262,7 +268,7 @@ void CommandsView::refresh(App& app) {
             continue;
         }
         s.known.emplace(digests[i], Known{{}, check::Checking{}, nullptr, true});
-        read_facts(digests[i], *texts[i], app);
+        read_facts(digests[i], shared(i), app);
     }
     s.digests = std::move(digests);
     s.draft.look(s.history.document());
@@ -270,16 +276,16 @@ void CommandsView::refresh(App& app) {
     for (std::size_t i = texts.size(); i-- > 0;) {
         const auto& k = s.known.at(s.digests[i]);
         if (std::holds_alternative<check::Checking>(k.check))
-            s.to_check.emplace_back(s.digests[i], *texts[i]);
+            s.to_check.emplace_back(s.digests[i], shared(i));
     }
     reoffer();
     start_checking(app);
     app.notify(s.id);
 }
 
-void CommandsView::read_facts(std::uint64_t d, std::string text, App& app) {
+void CommandsView::read_facts(std::uint64_t d, SharedText text, App& app) {
     app.background<tovik_commands::facts::Facts>(
-        [text = std::move(text)] { return tovik_commands::facts::Facts::read(text); },
+        [text = std::move(text)] { return tovik_commands::facts::Facts::read(*text); },
         [self = state_->self, d](tovik_commands::facts::Facts facts, App& app) {
             auto view = self.upgrade();
             if (!view) return;
@@ -310,7 +316,7 @@ void CommandsView::check_next(std::uint64_t generation, std::size_t at, App& app
         return;
     }
     const std::uint64_t d = s.to_check[at].first;
-    await(app, validate(*s.pool, s.to_check[at].second), s.self,
+    validate(app, s.pool, s.to_check[at].second, s.self,
           [generation, at, d](CommandsView& self, tovik_validation::pool::Answer answer, App& app) {
               State& s = *self.state_;
               if (!s.checking || s.checking->generation != generation) return;
@@ -402,7 +408,9 @@ void CommandsView::look_ahead(App& app) {
     if (!done || !s.pool) return;
 
     const std::uint64_t generation = ++s.generations;
-    auto text = std::make_shared<const std::string>(s.history.document());
+    SharedText text = s.history.stages().empty()
+                          ? s.history.shared_base()
+                          : std::make_shared<const std::string>(s.history.document());
     auto before = std::make_shared<const std::set<std::string>>(done->verdict.keys);
     auto before_report =
         current->report ? current->report : std::make_shared<const verify::Report>();
@@ -427,7 +435,7 @@ void CommandsView::look_ahead(App& app) {
             return;
         }
         auto after = std::make_shared<const std::string>(std::move(applied->text));
-        await(app, validate(*pool, *after), self,
+        validate(app, pool, after, self,
               [is_current, before, text, after, before_report](
                   CommandsView&, tovik_validation::pool::Answer answer, App& app) {
                   CommandsView* view = is_current();

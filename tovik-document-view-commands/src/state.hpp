@@ -82,7 +82,7 @@ struct State {
     // earlier texts stand, only the new text needs one.
     bool appended = false;
     // The texts the checking task still has to check, newest first.
-    std::vector<std::pair<std::uint64_t, std::string>> to_check;
+    std::vector<std::pair<std::uint64_t, tovik_document::SharedText>> to_check;
 
     // The Known record of the current text (the last digest), or null.
     const Known* current() const;

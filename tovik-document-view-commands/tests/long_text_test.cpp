@@ -71,4 +71,23 @@ TEST_F(LongText, FactsOfATextThatLeftTheLogAreDropped) {
     EXPECT_EQ(view->state().known.size(), 1u);
 }
 
+// The log starts from the document's own text, and the work that reads or
+// checks it in the background holds that text, not a copy made on the UI
+// thread: also for a text written later by another view.
+TEST_F(LongText, TheLogAndItsChecksHoldTheDocumentsText) {
+    const auto holds_document_text = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const auto& s = view->state();
+        EXPECT_EQ(s.history.shared_base(), doc->shared_text());
+        ASSERT_EQ(s.to_check.size(), 1u);
+        EXPECT_EQ(s.to_check.front().second, doc->shared_text());
+    };
+    holds_document_text("opened");
+    tovik_document::Document::set_xml(doc, app, with_lines(300), 0);
+    holds_document_text("written elsewhere");
+    settle();
+    EXPECT_EQ(known(doc->text())->facts.lines,
+              tovik_commands::facts::Facts::read(doc->text()).lines);
+}
+
 }  // namespace

@@ -83,7 +83,7 @@ using Typeset = std::expected<Print, std::string>;
 const Pdf& drawn(const Print& print, bool native) { return native ? print.pdf : print.screen; }
 
 Typeset typeset(const PrintView::Job& job, bool native, float scale) {
-    auto marked = job.second.render(job.first, tovik_print_core::setup::read_file,
+    auto marked = job.second.render(*job.first, tovik_print_core::setup::read_file,
                                     morvelpdf_pdf::Lines::Later);
     if (!marked) return std::unexpected(std::move(marked.error()));
     Print print{std::move(marked->marks), nullptr, nullptr, nullptr, 0, 0, scale};
@@ -208,7 +208,7 @@ std::optional<PrintView::Job> PrintView::job(App& app) {
         return std::nullopt;
     }
     if (!shown()) set_state(state::Typesetting{}, app);
-    return Job{document_->text(), std::move(*setup)};
+    return Job{document_->shared_text(), std::move(*setup)};
 }
 
 void PrintView::run(App& app) {
@@ -218,7 +218,8 @@ void PrintView::run(App& app) {
         settle(app);
         return;
     }
-    if (last_ && last_->first == next->first && last_->second.eq(next->second)) {
+    if (last_ && (last_->first == next->first || *last_->first == *next->first) &&
+        last_->second.eq(next->second)) {
         busy_ = false;
         settle(app);
         return;

@@ -164,6 +164,24 @@ TEST_F(Fixture, WritesAreDebouncedAndTheBusyMarkClearsWithThePrint) {
     EXPECT_FALSE(view->busy());
 }
 
+// A run takes the document's text as the document holds it: starting one
+// copies nothing on the UI thread, however long the invoice is, and the run
+// after a write holds the newly written text.
+TEST_F(Fixture, ARunHoldsTheDocumentsTextWithoutACopy) {
+    open("ubl-tc434-example1.xml");
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    auto job = view.get_mut().job(app);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->first, document->shared_text());
+    const std::string original = document->text();
+    write(original + " ");
+    job = view.get_mut().job(app);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->first, document->shared_text());
+    EXPECT_EQ(*job->first, original + " ");
+}
+
 TEST_F(Fixture, AnEmptyTextShowsNoInvoiceAndRestoringItTypesetsAgain) {
     open("ubl-tc434-example1.xml");
     settle();

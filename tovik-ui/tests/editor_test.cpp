@@ -69,11 +69,15 @@ struct Fixture {
         window = &app.open_window(size, [this](Window&, App&) { return scene; });
         if (parse) app.update(editor, [](CodeEditor& ed, App&) { parsed(ed); });
     }
-    // Lets the slices of parsing that the editor's element started run out.
+    // Lets the parsing that the editor's element started run out: slices on
+    // the UI thread, or for a long text parses on background threads.
     void finish_parsing() {
-        window->draw();
-        for (int i = 0; i < 100000 && editor->parsing(); ++i)
+        for (int i = 0; i < 100000 && editor->parsing(); ++i) {
+            window->draw();
             app.advance(std::chrono::milliseconds(1));
+            app.wait_background();
+            app.run_until_idle();
+        }
         ASSERT_FALSE(editor->parsing());
     }
     RecordingPainter draw() {
@@ -700,6 +704,68 @@ TEST(CodeEditorView, ParsingGoesOnAfterASliceFromOutside) {
     Fixture f(text, {600, 300}, false);
     f.app.update(f.editor, [](CodeEditor& ed, App&) { EXPECT_TRUE(ed.parse_slice(1)); });
     f.finish_parsing();
+}
+
+// A long text is parsed again on a background thread after an edit, without
+// the UI thread's clock moving: the tree comes back with the next foreground
+// task. An edit made while that parse runs is applied to the tree it gives,
+// which colours until a parse of the newest text follows; the colours then
+// equal those of the final text parsed whole.
+TEST(CodeEditorView, LongTextIsParsedAgainInTheBackgroundAcrossEdits) {
+    const std::string line = "  <cbc:Note a=\"1\">Zeile &amp; mehr</cbc:Note>\n";
+    std::string text = "<r>\n";
+    while (text.size() < 1'000'000) text += line;
+    text += "</r>\n";
+    Fixture f(text, {600, 300});
+    const auto type = [&](std::size_t at, std::string_view typed) {
+        f.app.update(f.editor, [&](CodeEditor& ed, App&) {
+            ed.select(at, at);
+            ed.insert(typed);
+        });
+    };
+    const auto settle = [&] {
+        f.app.wait_background();
+        f.app.run_until_idle();
+    };
+    const std::size_t first = 4 + line.size() * 1000 + 20, second = 4 + line.size() * 4000 + 18;
+    type(first, "x");
+    EXPECT_TRUE(f.editor->parsing());
+    f.window->draw();
+    settle();
+    EXPECT_FALSE(f.editor->parsing());
+
+    type(first, "y");
+    f.window->draw();  // a parse of this text starts
+    type(second, "<b>1</b>");
+    settle();
+    EXPECT_TRUE(f.editor->parsing()) << "the tree of the text before the second edit";
+    f.window->draw();
+    settle();
+    EXPECT_FALSE(f.editor->parsing());
+
+    const auto same_as_whole = [&](const char* what) {
+        CodeEditor whole("xml", f.editor->text());
+        parsed(whole);
+        for (const std::size_t at : {first, second, 4 + line.size() * 2000, text.size() - 200}) {
+            const std::size_t from = at - 100, to = at + 200;
+            EXPECT_EQ(f.editor->highlights(from, to), whole.highlights(from, to))
+                << what << " at " << at;
+        }
+    };
+    same_as_whole("after the edits");
+
+    // A whole new text while a parse runs: that parse's tree is not taken.
+    type(first, "z");
+    f.window->draw();
+    std::string other = "<r>\n";
+    while (other.size() < 1'000'000) other += "  <b c=\"2\">Text</b>\n";
+    other += "</r>\n";
+    f.app.update(f.editor, [&](CodeEditor& ed, App&) { ed.set_text(other); });
+    settle();
+    f.window->draw();
+    settle();
+    EXPECT_FALSE(f.editor->parsing());
+    same_as_whole("after a new text");
 }
 
 // An edit in a large text: the element around it is parsed alone and coloured

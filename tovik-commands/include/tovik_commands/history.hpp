@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,10 +39,18 @@ struct Stage {
 std::pair<std::string, std::expected<meta::Effect, meta::MetaError>> run(
     std::string_view text, const meta::Meta& action, const meta::Pipeline& pipeline = {});
 
+// A text held by several owners and never changed in place: a history can
+// start from the text its caller already holds (a document of tens of
+// megabytes) without copying it.
+using SharedText = std::shared_ptr<const std::string>;
+
 class History {
   public:
     // An empty history on a base text (no stages, next id 1).
     explicit History(std::string base, meta::Pipeline pipeline = {});
+    // The same on a shared base text, which the history keeps as it is (no
+    // text counts as the empty text).
+    explicit History(SharedText base, meta::Pipeline pipeline = {});
 
     // Builds a history by pushing each action: ids from 1.
     static History replay(std::string base, std::vector<meta::Meta> actions,
@@ -58,7 +67,9 @@ class History {
     std::optional<meta::Meta> replace(CommandId id, meta::Meta action);
     const std::string& document() const;
 
-    const std::string& base() const { return base_; }
+    const std::string& base() const { return *base_; }
+    // The base text as the shared handle the history holds.
+    const SharedText& shared_base() const { return base_; }
     const std::vector<Stage>& stages() const { return stages_; }
     CommandId next_id() const { return next_; }
 
@@ -68,7 +79,7 @@ class History {
     // for 0) and makes the stage.
     Stage applied_after(std::size_t position, meta::Meta action, CommandId id);
 
-    std::string base_;
+    SharedText base_;
     std::vector<Stage> stages_;
     CommandId next_{1};
     meta::Pipeline pipeline_;

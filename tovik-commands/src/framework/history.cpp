@@ -16,7 +16,11 @@ std::pair<std::string, std::expected<meta::Effect, meta::MetaError>> run(
 }
 
 History::History(std::string base, meta::Pipeline pipeline)
-    : base_(std::move(base)), pipeline_(std::move(pipeline)) {}
+    : base_(std::make_shared<const std::string>(std::move(base))), pipeline_(std::move(pipeline)) {}
+
+History::History(SharedText base, meta::Pipeline pipeline)
+    : base_(base ? std::move(base) : std::make_shared<const std::string>()),
+      pipeline_(std::move(pipeline)) {}
 
 History History::replay(std::string base, std::vector<meta::Meta> actions,
                         meta::Pipeline pipeline) {
@@ -44,7 +48,7 @@ History History::restore(std::string base, std::vector<std::pair<CommandId, meta
 }
 
 Stage History::applied_after(std::size_t position, meta::Meta action, CommandId id) {
-    const std::string& before = position == 0 ? base_ : stages_[position - 1].text;
+    const std::string& before = position == 0 ? *base_ : stages_[position - 1].text;
     if (!pipeline_.keep_reading) {
         auto [text, result] = run(before, action, pipeline_);
         return Stage{std::move(text), std::move(result), std::move(action), id, nullptr};
@@ -54,7 +58,7 @@ Stage History::applied_after(std::size_t position, meta::Meta action, CommandId 
     if (position > 0) {
         reading = stages_[position - 1].reading;
     } else {
-        if (!base_reading_) base_reading_ = tovik_xml_patch::Snapshot::read(base_);
+        if (!base_reading_) base_reading_ = tovik_xml_patch::Snapshot::read(*base_);
         reading = base_reading_;
     }
     if (!reading) {
@@ -112,7 +116,7 @@ std::optional<meta::Meta> History::replace(CommandId id, meta::Meta action) {
 }
 
 const std::string& History::document() const {
-    return stages_.empty() ? base_ : stages_.back().text;
+    return stages_.empty() ? *base_ : stages_.back().text;
 }
 
 }  // namespace tovik_commands::history

@@ -116,7 +116,7 @@ class CommandsView final : public tovik_ui::View {
   private:
     CommandsView();
     // Reads the facts of a long text of the log in the background.
-    void read_facts(std::uint64_t digest, std::string text, tovik_ui::App& app);
+    void read_facts(std::uint64_t digest, tovik_document::SharedText text, tovik_ui::App& app);
     void start_checking(tovik_ui::App& app);
     void check_next(std::uint64_t generation, std::size_t at, tovik_ui::App& app);
     void cancel_looking(tovik_ui::App& app);

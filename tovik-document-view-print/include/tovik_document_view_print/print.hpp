@@ -77,7 +77,9 @@ std::pair<std::filesystem::path, std::string> suggested_path(const tovik_documen
 class PrintView final : public tovik_ui::View, public tovik_page::strip::Paged {
   public:
     using Config = tovik_ui::Entity<tovik_document_view_printtemplate::PrintConfig>;
-    using Job = std::pair<std::string, tovik_print_core::setup::PrintSetup>;
+    // The document's text as it was when the run started (shared with the
+    // document, not copied) and the set-up to typeset it with.
+    using Job = std::pair<tovik_document::SharedText, tovik_print_core::setup::PrintSetup>;
 
     static tovik_ui::Entity<PrintView> make(tovik_document::Handle document, Config config,
                                             tovik_page::Renderer renderer, tovik_ui::Window& window,

@@ -31,6 +31,10 @@ constexpr std::size_t MAX_HIGHLIGHT_RANGE = 256 * 1024;
 constexpr std::uint64_t EDIT_PARSE_US = 30'000;
 constexpr std::uint64_t OPEN_PARSE_US = 5'000;
 constexpr std::uint64_t SLICE_PARSE_US = 8'000;
+// From this size on the whole text is parsed on a background thread instead:
+// even an incremental parse costs time in proportion to the text, more than a
+// frame has for it.
+constexpr std::size_t BACKGROUND_PARSE_FROM = 256 * 1024;
 
 using tovik_common::utf8::is_continuation;
 
@@ -220,7 +224,8 @@ struct CodeEditor::Impl {
             highlighter->edit(buffer, e);
             // The element around the edit is coloured at once when it parses
             // alone; the whole text then follows in slices after the frame.
-            if (!highlighter->parse_local(buffer, start, new_end))
+            if (!highlighter->parse_local(buffer, start, new_end) &&
+                buffer.size() < BACKGROUND_PARSE_FROM)
                 highlighter->step(buffer, EDIT_PARSE_US);
         }
         for (Mark& m : marks) {
@@ -253,7 +258,7 @@ struct CodeEditor::Impl {
         buffer = std::move(made);
         if (highlighter) {
             highlighter->parse(buffer);
-            highlighter->step(buffer, OPEN_PARSE_US);
+            if (buffer.size() < BACKGROUND_PARSE_FROM) highlighter->step(buffer, OPEN_PARSE_US);
         }
         core.reset(clamp(caret));
         std::erase_if(marks, [&](const Mark& m) { return m.end > buffer.size(); });
@@ -796,7 +801,27 @@ Element code_editor(const Entity<CodeEditor>& editor, App& app) {
     const WeakEntity<CodeEditor> weak = editor.downgrade();
     if (editor->parsing() && !*st.parse_scheduled) {
         *st.parse_scheduled = true;
-        continue_parsing(weak, st.parse_scheduled, app);
+        if (st.buffer.size() < BACKGROUND_PARSE_FROM) {
+            continue_parsing(weak, st.parse_scheduled, app);
+        } else {
+            // The text as it is now is parsed on a background thread and the
+            // tree taken back when done; when the text moved on meanwhile,
+            // another parse follows from the next frame.
+            using Job = std::shared_ptr<Highlighter::Job>;
+            app.background<Job>(
+                [job = st.highlighter->job(st.buffer)] {
+                    job->run();
+                    return job;
+                },
+                [weak, scheduled = st.parse_scheduled](Job job, App& app) {
+                    *scheduled = false;
+                    auto e = weak.upgrade();
+                    if (!e) return;
+                    app.update(*e, [&](CodeEditor& ed, App&) {
+                        if (ed.impl_->highlighter) ed.impl_->highlighter->take(*job);
+                    });
+                });
+        }
     }
     const Theme fallback = Theme::builtin(false);
     const Theme* theme = app.try_global<Theme>();

@@ -33,6 +33,7 @@ Highlighter::Highlighter(std::shared_ptr<const Language> language)
 }
 
 Highlighter::~Highlighter() {
+    cancelled_->store(1);
     drop_locals();
     ts_parser_delete(local_parser_);
     if (tree_) ts_tree_delete(tree_);
@@ -52,6 +53,18 @@ void Highlighter::parse(const TextBuffer&) {
     tree_ = nullptr;
     pending_ = true;
     spent_us_ = 0;
+    // A job of the text before cannot follow to this one: it stops early.
+    ++version_;
+    log_.clear();
+    log_from_ = version_;
+    cancelled_->store(1);
+    cancelled_ = std::make_shared<std::atomic<std::size_t>>(0);
+}
+
+void Highlighter::current() {
+    pending_ = false;
+    log_.clear();
+    log_from_ = version_;
 }
 
 void Highlighter::edit(const TextBuffer&, const TreeEdit& e) {
@@ -70,13 +83,15 @@ void Highlighter::edit(const TextBuffer&, const TreeEdit& e) {
         ts_tree_delete(l.tree);
         return true;
     });
-    if (!tree_) return;
     const TSInputEdit input_edit{static_cast<std::uint32_t>(e.start),
                                  static_cast<std::uint32_t>(e.old_end),
                                  static_cast<std::uint32_t>(e.new_end),
                                  e.start_point,
                                  e.old_end_point,
                                  e.new_end_point};
+    ++version_;
+    log_.emplace_back(version_, input_edit);
+    if (!tree_) return;
     ts_tree_edit(tree_, &input_edit);
 }
 
@@ -93,14 +108,69 @@ bool Highlighter::step(const TextBuffer& text, std::uint64_t budget_us) {
         ts_parser_reset(parser_);
         if (tree_) ts_tree_delete(tree_);
         tree_ = nullptr;
-        pending_ = false;
+        current();
         return false;
     }
     if (tree_) ts_tree_delete(tree_);
     tree_ = next;
-    pending_ = false;
+    current();
     drop_locals();
     return false;
+}
+
+Highlighter::Job::~Job() {
+    if (old_tree) ts_tree_delete(old_tree);
+    if (tree) ts_tree_delete(tree);
+}
+
+void Highlighter::Job::run() {
+    TSParser* parser = ts_parser_new();
+    ts_parser_set_language(parser, language->grammar());
+    ts_parser_set_timeout_micros(parser, PARSE_LIMIT_US);
+    // The flag is read by the parser while it works; it is only ever set once.
+    static_assert(sizeof(std::atomic<std::size_t>) == sizeof(std::size_t));
+    ts_parser_set_cancellation_flag(parser, reinterpret_cast<const std::size_t*>(cancelled.get()));
+    TSInput input{&text, read_chunk, TSInputEncodingUTF8};
+    tree = ts_parser_parse(parser, old_tree, input);
+    ts_parser_delete(parser);
+}
+
+std::shared_ptr<Highlighter::Job> Highlighter::job(const TextBuffer& text) const {
+    std::shared_ptr<Job> job(new Job());
+    job->language = language_;
+    // Chunks are shared and the tree is copied by reference counts: the
+    // snapshot costs a pointer per chunk.
+    job->text = text;
+    job->old_tree = tree_ ? ts_tree_copy(tree_) : nullptr;
+    job->version = version_;
+    job->cancelled = cancelled_;
+    return job;
+}
+
+void Highlighter::take(Job& job) {
+    if (!pending_ || job.version < log_from_ || job.version > version_) return;
+    if (!job.tree) {
+        // Parsing this version gave up: the text goes without colours until
+        // the next edit, as with a parse in slices; an older version's failure
+        // leaves the next job to try the text as it is now.
+        if (job.version != version_) return;
+        ts_parser_reset(parser_);
+        if (tree_) ts_tree_delete(tree_);
+        tree_ = nullptr;
+        current();
+        return;
+    }
+    TSTree* tree = std::exchange(job.tree, nullptr);
+    for (const auto& [version, e] : log_)
+        if (version > job.version) ts_tree_edit(tree, &e);
+    // A parse in slices under way started from the tree taken out here.
+    ts_parser_reset(parser_);
+    spent_us_ = 0;
+    if (tree_) ts_tree_delete(tree_);
+    tree_ = tree;
+    if (job.version != version_) return;
+    current();
+    drop_locals();
 }
 
 bool Highlighter::parse_local(const TextBuffer& text, std::size_t start, std::size_t end) {

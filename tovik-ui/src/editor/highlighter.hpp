@@ -8,8 +8,10 @@
 
 #include <tree_sitter/api.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tovik_ui::editor {
@@ -65,6 +67,36 @@ class Highlighter {
     bool step(const TextBuffer& text, std::uint64_t budget_us);
     bool pending() const { return pending_; }
 
+    // A whole parse made away from the editor: a snapshot of the text and of
+    // the tree edited to follow it, parsed on any thread while the editor goes
+    // on, and taken back with the edits made meanwhile applied to its tree.
+    class Job {
+      public:
+        ~Job();
+        Job(const Job&) = delete;
+        Job& operator=(const Job&) = delete;
+        // Parses the snapshot (at most PARSE_LIMIT_US of work); safe on any
+        // thread. Gives up early when the highlighter is gone.
+        void run();
+
+      private:
+        friend class Highlighter;
+        Job() = default;
+        std::shared_ptr<const Language> language;
+        TextBuffer text;
+        TSTree* old_tree = nullptr;
+        TSTree* tree = nullptr;  // the result, once run
+        std::uint64_t version = 0;
+        std::shared_ptr<std::atomic<std::size_t>> cancelled;
+    };
+    // A job for the text as it is now (the text must be the editor's).
+    std::shared_ptr<Job> job(const TextBuffer& text) const;
+    // Takes a job's tree. A tree made of an older text is edited to follow the
+    // text and colours until the next job; a tree of the current text ends
+    // the parsing. A job older than the last whole new text, or than a tree
+    // already complete, is dropped.
+    void take(Job& job);
+
     // The captures of nodes that meet [start, end) whose text predicates hold,
     // in the order the query cursor gives them.
     std::vector<Capture> captures(const TextBuffer& text, std::size_t start, std::size_t end) const;
@@ -97,6 +129,16 @@ class Highlighter {
     std::vector<Local> locals_;
     bool pending_ = false;
     std::uint64_t spent_us_ = 0;
+    // The text's version, counted up by every edit and new text; the edits
+    // since the version `log_from_` (a job's tree may be older than the tree
+    // here and needs them); jobs still running see their flag set once the
+    // highlighter is gone or has a whole new text.
+    std::uint64_t version_ = 0;
+    std::uint64_t log_from_ = 0;
+    std::vector<std::pair<std::uint64_t, TSInputEdit>> log_;
+    std::shared_ptr<std::atomic<std::size_t>> cancelled_ =
+        std::make_shared<std::atomic<std::size_t>>(0);
+    void current();
 };
 
 // The row and byte column of an offset.
