@@ -1,7 +1,8 @@
 // The commands view in the bottom dock of a 1100 x 760 window: the console
-// keeps its search, check and run lines whole and its fields scroll inside
-// it, the log keeps its last entry in view as far as the room allows, the note
-// of an earlier state stands whole, and the suggested next steps wrap.
+// keeps its search and run lines and the first row of its fields whole while
+// the other fields scroll inside it, the log shows its last entry with what
+// room is left, the note of an earlier state stands whole, and the suggested
+// next steps wrap.
 
 #include <tovik_document_view_commands/commands.hpp>
 
@@ -107,10 +108,10 @@ void expect_whole(const Element& e, const Rect& box, const std::string& what) {
 }
 
 // With a command of many fields picked, the console's search, check and run
-// lines stay whole inside the view, the fields scroll between them and the
-// log keeps its last entry whole under the Commands layout's dock. The first
-// layout's dock is lower than those lines and that entry together: there the
-// lines stay and the fields, then the log, give way.
+// lines stay whole inside the view and the fields scroll between them. The
+// Commands layout's dock leaves the log what the console does not take; the
+// first layout's dock is lower than the console alone, and there the log
+// gives way entirely.
 TEST_F(InDock, TheComposerScrollsInsideTheConsoleAndTheRunRowStays) {
     for (const Dock& dock : {FIRST_LAYOUT, COMMANDS_LAYOUT}) {
         SCOPED_TRACE(dock.name);
@@ -124,19 +125,17 @@ TEST_F(InDock, TheComposerScrollsInsideTheConsoleAndTheRunRowStays) {
         EXPECT_GT(run.size.height, 0);
         EXPECT_LE(fields.bottom(), run.top());
         const Rect log = find("log").bounds;
-        const Rect last = find("entry-3").bounds;
         EXPECT_LE(log.bottom(), find("commands-console").bounds.top() + 0.01f);
         if (dock.size.height < COMMANDS_LAYOUT.size.height) {
+            EXPECT_FLOAT_EQ(log.size.height, 0);
+        } else {
+            const Rect last = find("entry-3").bounds;
             EXPECT_GT(log.size.height, 0);
             EXPECT_LT(last.top(), log.bottom());  // what shows of the log is its last entry
             EXPECT_GT(last.bottom(), log.top());
-            app.close_window(*window);
-            continue;
         }
-        EXPECT_TRUE(inside(last, log)) << "the last entry is cut";
         // The fields scroll: more of them than the console shows, and the
         // wheel brings the later ones up while the run row stays.
-        EXPECT_GT(fields.size.height, 0);
         const float first = find("field-deliver_to_name").bounds.top();
         EXPECT_GT(find("field-address.country").bounds.bottom(), fields.bottom());
         const tovik_ui::Point over{fields.left() + 40, fields.top() + fields.size.height / 2};
@@ -144,6 +143,59 @@ TEST_F(InDock, TheComposerScrollsInsideTheConsoleAndTheRunRowStays) {
         EXPECT_FLOAT_EQ(find("field-deliver_to_name").bounds.top(), first - 80);
         EXPECT_FLOAT_EQ(find("run").bounds.top(), run.top());
         app.close_window(*window);
+    }
+}
+
+// The field being answered is always in sight: however low the dock, the
+// fields keep at least their first row whole (its labels and editors) under
+// the search line and over the run row; the log gives way before they do, and
+// the check line folds before they do.
+TEST_F(InDock, TheFieldsKeepTheirFirstRowWhole) {
+    struct Case {
+        const char* tool;
+        const char* row;  // the first row of the composer
+    };
+    const Case cases[] = {
+        {"set_delivery", "field-deliver_to_name"},  // a field alone
+        {"add_line", "row-identifier"},             // fields side by side
+        {"set_line_price", "field-line"},           // the chips of the lines
+        {"set_note", "field-at"},                   // chips over a long log
+    };
+    for (const Case& c : cases) {
+        float whole_check = 0;  // the check line's height where it stands whole
+        for (const Dock& dock : {ZOOMED, COMMANDS_LAYOUT, FIRST_LAYOUT}) {
+            SCOPED_TRACE(fmt::format("{}, {}", dock.name, c.tool));
+            open(fixture::sample("ubl-tc434-example1.xml"), dock.size);
+            run_numbers(6);
+            pick(c.tool);
+            const Rect room{{0, 0}, dock.size};
+            const Element& root = frame();
+            const Element* fields = root.find("commands-arguments");
+            const Element* row = root.find(c.row);
+            ASSERT_TRUE(fields && row);
+            EXPECT_GT(row->bounds.size.height, 0);
+            EXPECT_TRUE(inside(row->bounds, fields->bounds)) << "the first row is cut";
+            expect_whole(*root.find("commands-console"), room, "the console");
+            EXPECT_LE(root.find("commands-line")->bounds.bottom(), fields->bounds.top() + 0.01f);
+            EXPECT_LE(fields->bounds.bottom(), root.find("run")->bounds.top() + 0.01f);
+            // The check line stands whole, or, where even that row and the
+            // run line leave no room for it, folds away entirely.
+            const Element* check = root.find("commands-check");
+            ASSERT_TRUE(check);
+            const float height = check->bounds.size.height;
+            if (dock.size.height == ZOOMED.size.height) whole_check = height;
+            EXPECT_GE(whole_check, 40);
+            if (dock.size.height > FIRST_LAYOUT.size.height)
+                EXPECT_FLOAT_EQ(height, whole_check);
+            else
+                EXPECT_TRUE(height == 0 || height == whole_check) << height;
+            // A field's column holds its label line and its editor.
+            const Element& field = c.row[0] == 'r' ? row->children.front() : *row;
+            ASSERT_GE(field.children.size(), 2u);
+            EXPECT_GT(field.children[0].bounds.size.height, 0);
+            EXPECT_GT(field.children[1].bounds.size.height, 0);
+            app.close_window(*window);
+        }
     }
 }
 

@@ -523,20 +523,53 @@ struct Engine {
             const float avail = std::max(0.f, inner_w - m.left - m.right);
             float part = 0;
             float definite = 0;
-            if (c.style.shrink <= 0 || c.style.height.resolve(INF, definite))
+            float cw = 0;
+            const float own_w = c.style.width.resolve(inner_w, cw) ? cw : avail;
+            if (c.style.shrink <= 0 || c.style.folds || c.style.height.resolve(INF, definite))
                 part = clamp_len(measure(c, ts_style, avail, inner_w, INF).height,
                                  c.style.min_height, c.style.max_height, INF);
             else if (c.style.min_height.resolve(INF, part)) {
             } else if (c.style.shrink_to_content) {
-                float cw = 0;
-                part = content_min_height(c, ts_style,
-                                          c.style.width.resolve(inner_w, cw) ? cw : avail);
+                part = content_min_height(c, ts_style, own_w);
+            } else if (c.style.keep_first > 0) {
+                part = kept_height(c, ts_style, own_w);
             }
             sum += part + m.top + m.bottom;
             ++n;
         }
         if (n > 1) sum += e.style.gap * static_cast<float>(n - 1);
         return clamp_len(sum, e.style.min_height, e.style.max_height, INF);
+    }
+
+    // The least height of a column `width` wide that keeps its first
+    // `keep_first` children whole: their heights (a kept child's own kept
+    // height where it keeps children too), margins and gaps, and the box's
+    // padding and border, within its own minimum and maximum.
+    float kept_height(Element& e, const TextStyle& parent, float width) {
+        if (e.kind != Element::Kind::Box || e.style.direction == Direction::Row)
+            return measure(e, parent, width, width, INF).height;
+        const TextStyle ts_style = inherit(parent, e.style);
+        const Edges& pad = e.style.padding;
+        const Edges& bor = e.style.border;
+        const float inner_w = width - pad.left - pad.right - bor.left - bor.right;
+        float h = pad.top + pad.bottom + bor.top + bor.bottom;
+        std::size_t n = 0;
+        for (auto& c : e.children) {
+            if (n == e.style.keep_first) break;
+            if (!in_flow(c)) continue;
+            const Edges& m = c.style.margin;
+            const float avail = std::max(0.f, inner_w - m.left - m.right);
+            float cw = 0;
+            if (c.style.keep_first > 0)
+                h += kept_height(c, ts_style, c.style.width.resolve(inner_w, cw) ? cw : avail);
+            else
+                h += clamp_len(measure(c, ts_style, avail, inner_w, INF).height, c.style.min_height,
+                               c.style.max_height, INF);
+            h += m.top + m.bottom;
+            ++n;
+        }
+        if (n > 1) h += e.style.gap * static_cast<float>(n - 1);
+        return clamp_len(h, e.style.min_height, e.style.max_height, INF);
     }
 
     // The height a box `width` wide asks for to show its last child whole:
@@ -578,6 +611,7 @@ struct Engine {
         float margin_main = 0;
         bool frozen = false;
         bool auto_min = false;  // no minimum of its own: the content's applies
+        bool held = false;      // keeps its size while the others give way
     };
 
     void arrange(Element& e, Rect rect, const TextStyle& parent, const Span* near = nullptr) {
@@ -800,6 +834,8 @@ struct Engine {
             it.auto_min = !mn.resolve(inner_main, it.min) && row;
             if (!row && c.style.shrink_to_content && mn.is_auto())
                 it.min = content_min_height(c, ts_style, it.cross);
+            else if (!row && c.style.keep_first > 0 && mn.is_auto())
+                it.min = kept_height(c, ts_style, it.cross);
             it.max = INF;
             mx.resolve(inner_main, it.max);
             const float avail = row ? inner_main - it.margin_main : it.cross;
@@ -852,6 +888,24 @@ struct Engine {
             at += it.target + it.margin_main + e.style.gap;
             used += it.target + it.margin_main;
         }
+        // A column lower than even what its children keep: a child that
+        // shrinks only as far as its content gives way gives way further, the
+        // last such child first, so that what folds inside it can fold.
+        if (!row && inner_main < INF && !scrolls) {
+            float kept = gaps;
+            for (const auto& it : items)
+                kept += it.margin_main + (it.e->style.shrink > 0 ? it.min : it.target);
+            float excess = kept - inner_main;
+            for (auto it = items.rbegin(); it != items.rend() && excess > 0; ++it) {
+                if (!it->e->style.shrink_to_content || it->e->style.shrink <= 0) continue;
+                const float cut = std::min(excess, it->min);
+                it->min -= cut;
+                excess -= cut;
+                const float before = it->target;
+                it->target = std::max(it->min, std::min(it->base, it->max));
+                used += it->target - before;
+            }
+        }
         float free = inner_main - used - gaps;
         // Only a row that shrinks, or that shares space among items growing
         // from a zero basis, needs its items' automatic minimum widths.
@@ -874,8 +928,32 @@ struct Engine {
                 free = inner_main - used - gaps;
             }
         }
+        for (auto& it : items) it.held = !row && it.e->style.folds;
         if (inner_main < INF && !(scrolls && free < 0))
             resolve_flexible(items, inner_main - gaps, free > 0);
+        // A folding child stands whole while the others can give way; when
+        // even they do not make room, it folds to nothing, the last first, and
+        // what it frees beyond the need goes back to the nearest child before
+        // it that gave way.
+        if (!row && inner_main < INF) {
+            float over = gaps - inner_main;
+            for (const auto& it : items) over += it.target + it.margin_main;
+            for (std::size_t k = items.size(); k-- > 0 && over > 0.01f;) {
+                Item& f = items[k];
+                if (!f.held || f.target <= 0) continue;
+                const float freed = f.target;
+                f.target = 0;
+                over -= freed;
+                for (std::size_t j = k; j-- > 0 && over < 0;) {
+                    Item& g = items[j];
+                    if (g.target >= g.base || g.held) continue;
+                    const float back = std::min(-over, std::min(g.base, g.max) - g.target);
+                    g.target += back;
+                    over += back;
+                    break;
+                }
+            }
+        }
         for (auto& it : items)
             if (row) cross_of(it, it.target);
 
@@ -979,7 +1057,7 @@ struct Engine {
     static void resolve_flexible(std::vector<Item>& items, float space, bool growing) {
         for (auto& it : items) {
             const float factor = growing ? it.e->style.grow : it.e->style.shrink;
-            it.frozen = factor <= 0 || (growing && it.base > it.target) ||
+            it.frozen = factor <= 0 || it.held || (growing && it.base > it.target) ||
                         (!growing && it.base < it.target);
             it.target = std::max(it.min, std::min(it.base, it.max));
         }

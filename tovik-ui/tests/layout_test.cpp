@@ -411,6 +411,64 @@ TEST(FlexLayout, AColumnShrinksOnlyAsFarAsItsContentGivesWay) {
     }
 }
 
+// A panel under a log: its scrolling body keeps its first row (through a
+// nested column that keeps its own first row) and its folding line stands
+// whole or not at all. As the room shrinks, the body gives way to its first
+// row, then the log entirely, then the line folds and what it frees beyond
+// the need goes back to the body.
+TEST(FlexLayout, AScrollingBodyKeepsItsFirstRowAndALineFoldsLast) {
+    struct Case {
+        const char* name;
+        float height;
+        float log, panel, body, line;  // heights
+    };
+    // Panel: head 40, body (padding 5, four rows of 30, kept: 40, all: 130),
+    // a folding line of 40 and a foot of 30.
+    const Case cases[] = {
+        {"room for all", 400, 160, 240, 130, 40},
+        {"the body gives way, the log keeps its last entry", 250, 50, 200, 90, 40},
+        {"then the log, the body keeps its first row", 170, 20, 150, 40, 40},
+        {"then the line folds entirely, the body takes back the rest", 130, 0, 130, 60, 0},
+    };
+    for (const Case& c : cases) {
+        ScrollHandle scroll, entries;
+        Element rows = div().flex_col().keeps_first();
+        for (int i = 0; i < 4; ++i) rows.child(div().fixed().h(px(30)));
+        Element panel =
+            div()
+                .flex_col()
+                .shrink_to_content()
+                .child(div().fixed().h(px(40)))
+                .child(div()
+                           .flex_col()
+                           .keeps_first()
+                           .padding(Edges::all(5))
+                           .track_scroll(scroll)
+                           .child(std::move(rows)))
+                .child(div().flex_col().folds().overflow_hidden().child(div().fixed().h(px(40))))
+                .child(div().fixed().h(px(30)));
+        Element root = div()
+                           .flex_col()
+                           .size(percent(100))
+                           .child(div()
+                                      .flex_col()
+                                      .grow(1)
+                                      .shrink(0.0001f)
+                                      .basis_last_child()
+                                      .track_scroll(entries)
+                                      .child(div().fixed().h(px(300)))
+                                      .child(div().fixed().h(px(50))))
+                           .child(std::move(panel));
+        lay(root, {400, c.height});
+        const auto& p = root.children[1];
+        EXPECT_NEAR(root.children[0].bounds.size.height, c.log, 0.05) << c.name;
+        EXPECT_NEAR(p.bounds.size.height, c.panel, 0.05) << c.name;
+        EXPECT_NEAR(p.children[1].bounds.size.height, c.body, 0.05) << c.name;
+        EXPECT_NEAR(p.children[2].bounds.size.height, c.line, 0.05) << c.name;
+        EXPECT_NEAR(p.children[3].bounds.bottom(), c.height, 0.05) << c.name;  // the foot stays
+    }
+}
+
 // A wrapping row breaks where its items' widths (basis, else width, within
 // their minimum) no longer fit; each line shares its own free space.
 TEST(FlexLayout, WrappingRowsBreakIntoLines) {

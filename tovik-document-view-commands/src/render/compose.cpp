@@ -176,12 +176,19 @@ Element render_field(const State& s, const Tokens& t, const Field& f, Width widt
                      Window& window, App& app) {
     Element col;
     if (f.kind == Field::Kind::Group) {
-        Element box =
-            div().flex_col().gap(8).padding(Edges::all(8)).border(Edges{0, 0, 0, 1}, t.line[2]);
+        // A record that opens the composer keeps its title and its first row
+        // in sight when the console is low.
+        Element box = div()
+                          .flex_col()
+                          .gap(8)
+                          .padding(Edges::all(8))
+                          .border(Edges{0, 0, 0, 1}, t.line[2])
+                          .keeps_first();
         for (auto& e : render_level(s, t, f.fields, window, app)) box.child(std::move(e));
         col = div()
                   .flex_col()
                   .gap(8)
+                  .keeps_first(2)
                   .child(div().text_size(11).text_colour(t.text[1]).child(label_of(f)))
                   .child(std::move(box));
     } else {

@@ -34,9 +34,11 @@ namespace {
 constexpr std::string_view PLACEHOLDER = "Command, field name or BT number";
 constexpr float LOG_PADDING = 16;
 // When the view is too low for all of it, the composer's fields give way
-// first (they scroll), then the log, then the note of an earlier state; the
-// console's search, check and run lines never do. The log and the note shrink
-// by these all but nothing of factors, so that each waits for the one before.
+// first (they scroll) down to their first row, then the log, entirely, then
+// the note of an earlier state, and only then the console's check line; its
+// search line, the first row of fields and the run line stay. The log and the
+// note shrink by these all but nothing of factors, so that each waits for the
+// one before.
 constexpr float LOG_GIVES_WAY = 1e-4f;
 constexpr float NOTE_GIVES_WAY = 1e-8f;
 
@@ -179,14 +181,17 @@ Element CommandsView::render(Window& window, App& app) {
                       .into_element());
         console_part.run_ = std::move(run);
 
-        Element arguments = div().flex_col().gap(8);
+        // The first row of fields is kept in sight down to the console's
+        // arguments, which scroll the rest.
+        Element arguments = div().flex_col().gap(8).keeps_first();
         if (!s.draft.fields.empty()) {
-            Element fields = div().flex_col().gap(8).min_w(px(500));
+            Element fields = div().flex_col().gap(8).min_w(px(500)).keeps_first();
             for (auto& e : render::render_level(s, t, s.draft.fields, window, app))
                 fields.child(std::move(e));
             arguments.child(div()
                                 .with_id("compose-fields")
                                 .flex_col()
+                                .keeps_first()
                                 .track_scroll_x(s.compose_scroll)
                                 .child(std::move(fields)));
         }

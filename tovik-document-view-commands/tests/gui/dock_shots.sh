@@ -2,9 +2,9 @@
 # Pictures of the commands view in the bottom dock, light and dark, as a new
 # user meets it in a 1100 x 760 window: the console opened from the first
 # layout (History in the dock at its first height), a command with many fields
-# picked; the same after a command ran and the first state is watched (the
-# note of an earlier state), then under the Commands layout and with the dock
-# laid over everything. Run under Xvfb (1280 x 800); pictures go to OUT.
+# picked; after a command ran, the same under the Commands layout and with the
+# dock laid over everything; then with the first state watched (the note of
+# an earlier state) under the Commands layout, zoomed and at the first height. Run under Xvfb (1280 x 800); pictures go to OUT.
 # Usage: dock_shots.sh PROGRAM SAMPLE OUT
 set -euo pipefail
 program="$1" sample="$2" out="$3"
@@ -35,7 +35,7 @@ for mode in light dark; do
 
   # The first layout: the console opens History in the dock at its first height.
   pick "delivery"
-  shot first-height-composer
+  shot first-layout-composer
   xdotool key --clearmodifiers Escape Escape
   sleep 0.5
 
@@ -45,10 +45,19 @@ for mode in light dark; do
   sleep 1.5
   xdotool key Return
   sleep 1.5
-  # The Commands layout, the log scrolled to its top and the first state
-  # watched through its watch button (top right of the first entry).
+  # The Commands layout with the composer, then the dock laid over everything.
   xdotool key --clearmodifiers ctrl+5
   sleep 1
+  pick "delivery"
+  shot commands-layout-composer
+  xdotool key --clearmodifiers ctrl+alt+j
+  shot zoomed-composer 1
+  xdotool key --clearmodifiers ctrl+alt+j
+  sleep 0.5
+  xdotool key --clearmodifiers Escape Escape
+  sleep 0.5
+  # The log scrolled to its top and the first state watched through its
+  # watch button (top right of the first entry).
   xdotool mousemove 680 450
   for _ in 1 2 3 4 5 6; do xdotool click 4; sleep 0.1; done
   sleep 0.5

@@ -68,6 +68,12 @@ struct Style {
     // In a column without a basis of its own: asks for the height of its last
     // child (see `basis_last_child`).
     bool basis_last_child = false;
+    // In a column: shrinks no further than its first `keep_first` children
+    // take (see `keeps_first`); 0: no such bound.
+    std::size_t keep_first = 0;
+    // Counts whole in its column's content minimum, yet gives way when the
+    // column gets less than that (see `folds`).
+    bool folds = false;
     std::optional<Hsla> background;
     Edges border;
     Hsla border_colour;
@@ -428,6 +434,19 @@ class Element {
     // (with its own padding and border) rather than for all of its content:
     // a log that wants room for its newest entry and grows into what is left.
     TOVIK_UI_SETTER(basis_last_child, (), style.basis_last_child = true)
+    // A column's child, without a minimum height of its own, that shrinks no
+    // further than its first `n` children take whole (with its padding, border
+    // and the gaps between them); a kept child with this setting of its own
+    // counts with that height instead of all of its own: a scrolling list
+    // that always shows its first row.
+    TOVIK_UI_SETTER(keeps_first, (std::size_t n = 1), style.keep_first = n)
+    // A column's child that counts whole where the column's least height is
+    // taken from its content (`shrink_to_content`) and keeps its height while
+    // its siblings give way; when even they make not room enough, it folds
+    // to nothing at once (its minimum aside), and what that frees beyond the
+    // need goes back to the nearest sibling before it that gave way: a line
+    // that stands whole or not at all. It needs a clip of its own.
+    TOVIK_UI_SETTER(folds, (), style.folds = true)
     TOVIK_UI_SETTER(track_focus, (const FocusHandle& h), focus = h)
     // An element that tracks a focus handle and is reached with Tab.
     TOVIK_UI_SETTER(tab_stop_at, (const FocusHandle& h), focus = h; tab_stop = true)

@@ -285,8 +285,9 @@ Element Console::render(Window&, App& app) && {
                         .text_size(13)
                         .text_colour(t.text[0])
                         .overflow_hidden()
-                        // In a low place the search, check and run lines stay
-                        // whole; the arguments give way and scroll.
+                        // In a low place the search and run lines stay whole
+                        // and the arguments keep their first row while the
+                        // rest of them scrolls; the check line folds last.
                         .shrink_to_content();
     if (floating)
         panel.w(px(560));
@@ -333,6 +334,9 @@ Element Console::render(Window&, App& app) && {
                         .flex_col()
                         .gap(8)
                         .padding(Edges::all(12))
+                        // However low the place, the first row of the
+                        // arguments stays in sight.
+                        .keeps_first()
                         .track_scroll(scrolled)
                         .child(std::move(*arguments_)));
     }
@@ -359,7 +363,9 @@ Element Console::render(Window&, App& app) && {
         }
         panel.child(std::move(line));
     } else if (preflight_) {
-        panel.child(check_line(t, *preflight_));
+        // The check line folds only when even the first row of the arguments
+        // and the run line would not fit with it.
+        panel.child(check_line(t, *preflight_).with_id(id + "-check").folds().overflow_hidden());
     }
     if (run_) {
         Element words =
