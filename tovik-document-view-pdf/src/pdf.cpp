@@ -67,8 +67,9 @@ void PdfView::subscribe(App& app) {
                            });
                        })));
     subscriptions_.push_back(app.subscribe<SearchEvent>(
-        search_, std::function<void(const SearchEvent&, App&)>(tovik_ui::listener(
-                     weak, [](PdfView& v, const SearchEvent& ev, App& app) { v.on_search(ev, app); }))));
+        search_,
+        std::function<void(const SearchEvent&, App&)>(tovik_ui::listener(
+            weak, [](PdfView& v, const SearchEvent& ev, App& app) { v.on_search(ev, app); }))));
 }
 
 std::optional<tovik_page::strip::PagePosition> PdfView::page_position() const {

@@ -80,14 +80,14 @@ tovik_ui::Entity<XmlView> XmlView::make(tovik_document::Handle document, tovik_u
 void XmlView::subscribe(App& app) {
     auto weak = self_;
     subscriptions_.push_back(app.subscribe<tovik_document::DocumentEvent>(
-        document_, std::function<void(const tovik_document::DocumentEvent&, App&)>(
-                       tovik_ui::listener(weak, [](XmlView& v, const tovik_document::DocumentEvent& ev,
-                                                   App& app) { v.follow(ev, app); }))));
+        document_,
+        std::function<void(const tovik_document::DocumentEvent&, App&)>(
+            tovik_ui::listener(weak, [](XmlView& v, const tovik_document::DocumentEvent& ev,
+                                        App& app) { v.follow(ev, app); }))));
     subscriptions_.push_back(app.subscribe<tovik_ui::editor::Changed>(
-        editor_, std::function<void(const tovik_ui::editor::Changed&, App&)>(tovik_ui::listener(
-                     weak, [](XmlView& v, const tovik_ui::editor::Changed&, App& app) {
-                         v.schedule_write_back(app);
-                     }))));
+        editor_, std::function<void(const tovik_ui::editor::Changed&, App&)>(
+                     tovik_ui::listener(weak, [](XmlView& v, const tovik_ui::editor::Changed&,
+                                                 App& app) { v.schedule_write_back(app); }))));
     subscriptions_.push_back(app.observe(editor_.id(), [weak](App& app) {
         auto self = weak.upgrade();
         if (!self || cursor_of((*self)->editor_.get()) == (*self)->cursor_) return;
@@ -95,17 +95,18 @@ void XmlView::subscribe(App& app) {
     }));
     // The mark takes the colours of the current appearance; render only reads
     // state, so the change of colours is followed here.
-    subscriptions_.push_back(app.observe_global<tovik_gui_next::tokens::Appearance>([weak](App& app) {
-        auto self = weak.upgrade();
-        if (!self) return;
-        const auto a = tovik_gui_next::tokens::current::current(app);
-        const Stamp now{a.scheme, a.light};
-        if (now == (*self)->stamp_) return;
-        app.update(*self, [now](XmlView& v, App& app) {
-            v.stamp_ = now;
-            v.mark_active(app);
-        });
-    }));
+    subscriptions_.push_back(
+        app.observe_global<tovik_gui_next::tokens::Appearance>([weak](App& app) {
+            auto self = weak.upgrade();
+            if (!self) return;
+            const auto a = tovik_gui_next::tokens::current::current(app);
+            const Stamp now{a.scheme, a.light};
+            if (now == (*self)->stamp_) return;
+            app.update(*self, [now](XmlView& v, App& app) {
+                v.stamp_ = now;
+                v.mark_active(app);
+            });
+        }));
 }
 
 void XmlView::follow(const tovik_document::DocumentEvent& ev, App& app) {
@@ -214,16 +215,16 @@ void XmlView::read_in_background(tovik_document::SharedText text, App& app) {
 void XmlView::name_lines(App& app) {
     const std::uint64_t generation = ++labels_generation_;
     auto weak = self_;
-    app.background<mark::Labels>([text = document_->shared_text()] { return mark::name_lines(*text); },
-                                 [weak, generation](mark::Labels labels, App& app) {
-                                     auto self = weak.upgrade();
-                                     if (!self || (*self)->labels_generation_ != generation) return;
-                                     const auto& editor = (*self)->editor_;
-                                     if (editor->line_labels() == labels) return;
-                                     app.update(editor, [&](CodeEditor& ed, App&) {
-                                         ed.set_line_labels(std::move(labels));
-                                     });
-                                 });
+    app.background<mark::Labels>(
+        [text = document_->shared_text()] { return mark::name_lines(*text); },
+        [weak, generation](mark::Labels labels, App& app) {
+            auto self = weak.upgrade();
+            if (!self || (*self)->labels_generation_ != generation) return;
+            const auto& editor = (*self)->editor_;
+            if (editor->line_labels() == labels) return;
+            app.update(editor,
+                       [&](CodeEditor& ed, App&) { ed.set_line_labels(std::move(labels)); });
+        });
 }
 
 void XmlView::schedule_write_back(App& app) {
@@ -330,12 +331,15 @@ tovik_ui::Element XmlView::render(tovik_ui::Window&, App& app) {
                                              text.size() / 1'000'000))
                            .into_element()));
     if (const Work w = work(); w != Work::None)
-        column.child(tovik_ui::div().with_id("xml-work").margin(tovik_ui::Edges::xy(8, 4)).child(
-            tovik_designsystem::note(
-                fmt::format("{} \u2026 {} MB",
-                            w == Work::Reading ? "Reading the invoice" : "Writing the text back",
-                            text.size() / 1'000'000),
-                t.text[2])));
+        column.child(tovik_ui::div()
+                         .with_id("xml-work")
+                         .margin(tovik_ui::Edges::xy(8, 4))
+                         .child(tovik_designsystem::note(
+                             fmt::format("{} \u2026 {} MB",
+                                         w == Work::Reading ? "Reading the invoice"
+                                                            : "Writing the text back",
+                                         text.size() / 1'000'000),
+                             t.text[2])));
     if (document_->source.not_utf8)
         column.child(
             tovik_ui::div()
