@@ -42,23 +42,34 @@ Entity<PdfView> PdfView::make(tovik_document::Handle document, tovik_page::Rende
     value.search_ = SearchBar::make(window, app);
     value.document_ = std::move(document);
     value.renderer_ = renderer;
-    auto view = app.insert(std::move(value));
-    view.get_mut().self_ = view.downgrade();
-    view.get_mut().subscriptions_.push_back(app.subscribe<tovik_document::DocumentEvent>(
-        view->document_, view,
-        std::function<void(PdfView&, const tovik_document::DocumentEvent&, App&)>(
-            [](PdfView& v, const tovik_document::DocumentEvent& ev, App& app) {
-                // The view shows the file as it was read: only a new opening counts.
-                if (!std::holds_alternative<tovik_document::event::Opened>(ev)) return;
-                v.text_state_ = TextState::Unread;
-                v.render_page(0, app);
-            })));
-    view.get_mut().subscriptions_.push_back(app.subscribe<SearchEvent>(
-        view->search_, view,
-        std::function<void(PdfView&, const SearchEvent&, App&)>(
-            [](PdfView& v, const SearchEvent& ev, App& app) { v.on_search(ev, app); })));
-    if (view->document_->loaded) view.get_mut().render_page(0, app);
+    auto view = app.insert(std::move(value), [&app](PdfView& fresh, const Entity<PdfView>& self) {
+        fresh.self_ = self.downgrade();
+        fresh.subscribe(app);
+    });
+    if (view->document_->loaded)
+        app.update(view, [](PdfView& v, App& app) { v.render_page(0, app); });
     return view;
+}
+
+void PdfView::subscribe(App& app) {
+    auto weak = self_;
+    subscriptions_.push_back(app.subscribe<tovik_document::DocumentEvent>(
+        document_, std::function<void(const tovik_document::DocumentEvent&, App&)>(
+                       [weak](const tovik_document::DocumentEvent& ev, App& app) {
+                           // The view shows the file as it was read: only a new
+                           // opening counts.
+                           if (!std::holds_alternative<tovik_document::event::Opened>(ev)) return;
+                           auto self = weak.upgrade();
+                           if (!self) return;
+                           app.update(*self, [](PdfView& v, App& app) {
+                               v.text_state_ = TextState::Unread;
+                               v.render_page(0, app);
+                           });
+                       })));
+    subscriptions_.push_back(app.subscribe<SearchEvent>(
+        search_,
+        std::function<void(const SearchEvent&, App&)>(tovik_ui::listener(
+            weak, [](PdfView& v, const SearchEvent& ev, App& app) { v.on_search(ev, app); }))));
 }
 
 std::optional<tovik_page::strip::PagePosition> PdfView::page_position() const {
@@ -82,7 +93,6 @@ void PdfView::render_page(std::size_t page, App& app) {
     if (document_->source.kind != tovik_document::Kind::Pdf) {
         take(state::NoPdf{}, app);
         ++render_task_;  // a render under way is of no use any more
-        app.notify(self_.id());
         return;
     }
     if (!std::holds_alternative<state::Page>(state_)) take(state::Waiting{}, app);
@@ -101,7 +111,6 @@ void PdfView::render_page(std::size_t page, App& app) {
         }
         app.update(*self, [&](PdfView& v, App& a) { v.take(std::move(result), a); });
     });
-    app.notify(self_.id());
 }
 
 void PdfView::set_renderer(tovik_page::Renderer renderer, App& app) {
@@ -115,14 +124,12 @@ void PdfView::release(App& app) {
     take(state::Waiting{}, app);
     // Results still on their way would bring an image back: make them stale.
     ++render_task_;
-    app.notify(self_.id());
 }
 
 void PdfView::find(tovik_ui::Window& window, App& app) {
     searching_ = true;
     SearchBar::focus(search_, window);
     if (text_state_ == TextState::Unread) read_text(app);
-    app.notify(self_.id());
 }
 
 void PdfView::read_text(App& app) {
@@ -149,13 +156,11 @@ void PdfView::read_text(App& app) {
             SearchBar::set_lines(v.search_, std::move(lines), a);
         });
     });
-    app.notify(self_.id());
 }
 
 void PdfView::on_search(const SearchEvent& ev, App& app) {
     if (std::holds_alternative<tovik_page::bar::event::Closed>(ev)) {
         searching_ = false;
-        app.notify(self_.id());
         return;
     }
     const auto& hit = std::get<tovik_page::bar::event::Current>(ev).hit;
@@ -163,7 +168,6 @@ void PdfView::on_search(const SearchEvent& ev, App& app) {
     const std::size_t page = shown ? shown->page : 0;
     if (hit.page != page) render_page(hit.page, app);
     tovik_page::scroll_to(scroll_, hit);
-    app.notify(self_.id());
 }
 
 void PdfView::zoom_swipe(float delta, tovik_ui::Point point, App& app) {
@@ -174,14 +178,13 @@ void PdfView::zoom_swipe(float delta, tovik_ui::Point point, App& app) {
     swipe_task_ = app.after(SWIPE_SETTLE, [weak = self_](App& app) {
         auto self = weak.upgrade();
         if (!self) return;
-        PdfView& v = self->get_mut();
-        v.swipe_task_.reset();
-        const auto* shown = std::get_if<state::Page>(&v.state_);
-        if (shown && tovik_page::zoom::Zoom::raster(v.zoom_.value) > shown->scale)
-            v.render_page(shown->page, app);
-        app.notify(self->id());
+        app.update(*self, [](PdfView& v, App& app) {
+            v.swipe_task_.reset();
+            const auto* shown = std::get_if<state::Page>(&v.state_);
+            if (shown && tovik_page::zoom::Zoom::raster(v.zoom_.value) > shown->scale)
+                v.render_page(shown->page, app);
+        });
     });
-    app.notify(self_.id());
 }
 
 // --- drawing
@@ -212,7 +215,7 @@ Element PdfView::page_view(const state::Page& page, tovik_ui::Window& window, Ap
     const auto t = tovik_gui_next::tokens::Tokens::current(app);
     auto column = tovik_ui::div().flex_col().grow(1).shrink(1).basis(tovik_ui::px(0));
     if (searching_) {
-        column.child(search_.get_mut().render(window, app));
+        column.child(search_->render(window, app));
         if (text_state_ == TextState::Reading)
             column.child(tovik_ui::div()
                              .padding(tovik_ui::Edges::all(8))
@@ -234,7 +237,7 @@ Element PdfView::page_view(const state::Page& page, tovik_ui::Window& window, Ap
             at.y -= area->bounds.top() + 12;
         }
         // A wheel turned away from the reader (content moving down) zooms in.
-        self->get_mut().zoom_swipe(-ev.pixels_y(), at, app);
+        app.update(*self, [&](PdfView& v, App& app) { v.zoom_swipe(-ev.pixels_y(), at, app); });
     });
     column.child(scroll_.area("pdf-page", zoom_.value, std::move(frame)));
 

@@ -21,6 +21,7 @@ namespace tovik_document_view_xml {
 namespace {
 
 using tovik_ui::App;
+using tovik_ui::Entity;
 using tovik_ui::editor::CodeEditor;
 using tovik_ui::editor::Gutter;
 namespace event = tovik_document::event;
@@ -64,54 +65,64 @@ tovik_ui::Entity<XmlView> XmlView::make(tovik_document::Handle document, tovik_u
     const auto appearance = tovik_gui_next::tokens::current::current(app);
     view.stamp_ = {appearance.scheme, appearance.light};
 
-    auto entity = app.insert(std::move(view));
-    entity.get_mut().self_ = entity.downgrade();
-    entity.get_mut().self_id_ = entity.id();
-    auto weak = entity.downgrade();
-    auto& subs = entity.get_mut().subscriptions_;
+    auto entity = app.insert(std::move(view), [&app](XmlView& fresh, const Entity<XmlView>& self) {
+        fresh.self_ = self.downgrade();
+        fresh.self_id_ = self.id();
+        fresh.subscribe(app);
+    });
+    app.update(entity, [&document, at_once](XmlView& v, App& app) {
+        if (!at_once) v.read_in_background(document->shared_text(), app);
+        v.name_lines(app);
+    });
+    return entity;
+}
 
-    subs.push_back(app.subscribe<tovik_document::DocumentEvent>(
-        document, entity,
-        std::function<void(XmlView&, const tovik_document::DocumentEvent&, App&)>(
-            [](XmlView& v, const tovik_document::DocumentEvent& ev, App& app) {
-                if (std::holds_alternative<event::Opened>(ev)) {
-                    v.pull(std::nullopt, app);
-                    v.name_lines(app);
-                } else if (const auto* w = std::get_if<event::Written>(&ev)) {
-                    if (w->writer != v.self_id_) v.pull(w->edit, app);
-                    v.name_lines(app);
-                } else if (std::holds_alternative<event::ActiveChanged>(ev)) {
-                    const auto a = tovik_gui_next::tokens::current::current(app);
-                    v.stamp_ = {a.scheme, a.light};
-                    v.mark_active(app);
-                } else if (const auto* r = std::get_if<event::Reveal>(&ev)) {
-                    v.reveal(r->anchor, app);
-                }
-            })));
-    subs.push_back(app.subscribe<tovik_ui::editor::Changed>(
-        entity->editor_, entity,
-        std::function<void(XmlView&, const tovik_ui::editor::Changed&, App&)>(
-            [](XmlView& v, const tovik_ui::editor::Changed&, App& app) {
-                v.schedule_write_back(app);
-            })));
-    subs.push_back(app.observe(entity.get_mut().editor_.id(), [weak](App& app) {
-        if (auto self = weak.upgrade()) self->get_mut().report_cursor(app);
+void XmlView::subscribe(App& app) {
+    auto weak = self_;
+    subscriptions_.push_back(app.subscribe<tovik_document::DocumentEvent>(
+        document_,
+        std::function<void(const tovik_document::DocumentEvent&, App&)>(
+            tovik_ui::listener(weak, [](XmlView& v, const tovik_document::DocumentEvent& ev,
+                                        App& app) { v.follow(ev, app); }))));
+    subscriptions_.push_back(app.subscribe<tovik_ui::editor::Changed>(
+        editor_, std::function<void(const tovik_ui::editor::Changed&, App&)>(
+                     tovik_ui::listener(weak, [](XmlView& v, const tovik_ui::editor::Changed&,
+                                                 App& app) { v.schedule_write_back(app); }))));
+    subscriptions_.push_back(app.observe(editor_.id(), [weak](App& app) {
+        auto self = weak.upgrade();
+        if (!self || cursor_of((*self)->editor_.get()) == (*self)->cursor_) return;
+        app.update(*self, [](XmlView& v, App& app) { v.report_cursor(app); });
     }));
     // The mark takes the colours of the current appearance; render only reads
     // state, so the change of colours is followed here.
-    subs.push_back(app.observe_global<tovik_gui_next::tokens::Appearance>([weak](App& app) {
-        auto self = weak.upgrade();
-        if (!self) return;
-        const auto a = tovik_gui_next::tokens::current::current(app);
-        const Stamp now{a.scheme, a.light};
-        if (now == (*self)->stamp_) return;
-        self->get_mut().stamp_ = now;
-        self->get_mut().mark_active(app);
-    }));
+    subscriptions_.push_back(
+        app.observe_global<tovik_gui_next::tokens::Appearance>([weak](App& app) {
+            auto self = weak.upgrade();
+            if (!self) return;
+            const auto a = tovik_gui_next::tokens::current::current(app);
+            const Stamp now{a.scheme, a.light};
+            if (now == (*self)->stamp_) return;
+            app.update(*self, [now](XmlView& v, App& app) {
+                v.stamp_ = now;
+                v.mark_active(app);
+            });
+        }));
+}
 
-    if (!at_once) entity.get_mut().read_in_background(document->shared_text(), app);
-    entity.get_mut().name_lines(app);
-    return entity;
+void XmlView::follow(const tovik_document::DocumentEvent& ev, App& app) {
+    if (std::holds_alternative<event::Opened>(ev)) {
+        pull(std::nullopt, app);
+        name_lines(app);
+    } else if (const auto* w = std::get_if<event::Written>(&ev)) {
+        if (w->writer != self_id_) pull(w->edit, app);
+        name_lines(app);
+    } else if (std::holds_alternative<event::ActiveChanged>(ev)) {
+        const auto a = tovik_gui_next::tokens::current::current(app);
+        stamp_ = {a.scheme, a.light};
+        mark_active(app);
+    } else if (const auto* r = std::get_if<event::Reveal>(&ev)) {
+        reveal(r->anchor, app);
+    }
 }
 
 XmlView::Work XmlView::work() const {
@@ -199,29 +210,29 @@ void XmlView::read_in_background(tovik_document::SharedText text, App& app) {
                 });
             });
         });
-    app.notify(self_id_);
 }
 
 void XmlView::name_lines(App& app) {
     const std::uint64_t generation = ++labels_generation_;
     auto weak = self_;
-    app.background<mark::Labels>([text = document_->shared_text()] { return mark::name_lines(*text); },
-                                 [weak, generation](mark::Labels labels, App& app) {
-                                     auto self = weak.upgrade();
-                                     if (!self || (*self)->labels_generation_ != generation) return;
-                                     const auto& editor = (*self)->editor_;
-                                     if (editor->line_labels() == labels) return;
-                                     app.update(editor, [&](CodeEditor& ed, App&) {
-                                         ed.set_line_labels(std::move(labels));
-                                     });
-                                 });
+    app.background<mark::Labels>(
+        [text = document_->shared_text()] { return mark::name_lines(*text); },
+        [weak, generation](mark::Labels labels, App& app) {
+            auto self = weak.upgrade();
+            if (!self || (*self)->labels_generation_ != generation) return;
+            const auto& editor = (*self)->editor_;
+            if (editor->line_labels() == labels) return;
+            app.update(editor,
+                       [&](CodeEditor& ed, App&) { ed.set_line_labels(std::move(labels)); });
+        });
 }
 
 void XmlView::schedule_write_back(App& app) {
     if (write_task_) app.cancel(*write_task_);
     auto weak = self_;
     write_task_ = app.after(WRITE_BACK, [weak](App& app) {
-        if (auto self = weak.upgrade()) self->get_mut().write_back(app);
+        if (auto self = weak.upgrade())
+            app.update(*self, [](XmlView& v, App& app) { v.write_back(app); });
     });
 }
 
@@ -253,7 +264,6 @@ void XmlView::write_back(App& app) {
                 v.write(std::move(text), app);
             });
         });
-    app.notify(self_id_);
 }
 
 void XmlView::write(std::string text, App& app) {
@@ -321,12 +331,15 @@ tovik_ui::Element XmlView::render(tovik_ui::Window&, App& app) {
                                              text.size() / 1'000'000))
                            .into_element()));
     if (const Work w = work(); w != Work::None)
-        column.child(tovik_ui::div().with_id("xml-work").margin(tovik_ui::Edges::xy(8, 4)).child(
-            tovik_designsystem::note(
-                fmt::format("{} \u2026 {} MB",
-                            w == Work::Reading ? "Reading the invoice" : "Writing the text back",
-                            text.size() / 1'000'000),
-                t.text[2])));
+        column.child(tovik_ui::div()
+                         .with_id("xml-work")
+                         .margin(tovik_ui::Edges::xy(8, 4))
+                         .child(tovik_designsystem::note(
+                             fmt::format("{} \u2026 {} MB",
+                                         w == Work::Reading ? "Reading the invoice"
+                                                            : "Writing the text back",
+                                         text.size() / 1'000'000),
+                             t.text[2])));
     if (document_->source.not_utf8)
         column.child(
             tovik_ui::div()

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -272,6 +273,33 @@ TEST(XmlView, ReportsEachCursorMoveOnce) {
     EXPECT_TRUE(f.of<tovik_document::event::Written>().empty());
 }
 
+// Whoever observes the view hears of every change of its state: a text
+// written elsewhere that it takes in, a move of its cursor, typing.
+TEST(XmlView, ObserversHearOfEachChangeOfTheView) {
+    Fixture f("<a>\n  <b>1</b>\n</a>\n");
+    f.focus_editor();
+    int heard = 0;
+    const auto watching = f.app.observe(f.view.id(), [&heard](App&) { ++heard; });
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    };
+    const std::vector<Step> steps = {
+        {"a write elsewhere",
+         [&] {
+             Document::rewrite(f.document, f.app, "<a>\n  <b>2</b>\n</a>\n", std::nullopt, {}, 999);
+             f.settle();
+         }},
+        {"a cursor move", [&] { f.key("right"); }},
+        {"typing", [&] { f.key("z", "z"); }},
+    };
+    for (const auto& step : steps) {
+        const int before = heard;
+        step.act();
+        EXPECT_GT(heard, before) << step.name;
+    }
+}
+
 TEST(XmlView, MarksTheActivePlaceAndReveals) {
     const std::string text = "<a>\n  <b>1</b>\n  <c>two</c>\n</a>\n";
     Fixture f(text);
@@ -389,8 +417,8 @@ TEST(XmlView, ALongTextReachesTheEditorFromTheBackground) {
     std::string changed = newer;
     const std::size_t at = newer.find("<cbc:ID>12115118") + 8;
     changed[at] = '7';
-    Document::rewrite(f.document, f.app, changed, tovik_document::TextEdit{{{at, at + 1, at, at + 1}}},
-                      {}, 999);
+    Document::rewrite(f.document, f.app, changed,
+                      tovik_document::TextEdit{{{at, at + 1, at, at + 1}}}, {}, 999);
     EXPECT_TRUE(f.editor().buffer().equals(changed));
     EXPECT_EQ(f.view->work(), XmlView::Work::None);
 }

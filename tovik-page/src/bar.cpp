@@ -26,22 +26,21 @@ tovik_ui::Entity<SearchBar> SearchBar::make(tovik_ui::Window&, App& app) {
     return app.insert(std::move(value), [&](SearchBar& fresh, const Entity<SearchBar>& bar) {
         fresh.self_ = bar.downgrade();
         fresh.subscription_ = app.subscribe<tovik_ui::InputEvent>(
-            fresh.input_, bar,
-            std::function<void(SearchBar&, const tovik_ui::InputEvent&, App&)>(
-                [](SearchBar& s, const tovik_ui::InputEvent& ev, App& app) {
-                    auto self = s.self_.upgrade();
-                    if (!self) return;
-                    switch (ev.kind) {
-                        case tovik_ui::InputEvent::Kind::Change:
-                            s.changed(*self, app);
-                            break;
-                        case tovik_ui::InputEvent::Kind::PressEnter:
-                            step(*self, !ev.shift, app);
-                            break;
-                        default:
-                            break;
-                    }
-                }));
+            fresh.input_, std::function<void(const tovik_ui::InputEvent&, App&)>(
+                              [weak = bar.downgrade()](const tovik_ui::InputEvent& ev, App& app) {
+                                  auto self = weak.upgrade();
+                                  if (!self) return;
+                                  switch (ev.kind) {
+                                      case tovik_ui::InputEvent::Kind::Change:
+                                          changed(*self, app);
+                                          break;
+                                      case tovik_ui::InputEvent::Kind::PressEnter:
+                                          step(*self, !ev.shift, app);
+                                          break;
+                                      default:
+                                          break;
+                                  }
+                              }));
     });
 }
 
@@ -50,9 +49,11 @@ void SearchBar::focus(const Entity<SearchBar>& bar, tovik_ui::Window& window) {
 }
 
 void SearchBar::changed(const Entity<SearchBar>& bar, App& app) {
-    search_.find(input_->text(), lines_);
-    if (!search_.hits.empty()) app.emit(bar, SearchEvent{event::Current{search_.hits.front()}});
-    app.notify(bar.id());
+    app.update(bar, [&](SearchBar& s, App& app) {
+        s.search_.find(s.input_->text(), s.lines_);
+        if (!s.search_.hits.empty())
+            app.emit(bar, SearchEvent{event::Current{s.search_.hits.front()}});
+    });
 }
 
 void SearchBar::set_lines(const Entity<SearchBar>& bar, std::vector<search::Line> lines, App& app) {
@@ -89,7 +90,7 @@ std::string SearchBar::counter() const {
     return search_.query.empty() ? std::string() : std::string("no hit");
 }
 
-tovik_ui::Element SearchBar::render(tovik_ui::Window& window, App& app) {
+tovik_ui::Element SearchBar::render(tovik_ui::Window& window, App& app) const {
     const auto t = tovik_gui_next::tokens::Tokens::current(app);
     const bool none = search_.hits.empty();
     auto weak = self_;

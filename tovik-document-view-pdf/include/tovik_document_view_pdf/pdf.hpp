@@ -85,6 +85,8 @@ class PdfView final : public tovik_ui::View, public tovik_page::strip::Paged {
     tovik_page::PageScroll& scroll() { return scroll_; }
 
   private:
+    // Follows the document's openings and the find bar's hits and closing.
+    void subscribe(tovik_ui::App& app);
     void take(PageState next, tovik_ui::App& app);
     void on_search(const tovik_page::bar::SearchEvent& ev, tovik_ui::App& app);
     tovik_ui::Element page_view(const state::Page& page, tovik_ui::Window& window,

@@ -60,6 +60,11 @@ class XmlView final : public tovik_ui::View {
         friend bool operator==(const Stamp&, const Stamp&) = default;
     };
 
+    // Follows the document's events, the editor's changes and cursor, and the
+    // appearance.
+    void subscribe(tovik_ui::App& app);
+    // What a document event changes: the editor's text, the labels, the mark.
+    void follow(const tovik_document::DocumentEvent& ev, tovik_ui::App& app);
     void schedule_write_back(tovik_ui::App& app);
     void write_back(tovik_ui::App& app);
     // Takes a long text into the editor once it is cut into chunks in the

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -46,7 +47,11 @@ class SearchBar final : public tovik_ui::View {
     // Steps to the next or previous hit with wrapping and emits Current.
     static void step(const tovik_ui::Entity<SearchBar>& bar, bool forward, tovik_ui::App& app);
 
-    tovik_ui::Element render(tovik_ui::Window& window, tovik_ui::App& app) override;
+    tovik_ui::Element render(tovik_ui::Window& window, tovik_ui::App& app) override {
+        return std::as_const(*this).render(window, app);
+    }
+    // The bar in the tree of the view that shows it.
+    tovik_ui::Element render(tovik_ui::Window& window, tovik_ui::App& app) const;
 
     const search::Search& search() const { return search_; }
     const std::vector<search::Line>& lines() const { return lines_; }
@@ -55,7 +60,8 @@ class SearchBar final : public tovik_ui::View {
     std::string counter() const;
 
   private:
-    void changed(const tovik_ui::Entity<SearchBar>& bar, tovik_ui::App& app);
+    // Searches the lines for the input's new text and emits the first hit.
+    static void changed(const tovik_ui::Entity<SearchBar>& bar, tovik_ui::App& app);
 
     search::Search search_;
     std::vector<search::Line> lines_;
@@ -87,7 +93,7 @@ std::vector<tovik_ui::Element> controls(std::string_view prefix, const tovik_ui:
         if ((*self)->searching())
             SearchBar::close((*self)->search(), a);
         else
-            self->get_mut().find(w, a);
+            a.update(*self, [&w](V& v, tovik_ui::App& app) { v.find(w, app); });
     };
     return controls(prefix, v.searching(), std::move(toggle), v.page_position(), v.zoom(),
                     strip::act_on(view), app);

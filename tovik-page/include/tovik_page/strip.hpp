@@ -56,8 +56,8 @@ class Paged {
 enum class ZoomChange : unsigned char { In, Out, Fit };
 
 // Sets the zoom (a step up or down, or exactly 1) and redraws the shown page
-// when the new zoom needs a sharper raster than the one shown. The caller
-// notifies the view.
+// when the new zoom needs a sharper raster than the one shown. It runs inside
+// the view's update (see act_on).
 void change_zoom(Paged& view, ZoomChange change, tovik_ui::App& app);
 
 // The page a flip by `delta` leads to, kept within the pages; none when it is
