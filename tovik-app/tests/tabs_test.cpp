@@ -640,6 +640,63 @@ TEST_F(Shell, McpCardCopiesAndAPressOutsideClosesIt) {
     EXPECT_FALSE(has("mcp-card"));
 }
 
+// The card's command line and JSON configuration are wider than the card:
+// their blocks stay inside it and scroll sideways; a sideways wheel over the
+// command moves its lines and leaves the other block where it was.
+TEST_F(Shell, TheMcpBlocksStayInsideTheCardAndScrollSideways) {
+    object.get_mut().mcp.phase = mcp::Mcp::Phase::Running;
+    object.get_mut().mcp.roots = {"/home/someone"};
+    const auto* item = frame().find("mcp");
+    ASSERT_NE(item, nullptr);
+    const tovik_ui::Point p{item->bounds.origin.x + 2, item->bounds.origin.y + 2};
+    window->mouse_down(p);
+    window->mouse_up(p);
+    const auto* card = frame().find("mcp-card");
+    ASSERT_NE(card, nullptr);
+    for (const char* id : {"mcp-command", "mcp-json"}) {
+        const auto* block = frame().find(id);
+        ASSERT_NE(block, nullptr) << id;
+        EXPECT_LE(block->bounds.right(), card->bounds.right()) << id;
+        EXPECT_GE(block->bounds.left(), card->bounds.left()) << id;
+        ASSERT_TRUE(block->scroll) << id;
+        // Every line keeps its width: the block's content is its longest.
+        float longest = 0;
+        for (const auto& line : block->children) longest = std::max(longest, line.bounds.size.width);
+        EXPECT_FLOAT_EQ(block->scroll->content_width, longest) << id;
+    }
+    EXPECT_GT(frame().find("mcp-command")->scroll->content_width,
+              frame().find("mcp-command")->scroll->width + 40);
+    const auto* command = frame().find("mcp-command");
+    const tovik_ui::Point over{command->bounds.origin.x + 20, command->bounds.origin.y + 10};
+    const float line_x = command->children.front().bounds.left();
+    window->scroll(over, 120, 0);
+    EXPECT_LT(frame().find("mcp-command")->children.front().bounds.left(), line_x - 50);
+    EXPECT_EQ(frame().find("mcp-json")->scroll->x_offset, 0);
+}
+
+// Three files, the presets of the active one and the form's sections fill
+// more than a 600 px window: the sidebar keeps the wordmark's height, scrolls
+// below its title bar, and its last row can be scrolled into the window.
+TEST_F(Shell, TheSidebarScrollsWhatItCannotShow) {
+    window->resize({1100, 600});
+    object.get_mut().open_paths({copy_sample("a.xml"), copy_sample("b.xml"), copy_sample("c.xml")},
+                                *window, app);
+    settle();
+    object.get_mut().nav_sections = true;
+    ASSERT_EQ(object->tabs.size(), 3u);
+    const auto* mark = frame().find("wordmark");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->bounds.size.height, 20);
+    const auto* views = frame().find("views");
+    ASSERT_NE(views, nullptr);
+    ASSERT_FALSE(views->children.empty());
+    EXPECT_GT(views->children.back().bounds.bottom(), 600);
+    window->scroll({100, 300}, 0, 2000);
+    const auto& last = frame().find("views")->children.back();
+    EXPECT_LE(last.bounds.bottom(), 600);
+    EXPECT_GT(last.bounds.top(), 0);
+}
+
 TEST_F(Shell, SidebarFollowsTheDraggedEdge) {
     struct Case {
         float x;
