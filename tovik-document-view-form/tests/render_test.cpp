@@ -595,6 +595,10 @@ TEST_F(Drawn, TheHeadKeepsTheFormatChipAndTheCountWhole) {
             if (beside) EXPECT_LE(e->bounds.right(), all->bounds.left()) << id;
         }
         EXPECT_EQ(find("form-format")->all_text(), "EN 16931 (CEN)");
+        // The section steps stay inside the column too.
+        const tovik_ui::Element& head = window.tree().children.front();
+        for (const char* id : {"all-fields", "section-prev", "section-next"})
+            EXPECT_LE(find(id)->bounds.right(), head.bounds.right() + 0.01f) << id;
     }
 }
 }  // namespace

@@ -691,7 +691,12 @@ struct Draw {
         left.child(div().with_id("form-count").fixed().child(text::label(
             t, fmt::format("{}/{}", ready.root->filled_count(), ready.root->term_count()))));
         row.child(std::move(left));
-        auto right = div().flex_row().gap(8).items(tovik_ui::Align::Center).fixed();
+        auto right = div()
+                         .flex_row()
+                         .flex_wrap()
+                         .gap(8)
+                         .items(tovik_ui::Align::Center)
+                         .min_w(px(0));
         const bool all = s.show_all;
         right.child(button::Button::make("all-fields", "All fields")
                         .selected(all)
