@@ -200,8 +200,10 @@ Element TovikApp::render_sidebar(Window&, App& app,
             content.child(std::move(list));
         }
     } else {
-        head = div().h(tovik_ui::px(32)).on_mouse_down(
-            [](const tovik_ui::MouseEvent&, Window& w, App&) { w.start_move(); });
+        head = div()
+                   .h(tovik_ui::px(32))
+                   .on_mouse_down(
+                       [](const tovik_ui::MouseEvent&, Window& w, App&) { w.start_move(); });
         content.child(rail::RailButton{.id = "open-file", .icon = Icon::FolderOpen}
                           .tooltip(tooltip::Tip::text_builder(
                               fmt::format("Open file … ({})", key_caps_text("secondary-o"))))

@@ -132,10 +132,10 @@ TEST(Pictures, NarrowColumnsAndShortPanes) {
             auto object =
                 TovikApp::make(app, std::make_shared<tovik_validation::pool::ValidatorPool>(
                                         tovik_validation::pool::ValidatorPool::inline_backend()));
-            tovik_ui::Window& window = app.open_window(shot.size, [object](tovik_ui::Window&,
-                                                                           tovik_ui::App&) {
-                return std::make_shared<Root>(object);
-            });
+            tovik_ui::Window& window =
+                app.open_window(shot.size, [object](tovik_ui::Window&, tovik_ui::App&) {
+                    return std::make_shared<Root>(object);
+                });
             object.get_mut().open_paths({sample("ubl-tc434-example1.xml")}, window, app);
             settle(app);
             shot.set_up(object.get_mut(), window, app);
@@ -146,8 +146,7 @@ TEST(Pictures, NarrowColumnsAndShortPanes) {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             app.run_until_idle();
             auto picture = tovik_ui_qt::render(window, platform->assets());
-            const std::string file =
-                fmt::format("{}-{}.png", shot.name, light ? "light" : "dark");
+            const std::string file = fmt::format("{}-{}.png", shot.name, light ? "light" : "dark");
             EXPECT_EQ(picture.width, static_cast<int>(shot.size.width));
             EXPECT_TRUE(picture.save_png((out / file).string()));
             app.close_window(window);

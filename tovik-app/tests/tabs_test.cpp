@@ -662,7 +662,8 @@ TEST_F(Shell, TheMcpBlocksStayInsideTheCardAndScrollSideways) {
         ASSERT_TRUE(block->scroll) << id;
         // Every line keeps its width: the block's content is its longest.
         float longest = 0;
-        for (const auto& line : block->children) longest = std::max(longest, line.bounds.size.width);
+        for (const auto& line : block->children)
+            longest = std::max(longest, line.bounds.size.width);
         EXPECT_FLOAT_EQ(block->scroll->content_width, longest) << id;
     }
     EXPECT_GT(tree.find("mcp-command")->scroll->content_width,

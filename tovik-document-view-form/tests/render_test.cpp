@@ -561,7 +561,6 @@ TEST_F(Drawn, EmptyPickersAndSelectsSayWhetherAValueCanBeMade) {
 }
 }  // namespace
 
-
 namespace {
 // The element holding the one with the id.
 const tovik_ui::Element* parent_of(const tovik_ui::Element& e, std::string_view id) {
@@ -590,8 +589,8 @@ TEST_F(Drawn, TheHeadKeepsTheFormatChipAndTheCountWhole) {
             // Inside the chips' box (which clips) and clear of the controls.
             EXPECT_LE(e->bounds.right(), chips->bounds.right() + 0.01f) << id;
             EXPECT_LE(e->bounds.bottom(), chips->bounds.bottom() + 0.01f) << id;
-            const bool beside = e->bounds.bottom() > all->bounds.top() &&
-                                e->bounds.top() < all->bounds.bottom();
+            const bool beside =
+                e->bounds.bottom() > all->bounds.top() && e->bounds.top() < all->bounds.bottom();
             if (beside) EXPECT_LE(e->bounds.right(), all->bounds.left()) << id;
         }
         EXPECT_EQ(find("form-format")->all_text(), "EN 16931 (CEN)");

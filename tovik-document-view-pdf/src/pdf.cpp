@@ -250,14 +250,13 @@ Element PdfView::page_view(const state::Page& page, tovik_ui::Window& window, Ap
                 items.push_back(
                     status_item(t, "Page too large: drawn less sharp").with_id("pdf-bounded"));
             else
-                items.push_back(
-                    tovik_ui::div()
-                        .with_id("pdf-bounded")
-                        .fixed()
-                        .child(tovik_gui_next::icon::at(tovik_gui_next::icon::Icon::TriangleAlert,
-                                                        t.text[2], 12))
-                        .tooltip(tovik_gui_next::parts::tooltip::Tip::text_builder(
-                            "Page too large: drawn less sharp")));
+                items.push_back(tovik_ui::div()
+                                    .with_id("pdf-bounded")
+                                    .fixed()
+                                    .child(tovik_gui_next::icon::at(
+                                        tovik_gui_next::icon::Icon::TriangleAlert, t.text[2], 12))
+                                    .tooltip(tovik_gui_next::parts::tooltip::Tip::text_builder(
+                                        "Page too large: drawn less sharp")));
         }
         return items;
     }));

@@ -487,14 +487,14 @@ Element PrintView::page_view(const Print& print, tovik_ui::Window& window, App& 
                                 .on_click(save)
                                 .into_element());
         else
-            items.push_back(tovik_gui_next::parts::button::IconButton{
-                .id = "print-save",
-                .icon = tovik_gui_next::icon::Icon::File,
-                .variant = Variant::Quiet,
-                .small = true}
-                                .tooltip(Tip::text_builder("Write the PDF to a file"))
-                                .on_click(save)
-                                .into_element());
+            items.push_back(
+                tovik_gui_next::parts::button::IconButton{.id = "print-save",
+                                                          .icon = tovik_gui_next::icon::Icon::File,
+                                                          .variant = Variant::Quiet,
+                                                          .small = true}
+                    .tooltip(Tip::text_builder("Write the PDF to a file"))
+                    .on_click(save)
+                    .into_element());
         if (auto self = self_.upgrade())
             for (auto& e : tovik_page::bar::controls("print", *self, app, room))
                 items.push_back(std::move(e));

@@ -542,8 +542,8 @@ TEST(TemplateView, TilesStandWholeAboveTheSettingsInAShortColumn) {
     EXPECT_GE(tile->bounds.size.height, 181);
     EXPECT_LE(tile->bounds.bottom(), view->bounds.bottom() + 0.01f);
     EXPECT_LE(tile->bounds.bottom(), fields->bounds.top() + 0.01f);
-    f.window->click({tile->bounds.origin.x + tile->bounds.size.width / 2,
-                     tile->bounds.bottom() - 24});
+    f.window->click(
+        {tile->bounds.origin.x + tile->bounds.size.width / 2, tile->bounds.bottom() - 24});
     f.app.run_until_idle();
     EXPECT_EQ(f.config->chosen()->id, "a");
 }

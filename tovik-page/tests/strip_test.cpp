@@ -215,8 +215,8 @@ TEST_F(Strips, TheStatusBarKeepsThePageArrowsInNarrowColumns) {
             bar.child(bar::fitting([&](bar::Room room) {
                 std::vector<tovik_ui::Element> items;
                 // What the print view puts around the controls.
-                items.push_back(
-                    tovik_ui::div().with_id("save").child(room == bar::Room::Full ? "Save …" : "S"));
+                items.push_back(tovik_ui::div().with_id("save").child(
+                    room == bar::Room::Full ? "Save …" : "S"));
                 for (auto& e : bar::controls(
                          "print", false, [](tovik_ui::Window&, tovik_ui::App&) {}, view->position,
                          view->factor, strip::act_on(view), a, room))

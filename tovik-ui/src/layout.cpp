@@ -141,10 +141,9 @@ struct Engine {
         for (auto& c : e.children) {
             if (!placed_in_flow(c)) continue;
             last = &c;
-            const float natural =
-                clamp_len(measure(c, ts_style, INF, inner_pw, inner_ph).width, c.style.min_width,
-                          c.style.max_width, inner_pw) +
-                c.style.margin.left + c.style.margin.right;
+            const float natural = clamp_len(measure(c, ts_style, INF, inner_pw, inner_ph).width,
+                                            c.style.min_width, c.style.max_width, inner_pw) +
+                                  c.style.margin.left + c.style.margin.right;
             if (natural <= inner_w + 0.01f) return &c;
         }
         return last;
@@ -298,14 +297,14 @@ struct Engine {
             Size content;
             if (Element* c = first_fitting(e, ts_style, inner_avail, inner_pw, inner_ph)) {
                 const Edges& m = c->style.margin;
-                content = measure(*c, ts_style, inner_avail - (m.left + m.right), inner_pw,
-                                  inner_ph);
-                content.width = clamp_len(content.width, c->style.min_width,
-                                          c->style.max_width, inner_pw) +
-                                m.left + m.right;
-                content.height = clamp_len(content.height, c->style.min_height,
-                                           c->style.max_height, inner_ph) +
-                                 m.top + m.bottom;
+                content =
+                    measure(*c, ts_style, inner_avail - (m.left + m.right), inner_pw, inner_ph);
+                content.width =
+                    clamp_len(content.width, c->style.min_width, c->style.max_width, inner_pw) +
+                    m.left + m.right;
+                content.height =
+                    clamp_len(content.height, c->style.min_height, c->style.max_height, inner_ph) +
+                    m.top + m.bottom;
             }
             return fit(e, content, w, h, has_w, has_h, frame_w, frame_h, parent_w, parent_h);
         }

@@ -568,7 +568,7 @@ TEST(FlexLayout, AFirstFitBoxShowsTheWidestChoiceThatFits) {
         float shown_width;
     };
     const Case cases[] = {
-        {500, "wide", 300}, {420, "wide", 300}, {419, "middle", 200},
+        {500, "wide", 300},   {420, "wide", 300},   {419, "middle", 200},
         {320, "middle", 200}, {319, "narrow", 100}, {150, "narrow", 100},
     };
     for (const auto& c : cases) {

@@ -688,15 +688,14 @@ struct Draw {
         left.child(chip::Chip::make(ready.binding->label()).id("form-binding").into_element());
         if (s.format)
             left.child(chip::Chip::make(s.format->family).id("form-format").into_element());
-        left.child(div().with_id("form-count").fixed().child(text::label(
-            t, fmt::format("{}/{}", ready.root->filled_count(), ready.root->term_count()))));
+        left.child(div()
+                       .with_id("form-count")
+                       .fixed()
+                       .child(text::label(t, fmt::format("{}/{}", ready.root->filled_count(),
+                                                         ready.root->term_count()))));
         row.child(std::move(left));
-        auto right = div()
-                         .flex_row()
-                         .flex_wrap()
-                         .gap(8)
-                         .items(tovik_ui::Align::Center)
-                         .min_w(px(0));
+        auto right =
+            div().flex_row().flex_wrap().gap(8).items(tovik_ui::Align::Center).min_w(px(0));
         const bool all = s.show_all;
         right.child(button::Button::make("all-fields", "All fields")
                         .selected(all)
