@@ -478,7 +478,7 @@ Element PrintView::page_view(const Print& print, tovik_ui::Window& window, App& 
             if (auto self = weak.upgrade()) self->get_mut().save(app);
         };
         // Short of room the view's own items keep only their icons.
-        if (room == Room::Full)
+        if (room == Room::Full || room == Room::Compact)
             items.push_back(Button::make("print-save", "Save …")
                                 .icon(tovik_gui_next::icon::Icon::File)
                                 .variant(Variant::Quiet)

@@ -152,7 +152,7 @@ std::vector<tovik_ui::Element> controls(std::string_view prefix, bool searching,
                                                    App& a) { toggle(w, a); })
             .into_element());
     out.push_back(gap());
-    if (room == Room::Full || room == Room::Compact) {
+    if (room == Room::Full) {
         for (auto& e : strip::zoom_strip(prefix, zoom, act, app)) out.push_back(std::move(e));
     } else {
         // The fit button goes with its label; ⌘0 still fits the width.

@@ -195,17 +195,17 @@ namespace {
 // The status bar of a paged view at the widths of its columns: the Typeset
 // column beside a form (270 px), a third of the window (420 px) and a wide
 // one. The page arrows and the whole page label stay inside the bar; the
-// view's own label and the zoom label give way first.
+// zoom label, the view's long note and its own label give way first.
 TEST_F(Strips, TheStatusBarKeepsThePageArrowsInNarrowColumns) {
     view.get_mut().position = PagePosition{0, 248};
     struct Case {
         float width;
         const char* label;  // the page label shown
-        bool zoom_label, save_label;
+        bool zoom_label, save_label, busy_label;
     };
-    const Case cases[] = {{270, "1 / 248", false, false},
-                          {420, "Page 1 / 248", true, false},
-                          {900, "Page 1 / 248", true, true}};
+    const Case cases[] = {{270, "1 / 248", false, false, false},
+                          {420, "Page 1 / 248", false, true, false},
+                          {900, "Page 1 / 248", true, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         window->resize({c.width, 200});
@@ -215,8 +215,10 @@ TEST_F(Strips, TheStatusBarKeepsThePageArrowsInNarrowColumns) {
             bar.child(bar::fitting([&](bar::Room room) {
                 std::vector<tovik_ui::Element> items;
                 // What the print view puts around the controls.
-                items.push_back(tovik_ui::div().with_id("save").child(
-                    room == bar::Room::Full ? "Save …" : "S"));
+                // The save label stays longer than the zoom label; the
+                // busy note goes with the zoom label.
+                const bool labelled = room == bar::Room::Full || room == bar::Room::Compact;
+                items.push_back(tovik_ui::div().with_id("save").child(labelled ? "Save …" : "S"));
                 for (auto& e : bar::controls(
                          "print", false, [](tovik_ui::Window&, tovik_ui::App&) {}, view->position,
                          view->factor, strip::act_on(view), a, room))
@@ -243,7 +245,7 @@ TEST_F(Strips, TheStatusBarKeepsThePageArrowsInNarrowColumns) {
         EXPECT_NE(text.find(c.label), std::string::npos) << text;
         EXPECT_EQ(tree.find("print-zoom-fit") != nullptr, c.zoom_label);
         EXPECT_EQ(text.find("Save …") != std::string::npos, c.save_label);
-        EXPECT_EQ(text.find("being typeset again …") != std::string::npos, c.save_label);
+        EXPECT_EQ(text.find("being typeset again …") != std::string::npos, c.busy_label);
     }
 }
 

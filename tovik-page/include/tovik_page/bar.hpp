@@ -68,10 +68,10 @@ class SearchBar final : public tovik_ui::View {
 using Toggle = std::function<void(tovik_ui::Window&, tovik_ui::App&)>;
 
 // How much of its room a status bar gives its controls, from the most to the
-// least. The page arrows keep their room to the last: before them the view's
-// own labels go (Compact), then the zoom label, and the page label shortens to
-// "{} / {}" (Narrow), then find and the zoom steps shrink to small buttons
-// closer together (Tight).
+// least. The page arrows keep their room to the last: before them the zoom
+// label and the view's long notes go (Compact), then the view's own labels,
+// and the page label shortens to "{} / {}" (Narrow), then find and the zoom
+// steps shrink to small buttons closer together (Tight).
 enum class Room : unsigned char { Full, Compact, Narrow, Tight };
 inline constexpr Room ROOMS[] = {Room::Full, Room::Compact, Room::Narrow, Room::Tight};
 
