@@ -106,17 +106,22 @@ Element in_motion(std::string_view name, const Popup& popup, float from, Element
 }
 
 // A copyable monospace block: one row per line of the text, each kept whole
-// with its white space (the copy button takes what the block cannot show).
-Element copy_block(const Tokens& t, std::string_view text) {
+// with its white space; lines wider than the card scroll sideways (the copy
+// button takes the whole text).
+Element copy_block(const Tokens& t, std::string id, std::string_view text,
+                   const tovik_ui::ScrollHandle& across) {
     auto block = div()
+                     .with_id(std::move(id))
                      .flex_col()
+                     .items(tovik_ui::Align::Start)
                      .padding(Edges::all(8))
                      .rounded(6)
                      .bg(t.wash(0.05f))
                      .text_size(11)
                      .font("monospace")
                      .nowrap()
-                     .overflow_hidden();
+                     .overflow_hidden()
+                     .track_scroll_x(across);
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t nl = text.find('\n', at);
@@ -341,14 +346,14 @@ Element McpCard::render(const mcp::Mcp& mcp, App& app) const {
             "{{\n  \"mcpServers\": {{\n    \"tovik\": {{ \"type\": \"http\", \"url\": \"{}\" }}\n  "
             "}}\n}}",
             url);
-        card.child(copy_block(t, command));
+        card.child(copy_block(t, "mcp-command", command, command_across_));
         card.child(hint(
             "The scope at the end writes it into the repository, so it travels with the invoices "
             "and "
             "each person allows it once. Left out, it stays with whoever ran it. Either way: close "
             "this window and the tools are not there at all."));
         card.child(hint("Anything else takes the address itself:"));
-        card.child(copy_block(t, json));
+        card.child(copy_block(t, "mcp-json", json, json_across_));
         card.child(
             hint("What lies in these tabs it can read and change — a command it sends lands in "
                  "that tab's "

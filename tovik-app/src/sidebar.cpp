@@ -54,12 +54,19 @@ Element TovikApp::render_sidebar(Window&, App& app,
     auto weak = self_;
     const float width = nav_anim.read(app).value;
     const NavMode mode = nav_mode == NavMode::Hidden ? nav_last : nav_mode;
-    auto content =
-        div().flex_col().size(tovik_ui::percent(100)).gap(mode == NavMode::Rail ? 4.0f : 0.0f);
+    // Below its title bar the sidebar scrolls: with many files, presets and
+    // sections nothing in it is squeezed or runs past the window's bottom.
+    auto content = div()
+                       .flex_col()
+                       .grow(1)
+                       .min_h(tovik_ui::px(0))
+                       .gap(mode == NavMode::Rail ? 4.0f : 0.0f)
+                       .track_scroll(nav_scroll);
+    std::optional<Element> head;
     auto open_click = tovik_ui::listener(weak, [](TovikApp& o, const tovik_ui::ClickEvent&,
                                                   Window& w, App& app) { o.open_dialog(w, app); });
     if (mode == NavMode::Wide) {
-        content.child(title_bar::title_bar(t));
+        head = title_bar::title_bar(t);
         // The wordmark, inked by the brand sweep while one runs.
         std::optional<float> progress;
         if (sweep_at && !tovik_gui_next::motion::reduced(app)) {
@@ -72,6 +79,7 @@ Element TovikApp::render_sidebar(Window&, App& app,
         }
         const tovik_ui::Hsla base = t.text[0];
         content.child(div()
+                          .with_id("wordmark")
                           .padding(tovik_ui::Edges::xy(12, 4))
                           .text_size(12)
                           .h(tovik_ui::px(20))
@@ -141,8 +149,7 @@ Element TovikApp::render_sidebar(Window&, App& app,
             content.child(rule::hairline(t));
             auto views = section::section(t, "Views");
             content.child(std::move(views));
-            auto list =
-                div().with_id("views").flex_col().max_h(tovik_ui::percent(50)).overflow_y_scroll();
+            auto list = div().with_id("views").flex_col();
             for (ViewKind k : layout::available(tab->document.get())) {
                 auto r = row::Row::make(fmt::format("view-{}", layout::label(k)), layout::label(k))
                              .icon(layout::icon(k))
@@ -193,11 +200,10 @@ Element TovikApp::render_sidebar(Window&, App& app,
             content.child(std::move(list));
         }
     } else {
-        content.child(div()
-                          .h(tovik_ui::px(32))
-                          .on_mouse_down([](const tovik_ui::MouseEvent&, Window& w, App&) {
-                              w.start_move();
-                          }));
+        head = div()
+                   .h(tovik_ui::px(32))
+                   .on_mouse_down(
+                       [](const tovik_ui::MouseEvent&, Window& w, App&) { w.start_move(); });
         content.child(rail::RailButton{.id = "open-file", .icon = Icon::FolderOpen}
                           .tooltip(tooltip::Tip::text_builder(
                               fmt::format("Open file … ({})", key_caps_text("secondary-o"))))
@@ -226,6 +232,7 @@ Element TovikApp::render_sidebar(Window&, App& app,
                           .into_element());
     }
     auto clip = div().flex_col().w(tovik_ui::px(width)).h(tovik_ui::percent(100)).overflow_hidden();
+    if (head) clip.child(std::move(head->fixed()));
     clip.child(std::move(content));
     auto bar = sidebar::Sidebar::make(width).on_resize(tovik_ui::listener(
         weak, [](TovikApp& o, float x, Window&, App& app) { o.resize_sidebar(x, app); }));

@@ -841,6 +841,129 @@ TEST_F(Shell, FilesDroppedOnTheWindowOpenInTabs) {
     EXPECT_TRUE(window->files_drop(at));
     EXPECT_EQ(object->tabs.size(), 2u);
     EXPECT_EQ(object->active, 0u);
+// The card's command line and JSON configuration are wider than the card:
+// their blocks stay inside it and scroll sideways; a sideways wheel over the
+// command moves its lines and leaves the other block where it was.
+TEST_F(Shell, TheMcpBlocksStayInsideTheCardAndScrollSideways) {
+    object.get_mut().mcp.phase = mcp::Mcp::Phase::Running;
+    object.get_mut().mcp.roots = {"/home/someone"};
+    const auto* item = frame().find("mcp");
+    ASSERT_NE(item, nullptr);
+    const tovik_ui::Point p{item->bounds.origin.x + 2, item->bounds.origin.y + 2};
+    window->mouse_down(p);
+    window->mouse_up(p);
+    const auto& tree = frame();
+    const auto* card = tree.find("mcp-card");
+    ASSERT_NE(card, nullptr);
+    for (const char* id : {"mcp-command", "mcp-json"}) {
+        const auto* block = tree.find(id);
+        ASSERT_NE(block, nullptr) << id;
+        EXPECT_LE(block->bounds.right(), card->bounds.right()) << id;
+        EXPECT_GE(block->bounds.left(), card->bounds.left()) << id;
+        ASSERT_TRUE(block->scroll) << id;
+        // Every line keeps its width: the block's content is its longest.
+        float longest = 0;
+        for (const auto& line : block->children)
+            longest = std::max(longest, line.bounds.size.width);
+        EXPECT_FLOAT_EQ(block->scroll->content_width, longest) << id;
+    }
+    EXPECT_GT(tree.find("mcp-command")->scroll->content_width,
+              tree.find("mcp-command")->scroll->width + 40);
+    const auto* command = tree.find("mcp-command");
+    const tovik_ui::Point over{command->bounds.origin.x + 20, command->bounds.origin.y + 10};
+    const float line_x = command->children.front().bounds.left();
+    window->scroll(over, 120, 0);
+    EXPECT_LT(frame().find("mcp-command")->children.front().bounds.left(), line_x - 50);
+    EXPECT_EQ(frame().find("mcp-json")->scroll->x_offset, 0);
+}
+
+// Three files, the presets of the active one and the form's sections fill
+// more than a 600 px window: the sidebar keeps the wordmark's height, scrolls
+// below its title bar, and its last row can be scrolled into the window.
+TEST_F(Shell, TheSidebarScrollsWhatItCannotShow) {
+    window->resize({1100, 600});
+    object.get_mut().open_paths({copy_sample("a.xml"), copy_sample("b.xml"), copy_sample("c.xml")},
+                                *window, app);
+    settle();
+    object.get_mut().nav_sections = true;
+    ASSERT_EQ(object->tabs.size(), 3u);
+    const auto* mark = frame().find("wordmark");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->bounds.size.height, 20);
+    const auto* views = frame().find("views");
+    ASSERT_NE(views, nullptr);
+    ASSERT_FALSE(views->children.empty());
+    EXPECT_GT(views->children.back().bounds.bottom(), 600);
+    window->scroll({100, 300}, 0, 2000);
+    const auto& last = frame().find("views")->children.back();
+    EXPECT_LE(last.bounds.bottom(), 600);
+    EXPECT_GT(last.bounds.top(), 0);
+}
+
+// A term chip of a finding, clicked in the report, shows its field in a
+// 270 px form: the field ends up whole in the form's view, marked.
+TEST_F(Shell, AReportTermChipShowsItsFieldInANarrowForm) {
+    const fs::path invoice = copy_sample("due.xml");
+    {
+        std::ifstream in(invoice);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string xml = text.str();
+        const std::string from = "<cbc:PayableAmount currencyID=\"EUR\">250.33";
+        xml.replace(xml.find(from), from.size(), "<cbc:PayableAmount currencyID=\"EUR\">999.00");
+        std::ofstream(invoice, std::ios::trunc) << xml;
+    }
+    window->resize({1280, 800});
+    object.get_mut().open_paths({invoice}, *window, app);
+    settle();
+    object.get_mut().apply_preset(1, app);
+    frame();
+    // Pages and the form: the pages take what the 270 px form leaves.
+    const float area = frame().find("content")->bounds.size.width;
+    object.get_mut().resize_column(0, area - 270 - 8, app);
+    settle();
+    auto click = [&](std::string_view id) {
+        const auto* e = frame().find(id);
+        ASSERT_NE(e, nullptr) << id;
+        const tovik_ui::Point p{e->bounds.origin.x + e->bounds.size.width / 2,
+                                e->bounds.origin.y + e->bounds.size.height / 2};
+        window->mouse_down(p);
+        window->mouse_up(p);
+        app.run_until_idle();
+    };
+    // The finding of the rule that names BT-115.
+    std::vector<std::string> findings;
+    std::vector<const tovik_ui::Element*> stack{&frame()};
+    while (!stack.empty()) {
+        const auto* e = stack.back();
+        stack.pop_back();
+        if (e->id.starts_with("finding-")) findings.push_back(e->id);
+        for (const auto& c : e->children) stack.push_back(&c);
+    }
+    std::string finding;
+    for (const auto& id : findings) {
+        click(id);
+        if (frame().find("field-BT-115")) {
+            finding = id;
+            break;
+        }
+    }
+    ASSERT_FALSE(finding.empty());
+    const auto* form = frame().find("form-content");
+    ASSERT_NE(form, nullptr);
+    EXPECT_NEAR(form->bounds.size.width, 270, 30);
+    click("field-BT-115");
+    // Frames as the window asks for them.
+    for (int i = 0; i < 20 && window->needs_frame(); ++i) {
+        window->draw();
+        app.run_until_idle();
+    }
+    const auto& tree = frame();
+    const auto* mark = tree.find("form-mark");
+    ASSERT_NE(mark, nullptr);
+    const tovik_ui::Rect vp = tree.find("form-content")->bounds;
+    EXPECT_GE(mark->bounds.top(), vp.top());
+    EXPECT_LE(mark->bounds.bottom(), vp.bottom());
 }
 
 TEST_F(Shell, SidebarFollowsTheDraggedEdge) {

@@ -242,9 +242,27 @@ Element PdfView::page_view(const state::Page& page, tovik_ui::Window& window, Ap
     column.child(scroll_.area("pdf-page", zoom_.value, std::move(frame)));
 
     auto bar = status_bar(t);
-    if (auto self = self_.upgrade())
-        for (auto& e : tovik_page::bar::controls("pdf", *self, app)) bar.child(std::move(e));
-    if (page.bounded) bar.child(status_item(t, "Page too large: drawn less sharp"));
+    bar.child(tovik_page::bar::fitting([&](tovik_page::bar::Room room) {
+        std::vector<Element> items;
+        if (auto self = self_.upgrade())
+            for (auto& e : tovik_page::bar::controls("pdf", *self, app, room))
+                items.push_back(std::move(e));
+        if (page.bounded) {
+            // Short of room the note keeps only its icon, its words in the tooltip.
+            if (room == tovik_page::bar::Room::Full)
+                items.push_back(
+                    status_item(t, "Page too large: drawn less sharp").with_id("pdf-bounded"));
+            else
+                items.push_back(tovik_ui::div()
+                                    .with_id("pdf-bounded")
+                                    .fixed()
+                                    .child(tovik_gui_next::icon::at(
+                                        tovik_gui_next::icon::Icon::TriangleAlert, t.text[2], 12))
+                                    .tooltip(tovik_gui_next::parts::tooltip::Tip::text_builder(
+                                        "Page too large: drawn less sharp")));
+        }
+        return items;
+    }));
     column.child(std::move(bar));
     return column;
 }

@@ -472,19 +472,46 @@ Element PrintView::page_view(const Print& print, tovik_ui::Window& window, App& 
     column.child(scroll_.area("print-page", zoom_.value, std::move(frame)));
 
     auto bar = status_bar(t);
-    bar.child(
-        Button::make("print-save", "Save …")
-            .icon(tovik_gui_next::icon::Icon::File)
-            .variant(Variant::Quiet)
-            .small(true)
-            .tooltip(Tip::text_builder("Write the PDF to a file"))
-            .on_click([weak = self_](const tovik_ui::ClickEvent&, tovik_ui::Window&, App& app) {
-                if (auto self = weak.upgrade()) self->get_mut().save(app);
-            })
-            .into_element());
-    if (auto self = self_.upgrade())
-        for (auto& e : tovik_page::bar::controls("print", *self, app)) bar.child(std::move(e));
-    if (busy_) bar.child(status_item(t, "being typeset again …"));
+    bar.child(tovik_page::bar::fitting([&](tovik_page::bar::Room room) {
+        using tovik_page::bar::Room;
+        std::vector<Element> items;
+        auto save = [weak = self_](const tovik_ui::ClickEvent&, tovik_ui::Window&, App& app) {
+            if (auto self = weak.upgrade()) self->get_mut().save(app);
+        };
+        // Short of room the view's own items keep only their icons.
+        if (room == Room::Full || room == Room::Compact)
+            items.push_back(Button::make("print-save", "Save …")
+                                .icon(tovik_gui_next::icon::Icon::File)
+                                .variant(Variant::Quiet)
+                                .small(true)
+                                .tooltip(Tip::text_builder("Write the PDF to a file"))
+                                .on_click(save)
+                                .into_element());
+        else
+            items.push_back(
+                tovik_gui_next::parts::button::IconButton{.id = "print-save",
+                                                          .icon = tovik_gui_next::icon::Icon::File,
+                                                          .variant = Variant::Quiet,
+                                                          .small = true}
+                    .tooltip(Tip::text_builder("Write the PDF to a file"))
+                    .on_click(save)
+                    .into_element());
+        if (auto self = self_.upgrade())
+            for (auto& e : tovik_page::bar::controls("print", *self, app, room))
+                items.push_back(std::move(e));
+        if (busy_) {
+            if (room == Room::Full)
+                items.push_back(status_item(t, "being typeset again …").with_id("print-busy"));
+            else
+                items.push_back(tovik_ui::div()
+                                    .with_id("print-busy")
+                                    .fixed()
+                                    .child(tovik_gui_next::icon::at(
+                                        tovik_gui_next::icon::Icon::Loader, t.text[2], 12))
+                                    .tooltip(Tip::text_builder("being typeset again …")));
+        }
+        return items;
+    }));
     column.child(std::move(bar));
     return column;
 }

@@ -180,6 +180,27 @@ TEST_F(Fixture, ARunHoldsTheDocumentsTextWithoutACopy) {
     ASSERT_TRUE(job);
     EXPECT_EQ(job->first, document->shared_text());
     EXPECT_EQ(*job->first, original + " ");
+// The Typeset column beside a form (270 px) and at a third of the window
+// (420 px), typesetting again: the page arrows, save and the busy mark stand
+// inside the column.
+TEST_F(Fixture, TheStatusBarFitsNarrowColumnsWhileTypesettingAgain) {
+    open("ubl-tc434-example1.xml");
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    write(document->text() + " ");
+    ASSERT_TRUE(view->busy());
+    for (float width : {270.f, 420.f}) {
+        SCOPED_TRACE(width);
+        window->resize({width, 700});
+        const auto& tree = frame();
+        for (const char* id :
+             {"print-save", "print-find", "print-prev-page", "print-next-page", "print-busy"}) {
+            const auto* e = tree.find(id);
+            ASSERT_NE(e, nullptr) << id;
+            EXPECT_GE(e->bounds.left(), 0) << id;
+            EXPECT_LE(e->bounds.right(), width + 0.01f) << id;
+        }
+    }
 }
 
 TEST_F(Fixture, AnEmptyTextShowsNoInvoiceAndRestoringItTypesetsAgain) {

@@ -2,6 +2,7 @@
 
 #include <tovik_gui_next/icon.hpp>
 #include <tovik_gui_next/parts/button.hpp>
+#include <tovik_gui_next/parts/status_bar.hpp>
 #include <tovik_gui_next/parts/tooltip.hpp>
 #include <tovik_gui_next/tokens.hpp>
 
@@ -137,12 +138,14 @@ tovik_ui::Element SearchBar::render(tovik_ui::Window& window, App& app) const {
 
 std::vector<tovik_ui::Element> controls(std::string_view prefix, bool searching, Toggle toggle,
                                         std::optional<strip::PagePosition> position, float zoom,
-                                        strip::Act act, App& app) {
+                                        strip::Act act, App& app, Room room) {
     std::vector<tovik_ui::Element> out;
     auto gap = [] { return tovik_ui::div().flexible(); };
+    const bool tight = room == Room::Tight;
     const std::string find_id = strip::id(prefix, "find");
     IconButton find{
         .id = find_id, .icon = Icon::Search, .variant = Variant::Quiet, .selected = searching};
+    find.small = tight;
     out.push_back(
         std::move(find)
             .tooltip(Tip::text_builder("Search on the page (⌘F)"))
@@ -150,11 +153,44 @@ std::vector<tovik_ui::Element> controls(std::string_view prefix, bool searching,
                                                    App& a) { toggle(w, a); })
             .into_element());
     out.push_back(gap());
-    for (auto& e : strip::zoom_strip(prefix, zoom, act, app)) out.push_back(std::move(e));
+    if (room == Room::Full) {
+        for (auto& e : strip::zoom_strip(prefix, zoom, act, app)) out.push_back(std::move(e));
+    } else {
+        // The fit button goes with its label; ⌘0 still fits the width.
+        out.push_back(strip::step_button(prefix, "zoom-out", Icon::Minus, zoom, "Smaller (⌘−)",
+                                         false, act, tight));
+        out.push_back(strip::step_button(prefix, "zoom-in", Icon::Plus, zoom, "Bigger (⌘+)", true,
+                                         act, tight));
+    }
     out.push_back(gap());
-    for (auto& e : strip::page_strip(prefix, position, act, app)) out.push_back(std::move(e));
+    auto pages = strip::page_strip(prefix, position, act, app);
+    if (position && pages.size() == 3 && (room == Room::Narrow || tight))
+        pages[1] = tovik_gui_next::parts::status_bar::status_item(
+            tovik_gui_next::tokens::Tokens::current(app),
+            fmt::format("{} / {}", position->page + 1, position->pages));
+    for (auto& e : pages) out.push_back(std::move(e));
     out.push_back(gap());
     return out;
+}
+
+tovik_ui::Element fitting(const Items& items) {
+    auto box = tovik_ui::div()
+                   .with_id("status-controls")
+                   .flex_row()
+                   .flexible()
+                   .min_w(tovik_ui::px(0))
+                   .items(tovik_ui::Align::Center)
+                   .first_that_fits();
+    for (Room room : ROOMS) {
+        auto row = tovik_ui::div()
+                       .flex_row()
+                       .grow(1)
+                       .items(tovik_ui::Align::Center)
+                       .gap(room == Room::Tight ? 4 : 8);
+        for (auto& e : items(room)) row.child(std::move(e));
+        box.child(std::move(row));
+    }
+    return box;
 }
 
 }  // namespace tovik_page::bar

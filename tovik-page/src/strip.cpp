@@ -64,8 +64,9 @@ tovik_ui::Element flip_button(std::string_view prefix, std::string_view name,
 
 tovik_ui::Element step_button(std::string_view prefix, std::string_view name,
                               tovik_gui_next::icon::Icon icon, float zoom, std::string_view tooltip,
-                              bool up, Act act) {
+                              bool up, Act act, bool small) {
     IconButton b{.id = id(prefix, name), .icon = icon, .variant = Variant::Quiet};
+    b.small = small;
     b.disabled = up ? !(zoom < Zoom::MAX) : !(zoom > Zoom::MIN);
     return std::move(b)
         .tooltip(Tip::text_builder(tooltip))

@@ -3,6 +3,9 @@
 #include <tovik_page/bar.hpp>
 #include <tovik_page/page.hpp>
 
+#include <tovik_gui_next/parts/status_bar.hpp>
+#include <tovik_gui_next/tokens.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,6 +186,67 @@ TEST_F(Strips, StatusBarControlsLeadWithFindAndSpaceTheStrips) {
     EXPECT_EQ(toggles, 2);
     click("print-zoom-in");
     EXPECT_GT(view->factor, 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The status bar of a paged view at the widths of its columns: the Typeset
+// column beside a form (270 px), a third of the window (420 px) and a wide
+// one. The page arrows and the whole page label stay inside the bar; the
+// zoom label, the view's long note and its own label give way first.
+TEST_F(Strips, TheStatusBarKeepsThePageArrowsInNarrowColumns) {
+    view.get_mut().position = PagePosition{0, 248};
+    struct Case {
+        float width;
+        const char* label;  // the page label shown
+        bool zoom_label, save_label, busy_label;
+    };
+    const Case cases[] = {{270, "1 / 248", false, false, false},
+                          {420, "Page 1 / 248", false, true, false},
+                          {900, "Page 1 / 248", true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        window->resize({c.width, 200});
+        scene->build = [&](tovik_ui::Window&, tovik_ui::App& a) {
+            auto bar = tovik_gui_next::parts::status_bar::status_bar(
+                tovik_gui_next::tokens::Tokens::current(a));
+            bar.child(bar::fitting([&](bar::Room room) {
+                std::vector<tovik_ui::Element> items;
+                // What the print view puts around the controls.
+                // The save label stays longer than the zoom label; the
+                // busy note goes with the zoom label.
+                const bool labelled = room == bar::Room::Full || room == bar::Room::Compact;
+                items.push_back(tovik_ui::div().with_id("save").child(labelled ? "Save …" : "S"));
+                for (auto& e : bar::controls(
+                         "print", false, [](tovik_ui::Window&, tovik_ui::App&) {}, view->position,
+                         view->factor, strip::act_on(view), a, room))
+                    items.push_back(std::move(e));
+                items.push_back(tovik_ui::div().with_id("busy").child(
+                    room == bar::Room::Full ? "being typeset again …" : "…"));
+                return items;
+            }));
+            return tovik_ui::div().flex_col().child(tovik_ui::div().grow(1)).child(std::move(bar));
+        };
+        const auto& tree = frame();
+        for (const char* id : {"print-find", "print-zoom-out", "print-zoom-in", "print-prev-page",
+                               "print-next-page", "save", "busy"}) {
+            const auto* e = tree.find(id);
+            ASSERT_NE(e, nullptr) << id;
+            EXPECT_GE(e->bounds.left(), 0) << id;
+            EXPECT_LE(e->bounds.right(), c.width + 0.01f) << id;
+        }
+        const auto* next = tree.find("print-next-page");
+        const auto* prev = tree.find("print-prev-page");
+        EXPECT_EQ(next->bounds.size.width, 28);
+        EXPECT_EQ(prev->bounds.size.width, 28);
+        const std::string text = tree.all_text();
+        EXPECT_NE(text.find(c.label), std::string::npos) << text;
+        EXPECT_EQ(tree.find("print-zoom-fit") != nullptr, c.zoom_label);
+        EXPECT_EQ(text.find("Save …") != std::string::npos, c.save_label);
+        EXPECT_EQ(text.find("being typeset again …") != std::string::npos, c.busy_label);
+    }
 }
 
 }  // namespace

@@ -126,9 +126,32 @@ struct Engine {
         return c.kind == Element::Kind::Deferred && !c.children.empty() &&
                c.children[0].kind == Element::Kind::Anchored;
     }
-    static bool in_flow(const Element& c) {
+    static bool placed_in_flow(const Element& c) {
         return c.style.position != Position::Absolute && c.kind != Element::Kind::Anchored &&
                !deferred_absolute(c) && !deferred_anchored(c);
+    }
+    static bool in_flow(const Element& c) { return placed_in_flow(c) && !c.left_out; }
+
+    // The child a `first_fit` box shows at an inner width: the first whose
+    // width without limit (within its own bounds, with its margins) fits,
+    // else the last. None when the box has no child in the flow.
+    Element* first_fitting(Element& e, const TextStyle& ts_style, float inner_w, float inner_pw,
+                           float inner_ph) {
+        Element* last = nullptr;
+        for (auto& c : e.children) {
+            if (!placed_in_flow(c)) continue;
+            last = &c;
+            const float natural = clamp_len(measure(c, ts_style, INF, inner_pw, inner_ph).width,
+                                            c.style.min_width, c.style.max_width, inner_pw) +
+                                  c.style.margin.left + c.style.margin.right;
+            if (natural <= inner_w + 0.01f) return &c;
+        }
+        return last;
+    }
+    // Marks every other child of a `first_fit` box as left out.
+    static void leave_out_but(Element& e, const Element* chosen) {
+        for (auto& c : e.children)
+            if (placed_in_flow(c)) c.left_out = &c != chosen;
     }
 
     // The content size of an element when given at most avail_w across.
@@ -270,6 +293,21 @@ struct Engine {
         if (row && e.style.wrap && inner_avail < INF)
             return fit(e, measure_wrapped(e, ts_style, inner_avail, inner_pw, inner_ph), w, h,
                        has_w, has_h, frame_w, frame_h, parent_w, parent_h);
+        if (e.first_fit) {
+            Size content;
+            if (Element* c = first_fitting(e, ts_style, inner_avail, inner_pw, inner_ph)) {
+                const Edges& m = c->style.margin;
+                content =
+                    measure(*c, ts_style, inner_avail - (m.left + m.right), inner_pw, inner_ph);
+                content.width =
+                    clamp_len(content.width, c->style.min_width, c->style.max_width, inner_pw) +
+                    m.left + m.right;
+                content.height =
+                    clamp_len(content.height, c->style.min_height, c->style.max_height, inner_ph) +
+                    m.top + m.bottom;
+            }
+            return fit(e, content, w, h, has_w, has_h, frame_w, frame_h, parent_w, parent_h);
+        }
         float main = 0, cross = 0, fraction = 0, grow_sum = 0;
         std::size_t n = 0;
         std::vector<Size> sizes;
@@ -461,6 +499,15 @@ struct Engine {
         const float frame = pad.left + pad.right + bor.left + bor.right;
         float w = 0;
         const float inner_pw = e.style.width.resolve(parent_w, w) ? w - frame : INF;
+        if (e.first_fit) {
+            // As narrow as its narrowest choice, the last.
+            Element* last = nullptr;
+            for (auto& c : e.children)
+                if (placed_in_flow(c)) last = &c;
+            if (!last) return frame;
+            return min_contribution(*last, ts_style, inner_pw, row) + last->style.margin.left +
+                   last->style.margin.right + frame;
+        }
         float sum = 0, widest = 0;
         std::size_t n = 0;
         for (auto& c : e.children) {
@@ -641,6 +688,9 @@ struct Engine {
         const Rect inner{{padding_box.left() + pad.left, padding_box.top() + pad.top},
                          {std::max(0.f, padding_box.size.width - pad.left - pad.right),
                           std::max(0.f, padding_box.size.height - pad.top - pad.bottom)}};
+        if (e.first_fit)
+            leave_out_but(e, first_fitting(e, ts_style, inner.size.width, inner.size.width,
+                                           inner.size.height));
         arrange_flow(e, inner, ts_style, near);
         for (auto& c : e.children) {
             if (c.kind == Element::Kind::Anchored)
@@ -1163,6 +1213,15 @@ struct Engine {
 void layout_tree(Element& root, Size viewport, TextSystem& text, const TextStyle& root_style) {
     Engine engine{text, viewport};
     engine.arrange(root, {{0, 0}, viewport}, root_style);
+    // The choices a `first_fit` box did not make leave the tree: nothing
+    // paints, hits or finds them.
+    std::vector<Element*> stack{&root};
+    while (!stack.empty()) {
+        Element* e = stack.back();
+        stack.pop_back();
+        std::erase_if(e->children, [](const Element& c) { return c.left_out; });
+        for (auto& c : e->children) stack.push_back(&c);
+    }
 }
 
 }  // namespace tovik_ui

@@ -32,21 +32,25 @@ void Window::request_frame() {
 void Window::draw(Painter* painter) {
     needs_frame_ = false;
     ++frames_;
-    tree_ = root_ ? root_->render(*this, app_) : Element{};
+    // Everything rendered for this frame, components included, sees the last
+    // laid-out tree as `tree()` until the new one replaces it.
+    Element next = root_ ? root_->render(*this, app_) : Element{};
     if (tooltip_view_) {
         Element tip = tooltip_view_->render(*this, app_);
-        tree_.children.push_back(anchored(Corner::TopLeft, {tooltip_at_.x, tooltip_at_.y + 18}, 8,
-                                          deferred(10, std::move(tip))));
+        next.children.push_back(anchored(Corner::TopLeft, {tooltip_at_.x, tooltip_at_.y + 18}, 8,
+                                         deferred(10, std::move(tip))));
         tooltip_in_tree_ = true;
     } else {
         tooltip_in_tree_ = false;
     }
     if (drag_preview_view_) {
         Element label = drag_preview_view_->render(*this, app_);
-        tree_.children.push_back(anchored(Corner::TopLeft, {mouse_.x + 12, mouse_.y + 12}, 4,
-                                          deferred(20, std::move(label))));
+        next.children.push_back(anchored(Corner::TopLeft, {mouse_.x + 12, mouse_.y + 12}, 4,
+                                         deferred(20, std::move(label))));
     }
-    expand_components(tree_, *this, app_);
+    expand_components(next, *this, app_);
+    hits_.clear();
+    tree_ = std::move(next);
     std::erase_if(animations_, [this](const auto& kv) { return kv.second.frame != frames_; });
     layout_tree(tree_, size_, app_.text_system(), root_style_);
     RecordingPainter recording;

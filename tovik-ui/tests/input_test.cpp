@@ -313,3 +313,25 @@ TEST(TextInput, LongPastedValueIsPaintedInPartAndEdited) {
     EXPECT_EQ(f.input->text(),
               value.substr(0, value.size() - 10) + "!" + value.substr(value.size() - 10));
 }
+
+namespace {
+// A value longer than its input reads from its start while the input is not
+// focused (as a table cell of the form should show "PATAT FRITES 10MM 10KG");
+// focused, the caret at its end stays in sight.
+TEST(TextInput, AnUnfocusedLongValueShowsItsStart) {
+    Fixture f("PATAT FRITES 10MM 10KG, 20 PAKKEN ZOUT, 5 FLESSEN AZIJN, 3 DOZEN");
+    const Rect box = f.window.tree().find(f.element_id())->bounds;
+    // Where the value's first character is painted.
+    auto start = [&] {
+        RecordingPainter painter;
+        f.window.draw(&painter);
+        const auto texts = painter.all<RecordingPainter::TextOp>();
+        EXPECT_FALSE(texts.empty());
+        return texts.empty() ? 0.f : texts.front().origin.x;
+    };
+    EXPECT_EQ(start(), box.left() + 9);
+    f.window.click(f.at_char(1));
+    f.press("end");
+    EXPECT_LT(start(), box.left());
+}
+}  // namespace

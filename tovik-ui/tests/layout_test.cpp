@@ -675,3 +675,53 @@ TEST(FlexLayout, AColumnLaysOutOnlyWhatIsNearItsView) {
         EXPECT_FLOAT_EQ(lazy.children[target].bounds.top(), 0);
     }
 }
+
+// A box that shows the first of its children that fits: the same controls at
+// three sizes, widest first, in a row beside a fixed item.
+TEST(FlexLayout, AFirstFitBoxShowsTheWidestChoiceThatFits) {
+    struct Case {
+        float width;
+        const char* shown;
+        float shown_width;
+    };
+    const Case cases[] = {
+        {500, "wide", 300},   {420, "wide", 300},   {419, "middle", 200},
+        {320, "middle", 200}, {319, "narrow", 100}, {150, "narrow", 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        auto choice = [](const char* id, float w) {
+            // A flexible spacer adds nothing to a choice's own width.
+            return div()
+                .with_id(id)
+                .flex_row()
+                .grow(1)
+                .child(div().w(px(w)).h(px(10)))
+                .child(div().flexible());
+        };
+        Element root = div().flex_row().gap(20).child(div().w(px(100)).h(px(10)));
+        root.child(div()
+                       .with_id("fit")
+                       .flex_row()
+                       .flexible()
+                       .first_that_fits()
+                       .child(choice("wide", 300))
+                       .child(choice("middle", 200))
+                       .child(choice("narrow", 100)));
+        lay(root, {c.width, 100});
+        const Element* fit = root.find("fit");
+        ASSERT_NE(fit, nullptr);
+        ASSERT_EQ(fit->children.size(), 1u);
+        EXPECT_EQ(fit->children[0].id, c.shown);
+        // The choice takes the box's width and the box never shrinks below
+        // its narrowest choice.
+        EXPECT_FLOAT_EQ(fit->children[0].bounds.size.width, fit->bounds.size.width);
+        EXPECT_GE(fit->bounds.size.width, std::min(c.shown_width, 100.f));
+        EXPECT_GE(fit->bounds.size.width + 0.01f, c.shown_width);
+        for (const char* other : {"wide", "middle", "narrow"}) {
+            if (std::string_view(other) != c.shown) {
+                EXPECT_EQ(root.find(other), nullptr) << other;
+            }
+        }
+    }
+}

@@ -495,3 +495,21 @@ TEST(WindowEvents, ListenersChangeTheirEntityThroughUpdateWhileItLives) {
     EXPECT_EQ(told, 3);
     EXPECT_FALSE(f.window.needs_frame());
 }
+
+// A view rendered as a component at layout time reads its own last layout
+// from the window, as a view rendered directly does: the tree of the frame
+// before, not the one being built.
+TEST(WindowFrames, AComponentSeesTheLastLaidOutTree) {
+    Fixture f;
+    std::vector<float> seen;  // the width of "inside" each frame saw; -1 for none
+    f.scene->build = [&](Window&, App&) {
+        return div().size(percent(100)).child(component([&seen](Window& w, App&) {
+            const Element* inside = w.tree().find("inside");
+            seen.push_back(inside ? inside->bounds.size.width : -1);
+            return div().with_id("inside").w(px(120)).h(px(20));
+        }));
+    };
+    f.window.draw();
+    f.window.draw();
+    EXPECT_EQ(seen, (std::vector<float>{-1, 120}));
+}

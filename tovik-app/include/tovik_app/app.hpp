@@ -152,6 +152,8 @@ class TovikApp {
     float nav_width = 256;
     tovik_gui_next::motion::tween::Tweened nav_anim;
     bool nav_sections = false;
+    // The scroll of the sidebar below its title bar.
+    tovik_ui::ScrollHandle nav_scroll;
     tovik_ui::Instant started{};
     std::optional<tovik_ui::Instant> sweep_at;
     // The popups of the frame.

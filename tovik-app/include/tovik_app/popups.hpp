@@ -119,6 +119,8 @@ class McpCard {
 
   private:
     tovik_ui::WeakEntity<McpCard> self_;
+    // The sideways scroll of the command line and of the JSON configuration.
+    tovik_ui::ScrollHandle command_across_, json_across_;
 };
 
 // The card of the SDK line of the start screen, over a scrim.

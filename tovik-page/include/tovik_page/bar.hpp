@@ -73,19 +73,33 @@ class SearchBar final : public tovik_ui::View {
 // Opens the find bar and focuses its query, or closes the open bar.
 using Toggle = std::function<void(tovik_ui::Window&, tovik_ui::App&)>;
 
+// How much of its room a status bar gives its controls, from the most to the
+// least. The page arrows keep their room to the last: before them the zoom
+// label and the view's long notes go (Compact), then the view's own labels,
+// and the page label shortens to "{} / {}" (Narrow), then find and the zoom
+// steps shrink to small buttons closer together (Tight).
+enum class Room : unsigned char { Full, Compact, Narrow, Tight };
+inline constexpr Room ROOMS[] = {Room::Full, Room::Compact, Room::Narrow, Room::Tight};
+
+// The items of one status bar at a room.
+using Items = std::function<std::vector<tovik_ui::Element>(Room)>;
+// A paged view's status bar content: a row of the items at each room, widest
+// first, of which the first that fits the bar is shown.
+tovik_ui::Element fitting(const Items& items);
+
 // The status bar's controls of a paged view, after the view's own leading
 // items and before its trailing ones: the find button (selected while the find
 // bar is open), then the zoom strip and the page strip, each after a flexible
 // gap, and a last flexible gap. The ids are "{prefix}-find" and the strips'.
 std::vector<tovik_ui::Element> controls(std::string_view prefix, bool searching, Toggle toggle,
                                         std::optional<strip::PagePosition> position, float zoom,
-                                        strip::Act act, tovik_ui::App& app);
+                                        strip::Act act, tovik_ui::App& app, Room room = Room::Full);
 
 // The same for a view entity that is `strip::Paged` and tells `searching()`
 // and its `search()` bar.
 template <class V>
 std::vector<tovik_ui::Element> controls(std::string_view prefix, const tovik_ui::Entity<V>& view,
-                                        tovik_ui::App& app) {
+                                        tovik_ui::App& app, Room room = Room::Full) {
     const V& v = view.get();
     Toggle toggle = [weak = view.downgrade()](tovik_ui::Window& w, tovik_ui::App& a) {
         auto self = weak.upgrade();
@@ -96,7 +110,7 @@ std::vector<tovik_ui::Element> controls(std::string_view prefix, const tovik_ui:
             a.update(*self, [&w](V& v, tovik_ui::App& app) { v.find(w, app); });
     };
     return controls(prefix, v.searching(), std::move(toggle), v.page_position(), v.zoom(),
-                    strip::act_on(view), app);
+                    strip::act_on(view), app, room);
 }
 
 }  // namespace tovik_page::bar

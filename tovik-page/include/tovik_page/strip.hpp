@@ -86,9 +86,10 @@ tovik_ui::Element flip_button(std::string_view prefix, std::string_view name,
                               tovik_gui_next::icon::Icon icon, std::string_view tooltip, long delta,
                               Act act);
 // An icon button that steps the zoom; disabled where the zoom cannot move on.
+// A small one for a tight status bar.
 tovik_ui::Element step_button(std::string_view prefix, std::string_view name,
                               tovik_gui_next::icon::Icon icon, float zoom, std::string_view tooltip,
-                              bool up, Act act);
+                              bool up, Act act, bool small = false);
 
 std::vector<tovik_ui::Element> page_strip(std::string_view prefix,
                                           std::optional<PagePosition> position, Act act,

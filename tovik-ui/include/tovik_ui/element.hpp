@@ -301,6 +301,11 @@ class Element {
     // the same way. A column with the flag inside such a box does the same
     // for its own children (by the outer box's view).
     bool near_view_only = false;
+    // A box that shows only the first of its children whose width, measured
+    // without limit, fits the box's inner width (else its last child): the
+    // same controls at several sizes, widest first. The children it does not
+    // show are left out of the tree when it is laid out.
+    bool first_fit = false;
     std::shared_ptr<ScrollState> scroll;
     std::shared_ptr<const RenderImage> image;  // Image: drawn filling the bounds
     std::optional<FocusHandle> focus;
@@ -330,6 +335,8 @@ class Element {
     std::shared_ptr<const ShapedLine> shaped;
     // Laid out with guessed text sizes by a `near_view_only` box.
     bool unlaid = false;
+    // Not chosen by its `first_fit` parent: taken out once layout is done.
+    bool left_out = false;
 
     Element() = default;
     Element(Element&&) noexcept = default;
@@ -424,6 +431,7 @@ class Element {
     TOVIK_UI_SETTER(track_scroll_x, (const ScrollHandle& h), scroll = h.state();
                     style.overflow_x = Overflow::Scroll)
     TOVIK_UI_SETTER(lay_out_near_view_only, (), near_view_only = true)
+    TOVIK_UI_SETTER(first_that_fits, (), first_fit = true)
     TOVIK_UI_SETTER(flex_wrap, (), style.wrap = true)
     // A column's child that shrinks only as far as its content gives way:
     // what inside it does not shrink keeps its height, what shrinks goes down

@@ -259,7 +259,8 @@ Element text_input(const Entity<TextInput>& input, Window& window, App& app) {
             auto line_text = [&](std::size_t i) {
                 return std::string_view(text).substr(lines[i].start, lines[i].end - lines[i].start);
             };
-            // Scroll so that the caret stays inside.
+            // Scroll so that the caret stays inside while the input has the
+            // focus; without it the text shows from its start, as it reads.
             auto shaped_at = [&](std::size_t i) -> const PiecedLine& {
                 return shaped_line(ts, *layout, i, lines.size(), line_text(i), font);
             };
@@ -268,6 +269,7 @@ Element text_input(const Entity<TextInput>& input, Window& window, App& app) {
                 std::max(0.f, caret_x + 1 - bounds.size.width),
                 multi ? std::max(0.f, static_cast<float>(caret_line + 1) * lh - bounds.size.height)
                       : 0.f};
+            if (!focused) scroll = {};
             const float caret_top = bounds.top() + static_cast<float>(caret_line) * lh - scroll.y;
             const Rect caret{{bounds.left() - scroll.x + caret_x, caret_top}, {1, lh}};
             layout->text_bounds = bounds;
