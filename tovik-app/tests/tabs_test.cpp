@@ -841,6 +841,8 @@ TEST_F(Shell, FilesDroppedOnTheWindowOpenInTabs) {
     EXPECT_TRUE(window->files_drop(at));
     EXPECT_EQ(object->tabs.size(), 2u);
     EXPECT_EQ(object->active, 0u);
+}
+
 // The card's command line and JSON configuration are wider than the card:
 // their blocks stay inside it and scroll sideways; a sideways wheel over the
 // command moves its lines and leaves the other block where it was.

@@ -180,6 +180,8 @@ TEST_F(Fixture, ARunHoldsTheDocumentsTextWithoutACopy) {
     ASSERT_TRUE(job);
     EXPECT_EQ(job->first, document->shared_text());
     EXPECT_EQ(*job->first, original + " ");
+}
+
 // The Typeset column beside a form (270 px) and at a third of the window
 // (420 px), typesetting again: the page arrows, save and the busy mark stand
 // inside the column.
