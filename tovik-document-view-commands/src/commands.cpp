@@ -23,8 +23,8 @@ using tovik_ui::Window;
 
 using tovik_document::SharedText;
 
-// Checks a text on the pool and hands the answer back to the view, unless the
-// view is gone. The check's copies of the text are made off the UI thread,
+// Checks a text on the pool and hands the answer back to the view through its
+// update, unless the view is gone. The check's copies of the text are made off the UI thread,
 // where the job is also handed to the pool and waited for.
 void validate(App& app, std::shared_ptr<tovik_validation::pool::ValidatorPool> pool,
               SharedText text, tovik_ui::WeakEntity<CommandsView> self,
@@ -42,7 +42,9 @@ void validate(App& app, std::shared_ptr<tovik_validation::pool::ValidatorPool> p
             return pool->validate(std::move(work)).get();
         },
         [self, then = std::move(then)](tovik_validation::pool::Answer answer, App& app) {
-            if (auto view = self.upgrade()) then(view->get_mut(), std::move(answer), app);
+            if (auto view = self.upgrade())
+                app.update(*view,
+                           [&](CommandsView& v, App& app) { then(v, std::move(answer), app); });
         });
 }
 
@@ -142,26 +144,33 @@ tovik_ui::Entity<CommandsView> CommandsView::make(
     s.pool = std::move(pool);
     s.history = History(document->shared_text());
     s.offer = s.catalogue->offer({});
-    auto entity = app.insert(std::move(view));
-    State& st = *entity->state_;
-    st.self = entity.downgrade();
-    st.id = entity.id();
-    const tovik_ui::EntityId me = entity.id();
-    st.subscription = app.subscribe<DocumentEvent>(
-        document, entity,
-        std::function<void(CommandsView&, const DocumentEvent&, App&)>(
-            [me](CommandsView& self, const DocumentEvent& ev, App& app) {
-                if (std::holds_alternative<event::Opened>(ev)) {
-                    self.state_->counted_in = 0;
-                    self.adopt(app);
-                } else if (const auto* w = std::get_if<event::Written>(&ev)) {
-                    if (w->writer != me) self.adopt(app);
-                } else if (const auto* run = std::get_if<event::Run>(&ev)) {
-                    if (run->command) self.carry_out(*run->command, run->requester, app);
-                }
-            }));
-    entity.get_mut().refresh(app);
+    auto entity = app.insert(
+        std::move(view), [&app](CommandsView& fresh, const tovik_ui::Entity<CommandsView>& self) {
+            fresh.state_->self = self.downgrade();
+            fresh.state_->id = self.id();
+            fresh.subscribe(app);
+        });
+    app.update(entity, [](CommandsView& v, App& app) { v.refresh(app); });
     return entity;
+}
+
+void CommandsView::subscribe(App& app) {
+    State& s = *state_;
+    s.subscription = app.subscribe<DocumentEvent>(
+        s.document, std::function<void(const DocumentEvent&, App&)>(
+                        tovik_ui::listener(s.self, [](CommandsView& v, const DocumentEvent& ev,
+                                                      App& app) { v.follow(ev, app); })));
+}
+
+void CommandsView::follow(const DocumentEvent& ev, App& app) {
+    if (std::holds_alternative<event::Opened>(ev)) {
+        state_->counted_in = 0;
+        adopt(app);
+    } else if (const auto* w = std::get_if<event::Written>(&ev)) {
+        if (w->writer != state_->id) adopt(app);
+    } else if (const auto* run = std::get_if<event::Run>(&ev)) {
+        if (run->command) carry_out(*run->command, run->requester, app);
+    }
 }
 
 std::size_t CommandsView::count() const { return state_->history.stages().size(); }
@@ -180,7 +189,6 @@ void CommandsView::adopt(App& app) {
     s.position = Position::end();
     s.expanded.clear();
     refresh(app);
-    app.notify(s.id);
 }
 
 void CommandsView::carry_out(const tovik_commands::meta::Meta& command,
@@ -228,7 +236,6 @@ void CommandsView::changed(std::optional<Write> write, App& app) {
                                       std::move(remaps), s.id);
     refresh(app);
     look_ahead(app);
-    app.notify(s.id);
 }
 
 void CommandsView::execute(Window& window, App& app) {
@@ -238,7 +245,6 @@ void CommandsView::execute(Window& window, App& app) {
     carry_out(**command, std::nullopt, app);
     drop(app);
     window.focus(s.line.focus);
-    app.notify(s.id);
 }
 
 void CommandsView::refresh(App& app) {
@@ -280,7 +286,6 @@ void CommandsView::refresh(App& app) {
     }
     reoffer();
     start_checking(app);
-    app.notify(s.id);
 }
 
 void CommandsView::read_facts(std::uint64_t d, SharedText text, App& app) {
@@ -289,14 +294,16 @@ void CommandsView::read_facts(std::uint64_t d, SharedText text, App& app) {
         [self = state_->self, d](tovik_commands::facts::Facts facts, App& app) {
             auto view = self.upgrade();
             if (!view) return;
-            State& s = *view->get_mut().state_;
             // A text that left the log meanwhile is not known any more.
+            const State& s = (*view)->state();
             auto it = s.known.find(d);
             if (it == s.known.end() || !it->second.reading) return;
-            it->second.facts = std::move(facts);
-            it->second.reading = false;
-            view->get_mut().reoffer();
-            app.notify(s.id);
+            app.update(*view, [&](CommandsView& v, App&) {
+                Known& k = v.state_->known.at(d);
+                k.facts = std::move(facts);
+                k.reading = false;
+                v.reoffer();
+            });
         });
 }
 
@@ -329,7 +336,6 @@ void CommandsView::check_next(std::uint64_t generation, std::size_t at, App& app
                       it->second.check = check::NotChecked{answer.error().message()};
               }
               self.reoffer();
-              app.notify(s.id);
               self.check_next(generation, at + 1, app);
           });
 }
@@ -361,10 +367,9 @@ void CommandsView::to_end(App& app) {
     changed(std::nullopt, app);
 }
 
-void CommandsView::toggle_steps(std::uint64_t id, App& app) {
+void CommandsView::toggle_steps(std::uint64_t id, App&) {
     State& s = *state_;
     if (!s.expanded.erase(id)) s.expanded.insert(id);
-    app.notify(s.id);
 }
 
 std::optional<std::string> CommandsView::detour() const {
@@ -417,37 +422,35 @@ void CommandsView::look_ahead(App& app) {
     auto meta = std::make_shared<const tovik_commands::meta::Meta>(std::move(**command));
     auto pool = s.pool;
     auto self = s.self;
-    auto is_current = [self, generation]() -> CommandsView* {
-        auto view = self.upgrade();
-        if (!view) return nullptr;
-        const auto& looking = (*view)->state_->looking;
-        return looking && looking->generation == generation ? &view->get_mut() : nullptr;
+    auto is_current = [generation](const CommandsView& view) {
+        const auto& looking = view.state_->looking;
+        return looking && looking->generation == generation;
     };
     const auto timer = app.after(std::chrono::milliseconds(400), [=](App& app) {
-        CommandsView* view = is_current();
-        if (!view) return;
-        view->state_->looking->timer.reset();
-        auto applied = apply_ahead(*text, *meta);
-        if (!applied) {
-            view->state_->ahead = ahead::Refused{applied.error().message()};
-            view->state_->looking.reset();
-            app.notify(view->state_->id);
-            return;
-        }
-        auto after = std::make_shared<const std::string>(std::move(applied->text));
-        validate(app, pool, after, self,
-              [is_current, before, text, after, before_report](
-                  CommandsView&, tovik_validation::pool::Answer answer, App& app) {
-                  CommandsView* view = is_current();
-                  if (!view) return;
-                  State& s = *view->state_;
-                  if (!answer)
-                      s.ahead = ahead::Failed{answer.error().message()};
-                  else
-                      s.ahead = ahead_of(*text, *before, *before_report, *after, *answer);
-                  s.looking.reset();
-                  app.notify(s.id);
-              });
+        auto view = self.upgrade();
+        if (!view || !is_current(view->get())) return;
+        app.update(*view, [&](CommandsView& v, App& app) {
+            State& s = *v.state_;
+            s.looking->timer.reset();
+            auto applied = apply_ahead(*text, *meta);
+            if (!applied) {
+                s.ahead = ahead::Refused{applied.error().message()};
+                s.looking.reset();
+                return;
+            }
+            auto after = std::make_shared<const std::string>(std::move(applied->text));
+            validate(app, pool, after, self,
+                     [is_current, before, text, after, before_report](
+                         CommandsView& v, tovik_validation::pool::Answer answer, App&) {
+                         if (!is_current(v)) return;
+                         State& s = *v.state_;
+                         if (!answer)
+                             s.ahead = ahead::Failed{answer.error().message()};
+                         else
+                             s.ahead = ahead_of(*text, *before, *before_report, *after, *answer);
+                         s.looking.reset();
+                     });
+        });
     });
     s.looking = Task{generation, timer};
 }
@@ -456,26 +459,24 @@ void CommandsView::look_ahead(App& app) {
 
 void CommandsView::watch_inputs(Window& window, App& app) {
     State& s = *state_;
-    auto self = s.self.upgrade();
-    if (!self) return;
+    const auto self = s.self;
     Window* at = &window;
     // Enter in a text input runs the command; every other event of an input
     // checks ahead again.
     auto input = [&](const std::string& key, const tovik_ui::Entity<tovik_ui::TextInput>& e) {
         s.draft.subscriptions.push_back(app.subscribe<tovik_ui::InputEvent>(
-            e, *self,
-            std::function<void(CommandsView&, const tovik_ui::InputEvent&, App&)>(
-                [key, at](CommandsView& v, const tovik_ui::InputEvent& ev, App& app) {
-                    v.input_event(key, ev.kind == tovik_ui::InputEvent::Kind::PressEnter, *at, app);
-                })));
+            e, std::function<void(const tovik_ui::InputEvent&, App&)>(tovik_ui::listener(
+                   self, [key, at](CommandsView& v, const tovik_ui::InputEvent& ev, App& app) {
+                       v.input_event(key, ev.kind == tovik_ui::InputEvent::Kind::PressEnter, *at,
+                                     app);
+                   }))));
     };
     auto other = [&]<class E, class T>(const std::string& key, const tovik_ui::Entity<T>& e) {
         s.draft.subscriptions.push_back(
-            app.subscribe<E>(e, *self,
-                             std::function<void(CommandsView&, const E&, App&)>(
-                                 [key, at](CommandsView& v, const E&, App& app) {
-                                     v.input_event(key, false, *at, app);
-                                 })));
+            app.subscribe<E>(e, std::function<void(const E&, App&)>(tovik_ui::listener(
+                                    self, [key, at](CommandsView& v, const E&, App& app) {
+                                        v.input_event(key, false, *at, app);
+                                    }))));
     };
     for (const auto& [key, c] : s.draft.controls) {
         if (const auto* t = std::get_if<draft::control::Text>(&c)) {
@@ -570,7 +571,6 @@ void CommandsView::line_key(std::string_view key, bool control, std::string_view
         s.line.query += text;
         s.line.selected = 0;
     }
-    app.notify(s.id);
 }
 
 void CommandsView::back_to_list(Window& window, App& app) {
@@ -586,11 +586,10 @@ void CommandsView::back_to_list(Window& window, App& app) {
 
 void CommandsView::open(Window& window, App& app) { back_to_list(window, app); }
 
-void CommandsView::open_picker(Window& window, App& app) {
+void CommandsView::open_picker(Window& window, App&) {
     State& s = *state_;
     s.line.open = true;
     window.focus(s.line.focus);
-    app.notify(s.id);
 }
 
 void CommandsView::take(std::size_t row, Window& window, App& app) {
@@ -601,7 +600,6 @@ void CommandsView::take(std::size_t row, Window& window, App& app) {
         s.line.selected = 0;
         s.line.open = false;
         if (!s.draft.focus_first(window, app)) window.focus(s.line.focus);
-        app.notify(s.id);
         return;
     }
     pick(s.offer.order[row], window, app);
@@ -623,7 +621,6 @@ void CommandsView::pick(std::size_t position, Window& window, App& app) {
     s.line.open = false;
     if (!s.draft.focus_first(window, app)) window.focus(s.line.focus);
     look_ahead(app);
-    app.notify(s.id);
 }
 
 void CommandsView::drop(App& app) {
@@ -633,7 +630,6 @@ void CommandsView::drop(App& app) {
     s.line.selected = 0;
     s.ahead = ahead::Idle{};
     cancel_looking(app);
-    app.notify(s.id);
 }
 
 void CommandsView::clear_field(std::string_view key, Window& window, App& app) {
@@ -642,14 +638,12 @@ void CommandsView::clear_field(std::string_view key, Window& window, App& app) {
     s.draft.clear(key);
     if (had_focus && !s.draft.focus_first(window, app)) window.focus(s.line.focus);
     look_ahead(app);
-    app.notify(s.id);
 }
 
 void CommandsView::choose(std::string_view key, std::size_t index, App& app) {
     State& s = *state_;
     s.draft.choose(key, index, s.history.document());
     look_ahead(app);
-    app.notify(s.id);
 }
 
 void CommandsView::input_event(std::string_view, bool enter, Window& window, App& app) {
@@ -658,7 +652,6 @@ void CommandsView::input_event(std::string_view, bool enter, Window& window, App
         return;
     }
     look_ahead(app);
-    app.notify(state_->id);
 }
 
 void CommandsView::type_into(std::string_view key, std::string_view text, Window& window,

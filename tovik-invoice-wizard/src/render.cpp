@@ -422,9 +422,11 @@ Element WizardView::render_more(Spot spot, Window& window, App& app) {
                                        if (!swallow) v.toggle_picker(spot, w, app);
                                    }))
                       .into_element();
-    auto wrapper = div().on_mouse_down([weak](const tovik_ui::MouseEvent& ev, Window&, App&) {
+    auto wrapper = div().on_mouse_down([weak](const tovik_ui::MouseEvent& ev, Window&, App& app) {
         if (ev.button != 0) return;
-        if (auto v = weak.upgrade()) v->get_mut().press_closes = v->get_mut().picker.has_value();
+        if (auto v = weak.upgrade())
+            app.update(*v,
+                       [](WizardView& view, App&) { view.press_closes = view.picker.has_value(); });
     });
     wrapper.child(std::move(button));
     std::optional<Element> panel;
@@ -443,13 +445,14 @@ Element WizardView::render_more(Spot spot, Window& window, App& app) {
                                    // place; closing, fades out as it slides 3 px up.
                                    const float shift = leaving ? -3.0f * p : -3.0f * (1.0f - p);
                                    const float opacity = leaving ? 1.0f - p : 0.3f + 0.7f * p;
-                                   return v->get_mut().render_picker(spot, shift, opacity, *w, *a);
+                                   return (*v)->render_picker(spot, shift, opacity, *w, *a);
                                });
     }
     return menu::menu_from(tovik_ui::Corner::TopRight, std::move(wrapper), std::move(panel));
 }
 
-Element WizardView::render_picker(Spot spot, float shift, float opacity, Window& window, App& app) {
+Element WizardView::render_picker(Spot spot, float shift, float opacity, Window& window,
+                                  App& app) const {
     const Tokens t = Tokens::current(app);
     auto panel = menu::menu(t);
     panel.with_id(spot_id("picker", spot))
@@ -485,7 +488,7 @@ Element WizardView::render_picker(Spot spot, float shift, float opacity, Window&
     return div().child(std::move(panel));
 }
 
-Element WizardView::render_offer(Spot spot, const PickerEntry& entry, App& app) {
+Element WizardView::render_offer(Spot spot, const PickerEntry& entry, App& app) const {
     const Tokens t = Tokens::current(app);
     auto row = menu_row::MenuRow::make(spot_id(entry.label, spot), entry.label)
                    .checked(entry.taken)

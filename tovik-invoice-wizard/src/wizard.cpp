@@ -181,28 +181,32 @@ tovik_ui::Entity<WizardView> WizardView::make(tovik_ui::Window& window, tovik_ui
     tovik_ui::InputOptions options;
     options.placeholder = "Search fields";
     v.search = tovik_ui::TextInput::make(app, std::string(), std::move(options));
-    auto entity = app.insert(std::move(v));
-    entity.get_mut().self_ = entity.downgrade();
-    auto weak = entity->self_;
-    tovik_ui::Window* w = &window;
-    entity.get_mut().search_subscription = app.subscribe<tovik_ui::InputEvent>(
-        entity->search, std::function<void(const tovik_ui::InputEvent&, tovik_ui::App&)>(
-                            [weak, w](const tovik_ui::InputEvent& ev, tovik_ui::App& app) {
-                                using K = tovik_ui::InputEvent::Kind;
-                                if (ev.kind == K::Focus || ev.kind == K::Blur) return;
-                                auto v = weak.upgrade();
-                                if (!v) return;
-                                if (ev.kind == K::Change)
-                                    app.notify(v->id());
-                                else
-                                    app.update(*v, [w](WizardView& view, tovik_ui::App& app) {
-                                        view.take_first(*w, app);
-                                    });
-                            }));
+    auto entity =
+        app.insert(std::move(v), [&](WizardView& fresh, const tovik_ui::Entity<WizardView>& self) {
+            fresh.self_ = self.downgrade();
+            fresh.subscribe(window, app);
+        });
     app.update(entity, [&](WizardView& view, tovik_ui::App& app) { view.build(window, app); });
     // The wizard takes the keys (Escape) from the start.
     window.focus(entity->focus);
     return entity;
+}
+
+void WizardView::subscribe(tovik_ui::Window& window, tovik_ui::App& app) {
+    tovik_ui::Window* w = &window;
+    search_subscription = app.subscribe<tovik_ui::InputEvent>(
+        search, std::function<void(const tovik_ui::InputEvent&, tovik_ui::App&)>(
+                    [weak = self_, w](const tovik_ui::InputEvent& ev, tovik_ui::App& app) {
+                        using K = tovik_ui::InputEvent::Kind;
+                        if (ev.kind == K::Focus || ev.kind == K::Blur) return;
+                        auto v = weak.upgrade();
+                        if (!v) return;
+                        // The offers are drawn from the search's text: a change
+                        // only needs them drawn again.
+                        app.update(*v, [&ev, w](WizardView& view, tovik_ui::App& app) {
+                            if (ev.kind != K::Change) view.take_first(*w, app);
+                        });
+                    }));
 }
 
 draft::Watcher WizardView::watcher() const {

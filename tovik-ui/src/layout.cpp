@@ -808,295 +808,400 @@ struct Engine {
         scroll_across(e, inner);
     }
 
-    void arrange_lines(Element& e, const Rect& inner, const TextStyle& ts_style, const Span* near) {
-        const bool row = e.style.direction == Direction::Row;
-        const float inner_main = row ? inner.size.width : inner.size.height;
-        const float inner_cross = row ? inner.size.height : inner.size.width;
-        const bool scrolls = !row && e.style.overflow_y == Overflow::Scroll;
-        std::vector<Item> items;
-        for (auto& c : e.children)
-            if (in_flow(c)) items.push_back({&c});
-        if (items.empty()) {
-            if (e.scroll) {
-                e.scroll->content = 0;
-                e.scroll->viewport = inner.size.height;
-                e.scroll->width = inner.size.width;
-                e.scroll->children.clear();
-            }
-            return;
+    // One run of items along a box's main axis (a row or a column that does
+    // not wrap) and what the steps of its layout share.
+    struct Run {
+        Run(Element& box, const Rect& in, const TextStyle& ts)
+            : e(box),
+              inner(in),
+              ts_style(ts),
+              row(box.style.direction == Direction::Row),
+              inner_main(row ? in.size.width : in.size.height),
+              inner_cross(row ? in.size.height : in.size.width),
+              scrolls(!row && box.style.overflow_y == Overflow::Scroll),
+              align(box.style.align_items) {
+            for (auto& c : box.children)
+                if (in_flow(c)) items.push_back({&c});
         }
-        const float gaps = e.style.gap * static_cast<float>(items.size() - 1);
-        const Align align = e.style.align_items;
+        Element& e;
+        const Rect& inner;
+        const TextStyle& ts_style;
+        const bool row;
+        const float inner_main, inner_cross;
+        const bool scrolls;
+        const Align align;
+        std::vector<Item> items{};
+        float gaps = 0;
         // A box that lays out only what is near its view: children within
         // one view's height of it are laid out in full, the others with
         // guessed text. `span` is that stretch and `at` runs down the
         // children, both from the scrolling content's top, or from the top of
         // a column inside such a box.
-        const bool lists = scrolls && e.near_view_only && e.scroll;
-        const bool near_view_only = lists || (nests(e) && near);
-        std::vector<bool> placed_only, complete;
-        std::vector<Span> spans;
+        bool lists = false;
+        bool near_view_only = false;
+        std::vector<bool> placed_only{}, complete{};
+        std::vector<Span> spans{};
         Span span{};
         float at = 0;
-        if (near_view_only) {
-            placed_only.assign(items.size(), false);
-            complete.assign(items.size(), true);
-            spans.assign(items.size(), Span{});
-            if (lists) {
-                span = {e.scroll->offset - inner.size.height,
-                        e.scroll->offset + 2 * inner.size.height};
-                e.scroll->known.resize(items.size());
-            } else {
-                span = *near;
-                at = inner.top() - e.bounds.top();
-            }
+    };
+
+    // A row, or a column, that does not wrap: the items sized along the main
+    // axis, the free space shared, each placed by the box's justification and
+    // alignment, the scroll state brought up to date, and each laid out.
+    void arrange_lines(Element& e, const Rect& inner, const TextStyle& ts_style, const Span* near) {
+        Run run(e, inner, ts_style);
+        if (run.items.empty()) return clear_scroll(e, inner);
+        run.gaps = e.style.gap * static_cast<float>(run.items.size() - 1);
+        start_near_view(run, near);
+        const float free = size_main(run);
+        for (auto& it : run.items) it.held = !run.row && it.e->style.folds;
+        if (run.inner_main < INF && !(run.scrolls && free < 0))
+            resolve_flexible(run.items, run.inner_main - run.gaps, free > 0);
+        if (!run.row && run.inner_main < INF) fold(run);
+        // Cross sizes of a row's items follow their widths.
+        for (auto& it : run.items)
+            if (run.row) size_cross(run, it, it.target);
+        float content = 0;
+        const std::vector<Rect> rects = place(run, content);
+        if (run.lists) keep_view_steady(run, rects);
+        if (e.scroll) update_scroll(*e.scroll, inner, rects, content);
+        lay_out_items(run, rects);
+    }
+
+    // A box with nothing in its flow scrolls over no content.
+    static void clear_scroll(Element& e, const Rect& inner) {
+        if (!e.scroll) return;
+        e.scroll->content = 0;
+        e.scroll->viewport = inner.size.height;
+        e.scroll->width = inner.size.width;
+        e.scroll->children.clear();
+    }
+
+    // In a box that lays out only what is near its view: the stretch near the
+    // view, and where the children start from.
+    static void start_near_view(Run& run, const Span* near) {
+        Element& e = run.e;
+        run.lists = run.scrolls && e.near_view_only && e.scroll;
+        run.near_view_only = run.lists || (nests(e) && near);
+        if (!run.near_view_only) return;
+        const std::size_t count = run.items.size();
+        run.placed_only.assign(count, false);
+        run.complete.assign(count, true);
+        run.spans.assign(count, Span{});
+        if (run.lists) {
+            run.span = {e.scroll->offset - run.inner.size.height,
+                        e.scroll->offset + 2 * run.inner.size.height};
+            e.scroll->known.resize(count);
+        } else {
+            run.span = *near;
+            run.at = run.inner.top() - e.bounds.top();
         }
-        // Cross sizes first for columns (the width decides the text's height).
-        auto cross_of = [&](Item& it, float main_size) {
-            Element& c = *it.e;
-            const Edges& m = c.style.margin;
-            const Length& cl = row ? c.style.height : c.style.width;
-            float v;
-            if (cl.resolve(inner_cross, v)) {
-            } else if (align == Align::Stretch) {
-                v = inner_cross - edge_cross(m, row);
-            } else {
-                const float avail = row ? main_size : inner_cross - edge_cross(m, row);
-                const Size s = measure(c, ts_style, avail, row ? main_size : inner.size.width,
-                                       row ? inner.size.height : main_size);
-                v = row ? s.height : s.width;
-            }
-            const Length& mn = row ? c.style.min_height : c.style.min_width;
-            const Length& mx = row ? c.style.max_height : c.style.max_width;
-            it.cross = std::max(0.f, clamp_len(v, mn, mx, inner_cross));
-        };
+    }
+
+    // The cross size of an item: its own, the run's when stretched, else its
+    // content's at `main_size` along (a column's items are asked across only,
+    // and first, as the width decides the text's height).
+    void size_cross(const Run& run, Item& it, float main_size) {
+        const bool row = run.row;
+        Element& c = *it.e;
+        const Edges& m = c.style.margin;
+        const Length& cl = row ? c.style.height : c.style.width;
+        float v;
+        if (cl.resolve(run.inner_cross, v)) {
+        } else if (run.align == Align::Stretch) {
+            v = run.inner_cross - edge_cross(m, row);
+        } else {
+            const float avail = row ? main_size : run.inner_cross - edge_cross(m, row);
+            const Size s = measure(c, run.ts_style, avail, row ? main_size : run.inner.size.width,
+                                   row ? run.inner.size.height : main_size);
+            v = row ? s.height : s.width;
+        }
+        const Length& mn = row ? c.style.min_height : c.style.min_width;
+        const Length& mx = row ? c.style.max_height : c.style.max_width;
+        it.cross = std::max(0.f, clamp_len(v, mn, mx, run.inner_cross));
+    }
+
+    // Each item's limits, basis and target along the main axis (in a box near
+    // its view, which items lie near it); the free space then left.
+    float size_main(Run& run) {
         float used = 0;
-        for (std::size_t k = 0; k < items.size(); ++k) {
-            Item& it = items[k];
-            Element& c = *it.e;
-            const Edges& m = c.style.margin;
-            it.margin_main = edge_main(m, row);
-            if (!row) cross_of(it, 0);
-            const Length& main_len = row ? c.style.width : c.style.height;
-            const Length& mn = row ? c.style.min_width : c.style.min_height;
-            const Length& mx = row ? c.style.max_width : c.style.max_height;
-            it.min = 0;
-            it.auto_min = !mn.resolve(inner_main, it.min) && row;
-            if (!row && c.style.shrink_to_content && mn.is_auto())
-                it.min = content_min_height(c, ts_style, it.cross);
-            else if (!row && c.style.keep_first > 0 && mn.is_auto())
-                it.min = kept_height(c, ts_style, it.cross);
-            it.max = INF;
-            mx.resolve(inner_main, it.max);
-            const float avail = row ? inner_main - it.margin_main : it.cross;
-            const float parent_w = row ? inner_main : inner.size.width;
-            const float parent_h = row ? inner.size.height : inner_main;
+        for (std::size_t k = 0; k < run.items.size(); ++k) {
+            Item& it = run.items[k];
+            const Edges& m = it.e->style.margin;
+            it.margin_main = edge_main(m, run.row);
+            if (!run.row) size_cross(run, it, 0);
+            main_limits(run, it);
             float b;
-            bool sized = true;
-            if (c.style.basis.resolve(inner_main, b)) {
-            } else if (!row && c.style.basis_last_child) {
-                b = last_child_height(c, ts_style, it.cross);
-            } else if (main_len.resolve(inner_main, b)) {
-            } else if (near_view_only) {
-                // Provisional first: only a child that then lies near the
-                // view is measured (and later laid out) in full.
-                const float guess =
-                    guesser().measure(c, ts_style, avail, parent_w, parent_h).height;
-                b = guess;
-                ScrollState::Known* known = lists ? &e.scroll->known[k] : nullptr;
-                if (known && known->width == avail && known->guess == guess) b = known->height;
-                const float top = at + m.top;
-                const float height = std::max(it.min, std::min(std::max(0.f, b), it.max));
-                if (top + height >= span.top && top <= span.bottom) {
-                    spans[k] = {span.top - top, span.bottom - top};
-                    if (nests(c)) {
-                        const Partial p =
-                            measure_near(c, ts_style, avail, parent_w, parent_h, spans[k]);
-                        b = p.height;
-                        complete[k] = p.complete;
-                    } else {
-                        b = measure(c, ts_style, avail, parent_w, parent_h).height;
-                    }
-                    if (known && complete[k]) *known = {avail, guess, b};
-                } else {
-                    placed_only[k] = true;
-                    complete[k] = false;
-                }
-                sized = false;
-            } else {
-                const Size s = measure(c, ts_style, avail, parent_w, parent_h);
-                b = row ? s.width : s.height;
-            }
+            const bool sized = main_basis(run, k, b);
             it.base = std::max(0.f, b);
             it.target = std::max(it.min, std::min(it.base, it.max));
-            if (near_view_only && sized) {
-                const float top = at + m.top;
-                placed_only[k] = top + it.target < span.top || top > span.bottom;
-                complete[k] = !placed_only[k];
-                spans[k] = {span.top - top, span.bottom - top};
+            if (run.near_view_only && sized) {
+                const float top = run.at + m.top;
+                run.placed_only[k] = top + it.target < run.span.top || top > run.span.bottom;
+                run.complete[k] = !run.placed_only[k];
+                run.spans[k] = {run.span.top - top, run.span.bottom - top};
             }
-            at += it.target + it.margin_main + e.style.gap;
+            run.at += it.target + it.margin_main + run.e.style.gap;
             used += it.target + it.margin_main;
         }
-        // A column lower than even what its children keep: a child that
-        // shrinks only as far as its content gives way gives way further, the
-        // last such child first, so that what folds inside it can fold.
-        if (!row && inner_main < INF && !scrolls) {
-            float kept = gaps;
-            for (const auto& it : items)
-                kept += it.margin_main + (it.e->style.shrink > 0 ? it.min : it.target);
-            float excess = kept - inner_main;
-            for (auto it = items.rbegin(); it != items.rend() && excess > 0; ++it) {
-                if (!it->e->style.shrink_to_content || it->e->style.shrink <= 0) continue;
-                const float cut = std::min(excess, it->min);
-                it->min -= cut;
-                excess -= cut;
-                const float before = it->target;
-                it->target = std::max(it->min, std::min(it->base, it->max));
-                used += it->target - before;
-            }
-        }
-        float free = inner_main - used - gaps;
-        // Only a row that shrinks, or that shares space among items growing
-        // from a zero basis, needs its items' automatic minimum widths.
-        if (row && inner_main < INF) {
-            bool needed = free < 0;
-            for (const auto& it : items)
-                needed = needed || (it.auto_min && it.e->style.grow > 0 && it.base <= 0);
-            if (needed) {
-                used = 0;
-                for (auto& it : items) {
-                    if (it.auto_min) {
-                        // An item gives way to its siblings down to its
-                        // narrowest content, but never overflows the row alone.
-                        it.min = std::min(automatic_min_width(*it.e, ts_style, inner_main),
-                                          std::max(0.f, inner_main - it.margin_main));
-                        it.target = std::max(it.min, std::min(it.base, it.max));
-                    }
-                    used += it.target + it.margin_main;
-                }
-                free = inner_main - used - gaps;
-            }
-        }
-        for (auto& it : items) it.held = !row && it.e->style.folds;
-        if (inner_main < INF && !(scrolls && free < 0))
-            resolve_flexible(items, inner_main - gaps, free > 0);
-        // A folding child stands whole while the others can give way; when
-        // even they do not make room, it folds to nothing, the last first, and
-        // what it frees beyond the need goes back to the nearest child before
-        // it that gave way.
-        if (!row && inner_main < INF) {
-            float over = gaps - inner_main;
-            for (const auto& it : items) over += it.target + it.margin_main;
-            for (std::size_t k = items.size(); k-- > 0 && over > 0.01f;) {
-                Item& f = items[k];
-                if (!f.held || f.target <= 0) continue;
-                const float freed = f.target;
-                f.target = 0;
-                over -= freed;
-                for (std::size_t j = k; j-- > 0 && over < 0;) {
-                    Item& g = items[j];
-                    if (g.target >= g.base || g.held) continue;
-                    const float back = std::min(-over, std::min(g.base, g.max) - g.target);
-                    g.target += back;
-                    over += back;
-                    break;
-                }
-            }
-        }
-        for (auto& it : items)
-            if (row) cross_of(it, it.target);
+        if (!run.row && run.inner_main < INF && !run.scrolls) give_way_to_fit(run, used);
+        return free_after_minimums(run, used);
+    }
 
-        float total = gaps;
-        for (auto& it : items) total += it.target + it.margin_main;
-        float cursor = 0, extra_gap = 0;
-        const float leftover = inner_main - total;
-        if (leftover > 0) {
-            switch (e.style.justify) {
-                case Justify::Center:
-                    cursor = leftover / 2;
-                    break;
-                case Justify::End:
-                    cursor = leftover;
-                    break;
-                case Justify::SpaceBetween:
-                    if (items.size() > 1)
-                        extra_gap = leftover / static_cast<float>(items.size() - 1);
-                    break;
-                default:
-                    break;
+    // An item's least and greatest size along the main axis. In a column, a
+    // child without a minimum of its own that shrinks only as far as its
+    // content gives way, or that keeps its first children whole, has that
+    // height for its minimum.
+    void main_limits(const Run& run, Item& it) {
+        const Style& s = it.e->style;
+        const Length& mn = run.row ? s.min_width : s.min_height;
+        const Length& mx = run.row ? s.max_width : s.max_height;
+        it.min = 0;
+        it.auto_min = !mn.resolve(run.inner_main, it.min) && run.row;
+        if (!run.row && s.shrink_to_content && mn.is_auto())
+            it.min = content_min_height(*it.e, run.ts_style, it.cross);
+        else if (!run.row && s.keep_first > 0 && mn.is_auto())
+            it.min = kept_height(*it.e, run.ts_style, it.cross);
+        it.max = INF;
+        mx.resolve(run.inner_main, it.max);
+    }
+
+    // A column lower than even what its children keep: a child that shrinks
+    // only as far as its content gives way gives way further, the last such
+    // child first, so that what folds inside it can fold; `used` follows the
+    // change.
+    static void give_way_to_fit(Run& run, float& used) {
+        float kept = run.gaps;
+        for (const auto& it : run.items)
+            kept += it.margin_main + (it.e->style.shrink > 0 ? it.min : it.target);
+        float excess = kept - run.inner_main;
+        for (auto it = run.items.rbegin(); it != run.items.rend() && excess > 0; ++it) {
+            if (!it->e->style.shrink_to_content || it->e->style.shrink <= 0) continue;
+            const float cut = std::min(excess, it->min);
+            it->min -= cut;
+            excess -= cut;
+            const float before = it->target;
+            it->target = std::max(it->min, std::min(it->base, it->max));
+            used += it->target - before;
+        }
+    }
+
+    // The basis of item `k`: its own basis or main size, else its content's
+    // size. False when the item was placed near the view or away from it as
+    // it was measured.
+    bool main_basis(Run& run, std::size_t k, float& b) {
+        Item& it = run.items[k];
+        Element& c = *it.e;
+        const Length& main_len = run.row ? c.style.width : c.style.height;
+        if (c.style.basis.resolve(run.inner_main, b)) return true;
+        if (!run.row && c.style.basis_last_child) {
+            b = last_child_height(c, run.ts_style, it.cross);
+            return true;
+        }
+        if (main_len.resolve(run.inner_main, b)) return true;
+        const float avail = run.row ? run.inner_main - it.margin_main : it.cross;
+        const float parent_w = run.row ? run.inner_main : run.inner.size.width;
+        const float parent_h = run.row ? run.inner.size.height : run.inner_main;
+        if (run.near_view_only) {
+            b = near_view_basis(run, k, avail, parent_w, parent_h);
+            return false;
+        }
+        const Size s = measure(c, run.ts_style, avail, parent_w, parent_h);
+        b = run.row ? s.width : s.height;
+        return true;
+    }
+
+    // Provisional first: only a child that then lies near the view is
+    // measured (and later laid out) in full; a height measured in full before
+    // at the same width and guess stands for the guess.
+    float near_view_basis(Run& run, std::size_t k, float avail, float parent_w, float parent_h) {
+        Item& it = run.items[k];
+        Element& c = *it.e;
+        const float guess = guesser().measure(c, run.ts_style, avail, parent_w, parent_h).height;
+        float b = guess;
+        ScrollState::Known* known = run.lists ? &run.e.scroll->known[k] : nullptr;
+        if (known && known->width == avail && known->guess == guess) b = known->height;
+        const float top = run.at + c.style.margin.top;
+        const float height = std::max(it.min, std::min(std::max(0.f, b), it.max));
+        if (top + height >= run.span.top && top <= run.span.bottom) {
+            run.spans[k] = {run.span.top - top, run.span.bottom - top};
+            if (nests(c)) {
+                const Partial p =
+                    measure_near(c, run.ts_style, avail, parent_w, parent_h, run.spans[k]);
+                b = p.height;
+                run.complete[k] = p.complete;
+            } else {
+                b = measure(c, run.ts_style, avail, parent_w, parent_h).height;
+            }
+            if (known && run.complete[k]) *known = {avail, guess, b};
+        } else {
+            run.placed_only[k] = true;
+            run.complete[k] = false;
+        }
+        return b;
+    }
+
+    // The free space of the run. Only a row that shrinks, or that shares
+    // space among items growing from a zero basis, needs its items' automatic
+    // minimum widths.
+    float free_after_minimums(Run& run, float used) {
+        const float free = run.inner_main - used - run.gaps;
+        if (!(run.row && run.inner_main < INF)) return free;
+        bool needed = free < 0;
+        for (const auto& it : run.items)
+            needed = needed || (it.auto_min && it.e->style.grow > 0 && it.base <= 0);
+        if (!needed) return free;
+        used = 0;
+        for (auto& it : run.items) {
+            if (it.auto_min) {
+                // An item gives way to its siblings down to its narrowest
+                // content, but never overflows the row alone.
+                it.min = std::min(automatic_min_width(*it.e, run.ts_style, run.inner_main),
+                                  std::max(0.f, run.inner_main - it.margin_main));
+                it.target = std::max(it.min, std::min(it.base, it.max));
+            }
+            used += it.target + it.margin_main;
+        }
+        return run.inner_main - used - run.gaps;
+    }
+
+    // A folding child of a column stands whole while the others can give
+    // way; when even they do not make room, it folds to nothing, the last
+    // first, and what it frees beyond the need goes back to the nearest child
+    // before it that gave way.
+    static void fold(Run& run) {
+        auto& items = run.items;
+        float over = run.gaps - run.inner_main;
+        for (const auto& it : items) over += it.target + it.margin_main;
+        for (std::size_t k = items.size(); k-- > 0 && over > 0.01f;) {
+            Item& f = items[k];
+            if (!f.held || f.target <= 0) continue;
+            const float freed = f.target;
+            f.target = 0;
+            over -= freed;
+            for (std::size_t j = k; j-- > 0 && over < 0;) {
+                Item& g = items[j];
+                if (g.target >= g.base || g.held) continue;
+                const float back = std::min(-over, std::min(g.base, g.max) - g.target);
+                g.target += back;
+                over += back;
+                break;
             }
         }
-        const float scroll_offset = e.scroll ? e.scroll->offset : 0;
-        std::vector<Rect> child_rects;
-        for (auto& it : items) {
-            Element& c = *it.e;
-            const Edges& m = c.style.margin;
-            const float lead_main = row ? m.left : m.top;
-            const float lead_cross = row ? m.top : m.left;
+    }
+
+    // The start of the first item and the space added between items by the
+    // box's justification of what is left over.
+    static void justify(Justify how, float leftover, std::size_t count, float& cursor,
+                        float& extra_gap) {
+        if (!(leftover > 0)) return;
+        switch (how) {
+            case Justify::Center:
+                cursor = leftover / 2;
+                break;
+            case Justify::End:
+                cursor = leftover;
+                break;
+            case Justify::SpaceBetween:
+                if (count > 1) extra_gap = leftover / static_cast<float>(count - 1);
+                break;
+            default:
+                break;
+        }
+    }
+
+    // The items' places in the box, one after the other along the main axis
+    // and by the box's alignment across; `content` is the length they take
+    // along.
+    static std::vector<Rect> place(const Run& run, float& content) {
+        const Element& e = run.e;
+        float total = run.gaps;
+        for (const auto& it : run.items) total += it.target + it.margin_main;
+        float cursor = 0, extra_gap = 0;
+        justify(e.style.justify, run.inner_main - total, run.items.size(), cursor, extra_gap);
+        std::vector<Rect> rects;
+        for (const auto& it : run.items) {
+            const Edges& m = it.e->style.margin;
+            const float lead_main = run.row ? m.left : m.top;
+            const float lead_cross = run.row ? m.top : m.left;
             float cross_pos = lead_cross;
-            const float room = inner_cross - it.cross - edge_cross(m, row);
-            if (align == Align::Center)
+            const float room = run.inner_cross - it.cross - edge_cross(m, run.row);
+            if (run.align == Align::Center)
                 cross_pos = lead_cross + room / 2;
-            else if (align == Align::End)
+            else if (run.align == Align::End)
                 cross_pos = lead_cross + room;
             const float main_pos = cursor + lead_main;
-            Rect r = row ? Rect{{inner.left() + main_pos, inner.top() + cross_pos},
-                                {it.target, it.cross}}
-                         : Rect{{inner.left() + cross_pos, inner.top() + main_pos},
-                                {it.cross, it.target}};
-            child_rects.push_back(r);
+            const Rect& inner = run.inner;
+            rects.push_back(run.row ? Rect{{inner.left() + main_pos, inner.top() + cross_pos},
+                                           {it.target, it.cross}}
+                                    : Rect{{inner.left() + cross_pos, inner.top() + main_pos},
+                                           {it.cross, it.target}});
             cursor += it.target + it.margin_main + e.style.gap + extra_gap;
         }
-        if (lists) {
-            // A child above the view whose height was or is provisional moves
-            // the offset by its change: a guess corrected there leaves what
-            // shows where it was.
-            auto& st = *e.scroll;
-            if (st.children.size() == items.size() && st.provisional.size() == items.size()) {
-                float moved = 0;
-                for (std::size_t k = 0; k < items.size(); ++k) {
-                    const Rect& before = st.children[k];
-                    if (before.top() >= st.offset) break;
-                    if (st.provisional[k] || !complete[k])
-                        moved += child_rects[k].size.height - before.size.height;
-                }
-                st.offset += moved;
+        content = cursor - e.style.gap - extra_gap;
+        return rects;
+    }
+
+    // A child above the view whose height was or is provisional moves the
+    // offset by its change: a guess corrected there leaves what shows where
+    // it was.
+    static void keep_view_steady(const Run& run, const std::vector<Rect>& rects) {
+        auto& st = *run.e.scroll;
+        const std::size_t count = run.items.size();
+        if (st.children.size() == count && st.provisional.size() == count) {
+            float moved = 0;
+            for (std::size_t k = 0; k < count; ++k) {
+                const Rect& before = st.children[k];
+                if (before.top() >= st.offset) break;
+                if (st.provisional[k] || !run.complete[k])
+                    moved += rects[k].size.height - before.size.height;
             }
-            st.provisional.assign(items.size(), false);
-            for (std::size_t k = 0; k < items.size(); ++k) st.provisional[k] = !complete[k];
+            st.offset += moved;
         }
-        if (e.scroll) {
-            auto& st = *e.scroll;
-            st.viewport = inner.size.height;
-            st.width = inner.size.width;
-            st.content = cursor - e.style.gap - extra_gap;
-            st.children.clear();
-            for (const auto& r : child_rects)
-                st.children.push_back({{r.left() - inner.left(), r.top() - inner.top()}, r.size});
-            if (st.reveal && *st.reveal < st.children.size()) {
-                const Rect& c = st.children[*st.reveal];
-                if (c.top() < st.offset)
-                    st.offset = c.top();
-                else if (c.bottom() > st.offset + st.viewport)
-                    st.offset = c.bottom() - st.viewport;
-            }
-            st.reveal.reset();
-            st.offset = std::clamp(st.offset, 0.f, std::max(0.f, st.content - st.viewport));
+        st.provisional.assign(count, false);
+        for (std::size_t k = 0; k < count; ++k) st.provisional[k] = !run.complete[k];
+    }
+
+    // The scroll state of the box after a layout: the view, the content's
+    // length and the children's places from its top, the offset moved to show
+    // the child asked for and kept within the content.
+    static void update_scroll(ScrollState& st, const Rect& inner, const std::vector<Rect>& rects,
+                              float content) {
+        st.viewport = inner.size.height;
+        st.width = inner.size.width;
+        st.content = content;
+        st.children.clear();
+        for (const auto& r : rects)
+            st.children.push_back({{r.left() - inner.left(), r.top() - inner.top()}, r.size});
+        if (st.reveal && *st.reveal < st.children.size()) {
+            const Rect& c = st.children[*st.reveal];
+            if (c.top() < st.offset)
+                st.offset = c.top();
+            else if (c.bottom() > st.offset + st.viewport)
+                st.offset = c.bottom() - st.viewport;
         }
-        const float shift = e.scroll ? e.scroll->offset : scroll_offset;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            Rect r = child_rects[i];
-            if (!row) r.origin.y -= shift;
-            if (near_view_only && placed_only[i]) {
+        st.reveal.reset();
+        st.offset = std::clamp(st.offset, 0.f, std::max(0.f, st.content - st.viewport));
+    }
+
+    // Each item laid out at its place (in a column, less the scroll offset):
+    // away from the view with guessed text and nothing shaped, a nesting
+    // column near the view told which stretch of it is near, the rest in full.
+    void lay_out_items(Run& run, const std::vector<Rect>& rects) {
+        const float shift = run.e.scroll ? run.e.scroll->offset : 0.f;
+        for (std::size_t i = 0; i < run.items.size(); ++i) {
+            Rect r = rects[i];
+            if (!run.row) r.origin.y -= shift;
+            Element& c = *run.items[i].e;
+            if (run.near_view_only && run.placed_only[i]) {
                 // Laid out with guessed text: its insides get places (for
                 // whoever looks them up) but nothing is shaped.
-                guesser().arrange(*items[i].e, r, ts_style);
-                items[i].e->unlaid = true;
-            } else if (near_view_only && nests(*items[i].e)) {
-                arrange(*items[i].e, r, ts_style, &spans[i]);
+                guesser().arrange(c, r, run.ts_style);
+                c.unlaid = true;
+            } else if (run.near_view_only && nests(c)) {
+                arrange(c, r, run.ts_style, &run.spans[i]);
             } else {
-                arrange(*items[i].e, r, ts_style);
+                arrange(c, r, run.ts_style);
             }
         }
     }

@@ -22,6 +22,9 @@
 namespace tovik_commands::meta {
 class Meta;
 }
+namespace tovik_gui_next::tokens {
+struct Tokens;
+}
 namespace tovik_validation::pool {
 class ValidatorPool;
 }
@@ -115,6 +118,12 @@ class CommandsView final : public tovik_ui::View {
 
   private:
     CommandsView();
+    // Follows the document's openings, writes by others and commands run on it.
+    void subscribe(tovik_ui::App& app);
+    void follow(const tovik_document::DocumentEvent& ev, tovik_ui::App& app);
+    // The list of actions over the window while the console's list is open.
+    tovik_ui::Element render_picker(const tovik_gui_next::tokens::Tokens& t,
+                                    tovik_ui::Window& window) const;
     // Reads the facts of a long text of the log in the background.
     void read_facts(std::uint64_t digest, tovik_document::SharedText text, tovik_ui::App& app);
     void start_checking(tovik_ui::App& app);

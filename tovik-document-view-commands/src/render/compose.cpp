@@ -135,12 +135,11 @@ Element render_choice(const State& s, const Tokens& t, const Field& f) {
         const auto& instance = list->second[i];
         const std::string id = draft::identifier(instance);
         const std::string label = id.empty() ? fmt::format("No. {}", instance.index + 1) : id;
-        auto chip =
-            parts::chip::Chip::make(label)
-                .id(fmt::format("{}-{}", f.key, instance.index))
-                .on_click([weak, key = f.key, i](const tovik_ui::ClickEvent&, Window&, App& app) {
-                    if (auto v = weak.upgrade()) v->get_mut().choose(key, i, app);
-                });
+        auto chip = parts::chip::Chip::make(label)
+                        .id(fmt::format("{}-{}", f.key, instance.index))
+                        .on_click(tovik_ui::listener(
+                            weak, [key = f.key, i](CommandsView& v, const tovik_ui::ClickEvent&,
+                                                   Window&, App& app) { v.choose(key, i, app); }));
         if (s.draft.is_chosen(f.key, i)) chip.tint_ = t.accent;
         row.child(std::move(chip).into_element());
     }
@@ -153,12 +152,11 @@ std::optional<Element> render_clear(const State& s, const Tokens& t, const Field
     const Known* k = s.current();
     if (!k || !k->facts.stated.contains(f.term->id)) return std::nullopt;
     auto weak = s.self;
-    auto chip =
-        parts::chip::Chip::make("empty")
-            .id(fmt::format("clear-{}", f.key))
-            .on_click([weak, key = f.key](const tovik_ui::ClickEvent&, Window& w, App& app) {
-                if (auto v = weak.upgrade()) v->get_mut().clear_field(key, w, app);
-            });
+    auto chip = parts::chip::Chip::make("empty")
+                    .id(fmt::format("clear-{}", f.key))
+                    .on_click(tovik_ui::listener(
+                        weak, [key = f.key](CommandsView& v, const tovik_ui::ClickEvent&, Window& w,
+                                            App& app) { v.clear_field(key, w, app); }));
     if (s.draft.cleared.contains(f.key)) chip.tint_ = t.accent;
     return std::move(chip).into_element();
 }

@@ -55,9 +55,9 @@ Element render_detour(const State& s, const Tokens& t, std::string_view shown) {
                        "the end.",
                        shown))
                    .action(parts::button::Button::make("to-end", "To the end")
-                               .on_click([weak](const tovik_ui::ClickEvent&, Window&, App& app) {
-                                   if (auto v = weak.upgrade()) v->get_mut().to_end(app);
-                               }))
+                               .on_click(tovik_ui::listener(
+                                   weak, [](CommandsView& v, const tovik_ui::ClickEvent&, Window&,
+                                            App& app) { v.to_end(app); })))
                    .into_element());
 }
 
@@ -88,58 +88,127 @@ std::optional<std::size_t> picked_row(const State& s) {
     return std::nullopt;
 }
 
-}  // namespace
-
-Element CommandsView::render(Window& window, App& app) {
-    const State& s = *state_;
-    const Tokens t = Tokens::current(app);
-    auto weak = s.self;
-    Element root = div().flex_col().grow(1).w(tovik_ui::percent(100)).h(tovik_ui::percent(100));
-
-    // 1. The log, or the empty state.
-    if (s.history.base().empty()) {
-        root.child(div().flex_col().grow(1).centred().child(
+// The log of the commands run, or the empty state of a tab without invoice
+// text.
+Element render_log(const State& s, const Tokens& t) {
+    if (s.history.base().empty())
+        return div().flex_col().grow(1).centred().child(
             parts::empty::Empty::make("Nothing to command", Icon::Inbox)
                 .hint("This file carries no invoice for commands to run on.")
-                .into_element()));
-    } else {
-        Element log = div()
-                          .with_id("log")
-                          .flex_col()
-                          .grow(1)
-                          .shrink(LOG_GIVES_WAY)
-                          .basis_last_child()
-                          .min_h(px(0))
-                          .padding(Edges::all(LOG_PADDING))
-                          .track_scroll(s.log_scroll);
-        // Entries well outside the log's view as of its last layout stand in
-        // as blank boxes of their last height: only what can be seen is built
-        // and laid out, and the scroll range stays as it was.
-        const tovik_ui::Rect view = s.log_scroll.viewport_bounds();
-        auto off_screen = [&](std::size_t child) -> std::optional<float> {
-            const auto b = s.log_scroll.child_bounds(child);
-            if (!b || view.size.height <= 0) return std::nullopt;
-            const float margin = view.size.height;
-            if (b->bottom() >= view.top() - margin && b->top() <= view.bottom() + margin)
-                return std::nullopt;
-            return b->size.height;
-        };
-        auto entry = [&](std::size_t child, auto&& build) {
-            if (auto height = off_screen(child))
-                log.child(div().h(px(*height)).fixed());
-            else
-                log.child(build());
-        };
-        entry(0, [&] { return render::render_origin(s, t); });
-        for (std::size_t i = 0; i < s.history.stages().size(); ++i)
-            entry(i + 1, [&] { return render::render_stage(s, t, i); });
-        root.child(std::move(log));
+                .into_element());
+    Element log = div()
+                      .with_id("log")
+                      .flex_col()
+                      .grow(1)
+                      .shrink(LOG_GIVES_WAY)
+                      .basis_last_child()
+                      .min_h(px(0))
+                      .padding(Edges::all(LOG_PADDING))
+                      .track_scroll(s.log_scroll);
+    // Entries well outside the log's view as of its last layout stand in as
+    // blank boxes of their last height: only what can be seen is built and
+    // laid out, and the scroll range stays as it was.
+    const tovik_ui::Rect view = s.log_scroll.viewport_bounds();
+    auto off_screen = [&](std::size_t child) -> std::optional<float> {
+        const auto b = s.log_scroll.child_bounds(child);
+        if (!b || view.size.height <= 0) return std::nullopt;
+        const float margin = view.size.height;
+        if (b->bottom() >= view.top() - margin && b->top() <= view.bottom() + margin)
+            return std::nullopt;
+        return b->size.height;
+    };
+    auto entry = [&](std::size_t child, auto&& build) {
+        if (auto height = off_screen(child))
+            log.child(div().h(px(*height)).fixed());
+        else
+            log.child(build());
+    };
+    entry(0, [&] { return render::render_origin(s, t); });
+    for (std::size_t i = 0; i < s.history.stages().size(); ++i)
+        entry(i + 1, [&] { return render::render_stage(s, t, i); });
+    return log;
+}
+
+// The drafted command's run row: the way back to the list while a field is
+// being written, the Enter key cap and the Run button.
+Element render_run(const State& s, const Tokens& t, bool writing, bool runnable) {
+    auto weak = s.self;
+    Element run = div().flex_row().items(tovik_ui::Align::Center).gap(8);
+    if (writing)
+        run.child(div()
+                      .flex_row()
+                      .items(tovik_ui::Align::Center)
+                      .gap(4)
+                      .child(render::key_cap(t, "Esc"))
+                      .child(div().text_size(11).text_colour(t.text[2]).child("Back to the list")));
+    if (!s.line.open) run.child(render::key_cap(t, "\xE2\x8F\x8E"));
+    run.child(
+        parts::button::Button::make("run", "Run")
+            .variant(parts::button::Variant::Primary)
+            .disabled(!runnable)
+            .on_click(tovik_ui::listener(weak, [](CommandsView& v, const tovik_ui::ClickEvent&,
+                                                  Window& w, App& app) { v.execute(w, app); }))
+            .into_element());
+    return run;
+}
+
+// Up to three actions suggested next, other than the drafted one; none when
+// there is nothing to suggest.
+std::optional<Element> render_next(const State& s, const Tokens& t) {
+    if (s.suggestions.empty()) return std::nullopt;
+    auto weak = s.self;
+    Element next = div()
+                       .flex_row()
+                       .flex_wrap()
+                       .items(tovik_ui::Align::Center)
+                       .gap(8)
+                       .child(div().text_size(11).text_colour(t.text[1]).child("Next"));
+    std::size_t shown = 0;
+    for (const auto& sug : s.suggestions) {
+        if (shown == 3) break;
+        if (sug.index >= s.catalogue->offers.tools.size()) continue;
+        const auto* tool = s.catalogue->offers.tools[sug.index];
+        if (tool == s.draft.tool) continue;
+        ++shown;
+        const std::size_t position = sug.index;
+        next.child(parts::button::Button::make(fmt::format("next-{}", position), tool->label())
+                       .small(true)
+                       .tooltip(parts::tooltip::Tip::text_builder(sug.reason))
+                       .on_click(tovik_ui::listener(
+                           weak, [position](CommandsView& v, const tovik_ui::ClickEvent&, Window& w,
+                                            App& app) { v.pick(position, w, app); }))
+                       .into_element());
     }
+    if (shown == 0) return std::nullopt;
+    return next;
+}
 
-    // 2. The note that an earlier state is shown.
-    if (auto shown = detour()) root.child(render_detour(s, t, *shown));
+// The console's arguments: the draft's fields, the first row kept in sight
+// while the rest scrolls, and the actions suggested next.
+Element render_arguments(const State& s, const Tokens& t, Window& window, App& app) {
+    Element arguments = div().flex_col().gap(8).keeps_first();
+    if (!s.draft.fields.empty()) {
+        Element fields = div().flex_col().gap(8).min_w(px(500)).keeps_first();
+        for (auto& e : render::render_level(s, t, s.draft.fields, window, app))
+            fields.child(std::move(e));
+        arguments.child(div()
+                            .with_id("compose-fields")
+                            .flex_col()
+                            .keeps_first()
+                            .track_scroll_x(s.compose_scroll)
+                            .child(std::move(fields)));
+    }
+    if (auto next = render_next(s, t)) {
+        arguments.child(parts::rule::hairline(t));
+        arguments.child(std::move(*next));
+    }
+    return arguments;
+}
 
-    // 3. The console area.
+// The console: the search line, and with a drafted action its check line,
+// sentence, run row and arguments.
+console::Console render_console(const State& s, const Tokens& t, Window& window, App& app) {
+    auto weak = s.self;
     const bool writing = s.draft.writing(window, app);
     const std::optional<std::size_t> picked = picked_row(s);
     auto console_part = console::Console::make("commands", s.offer.actions)
@@ -149,150 +218,94 @@ Element CommandsView::render(Window& window, App& app) {
     console_part.selected = s.line.selected;
     if (picked) console_part.picked_ = s.offer.actions[*picked];
     console_part.focused = !s.line.open && (writing || window.is_focused(s.line.focus));
-    console_part.on_open_ = [weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
-        if (auto v = weak.upgrade()) v->get_mut().open_picker(w, app);
-    };
-    if (s.draft.tool) {
-        console_part.preflight_ = preflight(s.ahead);
-        const auto command = s.draft.command(app);
-        std::string sentence;
-        if (command && *command)
-            sentence = (*command)->headline();
-        else if (command)
-            sentence = command->error().message();
-        console_part.sentence_ = sentence;
+    console_part.on_open_ =
+        tovik_ui::listener(weak, [](CommandsView& v, const tovik_ui::ClickEvent&, Window& w,
+                                    App& app) { v.open_picker(w, app); });
+    if (!s.draft.tool) return console_part;
+    console_part.preflight_ = preflight(s.ahead);
+    const auto command = s.draft.command(app);
+    std::string sentence;
+    if (command && *command)
+        sentence = (*command)->headline();
+    else if (command)
+        sentence = command->error().message();
+    console_part.sentence_ = sentence;
+    console_part.run_ = render_run(s, t, writing, command && *command);
+    console_part.arguments_ = render_arguments(s, t, window, app);
+    return console_part;
+}
 
-        Element run = div().flex_row().items(tovik_ui::Align::Center).gap(8);
-        if (writing)
-            run.child(
-                div()
-                    .flex_row()
-                    .items(tovik_ui::Align::Center)
-                    .gap(4)
-                    .child(render::key_cap(t, "Esc"))
-                    .child(div().text_size(11).text_colour(t.text[2]).child("Back to the list")));
-        if (!s.line.open) run.child(render::key_cap(t, "\xE2\x8F\x8E"));
-        run.child(parts::button::Button::make("run", "Run")
-                      .variant(parts::button::Variant::Primary)
-                      .disabled(!(command && *command))
-                      .on_click([weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
-                          if (auto v = weak.upgrade()) v->get_mut().execute(w, app);
-                      })
-                      .into_element());
-        console_part.run_ = std::move(run);
-
-        // The first row of fields is kept in sight down to the console's
-        // arguments, which scroll the rest.
-        Element arguments = div().flex_col().gap(8).keeps_first();
-        if (!s.draft.fields.empty()) {
-            Element fields = div().flex_col().gap(8).min_w(px(500)).keeps_first();
-            for (auto& e : render::render_level(s, t, s.draft.fields, window, app))
-                fields.child(std::move(e));
-            arguments.child(div()
-                                .with_id("compose-fields")
-                                .flex_col()
-                                .keeps_first()
-                                .track_scroll_x(s.compose_scroll)
-                                .child(std::move(fields)));
-        }
-        if (!s.suggestions.empty()) {
-            Element next = div()
-                               .flex_row()
-                               .flex_wrap()
-                               .items(tovik_ui::Align::Center)
-                               .gap(8)
-                               .child(div().text_size(11).text_colour(t.text[1]).child("Next"));
-            std::size_t shown = 0;
-            for (const auto& sug : s.suggestions) {
-                if (shown == 3) break;
-                if (sug.index >= s.catalogue->offers.tools.size()) continue;
-                const auto* tool = s.catalogue->offers.tools[sug.index];
-                if (tool == s.draft.tool) continue;
-                ++shown;
-                const std::size_t position = sug.index;
-                next.child(
-                    parts::button::Button::make(fmt::format("next-{}", position), tool->label())
-                        .small(true)
-                        .tooltip(parts::tooltip::Tip::text_builder(sug.reason))
-                        .on_click(
-                            [weak, position](const tovik_ui::ClickEvent&, Window& w, App& app) {
-                                if (auto v = weak.upgrade()) v->get_mut().pick(position, w, app);
-                            })
-                        .into_element());
-            }
-            if (shown > 0) {
-                arguments.child(parts::rule::hairline(t));
-                arguments.child(std::move(next));
-            }
-        }
-        console_part.arguments_ = std::move(arguments);
-    }
-    Element area =
-        div()
-            .with_id("commands-console")
-            .flex_col()
-            .shrink_to_content()
-            .padding(Edges::all(12))
-            .track_focus(s.line.focus)
-            .scope_tabs()
-            .child(std::move(console_part).into_element())
-            .on_click([weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
-                auto v = weak.upgrade();
-                if (!v || (*v)->state_->draft.writing(w, app)) return;
-                w.focus((*v)->state_->line.focus);
-                app.notify(v->id());
-            })
-            .on_key_down([weak](const tovik_ui::KeyEvent& ev, Window& w, App& app) {
-                auto v = weak.upgrade();
-                if (!v) return false;
-                const bool writing = (*v)->state_->draft.writing(w, app);
-                v->get_mut().line_key(ev.keystroke.key, ev.keystroke.control, ev.text, w, app);
+// The console's area: a click in it gives the search line the keyboard focus
+// (unless a field is being written) and keys go to the search line.
+Element render_console_area(const State& s, const Tokens& t, Window& window, App& app) {
+    auto weak = s.self;
+    return div()
+        .with_id("commands-console")
+        .flex_col()
+        .shrink_to_content()
+        .padding(Edges::all(12))
+        .track_focus(s.line.focus)
+        .scope_tabs()
+        .child(render_console(s, t, window, app).into_element())
+        .on_click([weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
+            auto v = weak.upgrade();
+            if (!v || (*v)->state().draft.writing(w, app)) return;
+            app.update(*v, [&w](CommandsView& c, App&) { w.focus(c.focus()); });
+        })
+        .on_key_down(tovik_ui::listener(
+            weak, [](CommandsView& v, const tovik_ui::KeyEvent& ev, Window& w, App& app) {
+                const bool writing = v.state().draft.writing(w, app);
+                v.line_key(ev.keystroke.key, ev.keystroke.control, ev.text, w, app);
                 // In a field only Escape belongs to the console.
                 return !writing || ev.keystroke.key == "escape";
-            });
-    root.child(std::move(area));
+            }));
+}
 
-    // 4. The picker over the window.
-    if (s.line.open) {
-        const auto rows = console::filter::matches(s.line.query, s.offer.actions);
-        auto picker = console::Console::make("picker", s.offer.actions).query(s.line.query);
-        picker.placeholder = std::string(PLACEHOLDER);
-        picker.empty = "Nothing here answers to that";
-        picker.open = true;
-        picker.focused = true;
-        picker.floating = true;
-        picker.selected = rows.empty() ? 0 : console::filter::step(s.line.selected, rows.size(), 0);
-        if (picked) picker.picked_ = s.offer.actions[*picked];
-        picker.on_pick_ =
-            std::make_shared<console::IndexHandler>([weak](std::size_t row, Window& w, App& app) {
-                if (auto v = weak.upgrade()) v->get_mut().take(row, w, app);
-            });
-        picker.on_aim_ = std::make_shared<console::IndexHandler>(
-            [weak, rows](std::size_t row, Window&, App& app) {
-                auto v = weak.upgrade();
-                if (!v) return;
-                for (std::size_t i = 0; i < rows.size(); ++i)
-                    if (rows[i] == row) (*v)->state_->line.selected = i;
-                app.notify(v->id());
-            });
-        Element scrim = parts::dialog::scrim_over(t, window)
-                            .with_id("picker-scrim")
-                            .flex_col()
-                            .items(tovik_ui::Align::Center)
-                            .padding(Edges{120, 0, 0, 0})
-                            .on_click([weak](const tovik_ui::ClickEvent&, Window&, App& app) {
-                                auto v = weak.upgrade();
-                                if (!v) return;
-                                (*v)->state_->line.open = false;
-                                app.notify(v->id());
-                            })
-                            .child(div()
-                                       .with_id("picker")
-                                       .on_click([](const tovik_ui::ClickEvent&, Window&, App&) {})
-                                       .child(std::move(picker).into_element()));
-        root.child(parts::dialog::over_window(std::move(scrim)));
-    }
+}  // namespace
+
+Element CommandsView::render(Window& window, App& app) {
+    const State& s = *state_;
+    const Tokens t = Tokens::current(app);
+    Element root = div().flex_col().grow(1).w(tovik_ui::percent(100)).h(tovik_ui::percent(100));
+    root.child(render_log(s, t));
+    if (auto shown = detour()) root.child(render_detour(s, t, *shown));
+    root.child(render_console_area(s, t, window, app));
+    if (s.line.open) root.child(render_picker(t, window));
     return root;
+}
+
+Element CommandsView::render_picker(const Tokens& t, Window& window) const {
+    const State& s = *state_;
+    auto weak = s.self;
+    const auto rows = console::filter::matches(s.line.query, s.offer.actions);
+    auto picker = console::Console::make("picker", s.offer.actions).query(s.line.query);
+    picker.placeholder = std::string(PLACEHOLDER);
+    picker.empty = "Nothing here answers to that";
+    picker.open = true;
+    picker.focused = true;
+    picker.floating = true;
+    picker.selected = rows.empty() ? 0 : console::filter::step(s.line.selected, rows.size(), 0);
+    if (const auto picked = picked_row(s)) picker.picked_ = s.offer.actions[*picked];
+    picker.on_pick_ = std::make_shared<console::IndexHandler>(tovik_ui::listener(
+        weak, [](CommandsView& v, std::size_t row, Window& w, App& app) { v.take(row, w, app); }));
+    picker.on_aim_ = std::make_shared<console::IndexHandler>(
+        tovik_ui::listener(weak, [rows](CommandsView& v, std::size_t row, Window&, App&) {
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (rows[i] == row) v.state_->line.selected = i;
+        }));
+    Element scrim =
+        parts::dialog::scrim_over(t, window)
+            .with_id("picker-scrim")
+            .flex_col()
+            .items(tovik_ui::Align::Center)
+            .padding(Edges{120, 0, 0, 0})
+            .on_click(tovik_ui::listener(weak, [](CommandsView& v, const tovik_ui::ClickEvent&,
+                                                  Window&, App&) { v.state_->line.open = false; }))
+            .child(div()
+                       .with_id("picker")
+                       .on_click([](const tovik_ui::ClickEvent&, Window&, App&) {})
+                       .child(std::move(picker).into_element()));
+    return parts::dialog::over_window(std::move(scrim));
 }
 
 }  // namespace tovik_document_view_commands

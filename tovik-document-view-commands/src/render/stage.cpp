@@ -131,9 +131,9 @@ Element render_watch(const State& s, Position which, bool shown) {
     b.small = true;
     return std::move(b)
         .tooltip(parts::tooltip::Tip::text_builder("This state in the other views"))
-        .on_click([weak, which, shown](const tovik_ui::ClickEvent&, Window&, App& app) {
-            if (auto v = weak.upgrade()) v->get_mut().watch(which, shown, app);
-        })
+        .on_click(tovik_ui::listener(
+            weak, [which, shown](CommandsView& v, const tovik_ui::ClickEvent&, Window&,
+                                 App& app) { v.watch(which, shown, app); }))
         .into_element();
 }
 
@@ -258,9 +258,10 @@ Element render_effect(const State& s, const Tokens& t, std::uint64_t id,
     auto row = parts::disclosure::Disclosure::make(fmt::format("steps-{}", id),
                                                    fmt::format("{} steps", effect.steps.size()),
                                                    open ? 1.0f : 0.0f)
-                   .on_click([weak, id](const tovik_ui::ClickEvent&, Window&, App& app) {
-                       if (auto v = weak.upgrade()) v->get_mut().toggle_steps(id, app);
-                   });
+                   .on_click(tovik_ui::listener(
+                       weak, [id](CommandsView& v, const tovik_ui::ClickEvent&, Window&, App& app) {
+                           v.toggle_steps(id, app);
+                       }));
     if (made_up > 0) row.trailing_ = (text_line(fmt::format("{} made up", made_up), 12, t.warning));
     Element block = div().flex_col().gap(2).child(std::move(row).into_element());
     if (!open) return block;
@@ -306,12 +307,12 @@ Element render_stage(const State& s, const Tokens& t, std::size_t i) {
                                   .child(stage.action.headline()));
     head.child(render_verdict(t, after, s.id));
     head.child(render_watch(s, Position::after_command(id), on_show));
-    head.child(std::move(remove)
-                   .tooltip(parts::tooltip::Tip::text_builder("Remove the command"))
-                   .on_click([weak, id](const tovik_ui::ClickEvent&, Window&, App& app) {
-                       if (auto v = weak.upgrade()) v->get_mut().remove(id, app);
-                   })
-                   .into_element());
+    head.child(
+        std::move(remove)
+            .tooltip(parts::tooltip::Tip::text_builder("Remove the command"))
+            .on_click(tovik_ui::listener(weak, [id](CommandsView& v, const tovik_ui::ClickEvent&,
+                                                    Window&, App& app) { v.remove(id, app); }))
+            .into_element());
     c.child(std::move(head));
 
     const auto summaries = words::arguments(stage.action);

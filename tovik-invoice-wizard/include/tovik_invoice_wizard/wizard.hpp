@@ -171,10 +171,13 @@ class WizardView final : public tovik_ui::View {
     // The picker's panel, moved `shift` px down and painted at `opacity` by
     // its animation.
     tovik_ui::Element render_picker(Spot spot, float shift, float opacity, tovik_ui::Window& window,
-                                    tovik_ui::App& app);
-    tovik_ui::Element render_offer(Spot spot, const PickerEntry& entry, tovik_ui::App& app);
+                                    tovik_ui::App& app) const;
+    tovik_ui::Element render_offer(Spot spot, const PickerEntry& entry, tovik_ui::App& app) const;
 
   private:
+    // Follows the search line of the picker: a change filters the offers
+    // again, Enter takes the first.
+    void subscribe(tovik_ui::Window& window, tovik_ui::App& app);
     // The actions with the filling each comes from (none for the removal of
     // the placeholder line).
     std::vector<std::pair<draft::Meta, const Filling*>> collect(tovik_ui::App& app) const;
