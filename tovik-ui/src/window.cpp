@@ -23,6 +23,7 @@ void Window::resize(Size s) {
 }
 
 void Window::request_frame() {
+    tree_stale_ = true;
     if (!needs_frame_) {
         needs_frame_ = true;
         app_.platform().request_frame(*this);
@@ -32,6 +33,16 @@ void Window::request_frame() {
 void Window::draw(Painter* painter) {
     needs_frame_ = false;
     ++frames_;
+    make_tree(painter);
+}
+
+void Window::catch_up() {
+    // The frame on screen is still asked for; only the tree is made anew.
+    if (tree_stale_) make_tree(nullptr);
+}
+
+void Window::make_tree(Painter* painter) {
+    tree_stale_ = false;
     tree_ = root_ ? root_->render(*this, app_) : Element{};
     if (tooltip_view_) {
         Element tip = tooltip_view_->render(*this, app_);
@@ -399,6 +410,7 @@ const Element* Window::focused_element() const {
 }
 
 bool Window::input_method(const InputMethodEvent& ev) {
+    catch_up();
     const Element* e = focused_element();
     if (!e || !e->handlers || !e->handlers->input_method) return false;
     auto f = e->handlers->input_method;
@@ -521,6 +533,7 @@ void Window::scroll_into_view(int hit) {
 }
 
 bool Window::key_down(const KeyEvent& ev) {
+    catch_up();
     const auto path = focus_path();
     std::vector<std::string> contexts;
     for (int i : path) {
