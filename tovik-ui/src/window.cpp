@@ -37,12 +37,18 @@ void Window::draw(Painter* painter) {
 }
 
 void Window::catch_up() {
+    // While the focus stays where it was when the tree was made, its keys
+    // find their way through that tree: typing into a large view makes no
+    // tree but the frame's. Once the focus has moved, the element it stands
+    // on, the elements around it and the tab stops may all be new.
+    if (!tree_stale_ || focused_ == tree_focus_) return;
     // The frame on screen is still asked for; only the tree is made anew.
-    if (tree_stale_) make_tree(nullptr);
+    make_tree(nullptr);
 }
 
 void Window::make_tree(Painter* painter) {
     tree_stale_ = false;
+    tree_focus_ = focused_;
     tree_ = root_ ? root_->render(*this, app_) : Element{};
     if (tooltip_view_) {
         Element tip = tooltip_view_->render(*this, app_);

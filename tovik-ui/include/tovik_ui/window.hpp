@@ -47,10 +47,10 @@ class Window {
     void scroll(Point p, float dx, float dy);  // pixels, no modifiers
     void scroll(const ScrollEvent& ev);
     // Keys and input-method text go where the state has put the focus, not
-    // where the last painted frame showed it: when the state changed since
-    // the tree was made (keys typed faster than frames are painted, the first
-    // of them opening a list or moving the focus), the tree is made anew
-    // before the key is routed.
+    // where the last painted frame showed it: when the focus has moved since
+    // the tree was made and the state changed (keys typed faster than frames
+    // are painted, the first of them opening a list or moving the focus), the
+    // tree is made anew before the key is routed.
     bool key_down(const KeyEvent& ev);
     // Input-method text for the focused element; false when it takes none.
     bool input_method(const InputMethodEvent& ev);
@@ -129,8 +129,10 @@ class Window {
     TextStyle root_style_;
     AnyView root_;
     bool needs_frame_ = true;
-    // The state changed since the tree was made.
+    // The state changed since the tree was made, and where the focus stood
+    // when it was made.
     bool tree_stale_ = true;
+    std::optional<std::uint64_t> tree_focus_;
     std::uint64_t frames_ = 0;
     Element tree_;
     std::vector<Hit> hits_;
