@@ -381,4 +381,84 @@ TEST_F(Drawn, CancelAsksBeforeTypedValuesAreThrownAwayAndEscapeClosesAnEmptyWiza
     EXPECT_TRUE(std::holds_alternative<wizard_event::Cancelled>(events[0]));
 }
 
+// The keys of the keyboard-only window test: Tab and Shift-Tab from field to
+// field, dates typed into their pickers, codes searched for and chosen with
+// Enter, and Enter on "Create invoice". "=" starts a value typed key by key.
+// clang-format off
+constexpr std::string_view BY_KEYS[] = {
+    // Invoice: number, issue date, due date.
+    "tab", "=R-2026-001",
+    "tab", "=2026-01-15", "enter",
+    "tab", "=2026-02-15", "enter",
+    // Seller: name and VAT identifier; the address and country are passed over.
+    "tab", "=Muster GmbH",
+    "tab", "=DE123456789",
+    "tab", "tab", "tab", "tab", "tab", "=Kunde AG",
+    // The buyer's address and country passed over; the line.
+    "tab", "tab", "tab", "tab", "tab", "=Beratung",
+    "tab", "=2",
+    "tab", "=c62", "enter",
+    "tab", "=100",
+    // The rate first, then back to the category, which completes the line.
+    "tab", "tab", "=19",
+    "shift-tab", "=standard", "enter",
+    // Payment: the IBAN; then Tab to "Create invoice", which Enter presses.
+    "tab", "tab", "=DE89370400440532013000",
+    "tab", "tab", "enter"};
+// clang-format on
+
+// On a busy machine keys come faster than frames are painted and faster than
+// the commits of the fields they leave are worked through. Each key still has
+// to reach the field the keys before it left the focus in: no frame is drawn
+// between the keys here, and the commits run either after every key (as the
+// platform runs its tasks after every event) or only once the next value has
+// been typed, so that they land after the keys that follow them.
+class ByKeys : public Drawn, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ByKeys, TypedFasterThanFramesAreDrawnTheyFillTheFieldsTheyWereTypedFor) {
+    const bool after_every_key = GetParam();
+    frame();
+    const auto press = [&](std::string_view stroke, std::string text) {
+        window->key_down({*tovik_ui::Keystroke::parse(stroke), std::move(text)});
+        if (after_every_key) app.run_until_idle();
+    };
+    for (std::string_view step : BY_KEYS) {
+        if (!step.starts_with('=')) {
+            press(step, {});
+            continue;
+        }
+        for (const char c : step.substr(1)) {
+            const bool upper = c >= 'A' && c <= 'Z';
+            std::string stroke = c == ' '   ? std::string("space")
+                                 : c == '-' ? std::string("minus")
+                                 : upper    ? std::string(1, static_cast<char>(c - 'A' + 'a'))
+                                            : std::string(1, c);
+            if (upper) stroke = "shift-" + stroke;
+            press(stroke, std::string(1, c));
+        }
+        app.run_until_idle();
+    }
+    ASSERT_EQ(events.size(), 1u);
+    const auto* created = std::get_if<wizard_event::Created>(&events[0]);
+    ASSERT_NE(created, nullptr);
+    // Each value whole, as an element's text.
+    const std::string& xml = created->xml;
+    for (std::string_view value : {"R-2026-001", "2026-01-15", "2026-02-15", "Muster GmbH",
+                                   "DE123456789", "Kunde AG", "Beratung", "DE89370400440532013000"})
+        EXPECT_NE(xml.find(">" + std::string(value) + "<"), std::string::npos) << value;
+    EXPECT_NE(xml.find("unitCode=\"C62\">2<"), std::string::npos);
+    EXPECT_NE(xml.find("<cbc:PriceAmount currencyID=\"EUR\">100<"), std::string::npos);
+    const auto category = xml.find("<cac:ClassifiedTaxCategory>");
+    ASSERT_NE(category, std::string::npos);
+    const std::string line_category =
+        xml.substr(category, xml.find("</cac:ClassifiedTaxCategory>", category) - category);
+    EXPECT_NE(line_category.find(">S<"), std::string::npos) << line_category;
+    EXPECT_NE(line_category.find(">19<"), std::string::npos) << line_category;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pacing, ByKeys, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "TasksAfterEveryKey" : "TasksAfterEveryValue";
+                         });
+
 }  // namespace

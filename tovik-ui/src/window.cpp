@@ -23,6 +23,7 @@ void Window::resize(Size s) {
 }
 
 void Window::request_frame() {
+    tree_stale_ = true;
     if (!needs_frame_) {
         needs_frame_ = true;
         app_.platform().request_frame(*this);
@@ -32,7 +33,23 @@ void Window::request_frame() {
 void Window::draw(Painter* painter) {
     needs_frame_ = false;
     ++frames_;
-    // Everything rendered for this frame, components included, sees the last
+    make_tree(painter);
+}
+
+void Window::catch_up() {
+    // While the focus stays where it was when the tree was made, its keys
+    // find their way through that tree: typing into a large view makes no
+    // tree but the frame's. Once the focus has moved, the element it stands
+    // on, the elements around it and the tab stops may all be new.
+    if (!tree_stale_ || focused_ == tree_focus_) return;
+    // The frame on screen is still asked for; only the tree is made anew.
+    make_tree(nullptr);
+}
+
+void Window::make_tree(Painter* painter) {
+    tree_stale_ = false;
+    tree_focus_ = focused_;
+    // Everything rendered for this tree, components included, sees the last
     // laid-out tree as `tree()` until the new one replaces it.
     Element next = root_ ? root_->render(*this, app_) : Element{};
     if (tooltip_view_) {
@@ -403,6 +420,7 @@ const Element* Window::focused_element() const {
 }
 
 bool Window::input_method(const InputMethodEvent& ev) {
+    catch_up();
     const Element* e = focused_element();
     if (!e || !e->handlers || !e->handlers->input_method) return false;
     auto f = e->handlers->input_method;
@@ -525,6 +543,7 @@ void Window::scroll_into_view(int hit) {
 }
 
 bool Window::key_down(const KeyEvent& ev) {
+    catch_up();
     const auto path = focus_path();
     std::vector<std::string> contexts;
     for (int i : path) {

@@ -1,6 +1,7 @@
 // The date picker and the searchable select, driven through a window.
 
 #include <tovik_ui/date_picker.hpp>
+#include <tovik_ui/input.hpp>
 #include <tovik_ui/select.hpp>
 #include <tovik_ui/window.hpp>
 
@@ -207,4 +208,46 @@ TEST(Select, OpensSearchesAndConfirms) {
     Select::choose_value(f.app, choice, "nope");
     EXPECT_FALSE(choice->chosen());
     EXPECT_EQ(confirmed.size(), 2u);
+}
+
+// Keys come faster than frames are painted on a busy machine: each key must
+// find the state the keys before it left, not the picture of the last frame.
+// The first character opens the list and moves the focus into its search
+// input, which no frame has shown yet; the rest of the search, Enter and the
+// Tab that leaves the field follow it there.
+TEST(Select, KeysTypedBeforeTheNextFrameFollowTheListTheFirstOneOpened) {
+    Fixture f;
+    std::vector<SelectItem> items;
+    for (int i = 0; i < 100; ++i)
+        items.push_back(
+            {"C" + std::to_string(i), "C" + std::to_string(i) + " — Code " + std::to_string(i)});
+    auto before = TextInput::make(f.app, "");
+    auto choice = Select::make(f.app, items, {"Code", "Code or name"});
+    auto after = TextInput::make(f.app, "");
+    f.scene->build = [&](Window& w, App& a) {
+        return div()
+            .flex_col()
+            .w(px(300))
+            .child(text_input(before, w, a))
+            .child(select(choice, w, a))
+            .child(text_input(after, w, a));
+    };
+    f.window.draw();
+    f.window.focus(choice->focus_handle());
+    f.window.draw();
+    const auto key = [&](std::string_view stroke, std::string text = {}) {
+        EXPECT_TRUE(f.window.key_down({*Keystroke::parse(stroke), std::move(text)})) << stroke;
+        f.app.run_until_idle();  // what the platform runs after every event; no frame
+    };
+    key("4", "4");
+    key("2", "2");
+    EXPECT_EQ(choice->query(), "42");
+    key("enter");
+    ASSERT_NE(choice->chosen_item(), nullptr);
+    EXPECT_EQ(choice->chosen_item()->value, "C42");
+    EXPECT_FALSE(choice->is_open());
+    key("tab");
+    key("x", "x");
+    EXPECT_EQ(after->text(), "x");
+    EXPECT_EQ(before->text(), "");
 }

@@ -46,6 +46,11 @@ class Window {
     void click(Point p);                       // a press and a release at p
     void scroll(Point p, float dx, float dy);  // pixels, no modifiers
     void scroll(const ScrollEvent& ev);
+    // Keys and input-method text go where the state has put the focus, not
+    // where the last painted frame showed it: when the focus has moved since
+    // the tree was made and the state changed (keys typed faster than frames
+    // are painted, the first of them opening a list or moving the focus), the
+    // tree is made anew before the key is routed.
     bool key_down(const KeyEvent& ev);
     // Input-method text for the focused element; false when it takes none.
     bool input_method(const InputMethodEvent& ev);
@@ -100,6 +105,10 @@ class Window {
     bool has_image(ImageId id) const { return images_.contains(id); }
 
   private:
+    // Renders, lays out and records the tree and its hit list.
+    void make_tree(Painter* painter);
+    // Makes the tree anew when the state changed since it was made.
+    void catch_up();
     std::vector<int> hits_at(Point p) const;
     void set_focused(std::optional<std::uint64_t> id);
     const Element* focused_element() const;  // topmost first, stopping below a blocking box
@@ -120,6 +129,10 @@ class Window {
     TextStyle root_style_;
     AnyView root_;
     bool needs_frame_ = true;
+    // The state changed since the tree was made, and where the focus stood
+    // when it was made.
+    bool tree_stale_ = true;
+    std::optional<std::uint64_t> tree_focus_;
     std::uint64_t frames_ = 0;
     Element tree_;
     std::vector<Hit> hits_;
