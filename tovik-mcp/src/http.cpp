@@ -442,6 +442,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // Since when it is in this phase; a body counts from its request's header.
     Instant since() const { return since_; }
     bool closed() const { return closed_; }
+    // Bytes its client has sent that this server has not read yet: such a
+    // connection waits on the server, not on its client.
+    bool unread() const {
+        beast::error_code ec;
+        return socket_.available(ec) > 0 && !ec;
+    }
 
     void close() {
         closed_ = true;
@@ -614,7 +620,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 // their client in the middle of an exchange, the one that has waited the
 // longest, since a working client finishes a request in milliseconds; when
 // there is none, the one idle the longest between requests. Null when every
-// connection is being answered.
+// connection is being answered or has bytes waiting to be read.
 std::shared_ptr<Connection> displaced(Service& service) {
     std::shared_ptr<Connection> waiting, idle;
     for (const auto& weak : service.connections) {
@@ -622,7 +628,12 @@ std::shared_ptr<Connection> displaced(Service& service) {
         if (!connection || connection->closed()) continue;
         if (connection->phase() == Phase::Handling) continue;
         auto& pick = connection->phase() == Phase::Idle ? idle : waiting;
-        if (!pick || connection->since() < pick->since()) pick = std::move(connection);
+        if (pick && connection->since() >= pick->since()) continue;
+        // A client whose bytes have arrived is not the one holding things
+        // up, however long ago it was taken (under a flood of new connections
+        // a request can wait a while to be read).
+        if (connection->unread()) continue;
+        pick = std::move(connection);
     }
     return waiting ? waiting : idle;
 }
