@@ -697,8 +697,16 @@ struct Draw {
                        .child(text::label(t, fmt::format("{}/{}", ready.root->filled_count(),
                                                          ready.root->term_count()))));
         row.child(std::move(left));
-        auto right =
-            div().flex_row().flex_wrap().gap(8).items(tovik_ui::Align::Center).min_w(px(0));
+        // The controls keep to the column's right edge, on the chips' line or
+        // on a line of their own.
+        auto right = div()
+                         .flex_row()
+                         .flex_wrap()
+                         .justify(tovik_ui::Justify::End)
+                         .gap(8)
+                         .items(tovik_ui::Align::Center)
+                         .grow(1)
+                         .min_w(px(0));
         const bool all = s.show_all;
         right.child(button::Button::make("all-fields", "All fields")
                         .selected(all)
