@@ -591,3 +591,62 @@ TEST_F(Drawn, EmptyPickersAndSelectsSayWhetherAValueCanBeMade) {
     EXPECT_EQ(text_of_select(again), "empty");
 }
 }  // namespace
+
+namespace {
+// The element holding the one with the id.
+const tovik_ui::Element* parent_of(const tovik_ui::Element& e, std::string_view id) {
+    for (const auto& c : e.children) {
+        if (c.id == id) return &e;
+        if (const auto* p = parent_of(c, id)) return p;
+    }
+    return nullptr;
+}
+// The form beside the pages at the preset widths: its format chip and the
+// root's count stand whole inside the head, clear of the controls, however
+// narrow the column.
+TEST_F(Drawn, TheHeadKeepsTheFormatChipAndTheCountWhole) {
+    open(fixture::ubl1());
+    for (float width : {270.f, 360.f, 420.f, 520.f, 900.f}) {
+        SCOPED_TRACE(width);
+        window.resize({width, 800});
+        draw();
+        const tovik_ui::Element* chips = parent_of(window.tree(), "form-format");
+        ASSERT_NE(chips, nullptr);
+        const auto* all = find("all-fields");
+        ASSERT_NE(all, nullptr);
+        for (const char* id : {"form-binding", "form-format", "form-count"}) {
+            const auto* e = find(id);
+            ASSERT_NE(e, nullptr) << id;
+            // Inside the chips' box (which clips) and clear of the controls.
+            EXPECT_LE(e->bounds.right(), chips->bounds.right() + 0.01f) << id;
+            EXPECT_LE(e->bounds.bottom(), chips->bounds.bottom() + 0.01f) << id;
+            const bool beside =
+                e->bounds.bottom() > all->bounds.top() && e->bounds.top() < all->bounds.bottom();
+            if (beside) {
+                EXPECT_LE(e->bounds.right(), all->bounds.left()) << id;
+            }
+        }
+        EXPECT_EQ(find("form-format")->all_text(), "EN 16931 (CEN)");
+        // The section steps stay inside the column too.
+        const tovik_ui::Element& head = window.tree().children.front();
+        for (const char* id : {"all-fields", "section-prev", "section-next"})
+            EXPECT_LE(find(id)->bounds.right(), head.bounds.right() + 0.01f) << id;
+        // On the chips' line or under it, the steps end at the column's right
+        // edge, less the head's padding.
+        EXPECT_NEAR(find("section-next")->bounds.right(), head.bounds.right() - 12, 0.5f);
+    }
+}
+
+// A column wide enough for chips and controls keeps the head on one line.
+TEST_F(Drawn, AWideHeadKeepsOneLine) {
+    open(fixture::ubl1());
+    window.resize({900, 800});
+    draw();
+    const auto* format = find("form-format");
+    const auto* next = find("section-next");
+    ASSERT_NE(format, nullptr);
+    ASSERT_NE(next, nullptr);
+    EXPECT_LT(next->bounds.top(), format->bounds.bottom());
+    EXPECT_GT(next->bounds.bottom(), format->bounds.top());
+}
+}  // namespace

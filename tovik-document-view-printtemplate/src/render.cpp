@@ -34,8 +34,8 @@ using tovik_ui::percent;
 using tovik_ui::px;
 using tovik_ui::Window;
 
-// The most the fields' region takes of the view's height.
-constexpr float FIELDS_MAX_HEIGHT = 240;
+// The tiles' padding at the left and the right.
+constexpr float TILES_PADDING = 8;
 constexpr float BADGE = 18;
 
 }  // namespace
@@ -78,23 +78,29 @@ Element PrintTemplateView::render(Window& window, App& app) {
         });
     }
 
+    // One scrolling column: the tiles take the height they need and the
+    // chosen template's settings follow below them, so a short column shows
+    // whole tiles and never lays the settings over them.
     auto column = div()
                       .with_id("print-template-view")
                       .flex_col()
                       .grow(1)
+                      .min_h(px(0))
                       .text_colour(t.text[0])
+                      .track_scroll(scroll_)
                       .child(tovik_gui_next::parts::section::section(t, "Templates"));
 
-    // Tiles in rows as wide as the region was at the last layout (one a row
-    // before the first, which always fits).
-    const std::size_t per_row = render::tiles_per_row(scroll_.viewport_bounds().size.width);
+    // Tiles in rows as wide as the column was at the last layout, less the
+    // tiles' padding (as wide as the window before the first).
+    float width = scroll_.viewport_bounds().size.width;
+    if (width <= 0) width = window.size().width;
+    const std::size_t per_row = render::tiles_per_row(width - 2 * TILES_PADDING);
     auto tiles = div()
                      .with_id("templates")
                      .flex_col()
-                     .flexible()
+                     .fixed()
                      .gap(render::TILE_GAP)
-                     .padding(tovik_ui::Edges{4, 8, 8, 8})
-                     .track_scroll(scroll_);
+                     .padding(tovik_ui::Edges{4, TILES_PADDING, 8, TILES_PADDING});
     const auto list = config_->templates();
     for (std::size_t start = 0; start < list.size(); start += per_row) {
         auto row = div().flex_row().fixed().gap(render::TILE_GAP);
@@ -110,12 +116,10 @@ Element PrintTemplateView::render(Window& window, App& app) {
                 .with_id("template-fields")
                 .flex_col()
                 .fixed()
-                .max_h(px(FIELDS_MAX_HEIGHT))
                 .border(tovik_ui::Edges{1, 0, 0, 0}, t.line[0])
                 .bg(t.surface[1])
                 .padding(tovik_ui::Edges{4, 12, 12, 12})
                 .gap(8)
-                .track_scroll(fields_scroll_)
                 .child(tovik_gui_next::parts::section::section(
                     t, fmt::format("{} settings", tovik_print_core::english::name(*chosen))));
         for (const auto& field : chosen->fields) fields.child(render_field(field, window, app));

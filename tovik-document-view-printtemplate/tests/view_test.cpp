@@ -521,6 +521,33 @@ TEST(TemplateView, TilesFillRowsAsWideAsTheRegion) {
     EXPECT_EQ(rows[1].children[1].id, "template-switches");
 }
 
+// The "Typeset" preset gives the view a column of about 280 pixels by 400 in a
+// shorter window: the tiles take the column's height with the settings below
+// them, so a whole tile shows above the settings and a click on its lower
+// edge chooses it.
+TEST(TemplateView, TilesStandWholeAboveTheSettingsInAShortColumn) {
+    Fixture f;
+    f.window->resize({280, 400});
+    f.frame();
+    f.frame();
+    const auto* view = f.find("print-template-view");
+    const auto* tiles = f.find("templates");
+    const auto* fields = f.find("template-fields");
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(tiles, nullptr);
+    ASSERT_NE(fields, nullptr);
+    EXPECT_GE(fields->bounds.top() + 0.01f, tiles->bounds.bottom());
+    const auto* tile = f.find("template-a");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_GE(tile->bounds.size.height, 181);
+    EXPECT_LE(tile->bounds.bottom(), view->bounds.bottom() + 0.01f);
+    EXPECT_LE(tile->bounds.bottom(), fields->bounds.top() + 0.01f);
+    f.window->click(
+        {tile->bounds.origin.x + tile->bounds.size.width / 2, tile->bounds.bottom() - 24});
+    f.app.run_until_idle();
+    EXPECT_EQ(f.config->chosen()->id, "a");
+}
+
 TEST(TemplateView, AClickOnATileChoosesItsTemplate) {
     Fixture f;
     f.click("template-a");

@@ -757,7 +757,28 @@ struct Engine {
                     0.f, clamp_len(h, c.style.min_height, c.style.max_height, inner.size.height));
                 line_h = std::max(line_h, it.cross + c.style.margin.top + c.style.margin.bottom);
             }
-            float x = inner.left();
+            // Each line places what its items leave over as the row's
+            // justification says.
+            float taken = gaps;
+            for (const auto& it : line) taken += it.target + it.margin_main;
+            const float leftover = inner.size.width - taken;
+            float x = inner.left(), extra_gap = 0;
+            if (leftover > 0) {
+                switch (e.style.justify) {
+                    case Justify::Center:
+                        x += leftover / 2;
+                        break;
+                    case Justify::End:
+                        x += leftover;
+                        break;
+                    case Justify::SpaceBetween:
+                        if (line.size() > 1)
+                            extra_gap = leftover / static_cast<float>(line.size() - 1);
+                        break;
+                    default:
+                        break;
+                }
+            }
             for (auto& it : line) {
                 Element& c = *it.e;
                 const Edges& m = c.style.margin;
@@ -772,7 +793,7 @@ struct Engine {
                 else if (e.style.align_items == Align::End)
                     y += line_h - m.top - m.bottom - h;
                 arrange(c, {{x + m.left, y}, {it.target, h}}, ts_style);
-                x += it.target + it.margin_main + gap;
+                x += it.target + it.margin_main + gap + extra_gap;
             }
             top += line_h + gap;
         }

@@ -528,6 +528,32 @@ TEST(FlexLayout, WrappingRowsBreakIntoLines) {
     }
 }
 
+// A wrapping row justifies each of its lines on its own: the line's leftover
+// width goes before, around or between that line's items.
+TEST(FlexLayout, AWrappingRowJustifiesEachLine) {
+    struct Case {
+        Justify justify;
+        std::vector<float> lefts;  // items of 120, 120 and 96 in a row of 260
+    };
+    const std::vector<Case> cases = {
+        {Justify::Start, {0, 128, 0}},
+        {Justify::End, {12, 140, 164}},
+        {Justify::Center, {6, 134, 82}},
+        {Justify::SpaceBetween, {0, 140, 0}},
+    };
+    for (const auto& c : cases) {
+        Element row = div().flex_row().flex_wrap().gap(8).justify(c.justify);
+        for (float w : {120.f, 120.f, 96.f}) row.child(div().w(px(w)).h(px(20)));
+        Element root = div().flex_col().w(px(260)).child(std::move(row));
+        lay(root, {260, 300});
+        const Element& r = root.children[0];
+        for (std::size_t i = 0; i < c.lefts.size(); ++i)
+            EXPECT_FLOAT_EQ(r.children[i].bounds.left(), c.lefts[i])
+                << static_cast<int>(c.justify) << " " << i;
+        EXPECT_FLOAT_EQ(r.children[2].bounds.top(), 28);
+    }
+}
+
 // A box that scrolls sideways keeps a child at its minimum width and moves it
 // by the offset, which stays within the overflow.
 TEST(FlexLayout, SidewaysScrollKeepsTheMinimumWidth) {

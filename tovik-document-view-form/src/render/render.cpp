@@ -677,21 +677,36 @@ struct Draw {
                          .gap(4)
                          .padding(Edges::xy(12, 4))
                          .border(Edges{0, 0, 1, 0}, t.line[2]);
-        auto row = div().flex_row().gap(8).items(tovik_ui::Align::Center);
+        // A narrow column puts the controls on a line of their own under the
+        // chips, and the chips under each other, each kept whole.
+        auto row = div().flex_row().flex_wrap().gap(8).items(tovik_ui::Align::Center);
         auto left = div()
                         .flex_row()
+                        .flex_wrap()
                         .gap(8)
                         .items(tovik_ui::Align::Center)
                         .grow(1)
                         .min_w(px(0))
-                        .overflow_hidden()
-                        .nowrap();  // a narrow column cuts the chips off, never wraps them
-        left.child(chip::Chip::make(ready.binding->label()).into_element());
-        if (s.format) left.child(chip::Chip::make(s.format->family).into_element());
-        left.child(div().fixed().child(text::label(
-            t, fmt::format("{}/{}", ready.root->filled_count(), ready.root->term_count()))));
+                        .nowrap();
+        left.child(chip::Chip::make(ready.binding->label()).id("form-binding").into_element());
+        if (s.format)
+            left.child(chip::Chip::make(s.format->family).id("form-format").into_element());
+        left.child(div()
+                       .with_id("form-count")
+                       .fixed()
+                       .child(text::label(t, fmt::format("{}/{}", ready.root->filled_count(),
+                                                         ready.root->term_count()))));
         row.child(std::move(left));
-        auto right = div().flex_row().gap(8).items(tovik_ui::Align::Center).fixed();
+        // The controls keep to the column's right edge, on the chips' line or
+        // on a line of their own.
+        auto right = div()
+                         .flex_row()
+                         .flex_wrap()
+                         .justify(tovik_ui::Justify::End)
+                         .gap(8)
+                         .items(tovik_ui::Align::Center)
+                         .grow(1)
+                         .min_w(px(0));
         const bool all = s.show_all;
         right.child(button::Button::make("all-fields", "All fields")
                         .selected(all)

@@ -24,9 +24,9 @@ grep -q '<cbc:DescriptionCode>3</cbc:DescriptionCode>' "$sample" ||
   { echo "the sample has changed"; exit 1; }
 
 # The form of the default layout in a column at the window's right: its
-# section steps (at 1074, 75) reach the delivery in four steps, where the
-# invoicing period's Remove button stands at (1060, 331). The question comes
-# above the sections; its Cancel button at (1045, 129). The mouse is parked
+# section steps (at 1074, 107) reach the delivery in four steps, where the
+# invoicing period's Remove button stands at (1060, 363). The question comes
+# above the sections; its Cancel button at (1045, 161). The mouse is parked
 # over the report, where it lights nothing up.
 # Usage: ask CODE (the tax point date code of the invoice opened)
 ask() {
@@ -41,12 +41,12 @@ ask() {
   sleep 4  # the file is read and checked in the background
   xdotool windowfocus --sync "$wid"
   for _ in $(seq 1 4); do
-    xdotool mousemove 1074 75 click 1
+    xdotool mousemove 1074 107 click 1
     sleep 0.4
   done
   xdotool mousemove 800 650
   shot delivery 1
-  xdotool mousemove 1060 331 click 1
+  xdotool mousemove 1060 363 click 1
   xdotool mousemove 800 650
   shot question 1
 }
@@ -61,18 +61,18 @@ stop() {
 ask 3
 # The question stands above the sections, with the collateral value on its
 # last line; nothing was run.
-part delivery 396x120+694+100 top-before
-part question 396x120+694+100 top-asked
+part delivery 396x120+694+132 top-before
+part question 396x120+694+132 top-asked
 differs "$out/part-top-before.png" "$out/part-top-asked.png" ||
   { echo "the removal did not ask first"; exit 1; }
-part question 396x40+694+100 heading-3
-part question 170x32+722+180 values-3
+part question 396x40+694+132 heading-3
+part question 170x32+722+212 values-3
 part delivery 60x24+1002+4 save-before
 part question 60x24+1002+4 save-asked
 same save-before save-asked || { echo "the removal ran before the answer"; exit 1; }
 
 # Cancel: the form is as it was before the question, and nothing was changed.
-xdotool mousemove 1045 129 click 1
+xdotool mousemove 1045 161 click 1
 xdotool mousemove 800 650
 shot cancelled 1
 part delivery 410x450+690+60 form-before
@@ -88,8 +88,8 @@ stop
 
 # The same question for the code 35: only the line naming the value differs.
 ask 35
-part question 396x40+694+100 heading-35
-part question 170x32+722+180 values-35
+part question 396x40+694+132 heading-35
+part question 170x32+722+212 values-35
 stop
 same heading-3 heading-35 || { echo "the question's heading changed with the code"; exit 1; }
 differs "$out/part-values-3.png" "$out/part-values-35.png" ||

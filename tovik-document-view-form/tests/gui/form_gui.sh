@@ -28,20 +28,20 @@ for mode in light dark; do
   # The default layout: the form in a narrow column at the window's right.
   # Its "Field" button at the column's right edge opens the section's picker.
   shot narrow 0.5
-  xdotool mousemove 1050 133 click 1
+  xdotool mousemove 1050 165 click 1
   shot narrow-picker 0.6
   differs "$out/narrow-$mode.png" "$out/narrow-picker-$mode.png" ||
     { echo "the Field button did not open its picker"; exit 1; }
-  xdotool mousemove 1050 133 click 1
+  xdotool mousemove 1050 165 click 1
   sleep 0.5
 
   # The lines' section through the navigator; the table wider than the
   # column scrolls sideways under the wheel to its right end.
   for _ in $(seq 1 10); do
-    xdotool mousemove 1074 75 click 1
+    xdotool mousemove 1074 107 click 1
     sleep 0.4
   done
-  xdotool mousemove 850 260
+  xdotool mousemove 850 292
   shot narrow-lines 0.5
   for _ in $(seq 1 8); do xdotool click 7; sleep 0.05; done
   shot narrow-lines-right 0.5
@@ -51,7 +51,7 @@ for mode in light dark; do
   # The first line's rightmost input, its net amount, takes typed text; the
   # amount is worked out from the line, so the tab refuses it and the file
   # keeps it. The VAT rate beside it is written.
-  xdotool mousemove 958 233 click 1
+  xdotool mousemove 958 265 click 1
   sleep 0.3
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 40 "21.50"
@@ -60,7 +60,7 @@ for mode in light dark; do
   differs "$out/narrow-lines-right-$mode.png" "$out/narrow-typed-$mode.png" ||
     { echo "the net amount took no text"; exit 1; }
   # The refusal's line under the head row moves the table down by a line.
-  xdotool mousemove 886 251 click 1
+  xdotool mousemove 886 283 click 1
   sleep 0.3
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 40 "21"

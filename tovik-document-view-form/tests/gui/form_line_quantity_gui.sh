@@ -25,13 +25,13 @@ xdotool windowfocus --sync "$wid"
 # navigator steps through the sections to the lines' table, whose first row
 # shows the quantity input of line 1.
 for _ in $(seq 1 10); do
-  xdotool mousemove 1074 75 click 1
+  xdotool mousemove 1074 107 click 1
   sleep 0.4
 done
-xdotool mousemove 850 140
+xdotool mousemove 850 172
 shot quantity-before 0.8
 
-xdotool mousemove 918 233 click 1
+xdotool mousemove 918 265 click 1
 sleep 0.3
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 40 "3"

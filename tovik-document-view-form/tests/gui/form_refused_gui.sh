@@ -27,22 +27,25 @@ launch "$program" "$work/invoice.xml"
 sleep 4  # the file is read and checked in the background
 xdotool windowfocus --sync "$wid"
 
-# The default layout shows the form in a column at the window's right; its
-# section steps (at 1074, 75) lead to the totals in seven steps. There the
-# input of BT-112 stands at (975, 421). The mouse is parked over the report,
-# where it lights nothing up.
+# The default layout shows the form in a column at the window's right, here
+# with the dock put away so that the column has room below BT-112; its
+# section steps (at 1074, 107) lead to the totals in seven steps. There the
+# input of BT-112 stands at (975, 453). The mouse is parked over the empty
+# foot of the sidebar, where it lights nothing up.
+xdotool key --clearmodifiers ctrl+j
+sleep 0.5
 for _ in $(seq 1 7); do
-  xdotool mousemove 1074 75 click 1
+  xdotool mousemove 1074 107 click 1
   sleep 0.4
 done
-xdotool mousemove 800 650
+xdotool mousemove 128 700
 shot totals 1
 
-xdotool mousemove 975 421 click 1
+xdotool mousemove 975 453 click 1
 sleep 0.3
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 40 "999.00"
-xdotool mousemove 800 650
+xdotool mousemove 128 700
 # The commit follows 200 ms after the last key; the tab answers with the
 # refusal at once.
 shot refused 1.5
@@ -50,12 +53,12 @@ shot still-refused 1.5
 
 # The refusal's line under the head row, blank before, moves the sections
 # down by its height (17 or 18 px).
-part totals 300x16+694+93 notice-before
-part still-refused 300x16+694+93 notice
+part totals 300x16+694+125 notice-before
+part still-refused 300x16+694+125 notice
 differs "$out/part-notice-before.png" "$out/part-notice.png" ||
   { echo "no refusal is shown"; exit 1; }
 # The typed text, left of the caret, stays while the input has the keyboard.
-typed=44x18+930+430
+typed=44x18+930+462
 part refused "$typed" typed
 part still-refused "$typed" typed-later
 same typed typed-later || { echo "the typed text did not stay while the input had the keyboard"; exit 1; }
@@ -74,10 +77,10 @@ alike() {
   python3 -c "import sys; sys.exit(0 if float('$(compare -metric NCC "$out/part-$1.png" \
     "$out/part-$2.png" null: 2>&1)') > 0.95 else 1)"
 }
-part totals 60x18+930+412 stored
+part totals 60x18+930+444 stored
 restored=0
 for shift in 16 17 18 19; do
-  part left "60x18+930+$((412 + shift))" left-at
+  part left "60x18+930+$((444 + shift))" left-at
   if alike stored left-at; then restored=1; break; fi
 done
 [ "$restored" = 1 ] || { echo "the input did not show the stored value again"; exit 1; }

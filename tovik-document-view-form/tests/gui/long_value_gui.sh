@@ -54,7 +54,7 @@ changed_within() {
 }
 
 # The default layout shows the form's invoice header with BT-1 first.
-xdotool mousemove 846 228 click 1
+xdotool mousemove 846 260 click 1
 sleep 0.3
 xdotool key --clearmodifiers ctrl+a
 shot before-paste 0.5

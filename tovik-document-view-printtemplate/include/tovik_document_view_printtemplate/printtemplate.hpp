@@ -118,7 +118,6 @@ class PrintTemplateView final : public tovik_ui::View {
     tovik_ui::Entity<PrintConfig> config_;
     std::map<std::string, preview::Preview, std::less<>> previews_;
     tovik_ui::ScrollHandle scroll_;
-    tovik_ui::ScrollHandle fields_scroll_;
     std::shared_ptr<const std::string> text_;
     std::optional<std::string> built_for_;
     bool native_ = false;

@@ -3,18 +3,22 @@
 # Typeset layout (Ctrl-6) without the dock (Ctrl-J) shows the template tiles;
 # once their previews are drawn, a click chooses Merchant, another Ribbon, and
 # a colour typed into Ribbon's band colour reaches its preview after the
-# 1.2 s quiet time. Pictures of each state go to OUT.
+# 1.2 s quiet time (typed with the column scrolled to its end, looked at back
+# at its top). Pictures of each state go to OUT.
 # Usage: printtemplate_gui.sh PROGRAM SAMPLE OUT
 set -euo pipefail
 program="$1" sample="$2" out="$3"
 mkdir -p "$out"
 
 # Where things stand in the 1100 x 760 window with the navigation open: two
-# tiles of 128 x 181 pixels per row in the left column, the fields below.
+# tiles of 128 x 181 pixels per row in the left column, scrolled to the top;
+# the fields follow the last row, and the band colour is where it stands once
+# the column is scrolled to its end.
 merchant="464 177"   # first row, right
 ribbon="328 384"     # second row, left
 ribbon_preview="124x177+266+296"
 band_colour="408 601"
+column="400 400"
 
 # The thumbnails of the first two rows.
 thumbnails=("120x170+268+92" "120x170+404+92" "120x170+268+298" "120x170+404+298")
@@ -74,8 +78,14 @@ for mode in light dark; do
   same "$out/merchant-$mode.png" "$out/ribbon-$mode.png" && { echo "Ribbon was not chosen"; exit 1; }
 
   crop "$out/ribbon-$mode.png" "$ribbon_preview" "$work/before.png"
+  # The settings below the tiles: the wheel over the column to its end, and
+  # back to the top once the colour is typed.
+  xdotool mousemove $column click --repeat 100 --delay 5 5
+  sleep 0.5
   xdotool mousemove $band_colour click 1
   xdotool type --delay 30 "#c0392b"
+  xdotool mousemove $column click --repeat 100 --delay 2 4
+  sleep 0.2
   # Within the quiet time the preview still shows the default colour.
   shot "$work/typed.png"
   crop "$work/typed.png" "$ribbon_preview" "$work/typed-preview.png"
