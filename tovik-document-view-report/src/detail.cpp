@@ -49,9 +49,8 @@ parts::button::Button fix_button(std::string id, std::string label,
     return parts::button::Button::make(id, label)
         .icon(Icon::WandSparkles)
         .variant(parts::button::Variant::Magic)
-        .on_click([view, entry, rule](const ClickEvent&, Window&, App& app) {
-            if (auto v = view.upgrade()) v->get_mut().ask(*entry, rule, app);
-        });
+        .on_click(tovik_ui::listener(view, [entry, rule](ReportView& v, const ClickEvent&, Window&,
+                                                         App& app) { v.ask(*entry, rule, app); }));
 }
 
 Element heading(std::string_view text, Hsla colour) {

@@ -37,11 +37,12 @@ namespace parts = tovik_gui_next::parts;
 
 Element full_column() { return div().flex_col().size(percent(100)).min_h(px(0)); }
 
+// A click that changes the view through its update.
 template <class F>
 tovik_ui::ClickHandler on_view(tovik_ui::WeakEntity<ReportView> weak, F f) {
-    return [weak, f = std::move(f)](const ClickEvent&, Window&, App& app) {
-        if (auto v = weak.upgrade()) f(v->get_mut(), app);
-    };
+    return tovik_ui::listener(
+        std::move(weak),
+        [f = std::move(f)](ReportView& v, const ClickEvent&, Window&, App& app) { f(v, app); });
 }
 
 }  // namespace
@@ -112,15 +113,15 @@ Element ReportView::render_report(const Report& report, Window&, App& app) {
         detail = render::render_all_clear(t, report);
 
     auto self = self_;
-    auto split = parts::split::Split::make("report", 220, true)
-                     .pane(std::nullopt, render_list(report, app))
-                     .pane(detail_width_, full_column()
-                                              .with_id("detail")
-                                              .track_scroll(detail_scroll_)
-                                              .child(std::move(detail)))
-                     .on_resize([self](std::size_t, float width, Window&, App& app) {
-                         if (auto v = self.upgrade()) v->get_mut().resize_detail(width, app);
-                     });
+    auto split =
+        parts::split::Split::make("report", 220, true)
+            .pane(std::nullopt, render_list(report, app))
+            .pane(detail_width_, full_column()
+                                     .with_id("detail")
+                                     .track_scroll(detail_scroll_)
+                                     .child(std::move(detail)))
+            .on_resize(tovik_ui::listener(self, [](ReportView& v, std::size_t, float width, Window&,
+                                                   App& app) { v.resize_detail(width, app); }));
     return full_column().with_id("report").child(
         full_column().child(std::move(split).into_element()));
 }

@@ -130,18 +130,26 @@ tovik_ui::Entity<ReportView> ReportView::make(tovik_document::Handle document,
     ReportView view;
     view.document_ = document;
     view.pool_ = std::move(pool);
-    auto entity = app.insert(std::move(view));
-    entity.get_mut().self_ = entity.downgrade();
-    entity.get_mut().id_ = entity.id();
-    entity.get_mut().subscription_ = app.subscribe<DocumentEvent>(
-        document, entity,
-        std::function<void(ReportView&, const DocumentEvent&, App&)>(
-            [](ReportView& v, const DocumentEvent& ev, App& app) { v.on_event(ev, app); }));
-    if (document->loaded) entity.get_mut().check(tovik_ui::Duration::zero(), app);
+    auto entity = app.insert(std::move(view),
+                             [&app](ReportView& fresh, const tovik_ui::Entity<ReportView>& self) {
+                                 fresh.self_ = self.downgrade();
+                                 fresh.id_ = self.id();
+                                 fresh.subscribe(app);
+                             });
+    if (document->loaded)
+        app.update(entity,
+                   [](ReportView& v, App& app) { v.check(tovik_ui::Duration::zero(), app); });
     return entity;
 }
 
-void ReportView::on_event(const DocumentEvent& ev, App& app) {
+void ReportView::subscribe(App& app) {
+    subscription_ = app.subscribe<DocumentEvent>(
+        document_,
+        std::function<void(const DocumentEvent&, App&)>(tovik_ui::listener(
+            self_, [](ReportView& v, const DocumentEvent& ev, App& app) { v.follow(ev, app); })));
+}
+
+void ReportView::follow(const DocumentEvent& ev, App& app) {
     if (std::holds_alternative<event::Opened>(ev)) {
         check(tovik_ui::Duration::zero(), app);
     } else if (std::holds_alternative<event::Written>(ev)) {
@@ -151,7 +159,6 @@ void ReportView::on_event(const DocumentEvent& ev, App& app) {
     } else if (const auto* a = std::get_if<event::AnswerGiven>(&ev)) {
         if (a->answer.requester != id_) return;
         refusal_ = a->answer.refusal;
-        app.notify(id_);
     }
 }
 
@@ -163,10 +170,11 @@ void ReportView::check(tovik_ui::Duration delay, App& app) {
     task_.timer = app.after(delay, [self, generation](App& app) {
         auto view = self.upgrade();
         if (!view || (*view)->task_.generation != generation) return;
-        view->get_mut().task_.timer.reset();
-        view->get_mut().start(generation, app);
+        app.update(*view, [generation](ReportView& v, App& app) {
+            v.task_.timer.reset();
+            v.start(generation, app);
+        });
     });
-    app.notify(id_);
 }
 
 void ReportView::start(std::uint64_t generation, App& app) {
@@ -179,21 +187,24 @@ void ReportView::start(std::uint64_t generation, App& app) {
     // The snapshot copies the text: a copy of a large invoice is made off the
     // UI thread, where the job is also handed to the pool.
     auto self = self_;
-    app.background<pool::Answer>([snapshot = document_->snapshot_later(), pool = pool_] {
-                                     pool::Work work;
-                                     work.input = snapshot();
-                                     work.check_pdfa = true;
-                                     work.with_rules = true;
-                                     return pool->validate(std::move(work)).get();
-                                 },
-                                 [self, generation](pool::Answer answer, App& app) {
-                                     auto view = self.upgrade();
-                                     if (!view || (*view)->task_.generation != generation) return;
-                                     if (answer)
-                                         view->get_mut().take_in(std::move(*answer), app);
-                                     else
-                                         view->get_mut().fail(answer.error().message(), app);
-                                 });
+    app.background<pool::Answer>(
+        [snapshot = document_->snapshot_later(), pool = pool_] {
+            pool::Work work;
+            work.input = snapshot();
+            work.check_pdfa = true;
+            work.with_rules = true;
+            return pool->validate(std::move(work)).get();
+        },
+        [self, generation](pool::Answer answer, App& app) {
+            auto view = self.upgrade();
+            if (!view || (*view)->task_.generation != generation) return;
+            app.update(*view, [&](ReportView& v, App& app) {
+                if (answer)
+                    v.take_in(std::move(*answer), app);
+                else
+                    v.fail(answer.error().message(), app);
+            });
+        });
 }
 
 void ReportView::take_in(Report report, App& app) {
@@ -202,7 +213,6 @@ void ReportView::take_in(Report report, App& app) {
     stale_ = false;
     task_.running = false;
     decide_waiting(app);
-    app.notify(id_);
 }
 
 void ReportView::fail(std::string text, App& app) {
@@ -210,7 +220,6 @@ void ReportView::fail(std::string text, App& app) {
     stale_ = false;
     task_.running = false;
     decide_waiting(app);
-    app.notify(id_);
 }
 
 void ReportView::settle(const Report& report) {
@@ -240,26 +249,19 @@ void ReportView::settle(const Report& report) {
     }
 }
 
-void ReportView::select(Pick pick, App& app) {
-    pick_ = std::move(pick);
-    app.notify(id_);
-}
+void ReportView::select(Pick pick, App&) { pick_ = std::move(pick); }
 
 // --- fixes
 
-void ReportView::ask(const tovik_commands::meta::tool::Tool& tool, std::string rule, App& app) {
+void ReportView::ask(const tovik_commands::meta::tool::Tool& tool, std::string rule, App&) {
     asked_.reset();
     if (auto meta = tool.ready())
         asked_ = Asked{std::make_shared<const tovik_commands::meta::Meta>(std::move(*meta)),
                        std::make_shared<const std::string>(std::move(rule)), &tool};
     refusal_.reset();
-    app.notify(id_);
 }
 
-void ReportView::cancel(App& app) {
-    asked_.reset();
-    app.notify(id_);
-}
+void ReportView::cancel(App&) { asked_.reset(); }
 
 void ReportView::confirm(App& app) {
     std::optional<Asked> fix = std::move(asked_);
@@ -270,7 +272,6 @@ void ReportView::confirm(App& app) {
         waiting_ = std::move(fix);
         if (!task_.running) decide_waiting(app);
     }
-    app.notify(id_);
 }
 
 void ReportView::decide_waiting(App& app) {
@@ -291,15 +292,11 @@ void ReportView::run_fix(const Asked& fix, App& app) {
     tovik_document::Document::run(document_, app, *fix.meta, id_);
 }
 
-void ReportView::show_more(const std::string& key, App& app) {
+void ReportView::show_more(const std::string& key, App&) {
     auto [it, fresh] = shown_.try_emplace(key, SHOWN_FINDINGS);
     it->second += SHOWN_FINDINGS;
-    app.notify(id_);
 }
 
-void ReportView::resize_detail(float width, App& app) {
-    detail_width_ = width;
-    app.notify(id_);
-}
+void ReportView::resize_detail(float width, App&) { detail_width_ = width; }
 
 }  // namespace tovik_document_view_report

@@ -178,7 +178,9 @@ class ReportView final : public tovik_ui::View {
     void fail(std::string text, tovik_ui::App& app);
     void run_fix(const Asked& fix, tovik_ui::App& app);
     void decide_waiting(tovik_ui::App& app);
-    void on_event(const tovik_document::DocumentEvent& event, tovik_ui::App& app);
+    // The document's events, heard through this view's update.
+    void subscribe(tovik_ui::App& app);
+    void follow(const tovik_document::DocumentEvent& event, tovik_ui::App& app);
 
     tovik_document::Handle document_;
     std::shared_ptr<tovik_validation::pool::ValidatorPool> pool_;
