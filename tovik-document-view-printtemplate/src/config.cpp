@@ -25,26 +25,31 @@ tovik_ui::Entity<PrintConfig> PrintConfig::make(std::span<const Theme> templates
 void PrintConfig::set_template(const tovik_ui::Entity<PrintConfig>& config, const Theme& chosen,
                                tovik_ui::App& app) {
     if (config->template_ && config->template_->id == chosen.id) return;
-    config.get_mut().template_ = &chosen;
-    app.emit(config, PrintConfigEvent{});
-    app.notify(config.id());
+    app.update(config, [&](PrintConfig& c, tovik_ui::App& app) {
+        c.template_ = &chosen;
+        app.emit(config, PrintConfigEvent{});
+    });
 }
 
 void PrintConfig::set_value(const tovik_ui::Entity<PrintConfig>& config, std::string_view key,
                             std::string_view value, tovik_ui::App& app) {
     const Theme* chosen = config->template_;
     if (!chosen) return;
-    auto& stored = config.get_mut().values_[std::string(chosen->id)];
-    const auto held = stored.find(std::string(key));
-    if (held != stored.end() && held->second == value) return;
-    if (!value.empty())
-        stored.insert_or_assign(std::string(key), std::string(value));
-    else if (held != stored.end())
-        stored.erase(held);
-    // Emptying a key that held nothing is still reported: the input the text
-    // came from has changed.
-    app.emit(config, PrintConfigEvent{});
-    app.notify(config.id());
+    const auto values = config->values_.find(std::string(chosen->id));
+    if (values != config->values_.end()) {
+        const auto held = values->second.find(std::string(key));
+        if (held != values->second.end() && held->second == value) return;
+    }
+    app.update(config, [&](PrintConfig& c, tovik_ui::App& app) {
+        auto& stored = c.values_[std::string(chosen->id)];
+        if (!value.empty())
+            stored.insert_or_assign(std::string(key), std::string(value));
+        else
+            stored.erase(std::string(key));
+        // Emptying a key that held nothing is still reported: the input the
+        // text came from has changed.
+        app.emit(config, PrintConfigEvent{});
+    });
 }
 
 std::string_view PrintConfig::value(std::string_view key) const {

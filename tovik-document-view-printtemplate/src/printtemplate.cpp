@@ -44,33 +44,32 @@ tovik_ui::Entity<PrintTemplateView> PrintTemplateView::make(tovik_document::Hand
     // Fixed here: the previews keep the renderer the window had when the tab
     // was opened.
     view.native_ = renderer == tovik_page::Renderer::Native;
-    auto entity = app.insert(std::move(view));
-    entity.get_mut().self_ = entity.downgrade();
-    auto& subs = entity.get_mut().subscriptions_;
-    subs.push_back(app.subscribe<PrintConfigEvent>(
-        entity->config_, entity,
-        std::function<void(PrintTemplateView&, const PrintConfigEvent&, App&)>(
-            [](PrintTemplateView& v, const PrintConfigEvent&, App& app) {
-                v.sync_inputs(app);
-                v.stale_ = true;
-                v.redraw(app);
-            })));
-    subs.push_back(app.subscribe<tovik_document::DocumentEvent>(
-        entity->document_, entity,
-        std::function<void(PrintTemplateView&, const tovik_document::DocumentEvent&, App&)>(
-            [](PrintTemplateView& v, const tovik_document::DocumentEvent& ev, App& app) {
-                if (!std::holds_alternative<event::Opened>(ev) &&
-                    !std::holds_alternative<event::Written>(ev))
-                    return;
-                v.stale_ = true;
-                v.redraw(app);
-            })));
-    entity.get_mut().sync_inputs(app);
-    return entity;
+    return app.insert(std::move(view), [&app](PrintTemplateView& fresh,
+                                              const tovik_ui::Entity<PrintTemplateView>& self) {
+        fresh.self_ = self.downgrade();
+        fresh.subscribe(app);
+        fresh.sync_inputs(app);
+    });
 }
 
-void PrintTemplateView::redraw(App& app) const {
-    if (auto self = self_.upgrade()) app.notify(self->id());
+void PrintTemplateView::subscribe(App& app) {
+    subscriptions_.push_back(app.subscribe<PrintConfigEvent>(
+        config_, std::function<void(const PrintConfigEvent&, App&)>(tovik_ui::listener(
+                     self_, [](PrintTemplateView& v, const PrintConfigEvent&, App& app) {
+                         v.sync_inputs(app);
+                         v.stale_ = true;
+                     }))));
+    subscriptions_.push_back(app.subscribe<tovik_document::DocumentEvent>(
+        document_,
+        std::function<void(const tovik_document::DocumentEvent&, App&)>(tovik_ui::listener(
+            self_, [](PrintTemplateView& v, const tovik_document::DocumentEvent& ev, App&) {
+                v.follow(ev);
+            }))));
+}
+
+void PrintTemplateView::follow(const tovik_document::DocumentEvent& ev) {
+    if (std::holds_alternative<event::Opened>(ev) || std::holds_alternative<event::Written>(ev))
+        stale_ = true;
 }
 
 bool PrintTemplateView::shows_text() const {
@@ -112,22 +111,19 @@ void PrintTemplateView::sync_inputs(App& app) {
         input.label = field.label;
         input.default_value = field.default_value;
         input.kind = field.kind;
-        auto self = self_.upgrade();
-        if (self) {
-            auto weak_state = input.state.downgrade();
-            input.subscription = app.subscribe<tovik_ui::InputEvent>(
-                input.state, *self,
-                std::function<void(PrintTemplateView&, const tovik_ui::InputEvent&, App&)>(
-                    [key = field.key, weak_state](PrintTemplateView& v,
-                                                  const tovik_ui::InputEvent& ev, App& app) {
-                        if (ev.kind != tovik_ui::InputEvent::Kind::Change) return;
-                        auto state = weak_state.upgrade();
-                        if (!state) return;
-                        for (auto& f : v.inputs_)
-                            if (f.key == key) f.refusal.reset();
-                        PrintConfig::set_value(v.config_, key, (*state)->text(), app);
-                    }));
-        }
+        auto weak_state = input.state.downgrade();
+        input.subscription = app.subscribe<tovik_ui::InputEvent>(
+            input.state,
+            std::function<void(const tovik_ui::InputEvent&, App&)>(tovik_ui::listener(
+                self_, [key = field.key, weak_state](PrintTemplateView& v,
+                                                     const tovik_ui::InputEvent& ev, App& app) {
+                    if (ev.kind != tovik_ui::InputEvent::Kind::Change) return;
+                    auto state = weak_state.upgrade();
+                    if (!state) return;
+                    for (auto& f : v.inputs_)
+                        if (f.key == key) f.refusal.reset();
+                    PrintConfig::set_value(v.config_, key, (*state)->text(), app);
+                })));
         built.push_back(std::move(input));
     }
     inputs_ = std::move(built);
@@ -140,15 +136,12 @@ void PrintTemplateView::check(App& app) {
     stale_ = false;
     const Theme* chosen = config_->chosen();
     if (!chosen) return;
-    const bool had_text = has_text_;
     if (!document_->loaded) {
         has_text_ = false;
-        if (had_text) redraw(app);
         return;
     }
     const std::string& text = document_->text();
     has_text_ = !text.empty();
-    if (has_text_ != had_text) redraw(app);
     if (text.empty()) return;
     if (!text_ || *text_ != text) text_ = std::make_shared<const std::string>(text);
 
@@ -191,10 +184,12 @@ void PrintTemplateView::refresh(std::vector<Candidate> candidates,
     task_.timer = app.after(preview::DELAY, [weak, generation, run](App& app) {
         auto self = weak.upgrade();
         if (!self || (*self)->task_.generation != generation) return;
-        self->get_mut().task_.timer.reset();
-        // The chosen template's preview comes first and alone; the rest
-        // follow a few at a time.
-        self->get_mut().start_job(generation, run, app);
+        app.update(*self, [&](PrintTemplateView& v, App& app) {
+            v.task_.timer.reset();
+            // The chosen template's preview comes first and alone; the rest
+            // follow a few at a time.
+            v.start_job(generation, run, app);
+        });
     });
 }
 
@@ -212,13 +207,15 @@ void PrintTemplateView::start_job(std::uint64_t generation, std::shared_ptr<Run>
             // A replaced task's result is dropped, and so is one whose view is
             // gone; the image then was never shown.
             if (!self || (*self)->task_.generation != generation) return;
-            auto& view = self->get_mut();
-            const auto& made = run->candidates[index];
-            view.keep(*made.theme, preview::Preview{run->text, made.setup, std::move(image)}, app);
-            while (run->next < run->candidates.size() &&
-                   run->in_flight < preview::jobs_for(run->text->size()))
-                view.start_job(generation, run, app);
-            if (run->in_flight == 0) view.task_.running = false;
+            app.update(*self, [&](PrintTemplateView& view, App& app) {
+                const auto& made = run->candidates[index];
+                view.keep(*made.theme, preview::Preview{run->text, made.setup, std::move(image)},
+                          app);
+                while (run->next < run->candidates.size() &&
+                       run->in_flight < preview::jobs_for(run->text->size()))
+                    view.start_job(generation, run, app);
+                if (run->in_flight == 0) view.task_.running = false;
+            });
         });
 }
 
@@ -228,7 +225,6 @@ void PrintTemplateView::keep(const Theme& theme, preview::Preview preview, App& 
     if (!inserted) replaced = std::move(slot->second.image);
     slot->second = std::move(preview);
     if (replaced) app.drop_image(replaced->id);
-    redraw(app);
 }
 
 void PrintTemplateView::release(App& app) {
@@ -257,19 +253,18 @@ void PrintTemplateView::pick(std::string key, App& app) {
                 },
                 [weak, key, path](Verdict refusal, App& app) {
                     auto self = weak.upgrade();
-                    if (!self) return;
-                    auto& view = self->get_mut();
-                    auto found = std::ranges::find_if(
-                        view.inputs_, [&](const FieldInput& f) { return f.key == key; });
-                    if (found == view.inputs_.end()) return;
-                    if (refusal) {
-                        found->refusal = std::move(refusal);
-                        view.redraw(app);
-                        return;
-                    }
-                    found->refusal.reset();
-                    tovik_ui::TextInput::set_text(app, found->state, path);
-                    PrintConfig::set_value(view.config_, key, path, app);
+                    if (!self || !(*self)->input(key)) return;
+                    app.update(*self, [&](PrintTemplateView& view, App& app) {
+                        auto found = std::ranges::find_if(
+                            view.inputs_, [&](const FieldInput& f) { return f.key == key; });
+                        if (refusal) {
+                            found->refusal = std::move(refusal);
+                            return;
+                        }
+                        found->refusal.reset();
+                        tovik_ui::TextInput::set_text(app, found->state, path);
+                        PrintConfig::set_value(view.config_, key, path, app);
+                    });
                 });
         });
 }

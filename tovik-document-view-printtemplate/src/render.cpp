@@ -72,10 +72,7 @@ Element PrintTemplateView::render(Window& window, App& app) {
     // The previews are looked at when the view is drawn, so a tab whose
     // template view nobody opens typesets nothing for it.
     if (stale_) {
-        auto weak = self_;
-        app.spawn([weak](App& app) {
-            if (auto self = weak.upgrade()) self->get_mut().check(app);
-        });
+        app.spawn(tovik_ui::listener(self_, [](PrintTemplateView& v, App& app) { v.check(app); }));
     }
 
     // One scrolling column: the tiles take the height they need and the
@@ -231,9 +228,9 @@ Element PrintTemplateView::render_field(const ThemeField& field, Window& window,
             tovik_gui_next::parts::button::IconButton{.id = "pick-" + field.key,
                                                       .icon = Icon::FolderOpen}
                 .tooltip(tovik_gui_next::parts::tooltip::Tip::text_builder("Choose an image file"))
-                .on_click([weak, key = field.key](const tovik_ui::ClickEvent&, Window&, App& app) {
-                    if (auto self = weak.upgrade()) self->get_mut().pick(key, app);
-                })
+                .on_click(tovik_ui::listener(
+                    weak, [key = field.key](PrintTemplateView& v, const tovik_ui::ClickEvent&,
+                                            Window&, App& app) { v.pick(key, app); }))
                 .into_element());
     }
     row.child(std::move(line));

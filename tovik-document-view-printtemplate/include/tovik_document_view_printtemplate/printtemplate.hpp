@@ -102,7 +102,10 @@ class PrintTemplateView final : public tovik_ui::View {
     void cancel(tovik_ui::App& app);
     void start_job(std::uint64_t generation, std::shared_ptr<Run> run, tovik_ui::App& app);
     void keep(const Theme& theme, preview::Preview preview, tovik_ui::App& app);
-    void redraw(tovik_ui::App& app) const;
+    // The configuration's and the document's events, heard through this
+    // view's update.
+    void subscribe(tovik_ui::App& app);
+    void follow(const tovik_document::DocumentEvent& event);
     // What the tiles go by: whether there is text to preview, as the pending
     // check will find it.
     bool shows_text() const;
