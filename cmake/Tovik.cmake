@@ -176,8 +176,9 @@ function(tovik_bench target)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  # The benchmarks build in CI too (so that they keep compiling): files of one
-  # program share Google Benchmark, the standard library and the library under
+  # The benchmarks build in the dev, release and asan presets; the ci preset
+  # leaves them out to keep the test run's build short. Files of one program
+  # share Google Benchmark, the standard library and the library under
   # measure, so they compile in one batch. A file whose helpers clash with
   # another's is listed in BenchAlone.cmake.
   list(LENGTH ARG_SOURCES count)
