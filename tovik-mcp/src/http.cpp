@@ -449,6 +449,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
         return socket_.available(ec) > 0 && !ec;
     }
 
+    // How many bytes its client is behind the least transfer rate in the
+    // current exchange: what the rate asks of the time since the exchange
+    // began, less what has arrived (read or waiting to be read).
+    std::int64_t shortfall(Instant now) const {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - since_).count();
+        beast::error_code ec;
+        const auto waiting = socket_.available(ec);
+        const auto arrived = exchanged_ + (ec ? 0 : waiting);
+        return static_cast<std::int64_t>(service_.limits.min_rate) * elapsed / 1000 -
+               static_cast<std::int64_t>(arrived);
+    }
+
     void close() {
         closed_ = true;
         deadline_.cancel();
@@ -466,7 +479,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void enter(Phase phase, std::optional<Duration> limit) {
         const bool same_request = phase_ == Phase::Header && phase == Phase::Body;
         phase_ = phase;
-        if (!same_request) since_ = std::chrono::steady_clock::now();
+        if (!same_request) {
+            since_ = std::chrono::steady_clock::now();
+            exchanged_ = 0;
+        }
         ++phases_;
         moved_ = 0;
         pace_.cancel();
@@ -536,6 +552,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void on_some(beast::error_code ec, std::size_t n) {
         if (closed_) return;
         moved_ += n;
+        exchanged_ += n;
         if (ec || parser_->is_done()) {
             on_read(ec);
             return;
@@ -610,32 +627,41 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     Phase phase_ = Phase::Waiting;
     Instant since_ = std::chrono::steady_clock::now();
-    std::uint64_t phases_ = 0;  // phases begun: a timer of an earlier one is stale
-    std::size_t moved_ = 0;     // bytes read in the current window of the rate
-    bool served_ = false;       // a request was read whole
+    std::uint64_t phases_ = 0;   // phases begun: a timer of an earlier one is stale
+    std::size_t moved_ = 0;      // bytes read in the current window of the rate
+    std::size_t exchanged_ = 0;  // bytes read since the exchange began
+    bool served_ = false;        // a request was read whole
     bool closed_ = false;
 };
 
 // The connection a full server closes to take a new one: of those waiting on
-// their client in the middle of an exchange, the one that has waited the
-// longest, since a working client finishes a request in milliseconds; when
-// there is none, the one idle the longest between requests. Null when every
-// connection is being answered or has bytes waiting to be read.
+// their client in the middle of an exchange (or before its first byte), the
+// one furthest behind the least transfer rate, since a working client sends
+// its request in milliseconds and one dripping bytes falls further behind
+// every moment; bytes that have arrived unread count as sent. Only when there
+// is none, the one idle the longest between requests. Null when every
+// connection is being answered.
 std::shared_ptr<Connection> displaced(Service& service) {
-    std::shared_ptr<Connection> waiting, idle;
+    const auto now = std::chrono::steady_clock::now();
+    std::shared_ptr<Connection> behind, idle;
+    std::int64_t most_behind = 0;
     for (const auto& weak : service.connections) {
         auto connection = weak.lock();
         if (!connection || connection->closed()) continue;
         if (connection->phase() == Phase::Handling) continue;
-        auto& pick = connection->phase() == Phase::Idle ? idle : waiting;
-        if (pick && connection->since() >= pick->since()) continue;
-        // A client whose bytes have arrived is not the one holding things
-        // up, however long ago it was taken (under a flood of new connections
-        // a request can wait a while to be read).
-        if (connection->unread()) continue;
-        pick = std::move(connection);
+        if (connection->phase() == Phase::Idle) {
+            if (!connection->unread() && (!idle || connection->since() < idle->since()))
+                idle = std::move(connection);
+            continue;
+        }
+        const auto shortfall = connection->shortfall(now);
+        if (behind && (shortfall < most_behind ||
+                       (shortfall == most_behind && connection->since() >= behind->since())))
+            continue;
+        behind = std::move(connection);
+        most_behind = shortfall;
     }
-    return waiting ? waiting : idle;
+    return behind ? behind : idle;
 }
 
 bool close_displaced(Service& service) {
