@@ -121,36 +121,51 @@ Entity<PrintView> PrintView::make(tovik_document::Handle document, Config config
     value.document_ = std::move(document);
     value.config_ = std::move(config);
     value.renderer_ = renderer;
-    auto view = app.insert(std::move(value));
-    view.get_mut().self_ = view.downgrade();
-    view.get_mut().sheet_ = fmt::format("print-sheet-{}", view.id());
-    view.get_mut().subscriptions_.push_back(app.subscribe<tovik_document::DocumentEvent>(
-        view->document_, view,
-        std::function<void(PrintView&, const tovik_document::DocumentEvent&, App&)>(
-            [](PrintView& v, const tovik_document::DocumentEvent& ev, App& app) {
-                if (std::holds_alternative<tovik_document::event::Opened>(ev)) {
-                    v.print(std::chrono::milliseconds(0), app);
-                } else if (std::holds_alternative<tovik_document::event::Written>(ev)) {
-                    v.busy_ = true;
-                    v.print(RETYPESET, app);
-                }
-            })));
-    view.get_mut().subscriptions_.push_back(
-        app.subscribe<tovik_document_view_printtemplate::PrintConfigEvent>(
-            view->config_, view,
-            std::function<void(PrintView&,
-                               const tovik_document_view_printtemplate::PrintConfigEvent&, App&)>(
-                [](PrintView& v, const tovik_document_view_printtemplate::PrintConfigEvent&,
-                   App& app) {
-                    v.busy_ = true;
-                    v.print(RETYPESET, app);
-                })));
-    view.get_mut().subscriptions_.push_back(app.subscribe<SearchEvent>(
-        view->search_, view,
-        std::function<void(PrintView&, const SearchEvent&, App&)>(
-            [](PrintView& v, const SearchEvent& ev, App& app) { v.on_search(ev, app); })));
-    if (view->document_->loaded) view.get_mut().print(std::chrono::milliseconds(0), app);
+    auto view =
+        app.insert(std::move(value), [&app](PrintView& fresh, const Entity<PrintView>& self) {
+            fresh.self_ = self.downgrade();
+            fresh.sheet_ = fmt::format("print-sheet-{}", self.id());
+            fresh.subscribe(app);
+        });
+    if (view->document_->loaded)
+        app.update(view,
+                   [](PrintView& v, App& app) { v.print(std::chrono::milliseconds(0), app); });
     return view;
+}
+
+void PrintView::subscribe(App& app) {
+    using tovik_document::DocumentEvent;
+    using tovik_document_view_printtemplate::PrintConfigEvent;
+    subscriptions_.push_back(app.subscribe<DocumentEvent>(
+        document_,
+        std::function<void(const DocumentEvent&, App&)>(
+            [weak = self_](const DocumentEvent& ev, App& app) {
+                // Only an opening and a write change what is printed; the
+                // document's other events (the active place moving, a form to
+                // show, a command run) leave the view as it is.
+                const bool opened = std::holds_alternative<tovik_document::event::Opened>(ev);
+                if (!opened && !std::holds_alternative<tovik_document::event::Written>(ev)) return;
+                auto self = weak.upgrade();
+                if (!self) return;
+                app.update(*self, [opened](PrintView& v, App& app) {
+                    if (opened) {
+                        v.print(std::chrono::milliseconds(0), app);
+                        return;
+                    }
+                    v.busy_ = true;
+                    v.print(RETYPESET, app);
+                });
+            })));
+    subscriptions_.push_back(app.subscribe<PrintConfigEvent>(
+        config_, std::function<void(const PrintConfigEvent&, App&)>(
+                     tovik_ui::listener(self_, [](PrintView& v, const PrintConfigEvent&, App& app) {
+                         v.busy_ = true;
+                         v.print(RETYPESET, app);
+                     }))));
+    subscriptions_.push_back(app.subscribe<SearchEvent>(
+        search_,
+        std::function<void(const SearchEvent&, App&)>(tovik_ui::listener(
+            self_, [](PrintView& v, const SearchEvent& ev, App& app) { v.on_search(ev, app); }))));
 }
 
 const Print* PrintView::shown() const {
@@ -184,13 +199,12 @@ void PrintView::print(std::chrono::milliseconds delay, App& app) {
     auto go = [weak = self_, task](App& app) {
         auto self = weak.upgrade();
         if (!self || (*self)->run_task_ != task) return;
-        self->get_mut().run(app);
+        app.update(*self, [](PrintView& v, App& app) { v.run(app); });
     };
     if (delay.count() == 0)
         app.spawn(std::move(go));
     else
         run_timer_ = app.after(delay, std::move(go));
-    app.notify(self_.id());
 }
 
 std::optional<PrintView::Job> PrintView::job(App& app) {
@@ -248,7 +262,6 @@ void PrintView::run(App& app) {
             v.settle(a);
         });
     });
-    app.notify(self_.id());
 }
 
 // The text lines of the shown print, read in the background once its first
@@ -278,7 +291,6 @@ void PrintView::settle(App& app) {
         if (page && *page != p->page) raster(*page, app);
         if (save_now) write_to(p->pdf, app);
     }
-    app.notify(self_.id());
 }
 
 // --- pages
@@ -286,7 +298,6 @@ void PrintView::settle(App& app) {
 void PrintView::show_page(std::size_t page, App& app) {
     if (pending_) {
         waiting_page_ = page;
-        app.notify(self_.id());
         return;
     }
     if (!shown()) return;
@@ -322,7 +333,6 @@ void PrintView::raster(std::size_t page, App& app) {
             p.scale = result->scale;
         });
     });
-    app.notify(self_.id());
 }
 
 void PrintView::set_renderer(tovik_page::Renderer renderer, App& app) {
@@ -341,28 +351,24 @@ void PrintView::release(App& app) {
     pending_ = false;
     waiting_page_.reset();
     waiting_save_ = false;
-    app.notify(self_.id());
 }
 
 // --- find
 
-void PrintView::find(tovik_ui::Window& window, App& app) {
+void PrintView::find(tovik_ui::Window& window, App&) {
     searching_ = true;
     SearchBar::focus(search_, window);
-    app.notify(self_.id());
 }
 
 void PrintView::on_search(const SearchEvent& ev, App& app) {
     if (std::holds_alternative<tovik_page::bar::event::Closed>(ev)) {
         searching_ = false;
-        app.notify(self_.id());
         return;
     }
     const auto& hit = std::get<tovik_page::bar::event::Current>(ev).hit;
     const Print* p = shown();
     if (hit.page != (p ? p->page : 0)) show_page(hit.page, app);
     tovik_page::scroll_to(scroll_, hit);
-    app.notify(self_.id());
 }
 
 // --- saving
@@ -438,7 +444,7 @@ Element PrintView::page_view(const Print& print, tovik_ui::Window& window, App& 
     using tovik_gui_next::parts::tooltip::Tip;
     const auto t = tovik_gui_next::tokens::Tokens::current(app);
     auto column = tovik_ui::div().flex_col().grow(1).shrink(1).basis(tovik_ui::px(0));
-    if (searching_) column.child(search_.get_mut().render(window, app));
+    if (searching_) column.child(search_->render(window, app));
 
     auto frame = tovik_page::page_frame(print.image, zoom_.value)
                      .with_id("print-sheet")
@@ -475,9 +481,8 @@ Element PrintView::page_view(const Print& print, tovik_ui::Window& window, App& 
     bar.child(tovik_page::bar::fitting([&](tovik_page::bar::Room room) {
         using tovik_page::bar::Room;
         std::vector<Element> items;
-        auto save = [weak = self_](const tovik_ui::ClickEvent&, tovik_ui::Window&, App& app) {
-            if (auto self = weak.upgrade()) self->get_mut().save(app);
-        };
+        auto save = tovik_ui::listener(self_, [](PrintView& v, const tovik_ui::ClickEvent&,
+                                                 tovik_ui::Window&, App& app) { v.save(app); });
         // Short of room the view's own items keep only their icons.
         if (room == Room::Full || room == Room::Compact)
             items.push_back(Button::make("print-save", "Save …")

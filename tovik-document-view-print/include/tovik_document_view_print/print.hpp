@@ -87,7 +87,8 @@ class PrintView final : public tovik_ui::View, public tovik_page::strip::Paged {
 
     tovik_ui::Element render(tovik_ui::Window& window, tovik_ui::App& app) override;
 
-    // The paged interface.
+    // The paged interface. Its calls and the ones below that change the view
+    // run inside the view's update, which tells its observers.
     std::optional<tovik_page::strip::PagePosition> page_position() const override;
     float zoom() const override { return zoom_.value; }
     void set_zoom(float factor) override { zoom_.value = factor; }
@@ -121,6 +122,9 @@ class PrintView final : public tovik_ui::View, public tovik_page::strip::Paged {
     const std::string& sheet() const { return sheet_; }
 
   private:
+    // The document's events, the configuration's and the find bar's, heard
+    // through this view's update.
+    void subscribe(tovik_ui::App& app);
     void run(tovik_ui::App& app);
     void settle(tovik_ui::App& app);
     void read_lines(tovik_ui::App& app);
