@@ -74,6 +74,15 @@ bool listed(std::span<const std::string_view> ids, std::string_view id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// Subscribes the view to an event of another entity; the handler runs in the
+// view's update, so that what it changes is drawn.
+template <class E, class T, class F>
+tovik_ui::Subscription heard(App& app, const tovik_ui::Entity<T>& emitter,
+                             tovik_ui::WeakEntity<FormView> view, F f) {
+    return app.subscribe<E>(emitter, std::function<void(const E&, App&)>(
+                                         tovik_ui::listener(std::move(view), std::move(f))));
+}
+
 }  // namespace
 
 // --- State
@@ -146,42 +155,45 @@ const tovik_document::Handle& FormView::document() const { return state_->docume
 tovik_ui::Entity<FormView> FormView::make(tovik_document::Handle document, tovik_ui::Window& window,
                                           App& app) {
     FormView view;
-    view.state_->document = document;
+    view.state_->document = std::move(document);
     view.state_->window = &window;
-    auto entity = app.insert(std::move(view));
-    State& s = *entity->state_;
-    s.self = entity.downgrade();
-    s.id = entity.id();
-    s.document_events = app.subscribe<DocumentEvent>(
-        document, entity,
-        std::function<void(FormView&, const DocumentEvent&, App&)>(
-            [](FormView& self, const DocumentEvent& ev, App& app) { self.on_event(ev, app); }));
-    tovik_ui::InputOptions search_options;
-    search_options.placeholder = "Search fields";
-    s.search = tovik_ui::TextInput::make(app, "", std::move(search_options));
-    s.search_events = app.subscribe<tovik_ui::InputEvent>(
-        s.search, entity,
-        std::function<void(FormView&, const tovik_ui::InputEvent&, App&)>(
-            [](FormView& self, const tovik_ui::InputEvent& ev, App& app) {
-                if (ev.kind == tovik_ui::InputEvent::Kind::Change)
-                    self.redraw(app);
-                else if (ev.kind == tovik_ui::InputEvent::Kind::PressEnter)
-                    self.take_first(app);
-            }));
-    entity.get_mut().request(document->shared_text(), {}, app);
+    auto entity = app.insert(
+        std::move(view), [&app](FormView& fresh, const tovik_ui::Entity<FormView>& self) {
+            State& s = *fresh.state_;
+            s.self = self.downgrade();
+            s.id = self.id();
+            tovik_ui::InputOptions search_options;
+            search_options.placeholder = "Search fields";
+            s.search = tovik_ui::TextInput::make(app, "", std::move(search_options));
+            fresh.subscribe(app);
+        });
+    app.update(entity, [](FormView& v, App& app) {
+        v.request(v.state_->document->shared_text(), {}, app);
+    });
     return entity;
 }
 
-void FormView::redraw(App& app) const { app.notify(state_->id); }
+void FormView::subscribe(App& app) {
+    State& s = *state_;
+    s.document_events = heard<DocumentEvent>(
+        app, s.document, s.self,
+        [](FormView& v, const DocumentEvent& ev, App& app) { v.follow(ev, app); });
+    // A change of the search filters the picker's offers; Enter takes the
+    // first one not shown yet.
+    s.search_events = heard<tovik_ui::InputEvent>(
+        app, s.search, s.self, [](FormView& v, const tovik_ui::InputEvent& ev, App& app) {
+            if (ev.kind == tovik_ui::InputEvent::Kind::PressEnter) v.take_first(app);
+        });
+}
 
-void FormView::on_event(const DocumentEvent& ev, App& app) {
+// Every event draws the view anew through its update, a new active place
+// among them.
+void FormView::follow(const DocumentEvent& ev, App& app) {
     State& s = *state_;
     if (std::holds_alternative<event::Opened>(ev)) {
         pull({}, app);
     } else if (const auto* w = std::get_if<event::Written>(&ev)) {
         if (w->writer != s.id) pull(w->remaps, app);
-    } else if (std::holds_alternative<event::ActiveChanged>(ev)) {
-        redraw(app);
     } else if (const auto* l = std::get_if<event::Locate>(&ev)) {
         locate(l->offset, app);
     } else if (const auto* f = std::get_if<event::ShowForm>(&ev)) {
@@ -194,7 +206,6 @@ void FormView::on_event(const DocumentEvent& ev, App& app) {
         if (s.last_commit)
             if (auto it = s.inputs.find(*s.last_commit); it != s.inputs.end())
                 show_stored(s, it->second, app);
-        redraw(app);
     }
 }
 
@@ -220,10 +231,7 @@ std::size_t FormView::active_section() const {
     return 0;
 }
 
-void FormView::select_section(std::size_t index, App& app) {
-    state_->selected_section = index;
-    redraw(app);
-}
+void FormView::select_section(std::size_t index, App&) { state_->selected_section = index; }
 
 // --- loading
 
@@ -232,7 +240,6 @@ void FormView::pull(std::span<const tovik_xml_patch::remap::Remap> remaps, App& 
     const auto& latest = s.loading ? s.loading->text : s.text;
     if (s.document->shared_text() == latest || s.document->text() == *latest) return;
     request(s.document->shared_text(), remaps, app);
-    redraw(app);
 }
 
 void FormView::request(std::shared_ptr<const std::string> text,
@@ -358,7 +365,6 @@ void FormView::apply(std::shared_ptr<const std::string> text, reading::Reading&&
         s.state = form_state::Failed{};
         return;
     }
-    auto me = s.self.upgrade();
     std::vector<const FormField*> fields;
     build::collect_fields(*root, fields);
     // Inputs are refreshed in place; those this text has no key for go after.
@@ -410,50 +416,41 @@ void FormView::apply(std::shared_ptr<const std::string> text, reading::Reading&&
                 0,
                 empty_text,
             };
-            if (me) {
+            if (!s.self.expired()) {
                 auto cell = input.key;
+                // A pick in a date picker or a select commits at once.
+                auto picked = [cell](FormView& v, const auto&, App& app) {
+                    const std::string k = *cell;
+                    v.make_active(k, app);
+                    v.commit(k, app);
+                };
                 std::visit(
                     [&](const auto& c) {
                         using C = std::decay_t<decltype(c)>;
                         if constexpr (std::is_same_v<C, Editor::Date>) {
-                            input.subscriptions.push_back(app.subscribe<tovik_ui::DatePickerEvent>(
-                                c.picker, *me,
-                                std::function<void(FormView&, const tovik_ui::DatePickerEvent&,
-                                                   App&)>([cell](FormView& v,
-                                                                 const tovik_ui::DatePickerEvent&,
-                                                                 App& app) {
-                                    const std::string k = *cell;
-                                    v.make_active(k, app);
-                                    v.commit(k, app);
-                                })));
+                            input.subscriptions.push_back(
+                                heard<tovik_ui::DatePickerEvent>(app, c.picker, s.self, picked));
                         } else if constexpr (std::is_same_v<C, Editor::Code>) {
-                            input.subscriptions.push_back(app.subscribe<tovik_ui::SelectEvent>(
-                                c.select, *me,
-                                std::function<void(FormView&, const tovik_ui::SelectEvent&, App&)>(
-                                    [cell](FormView& v, const tovik_ui::SelectEvent&, App& app) {
-                                        const std::string k = *cell;
-                                        v.make_active(k, app);
-                                        v.commit(k, app);
-                                    })));
+                            input.subscriptions.push_back(
+                                heard<tovik_ui::SelectEvent>(app, c.select, s.self, picked));
                         } else {
-                            input.subscriptions.push_back(app.subscribe<tovik_ui::InputEvent>(
-                                c.input, *me,
-                                std::function<void(FormView&, const tovik_ui::InputEvent&, App&)>(
-                                    [cell](FormView& v, const tovik_ui::InputEvent& ev, App& app) {
-                                        const std::string k = *cell;
-                                        switch (ev.kind) {
-                                            case tovik_ui::InputEvent::Kind::Change:
-                                                v.schedule_commit(k, app);
-                                                break;
-                                            case tovik_ui::InputEvent::Kind::Focus:
-                                                v.make_active(k, app);
-                                                break;
-                                            case tovik_ui::InputEvent::Kind::PressEnter:
-                                            case tovik_ui::InputEvent::Kind::Blur:
-                                                v.commit(k, app);
-                                                break;
-                                        }
-                                    })));
+                            input.subscriptions.push_back(heard<tovik_ui::InputEvent>(
+                                app, c.input, s.self,
+                                [cell](FormView& v, const tovik_ui::InputEvent& ev, App& app) {
+                                    const std::string k = *cell;
+                                    switch (ev.kind) {
+                                        case tovik_ui::InputEvent::Kind::Change:
+                                            v.schedule_commit(k, app);
+                                            break;
+                                        case tovik_ui::InputEvent::Kind::Focus:
+                                            v.make_active(k, app);
+                                            break;
+                                        case tovik_ui::InputEvent::Kind::PressEnter:
+                                        case tovik_ui::InputEvent::Kind::Blur:
+                                            v.commit(k, app);
+                                            break;
+                                    }
+                                }));
                         }
                     },
                     input.editor.control());
@@ -514,14 +511,11 @@ void FormView::schedule_commit(std::string_view key, App& app) {
         return;
     if (s.pending) app.cancel(*s.pending);
     s.pending_key = it->second.key;
-    auto weak = s.self;
-    auto cell = s.pending_key;
-    s.pending = app.after(COMMIT_DELAY, [weak, cell](App& app) {
-        auto v = weak.upgrade();
-        if (!v) return;
-        (*v)->state_->pending.reset();
-        v->get_mut().commit(*cell, app);
-    });
+    s.pending = app.after(COMMIT_DELAY,
+                          tovik_ui::listener(s.self, [cell = s.pending_key](FormView& v, App& app) {
+                              v.state_->pending.reset();
+                              v.commit(*cell, app);
+                          }));
 }
 
 void FormView::commit(std::string_view key, App& app) {
@@ -588,7 +582,6 @@ void FormView::run(const tovik_xml_patch::Command& command, tovik_commands::meta
     auto outcome = command.apply(*s.text);
     if (!outcome) {
         s.notice = fmt::format("{}: {}", label, outcome.error().message());
-        redraw(app);
         return;
     }
     if (std::holds_alternative<patch::Change::Nothing>(outcome->change.value)) return;
@@ -617,14 +610,12 @@ void FormView::run(const tovik_xml_patch::Command& command, tovik_commands::meta
                 items.push_back(std::move(item));
         }
         s.ask = Ask{std::move(items), std::move(action)};
-        redraw(app);
         return;
     }
     s.notice.reset();
     const auto document = s.document;
     const auto id = s.id;
     tovik_document::Document::run(document, app, std::move(action), id);
-    redraw(app);
 }
 
 void FormView::confirm(App& app) {
@@ -635,14 +626,12 @@ void FormView::confirm(App& app) {
     const auto document = s.document;
     const auto id = s.id;
     tovik_document::Document::run(document, app, std::move(ask->action), id);
-    redraw(app);
 }
 
 void FormView::cancel(App& app) {
     State& s = *state_;
     if (!std::exchange(s.ask, std::nullopt)) return;
     load(s.text, {}, app);
-    redraw(app);
 }
 
 // --- places
@@ -698,17 +687,13 @@ void FormView::seek(std::string_view place, App& app) {
         key = f->key + "#0";
     }
     if (!s.inputs.contains(key)) return;
-    if (auto section = section_of(key)) {
-        s.selected_section = section;
-        redraw(app);
-    }
+    if (auto section = section_of(key)) s.selected_section = section;
     if (auto a = anchor(key)) tovik_document::Document::reveal(s.document, app, *a);
     *s.mark = std::nullopt;
     s.reveal_pending = true;
     s.reveal_frames = 4;
     auto it = s.inputs.find(key);
     if (it != s.inputs.end()) focus_input(s, it->second, app);
-    redraw(app);
 }
 
 void FormView::locate(std::size_t offset, App& app) {
@@ -731,10 +716,7 @@ void FormView::locate(std::size_t offset, App& app) {
     if (best) a = anchor(*best);
     if (a) {
         const auto section = section_of(a->key);
-        if (section && *section != active_section()) {
-            s.selected_section = section;
-            redraw(app);
-        }
+        if (section && *section != active_section()) s.selected_section = section;
         if (s.document->active != a) {
             *s.mark = std::nullopt;
             s.reveal_pending = true;
@@ -744,11 +726,10 @@ void FormView::locate(std::size_t offset, App& app) {
     tovik_document::Document::set_active(s.document, app, std::move(a));
 }
 
-void FormView::toggle_detail(std::string_view key, App& app) {
+void FormView::toggle_detail(std::string_view key, App&) {
     State& s = *state_;
     const std::string k(key);
     if (!s.open.erase(k)) s.open.insert(k);
-    redraw(app);
 }
 
 bool FormView::shows_field(const FormGroup& group, const FormField& field) const {
@@ -814,7 +795,6 @@ void FormView::toggle_picker(std::size_t section, App& app) {
     const bool same = s.picker_section == section;
     if (s.picker.phase == Phase::Closing && same && pressed_while_shown) {
         // The press on this button began the closing; the click keeps it so.
-        redraw(app);
         return;
     }
     if (s.picker.phase != Phase::Open || !same) {
@@ -823,7 +803,6 @@ void FormView::toggle_picker(std::size_t section, App& app) {
         s.picker.phase = Phase::Open;
         tovik_ui::TextInput::set_text(app, s.search, "");
         if (auto* w = s.live_window(app)) w->focus(s.search->focus_handle());
-        redraw(app);
         return;
     }
     close_picker(app);
@@ -836,14 +815,12 @@ void FormView::close_picker(App& app) {
     if (s.picker.phase != Phase::Open) return;
     s.picker.close(app);
     tovik_gui_next::popup::reap(app, s.self, [](FormView& v) { return &v.state_->picker; });
-    redraw(app);
 }
 
-void FormView::toggle_picked(std::string_view term, App& app) {
+void FormView::toggle_picked(std::string_view term, App&) {
     State& s = *state_;
     const std::string id(term);
     if (!s.revealed.erase(id)) s.revealed.insert(id);
-    redraw(app);
 }
 
 void FormView::take_first(App& app) {
@@ -856,16 +833,12 @@ void FormView::take_first(App& app) {
         }
 }
 
-void FormView::set_show_all(bool on, App& app) {
-    state_->show_all = on;
-    redraw(app);
-}
+void FormView::set_show_all(bool on, App&) { state_->show_all = on; }
 
 void FormView::build_anyway(App& app) {
     State& s = *state_;
     s.anyway = true;
     request(s.loading ? s.loading->text : s.text, {}, app);
-    redraw(app);
 }
 
 }  // namespace tovik_document_view_form

@@ -4,7 +4,8 @@
 // eleven sections of group cards, tables and the totals. It is built from the
 // text of the tab's document and rebuilt whenever that text changes; every
 // change the user makes becomes an editing action that the tab runs. It
-// follows its tab's document entity, draws itself and notifies when it changes.
+// follows its tab's document entity. Its operations are run inside the
+// runtime's update (App::update, tovik_ui::listener), which draws it anew.
 
 #include <tovik_document/document.hpp>
 
@@ -136,9 +137,11 @@ class FormView final : public tovik_ui::View {
                std::span<const tovik_xml_patch::remap::Remap> remaps, tovik_ui::App& app);
     void drop_ask();
     void follow_active(std::span<const tovik_xml_patch::remap::Remap> remaps, tovik_ui::App& app);
-    void on_event(const tovik_document::DocumentEvent& ev, tovik_ui::App& app);
+    // The document's and the search field's events, heard through this view's
+    // update.
+    void subscribe(tovik_ui::App& app);
+    void follow(const tovik_document::DocumentEvent& ev, tovik_ui::App& app);
     void make_active(std::string_view key, tovik_ui::App& app);
-    void redraw(tovik_ui::App& app) const;
 
     std::unique_ptr<State> state_;
 };

@@ -56,6 +56,20 @@ bool skipped(Skip skip, std::string_view term) {
     return std::find(skip.begin(), skip.end(), term) != skip.end();
 }
 
+// A press of the left button that runs an operation of the view in its
+// update, when `wanted` says the view has anything to do with it.
+template <class F, class Wanted = bool (*)(const FormView&)>
+std::function<void(const tovik_ui::MouseEvent&, Window&, App&)> on_left_press(
+    tovik_ui::WeakEntity<FormView> weak, F f,
+    Wanted wanted = [](const FormView&) { return true; }) {
+    return [weak, f = std::move(f), wanted](const tovik_ui::MouseEvent& ev, Window&, App& app) {
+        if (ev.button != 0) return;
+        auto v = weak.upgrade();
+        if (!v || !wanted(v->get())) return;
+        app.update(*v, f);
+    };
+}
+
 // One frame's drawing of a ready form.
 struct Draw {
     FormView& view;
@@ -67,13 +81,11 @@ struct Draw {
     // The sideways positions of the tables drawn in this frame.
     std::unordered_map<std::string, tovik_ui::ScrollHandle>& tables;
 
-    // A click handler that runs an operation of the view.
+    // A click handler that runs an operation of the view in its update.
     template <class F>
     tovik_ui::ClickHandler act(F f) const {
-        auto weak = s.self;
-        return [weak, f](const ClickEvent&, Window&, App& app) {
-            if (auto v = weak.upgrade()) f(v->get_mut(), app);
-        };
+        return tovik_ui::listener(s.self, [f = std::move(f)](FormView& v, const ClickEvent&,
+                                                             Window&, App& app) { f(v, app); });
     }
 
     bool format_requires_group(std::string_view id) const {
@@ -558,11 +570,8 @@ struct Draw {
                           .selected(here && s.picker_open())
                           .on_click(act([i](FormView& v, App& app) { v.toggle_picker(i, app); }))
                           .into_element();
-        auto weak = s.self;
-        auto trigger = div().on_mouse_down([weak](const tovik_ui::MouseEvent& ev, Window&, App&) {
-            if (ev.button != 0) return;
-            if (auto v = weak.upgrade()) v->get_mut().press_picker_button();
-        });
+        auto trigger = div().on_mouse_down(
+            on_left_press(s.self, [](FormView& v, App&) { v.press_picker_button(); }));
         trigger.child(std::move(button));
         std::optional<Element> panel;
         if (here && s.picker_shown()) panel = picker(i);
@@ -839,7 +848,6 @@ tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app)
                        .hint(failed->message)
                        .into_element());
     if (const auto* large = std::get_if<form_state::TooLarge>(&s.state)) {
-        auto weak = s.self;
         return div()
             .flex_col()
             .size(percent(100))
@@ -851,9 +859,9 @@ tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app)
                            large->planned))
                        .action(button::Button::make("form-anyway", "Build the form anyway")
                                    .variant(button::Variant::Primary)
-                                   .on_click([weak](const ClickEvent&, Window&, App& app) {
-                                       if (auto v = weak.upgrade()) v->get_mut().build_anyway(app);
-                                   }))
+                                   .on_click(tovik_ui::listener(
+                                       s.self, [](FormView& v, const ClickEvent&, Window&,
+                                                  App& app) { v.build_anyway(app); })))
                        .into_element());
     }
     std::unordered_map<std::string, tovik_ui::ScrollHandle> tables;
@@ -865,11 +873,11 @@ tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app)
                     .scope_tabs()
                     .bg(t.surface[0])
                     .text_colour(t.text[0]);
-    auto weak = s.self;
-    root.on_mouse_down([weak](const tovik_ui::MouseEvent& ev, Window&, App& app) {
-        if (ev.button != 0) return;
-        if (auto v = weak.upgrade()) v->get_mut().close_picker(app);
-    });
+    // A press anywhere else closes an open picker; while none is open the
+    // press leaves the view alone.
+    root.on_mouse_down(on_left_press(
+        s.self, [](FormView& v, App& app) { v.close_picker(app); },
+        [](const FormView& v) { return v.state().picker_open(); }));
     root.child(d.head());
     if (s.ask) root.child(d.question());
     root.child(d.content());
