@@ -74,6 +74,15 @@ bool listed(std::span<const std::string_view> ids, std::string_view id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// Subscribes the view to an event of another entity; the handler runs in the
+// view's update, so that what it changes is drawn.
+template <class E, class T, class F>
+tovik_ui::Subscription heard(App& app, const tovik_ui::Entity<T>& emitter,
+                             tovik_ui::WeakEntity<FormView> view, F f) {
+    return app.subscribe<E>(emitter, std::function<void(const E&, App&)>(
+                                         tovik_ui::listener(std::move(view), std::move(f))));
+}
+
 }  // namespace
 
 // --- State
@@ -146,42 +155,45 @@ const tovik_document::Handle& FormView::document() const { return state_->docume
 tovik_ui::Entity<FormView> FormView::make(tovik_document::Handle document, tovik_ui::Window& window,
                                           App& app) {
     FormView view;
-    view.state_->document = document;
+    view.state_->document = std::move(document);
     view.state_->window = &window;
-    auto entity = app.insert(std::move(view));
-    State& s = *entity->state_;
-    s.self = entity.downgrade();
-    s.id = entity.id();
-    s.document_events = app.subscribe<DocumentEvent>(
-        document, entity,
-        std::function<void(FormView&, const DocumentEvent&, App&)>(
-            [](FormView& self, const DocumentEvent& ev, App& app) { self.on_event(ev, app); }));
-    tovik_ui::InputOptions search_options;
-    search_options.placeholder = "Search fields";
-    s.search = tovik_ui::TextInput::make(app, "", std::move(search_options));
-    s.search_events = app.subscribe<tovik_ui::InputEvent>(
-        s.search, entity,
-        std::function<void(FormView&, const tovik_ui::InputEvent&, App&)>(
-            [](FormView& self, const tovik_ui::InputEvent& ev, App& app) {
-                if (ev.kind == tovik_ui::InputEvent::Kind::Change)
-                    self.redraw(app);
-                else if (ev.kind == tovik_ui::InputEvent::Kind::PressEnter)
-                    self.take_first(app);
-            }));
-    entity.get_mut().request(document->shared_text(), {}, app);
+    auto entity = app.insert(
+        std::move(view), [&app](FormView& fresh, const tovik_ui::Entity<FormView>& self) {
+            State& s = *fresh.state_;
+            s.self = self.downgrade();
+            s.id = self.id();
+            tovik_ui::InputOptions search_options;
+            search_options.placeholder = "Search fields";
+            s.search = tovik_ui::TextInput::make(app, "", std::move(search_options));
+            fresh.subscribe(app);
+        });
+    app.update(entity, [](FormView& v, App& app) {
+        v.request(v.state_->document->shared_text(), {}, app);
+    });
     return entity;
 }
 
-void FormView::redraw(App& app) const { app.notify(state_->id); }
+void FormView::subscribe(App& app) {
+    State& s = *state_;
+    s.document_events = heard<DocumentEvent>(
+        app, s.document, s.self,
+        [](FormView& v, const DocumentEvent& ev, App& app) { v.follow(ev, app); });
+    // A change of the search filters the picker's offers; Enter takes the
+    // first one not shown yet.
+    s.search_events = heard<tovik_ui::InputEvent>(
+        app, s.search, s.self, [](FormView& v, const tovik_ui::InputEvent& ev, App& app) {
+            if (ev.kind == tovik_ui::InputEvent::Kind::PressEnter) v.take_first(app);
+        });
+}
 
-void FormView::on_event(const DocumentEvent& ev, App& app) {
+// Every event draws the view anew through its update, a new active place
+// among them.
+void FormView::follow(const DocumentEvent& ev, App& app) {
     State& s = *state_;
     if (std::holds_alternative<event::Opened>(ev)) {
         pull({}, app);
     } else if (const auto* w = std::get_if<event::Written>(&ev)) {
         if (w->writer != s.id) pull(w->remaps, app);
-    } else if (std::holds_alternative<event::ActiveChanged>(ev)) {
-        redraw(app);
     } else if (const auto* l = std::get_if<event::Locate>(&ev)) {
         locate(l->offset, app);
     } else if (const auto* f = std::get_if<event::ShowForm>(&ev)) {
@@ -194,7 +206,6 @@ void FormView::on_event(const DocumentEvent& ev, App& app) {
         if (s.last_commit)
             if (auto it = s.inputs.find(*s.last_commit); it != s.inputs.end())
                 show_stored(s, it->second, app);
-        redraw(app);
     }
 }
 
@@ -220,10 +231,7 @@ std::size_t FormView::active_section() const {
     return 0;
 }
 
-void FormView::select_section(std::size_t index, App& app) {
-    state_->selected_section = index;
-    redraw(app);
-}
+void FormView::select_section(std::size_t index, App&) { state_->selected_section = index; }
 
 // --- loading
 
@@ -232,7 +240,6 @@ void FormView::pull(std::span<const tovik_xml_patch::remap::Remap> remaps, App& 
     const auto& latest = s.loading ? s.loading->text : s.text;
     if (s.document->shared_text() == latest || s.document->text() == *latest) return;
     request(s.document->shared_text(), remaps, app);
-    redraw(app);
 }
 
 void FormView::request(std::shared_ptr<const std::string> text,
@@ -287,68 +294,176 @@ void FormView::load(std::shared_ptr<const std::string> text,
     apply(std::move(text), std::move(read), remaps, app);
 }
 
+namespace {
+
+using tovik_format_en16931::binding::SyntaxBinding;
+using tovik_format_en16931::date::DateStyle;
+using tovik_xml_patch::remap::Remap;
+
+// A commit still waiting for an input whose place left the document is given
+// up, with a word rather than losing the typed text silently.
+void give_up_pending(State& s, const FieldInput& input, DateStyle style, App& app) {
+    s.notice = fmt::format("{}: \u201c{}\u201d was not written \u2014 its place left the document.",
+                           input.term->id, keys::shorten(input.editor.text(style, app)));
+    app.cancel(*s.pending);
+    s.pending.reset();
+    s.pending_key.reset();
+}
+
+// Carries the inputs across the key remappings of an edit: one whose place
+// lives on moves to its new key; one whose value went keeps its key unless a
+// moved one takes it; one whose group instance went is dropped.
+void carry_inputs(State& s, std::span<const Remap> remaps, App& app) {
+    std::unordered_map<std::string, FieldInput> placed;
+    std::vector<std::pair<std::string, FieldInput>> emptied;
+    for (auto& [key, input] : s.inputs) {
+        const keys::Fate fate = keys::moved(remaps, key);
+        *input.key = fate.key;
+        switch (fate.kind) {
+            case keys::Fate::Kind::Same:
+                placed.insert_or_assign(fate.key, std::move(input));
+                break;
+            case keys::Fate::Kind::Emptied:
+                emptied.emplace_back(fate.key, std::move(input));
+                break;
+            case keys::Fate::Kind::Cut:
+                if (s.pending && s.pending_key == input.key)
+                    give_up_pending(s, input, date_style(s), app);
+                break;
+        }
+    }
+    for (auto& [key, input] : emptied) placed.try_emplace(key, std::move(input));
+    s.inputs = std::move(placed);
+}
+
+// Carries the open details across the same remappings; a detail whose place
+// did not live on closes.
+void carry_open(State& s, std::span<const Remap> remaps) {
+    std::set<std::string> open;
+    for (const auto& key : s.open) {
+        keys::Fate fate = keys::moved(remaps, key);
+        if (fate.kind == keys::Fate::Kind::Same) open.insert(std::move(fate.key));
+    }
+    s.open = std::move(open);
+}
+
+// A text without a form keeps no inputs and says why there is none.
+void settle_unread(State& s, reading::Reading& read) {
+    s.inputs.clear();
+    if (auto* failed = std::get_if<form_state::Failed>(&read.result))
+        s.state = std::move(*failed);
+    else
+        s.state = std::get<form_state::TooLarge>(read.result);
+}
+
+// One value slot of a field, as its input is to show it.
+struct Slot {
+    std::string key;
+    std::optional<tovik_format_en16931::value::Value> value;
+    Kind kind = Kind::Text;
+    // What a date picker or a code select shows while empty: whether a value
+    // can be made here.
+    std::string empty_text;
+
+    std::string_view shown() const { return value ? std::string_view(value->text) : ""; }
+};
+
+Slot slot_of(const FormField& f, std::size_t index) {
+    Slot slot;
+    slot.key = fmt::format("{}#{}", f.key, index);
+    if (index < f.values.size()) slot.value = f.values[index];
+    slot.kind = tovik_document_fields::kind_of(*f.meta, slot.shown());
+    const bool writable = slot.value ? slot.value->span.has_value() : f.path.has_value();
+    slot.empty_text = writable ? "empty" : "cannot be created";
+    return slot;
+}
+
+// An input of an earlier build serves the slot when its control is of the
+// slot's kind; the empty text of a date picker or a code select is fixed when
+// it is made, so one whose answer changed is made anew.
+bool serves(const FieldInput& input, const Slot& slot) {
+    return kind_of_editor(input.editor) == slot.kind &&
+           (!shows_empty_text(input.editor) || input.empty_text == slot.empty_text);
+}
+
+// Gives a kept input its slot's value; a text being typed into it stays.
+void refresh(const State& s, FieldInput& input, const FormField& f, Slot&& slot, DateStyle style,
+             tovik_ui::Window& window, App& app) {
+    const std::string_view stored =
+        input.value ? std::string_view(input.value->text) : std::string_view();
+    const std::string current = input.editor.text(style, app);
+    const bool typing = current != stored && s.focused(input, app);
+    if (!typing && current != slot.shown()) input.editor.set_text(slot.shown(), window, app);
+    input.value = std::move(slot.value);
+    input.path = f.path;
+}
+
+// A new input for the slot, its control made for the window.
+FieldInput make_input(const FormField& f, Slot& slot, tovik_ui::Window& window, App& app) {
+    tovik_document_fields::EditorOptions options;
+    options.placeholder = f.path ? "empty" : "cannot be created";
+    options.multi_line = layout::is_prose(f.meta->id);
+    options.date_placeholder = slot.empty_text;
+    options.code_placeholder = slot.empty_text;
+    options.search_placeholder = "code or name";
+    Editor editor = Editor::make(slot.kind, *f.meta, slot.shown(), options, window, app);
+    return FieldInput{
+        std::move(slot.value),
+        std::move(editor),
+        {},
+        f.path,
+        f.meta,
+        std::make_shared<std::string>(slot.key),
+        0,
+        slot.empty_text,
+    };
+}
+
+// Inputs this build did not find go; a commit still waiting for one of them
+// is given up, with a word.
+void drop_unseen(State& s, std::uint64_t generation, DateStyle style, App& app) {
+    if (s.pending && s.pending_key)
+        for (auto& [key, input] : s.inputs)
+            if (input.seen != generation && input.key == s.pending_key)
+                give_up_pending(s, input, style, app);
+    std::erase_if(s.inputs,
+                  [generation](const auto& entry) { return entry.second.seen != generation; });
+}
+
+// The form to draw: its sections, with the detail of an instance just made
+// open.
+form_state::Ready ready_form(State& s, std::shared_ptr<FormGroup> root,
+                             const SyntaxBinding& binding,
+                             const std::optional<std::string>& fresh) {
+    if (fresh)
+        if (auto key = build::newest(*root, *fresh)) s.open.insert(std::move(*key));
+    form_state::Ready ready;
+    ready.sections = sections::split(*root);
+    ready.binding = &binding;
+    ready.root = std::move(root);
+    return ready;
+}
+
+}  // namespace
+
 void FormView::apply(std::shared_ptr<const std::string> text, reading::Reading&& read,
-                     std::span<const tovik_xml_patch::remap::Remap> remaps, App& app) {
+                     std::span<const Remap> remaps, App& app) {
     State& s = *state_;
     s.text = std::move(text);
     const std::optional<std::string> fresh = std::exchange(s.fresh, std::nullopt);
     drop_ask();
-
-    // Carry the inputs and the open details across the edit.
     if (!remaps.empty()) {
-        std::unordered_map<std::string, FieldInput> placed;
-        std::vector<std::pair<std::string, FieldInput>> emptied;
-        for (auto& [key, input] : s.inputs) {
-            const keys::Fate fate = keys::moved(remaps, key);
-            *input.key = fate.key;
-            switch (fate.kind) {
-                case keys::Fate::Kind::Same:
-                    placed.insert_or_assign(fate.key, std::move(input));
-                    break;
-                case keys::Fate::Kind::Emptied:
-                    emptied.emplace_back(fate.key, std::move(input));
-                    break;
-                case keys::Fate::Kind::Cut:
-                    if (s.pending && s.pending_key == input.key) {
-                        // The place of a value still waiting to be written is
-                        // gone: say so rather than lose it without a word.
-                        const std::string typed = input.editor.text(date_style(s), app);
-                        s.notice = fmt::format(
-                            "{}: \u201c{}\u201d was not written \u2014 its place left the "
-                            "document.",
-                            input.term->id, keys::shorten(typed));
-                        app.cancel(*s.pending);
-                        s.pending.reset();
-                        s.pending_key.reset();
-                    }
-                    break;
-            }
-        }
-        for (auto& [key, input] : emptied) placed.try_emplace(key, std::move(input));
-        s.inputs = std::move(placed);
-        std::set<std::string> open;
-        for (const auto& key : s.open) {
-            keys::Fate fate = keys::moved(remaps, key);
-            if (fate.kind == keys::Fate::Kind::Same) open.insert(std::move(fate.key));
-        }
-        s.open = std::move(open);
+        carry_inputs(s, remaps, app);
+        carry_open(s, remaps);
     }
-
     auto* model = std::get_if<reading::Model>(&read.result);
     if (!model) {
-        s.inputs.clear();
-        if (auto* failed = std::get_if<form_state::Failed>(&read.result))
-            s.state = std::move(*failed);
-        else
-            s.state = std::get<form_state::TooLarge>(read.result);
+        settle_unread(s, read);
         follow_active(remaps, app);
         return;
     }
-    const auto& binding = *model->binding;
     s.format = model->format;
     s.currencies = std::move(model->currencies);
-    std::shared_ptr<FormGroup> root = std::move(model->root);
-
     // Controls are made for the window the form was last drawn in (the
     // program's windows outlive their tabs; without any there is nothing to
     // make them for).
@@ -358,135 +473,84 @@ void FormView::apply(std::shared_ptr<const std::string> text, reading::Reading&&
         s.state = form_state::Failed{};
         return;
     }
-    auto me = s.self.upgrade();
-    std::vector<const FormField*> fields;
-    build::collect_fields(*root, fields);
     // Inputs are refreshed in place; those this text has no key for go after.
     const std::uint64_t generation = ++s.generation;
-    const auto style = binding.date_style();
+    const SyntaxBinding& binding = *model->binding;
+    place_inputs(*model->root, binding, generation, *window, app);
+    drop_unseen(s, generation, binding.date_style(), app);
+    s.state = ready_form(s, std::move(model->root), binding, fresh);
+    follow_active(remaps, app);
+}
+
+void FormView::place_inputs(const FormGroup& root, const SyntaxBinding& binding,
+                            std::uint64_t generation, tovik_ui::Window& window, App& app) {
+    State& s = *state_;
+    std::vector<const FormField*> fields;
+    build::collect_fields(root, fields);
+    const DateStyle style = binding.date_style();
     for (const FormField* f : fields) {
         if (!build::gets_inputs(*f, binding)) continue;
         const std::size_t slots = std::max<std::size_t>(f->values.size(), 1);
-        for (std::size_t slot = 0; slot < slots; ++slot) {
-            std::string key = fmt::format("{}#{}", f->key, slot);
-            std::optional<tovik_format_en16931::value::Value> value;
-            if (slot < f->values.size()) value = f->values[slot];
-            const std::string_view shown = value ? std::string_view(value->text) : "";
-            const Kind kind = tovik_document_fields::kind_of(*f->meta, shown);
-            // A date picker or a code select tells, while empty, whether a
-            // value can be made here; its text is fixed when it is made, so
-            // one whose answer changed is made anew.
-            const bool writable = value ? value->span.has_value() : f->path.has_value();
-            const std::string empty_text = writable ? "empty" : "cannot be created";
-            auto old = s.inputs.find(key);
-            if (old != s.inputs.end() && kind_of_editor(old->second.editor) == kind &&
-                (!shows_empty_text(old->second.editor) || old->second.empty_text == empty_text)) {
-                FieldInput& input = old->second;
-                const std::string_view stored =
-                    input.value ? std::string_view(input.value->text) : std::string_view();
-                const std::string current = input.editor.text(style, app);
-                const bool typing = current != stored && s.focused(input, app);
-                if (!typing && current != shown) input.editor.set_text(shown, *window, app);
-                input.value = std::move(value);
-                input.path = f->path;
-                input.seen = generation;
-                follow_writable(input, app);
+        for (std::size_t index = 0; index < slots; ++index) {
+            Slot slot = slot_of(*f, index);
+            if (auto old = s.inputs.find(slot.key);
+                old != s.inputs.end() && serves(old->second, slot)) {
+                refresh(s, old->second, *f, std::move(slot), style, window, app);
+                old->second.seen = generation;
+                follow_writable(old->second, app);
                 continue;
             }
-            tovik_document_fields::EditorOptions options;
-            options.placeholder = f->path ? "empty" : "cannot be created";
-            options.multi_line = layout::is_prose(f->meta->id);
-            options.date_placeholder = empty_text;
-            options.code_placeholder = empty_text;
-            options.search_placeholder = "code or name";
-            Editor editor = Editor::make(kind, *f->meta, shown, options, *window, app);
-            FieldInput input{
-                std::move(value),
-                std::move(editor),
-                {},
-                f->path,
-                f->meta,
-                std::make_shared<std::string>(key),
-                0,
-                empty_text,
-            };
-            if (me) {
-                auto cell = input.key;
-                std::visit(
-                    [&](const auto& c) {
-                        using C = std::decay_t<decltype(c)>;
-                        if constexpr (std::is_same_v<C, Editor::Date>) {
-                            input.subscriptions.push_back(app.subscribe<tovik_ui::DatePickerEvent>(
-                                c.picker, *me,
-                                std::function<void(FormView&, const tovik_ui::DatePickerEvent&,
-                                                   App&)>([cell](FormView& v,
-                                                                 const tovik_ui::DatePickerEvent&,
-                                                                 App& app) {
-                                    const std::string k = *cell;
-                                    v.make_active(k, app);
-                                    v.commit(k, app);
-                                })));
-                        } else if constexpr (std::is_same_v<C, Editor::Code>) {
-                            input.subscriptions.push_back(app.subscribe<tovik_ui::SelectEvent>(
-                                c.select, *me,
-                                std::function<void(FormView&, const tovik_ui::SelectEvent&, App&)>(
-                                    [cell](FormView& v, const tovik_ui::SelectEvent&, App& app) {
-                                        const std::string k = *cell;
-                                        v.make_active(k, app);
-                                        v.commit(k, app);
-                                    })));
-                        } else {
-                            input.subscriptions.push_back(app.subscribe<tovik_ui::InputEvent>(
-                                c.input, *me,
-                                std::function<void(FormView&, const tovik_ui::InputEvent&, App&)>(
-                                    [cell](FormView& v, const tovik_ui::InputEvent& ev, App& app) {
-                                        const std::string k = *cell;
-                                        switch (ev.kind) {
-                                            case tovik_ui::InputEvent::Kind::Change:
-                                                v.schedule_commit(k, app);
-                                                break;
-                                            case tovik_ui::InputEvent::Kind::Focus:
-                                                v.make_active(k, app);
-                                                break;
-                                            case tovik_ui::InputEvent::Kind::PressEnter:
-                                            case tovik_ui::InputEvent::Kind::Blur:
-                                                v.commit(k, app);
-                                                break;
-                                        }
-                                    })));
-                        }
-                    },
-                    input.editor.control());
-            }
+            FieldInput input = make_input(*f, slot, window, app);
+            watch(input, app);
             input.seen = generation;
             follow_writable(input, app);
-            s.inputs.insert_or_assign(std::move(key), std::move(input));
+            s.inputs.insert_or_assign(std::move(slot.key), std::move(input));
         }
     }
-    // Inputs whose keys this text no longer has go; a commit still waiting
-    // for one of them says so.
-    if (s.pending && s.pending_key) {
-        for (auto& [key, input] : s.inputs)
-            if (input.seen != generation && input.key == s.pending_key) {
-                s.notice = fmt::format(
-                    "{}: \u201c{}\u201d was not written \u2014 its place left the document.",
-                    input.term->id, keys::shorten(input.editor.text(style, app)));
-                app.cancel(*s.pending);
-                s.pending.reset();
-                s.pending_key.reset();
-            }
-    }
-    std::erase_if(s.inputs,
-                  [generation](const auto& entry) { return entry.second.seen != generation; });
+}
 
-    if (fresh)
-        if (auto key = build::newest(*root, *fresh)) s.open.insert(std::move(*key));
-    form_state::Ready ready;
-    ready.sections = sections::split(*root);
-    ready.binding = &binding;
-    ready.root = std::move(root);
-    s.state = std::move(ready);
-    follow_active(remaps, app);
+// The input's control tells the view what the user does: typing schedules a
+// commit, the keyboard arriving makes it the active place, Return, leaving it
+// and a pick commit it. The handlers name the input by its key cell, which
+// follows it across key remappings.
+void FormView::watch(FieldInput& input, App& app) {
+    const auto& self = state_->self;
+    if (self.expired()) return;
+    auto cell = input.key;
+    auto picked = [cell](FormView& v, const auto&, App& app) {
+        const std::string k = *cell;
+        v.make_active(k, app);
+        v.commit(k, app);
+    };
+    auto typed = [cell](FormView& v, const tovik_ui::InputEvent& ev, App& app) {
+        const std::string k = *cell;
+        switch (ev.kind) {
+            case tovik_ui::InputEvent::Kind::Change:
+                v.schedule_commit(k, app);
+                break;
+            case tovik_ui::InputEvent::Kind::Focus:
+                v.make_active(k, app);
+                break;
+            case tovik_ui::InputEvent::Kind::PressEnter:
+            case tovik_ui::InputEvent::Kind::Blur:
+                v.commit(k, app);
+                break;
+        }
+    };
+    std::visit(
+        [&](const auto& c) {
+            using C = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<C, Editor::Date>)
+                input.subscriptions.push_back(
+                    heard<tovik_ui::DatePickerEvent>(app, c.picker, self, picked));
+            else if constexpr (std::is_same_v<C, Editor::Code>)
+                input.subscriptions.push_back(
+                    heard<tovik_ui::SelectEvent>(app, c.select, self, picked));
+            else
+                input.subscriptions.push_back(
+                    heard<tovik_ui::InputEvent>(app, c.input, self, typed));
+        },
+        input.editor.control());
 }
 
 void FormView::follow_active(std::span<const tovik_xml_patch::remap::Remap> remaps, App& app) {
@@ -514,14 +578,11 @@ void FormView::schedule_commit(std::string_view key, App& app) {
         return;
     if (s.pending) app.cancel(*s.pending);
     s.pending_key = it->second.key;
-    auto weak = s.self;
-    auto cell = s.pending_key;
-    s.pending = app.after(COMMIT_DELAY, [weak, cell](App& app) {
-        auto v = weak.upgrade();
-        if (!v) return;
-        (*v)->state_->pending.reset();
-        v->get_mut().commit(*cell, app);
-    });
+    s.pending = app.after(COMMIT_DELAY,
+                          tovik_ui::listener(s.self, [cell = s.pending_key](FormView& v, App& app) {
+                              v.state_->pending.reset();
+                              v.commit(*cell, app);
+                          }));
 }
 
 void FormView::commit(std::string_view key, App& app) {
@@ -588,7 +649,6 @@ void FormView::run(const tovik_xml_patch::Command& command, tovik_commands::meta
     auto outcome = command.apply(*s.text);
     if (!outcome) {
         s.notice = fmt::format("{}: {}", label, outcome.error().message());
-        redraw(app);
         return;
     }
     if (std::holds_alternative<patch::Change::Nothing>(outcome->change.value)) return;
@@ -617,14 +677,12 @@ void FormView::run(const tovik_xml_patch::Command& command, tovik_commands::meta
                 items.push_back(std::move(item));
         }
         s.ask = Ask{std::move(items), std::move(action)};
-        redraw(app);
         return;
     }
     s.notice.reset();
     const auto document = s.document;
     const auto id = s.id;
     tovik_document::Document::run(document, app, std::move(action), id);
-    redraw(app);
 }
 
 void FormView::confirm(App& app) {
@@ -635,14 +693,12 @@ void FormView::confirm(App& app) {
     const auto document = s.document;
     const auto id = s.id;
     tovik_document::Document::run(document, app, std::move(ask->action), id);
-    redraw(app);
 }
 
 void FormView::cancel(App& app) {
     State& s = *state_;
     if (!std::exchange(s.ask, std::nullopt)) return;
     load(s.text, {}, app);
-    redraw(app);
 }
 
 // --- places
@@ -698,17 +754,13 @@ void FormView::seek(std::string_view place, App& app) {
         key = f->key + "#0";
     }
     if (!s.inputs.contains(key)) return;
-    if (auto section = section_of(key)) {
-        s.selected_section = section;
-        redraw(app);
-    }
+    if (auto section = section_of(key)) s.selected_section = section;
     if (auto a = anchor(key)) tovik_document::Document::reveal(s.document, app, *a);
     *s.mark = std::nullopt;
     s.reveal_pending = true;
     s.reveal_frames = 4;
     auto it = s.inputs.find(key);
     if (it != s.inputs.end()) focus_input(s, it->second, app);
-    redraw(app);
 }
 
 void FormView::locate(std::size_t offset, App& app) {
@@ -731,10 +783,7 @@ void FormView::locate(std::size_t offset, App& app) {
     if (best) a = anchor(*best);
     if (a) {
         const auto section = section_of(a->key);
-        if (section && *section != active_section()) {
-            s.selected_section = section;
-            redraw(app);
-        }
+        if (section && *section != active_section()) s.selected_section = section;
         if (s.document->active != a) {
             *s.mark = std::nullopt;
             s.reveal_pending = true;
@@ -744,11 +793,10 @@ void FormView::locate(std::size_t offset, App& app) {
     tovik_document::Document::set_active(s.document, app, std::move(a));
 }
 
-void FormView::toggle_detail(std::string_view key, App& app) {
+void FormView::toggle_detail(std::string_view key, App&) {
     State& s = *state_;
     const std::string k(key);
     if (!s.open.erase(k)) s.open.insert(k);
-    redraw(app);
 }
 
 bool FormView::shows_field(const FormGroup& group, const FormField& field) const {
@@ -814,7 +862,6 @@ void FormView::toggle_picker(std::size_t section, App& app) {
     const bool same = s.picker_section == section;
     if (s.picker.phase == Phase::Closing && same && pressed_while_shown) {
         // The press on this button began the closing; the click keeps it so.
-        redraw(app);
         return;
     }
     if (s.picker.phase != Phase::Open || !same) {
@@ -823,7 +870,6 @@ void FormView::toggle_picker(std::size_t section, App& app) {
         s.picker.phase = Phase::Open;
         tovik_ui::TextInput::set_text(app, s.search, "");
         if (auto* w = s.live_window(app)) w->focus(s.search->focus_handle());
-        redraw(app);
         return;
     }
     close_picker(app);
@@ -836,14 +882,12 @@ void FormView::close_picker(App& app) {
     if (s.picker.phase != Phase::Open) return;
     s.picker.close(app);
     tovik_gui_next::popup::reap(app, s.self, [](FormView& v) { return &v.state_->picker; });
-    redraw(app);
 }
 
-void FormView::toggle_picked(std::string_view term, App& app) {
+void FormView::toggle_picked(std::string_view term, App&) {
     State& s = *state_;
     const std::string id(term);
     if (!s.revealed.erase(id)) s.revealed.insert(id);
-    redraw(app);
 }
 
 void FormView::take_first(App& app) {
@@ -856,16 +900,12 @@ void FormView::take_first(App& app) {
         }
 }
 
-void FormView::set_show_all(bool on, App& app) {
-    state_->show_all = on;
-    redraw(app);
-}
+void FormView::set_show_all(bool on, App&) { state_->show_all = on; }
 
 void FormView::build_anyway(App& app) {
     State& s = *state_;
     s.anyway = true;
     request(s.loading ? s.loading->text : s.text, {}, app);
-    redraw(app);
 }
 
 }  // namespace tovik_document_view_form

@@ -162,6 +162,63 @@ TEST_F(Drawn, TheFieldButtonOpensAndClosesItsPicker) {
     EXPECT_EQ(find("picker0"), nullptr);
 }
 
+// Clicks, presses, keys in the search field, another view's request and the
+// commit's timer change the form through its update: its observers hear of
+// each change, so the window draws it.
+TEST_F(Drawn, WhatChangesTheFormIsHeardByItsObservers) {
+    open(fixture::ubl1());
+    const auto& s = holder->view->state();
+    int heard = 0;
+    auto observing = app.observe(holder->view.id(), [&heard](tovik_ui::App&) { ++heard; });
+    auto centre = [&](const std::string& id) {
+        const auto* e = find(id);
+        EXPECT_NE(e, nullptr) << id;
+        return e ? tovik_ui::Point{e->bounds.origin.x + e->bounds.size.width / 2,
+                                   e->bounds.origin.y + e->bounds.size.height / 2}
+                 : tovik_ui::Point{};
+    };
+    const std::string buyer = "/BG-7/BT-44#0";
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"the Field button opens its picker", [&] { window.click(centre("more0")); },
+         [&] { return s.picker_open(); }},
+        {"Enter in the search shows the first field offered",
+         [&] {
+             tovik_ui::TextInput::key(app, s.search, {tovik_ui::Keystroke{.key = "enter"}, ""});
+         },
+         [&] { return !s.revealed.empty(); }},
+        {"a press beside the picker closes it", [&] { window.mouse_down(centre("form-content")); },
+         [&] { return !s.picker_open(); }},
+        {"a click steps to the next section", [&] { window.click(centre("section-next")); },
+         [&] { return s.selected_section == 1u; }},
+        {"another view asks for a field",
+         [&] { tovik_document::Document::show_form(doc, app, "BT-44"); },
+         [&] { return s.reveal_pending && doc->active && doc->active->key == buyer; }},
+        {"the commit's timer writes what was typed",
+         [&] {
+             const auto& c = s.inputs.at(buyer).editor.control();
+             const auto& input = std::get<tovik_document_fields::Editor::Line>(c).input;
+             window.focus(input->focus_handle());
+             tovik_ui::TextInput::key(app, input, {tovik_ui::Keystroke{.key = "Z"}, "Z"});
+             draw();
+             heard = 0;
+             app.advance(std::chrono::milliseconds(250));
+         },
+         [&] { return doc->text().find("ODIN 59Z<") != std::string::npos; }},
+    };
+    for (const auto& c : cases) {
+        draw();
+        heard = 0;
+        c.act();
+        EXPECT_TRUE(c.done()) << c.what;
+        EXPECT_GT(heard, 0) << c.what;
+    }
+}
+
 TEST_F(Drawn, PickerListsOffers) {
     open(fixture::ubl1());
     holder->view.get_mut().toggle_picker(2, app);

@@ -4,7 +4,8 @@
 // eleven sections of group cards, tables and the totals. It is built from the
 // text of the tab's document and rebuilt whenever that text changes; every
 // change the user makes becomes an editing action that the tab runs. It
-// follows its tab's document entity, draws itself and notifies when it changes.
+// follows its tab's document entity. Its operations are run inside the
+// runtime's update (App::update, tovik_ui::listener), which draws it anew.
 
 #include <tovik_document/document.hpp>
 
@@ -13,6 +14,7 @@
 #include <tovik_ui/window.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -30,6 +32,9 @@ namespace tovik_format_en16931::form {
 struct FormGroup;
 struct FormField;
 }  // namespace tovik_format_en16931::form
+namespace tovik_format_en16931::binding {
+class SyntaxBinding;
+}
 
 namespace tovik_document_view_form {
 
@@ -47,9 +52,10 @@ struct SectionInfo {
     std::size_t terms = 0;
 };
 
-// The view's state (text, form, inputs, switches, picker), defined with the
-// implementation.
+// The view's state (text, form, inputs, switches, picker) and one input of
+// it, defined with the implementation.
 struct State;
+struct FieldInput;
 
 class FormView final : public tovik_ui::View {
   public:
@@ -134,11 +140,19 @@ class FormView final : public tovik_ui::View {
     // Builds the form from a text and what was read from it.
     void apply(std::shared_ptr<const std::string> text, reading::Reading&& read,
                std::span<const tovik_xml_patch::remap::Remap> remaps, tovik_ui::App& app);
+    // Gives every value slot of the form's fields an input: one of the last
+    // build refreshed in place, else a new one for the window, watched.
+    void place_inputs(const tovik_format_en16931::form::FormGroup& root,
+                      const tovik_format_en16931::binding::SyntaxBinding& binding,
+                      std::uint64_t generation, tovik_ui::Window& window, tovik_ui::App& app);
+    void watch(FieldInput& input, tovik_ui::App& app);
     void drop_ask();
     void follow_active(std::span<const tovik_xml_patch::remap::Remap> remaps, tovik_ui::App& app);
-    void on_event(const tovik_document::DocumentEvent& ev, tovik_ui::App& app);
+    // The document's and the search field's events, heard through this view's
+    // update.
+    void subscribe(tovik_ui::App& app);
+    void follow(const tovik_document::DocumentEvent& ev, tovik_ui::App& app);
     void make_active(std::string_view key, tovik_ui::App& app);
-    void redraw(tovik_ui::App& app) const;
 
     std::unique_ptr<State> state_;
 };

@@ -56,6 +56,20 @@ bool skipped(Skip skip, std::string_view term) {
     return std::find(skip.begin(), skip.end(), term) != skip.end();
 }
 
+// A press of the left button that runs an operation of the view in its
+// update, when `wanted` says the view has anything to do with it.
+template <class F, class Wanted = bool (*)(const FormView&)>
+std::function<void(const tovik_ui::MouseEvent&, Window&, App&)> on_left_press(
+    tovik_ui::WeakEntity<FormView> weak, F f,
+    Wanted wanted = [](const FormView&) { return true; }) {
+    return [weak, f = std::move(f), wanted](const tovik_ui::MouseEvent& ev, Window&, App& app) {
+        if (ev.button != 0) return;
+        auto v = weak.upgrade();
+        if (!v || !wanted(v->get())) return;
+        app.update(*v, f);
+    };
+}
+
 // One frame's drawing of a ready form.
 struct Draw {
     FormView& view;
@@ -67,13 +81,11 @@ struct Draw {
     // The sideways positions of the tables drawn in this frame.
     std::unordered_map<std::string, tovik_ui::ScrollHandle>& tables;
 
-    // A click handler that runs an operation of the view.
+    // A click handler that runs an operation of the view in its update.
     template <class F>
     tovik_ui::ClickHandler act(F f) const {
-        auto weak = s.self;
-        return [weak, f](const ClickEvent&, Window&, App& app) {
-            if (auto v = weak.upgrade()) f(v->get_mut(), app);
-        };
+        return tovik_ui::listener(s.self, [f = std::move(f)](FormView& v, const ClickEvent&,
+                                                             Window&, App& app) { f(v, app); });
     }
 
     bool format_requires_group(std::string_view id) const {
@@ -558,11 +570,8 @@ struct Draw {
                           .selected(here && s.picker_open())
                           .on_click(act([i](FormView& v, App& app) { v.toggle_picker(i, app); }))
                           .into_element();
-        auto weak = s.self;
-        auto trigger = div().on_mouse_down([weak](const tovik_ui::MouseEvent& ev, Window&, App&) {
-            if (ev.button != 0) return;
-            if (auto v = weak.upgrade()) v->get_mut().press_picker_button();
-        });
+        auto trigger = div().on_mouse_down(
+            on_left_press(s.self, [](FormView& v, App&) { v.press_picker_button(); }));
         trigger.child(std::move(button));
         std::optional<Element> panel;
         if (here && s.picker_shown()) panel = picker(i);
@@ -669,17 +678,8 @@ struct Draw {
             .into_element();
     }
 
-    Element head() const {
-        // The list below takes the height; the head keeps its own.
-        auto block = div()
-                         .fixed()
-                         .flex_col()
-                         .gap(4)
-                         .padding(Edges::xy(12, 4))
-                         .border(Edges{0, 0, 1, 0}, t.line[2]);
-        // A narrow column puts the controls on a line of their own under the
-        // chips, and the chips under each other, each kept whole.
-        auto row = div().flex_row().flex_wrap().gap(8).items(tovik_ui::Align::Center);
+    // The chips naming the syntax and the format, and how many terms are filled.
+    Element head_chips() const {
         auto left = div()
                         .flex_row()
                         .flex_wrap()
@@ -696,9 +696,12 @@ struct Draw {
                        .fixed()
                        .child(text::label(t, fmt::format("{}/{}", ready.root->filled_count(),
                                                          ready.root->term_count()))));
-        row.child(std::move(left));
-        // The controls keep to the column's right edge, on the chips' line or
-        // on a line of their own.
+        return left;
+    }
+
+    // "All fields" and the section navigator. They keep to the column's right
+    // edge, on the chips' line or on a line of their own.
+    Element head_controls() const {
         auto right = div()
                          .flex_row()
                          .flex_wrap()
@@ -725,7 +728,22 @@ struct Draw {
         nav.child(step("section-next", Icon::ChevronRight, "Next section",
                        n == 0 ? 0 : std::min(j + 1, n - 1), n > 0 && j + 1 < n));
         right.child(std::move(nav));
-        row.child(std::move(right));
+        return right;
+    }
+
+    Element head() const {
+        // The list below takes the height; the head keeps its own.
+        auto block = div()
+                         .fixed()
+                         .flex_col()
+                         .gap(4)
+                         .padding(Edges::xy(12, 4))
+                         .border(Edges{0, 0, 1, 0}, t.line[2]);
+        // A narrow column puts the controls on a line of their own under the
+        // chips, and the chips under each other, each kept whole.
+        auto row = div().flex_row().flex_wrap().gap(8).items(tovik_ui::Align::Center);
+        row.child(head_chips());
+        row.child(head_controls());
         block.child(std::move(row));
         // Why an edit was refused must be readable whole at any width: the
         // notice has a line of its own under the controls and wraps there
@@ -772,58 +790,59 @@ struct Draw {
 
 }  // namespace
 
-tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app) {
-    State& s = *state_;
-    s.window = &window;
-    const Tokens t = Tokens::current(app);
+namespace {
 
-    // Scroll a selected section to the top once the list is laid out.
-    if (s.selected_section) {
-        if (!s.ready()) {
-            s.selected_section.reset();
-        } else if (auto first = s.scroll.child_bounds(0)) {
-            if (auto target = s.scroll.child_bounds(*s.selected_section))
-                s.scroll.set_offset(target->origin.y - first->origin.y);
-            s.selected_section.reset();
-        } else {
+// Scrolls a selected section to the top once the list is laid out.
+void scroll_to_selected(State& s, Window& window) {
+    if (!s.selected_section) return;
+    if (!s.ready()) {
+        s.selected_section.reset();
+    } else if (auto first = s.scroll.child_bounds(0)) {
+        if (auto target = s.scroll.child_bounds(*s.selected_section))
+            s.scroll.set_offset(target->origin.y - first->origin.y);
+        s.selected_section.reset();
+    } else {
+        window.request_frame();
+    }
+}
+
+// Brings a revealed field into view once its mark was painted: a third of
+// the way down. A mark far from the view is laid out with guessed text
+// sizes and not painted: its guessed place brings it near first.
+void bring_revealed_near(State& s, Window& window) {
+    if (!std::exchange(s.reveal_pending, false)) return;
+    const tovik_ui::Element* viewport = window.tree().find("form-content");
+    std::optional<tovik_ui::Rect> guessed;
+    if (!s.selected_section && !*s.mark && viewport)
+        if (const tovik_ui::Element* far = window.tree().find("form-mark")) guessed = far->bounds;
+    if (s.selected_section || !(*s.mark || guessed) || !viewport) {
+        if (s.reveal_frames >= 1) {
+            s.reveal_pending = true;
+            --s.reveal_frames;
+            window.request_frame();
+        }
+    } else {
+        if (guessed && s.reveal_frames >= 1) {
+            s.reveal_pending = true;
+            --s.reveal_frames;
+            window.request_frame();
+        }
+        const tovik_ui::Rect mark = guessed ? *guessed : **s.mark;
+        const tovik_ui::Rect vp = viewport->bounds;
+        const float top = vp.origin.y, bottom = vp.origin.y + vp.size.height;
+        if (mark.origin.y < top || mark.origin.y + mark.size.height > bottom) {
+            const float most = std::max(0.0f, s.scroll.content_height() - vp.size.height);
+            const float next = s.scroll.offset() + (mark.origin.y - top - vp.size.height / 3.0f);
+            s.scroll.set_offset(std::clamp(next, 0.0f, most));
             window.request_frame();
         }
     }
-    // Bring a revealed field into view once its mark was painted: a third of
-    // the way down. A mark far from the view is laid out with guessed text
-    // sizes and not painted: its guessed place brings it near first.
-    if (std::exchange(s.reveal_pending, false)) {
-        const tovik_ui::Element* viewport = window.tree().find("form-content");
-        std::optional<tovik_ui::Rect> guessed;
-        if (!s.selected_section && !*s.mark && viewport)
-            if (const tovik_ui::Element* far = window.tree().find("form-mark"))
-                guessed = far->bounds;
-        if (s.selected_section || !(*s.mark || guessed) || !viewport) {
-            if (s.reveal_frames >= 1) {
-                s.reveal_pending = true;
-                --s.reveal_frames;
-                window.request_frame();
-            }
-        } else {
-            if (guessed && s.reveal_frames >= 1) {
-                s.reveal_pending = true;
-                --s.reveal_frames;
-                window.request_frame();
-            }
-            const tovik_ui::Rect mark = guessed ? *guessed : **s.mark;
-            const tovik_ui::Rect vp = viewport->bounds;
-            const float top = vp.origin.y, bottom = vp.origin.y + vp.size.height;
-            if (mark.origin.y < top || mark.origin.y + mark.size.height > bottom) {
-                const float most = std::max(0.0f, s.scroll.content_height() - vp.size.height);
-                const float next =
-                    s.scroll.offset() + (mark.origin.y - top - vp.size.height / 3.0f);
-                s.scroll.set_offset(std::clamp(next, 0.0f, most));
-                window.request_frame();
-            }
-        }
-    }
+}
 
-    // A long text is read in the background: the window goes on meanwhile.
+// What stands in for the form while there is none: a long text being read
+// in the background (the window goes on meanwhile), a text without a form,
+// or one too large to build it for unless asked to.
+std::optional<Element> without_form(const State& s) {
     if (s.loading)
         return div()
             .flex_col()
@@ -839,7 +858,6 @@ tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app)
                        .hint(failed->message)
                        .into_element());
     if (const auto* large = std::get_if<form_state::TooLarge>(&s.state)) {
-        auto weak = s.self;
         return div()
             .flex_col()
             .size(percent(100))
@@ -851,11 +869,23 @@ tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app)
                            large->planned))
                        .action(button::Button::make("form-anyway", "Build the form anyway")
                                    .variant(button::Variant::Primary)
-                                   .on_click([weak](const ClickEvent&, Window&, App& app) {
-                                       if (auto v = weak.upgrade()) v->get_mut().build_anyway(app);
-                                   }))
+                                   .on_click(tovik_ui::listener(
+                                       s.self, [](FormView& v, const ClickEvent&, Window&,
+                                                  App& app) { v.build_anyway(app); })))
                        .into_element());
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app) {
+    State& s = *state_;
+    s.window = &window;
+    const Tokens t = Tokens::current(app);
+    scroll_to_selected(s, window);
+    bring_revealed_near(s, window);
+    if (auto placeholder = without_form(s)) return std::move(*placeholder);
     std::unordered_map<std::string, tovik_ui::ScrollHandle> tables;
     const Draw d{*this, s, *s.ready(), t, window, app, tables};
     auto root = div()
@@ -865,11 +895,11 @@ tovik_ui::Element FormView::render(tovik_ui::Window& window, tovik_ui::App& app)
                     .scope_tabs()
                     .bg(t.surface[0])
                     .text_colour(t.text[0]);
-    auto weak = s.self;
-    root.on_mouse_down([weak](const tovik_ui::MouseEvent& ev, Window&, App& app) {
-        if (ev.button != 0) return;
-        if (auto v = weak.upgrade()) v->get_mut().close_picker(app);
-    });
+    // A press in the form closes an open picker; while none is open, a press
+    // leaves the view alone.
+    root.on_mouse_down(on_left_press(
+        s.self, [](FormView& v, App& app) { v.close_picker(app); },
+        [](const FormView& v) { return v.state().picker_open(); }));
     root.child(d.head());
     if (s.ask) root.child(d.question());
     root.child(d.content());
