@@ -56,9 +56,21 @@ TEST(History, AFailedCommandLeavesTheDocumentAsItWas) {
     const auto* stage = h.stage(id);
     ASSERT_FALSE(stage->result);
     EXPECT_EQ(stage->result.error().message(), "Structure failed: NotPresent");
-    EXPECT_EQ(stage->text, h.stages()[0].text);
+    EXPECT_EQ(stage->text(), h.stages()[0].text());
+    // Not a copy: the failed stage holds its predecessor's text itself.
+    EXPECT_EQ(stage->shared_text, h.stages()[0].shared_text);
     h.push(number("B"));
     EXPECT_EQ(number_of(h.document()), "B");
+    EXPECT_EQ(h.shared_document(), h.stages().back().shared_text);
+}
+
+TEST(History, AHistoryOnASharedTextKeepsItAndAFailureAtTheStartSharesIt) {
+    const auto base = std::make_shared<const std::string>(commands_test::ubl_sample());
+    History h(base);
+    EXPECT_EQ(h.shared_base(), base);
+    EXPECT_EQ(h.shared_document(), base);
+    h.push(fails());
+    EXPECT_EQ(h.stages()[0].shared_text, base);
 }
 
 TEST(History, RemovalReappliesLaterCommandsWhichMayNowFail) {
@@ -72,7 +84,7 @@ TEST(History, RemovalReappliesLaterCommandsWhichMayNowFail) {
     ASSERT_TRUE(h.stage(second)->result) << h.stage(second)->result.error().message();
     ASSERT_TRUE(h.remove(CommandId{1}));
     ASSERT_FALSE(h.stage(second)->result);
-    EXPECT_EQ(h.stage(second)->text, base);
+    EXPECT_EQ(h.stage(second)->text(), base);
     EXPECT_TRUE(h.stage(third)->result);
     EXPECT_EQ(number_of(h.document()), "C");
     // Taking out the last remaining commands gives the base back.
@@ -114,7 +126,7 @@ TEST(History, ReplayNumbersAnewAndRestoreKeepsIds) {
     auto restored = History::restore(base, entries);
     EXPECT_EQ(ids(restored), (std::vector<std::uint64_t>{3, 7, 5}));
     EXPECT_EQ(restored.next_id().value, 8u);
-    EXPECT_EQ(restored.stages()[1].text, restored.stages()[0].text);
+    EXPECT_EQ(restored.stages()[1].text(), restored.stages()[0].text());
     EXPECT_EQ(number_of(restored.document()), "C");
     EXPECT_EQ(restored.push(number("D")).value, 8u);
 
@@ -144,13 +156,13 @@ TEST(History, KeptReadingsGiveTheSameStagesAndReadTheirTexts) {
         for (std::size_t i = 0; i < plain.stages().size(); ++i) {
             const auto& k = kept.stages()[i];
             const auto& p = plain.stages()[i];
-            EXPECT_EQ(k.text, p.text) << i;
+            EXPECT_EQ(k.text(), p.text()) << i;
             EXPECT_EQ(k.result.has_value(), p.result.has_value()) << i;
             EXPECT_EQ(p.reading, nullptr) << i;
             ASSERT_NE(k.reading, nullptr) << i;
-            EXPECT_EQ(k.reading->text(), k.text) << i;
+            EXPECT_EQ(k.reading->text(), k.text()) << i;
             const auto& n = k.reading->invoice().number;
-            EXPECT_EQ(n ? n->text : "?", number_of(k.text)) << i;
+            EXPECT_EQ(n ? n->text : "?", number_of(k.text())) << i;
         }
     };
     const auto lines = tovik_formats::read(base)->invoice.lines.size();

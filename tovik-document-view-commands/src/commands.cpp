@@ -115,17 +115,17 @@ const Known* State::at(std::size_t i) const {
 
 const Known* State::current() const { return digests.empty() ? nullptr : at(digests.size() - 1); }
 
-const std::string& State::shown_text() const {
+const SharedText& State::shown_text() const {
     switch (position.kind) {
         case Position::Kind::End:
             break;
         case Position::Kind::Arrived:
-            return history.base();
+            return history.shared_base();
         case Position::Kind::After:
-            if (const auto* s = history.stage(CommandId{position.after})) return s->text;
+            if (const auto* s = history.stage(CommandId{position.after})) return s->shared_text;
             break;
     }
-    return history.document();
+    return history.shared_document();
 }
 
 // --- lifecycle
@@ -225,7 +225,7 @@ void CommandsView::carry_out(const tovik_commands::meta::Meta& command,
 
 void CommandsView::changed(std::optional<Write> write, App& app) {
     State& s = *state_;
-    std::string text = s.shown_text();
+    SharedText text = s.shown_text();
     std::optional<tovik_document::TextEdit> edit;
     std::vector<tovik_xml_patch::remap::Remap> remaps;
     if (write) {
@@ -249,13 +249,11 @@ void CommandsView::execute(Window& window, App& app) {
 
 void CommandsView::refresh(App& app) {
     State& s = *state_;
-    std::vector<const std::string*> texts{&s.history.base()};
-    for (const auto& stage : s.history.stages()) texts.push_back(&stage.text);
-    // The base is shared with the document; a stage's text is copied only
-    // when background work has to hold it.
-    const auto shared = [&](std::size_t i) {
-        return i == 0 ? s.history.shared_base() : std::make_shared<const std::string>(*texts[i]);
-    };
+    // The texts are shared with the history (and the base and the shown
+    // text with the document): background work holds them without a copy.
+    std::vector<SharedText> texts{s.history.shared_base()};
+    for (const auto& stage : s.history.stages()) texts.push_back(stage.shared_text);
+    const auto shared = [&](std::size_t i) { return texts[i]; };
     std::vector<std::uint64_t> digests;
     digests.reserve(texts.size());
     // A push only appends: the texts before the new one are those digested.

@@ -89,7 +89,7 @@ struct State {
     // The Known record of the state at digest index i, or null.
     const Known* at(std::size_t i) const;
     // The text the position shows.
-    const std::string& shown_text() const;
+    const tovik_document::SharedText& shown_text() const;
 };
 
 // The drafted command applied to a copy of the text as a run applies it, but

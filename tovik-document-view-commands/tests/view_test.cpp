@@ -193,11 +193,13 @@ TEST_F(View, WatchingAnEarlierStateAndGoingBackToTheEnd) {
         view.get_mut().watch(c.requested, c.shown, app);
         EXPECT_EQ(s().position, c.position);
         EXPECT_EQ(view->detour(), c.detour);
-        EXPECT_EQ(doc->text(), s().shown_text());
+        EXPECT_EQ(doc->text(), *s().shown_text());
     }
     EXPECT_EQ(doc->text(), end);
     view.get_mut().watch(Position::after_command(1), false, app);
     EXPECT_NE(doc->text().find("A-1"), std::string::npos);
+    // The document takes the command's text itself, not a copy of it.
+    EXPECT_EQ(doc->shared_text(), s().shown_text());
     view.get_mut().to_end(app);
     EXPECT_EQ(doc->text(), end);
     // Removing the watched command returns to the end.

@@ -62,9 +62,17 @@ Handle Document::from_text(std::string text, std::string name, App& app) {
 void Document::write(const Handle& d, App& app, std::string text, std::optional<TextEdit> edit,
                      std::vector<tovik_xml_patch::remap::Remap> remaps, EntityId writer) {
     if (text == *d->draft.text) return;
+    write(d, app, std::make_shared<const std::string>(std::move(text)), std::move(edit),
+          std::move(remaps), writer);
+}
+
+void Document::write(const Handle& d, App& app, SharedText text, std::optional<TextEdit> edit,
+                     std::vector<tovik_xml_patch::remap::Remap> remaps, EntityId writer) {
+    if (!text) text = std::make_shared<const std::string>();
+    if (text == d->draft.text || *text == *d->draft.text) return;
     if (edit && edit->edits.empty()) edit.reset();
     app.update(d, [&](Document& doc, App& app) {
-        doc.draft.text = std::make_shared<const std::string>(std::move(text));
+        doc.draft.text = std::move(text);
         doc.draft.dirty = *doc.draft.text != *doc.draft.saved;
         app.emit(d, DocumentEvent{event::Written{std::move(edit), std::move(remaps), writer}});
     });

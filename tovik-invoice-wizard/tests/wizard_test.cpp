@@ -240,7 +240,7 @@ TEST(Wizard, ARebuildGivesTheDraftOfAFreshReplayWhicheverValueChanged) {
         const auto expected = fresh();
         ASSERT_EQ(w->history.stages().size(), expected.stages().size());
         for (std::size_t i = 0; i < expected.stages().size(); ++i) {
-            EXPECT_EQ(w->history.stages()[i].text, expected.stages()[i].text) << i;
+            EXPECT_EQ(w->history.stages()[i].text(), expected.stages()[i].text()) << i;
             EXPECT_EQ(w->history.stages()[i].result.has_value(),
                       expected.stages()[i].result.has_value())
                 << i;
@@ -299,7 +299,7 @@ TEST(Wizard, ADraftOfManyLinesIsTheDraftOfAFreshReplay) {
         const auto& stage = w->history.stages()[i];
         EXPECT_TRUE(stage.result.has_value())
             << stage.action.tool() << ": " << stage.result.error().message();
-        EXPECT_EQ(stage.text, fresh.stages()[i].text) << i << " " << stage.action.tool();
+        EXPECT_EQ(stage.text(), fresh.stages()[i].text()) << i << " " << stage.action.tool();
     }
     EXPECT_EQ(w->line_count, std::size(cases));
     const auto read = tovik_formats::read(fresh.document());
@@ -317,7 +317,7 @@ TEST(Wizard, ARefusedActionStaysInTheHistoryAndIsShownAtItsFilling) {
     EXPECT_TRUE(w->history.stages()[0].result.has_value());
     ASSERT_FALSE(w->history.stages()[1].result.has_value());
     // The draft keeps the text from before the refused action.
-    EXPECT_EQ(w->history.stages()[1].text, w->history.stages()[0].text);
+    EXPECT_EQ(w->history.stages()[1].text(), w->history.stages()[0].text());
     const Filling& vat = *w->at(Spot::section(1))[1];
     ASSERT_TRUE(vat.refusal.has_value());
     EXPECT_EQ(*vat.refusal, w->history.stages()[1].result.error().message());

@@ -24,25 +24,29 @@ struct CommandId {
     auto operator<=>(const CommandId&) const = default;
 };
 
+// A text held by several owners and never changed in place: a history can
+// start from the text its caller already holds (a document of tens of
+// megabytes) without copying it, and hand its stages' texts on the same way.
+using SharedText = std::shared_ptr<const std::string>;
+
 // One command of the history.
 struct Stage {
-    std::string text;  // the text after it; its predecessor's text when it failed
+    // The text after it; its predecessor's text (the same one, not a copy)
+    // when it failed.
+    SharedText shared_text;
     std::expected<meta::Effect, meta::MetaError> result;
     meta::Meta action;
     CommandId id;
     // The reading of `text`, kept when the pipeline keeps readings.
     tovik_xml_patch::SnapshotPtr reading;
+
+    const std::string& text() const { return *shared_text; }
 };
 
 // Applies one action: the new text and the effect, or a copy of the text
 // and the error.
 std::pair<std::string, std::expected<meta::Effect, meta::MetaError>> run(
     std::string_view text, const meta::Meta& action, const meta::Pipeline& pipeline = {});
-
-// A text held by several owners and never changed in place: a history can
-// start from the text its caller already holds (a document of tens of
-// megabytes) without copying it.
-using SharedText = std::shared_ptr<const std::string>;
 
 class History {
   public:
@@ -66,6 +70,9 @@ class History {
     std::optional<meta::Meta> remove(CommandId id);
     std::optional<meta::Meta> replace(CommandId id, meta::Meta action);
     const std::string& document() const;
+    // The text after the last stage (the base without one), as the shared
+    // handle the history holds.
+    const SharedText& shared_document() const;
 
     const std::string& base() const { return *base_; }
     // The base text as the shared handle the history holds.

@@ -48,11 +48,16 @@ History History::restore(std::string base, std::vector<std::pair<CommandId, meta
 }
 
 Stage History::applied_after(std::size_t position, meta::Meta action, CommandId id) {
-    const std::string& before = position == 0 ? *base_ : stages_[position - 1].text;
-    if (!pipeline_.keep_reading) {
-        auto [text, result] = run(before, action, pipeline_);
-        return Stage{std::move(text), std::move(result), std::move(action), id, nullptr};
-    }
+    const SharedText& before = position == 0 ? base_ : stages_[position - 1].shared_text;
+    const auto done = [&](std::expected<meta::Applied, meta::MetaError> applied) {
+        if (!applied)
+            return Stage{before, std::unexpected(std::move(applied).error()), std::move(action), id,
+                         nullptr};
+        return Stage{std::make_shared<const std::string>(std::move(applied->text)),
+                     std::move(applied->effect), std::move(action), id,
+                     std::move(applied->reading)};
+    };
+    if (!pipeline_.keep_reading) return done(meta::apply(*before, action, pipeline_));
     // Each action starts from the reading the one before it left.
     tovik_xml_patch::SnapshotPtr reading;
     if (position > 0) {
@@ -61,16 +66,11 @@ Stage History::applied_after(std::size_t position, meta::Meta action, CommandId 
         if (!base_reading_) base_reading_ = tovik_xml_patch::Snapshot::read(*base_);
         reading = base_reading_;
     }
-    if (!reading) {
-        auto [text, result] = run(before, action, pipeline_);
-        return Stage{std::move(text), std::move(result), std::move(action), id, nullptr};
-    }
-    auto applied = meta::apply(reading, action, pipeline_);
-    if (!applied)
-        return Stage{before, std::unexpected(std::move(applied).error()), std::move(action), id,
-                     std::move(reading)};
-    return Stage{std::move(applied->text), std::move(applied->effect), std::move(action), id,
-                 std::move(applied->reading)};
+    if (!reading) return done(meta::apply(*before, action, pipeline_));
+    Stage stage = done(meta::apply(reading, action, pipeline_));
+    // A failed action leaves the reading it started from.
+    if (!stage.result) stage.reading = std::move(reading);
+    return stage;
 }
 
 CommandId History::push(meta::Meta action) {
@@ -115,8 +115,10 @@ std::optional<meta::Meta> History::replace(CommandId id, meta::Meta action) {
     return std::nullopt;
 }
 
-const std::string& History::document() const {
-    return stages_.empty() ? *base_ : stages_.back().text;
+const std::string& History::document() const { return *shared_document(); }
+
+const SharedText& History::shared_document() const {
+    return stages_.empty() ? base_ : stages_.back().shared_text;
 }
 
 }  // namespace tovik_commands::history

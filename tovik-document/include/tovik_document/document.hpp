@@ -148,7 +148,15 @@ class Document {
     // Replaces the text; the same text changes nothing and emits nothing.
     static void write(const Handle& d, App& app, std::string text, std::optional<TextEdit> edit,
                       std::vector<tovik_xml_patch::remap::Remap> remaps, EntityId writer);
+    // The same with a text the writer already shares: it becomes the
+    // document's text as it is, without a copy.
+    static void write(const Handle& d, App& app, SharedText text, std::optional<TextEdit> edit,
+                      std::vector<tovik_xml_patch::remap::Remap> remaps, EntityId writer);
     static void rewrite(const Handle& d, App& app, std::string text, std::optional<TextEdit> edit,
+                        std::vector<tovik_xml_patch::remap::Remap> remaps, EntityId writer) {
+        write(d, app, std::move(text), std::move(edit), std::move(remaps), writer);
+    }
+    static void rewrite(const Handle& d, App& app, SharedText text, std::optional<TextEdit> edit,
                         std::vector<tovik_xml_patch::remap::Remap> remaps, EntityId writer) {
         write(d, app, std::move(text), std::move(edit), std::move(remaps), writer);
     }
