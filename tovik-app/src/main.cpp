@@ -2,6 +2,7 @@
 
 #include <tovik_app/detach.hpp>
 #include <tovik_app/start.hpp>
+#include <tovik_common/priority.hpp>
 
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_designsystem/start.hpp>
@@ -111,8 +112,12 @@ tovik_document::file::Dialogs platform_dialogs() {
 int main(int argc, char** argv) {
     // Every background task runs on a thread of its own, and each thread that
     // allocates would otherwise get an arena of its own that keeps what it
-    // freed: two arenas hold the program's heap with less left idle.
-    mallopt(M_ARENA_MAX, 2);
+    // freed. A few arenas, not one per thread, but not so few that background
+    // threads share the window thread's arena: a thread building a large
+    // invoice's model there holds its lock for most of every frame, and the
+    // frame waits on it (with two arenas, frames waited hundreds of
+    // milliseconds while a large invoice opened).
+    mallopt(M_ARENA_MAX, 16);
     // Page rasters of the print and PDF views reuse freed bitmap memory.
     pdf_render::keep_freed_bitmaps();
     // Every thread that applies an edit checks it against the validation
@@ -132,8 +137,16 @@ int main(int argc, char** argv) {
     tovik_designsystem::init(app);
     tovik_document_view_xml::init(app);
     keys(app);
-    auto object = TovikApp::make(app, std::make_shared<tovik_validation::pool::ValidatorPool>(
-                                          tovik_validation::pool::ValidatorPool::with_defaults()));
+    // The checks give way to the window as the views' background work does.
+    auto object = TovikApp::make(
+        app, std::make_shared<tovik_validation::pool::ValidatorPool>(
+                 tovik_validation::pool::ValidatorPool::with_workers(
+                     tovik_validation::pool::default_workers(std::thread::hardware_concurrency()),
+                     [](tovik_validation::SchemaValidator& validator,
+                        const tovik_validation::pool::Work& work) {
+                         tovik_common::priority::lower_this_thread();
+                         return tovik_validation::pool::run(validator, work);
+                     })));
     actions::register_main(object, app);
     tovik_document::file::set_dialogs(app, platform_dialogs());
     detach::set_windows(app, {[&platform](tovik_ui::Size size, std::string title, auto root) {

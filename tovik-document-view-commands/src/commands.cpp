@@ -32,8 +32,9 @@ void validate(App& app, std::shared_ptr<tovik_validation::pool::ValidatorPool> p
     app.background<tovik_validation::pool::Answer>(
         [pool = std::move(pool), text = std::move(text)] {
             tovik_validation::pool::Work work;
+            // The checks of an XML document read its invoice alone: one copy
+            // of the text, not a second as its bytes.
             tovik_validation_core::Document doc;
-            doc.bytes = *text;
             doc.xml = *text;
             doc.kind = tovik_validation_core::DocumentKind::Xml;
             work.input = std::move(doc);
@@ -321,21 +322,22 @@ void CommandsView::check_next(std::uint64_t generation, std::size_t at, App& app
         return;
     }
     const std::uint64_t d = s.to_check[at].first;
-    validate(app, s.pool, s.to_check[at].second, s.self,
-          [generation, at, d](CommandsView& self, tovik_validation::pool::Answer answer, App& app) {
-              State& s = *self.state_;
-              if (!s.checking || s.checking->generation != generation) return;
-              if (auto it = s.known.find(d); it != s.known.end()) {
-                  if (answer) {
-                      it->second.check = check::Done{check::Verdict::of(*answer)};
-                      it->second.report = std::make_shared<const verify::Report>(
-                          tovik_validation_verify::convert(*answer));
-                  } else
-                      it->second.check = check::NotChecked{answer.error().message()};
-              }
-              self.reoffer();
-              self.check_next(generation, at + 1, app);
-          });
+    validate(
+        app, s.pool, s.to_check[at].second, s.self,
+        [generation, at, d](CommandsView& self, tovik_validation::pool::Answer answer, App& app) {
+            State& s = *self.state_;
+            if (!s.checking || s.checking->generation != generation) return;
+            if (auto it = s.known.find(d); it != s.known.end()) {
+                if (answer) {
+                    it->second.check = check::Done{check::Verdict::of(*answer)};
+                    it->second.report = std::make_shared<const verify::Report>(
+                        tovik_validation_verify::convert(*answer));
+                } else
+                    it->second.check = check::NotChecked{answer.error().message()};
+            }
+            self.reoffer();
+            self.check_next(generation, at + 1, app);
+        });
 }
 
 void CommandsView::remove(std::uint64_t id, App& app) {

@@ -45,13 +45,16 @@ std::atomic<int> VALIDATIONS{0};
 pool::Answer answer_from_text(tovik_validation::SchemaValidator&, const pool::Work& work) {
     ++VALIDATIONS;
     const auto& doc = std::get<core::Document>(work.input);
-    if (doc.bytes.find("POOL-DOWN") != std::string::npos)
+    // Like the pipeline, the answer reads the invoice XML of the document.
+    EXPECT_TRUE(doc.xml.has_value());
+    const std::string& text = doc.xml ? *doc.xml : doc.bytes;
+    if (text.find("POOL-DOWN") != std::string::npos)
         return std::unexpected(pool::PoolError{pool::PoolError::Kind::Stopped, {}, {}});
     core::Report r;
     core::ValidatorReport step;
     step.validator = core::ValidatorKind::Schematron;
     static const std::regex marker("ERR-[0-9]+");
-    for (std::sregex_iterator it(doc.bytes.begin(), doc.bytes.end(), marker), end; it != end; ++it)
+    for (std::sregex_iterator it(text.begin(), text.end(), marker), end; it != end; ++it)
         step.findings.push_back({"broken", it->str(), std::nullopt, core::Severity::Error});
     r.steps.push_back(std::move(step));
     return r;

@@ -184,11 +184,11 @@ void ReportView::start(std::uint64_t generation, App& app) {
         fail(*document_->read_error, app);
         return;
     }
-    // The snapshot copies the text: a copy of a large invoice is made off the
-    // UI thread, where the job is also handed to the pool.
+    // The input copies the text (once): a copy of a large invoice is made off
+    // the UI thread, where the job is also handed to the pool.
     auto self = self_;
     app.background<pool::Answer>(
-        [snapshot = document_->snapshot_later(), pool = pool_] {
+        [snapshot = document_->check_input_later(), pool = pool_] {
             pool::Work work;
             work.input = snapshot();
             work.check_pdfa = true;

@@ -68,12 +68,15 @@ pool::Answer answer_from_text(tovik_validation::SchemaValidator&, const pool::Wo
     GATE.pass();
     ++VALIDATIONS;
     const auto& doc = std::get<core::Document>(work.input);
-    if (doc.bytes.find("POOL-DOWN") != std::string::npos)
+    // Like the pipeline, the answer reads the invoice XML of the document.
+    EXPECT_TRUE(doc.xml.has_value());
+    const std::string& text = doc.xml ? *doc.xml : doc.bytes;
+    if (text.find("POOL-DOWN") != std::string::npos)
         return std::unexpected(pool::PoolError{pool::PoolError::Kind::Stopped, {}, {}});
     core::ValidatorReport rules =
         fixture::step(core::ValidatorKind::Schematron, core::StatusKind::Passed, {}, "EN16931");
     static const std::regex marker("(ERR|WARN|BR-CO)-([0-9]+)");
-    for (std::sregex_iterator it(doc.bytes.begin(), doc.bytes.end(), marker), end; it != end; ++it)
+    for (std::sregex_iterator it(text.begin(), text.end(), marker), end; it != end; ++it)
         rules.findings.push_back(
             fixture::finding("broken", it->str(),
                              (*it)[1] == "ERR" ? core::Severity::Error : core::Severity::Warning,

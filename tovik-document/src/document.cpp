@@ -119,7 +119,11 @@ void Document::finish(const Handle& d, App& app, ReadResult result) {
             doc.source.bytes = std::make_shared<const std::string>(std::move(c.bytes));
             doc.source.not_utf8 = c.not_utf8;
             doc.source.kind = c.kind;
-            doc.draft.text = std::make_shared<const std::string>(std::move(c.text));
+            // An XML file in UTF-8 is its own text: one string serves as both,
+            // rather than two copies of a large invoice.
+            doc.draft.text = c.text == *doc.source.bytes
+                                 ? doc.source.bytes
+                                 : std::make_shared<const std::string>(std::move(c.text));
             doc.draft.saved = doc.draft.text;
             doc.draft.dirty = false;
         }
@@ -189,32 +193,44 @@ std::string Document::name() const {
 
 tovik_validation_core::Document Document::snapshot() const { return snapshot_later()(); }
 
-std::function<tovik_validation_core::Document()> Document::snapshot_later() const {
-    return [text = draft.text, bytes = source.bytes, not_utf8 = source.not_utf8,
-            kind = source.kind] {
-        std::optional<std::string> current;
-        if (!text->empty() && !not_utf8) current = *text;
+std::function<tovik_validation_core::Document()> Document::check_input_later() const {
+    if (source.kind != Kind::Xml) return snapshot_later();
+    // The checks read an XML document's invoice alone: its bytes would be the
+    // same text once more, a second copy of a large invoice.
+    return [text = draft.text, bytes = source.bytes, not_utf8 = source.not_utf8] {
         tovik_validation_core::Document out;
-        switch (kind) {
-            case Kind::Xml:
-                out.kind = Kind::Xml;
-                out.bytes = current ? std::move(*current) : *bytes;
-                out.xml = out.bytes;
-                return out;
-            case Kind::Pdf:
-                out.kind = Kind::Pdf;
-                out.bytes = *bytes;
-                if (current) {
-                    out.xml = std::move(current);
-                } else if (auto x = tovik_pdf_attach::read::extract(bytes_of(out.bytes))) {
-                    out.xml = std::string(x->begin(), x->end());
-                }
-                return out;
-            case Kind::Other:
-                break;
-        }
-        return tovik_validation_core::Document::detect(*bytes);
+        out.kind = Kind::Xml;
+        out.xml = !text->empty() && !not_utf8 ? *text : *bytes;
+        return out;
     };
+}
+
+std::function<tovik_validation_core::Document()> Document::snapshot_later() const {
+    return
+        [text = draft.text, bytes = source.bytes, not_utf8 = source.not_utf8, kind = source.kind] {
+            std::optional<std::string> current;
+            if (!text->empty() && !not_utf8) current = *text;
+            tovik_validation_core::Document out;
+            switch (kind) {
+                case Kind::Xml:
+                    out.kind = Kind::Xml;
+                    out.bytes = current ? std::move(*current) : *bytes;
+                    out.xml = out.bytes;
+                    return out;
+                case Kind::Pdf:
+                    out.kind = Kind::Pdf;
+                    out.bytes = *bytes;
+                    if (current) {
+                        out.xml = std::move(current);
+                    } else if (auto x = tovik_pdf_attach::read::extract(bytes_of(out.bytes))) {
+                        out.xml = std::string(x->begin(), x->end());
+                    }
+                    return out;
+                case Kind::Other:
+                    break;
+            }
+            return tovik_validation_core::Document::detect(*bytes);
+        };
 }
 
 }  // namespace tovik_document

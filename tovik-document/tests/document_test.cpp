@@ -135,6 +135,39 @@ TEST_F(Fixture, TextsAreSharedAndKeptAsTheyWere) {
     EXPECT_FALSE(d->dirty());
 }
 
+// An XML file in UTF-8 is its own text: the bytes read and the text are one
+// string; a file whose text had to be repaired keeps both.
+TEST_F(Fixture, AnXmlFileInUtf8IsItsOwnText) {
+    Handle d = opened(put("a.xml", "<a/>"));
+    EXPECT_EQ(d->shared_text(), d->source.bytes);
+    Handle bad = opened(put("bad.xml", "<a>\xFF</a>"));
+    EXPECT_NE(bad->shared_text(), bad->source.bytes);
+    EXPECT_EQ(*bad->source.bytes, "<a>\xFF</a>");
+}
+
+// What the checks take: an XML document's invoice alone (its current text, or
+// the bytes as read when the text was emptied or is not UTF-8), a PDF as its
+// snapshot.
+TEST_F(Fixture, TheChecksTakeAnXmlDocumentsInvoiceAlone) {
+    struct Case {
+        std::string name, bytes, written, xml;
+    };
+    const std::vector<Case> cases{
+        {"a.xml", "<a/>", "", "<a/>"},
+        {"b.xml", "<a/>", "<b/>", "<b/>"},
+        {"c.xml", "<a>\xFF</a>", "", "<a>\xFF</a>"},
+    };
+    for (const auto& c : cases) {
+        Handle d = opened(put(c.name, c.bytes));
+        if (!c.written.empty()) Document::set_xml(d, app, c.written, 1);
+        const auto input = d->check_input_later()();
+        EXPECT_EQ(input.kind, Kind::Xml) << c.name;
+        EXPECT_EQ(input.xml, c.xml) << c.name;
+        EXPECT_TRUE(input.bytes.empty()) << c.name;
+        EXPECT_EQ(d->snapshot().xml, c.xml) << c.name;
+    }
+}
+
 TEST_F(Fixture, FailedReadStillOpensEmptyAndCannotBeSaved) {
     Handle d = Document::open(dir / "missing.xml", app);
     watch(d);

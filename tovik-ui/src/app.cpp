@@ -3,6 +3,7 @@
 #include <tovik_ui/window.hpp>
 
 #include <tovik_common/fatal.hpp>
+#include <tovik_common/priority.hpp>
 
 #include <algorithm>
 
@@ -130,6 +131,10 @@ void App::start_background(std::function<std::function<void(App&)>()> work) {
     }
     join_finished();
     std::thread thread([this, work = std::move(work)]() mutable {
+        // Nobody waits on this thread the way they wait on a frame: while a
+        // large invoice is read, checked and typeset on every core, the
+        // window's thread still gets a core first.
+        tovik_common::priority::lower_this_thread();
         auto then = work();
         // What the work captured ends here, on this thread, before its result
         // goes back: once the UI thread sees the result (or wait_background

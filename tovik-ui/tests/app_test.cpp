@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -255,6 +260,22 @@ TEST(Executor, FinishedBackgroundThreadsDoNotPileUp) {
     EXPECT_EQ(sum, 220);
     EXPECT_LT(mappings() - before, 40);
 }
+
+#if defined(__linux__)
+// Background work gives way to the UI thread: it runs below the UI thread's
+// priority, and the UI thread keeps its own.
+TEST(Executor, BackgroundWorkRunsBelowTheUiThreadsPriority) {
+    const auto niceness = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); };
+    const int ui_before = niceness();
+    App app;
+    int worker = ui_before;
+    app.background<int>([&] { return niceness(); }, [&](int n, App&) { worker = n; });
+    app.wait_background();
+    app.run_until_idle();
+    EXPECT_GT(worker, ui_before);
+    EXPECT_EQ(niceness(), ui_before);
+}
+#endif
 
 TEST(Keys, KeystrokesParse) {
     struct Case {
