@@ -137,6 +137,13 @@ int main(int argc, char** argv) {
     tovik_designsystem::init(app);
     tovik_document_view_xml::init(app);
     keys(app);
+    // Once the background work of opening, checking and typesetting is over,
+    // the freed memory its threads' arenas keep goes back to the system (a
+    // little later, so that a burst of work trims once).
+    app.when_background_settles([pending = std::optional<tovik_ui::TimerId>()](App& app) mutable {
+        if (pending) app.cancel(*pending);
+        pending = app.after(std::chrono::seconds(2), [](App&) { malloc_trim(0); });
+    });
     // The checks give way to the window as the views' background work does.
     auto object = TovikApp::make(
         app, std::make_shared<tovik_validation::pool::ValidatorPool>(

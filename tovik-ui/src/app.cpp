@@ -174,6 +174,10 @@ void App::set_waker(std::function<void()> waker) {
     waker_ = std::move(waker);
 }
 
+void App::when_background_settles(std::function<void(App&)> settled) {
+    settled_ = std::move(settled);
+}
+
 void App::wait_background() {
     std::unique_lock lock(inbox_mutex_);
     inbox_cv_.wait(lock, [this] { return running_background_ == 0; });
@@ -181,11 +185,13 @@ void App::wait_background() {
 
 bool App::run_one_round() {
     bool did = false;
+    bool settled = false;
     {
         std::vector<std::function<void(App&)>> arrived;
         {
             std::lock_guard lock(inbox_mutex_);
             arrived.swap(inbox_);
+            settled = !arrived.empty() && running_background_ == 0;
         }
         for (auto& f : arrived) tasks_.push_back(std::move(f));
         join_finished();
@@ -196,6 +202,12 @@ bool App::run_one_round() {
         task(*this);
         did = true;
     }
+    // A result taken in may have started more work.
+    if (settled && settled_) {
+        std::lock_guard lock(inbox_mutex_);
+        settled = running_background_ == 0 && inbox_.empty();
+    }
+    if (settled && settled_) settled_(*this);
     while (!timers_.empty() && timers_.begin()->first.first <= now()) {
         auto node = timers_.extract(timers_.begin());
         node.mapped()(*this);

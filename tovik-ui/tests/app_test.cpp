@@ -12,8 +12,10 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -207,6 +209,37 @@ TEST(Executor, BackgroundResultComesBackAsForegroundTask) {
     EXPECT_EQ(result, 42);
     EXPECT_NE(worker, ui_thread);
     EXPECT_EQ(continued_on, ui_thread);
+}
+
+// The hook runs once the last result is taken in, not while other work still
+// runs, and not for a result whose continuation started more work.
+TEST(Executor, TheSettledHookRunsWhenTheLastBackgroundWorkHasComeBack) {
+    App app;
+    int settled = 0;
+    app.when_background_settles([&](App&) { ++settled; });
+    std::promise<void> release;
+    auto held = release.get_future().share();
+    app.background<int>([] { return 1; }, [](int, App&) {});
+    app.background<int>([held] { held.wait(); return 2; }, [](int, App&) {});
+    // The first result comes back while the second work still runs.
+    for (int i = 0; i < 200 && settled == 0; ++i) {
+        app.run_until_idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(settled, 0);
+    release.set_value();
+    app.wait_background();
+    app.run_until_idle();
+    EXPECT_EQ(settled, 1);
+    // A continuation that starts more work: settled only after that one.
+    app.background<int>([] { return 3; }, [](int, App& app) {
+        app.background<int>([] { return 4; }, [](int, App&) {});
+    });
+    app.wait_background();
+    app.run_until_idle();
+    app.wait_background();
+    app.run_until_idle();
+    EXPECT_EQ(settled, 2);
 }
 
 // What a background work captured ends with the work, on its thread, before

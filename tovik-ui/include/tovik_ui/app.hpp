@@ -195,6 +195,9 @@ class App {
     // Called from any thread after a background result arrived (the platform
     // wakes its event loop with it).
     void set_waker(std::function<void()> waker);
+    // Called on the UI thread whenever the results of all background work
+    // have been taken in and none is running any more.
+    void when_background_settles(std::function<void(App&)> settled);
 
     // --- actions
     void on_action(std::string name, ActionHandler handler);
@@ -282,6 +285,7 @@ class App {
     std::vector<std::thread::id> finished_;
     void join_finished();
     std::function<void()> waker_;
+    std::function<void(App&)> settled_;
 };
 
 // A handler that changes an entity: the callable for any element event whose
