@@ -127,6 +127,10 @@ function(tovik_tests target)
     tovik_unity(${target} 8 TOVIK_TESTS_ALONE ${ARG_SOURCES})
   endif()
   target_compile_options(${target} PRIVATE ${TOVIK_WARNINGS})
+  # In the test build the tests' own files are compiled without optimisation:
+  # the code under test is in the libraries, which keep theirs, and compiling
+  # the test files is about half of that build.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:CI>:-O0>)
   target_compile_definitions(${target} PRIVATE
     TOVIK_ARTEFACTS_DIR="${TOVIK_ARTEFACTS}"
     TOVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
