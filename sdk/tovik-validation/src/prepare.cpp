@@ -5,8 +5,6 @@
 #include <tovik_validation_xsd/xsd.hpp>
 
 #include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -19,37 +17,26 @@ namespace tovik_validation::prepare {
 
 namespace {
 
-// One set to compile; `first` for the sets most documents need, compiled
-// at the program's own priority.
-struct Item {
-    std::function<void()> compile;
-    bool first = false;
-};
-
-// The rest is compiled below the program's priority, so that a document
-// validated meanwhile, or the window being drawn, is not slowed by it.
-constexpr int BACKGROUND_NICENESS = 10;
+// One set to compile.
+using Item = std::function<void()>;
 
 // What to compile, as two lists run side by side: the schema sets, and the
-// rule sets. Each begins with what most documents need (the UBL invoice, its
-// CEN rules), so that a document arriving at start-up waits for the longer of
-// the two rather than for both. Doing an item twice is cheap: what was
-// compiled is kept.
+// rule sets of the format most documents claim (the UBL invoice, its CEN
+// rules), so that a document arriving at start-up waits for the longer of
+// the two rather than for both. The other formats' sets are compiled by
+// the first validation that needs them: compiled ahead, all of them would
+// keep a hundred megabytes that most sessions never use. Doing an item
+// twice is cheap: what was compiled is kept.
 std::vector<std::vector<Item>> items() {
     std::vector<Item> schemas;
     std::vector<Item> rule_sets;
-    const auto rules_of = [&rule_sets](const einvoice_core::Format& format, bool first) {
-        for (const einvoice_core::Step& step : format.steps) {
+    schemas.push_back([] { tovik_validation_xsd::prepare(schemas_core::UBL_INVOICE); });
+    if (const einvoice_core::Format* ubl = einvoice_catalog::by_id("en16931-ubl")) {
+        for (const einvoice_core::Step& step : ubl->steps) {
             const einvoice_rules_core::RuleSchema* rules = step.rules;
-            rule_sets.push_back({[rules] { tovik_validation_schematron::prepare(*rules); }, first});
+            rule_sets.push_back([rules] { tovik_validation_schematron::prepare(*rules); });
         }
-    };
-    schemas.push_back({[] { tovik_validation_xsd::prepare(schemas_core::UBL_INVOICE); }, true});
-    if (const einvoice_core::Format* ubl = einvoice_catalog::by_id("en16931-ubl"))
-        rules_of(*ubl, true);
-    for (const schemas_core::Target* target : einvoice_catalog::targets())
-        schemas.push_back({[target] { tovik_validation_xsd::prepare(*target); }});
-    for (const einvoice_core::Format& format : einvoice_catalog::FORMATS()) rules_of(format, false);
+    }
     std::vector<std::vector<Item>> out;
     out.push_back(std::move(schemas));
     out.push_back(std::move(rule_sets));
@@ -84,16 +71,9 @@ struct Preparation::Worker {
   private:
     void run(const std::vector<Item>& work) {
         pthread_setname_np(pthread_self(), "prepare");
-        bool lowered = false;
         for (const Item& item : work) {
             if (stop.load(std::memory_order_relaxed)) break;
-            if (!item.first && !lowered) {
-                // Linux gives each thread its own niceness; the helpers a
-                // rule set's compile starts from here take it over.
-                setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), BACKGROUND_NICENESS);
-                lowered = true;
-            }
-            item.compile();
+            item();
         }
         {
             std::lock_guard lock(mutex);

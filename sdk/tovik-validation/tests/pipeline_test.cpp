@@ -183,30 +183,29 @@ TEST(Pipeline, PipelinesShareTheirSchematronPart) {
 namespace {
 
 TEST(Preparation, CompilesAheadWhatTheFirstValidationNeeds) {
-    // The only test of the process-wide preparation: each target is
-    // compiled once per process, ahead unless a validation of an earlier test
-    // needed it.
+    // The only test of the process-wide preparation: the UBL invoice's
+    // schema set is compiled once per process, ahead unless a validation of
+    // an earlier test needed it, and no other format's schema set is.
     // The last handle going stops the preparation after the set in hand; the
     // next start takes up the rest without compiling anything twice.
+    const std::size_t before = tovik_validation_xsd::compiled_sets();
     { const auto dropped = tovik_validation::prepare::Preparation::start(); }
     auto preparing = tovik_validation::prepare::Preparation::start();
     // A second start joins the preparation under way.
     auto joined = tovik_validation::prepare::Preparation::start();
     joined.wait();
     const std::size_t compiled = tovik_validation_xsd::compiled_sets();
-    std::set<std::string_view> targets;
-    for (const auto* t : einvoice_catalog::targets()) targets.insert(t->id);
-    EXPECT_LE(compiled, targets.size());
-    // Every target is ready: validating with each compiles nothing more.
+    EXPECT_LE(compiled - before, 1u);
+    // The UBL invoice's set is ready: validating with it compiles nothing.
     tovik_validation_xsd::XsdValidator each;
-    for (const auto* t : einvoice_catalog::targets()) (void)each.validate("<X/>", *t);
+    (void)each.validate("<X/>", schemas_core::UBL_INVOICE);
     EXPECT_EQ(tovik_validation_xsd::compiled_sets(), compiled);
     SchemaValidator pipeline = SchemaValidator::without_pdfa();
     const std::string example1 = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
     const core::Report r = pipeline.validate_bytes_with(example1, false, true);
     EXPECT_EQ(describe(r), "xsd passed 'UBL 2.1 Invoice' | schematron passed 'CEN EN 16931 (UBL)'");
     EXPECT_FALSE(r.steps[1].rules.empty());
-    // The set compiled ahead was taken, none compiled again, and every rule
+    // The set compiled ahead was taken, none compiled again, and the rule
     // set was ready.
     EXPECT_EQ(tovik_validation_xsd::compiled_sets(), compiled);
     EXPECT_EQ(pipeline.schematron().compiled(), 1u);

@@ -2,18 +2,17 @@
 
 #include <memory>
 
-// Compiling the embedded schema sets and rule sets at start-up, on two
-// background threads (schema sets on one, rule sets on the other, each set
-// with a few helpers while it is read, and each rule set while it is
-// compiled), so that the first document validated finds them ready instead
-// of waiting for them.
+// Compiling the schema set and rule sets most documents need at start-up, on
+// two background threads (the schema set on one, the rule sets on the other,
+// each with a few helpers while it is read and compiled), so that the first
+// document validated finds them ready instead of waiting for them.
 namespace tovik_validation::prepare {
 
 class Preparation {
   public:
-    // Starts compiling every schema set and rule set of the catalogue, the
-    // UBL invoice and its CEN rules first; the handle that started it owns
-    // it. While one runs, a start gives a handle that only waits for it: the
+    // Starts compiling the UBL invoice's schema set and its CEN rules (the
+    // other formats' sets are compiled by the first validation that needs
+    // them); the handle that started it owns it. While one runs, a start gives a handle that only waits for it: the
     // preparation ends with its owner (the program's start, not a server
     // thread that may outlive it). What is compiled already is not compiled
     // again.
