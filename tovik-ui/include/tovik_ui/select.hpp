@@ -63,8 +63,10 @@ class Select {
     const SelectItem* chosen_item() const { return chosen_ ? &list_->items[*chosen_] : nullptr; }
     bool is_open() const { return open_; }
     const std::string& query() const { return query_; }
-    // The indices of the entries that answer the query, in list order.
-    const std::vector<std::size_t>& matches() const { return matches_; }
+    // The indices of the entries that answer the query, in list order. A
+    // closed select keeps none (a form holds hundreds of selects over lists
+    // of thousands of entries); they are worked out when asked for.
+    const std::vector<std::size_t>& matches() const;
     // The highlighted position among the matches.
     std::size_t highlight() const { return highlight_; }
     const Entity<TextInput>& search() const { return search_; }
@@ -84,12 +86,16 @@ class Select {
 
   private:
     void filter();
+    // Leaves the matches to be worked out on the next ask.
+    void forget_matches();
+    void find_matches() const;
     std::shared_ptr<const SelectItems> list_;
     SelectOptions options_;
     std::optional<std::size_t> chosen_;
     bool open_ = false;
     std::string query_;
-    std::vector<std::size_t> matches_;
+    mutable std::vector<std::size_t> matches_;
+    mutable bool matched_ = false;
     std::size_t highlight_ = 0;
     Entity<TextInput> search_;
     Subscription search_events_;

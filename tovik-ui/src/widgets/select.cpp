@@ -62,7 +62,6 @@ Entity<Select> Select::make(App& app, std::shared_ptr<const SelectItems> items,
     search_options.placeholder = options.search_placeholder;
     s.search_ = TextInput::make(app, {}, std::move(search_options));
     s.options_ = std::move(options);
-    s.filter();
     Entity<TextInput> search = s.search_;
     return app.insert(std::move(s), [&](Select& select, const Entity<Select>& entity) {
         select.search_events_ =
@@ -78,7 +77,12 @@ Entity<Select> Select::make(App& app, std::shared_ptr<const SelectItems> items,
     });
 }
 
-void Select::filter() {
+const std::vector<std::size_t>& Select::matches() const {
+    if (!matched_) find_matches();
+    return matches_;
+}
+
+void Select::find_matches() const {
     matches_.clear();
     if (query_.empty()) {
         // Every entry answers an empty query.
@@ -90,6 +94,16 @@ void Select::filter() {
         for (std::size_t i = 0; i < lowered.size(); ++i)
             if (lowered[i].find(q) != std::string::npos) matches_.push_back(i);
     }
+    matched_ = true;
+}
+
+void Select::forget_matches() {
+    std::vector<std::size_t>().swap(matches_);
+    matched_ = false;
+}
+
+void Select::filter() {
+    find_matches();
     highlight_ = 0;
     if (chosen_)
         if (auto it = std::find(matches_.begin(), matches_.end(), *chosen_); it != matches_.end())
@@ -119,6 +133,8 @@ void Select::set_open(App& app, Window& window, const Entity<Select>& select, bo
         if (open) {
             s.filter();
             s.scroll_.set_offset(static_cast<float>(s.highlight_) * ROW_HEIGHT);
+        } else {
+            s.forget_matches();
         }
     });
     window.focus(open ? select->search_->focus_handle() : select->focus_);
@@ -133,8 +149,8 @@ void Select::confirm(App& app, Window& window, const Entity<Select>& select, std
 
 void Select::move_highlight(App& app, const Entity<Select>& select, int by) {
     app.update(select, [&](Select& s, App&) {
-        if (s.matches_.empty()) return;
-        const auto last = static_cast<long>(s.matches_.size()) - 1;
+        if (s.matches().empty()) return;
+        const auto last = static_cast<long>(s.matches().size()) - 1;
         s.highlight_ =
             static_cast<std::size_t>(std::clamp(static_cast<long>(s.highlight_) + by, 0L, last));
         // Keep the highlighted row inside the list's window.
@@ -181,8 +197,8 @@ bool Select::key(App& app, Window& window, const Entity<Select>& select, const K
         return true;
     }
     if (k.key == "enter") {
-        if (!select->matches_.empty())
-            confirm(app, window, select, select->matches_[select->highlight_]);
+        const auto& matches = select->matches();
+        if (!matches.empty()) confirm(app, window, select, matches[select->highlight_]);
         return true;
     }
     return false;
