@@ -51,7 +51,7 @@ const tovik_print_core::setup::PrintSetup& klassisch() {
 }
 
 // The anchor: the printing library's own typesetting (with its text lines),
-// in a warm bridge.
+// in a warm typesetting process.
 void BM_Typesetting(benchmark::State& state) {
     const auto xml = invoice();
     if (auto first = klassisch().render(xml); !first)

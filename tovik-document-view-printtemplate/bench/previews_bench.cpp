@@ -34,8 +34,8 @@ std::string example() {
     return text.str();
 }
 
-// Starts the bridge and loads every template's fonts, so that both
-// benchmarks measure warm typesetting.
+// Starts the typesetting process and loads every template's fonts, so that
+// both benchmarks measure warm typesetting.
 bool warm(const std::string& xml) {
     for (const auto& theme : tovik_print_core::setup::templates())
         if (!tovik_print_core::setup::PrintSetup{&theme, {}}.render(xml)) return false;

@@ -409,7 +409,7 @@ TEST(Serving, ReportsBoundThenStoppedOrTheBindFailure) {
     EXPECT_EQ(reports[0].error(), "Address already in use");
 }
 
-// Programs the window starts (the typesetting bridge) must not inherit the
+// Programs the window starts (the typesetting process) must not inherit the
 // listening socket: the port would stay taken after the window closes.
 TEST(Serving, AChildProcessDoesNotKeepThePort) {
     std::uint16_t port = 0;

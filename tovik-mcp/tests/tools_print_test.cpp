@@ -83,7 +83,7 @@ Theme layout(std::string_view id, std::string name, std::vector<ThemeField> fiel
 
 constexpr std::string_view TYPST_PACKAGE = "@myriaddreamin/typst-ts-node-compiler";
 
-// Where the print bridge looks for its npm packages.
+// Where the typesetting process looks for its npm packages.
 fs::path node_modules() {
     if (const char* dir = std::getenv("TOVIK_NODE_MODULES"); dir && *dir) return dir;
     return TOVIK_NODE_MODULES_DIR;

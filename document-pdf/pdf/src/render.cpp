@@ -13,11 +13,11 @@
 #include <tovik_common/utf8.hpp>
 #include <zandor_parser/filters.hpp>
 
-#include "bridge.hpp"
 #include "factur_x.hpp"
 #include "failure.hpp"
 #include "inputs.hpp"
 #include "pages.hpp"
+#include "typesetter.hpp"
 
 namespace morvelpdf_pdf {
 
@@ -278,7 +278,7 @@ std::expected<Marked, RenderError> render_theme_marked(
     if (auto refused = failure::check(invoice, terms))
         return std::unexpected(RenderError{std::move(*refused)});
 
-    bridge::Request request;
+    typesetter::Request request;
     request.theme = std::string(chosen->id);
     request.main = fmt::format("{}/theme.typ", chosen->id);
     request.sources = chosen->sources();
@@ -294,9 +294,10 @@ std::expected<Marked, RenderError> render_theme_marked(
     request.inputs = inputs::write(invoice, *chosen, fields, terms,
                                    {&attachment, &background, reserve}, request.files);
 
-    auto response = bridge::compile(request);
+    auto response = typesetter::compile(request);
     if (!response) {
-        // The engine's own texts are told in words; the bridge's are already.
+        // The engine's own texts are told in words; the typesetting process's
+        // are already.
         const auto& failed = response.error();
         std::vector<std::string> images;
         for (const auto& field : chosen->fields)
@@ -305,15 +306,15 @@ std::expected<Marked, RenderError> render_theme_marked(
                 std::holds_alternative<Bytes>(value->value))
                 images.push_back(field.label);
         switch (failed.stage) {
-            case bridge::Failure::Stage::Standard:
+            case typesetter::Failure::Stage::Standard:
                 return std::unexpected(RenderError{
                     fmt::format("PDF/A-Standard ungültig: {}",
                                 failure::explain(failed.message, invoice, terms, images))});
-            case bridge::Failure::Stage::Export:
+            case typesetter::Failure::Stage::Export:
                 return std::unexpected(RenderError{
                     fmt::format("PDF-Export fehlgeschlagen: {}",
                                 failure::explain(failed.message, invoice, terms, images))});
-            case bridge::Failure::Stage::Compile:
+            case typesetter::Failure::Stage::Compile:
                 return std::unexpected(
                     RenderError{failure::explain(failed.message, invoice, terms, images)});
             default:

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <morvelpdf_pdf/render.hpp>
 
-#include "../src/bridge.hpp"
 #include "../src/failure.hpp"
+#include "../src/typesetter.hpp"
 
 namespace failure_test {
 
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Values, Check, ::testing::ValuesIn(CHECKS), [](const au
 // The refusal comes before the engine is asked: with no engine to be had, a
 // megabyte seller's name is still named, at once.
 TEST(CheckBeforeTypesetting, NoEngineIsAsked) {
-    bridge::shutdown();
+    typesetter::shutdown();
     ::setenv("TOVIK_NODE", "/nonexistent/node", 1);
     morvelpdf_core::Invoice invoice;
     invoice.seller.name = repeated("S", 1 << 20);

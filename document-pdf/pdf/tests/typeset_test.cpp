@@ -23,8 +23,8 @@
 #include <pdf_render_portable/render.hpp>
 #include <tovik_pdf_attach/read.hpp>
 
-#include "../src/bridge.hpp"
 #include "../src/pages.hpp"
+#include "../src/typesetter.hpp"
 
 extern "C" char** environ;
 
@@ -231,7 +231,7 @@ TEST(Typeset, EveryLayoutPrintsEmptyAndReservedInvoices) {
 }
 
 TEST(Typeset, NodeMissingNamesCauseAndRemedy) {
-    bridge::shutdown();
+    typesetter::shutdown();
     ::setenv("TOVIK_NODE", "/nonexistent/node", 1);
     const auto failed = typeset({});
     ::unsetenv("TOVIK_NODE");
@@ -245,11 +245,11 @@ TEST(Typeset, NodeMissingNamesCauseAndRemedy) {
 
 TEST(Typeset, MissingPackageNamesCauseAndRemedy) {
     if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not on PATH";
-    bridge::shutdown();
+    typesetter::shutdown();
     ::setenv("TOVIK_NODE_MODULES", "/nonexistent/node_modules", 1);
     const auto failed = typeset({});
     ::unsetenv("TOVIK_NODE_MODULES");
-    bridge::shutdown();
+    typesetter::shutdown();
     ASSERT_FALSE(failed);
     EXPECT_NE(
         failed.error().message.find("das npm-Paket @myriaddreamin/typst-ts-node-compiler fehlt"),
@@ -321,14 +321,15 @@ TEST(Typeset, TimeLimitGrowsWithThePositions) {
         {milliseconds(300), 40, milliseconds(2700)},
         {milliseconds(30000), std::numeric_limits<std::size_t>::max(), milliseconds::max()},
     };
-    for (const auto& c : cases) EXPECT_EQ(bridge::time_limit(c.base, c.lines), c.limit) << c.lines;
+    for (const auto& c : cases)
+        EXPECT_EQ(typesetter::time_limit(c.base, c.lines), c.limit) << c.lines;
 }
 
-// A bridge that never answers, or dies, ends the request with a message and
-// the next request starts afresh.
+// A typesetting process that never answers, or dies, ends the request with a
+// message and the next request starts afresh.
 TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
     REQUIRE_ENGINE();
-    const fs::path dir = fs::temp_directory_path() / fmt::format("tovik-bridge-{}", ::getpid());
+    const fs::path dir = fs::temp_directory_path() / fmt::format("tovik-typesetter-{}", ::getpid());
     fs::create_directories(dir);
     const auto script = [&](const char* name, const char* body) {
         const auto path = dir / name;
@@ -341,8 +342,8 @@ TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
     const auto silent = script("silent", "#!/bin/sh\nexec sleep 30\n");
     const auto crash = script("crash", "#!/bin/sh\necho boom >&2\nexit 7\n");
 
-    bridge::shutdown();
-    bridge::set_timeout(std::chrono::milliseconds(300));
+    typesetter::shutdown();
+    typesetter::set_timeout(std::chrono::milliseconds(300));
     ::setenv("TOVIK_NODE", silent.c_str(), 1);
     auto failed = typeset({});
     ASSERT_FALSE(failed);
@@ -360,7 +361,7 @@ TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
 
     // A crash ends the request by itself: a time limit far above what the
     // crash takes keeps a slow start on a busy machine from reading as silence.
-    bridge::set_timeout(std::chrono::milliseconds(10000));
+    typesetter::set_timeout(std::chrono::milliseconds(10000));
     ::setenv("TOVIK_NODE", crash.c_str(), 1);
     failed = typeset({});
     ASSERT_FALSE(failed);
@@ -368,7 +369,7 @@ TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
         << failed.error().message;
 
     ::unsetenv("TOVIK_NODE");
-    bridge::set_timeout(std::chrono::milliseconds(30000));
+    typesetter::set_timeout(std::chrono::milliseconds(30000));
     EXPECT_TRUE(typeset({}));
     fs::remove_all(dir);
 }
@@ -391,7 +392,7 @@ TEST(Typeset, TheProcessInheritsNoOtherDescriptor) {
     ASSERT_EQ(::pipe(ends), 0);
     ASSERT_EQ(::dup2(ends[1], 200), 200);
 
-    bridge::shutdown();
+    typesetter::shutdown();
     ::setenv("TOVIK_NODE", lister.c_str(), 1);
     const auto failed = typeset({});
     ::unsetenv("TOVIK_NODE");
@@ -425,7 +426,7 @@ TEST(Typeset, ABusyProcessDoesNotHoldUpAnotherThread) {
         std::fclose(f);
         fs::permissions(stuck, fs::perms::owner_all);
     }
-    bridge::shutdown();
+    typesetter::shutdown();
     ::setenv("TOVIK_NODE", stuck.c_str(), 1);
     std::atomic<bool> done = false;
     std::expected<Marked, RenderError> first = std::unexpected(RenderError{});
@@ -456,12 +457,12 @@ TEST(Typeset, ABusyProcessDoesNotHoldUpAnotherThread) {
 // that says so, its process ended; the next print starts a new one.
 TEST(Typeset, PastTheMemoryCeilingThePrintIsRefusedWithANotice) {
     REQUIRE_ENGINE();
-    bridge::shutdown();
-    bridge::set_memory_ceiling(std::size_t{64} << 20);
+    typesetter::shutdown();
+    typesetter::set_memory_ceiling(std::size_t{64} << 20);
     morvelpdf_core::Invoice invoice;
     invoice.items.resize(30);
     const auto refused = typeset(invoice);
-    bridge::set_memory_ceiling(bridge::DEFAULT_MEMORY_CEILING);
+    typesetter::set_memory_ceiling(typesetter::DEFAULT_MEMORY_CEILING);
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().message.find(
                   "Druck abgelehnt: der Satz dieser Rechnung braucht mehr als 64 MB "

@@ -1,9 +1,9 @@
 // Printing long invoices: the example invoice with 100 to 3,000 copies of its
-// first line, printed through the print set-up in a fresh bridge (Node, the
-// engine's package, the compiler with its font set and the first compile) and
-// warm, beside the engine's own compile and PDF export of the same prints,
-// timed inside Node. The counters give pages, the engine's milliseconds per
-// print and the share of the print spent outside the engine.
+// first line, printed through the print set-up in a fresh typesetting
+// process (Node, the engine's package, the compiler with its font set and the
+// first compile) and warm, beside the engine's own compile and PDF export of
+// the same prints, timed inside Node. The counters give pages, the engine's
+// milliseconds per print and the share of the print spent outside the engine.
 
 #include <chrono>
 #include <map>
@@ -13,7 +13,7 @@
 #include <pdf_render_portable/render.hpp>
 #include <tovik_print_core/setup.hpp>
 
-#include "../../pdf/src/bridge.hpp"
+#include "../../pdf/src/typesetter.hpp"
 #include "../tests/long_invoice.hpp"
 
 namespace {
@@ -68,7 +68,7 @@ void over_lines(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond);
 }
 
-// The first print after the bridge has been started afresh.
+// The first print after the typesetting process has been started afresh.
 void BM_FirstPrint(benchmark::State& state) {
     const auto lines = static_cast<std::size_t>(state.range(0));
     const auto& xml = invoice_of(lines);
@@ -77,7 +77,7 @@ void BM_FirstPrint(benchmark::State& state) {
     morvelpdf_pdf::Marked marked;
     for (auto _ : state) {
         state.PauseTiming();
-        morvelpdf_pdf::bridge::shutdown();
+        morvelpdf_pdf::typesetter::shutdown();
         state.ResumeTiming();
         if (!print(state, setup, xml, total, engine, &marked)) return;
         ++n;
@@ -90,9 +90,9 @@ BENCHMARK(BM_FirstPrint)
     ->Iterations(2)
     ->UseRealTime();
 
-// Prints of the same invoice in a warm bridge: with their text lines, and as
-// the views take them, the lines left for later and the marks placed from the
-// page sizes.
+// Prints of the same invoice in a warm typesetting process: with their text
+// lines, and as the views take them, the lines left for later and the marks
+// placed from the page sizes.
 void warm_print(benchmark::State& state, morvelpdf_pdf::Lines lines_when) {
     const auto lines = static_cast<std::size_t>(state.range(0));
     const auto& xml = invoice_of(lines);
@@ -159,8 +159,8 @@ BENCHMARK(BM_EngineCompileExport)
     ->UseManualTime();
 
 // 1,000 lines in every layout: the first print of the layout in a warm
-// bridge (its first compile; the compiler and its fonts are there), then warm
-// prints.
+// typesetting process (its first compile; the compiler and its fonts are
+// there), then warm prints.
 void BM_LayoutWarmPrint1000(benchmark::State& state, std::string theme) {
     const auto& xml = invoice_of(1000);
     const auto setup = setup_of(theme);

@@ -1,6 +1,6 @@
-// A warm print of the example invoice in "klassisch" through the Typst bridge,
-// beside the same compile and export timed inside the Node process, and the
-// cold start of the bridge.
+// A warm print of the example invoice in "klassisch" through the typesetting
+// process, beside the same compile and export timed inside the Node process,
+// and the cold start of the typesetting process.
 
 #include <fstream>
 #include <sstream>
@@ -9,7 +9,7 @@
 #include <pdf_render_portable/render.hpp>
 #include <tovik_print_core/setup.hpp>
 
-#include "../../pdf/src/bridge.hpp"
+#include "../../pdf/src/typesetter.hpp"
 
 namespace {
 
@@ -36,7 +36,8 @@ double pages_of(const morvelpdf_pdf::Marked& marked) {
 // Read, convert, list the terms, typeset, export, find marks and lines.
 void BM_WarmPrint(benchmark::State& state) {
     const auto xml = example();
-    auto first = klassisch().render(xml);  // starts the bridge and loads the theme's fonts
+    // Starts the typesetting process and loads the theme's fonts.
+    auto first = klassisch().render(xml);
     if (!first) {
         state.SkipWithError(first.error().c_str());
         return;
@@ -73,12 +74,12 @@ void BM_EngineInsideNode(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineInsideNode)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
-// A print that starts the bridge process afresh: Node, the engine's package
-// and the theme's fonts.
+// A print that starts the typesetting process afresh: Node, the engine's
+// package and the theme's fonts.
 void BM_ColdPrint(benchmark::State& state) {
     const auto xml = example();
     for (auto _ : state) {
-        morvelpdf_pdf::bridge::shutdown();
+        morvelpdf_pdf::typesetter::shutdown();
         auto marked = klassisch().render(xml);
         if (!marked) {
             state.SkipWithError(marked.error().c_str());

@@ -21,7 +21,7 @@
 #include <pdf_render_portable/render.hpp>
 #include <tovik_print_core/setup.hpp>
 
-#include "../../pdf/src/bridge.hpp"
+#include "../../pdf/src/typesetter.hpp"
 #include "../tests/long_invoice.hpp"
 
 namespace {
@@ -88,7 +88,7 @@ void BM_PrintWithPreviews(benchmark::State& state) {
     const auto xml = tovik_print_core::testing::long_invoice(lines);
     const PrintSetup print_setup{morvelpdf_pdf::theme::theme("klassisch"), {}};
     for (auto _ : state) {
-        morvelpdf_pdf::bridge::shutdown();
+        morvelpdf_pdf::typesetter::shutdown();
         Sampler sampler;
         double pages = 0;
         std::string failure;

@@ -97,8 +97,8 @@ TEST(PrintSetup, ImageFieldFileReachesTheLayout) {
         << failed.error();
 }
 
-// Prints from several threads at once share the one bridge and all succeed,
-// each with its own invoice.
+// Prints from several threads at once share the typesetting processes and
+// all succeed, each with its own invoice.
 TEST(PrintSetup, ConcurrentPrints) {
     if (!engine_present())
         GTEST_SKIP() << "the Typst engine package is not installed (scripts/setup)";

@@ -26,7 +26,7 @@
 
 #include <morvelpdf_pdf/marks.hpp>
 
-namespace morvelpdf_pdf::bridge {
+namespace morvelpdf_pdf::typesetter {
 
 struct Request {
     std::string theme;  // a theme stays with the process that first typeset it
@@ -55,12 +55,14 @@ struct Failure {
     std::string message;
 };
 
-// Sends a request to a free bridge process, waiting for one while all are busy.
+// Sends a request to a free typesetting process, waiting for one while all
+// are busy.
 std::expected<Response, Failure> compile(const Request& request);
 
-// How long the bridge waits for an answer before it gives up: the base limit
-// (30 s unless set) and 60 ms more for every position of the invoice, so that
-// a long invoice has the time its length needs and a hung engine still ends.
+// How long a request waits for the typesetting process's answer before it
+// gives up: the base limit (30 s unless set) and 60 ms more for every
+// position of the invoice, so that a long invoice has the time its length
+// needs and a hung engine still ends.
 void set_timeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds time_limit(std::chrono::milliseconds base, std::size_t lines);
 // The most memory the processes may hold together while one typesets: past
@@ -69,8 +71,8 @@ std::chrono::milliseconds time_limit(std::chrono::milliseconds base, std::size_t
 // Unless set, 2 GB: a print of 250 pages takes some 1.45 GB in the engine.
 inline constexpr std::size_t DEFAULT_MEMORY_CEILING = std::size_t{2048} << 20;
 void set_memory_ceiling(std::size_t bytes);
-// Ends the bridge processes, once the requests under way are answered (the
-// next request starts a new one).
+// Ends the typesetting processes, once the requests under way are answered
+// (the next request starts a new one).
 void shutdown();
 
-}  // namespace morvelpdf_pdf::bridge
+}  // namespace morvelpdf_pdf::typesetter

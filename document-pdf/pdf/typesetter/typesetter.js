@@ -1,5 +1,5 @@
 'use strict';
-// The typesetting bridge of the print library. Started by the C++ side and
+// The typesetting process of the print library. Started by the C++ side and
 // kept warm: it reads one framed request at a time on stdin and answers each
 // with one framed response on stdout. A frame is a 32-bit big-endian length,
 // then that many bytes: a 32-bit length and a JSON header, then each binary

@@ -1,4 +1,4 @@
-#include "bridge.hpp"
+#include "typesetter.hpp"
 #include "launch.hpp"
 
 #include <algorithm>
@@ -27,12 +27,12 @@
 #include <unistd.h>
 
 #include <fmt/format.h>
-#include <embedded/print_bridge.hpp>
+#include <embedded/print_typesetter.hpp>
 #include <nlohmann/json.hpp>
 
 extern char** environ;
 
-namespace morvelpdf_pdf::bridge {
+namespace morvelpdf_pdf::typesetter {
 
 namespace {
 
@@ -181,8 +181,8 @@ std::string node_modules() {
     return TOVIK_DEFAULT_NODE_MODULES;
 }
 
-// The bridge processes: up to WORKERS of them, started when requests come
-// at the same time and none is free, so that a print is not held up by
+// The typesetting processes: up to WORKERS of them, started when requests
+// come at the same time and none is free, so that a print is not held up by
 // another thread's (a template preview's, or a hung process). Two: the 18
 // template previews then take well under eighteen typesettings, and four
 // processes cost about 200 MB more (each keeps compilers with their fonts).
@@ -230,7 +230,7 @@ class Process {
             return std::unexpected(process_failure(fmt::format("pipe: {}", std::strerror(errno))));
         }
         const auto script =
-            tovik_common::find_embedded(embedded::print_bridge(), "typst-bridge.js");
+            tovik_common::find_embedded(embedded::print_typesetter(), "typesetter.js");
 
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
@@ -687,4 +687,4 @@ void shutdown() {
     for (auto& process : p.processes) process.stop();
 }
 
-}  // namespace morvelpdf_pdf::bridge
+}  // namespace morvelpdf_pdf::typesetter
