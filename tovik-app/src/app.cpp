@@ -130,6 +130,33 @@ const Tab* TovikApp::active_tab() const {
     return &tabs[*active];
 }
 
+std::vector<bool> TovikApp::prints_in_sight() const {
+    std::vector<bool> out(tabs.size(), false);
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        out[i] = active == i || tabs[i].layout.is_detached(ViewKind::Typeset);
+    return out;
+}
+
+void TovikApp::show_prints(const std::vector<bool>& in_sight, App& app) const {
+    for (std::size_t i = 0; i < tabs.size() && i < in_sight.size(); ++i) {
+        if (!tabs[i].print) continue;
+        app.update(tabs[i].print, [seen = in_sight[i]](tovik_document_view_print::PrintView& v,
+                                                       App& app) { v.set_in_sight(seen, app); });
+    }
+}
+
+tovik_ui::Element Root::render(Window& window, App& app) {
+    // A change of the active tab or of the detached windows tells the print
+    // views after this frame (a view's state is not changed while drawing).
+    if (auto in_sight = app_->prints_in_sight(); in_sight != prints_in_sight_) {
+        prints_in_sight_ = in_sight;
+        app.spawn([object = app_.downgrade(), in_sight = std::move(in_sight)](App& app) {
+            if (auto o = object.upgrade()) (*o)->show_prints(in_sight, app);
+        });
+    }
+    return app_->render(window, app);
+}
+
 Window* TovikApp::main_window(App& app) const {
     for (const auto& w : app.windows())
         if (const auto* root = dynamic_cast<const Root*>(w->root_view().get()))

@@ -223,6 +223,35 @@ TEST_F(Shell, OneFileIsOneTabHoweverItIsNamed) {
     EXPECT_EQ(object->nav_mode, NavMode::Wide);
 }
 
+TEST_F(Shell, OnlyPrintsInSightKeepTheirPageRasters) {
+    object.get_mut().open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
+    settle();
+    frame();
+    settle();
+    const auto& tabs = object->tabs;
+    ASSERT_EQ(tabs.size(), 2u);
+    EXPECT_FALSE(tabs[0].print->in_sight());
+    EXPECT_TRUE(tabs[1].print->in_sight());
+    if (const auto* p = tabs[0].print->shown()) EXPECT_EQ(p->image, nullptr);
+
+    app.update(object, [](TovikApp& o, tovik_ui::App&) { o.active = 0; });
+    frame();
+    settle();
+    EXPECT_TRUE(tabs[0].print->in_sight());
+    EXPECT_FALSE(tabs[1].print->in_sight());
+    ASSERT_NE(tabs[0].print->shown(), nullptr);
+    if (const auto* p = tabs[0].print->shown()) EXPECT_NE(p->image, nullptr);
+    if (const auto* p = tabs[1].print->shown()) EXPECT_EQ(p->image, nullptr);
+
+    // A print in a window of its own stays in sight whichever tab is active.
+    object.get_mut().detach_view(ViewKind::Typeset, app);
+    app.update(object, [](TovikApp& o, tovik_ui::App&) { o.active = 1; });
+    frame();
+    settle();
+    EXPECT_TRUE(tabs[0].print->in_sight());
+    EXPECT_TRUE(tabs[1].print->in_sight());
+}
+
 TEST_F(Shell, ATabGetsItsLayoutWhenReadAndItsFrame) {
     object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     EXPECT_TRUE(has("save"));

@@ -253,6 +253,7 @@ void PrintView::run(App& app) {
         app.update(*self, [&](PrintView& v, App& a) {
             if (outcome) {
                 v.set_state(state::Ready{std::move(*outcome)}, a);
+                if (!v.in_sight_) v.set_raster_aside(a);
                 v.last_ = std::move(job);
                 v.read_lines(a);
             } else {
@@ -331,8 +332,30 @@ void PrintView::raster(std::size_t page, App& app) {
             p.page = result->page;
             p.pages = result->pages;
             p.scale = result->scale;
+            if (!v.in_sight_) v.set_raster_aside(a);
         });
     });
+}
+
+void PrintView::set_raster_aside(App& app) {
+    auto* ready = std::get_if<state::Ready>(&state_);
+    if (!ready || !ready->print.image) return;
+    Print& p = ready->print;
+    if (p.image->width > 0 && p.image->height > 0)
+        p.aspect = static_cast<float>(p.image->width) / static_cast<float>(p.image->height);
+    drop(p.image, app);
+    p.image.reset();
+}
+
+void PrintView::set_in_sight(bool in_sight, App& app) {
+    if (in_sight == in_sight_) return;
+    in_sight_ = in_sight;
+    if (!in_sight) {
+        set_raster_aside(app);
+        return;
+    }
+    // A run under way brings its own raster.
+    if (const Print* p = shown(); p && !p->image && !pending_) raster(p->page, app);
 }
 
 void PrintView::set_renderer(tovik_page::Renderer renderer, App& app) {
@@ -446,7 +469,7 @@ Element PrintView::page_view(const Print& print, tovik_ui::Window& window, App& 
     auto column = tovik_ui::div().flex_col().grow(1).shrink(1).basis(tovik_ui::px(0));
     if (searching_) column.child(search_->render(window, app));
 
-    auto frame = tovik_page::page_frame(print.image, zoom_.value)
+    auto frame = tovik_page::page_frame(print.image, zoom_.value, print.aspect)
                      .with_id("print-sheet")
                      .on_hover(tovik_gui_next::hover::handler(sheet_));
     const float fade = tovik_gui_next::hover::value(sheet_, app);

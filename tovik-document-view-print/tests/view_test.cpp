@@ -393,6 +393,45 @@ TEST_F(Fixture, ZoomPageTurnsRendererAndRelease) {
     EXPECT_FALSE(window->has_image(image));
 }
 
+TEST_F(Fixture, OutOfSightThePageRasterIsGivenBackAndComesBackInSight) {
+    open("ubl-tc434-example2.xml");
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    view.get_mut().redraw(1, app);
+    settle();
+    ASSERT_EQ(shown()->page, 1u);
+    frame();
+    const auto image = shown()->image;
+    ASSERT_TRUE(window->has_image(image->id));
+    const float aspect = static_cast<float>(image->width) / static_cast<float>(image->height);
+    const float width = frame().find("print-sheet")->bounds.size.width;
+    const float height = frame().find("print-sheet")->bounds.size.height;
+
+    app.update(view, [](PrintView& v, App& a) { v.set_in_sight(false, a); });
+    settle();
+    EXPECT_EQ(shown()->image, nullptr);
+    EXPECT_FALSE(window->has_image(image->id));
+    EXPECT_FLOAT_EQ(shown()->aspect, aspect);
+    // The empty frame keeps the page's shape.
+    EXPECT_FLOAT_EQ(frame().find("print-sheet")->bounds.size.width, width);
+    EXPECT_FLOAT_EQ(frame().find("print-sheet")->bounds.size.height, height);
+    // A run that ends out of sight keeps no raster either.
+    const auto before = shown()->pdf;
+    write(std::string(document->text()) + " ");
+    app.advance(700ms);
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_NE(shown()->pdf, before);
+    EXPECT_EQ(shown()->image, nullptr);
+
+    app.update(view, [](PrintView& v, App& a) { v.set_in_sight(true, a); });
+    settle();
+    ASSERT_NE(shown()->image, nullptr);
+    EXPECT_EQ(shown()->page, 0u);  // the new run's first page
+    frame();
+    EXPECT_TRUE(window->has_image(shown()->image->id));
+}
+
 TEST_F(Fixture, FindTurnsToTheHitsPageAndClosingClearsIt) {
     open("ubl-tc434-example2.xml");
     settle();

@@ -92,11 +92,12 @@ tovik_ui::Element PageScroll::area(std::string id, float zoom, tovik_ui::Element
         .child(std::move(frame));
 }
 
-tovik_ui::Element page_frame(const std::shared_ptr<const tovik_ui::RenderImage>& image,
-                             float zoom) {
+tovik_ui::Element page_frame(const std::shared_ptr<const tovik_ui::RenderImage>& image, float zoom,
+                             float shape) {
     const float aspect = image && image->width > 0 && image->height > 0
                              ? static_cast<float>(image->width) / static_cast<float>(image->height)
-                             : 1.0f;
+                         : shape > 0 ? shape
+                                     : 1.0f;
     // Sized by a measured child: a box's height cannot follow its width otherwise.
     auto spacer = tovik_ui::custom(
         [aspect](tovik_ui::Size available, const tovik_ui::LayoutCx&) {

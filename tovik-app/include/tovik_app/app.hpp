@@ -198,6 +198,12 @@ class TovikApp {
     void open_dialog(Window& window, App& app);
     Tab* active_tab();
     const Tab* active_tab() const;
+    // Which tabs' printed pages can be seen: the active tab's, and a tab's
+    // whose print has a window of its own.
+    std::vector<bool> prints_in_sight() const;
+    // Tells each tab's print view whether it is in sight, so that the ones
+    // out of sight give their page rasters back.
+    void show_prints(const std::vector<bool>& in_sight, App& app) const;
     std::optional<std::size_t> tab_of(EntityId document) const;
 
     // --- layout
@@ -298,13 +304,13 @@ void save_as(const tovik_document::Handle& document, App& app);
 class Root final : public tovik_ui::View {
   public:
     explicit Root(Entity<TovikApp> app) : app_(std::move(app)) {}
-    tovik_ui::Element render(Window& window, App& app) override {
-        return app_->render(window, app);
-    }
+    tovik_ui::Element render(Window& window, App& app) override;
     const Entity<TovikApp>& object() const { return app_; }
 
   private:
     Entity<TovikApp> app_;
+    // The tabs whose prints were in sight when last told.
+    std::vector<bool> prints_in_sight_;
 };
 
 // The window-wide actions and their keys.

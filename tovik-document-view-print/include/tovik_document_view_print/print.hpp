@@ -47,6 +47,9 @@ struct Print {
     std::size_t page = 0;
     std::size_t pages = 0;
     float scale = 0;
+    // Width over height of the page last rasterised: the frame keeps its
+    // shape while the raster is set aside.
+    float aspect = 0;
 };
 
 namespace state {
@@ -108,6 +111,11 @@ class PrintView final : public tovik_ui::View, public tovik_page::strip::Paged {
     // Asks for a path and writes the shown print there; while a typesetting
     // run is pending, the print it makes.
     void save(tovik_ui::App& app);
+    // Whether the view can be seen (its tab is the active one, or it is in a
+    // window of its own). Out of sight it keeps no page raster (megabytes a
+    // page); back in sight it rasterises the page it was on again.
+    void set_in_sight(bool in_sight, tovik_ui::App& app);
+    bool in_sight() const { return in_sight_; }
 
     const PrintState& state() const { return state_; }
     const Print* shown() const;
@@ -129,6 +137,8 @@ class PrintView final : public tovik_ui::View, public tovik_page::strip::Paged {
     void settle(tovik_ui::App& app);
     void read_lines(tovik_ui::App& app);
     void set_state(PrintState next, tovik_ui::App& app);
+    // Gives the shown print's raster back, keeping the page's shape.
+    void set_raster_aside(tovik_ui::App& app);
     void raster(std::size_t page, tovik_ui::App& app);
     void write_to(Pdf pdf, tovik_ui::App& app);
     void on_search(const tovik_page::bar::SearchEvent& ev, tovik_ui::App& app);
@@ -154,6 +164,7 @@ class PrintView final : public tovik_ui::View, public tovik_page::strip::Paged {
     tovik_page::Renderer renderer_ = tovik_page::Renderer::Portable;
     bool busy_ = false;
     bool searching_ = false;
+    bool in_sight_ = true;
     tovik_ui::WeakEntity<PrintView> self_;
 };
 

@@ -74,8 +74,11 @@ class PageScroll {
 
 // The frame of one page image: `zoom` times its container's width, as high as
 // the image's aspect ratio makes it, the image filling it. Highlights and marks
-// are added as children positioned in fractions of the frame.
-tovik_ui::Element page_frame(const std::shared_ptr<const tovik_ui::RenderImage>& image, float zoom);
+// are added as children positioned in fractions of the frame. Without an
+// image the frame is empty and has the shape `aspect` (width over height)
+// gives it, or a square.
+tovik_ui::Element page_frame(const std::shared_ptr<const tovik_ui::RenderImage>& image, float zoom,
+                             float aspect = 0);
 
 // One box per hit on `page`: the current one in the accent at 0.45 with an
 // accent border, the others in the cyan at 0.28.
