@@ -51,39 +51,6 @@ std::optional<date::Date> calendar(std::string_view value) {
     return std::nullopt;
 }
 
-// Unicode white space at both ends (the ASCII ones, NBSP and the U+2000 block
-// that texts carry in practice).
-std::string trimmed(std::string_view s) {
-    auto space_at_front = [](std::string_view t) -> std::size_t {
-        if (t.empty()) return 0;
-        const unsigned char c = t[0];
-        if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
-        if (t.starts_with("\xC2\xA0") || t.starts_with("\xC2\x85")) return 2;
-        if (t.size() >= 3 && c == 0xE2 && static_cast<unsigned char>(t[1]) == 0x80 &&
-            (static_cast<unsigned char>(t[2]) <= 0x8A || t[2] == '\xA8' || t[2] == '\xA9' ||
-             t[2] == '\xAF'))
-            return 3;
-        if (t.starts_with("\xE3\x80\x80") || t.starts_with("\xE2\x81\x9F")) return 3;
-        return 0;
-    };
-    auto space_at_back = [](std::string_view t) -> std::size_t {
-        if (t.empty()) return 0;
-        const unsigned char c = t.back();
-        if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
-        for (std::string_view w : {"\xC2\xA0", "\xC2\x85", "\xE3\x80\x80", "\xE2\x81\x9F",
-                                   "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF"})
-            if (t.ends_with(w)) return w.size();
-        if (t.size() >= 3 && static_cast<unsigned char>(t[t.size() - 3]) == 0xE2 &&
-            static_cast<unsigned char>(t[t.size() - 2]) == 0x80 &&
-            static_cast<unsigned char>(t.back()) <= 0x8A)
-            return 3;
-        return 0;
-    };
-    while (std::size_t n = space_at_front(s)) s.remove_prefix(n);
-    while (std::size_t n = space_at_back(s)) s.remove_suffix(n);
-    return std::string(s);
-}
-
 }  // namespace
 
 Kind kind_of(const TermMeta& term, std::string_view value) {
@@ -239,10 +206,12 @@ Editor Editor::make(Kind kind, const TermMeta& term, std::string_view value,
 }
 
 std::string Editor::text(DateStyle style, tovik_ui::App&) const {
-    if (const auto* l = std::get_if<Line>(&control_)) return trimmed(l->input->text());
-    if (const auto* a = std::get_if<Area>(&control_)) return trimmed(a->input->text());
+    if (const auto* l = std::get_if<Line>(&control_))
+        return std::string(tovik_common::text::trim(l->input->text()));
+    if (const auto* a = std::get_if<Area>(&control_))
+        return std::string(tovik_common::text::trim(a->input->text()));
     if (const auto* n = std::get_if<Number>(&control_)) {
-        std::string out = trimmed(n->input->text());
+        std::string out(tovik_common::text::trim(n->input->text()));
         std::replace(out.begin(), out.end(), ',', '.');
         return out;
     }

@@ -1,6 +1,8 @@
 #include <tovik_gui_next/glyphs.hpp>
 #include <tovik_gui_next/parts/console.hpp>
 
+#include <tovik_common/text.hpp>
+
 #include <tovik_common/utf8.hpp>
 
 #include <unicode/locid.h>
@@ -111,16 +113,6 @@ std::optional<fuzzy::Match> match_word(const std::vector<char32_t>& needle,
     return m;
 }
 
-std::string trim(std::string_view s) {
-    const auto cs = chars_of(s);
-    std::size_t a = 0, b = cs.size();
-    while (a < b && is_space(cs[a].c)) ++a;
-    while (b > a && is_space(cs[b - 1].c)) --b;
-    if (a == b) return {};
-    const std::size_t end = b < cs.size() ? cs[b].byte : s.size();
-    return std::string(s.substr(cs[a].byte, end - cs[a].byte));
-}
-
 }  // namespace
 
 namespace fuzzy {
@@ -205,7 +197,7 @@ std::optional<Hit> by_identifier(std::string_view key, const action::Term& term)
 }
 
 std::optional<Hit> rank(std::string_view query, const action::Action& a) {
-    const std::string trimmed = trim(query);
+    const std::string trimmed(tovik_common::text::trim(query));
     const std::string q = glyphs::lower(trimmed);
     if (auto key = identifier_key(q)) {
         std::optional<Hit> best;
@@ -240,7 +232,7 @@ std::vector<std::pair<std::size_t, Hit>> found(std::string_view query,
     std::vector<std::pair<std::size_t, Hit>> hits;
     for (std::size_t i = 0; i < actions.size(); ++i)
         if (auto h = rank(query, actions[i])) hits.emplace_back(i, std::move(*h));
-    const bool typed = !trim(query).empty();
+    const bool typed = !tovik_common::text::trim(query).empty();
     auto weight = [&](const std::pair<std::size_t, Hit>& p) {
         return p.second.score + (typed ? actions[p.first].boost : 0);
     };
