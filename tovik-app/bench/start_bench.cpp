@@ -16,7 +16,7 @@
 // lines each, beside the bare window, started the same way; once the first
 // frame is painted and the background work has had time to settle, the
 // resident memory of the program and of every process it started (the
-// typesetting processes) is the figure.
+// typesetting processes) is the figure, and again a minute later.
 
 #include <benchmark/benchmark.h>
 
@@ -129,6 +129,9 @@ void at_rest(benchmark::State& state, const std::string& program, bool invoices)
         // given back two seconds later.
         std::this_thread::sleep_for(std::chrono::seconds(15));
         state.counters["MB"] = static_cast<double>(resident_kb(pid)) / 1024.0;
+        // A minute without work ends the last typesetting process as well.
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        state.counters["MB_a_minute_on"] = static_cast<double>(resident_kb(pid)) / 1024.0;
         stop(pid);
     }
     std::filesystem::remove_all(dir);

@@ -452,19 +452,24 @@ struct Pool {
     std::array<std::chrono::steady_clock::time_point, WORKERS> idle_since{};
     std::chrono::milliseconds timeout{30000};
     std::size_t ceiling = DEFAULT_MEMORY_CEILING;
+    std::chrono::seconds rest_after = DEFAULT_REST_AFTER;
 
     bool any_busy() const { return std::find(busy.begin(), busy.end(), true) != busy.end(); }
 
-    // Ends the processes idle for IDLE while another one runs, so that at
-    // rest one process holds its fonts and no more.
+    // Ends the processes idle for IDLE while another one runs, so that one
+    // process holds its fonts and no more, and the last one once it has been
+    // idle for `rest_after`.
     void reap(std::chrono::steady_clock::time_point now) {
         std::size_t running = 0;
         for (const auto& process : processes) running += process.running() ? 1 : 0;
-        for (std::size_t i = 0; i < WORKERS && running > 1; ++i)
-            if (processes[i].running() && !busy[i] && now - idle_since[i] >= IDLE) {
+        for (std::size_t i = 0; i < WORKERS && running > 0; ++i) {
+            if (!processes[i].running() || busy[i]) continue;
+            const auto idle = now - idle_since[i];
+            if ((running > 1 && idle >= IDLE) || idle >= rest_after) {
                 processes[i].stop();
                 --running;
             }
+        }
     }
 };
 
@@ -671,6 +676,20 @@ void set_timeout(std::chrono::milliseconds timeout) {
     auto& p = pool();
     std::lock_guard guard(p.lock);
     p.timeout = timeout;
+}
+
+void set_rest_after(std::chrono::seconds idle) {
+    auto& p = pool();
+    std::lock_guard guard(p.lock);
+    p.rest_after = idle;
+}
+
+std::size_t running_processes() {
+    auto& p = pool();
+    std::lock_guard guard(p.lock);
+    std::size_t running = 0;
+    for (const auto& process : p.processes) running += process.running() ? 1 : 0;
+    return running;
 }
 
 void set_memory_ceiling(std::size_t bytes) {

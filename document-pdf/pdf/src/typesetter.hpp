@@ -11,8 +11,8 @@
 // Memory: after each request a process drops what the engine memoized for
 // earlier ones; one that finishes a request above its rest level ends (the
 // allocator would keep the pages), an idle second process ends after a few
-// seconds, and the processes together are held under a ceiling while they
-// work. Lifetime: a process ends with this program however it ends (see
+// seconds and the last one after a minute without work, and the processes
+// together are held under a ceiling while they work. Lifetime: a process ends with this program however it ends (see
 // launch.hpp), and also when its lifeline pipe reaches its end.
 
 #include <chrono>
@@ -71,6 +71,13 @@ std::chrono::milliseconds time_limit(std::chrono::milliseconds base, std::size_t
 // Unless set, 2 GB: a print of 250 pages takes some 1.45 GB in the engine.
 inline constexpr std::size_t DEFAULT_MEMORY_CEILING = std::size_t{2048} << 20;
 void set_memory_ceiling(std::size_t bytes);
+// How long the last process stays warm without work (60 s unless set): at
+// rest no process keeps the engine and its fonts (some 150 MB); the next
+// request starts one again, which costs about a third of a second.
+inline constexpr std::chrono::seconds DEFAULT_REST_AFTER{60};
+void set_rest_after(std::chrono::seconds idle);
+// How many typesetting processes are running.
+std::size_t running_processes();
 // Ends the typesetting processes, once the requests under way are answered
 // (the next request starts a new one).
 void shutdown();

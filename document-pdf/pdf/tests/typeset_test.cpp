@@ -548,3 +548,21 @@ TEST(Typeset, AKilledProgramLeavesNoTypesettingProcess) {
 }
 
 }  // namespace
+
+// Without work the last process ends too, and the next print starts one again.
+TEST(Typeset, AfterAQuietSpellNoProcessStaysAndTheNextPrintStartsOne) {
+    REQUIRE_ENGINE();
+    typesetter::set_rest_after(std::chrono::seconds(1));
+    const auto first = typeset({});
+    ASSERT_TRUE(first) << first.error().message;
+    EXPECT_GE(typesetter::running_processes(), 1u);
+    // The processes are looked at once a second.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (typesetter::running_processes() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(typesetter::running_processes(), 0u);
+    typesetter::set_rest_after(typesetter::DEFAULT_REST_AFTER);
+    const auto next = typeset({});
+    EXPECT_TRUE(next) << next.error().message;
+    EXPECT_GE(typesetter::running_processes(), 1u);
+}
