@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
     // Every thread that applies an edit checks it against the validation
     // front: the window's own and the MCP server's.
     tovik_validation_verify::install();
-    // The embedded schema and rule sets compile while the window comes up.
+    // The UBL invoice's schema and rule sets compile while the window comes
+    // up; another format's are compiled by its first check.
     const auto preparing = tovik_validation::prepare::Preparation::start();
     // So do the commands catalogue every tab's commands view shows and the
     // entries of the form's code inputs.

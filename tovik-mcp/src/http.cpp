@@ -741,7 +741,8 @@ void serving(std::uint16_t port, const std::function<void(Status)>& report,
     }
     if (bound) bound(*listener);
     report({});
-    // The first document an agent sends finds the schema and rule sets compiled.
+    // The first UBL invoice an agent sends finds its schema and rule sets
+    // compiled.
     const auto preparing = tovik_validation::prepare::Preparation::start();
     auto server = server::Server::sharing(root::Roots::for_the_server(), std::move(tabs));
     auto served = serve(*listener, std::move(server));
