@@ -131,23 +131,33 @@ const Tab* TovikApp::active_tab() const {
 }
 
 std::vector<bool> TovikApp::prints_in_sight() const {
-    std::vector<bool> out(tabs.size(), false);
-    for (std::size_t i = 0; i < tabs.size(); ++i)
-        out[i] = active == i || tabs[i].layout.is_detached(ViewKind::Typeset);
+    // Two flags a tab: its print, its PDF's pages.
+    std::vector<bool> out(2 * tabs.size(), false);
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        out[2 * i] = active == i || tabs[i].layout.is_detached(ViewKind::Typeset);
+        out[2 * i + 1] = active == i || tabs[i].layout.is_detached(ViewKind::Original);
+    }
     return out;
 }
 
 void TovikApp::show_prints(const std::vector<bool>& in_sight, App& app) const {
-    for (std::size_t i = 0; i < tabs.size() && i < in_sight.size(); ++i) {
-        if (!tabs[i].print) continue;
-        app.update(tabs[i].print, [seen = in_sight[i]](tovik_document_view_print::PrintView& v,
-                                                       App& app) { v.set_in_sight(seen, app); });
+    for (std::size_t i = 0; i < tabs.size() && 2 * i + 1 < in_sight.size(); ++i) {
+        if (tabs[i].print)
+            app.update(tabs[i].print,
+                       [seen = in_sight[2 * i]](tovik_document_view_print::PrintView& v, App& app) {
+                           v.set_in_sight(seen, app);
+                       });
+        if (tabs[i].pdf)
+            app.update(tabs[i].pdf,
+                       [seen = in_sight[2 * i + 1]](tovik_document_view_pdf::PdfView& v, App& app) {
+                           v.set_in_sight(seen, app);
+                       });
     }
 }
 
 tovik_ui::Element Root::render(Window& window, App& app) {
     // A change of the active tab or of the detached windows tells the print
-    // views after this frame (a view's state is not changed while drawing).
+    // and PDF views after this frame (a view's state is not changed while drawing).
     if (auto in_sight = app_->prints_in_sight(); in_sight != prints_in_sight_) {
         prints_in_sight_ = in_sight;
         app.spawn([object = app_.downgrade(), in_sight = std::move(in_sight)](App& app) {

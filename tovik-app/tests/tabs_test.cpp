@@ -223,7 +223,7 @@ TEST_F(Shell, OneFileIsOneTabHoweverItIsNamed) {
     EXPECT_EQ(object->nav_mode, NavMode::Wide);
 }
 
-TEST_F(Shell, OnlyPrintsInSightKeepTheirPageRasters) {
+TEST_F(Shell, OnlyPagesInSightKeepTheirImages) {
     object.get_mut().open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
     settle();
     frame();
@@ -232,6 +232,8 @@ TEST_F(Shell, OnlyPrintsInSightKeepTheirPageRasters) {
     ASSERT_EQ(tabs.size(), 2u);
     EXPECT_FALSE(tabs[0].print->in_sight());
     EXPECT_TRUE(tabs[1].print->in_sight());
+    EXPECT_FALSE(tabs[0].pdf->in_sight());
+    EXPECT_TRUE(tabs[1].pdf->in_sight());
     if (const auto* p = tabs[0].print->shown()) EXPECT_EQ(p->image, nullptr);
 
     app.update(object, [](TovikApp& o, tovik_ui::App&) { o.active = 0; });
@@ -239,6 +241,8 @@ TEST_F(Shell, OnlyPrintsInSightKeepTheirPageRasters) {
     settle();
     EXPECT_TRUE(tabs[0].print->in_sight());
     EXPECT_FALSE(tabs[1].print->in_sight());
+    EXPECT_TRUE(tabs[0].pdf->in_sight());
+    EXPECT_FALSE(tabs[1].pdf->in_sight());
     ASSERT_NE(tabs[0].print->shown(), nullptr);
     if (const auto* p = tabs[0].print->shown()) EXPECT_NE(p->image, nullptr);
     if (const auto* p = tabs[1].print->shown()) EXPECT_EQ(p->image, nullptr);

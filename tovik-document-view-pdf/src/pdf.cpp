@@ -87,6 +87,28 @@ void PdfView::take(PageState next, App& app) {
     if (const auto* old = std::get_if<state::Page>(&state_); old && old->image)
         app.drop_image(old->image->id);
     state_ = std::move(next);
+    if (!in_sight_) set_image_aside(app);
+}
+
+void PdfView::set_image_aside(App& app) {
+    auto* page = std::get_if<state::Page>(&state_);
+    if (!page || !page->image) return;
+    if (page->image->width > 0 && page->image->height > 0)
+        page->aspect =
+            static_cast<float>(page->image->width) / static_cast<float>(page->image->height);
+    app.drop_image(page->image->id);
+    page->image.reset();
+}
+
+void PdfView::set_in_sight(bool in_sight, App& app) {
+    if (in_sight == in_sight_) return;
+    in_sight_ = in_sight;
+    if (!in_sight) {
+        set_image_aside(app);
+        return;
+    }
+    if (const auto* page = std::get_if<state::Page>(&state_); page && !page->image)
+        render_page(page->page, app);
 }
 
 void PdfView::render_page(std::size_t page, App& app) {
@@ -223,7 +245,7 @@ Element PdfView::page_view(const state::Page& page, tovik_ui::Window& window, Ap
                              .child("Reading the text of the file …"));
     }
 
-    auto frame = tovik_page::page_frame(page.image, zoom_.value);
+    auto frame = tovik_page::page_frame(page.image, zoom_.value, page.aspect).with_id("pdf-sheet");
     for (auto& box : tovik_page::highlights(search_->search(), page.page, t))
         frame.child(std::move(box));
     frame.on_scroll([weak = self_](const tovik_ui::ScrollEvent& ev, tovik_ui::Window& w, App& app) {

@@ -122,6 +122,33 @@ TEST_F(Fixture, ExactlyOnePageImageAndReleaseFreesIt) {
     EXPECT_TRUE(std::holds_alternative<state::Waiting>(view->state()));
 }
 
+TEST_F(Fixture, OutOfSightThePageImageIsGivenBackAndComesBackInSight) {
+    NEED(pages_pdf(3));
+    open_file(*fixture_path);
+    settle();
+    view.get_mut().redraw(1, app);
+    settle();
+    frame();
+    const auto shown = image_id();
+    ASSERT_TRUE(window->has_image(shown));
+    const float height = frame().find("pdf-sheet")->bounds.size.height;
+
+    app.update(view, [](PdfView& v, App& a) { v.set_in_sight(false, a); });
+    settle();
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->image, nullptr);
+    EXPECT_FALSE(window->has_image(shown));
+    // The empty frame keeps the page's shape.
+    EXPECT_FLOAT_EQ(frame().find("pdf-sheet")->bounds.size.height, height);
+
+    app.update(view, [](PdfView& v, App& a) { v.set_in_sight(true, a); });
+    settle();
+    ASSERT_NE(page()->image, nullptr);
+    EXPECT_EQ(page()->page, 1u);
+    frame();
+    EXPECT_TRUE(window->has_image(image_id()));
+}
+
 TEST_F(Fixture, PageTurnsRendererSwitchAndPagesPastTheEnd) {
     NEED(pages_pdf(3));
     open_file(*fixture_path);

@@ -198,11 +198,11 @@ class TovikApp {
     void open_dialog(Window& window, App& app);
     Tab* active_tab();
     const Tab* active_tab() const;
-    // Which tabs' printed pages can be seen: the active tab's, and a tab's
-    // whose print has a window of its own.
+    // Which tabs' pages can be seen, two flags a tab (its print, its PDF's
+    // pages): the active tab's, and a tab's whose view has a window of its own.
     std::vector<bool> prints_in_sight() const;
-    // Tells each tab's print view whether it is in sight, so that the ones
-    // out of sight give their page rasters back.
+    // Tells each tab's print and PDF view whether it is in sight, so that the
+    // ones out of sight give their page images back.
     void show_prints(const std::vector<bool>& in_sight, App& app) const;
     std::optional<std::size_t> tab_of(EntityId document) const;
 

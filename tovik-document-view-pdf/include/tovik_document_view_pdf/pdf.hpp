@@ -38,6 +38,9 @@ struct Page {
     std::size_t pages = 0;
     std::shared_ptr<const tovik_ui::RenderImage> image;
     bool bounded = false;  // drawn less sharp to stay under the raster bound
+    // Width over height of the page: the frame keeps its shape while the
+    // image is set aside.
+    float aspect = 0;
 };
 // The last render failed.
 struct Failed {
@@ -74,6 +77,11 @@ class PdfView final : public tovik_ui::View, public tovik_page::strip::Paged {
     // A zoom gesture of strength `delta` around `point` (relative to the page
     // area's viewport).
     void zoom_swipe(float delta, tovik_ui::Point point, tovik_ui::App& app);
+    // Whether the view can be seen (its tab is the active one, or it is in a
+    // window of its own). Out of sight it keeps no page image; back in sight
+    // it renders the page it was on again.
+    void set_in_sight(bool in_sight, tovik_ui::App& app);
+    bool in_sight() const { return in_sight_; }
 
     const tovik_document::Handle& document() const { return document_; }
     const PageState& state() const { return state_; }
@@ -88,12 +96,15 @@ class PdfView final : public tovik_ui::View, public tovik_page::strip::Paged {
     // Follows the document's openings and the find bar's hits and closing.
     void subscribe(tovik_ui::App& app);
     void take(PageState next, tovik_ui::App& app);
+    // Gives the shown page's image back, keeping the page's shape.
+    void set_image_aside(tovik_ui::App& app);
     void on_search(const tovik_page::bar::SearchEvent& ev, tovik_ui::App& app);
     tovik_ui::Element page_view(const state::Page& page, tovik_ui::Window& window,
                                 tovik_ui::App& app);
 
     std::vector<tovik_ui::Subscription> subscriptions_;
     PageState state_;
+    bool in_sight_ = true;
     // Task slots: a newer request makes the older one's result stale.
     std::uint64_t render_task_ = 0;
     std::uint64_t text_task_ = 0;
