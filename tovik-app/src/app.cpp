@@ -130,7 +130,7 @@ const Tab* TovikApp::active_tab() const {
     return &tabs[*active];
 }
 
-std::vector<bool> TovikApp::prints_in_sight() const {
+std::vector<bool> TovikApp::pages_in_sight() const {
     // Two flags a tab: its print, its PDF's pages.
     std::vector<bool> out(2 * tabs.size(), false);
     for (std::size_t i = 0; i < tabs.size(); ++i) {
@@ -140,7 +140,7 @@ std::vector<bool> TovikApp::prints_in_sight() const {
     return out;
 }
 
-void TovikApp::show_prints(const std::vector<bool>& in_sight, App& app) const {
+void TovikApp::show_pages(const std::vector<bool>& in_sight, App& app) const {
     for (std::size_t i = 0; i < tabs.size() && 2 * i + 1 < in_sight.size(); ++i) {
         if (tabs[i].print)
             app.update(tabs[i].print,
@@ -158,10 +158,10 @@ void TovikApp::show_prints(const std::vector<bool>& in_sight, App& app) const {
 tovik_ui::Element Root::render(Window& window, App& app) {
     // A change of the active tab or of the detached windows tells the print
     // and PDF views after this frame (a view's state is not changed while drawing).
-    if (auto in_sight = app_->prints_in_sight(); in_sight != prints_in_sight_) {
-        prints_in_sight_ = in_sight;
+    if (auto in_sight = app_->pages_in_sight(); in_sight != pages_in_sight_) {
+        pages_in_sight_ = in_sight;
         app.spawn([object = app_.downgrade(), in_sight = std::move(in_sight)](App& app) {
-            if (auto o = object.upgrade()) (*o)->show_prints(in_sight, app);
+            if (auto o = object.upgrade()) (*o)->show_pages(in_sight, app);
         });
     }
     return app_->render(window, app);

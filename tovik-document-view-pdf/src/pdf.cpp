@@ -91,13 +91,8 @@ void PdfView::take(PageState next, App& app) {
 }
 
 void PdfView::set_image_aside(App& app) {
-    auto* page = std::get_if<state::Page>(&state_);
-    if (!page || !page->image) return;
-    if (page->image->width > 0 && page->image->height > 0)
-        page->aspect =
-            static_cast<float>(page->image->width) / static_cast<float>(page->image->height);
-    app.drop_image(page->image->id);
-    page->image.reset();
+    if (auto* page = std::get_if<state::Page>(&state_))
+        tovik_page::set_image_aside(page->image, page->aspect, app);
 }
 
 void PdfView::set_in_sight(bool in_sight, App& app) {

@@ -338,13 +338,8 @@ void PrintView::raster(std::size_t page, App& app) {
 }
 
 void PrintView::set_raster_aside(App& app) {
-    auto* ready = std::get_if<state::Ready>(&state_);
-    if (!ready || !ready->print.image) return;
-    Print& p = ready->print;
-    if (p.image->width > 0 && p.image->height > 0)
-        p.aspect = static_cast<float>(p.image->width) / static_cast<float>(p.image->height);
-    drop(p.image, app);
-    p.image.reset();
+    if (auto* ready = std::get_if<state::Ready>(&state_))
+        tovik_page::set_image_aside(ready->print.image, ready->print.aspect, app);
 }
 
 void PrintView::set_in_sight(bool in_sight, App& app) {

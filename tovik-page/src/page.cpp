@@ -120,6 +120,15 @@ tovik_ui::Element page_frame(const std::shared_ptr<const tovik_ui::RenderImage>&
         .child(std::move(picture));
 }
 
+void set_image_aside(std::shared_ptr<const tovik_ui::RenderImage>& image, float& aspect,
+                     tovik_ui::App& app) {
+    if (!image) return;
+    if (image->width > 0 && image->height > 0)
+        aspect = static_cast<float>(image->width) / static_cast<float>(image->height);
+    app.drop_image(image->id);
+    image.reset();
+}
+
 std::vector<tovik_ui::Element> highlights(const search::Search& search, std::size_t page,
                                           const tovik_gui_next::tokens::Tokens& tokens) {
     std::vector<tovik_ui::Element> out;

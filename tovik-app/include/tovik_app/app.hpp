@@ -200,10 +200,10 @@ class TovikApp {
     const Tab* active_tab() const;
     // Which tabs' pages can be seen, two flags a tab (its print, its PDF's
     // pages): the active tab's, and a tab's whose view has a window of its own.
-    std::vector<bool> prints_in_sight() const;
+    std::vector<bool> pages_in_sight() const;
     // Tells each tab's print and PDF view whether it is in sight, so that the
     // ones out of sight give their page images back.
-    void show_prints(const std::vector<bool>& in_sight, App& app) const;
+    void show_pages(const std::vector<bool>& in_sight, App& app) const;
     std::optional<std::size_t> tab_of(EntityId document) const;
 
     // --- layout
@@ -310,7 +310,7 @@ class Root final : public tovik_ui::View {
   private:
     Entity<TovikApp> app_;
     // The tabs whose prints were in sight when last told.
-    std::vector<bool> prints_in_sight_;
+    std::vector<bool> pages_in_sight_;
 };
 
 // The window-wide actions and their keys.

@@ -80,6 +80,12 @@ class PageScroll {
 tovik_ui::Element page_frame(const std::shared_ptr<const tovik_ui::RenderImage>& image, float zoom,
                              float aspect = 0);
 
+// Gives a page image back to the windows' image stores and lets it go,
+// keeping its width over height in `aspect` for the empty frame drawn in its
+// place. Nothing happens without an image.
+void set_image_aside(std::shared_ptr<const tovik_ui::RenderImage>& image, float& aspect,
+                     tovik_ui::App& app);
+
 // One box per hit on `page`: the current one in the accent at 0.45 with an
 // accent border, the others in the cyan at 0.28.
 std::vector<tovik_ui::Element> highlights(const search::Search& search, std::size_t page,

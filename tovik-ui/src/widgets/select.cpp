@@ -242,7 +242,7 @@ Element select(const Entity<Select>& entity, Window& window, App& app) {
 
     // Only the rows in view are made; spacers stand for the others.
     const float offset = s.scroll_.offset();
-    const std::size_t count = s.matches_.size();
+    const std::size_t count = s.matches().size();
     const std::size_t first = std::min(count, static_cast<std::size_t>(offset / ROW_HEIGHT));
     const std::size_t end = std::min(count, first + VISIBLE_ROWS + 1);
     Element list = div()
@@ -254,7 +254,7 @@ Element select(const Entity<Select>& entity, Window& window, App& app) {
     const Hsla hover = widgets::colour(app, "list_hover");
     const Hsla active = widgets::colour(app, "list_active");
     for (std::size_t i = first; i < end; ++i) {
-        const std::size_t index = s.matches_[i];
+        const std::size_t index = s.matches()[i];
         Element row = div()
                           .with_id(id + "-" + std::to_string(index))
                           .fixed()
