@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -520,7 +521,32 @@ std::size_t acquire(Pool& p, std::unique_lock<std::mutex>& held, const std::stri
     }
 }
 
-std::string frame(const Request& request, bool with_fonts) {
+// A request as it goes down the pipe: its own small parts (lengths, the
+// header) and views of the fonts, files and inputs it carries, which are
+// sent from where they lie rather than copied into one frame (the inputs of
+// a large invoice run to hundreds of MB).
+struct Frame {
+    std::deque<std::string> owned;  // stable addresses for the views below
+    std::vector<std::string_view> parts;
+
+    void own(std::string text) { parts.push_back(owned.emplace_back(std::move(text))); }
+    void length(std::size_t n) {
+        std::string word;
+        put_u32(word, n);
+        own(std::move(word));
+    }
+    void sized(std::string_view bytes) {
+        length(bytes.size());
+        parts.push_back(bytes);
+    }
+    std::size_t size() const {
+        std::size_t n = 0;
+        for (const auto part : parts) n += part.size();
+        return n;
+    }
+};
+
+Frame frame(const Request& request, bool with_fonts) {
     nlohmann::ordered_json header;
     header["theme"] = request.theme;
     if (with_fonts) header["fonts"] = request.fonts.size();
@@ -530,29 +556,22 @@ std::string frame(const Request& request, bool with_fonts) {
     for (const auto& file : request.files) files.push_back(file.first);
     header["main"] = request.main;
     header["pdfa"] = request.pdfa;
-    const std::string header_text =
-        header.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 
-    std::string body;
-    put_u32(body, header_text.size());
-    body += header_text;
+    Frame body;
+    body.length(0);  // the whole body's length, set below
+    std::string header_text = header.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    body.length(header_text.size());
+    body.own(std::move(header_text));
     if (with_fonts)
-        for (const auto font : request.fonts) {
-            put_u32(body, font.size());
-            body += font;
-        }
-    for (const auto& file : request.files) {
-        put_u32(body, file.second.size());
-        body += file.second;
-    }
+        for (const auto font : request.fonts) body.sized(font);
+    for (const auto& file : request.files) body.sized(file.second);
     // The inputs travel as the last part, as they are: inside the header
     // they would be escaped here and unescaped there.
-    put_u32(body, request.inputs.size());
-    body += request.inputs;
-    std::string out;
-    put_u32(out, body.size());
-    out += body;
-    return out;
+    body.sized(request.inputs);
+    std::string& total = body.owned.front();
+    total.clear();
+    put_u32(total, body.size() - 4);
+    return body;
 }
 
 std::expected<Response, Failure> exchange(Process& p, const Request& request,
@@ -569,8 +588,9 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request,
     // A process that stopped reading may have answered before it ended (a
     // missing package): its answer is read below, and without one the
     // reading says how the process ended.
-    if (p.write_all(frame(request, with_fonts), deadline) == Process::Sent::TimedOut)
-        return std::unexpected(p.silent());
+    for (const auto part : frame(request, with_fonts).parts)
+        if (p.write_all(part, deadline) == Process::Sent::TimedOut)
+            return std::unexpected(p.silent());
     // The answer is read part by part, the PDF straight into its own buffer.
     const auto unreadable = [] {
         return std::unexpected(process_failure("der Typst-Prozess antwortete unlesbar"));
