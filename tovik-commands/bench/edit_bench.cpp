@@ -16,6 +16,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include <tovik_commands/facts.hpp>
 #include <tovik_commands/meta.hpp>
 #include <tovik_format_en16931/extract.hpp>
 #include <tovik_format_en16931/form.hpp>
@@ -60,15 +61,21 @@ using tovik_commands::meta::Meta;
 using bench_invoice::action;
 using bench_invoice::generated;
 
-// Lines in an invoice of about 10 MB, and of about 48 MB.
+// Lines in an invoice of about 5 MB, of about 10 MB, and of about 48 MB.
+constexpr std::size_t LINES_5MB = 5000;
 constexpr std::size_t LINES_10MB = 12000;
 constexpr std::size_t LINES_48MB = 50000;
 
 const std::string& invoice(std::size_t lines) {
     static std::string small = generated(100);
+    static std::string medium;
     static std::string large;
     static std::string huge;
     if (lines == 100) return small;
+    if (lines == LINES_5MB) {
+        if (medium.empty()) medium = generated(LINES_5MB);
+        return medium;
+    }
     if (lines == LINES_48MB) {
         if (huge.empty()) huge = generated(LINES_48MB);
         return huge;
@@ -152,8 +159,22 @@ void BM_InvoiceOnly(benchmark::State& state) {
         return true;
     });
 }
-BENCHMARK(BM_InvoiceOnly)->Arg(100)->Arg(LINES_10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvoiceOnly)->Arg(100)->Arg(LINES_5MB)->Arg(LINES_10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvoiceOnly)->Arg(LINES_48MB)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The facts the commands view reads of each text of the history, on a
+// background thread while the window shows the invoice: read and walked once,
+// no form model. Its anchor is BM_InvoiceOnly, the read alone.
+void BM_FactsRead(benchmark::State& state) {
+    const std::string& text = invoice(static_cast<std::size_t>(state.range(0)));
+    timed_with_peak(state, text, [&] {
+        auto facts = tovik_commands::facts::Facts::read(text);
+        benchmark::DoNotOptimize(facts);
+        return true;
+    });
+}
+BENCHMARK(BM_FactsRead)->Arg(LINES_5MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FactsRead)->Arg(LINES_48MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SetLineQuantity(benchmark::State& state) {
     run_action(state, invoice(100), bench_invoice::set_line_quantity());

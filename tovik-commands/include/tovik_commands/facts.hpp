@@ -27,7 +27,9 @@ struct Facts {
     std::set<std::string, std::less<>> stated;  // terms with a non-empty value
     std::size_t lines = 0;
 
-    // Reads the facts of a document text; never fails.
+    // Reads the facts of a document text; never fails. The same facts as the
+    // walks below give on the whole form model, gathered in one walk of the
+    // invoice without building that model.
     static Facts read(std::string_view text);
 };
 

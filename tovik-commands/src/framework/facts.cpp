@@ -1,11 +1,14 @@
 // Facts of a document and the next-step suggestions made from them.
 
 #include <algorithm>
+#include <span>
+#include <unordered_set>
 
 #include <fmt/core.h>
 #include <tovik_commands/facts.hpp>
 #include <tovik_commands/skeleton.hpp>
 #include <tovik_commands/suggest.hpp>
+#include <tovik_common/fatal.hpp>
 #include <tovik_formats.hpp>
 
 #include "framework/text.hpp"
@@ -81,36 +84,134 @@ void placeholder_terms(const FormGroup& group,
         });
 }
 
+namespace {
+
+using tovik_format_en16931::term_meta::ChildKind;
+using tovik_format_en16931::term_meta::GroupMeta;
+using tovik_format_en16931::value::Value;
+
+// Gathers `empty`, `stated` and `placeholders` while the invoice is walked,
+// without a form model. The walk meets a group's terms in table order, then
+// its subgroups in table order with their instances in order, which is the
+// order the form lists them in; a subgroup the walk does not meet is absent
+// from the form, where only a required one counts, for its required terms.
+// Nothing of a group is kept once it is walked: besides the facts themselves
+// only the places of the groups open on the way down are held.
+class Gather final : public tovik_format_en16931::term_meta::Visitor {
+  public:
+    explicit Gather(Facts& facts) : facts_(facts) {
+        open_.push_back({&tovik_format_en16931::term_meta::root(), 0});
+    }
+
+    void term(const TermMeta& term, std::span<const Value> values) override {
+        bool filled = false;
+        for (const auto& v : values) filled = filled || !v.text.empty();
+        if (term.required && !filled) add_empty(term);
+        if (filled && stated_.insert(&term).second) facts_.stated.emplace(term.id);
+        if (placeholders_.contains(&term)) return;
+        for (const auto& v : values) {
+            if (skeleton::is_placeholder(v.text)) {
+                placeholders_.insert(&term);
+                facts_.placeholders.emplace_back(&term, std::string(text::trim(v.text)));
+                break;
+            }
+        }
+    }
+
+    void group_start(const GroupMeta& group, std::optional<std::size_t>) override {
+        Open& parent = open_.back();
+        const auto children = parent.meta->children;
+        // A further instance of the subgroup met last.
+        const bool again = parent.next > 0 && children[parent.next - 1].kind != ChildKind::Term &&
+                           children[parent.next - 1].group().id == group.id;
+        if (!again) {
+            std::size_t at = parent.next;
+            while (at < children.size() &&
+                   (children[at].kind == ChildKind::Term || children[at].group().id != group.id))
+                ++at;
+            if (at == children.size())
+                tovik_common::fatal(fmt::format("the walk met {} out of table order", group.id));
+            pass_absent(parent, at);
+            parent.next = at + 1;
+        }
+        open_.push_back({&group, 0});
+    }
+
+    void group_end(const GroupMeta&) override {
+        if (open_.size() <= 1) return;
+        close();
+    }
+
+    // Closes the root once the walk is done.
+    void finish() {
+        while (!open_.empty()) close();
+    }
+
+  private:
+    struct Open {
+        const GroupMeta* meta;
+        std::size_t next;  // the first child the walk has not come to
+    };
+
+    void add_empty(const TermMeta& term) {
+        if (empty_.insert(&term).second) facts_.empty.push_back(&term);
+    }
+
+    // A subgroup absent from the form; the form descends into it when it is
+    // required, and all its terms are empty.
+    void absent(const GroupMeta& group) {
+        for (const auto& child : group.children) {
+            if (child.kind == ChildKind::Term) {
+                if (child.term != nullptr && child.term->required) add_empty(*child.term);
+            } else if (child.required) {
+                absent(child.group());
+            }
+        }
+    }
+
+    // The subgroups of `open` the walk passed over on the way to child `to`.
+    void pass_absent(Open& open, std::size_t to) {
+        const auto children = open.meta->children;
+        for (std::size_t i = open.next; i < to; ++i) {
+            if (children[i].kind != ChildKind::Term && children[i].required)
+                absent(children[i].group());
+        }
+        open.next = to;
+    }
+
+    void close() {
+        pass_absent(open_.back(), open_.back().meta->children.size());
+        open_.pop_back();
+    }
+
+    Facts& facts_;
+    std::vector<Open> open_;
+    std::unordered_set<const TermMeta*> empty_;
+    std::unordered_set<const TermMeta*> stated_;
+    std::unordered_set<const TermMeta*> placeholders_;
+};
+
+}  // namespace
+
 Facts Facts::read(std::string_view text) {
     Facts facts;
     facts.next_line = "1";
-    auto read = tovik_formats::read(text);
+    const auto read = tovik_formats::read(text);
     if (!read) return facts;
-    facts.next_line = next_line_of(read->invoice);
-    const auto form = FormGroup::build(read->invoice, read->binding);
-    std::vector<const TermMeta*> empty;
-    empty_terms(form, empty);
-    for (const auto* t : empty) {
-        if (std::find(facts.empty.begin(), facts.empty.end(), t) == facts.empty.end())
-            facts.empty.push_back(t);
-    }
-    stated_terms(form, facts.stated);
-    std::vector<std::pair<const TermMeta*, std::string>> placeholders;
-    placeholder_terms(form, placeholders);
-    for (auto& p : placeholders) {
-        auto seen = std::find_if(facts.placeholders.begin(), facts.placeholders.end(),
-                                 [&](const auto& q) { return q.first == p.first; });
-        if (seen == facts.placeholders.end()) facts.placeholders.push_back(std::move(p));
-    }
-    for (const auto& line : read->invoice.lines) {
+    const auto& invoice = read->invoice;
+    facts.next_line = next_line_of(invoice);
+    Gather gather(facts);
+    invoice.visit(gather);
+    gather.finish();
+    for (const auto& line : invoice.lines) {
         if (line.identifier && skeleton::is_placeholder(line.identifier->text)) {
             facts.frame_line = std::string(text::trim(line.identifier->text));
             break;
         }
     }
-    if (read->invoice.totals && read->invoice.totals->total_with_vat)
-        facts.total = std::string(text::trim(read->invoice.totals->total_with_vat->text));
-    facts.lines = read->invoice.lines.size();
+    if (invoice.totals && invoice.totals->total_with_vat)
+        facts.total = std::string(text::trim(invoice.totals->total_with_vat->text));
+    facts.lines = invoice.lines.size();
     return facts;
 }
 
