@@ -3,6 +3,7 @@
 #include <tovik_app/detach.hpp>
 
 #include <morvelpdf_pdf/theme.hpp>
+#include <pdf_render/render.hpp>
 #include <tovik_commands/meta.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_document/file.hpp>
@@ -12,7 +13,6 @@
 #include <tovik_gui_next/tokens/current.hpp>
 #include <tovik_validation/pool.hpp>
 
-#include <malloc.h>
 #include <algorithm>
 
 namespace tovik_app {
@@ -130,40 +130,51 @@ const Tab* TovikApp::active_tab() const {
     return &tabs[*active];
 }
 
-std::vector<bool> TovikApp::pages_in_sight() const {
-    // Two flags a tab: its print, its PDF's pages.
-    std::vector<bool> out(2 * tabs.size(), false);
+std::vector<TovikApp::Sight> TovikApp::in_sight() const {
+    std::vector<Sight> out(tabs.size());
     for (std::size_t i = 0; i < tabs.size(); ++i) {
-        out[2 * i] = active == i || tabs[i].layout.is_detached(ViewKind::Typeset);
-        out[2 * i + 1] = active == i || tabs[i].layout.is_detached(ViewKind::Original);
+        const bool shown = active == i;
+        const auto& l = tabs[i].layout;
+        out[i] = {shown || l.is_detached(ViewKind::Typeset),
+                  shown || l.is_detached(ViewKind::Original),
+                  shown || l.is_detached(ViewKind::Form)};
     }
     return out;
 }
 
-void TovikApp::show_pages(const std::vector<bool>& in_sight, App& app) const {
-    for (std::size_t i = 0; i < tabs.size() && 2 * i + 1 < in_sight.size(); ++i) {
+void TovikApp::tell_sight(App& app) {
+    auto sight = in_sight();
+    if (sight == told_sight_) return;
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        // Each view is told again (a closed tab moves the others' places);
+        // a view told what it already knows does nothing.
+        const Sight seen = sight[i];
         if (tabs[i].print)
             app.update(tabs[i].print,
-                       [seen = in_sight[2 * i]](tovik_document_view_print::PrintView& v, App& app) {
-                           v.set_in_sight(seen, app);
+                       [seen](tovik_document_view_print::PrintView& v, App& app) {
+                           v.set_in_sight(seen.print, app);
                        });
         if (tabs[i].pdf)
-            app.update(tabs[i].pdf,
-                       [seen = in_sight[2 * i + 1]](tovik_document_view_pdf::PdfView& v, App& app) {
-                           v.set_in_sight(seen, app);
-                       });
+            app.update(tabs[i].pdf, [seen](tovik_document_view_pdf::PdfView& v, App& app) {
+                v.set_in_sight(seen.pdf, app);
+            });
+        if (tabs[i].form)
+            app.update(tabs[i].form, [seen](tovik_document_view_form::FormView& v, App& app) {
+                v.set_in_sight(seen.form, app);
+            });
     }
+    told_sight_ = std::move(sight);
 }
 
 tovik_ui::Element Root::render(Window& window, App& app) {
-    // A change of the active tab or of the detached windows tells the print
-    // and PDF views after this frame (a view's state is not changed while drawing).
-    if (auto in_sight = app_->pages_in_sight(); in_sight != pages_in_sight_) {
-        pages_in_sight_ = in_sight;
-        app.spawn([object = app_.downgrade(), in_sight = std::move(in_sight)](App& app) {
-            if (auto o = object.upgrade()) (*o)->show_pages(in_sight, app);
+    // A change of the active tab or of the detached windows that was not told
+    // where it was made is told after this frame (a view's state is not
+    // changed while drawing).
+    if (app_->in_sight() != app_->told_sight())
+        app.spawn([object = app_.downgrade()](App& app) {
+            if (auto o = object.upgrade())
+                app.update(*o, [](TovikApp& t, App& app) { t.tell_sight(app); });
         });
-    }
     return app_->render(window, app);
 }
 
@@ -196,13 +207,15 @@ void TovikApp::open_paths(const std::vector<fs::path>& paths, Window& window, Ap
         if (matched) continue;
         open_document(Document::open(path, app), window, app);
     }
+    tell_sight(app);
 }
 
 void TovikApp::open_document(tovik_document::Handle document, Window& window, App& app) {
     Tab tab;
     tab.document = document;
     tab.pdf = tovik_document_view_pdf::PdfView::make(document, renderer, window, app);
-    tab.form = tovik_document_view_form::FormView::make(document, window, app);
+    // The form makes its inputs once it is in sight (see `tell_sight`).
+    tab.form = tovik_document_view_form::FormView::make(document, window, app, false);
     tab.xml = tovik_document_view_xml::XmlView::make(document, window, app);
     tab.commands = tovik_document_view_commands::CommandsView::make(document, pool, app);
     tab.report = tovik_document_view_report::ReportView::make(document, pool, app);
@@ -244,6 +257,7 @@ void TovikApp::open_new(std::string text, std::string name, Window& window, App&
     auto document = Document::from_text(std::move(text), std::move(name), app);
     open_document(document, window, app);
     choose_columns(document.id(), app);
+    tell_sight(app);
 }
 
 void TovikApp::close_tab(std::size_t index, App& app) {
@@ -275,9 +289,10 @@ void TovikApp::close_tab(std::size_t index, App& app) {
             pending_run->reply(std::string("that tab is not open in the window any more"));
         pending_run.reset();
     }
+    tell_sight(app);
     // The tab's texts, trees and controls go with it: once they are gone,
     // what the allocator keeps free goes back to the system.
-    app.spawn([](App&) { malloc_trim(0); });
+    app.spawn([](App&) { pdf_render::give_back_freed(); });
 }
 
 void TovikApp::choose_columns(EntityId document, App&) {
@@ -456,7 +471,7 @@ void TovikApp::detach_view(ViewKind kind, App& app) {
     }
 }
 
-void TovikApp::attach_column(EntityId document, ViewKind kind, App&) {
+void TovikApp::attach_column(EntityId document, ViewKind kind, App& app) {
     auto i = tab_of(document);
     if (!i) return;
     active = *i;
@@ -477,6 +492,7 @@ void TovikApp::attach_column(EntityId document, ViewKind kind, App&) {
             position && *position <= l.columns.size() ? *position : l.columns.size();
         l.columns.insert(l.columns.begin() + static_cast<std::ptrdiff_t>(at), kind);
     }
+    tell_sight(app);
 }
 
 void TovikApp::windows_changed(App& app) {

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     // little later, so that a burst of work trims once).
     app.when_background_settles([pending = std::optional<tovik_ui::TimerId>()](App& app) mutable {
         if (pending) app.cancel(*pending);
-        pending = app.after(std::chrono::seconds(2), [](App&) { malloc_trim(0); });
+        pending = app.after(std::chrono::seconds(2), [](App&) { pdf_render::give_back_freed(); });
     });
     // The checks give way to the window as the views' background work does.
     auto object = TovikApp::make(

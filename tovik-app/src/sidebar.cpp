@@ -46,8 +46,11 @@ Icon report_icon(tovik_document_view_report::Check c) {
 
 // A click on a file's row makes its tab the active one.
 tovik_ui::ClickHandler select_tab(const Weak& weak, std::size_t i) {
-    return tovik_ui::listener(weak, [i](TovikApp& o, const tovik_ui::ClickEvent&, Window&, App&) {
-        if (i < o.tabs.size()) o.active = i;
+    return tovik_ui::listener(weak, [i](TovikApp& o, const tovik_ui::ClickEvent&, Window&,
+                                        App& app) {
+        if (i >= o.tabs.size()) return;
+        o.active = i;
+        o.tell_sight(app);
     });
 }
 

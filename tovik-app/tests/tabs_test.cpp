@@ -223,7 +223,9 @@ TEST_F(Shell, OneFileIsOneTabHoweverItIsNamed) {
     EXPECT_EQ(object->nav_mode, NavMode::Wide);
 }
 
-TEST_F(Shell, OnlyPagesInSightKeepTheirImages) {
+// Only the views in sight keep what drawing alone needs: the page images of
+// the prints and PDFs, and the form's inputs.
+TEST_F(Shell, OnlyViewsInSightKeepWhatDrawingNeeds) {
     object.get_mut().open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
     settle();
     frame();
@@ -234,26 +236,52 @@ TEST_F(Shell, OnlyPagesInSightKeepTheirImages) {
     EXPECT_TRUE(tabs[1].print->in_sight());
     EXPECT_FALSE(tabs[0].pdf->in_sight());
     EXPECT_TRUE(tabs[1].pdf->in_sight());
-    if (const auto* p = tabs[0].print->shown()) EXPECT_EQ(p->image, nullptr);
+    if (const auto* p = tabs[0].print->shown()) {
+        EXPECT_EQ(p->image, nullptr);
+    }
+    // The first tab's form was never in sight: it made no inputs.
+    EXPECT_FALSE(tabs[0].form->in_sight());
+    EXPECT_TRUE(tabs[0].form->input_count() == 0);
+    EXPECT_FALSE(tabs[0].form->sections().empty());
+    EXPECT_FALSE(tabs[1].form->input_count() == 0);
 
+    // A click on the first file's row shows its views at the next frame.
     app.update(object, [](TovikApp& o, tovik_ui::App&) { o.active = 0; });
     frame();
     settle();
+    EXPECT_EQ(object->active, 0u);
     EXPECT_TRUE(tabs[0].print->in_sight());
     EXPECT_FALSE(tabs[1].print->in_sight());
     EXPECT_TRUE(tabs[0].pdf->in_sight());
     EXPECT_FALSE(tabs[1].pdf->in_sight());
     ASSERT_NE(tabs[0].print->shown(), nullptr);
-    if (const auto* p = tabs[0].print->shown()) EXPECT_NE(p->image, nullptr);
-    if (const auto* p = tabs[1].print->shown()) EXPECT_EQ(p->image, nullptr);
+    if (const auto* p = tabs[0].print->shown()) {
+        EXPECT_NE(p->image, nullptr);
+    }
+    if (const auto* p = tabs[1].print->shown()) {
+        EXPECT_EQ(p->image, nullptr);
+    }
+    EXPECT_FALSE(tabs[0].form->input_count() == 0);
+    EXPECT_TRUE(tabs[1].form->input_count() == 0);
 
-    // A print in a window of its own stays in sight whichever tab is active.
+    // A view in a window of its own stays in sight whichever tab is active.
     object.get_mut().detach_view(ViewKind::Typeset, app);
+    object.get_mut().detach_view(ViewKind::Form, app);
     app.update(object, [](TovikApp& o, tovik_ui::App&) { o.active = 1; });
     frame();
     settle();
     EXPECT_TRUE(tabs[0].print->in_sight());
     EXPECT_TRUE(tabs[1].print->in_sight());
+    EXPECT_FALSE(tabs[0].form->input_count() == 0);
+    EXPECT_FALSE(tabs[1].form->input_count() == 0);
+
+    // Closing the first tab moves the second to its place, in sight.
+    object.get_mut().close_tab(0, app);
+    frame();
+    settle();
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_TRUE(tabs[0].print->in_sight());
+    EXPECT_TRUE(tabs[0].form->in_sight());
 }
 
 TEST_F(Shell, ATabGetsItsLayoutWhenReadAndItsFrame) {

@@ -153,10 +153,11 @@ FormView& FormView::operator=(FormView&&) noexcept = default;
 const tovik_document::Handle& FormView::document() const { return state_->document; }
 
 tovik_ui::Entity<FormView> FormView::make(tovik_document::Handle document, tovik_ui::Window& window,
-                                          App& app) {
+                                          App& app, bool in_sight) {
     FormView view;
     view.state_->document = std::move(document);
     view.state_->window = &window;
+    view.state_->in_sight = in_sight;
     auto entity = app.insert(
         std::move(view), [&app](FormView& fresh, const tovik_ui::Entity<FormView>& self) {
             State& s = *fresh.state_;
@@ -476,10 +477,30 @@ void FormView::apply(std::shared_ptr<const std::string> text, reading::Reading&&
     // Inputs are refreshed in place; those this text has no key for go after.
     const std::uint64_t generation = ++s.generation;
     const SyntaxBinding& binding = *model->binding;
-    place_inputs(*model->root, binding, generation, *window, app);
+    if (s.in_sight) place_inputs(*model->root, binding, generation, *window, app);
     drop_unseen(s, generation, binding.date_style(), app);
     s.state = ready_form(s, std::move(model->root), binding, fresh);
     follow_active(remaps, app);
+}
+
+bool FormView::in_sight() const { return state_->in_sight; }
+
+std::size_t FormView::input_count() const { return state_->inputs.size(); }
+
+void FormView::set_in_sight(bool in_sight, App& app) {
+    State& s = *state_;
+    if (s.in_sight == in_sight) return;
+    s.in_sight = in_sight;
+    if (!in_sight) {
+        if (s.pending_key) commit(std::string(*s.pending_key), app);
+        // A question waiting names inputs by their keys and stays answerable.
+        s.inputs.clear();
+        return;
+    }
+    const auto* ready = s.ready();
+    tovik_ui::Window* window = s.live_window(app);
+    if (!ready || !window) return;
+    place_inputs(*ready->root, *ready->binding, ++s.generation, *window, app);
 }
 
 void FormView::place_inputs(const FormGroup& root, const SyntaxBinding& binding,

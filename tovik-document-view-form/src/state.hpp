@@ -77,6 +77,8 @@ struct State {
     std::shared_ptr<const std::string> text = std::make_shared<const std::string>();
     FormState state = form_state::Failed{};
     std::unordered_map<std::string, FieldInput> inputs;
+    // Out of sight the form makes no inputs (see `FormView::set_in_sight`).
+    bool in_sight = true;
     std::uint64_t generation = 0;
     std::set<std::string> open;
     std::set<std::string> revealed;

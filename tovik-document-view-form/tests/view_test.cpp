@@ -213,6 +213,45 @@ TEST_F(Form, ReturnAndBlurCommitAtOnce) {
     EXPECT_EQ(runs.size(), 2u);
 }
 
+// Out of sight a form keeps its model but no inputs; what was typed and not
+// yet written is written as it goes out of sight, and edits made meanwhile
+// show when it comes back.
+TEST_F(Form, OutOfSightTheInputsGoAndComeBackWithTheTextAsItIsThen) {
+    focus(BUYER);
+    type(BUYER, "Z");
+    app.update(view, [](FormView& v, tovik_ui::App& app) { v.set_in_sight(false, app); });
+    EXPECT_EQ(runs, std::vector<std::string>{"set_field"});
+    EXPECT_NE(doc->text().find("ODIN 59Z<"), std::string::npos);
+    EXPECT_TRUE(s().inputs.empty());
+    ASSERT_NE(s().ready(), nullptr);
+    EXPECT_EQ(view->sections().size(), 11u);
+    app.advance(1s);
+    EXPECT_EQ(runs.size(), 1u) << "the scheduled commit went with it";
+
+    // Another view writes while the form is out of sight: no inputs are made.
+    std::string text = doc->text();
+    const std::string from = "ODIN 59Z", to = "Odin elsewhere";
+    text.replace(text.find(from), from.size(), to);
+    tovik_document::Document::set_xml(doc, app, text, 0);
+    app.advance(1s);
+    EXPECT_EQ(*s().text, doc->text());
+    EXPECT_TRUE(s().inputs.empty());
+
+    app.update(view, [](FormView& v, tovik_ui::App& app) { v.set_in_sight(true, app); });
+    EXPECT_EQ(s().inputs.size(), 947u);
+    EXPECT_EQ(text_of(BUYER), to);
+}
+
+// A form made out of sight reads its text but makes its inputs only once shown.
+TEST_F(Form, MadeOutOfSightItMakesItsInputsWhenShown) {
+    auto hidden = FormView::make(doc, h.window, app, false);
+    app.advance(1s);
+    ASSERT_NE(hidden->state().ready(), nullptr);
+    EXPECT_TRUE(hidden->state().inputs.empty());
+    app.update(hidden, [](FormView& v, tovik_ui::App& app) { v.set_in_sight(true, app); });
+    EXPECT_EQ(hidden->state().inputs.size(), s().inputs.size());
+}
+
 TEST_F(Form, ALetterInAnAmountWaitsForTheFieldToBeLeft) {
     const std::string paid = "/BG-22/BT-113#0";
     focus(paid);

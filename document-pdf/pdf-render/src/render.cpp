@@ -2,7 +2,11 @@
 
 #include <pdf_render_osx/imp.hpp>
 
+#include <barrier>
+#include <cstdlib>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -35,6 +39,34 @@ void keep_freed_bitmaps() {
     // the block, so each page's bitmaps came from fresh pages again.
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(KEPT_BLOCK));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(KEPT_TOP));
+#endif
+}
+
+void give_back_freed() {
+#if defined(__GLIBC__)
+    // A block this large ends in its heap's top when freed, and its freeing
+    // makes the heap trim its top past the threshold.
+    constexpr std::size_t BLOCK = std::size_t{256} << 10;
+    // New threads take the heaps no live thread holds first, then the others
+    // in turn: twice as many threads as heaps the program allows, all alive
+    // at once, reach every heap.
+    constexpr int THREADS = 32;
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(BLOCK / 2));
+    {
+        std::barrier all(THREADS);
+        std::vector<std::jthread> threads;
+        threads.reserve(THREADS);
+        for (int i = 0; i < THREADS; ++i)
+            threads.emplace_back([&all] {
+                // Held where the compiler cannot see it unused, or it would
+                // drop the pair.
+                void* volatile block = std::malloc(BLOCK);
+                all.arrive_and_wait();
+                std::free(block);
+            });
+    }
+    malloc_trim(0);
+    keep_freed_bitmaps();
 #endif
 }
 

@@ -198,12 +198,19 @@ class TovikApp {
     void open_dialog(Window& window, App& app);
     Tab* active_tab();
     const Tab* active_tab() const;
-    // Which tabs' pages can be seen, two flags a tab (its print, its PDF's
-    // pages): the active tab's, and a tab's whose view has a window of its own.
-    std::vector<bool> pages_in_sight() const;
-    // Tells each tab's print and PDF view whether it is in sight, so that the
-    // ones out of sight give their page images back.
-    void show_pages(const std::vector<bool>& in_sight, App& app) const;
+    // What of a tab can be seen: the active tab's views, and a view's in a
+    // window of its own.
+    struct Sight {
+        bool print = false, pdf = false, form = false;
+        bool operator==(const Sight&) const = default;
+    };
+    std::vector<Sight> in_sight() const;
+    // Tells each tab's print, PDF and form view whether it is in sight, when
+    // that changed since last told: out of sight they give back what only
+    // drawing needs (page images, the form's inputs).
+    void tell_sight(App& app);
+    // What the views were last told, a tab at a time.
+    const std::vector<Sight>& told_sight() const { return told_sight_; }
     std::optional<std::size_t> tab_of(EntityId document) const;
 
     // --- layout
@@ -291,6 +298,7 @@ class TovikApp {
     Window* main_window(App& app) const;
 
     tovik_ui::WeakEntity<TovikApp> self_;
+    std::vector<Sight> told_sight_;
     bool quit_after_saves_ = false;  // closing the window waits for running saves
 };
 
@@ -309,8 +317,6 @@ class Root final : public tovik_ui::View {
 
   private:
     Entity<TovikApp> app_;
-    // The tabs whose prints were in sight when last told.
-    std::vector<bool> pages_in_sight_;
 };
 
 // The window-wide actions and their keys.

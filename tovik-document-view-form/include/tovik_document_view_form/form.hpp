@@ -59,8 +59,11 @@ struct FieldInput;
 
 class FormView final : public tovik_ui::View {
   public:
+    // A form made out of sight reads its text but makes no inputs until it
+    // is shown.
     static tovik_ui::Entity<FormView> make(tovik_document::Handle document,
-                                           tovik_ui::Window& window, tovik_ui::App& app);
+                                           tovik_ui::Window& window, tovik_ui::App& app,
+                                           bool in_sight = true);
     ~FormView() override;
     FormView(FormView&&) noexcept;
     FormView& operator=(FormView&&) noexcept;
@@ -132,6 +135,15 @@ class FormView final : public tovik_ui::View {
     void set_show_all(bool on, tovik_ui::App& app);
     // "Build the form anyway".
     void build_anyway(tovik_ui::App& app);
+
+    // Whether the form can be seen (its tab is the active one, or it is in a
+    // window of its own). Out of sight it keeps its model but none of its
+    // inputs (thousands for an invoice of a hundred lines); an edit still
+    // waiting is written first. Back in sight the inputs are made again.
+    void set_in_sight(bool in_sight, tovik_ui::App& app);
+    bool in_sight() const;
+    // How many inputs the form holds now.
+    std::size_t input_count() const;
 
     const State& state() const { return *state_; }
 

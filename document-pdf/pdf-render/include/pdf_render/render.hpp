@@ -41,4 +41,13 @@ inline constexpr std::size_t KEPT_TOP = std::size_t{64} << 20;
 // GNU allocator it does nothing.
 void keep_freed_bitmaps();
 
+// Gives back to the kernel what the heaps keep free, for a process at rest
+// after `keep_freed_bitmaps`: the main heap's free pages and each thread
+// heap's free top. The allocator trims a thread heap's top only when a large
+// block is freed in it, so for a moment the kept top is lowered and a thread
+// on each heap frees one there; then the kept sizes are set again. Call it
+// only while no page is being rastered. Without the GNU allocator it does
+// nothing.
+void give_back_freed();
+
 }  // namespace pdf_render
