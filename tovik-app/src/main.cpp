@@ -2,6 +2,7 @@
 
 #include <tovik_app/detach.hpp>
 #include <tovik_app/start.hpp>
+#include <tovik_common/large.hpp>
 #include <tovik_common/priority.hpp>
 
 #include <tovik_designsystem/designsystem.hpp>
@@ -107,6 +108,15 @@ tovik_document::file::Dialogs platform_dialogs() {
     return d;
 }
 
+// The size of the text a check reads.
+std::size_t size_of(const tovik_validation::pool::Work& work) {
+    if (const auto* document = std::get_if<tovik_validation_core::Document>(&work.input))
+        return std::max(document->bytes.size(), document->xml ? document->xml->size() : 0);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(std::get<std::filesystem::path>(work.input), ec);
+    return ec ? 0 : static_cast<std::size_t>(size);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +163,9 @@ int main(int argc, char** argv) {
                      [](tovik_validation::SchemaValidator& validator,
                         const tovik_validation::pool::Work& work) {
                          tovik_common::priority::lower_this_thread();
+                         // A check of a large text waits for the other
+                         // work on large texts: its trees are the largest.
+                         const tovik_common::large::Turn turn(size_of(work));
                          return tovik_validation::pool::run(validator, work);
                      })));
     actions::register_main(object, app);

@@ -16,6 +16,7 @@
 #include <tovik_commands/meta/raw/move_instance.hpp>
 #include <tovik_commands/meta/raw/remove_instance.hpp>
 #include <tovik_commands/meta/raw/set_field.hpp>
+#include <tovik_common/large.hpp>
 #include <tovik_formats.hpp>
 #include <tovik_xml_patch.hpp>
 
@@ -260,7 +261,10 @@ void FormView::request(std::shared_ptr<const std::string> text,
     s.loading = State::Loading{generation, shared, std::move(all)};
     const bool from_pdf = s.document->source.kind == tovik_document::Kind::Pdf;
     app.background<reading::Reading>(
-        [shared, from_pdf, anyway = s.anyway] { return reading::read(*shared, from_pdf, anyway); },
+        [shared, from_pdf, anyway = s.anyway] {
+            const tovik_common::large::Turn turn(shared->size());
+            return reading::read(*shared, from_pdf, anyway);
+        },
         [weak = s.self, generation, shared](reading::Reading read, App& app) {
             auto view = weak.upgrade();
             // A newer text was asked for meanwhile: this reading is stale.

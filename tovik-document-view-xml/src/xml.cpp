@@ -3,6 +3,7 @@
 #include <tovik_document_view_xml/text.hpp>
 #include <tovik_document_view_xml/xml.hpp>
 
+#include <tovik_common/large.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_gui_next/icon.hpp>
 #include <tovik_gui_next/parts/notice.hpp>
@@ -216,7 +217,10 @@ void XmlView::name_lines(App& app) {
     const std::uint64_t generation = ++labels_generation_;
     auto weak = self_;
     app.background<mark::Labels>(
-        [text = document_->shared_text()] { return mark::name_lines(*text); },
+        [text = document_->shared_text()] {
+            const tovik_common::large::Turn turn(text->size());
+            return mark::name_lines(*text);
+        },
         [weak, generation](mark::Labels labels, App& app) {
             auto self = weak.upgrade();
             if (!self || (*self)->labels_generation_ != generation) return;

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include <fmt/format.h>
+#include <tovik_common/large.hpp>
 #include <tovik_common/text.hpp>
 #include <tovik_formats.hpp>
 #include <tovik_print_core/invoice.hpp>
@@ -67,6 +68,8 @@ void cut_to(Prepared& prepared, std::size_t positions) {
 
 std::expected<Prepared, std::string> prepare(const PrintSetup& setup, std::string_view xml,
                                              const ImageReader& read_image) {
+    // The invoice's tree lives until the model is made from it.
+    const tovik_common::large::Turn turn(xml.size());
     auto read = tovik_formats::read(xml);
     if (!read) return std::unexpected(read.error().message());
     auto model = invoice::convert(read->invoice);

@@ -9,6 +9,7 @@
 #include <tovik_commands/skeleton.hpp>
 #include <tovik_commands/suggest.hpp>
 #include <tovik_common/fatal.hpp>
+#include <tovik_common/large.hpp>
 #include <tovik_formats.hpp>
 
 #include "framework/text.hpp"
@@ -194,6 +195,7 @@ class Gather final : public tovik_format_en16931::term_meta::Visitor {
 }  // namespace
 
 Facts Facts::read(std::string_view text) {
+    const tovik_common::large::Turn turn(text.size());
     Facts facts;
     facts.next_line = "1";
     const auto read = tovik_formats::read(text);
