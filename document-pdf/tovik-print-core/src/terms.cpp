@@ -1,5 +1,8 @@
 #include <tovik_print_core/terms.hpp>
 
+#include <span>
+#include <unordered_map>
+
 #include <fmt/format.h>
 #include <tovik_format_en16931/date.hpp>
 
@@ -103,68 +106,98 @@ void walk(const en::form::FormGroup& group, const std::string& path, const std::
 
 namespace {
 
-// The terms of one walked group instance in the form's order and with its
-// keys and titles: the group's terms in table order, then its subgroups in
-// table order, each present instance of a repeatable one with its index. A
-// group the invoice does not have carries no value and gives no term. The
-// form's bound paths, which printing does not need, are not made.
-void walk_frame(const en::term_meta::GroupMeta& meta, const en::form::Raw& frame,
-                const std::string& key, const std::string& path, const std::string& group,
-                std::vector<Term>& out) {
-    // The walk gives an instance's terms in table order: each is looked for
-    // from where the last one was found.
-    std::size_t next = 0;
-    std::string field_key;
-    for (const auto& child : meta.children) {
-        if (child.kind != en::term_meta::ChildKind::Term) continue;
-        const auto count = frame.terms.size();
-        for (std::size_t n = 0; n < count; ++n) {
-            const auto at = (next + n) % count;
-            const auto& [id, values] = frame.terms[at];
-            if (id != child.term->id) continue;
-            next = at + 1;
-            field_key.assign(key).append("/").append(child.term->id);
-            for (std::size_t i = 0; i < values.size(); ++i)
-                append_value(*child.term, field_key, i, values[i].text, group, out);
-            break;
-        }
+using en::term_meta::ChildKind;
+using en::term_meta::GroupMeta;
+using en::term_meta::TermMeta;
+
+// The terms in the form's order, with its keys and titles, made as the
+// invoice is walked: the walk meets an instance's terms in table order, then
+// its subgroups in table order with their instances in order, which is the
+// order the form shows them in. A group the invoice does not have carries no
+// value and gives no term; a group that is not repeatable is read from its
+// first instance. Nothing of an instance is kept once it is walked (a long
+// invoice's raw tree would take several times its text), and the form's
+// bound paths, which printing does not need, are not made.
+class Gather final : public en::term_meta::Visitor {
+  public:
+    explicit Gather(std::vector<Term>& out) : out_(out) {
+        const auto& root = en::terms::invoice::Invoice::meta();
+        open_.push_back({&root, "", "", std::string(root.name_en), {}});
     }
-    for (const auto& child : meta.children) {
-        if (child.kind == en::term_meta::ChildKind::Term) continue;
-        const auto& sub = child.group();
-        std::size_t index = 0;
-        for (const auto& instance : frame.groups) {
-            if (instance.id != sub.id) continue;
-            std::string title(sub.name_en);
-            std::string instance_key = key;
-            instance_key.append("/").append(sub.id);
-            if (child.repeatable) {
-                title += ' ';
-                title += std::to_string(index + 1);
-                instance_key += '[';
-                instance_key += std::to_string(index);
-                instance_key += ']';
+
+    void term(const TermMeta& term, std::span<const en::value::Value> values) override {
+        if (skipped_ > 0 || values.empty()) return;
+        const Open& at = open_.back();
+        field_key_.assign(at.key).append("/").append(term.id);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            append_value(term, field_key_, i, values[i].text, at.group, out_);
+    }
+
+    void group_start(const GroupMeta& group, std::optional<std::size_t>) override {
+        if (skipped_ > 0) {
+            ++skipped_;
+            return;
+        }
+        Open& parent = open_.back();
+        bool repeatable = false;
+        for (const auto& child : parent.meta->children)
+            if (child.kind != ChildKind::Term && &child.group() == &group) {
+                repeatable = child.repeatable;
+                break;
             }
-            const auto sub_path = path.empty() ? title : path + " \u00b7 " + title;
-            walk_frame(sub, instance, instance_key, sub_path, sub_path, out);
-            // A group that is not repeatable is read from its first instance.
-            if (!child.repeatable) break;
-            ++index;
+        std::size_t& met = parent.met[&group];
+        if (!repeatable && met > 0) {
+            skipped_ = 1;
+            return;
         }
+        const std::size_t index = met++;
+        std::string title(group.name_en);
+        std::string key = parent.key;
+        key.append("/").append(group.id);
+        if (repeatable) {
+            title += ' ';
+            title += std::to_string(index + 1);
+            key += '[';
+            key += std::to_string(index);
+            key += ']';
+        }
+        std::string path = parent.path.empty() ? title : parent.path + " \u00b7 " + title;
+        std::string shown = path;
+        open_.push_back({&group, std::move(key), std::move(path), std::move(shown), {}});
     }
-}
+
+    void group_end(const GroupMeta&) override {
+        if (skipped_ > 0) {
+            --skipped_;
+            return;
+        }
+        if (open_.size() > 1) open_.pop_back();
+    }
+
+  private:
+    struct Open {
+        const GroupMeta* meta;
+        std::string key;    // the instance's form key
+        std::string path;   // its titles from the root down
+        std::string group;  // what its terms are shown under
+        // How many instances of each subgroup the walk has met.
+        std::unordered_map<const GroupMeta*, std::size_t> met;
+    };
+
+    std::vector<Term>& out_;
+    std::vector<Open> open_;
+    // How deep the walk is inside an instance that is not read.
+    std::size_t skipped_ = 0;
+    std::string field_key_;
+};
 
 }  // namespace
 
 std::vector<Term> collect(const en::terms::invoice::Invoice& invoice,
                           const en::binding::SyntaxBinding&) {
-    en::form::Collector collector;
-    invoice.visit(collector);
-    const auto root = collector.finish();
-    const auto& meta = en::terms::invoice::Invoice::meta();
     std::vector<Term> out;
-    const std::string root_name(meta.name_en);
-    walk_frame(meta, root, "", "", root_name, out);
+    Gather gather(out);
+    invoice.visit(gather);
     return out;
 }
 
