@@ -21,10 +21,16 @@ std::size_t resident() {
     return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-TEST(FreedMemory, KeptWhileWorkingAndGivenBackAtRest) {
-#if !defined(__GLIBC__)
-    GTEST_SKIP() << "the allocator's thresholds are those of the GNU allocator";
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool GNU_ALLOCATOR = false;  // the sanitizer brings an allocator of its own
+#elif defined(__GLIBC__)
+constexpr bool GNU_ALLOCATOR = true;
 #else
+constexpr bool GNU_ALLOCATOR = false;
+#endif
+
+TEST(FreedMemory, KeptWhileWorkingAndGivenBackAtRest) {
+    if (!GNU_ALLOCATOR) GTEST_SKIP() << "the thresholds are those of the GNU allocator";
     constexpr std::size_t MB = std::size_t{1} << 20;
     pdf_render::keep_freed_bitmaps();
     const std::size_t before = resident();
@@ -52,7 +58,6 @@ TEST(FreedMemory, KeptWhileWorkingAndGivenBackAtRest) {
         std::free(block);
     }).join();
     EXPECT_GT(resident(), before + 16 * MB);
-#endif
 }
 
 }  // namespace
