@@ -456,19 +456,23 @@ struct Pool {
     std::chrono::seconds rest_after = DEFAULT_REST_AFTER;
 
     bool any_busy() const { return std::find(busy.begin(), busy.end(), true) != busy.end(); }
+    std::size_t running() const {
+        std::size_t n = 0;
+        for (const auto& process : processes) n += process.running() ? 1 : 0;
+        return n;
+    }
 
     // Ends the processes idle for IDLE while another one runs, so that one
     // process holds its fonts and no more, and the last one once it has been
     // idle for `rest_after`.
     void reap(std::chrono::steady_clock::time_point now) {
-        std::size_t running = 0;
-        for (const auto& process : processes) running += process.running() ? 1 : 0;
-        for (std::size_t i = 0; i < WORKERS && running > 0; ++i) {
+        std::size_t left = running();
+        for (std::size_t i = 0; i < WORKERS && left > 0; ++i) {
             if (!processes[i].running() || busy[i]) continue;
             const auto idle = now - idle_since[i];
-            if ((running > 1 && idle >= IDLE) || idle >= rest_after) {
+            if ((left > 1 && idle >= IDLE) || idle >= rest_after) {
                 processes[i].stop();
-                --running;
+                --left;
             }
         }
     }
@@ -557,21 +561,21 @@ Frame frame(const Request& request, bool with_fonts) {
     header["main"] = request.main;
     header["pdfa"] = request.pdfa;
 
-    Frame body;
-    body.length(0);  // the whole body's length, set below
+    Frame out;
     std::string header_text = header.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    body.length(header_text.size());
-    body.own(std::move(header_text));
+    out.length(header_text.size());
+    out.own(std::move(header_text));
     if (with_fonts)
-        for (const auto font : request.fonts) body.sized(font);
-    for (const auto& file : request.files) body.sized(file.second);
+        for (const auto font : request.fonts) out.sized(font);
+    for (const auto& file : request.files) out.sized(file.second);
     // The inputs travel as the last part, as they are: inside the header
     // they would be escaped here and unescaped there.
-    body.sized(request.inputs);
-    std::string& total = body.owned.front();
-    total.clear();
-    put_u32(total, body.size() - 4);
-    return body;
+    out.sized(request.inputs);
+    // The frame starts with the length of all that follows.
+    std::string total;
+    put_u32(total, out.size());
+    out.parts.insert(out.parts.begin(), out.owned.emplace_back(std::move(total)));
+    return out;
 }
 
 std::expected<Response, Failure> exchange(Process& p, const Request& request,
@@ -707,9 +711,7 @@ void set_rest_after(std::chrono::seconds idle) {
 std::size_t running_processes() {
     auto& p = pool();
     std::lock_guard guard(p.lock);
-    std::size_t running = 0;
-    for (const auto& process : p.processes) running += process.running() ? 1 : 0;
-    return running;
+    return p.running();
 }
 
 void set_memory_ceiling(std::size_t bytes) {

@@ -12,8 +12,9 @@
 // earlier ones; one that finishes a request above its rest level ends (the
 // allocator would keep the pages), an idle second process ends after a few
 // seconds and the last one after a minute without work, and the processes
-// together are held under a ceiling while they work. Lifetime: a process ends with this program however it ends (see
-// launch.hpp), and also when its lifeline pipe reaches its end.
+// together are held under a ceiling while they work. Lifetime: a process ends
+// with this program however it ends (see launch.hpp), and also when its
+// lifeline pipe reaches its end.
 
 #include <chrono>
 #include <cstdint>

@@ -547,8 +547,6 @@ TEST(Typeset, AKilledProgramLeavesNoTypesettingProcess) {
         if (still_runs(pid)) ::kill(pid, SIGKILL);
 }
 
-}  // namespace
-
 // Without work the last process ends too, and the next print starts one again.
 TEST(Typeset, AfterAQuietSpellNoProcessStaysAndTheNextPrintStartsOne) {
     REQUIRE_ENGINE();
@@ -566,3 +564,5 @@ TEST(Typeset, AfterAQuietSpellNoProcessStaysAndTheNextPrintStartsOne) {
     EXPECT_TRUE(next) << next.error().message;
     EXPECT_GE(typesetter::running_processes(), 1u);
 }
+
+}  // namespace
