@@ -20,13 +20,24 @@ for mode in light dark; do
     "$sample" >"$work/invoice.xml"
   grep -q '260.33' "$work/invoice.xml" || { echo "the sample has changed"; exit 1; }
   launch "$program" "$work/invoice.xml"
-  sleep 4  # the file is read and checked in the background
   xdotool windowfocus --sync "$wid"
+  # The status bar's verdict icon (left end of the bottom bar): red before
+  # the fix, green after it.
+  tint() { convert "$1" -crop 12x12+267+742 +repage -format '%[fx:mean.r-mean.g]' info:; }
+  # Takes pictures as NAME until the verdict's tint passes TEST (for example
+  # "> 0.01"), 30 s at most: the file is read and checked in the background.
+  verdict() {
+    for _ in $(seq 1 60); do
+      shot "$1" 0.5
+      python3 -c "import sys; sys.exit(0 if $(tint "$out/$1-$mode.png") $2 else 1)" && return 0
+    done
+    return 1
+  }
+  verdict findings "> 0.01" || { echo "the verdict was not red before the fix"; exit 1; }
 
   # The window is 1100 x 760; the report is docked at the bottom: the first
   # finding row at y 683, its Auto Fix button at x 560; the card's Auto Fix at
   # (695, 432); the dock's History tab at (381, 532).
-  shot findings 0
   xdotool mousemove 400 713 click 1
   changed findings picked || { echo "the second finding was not picked"; exit 1; }
   xdotool mousemove 400 683 click 1
@@ -35,16 +46,8 @@ for mode in light dark; do
   changed first card || { echo "no confirmation card"; exit 1; }
   xdotool mousemove 695 432 click 1
   # The fix runs at once; the check follows 500 ms later.
-  sleep 2
-  shot fixed 0
+  verdict fixed "< -0.01" || { echo "the verdict did not turn green after the fix"; exit 1; }
   differs "$out/card-$mode.png" "$out/fixed-$mode.png" || { echo "nothing changed"; exit 1; }
-  # The status bar's verdict icon (left end of the bottom bar) turns from red
-  # to green.
-  tint() { convert "$1" -crop 12x12+267+742 +repage -format '%[fx:mean.r-mean.g]' info:; }
-  python3 -c "import sys; sys.exit(0 if $(tint "$out/findings-$mode.png") > 0.01 else 1)" ||
-    { echo "the verdict was not red before the fix"; exit 1; }
-  python3 -c "import sys; sys.exit(0 if $(tint "$out/fixed-$mode.png") < -0.01 else 1)" ||
-    { echo "the verdict did not turn green after the fix"; exit 1; }
   xdotool mousemove 381 532 click 1
   changed fixed history || { echo "the History tab was not drawn"; exit 1; }
   xdotool key --clearmodifiers ctrl+s
