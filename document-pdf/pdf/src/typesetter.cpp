@@ -235,13 +235,17 @@ class Process {
 
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "NODE_PATH=", 10) != 0) env.emplace_back(*e);
+            if (std::strncmp(*e, "NODE_PATH=", 10) != 0 &&
+                std::strncmp(*e, "TOVIK_TYPESETTER_TRIM=", 22) != 0)
+                env.emplace_back(*e);
         env.push_back("NODE_PATH=" + node_modules());
+        env.push_back(std::string("TOVIK_TYPESETTER_TRIM=") + TOVIK_DEFAULT_TYPESETTER_TRIM);
         // Node's own heap is bounded here; the engine's memory outside it is
-        // watched from this side (`over_ceiling`).
+        // watched from this side (`over_ceiling`). The process collects its
+        // garbage itself when it falls quiet.
         const std::vector<std::string> args = {*node,
                                                fmt::format("--max-old-space-size={}", JS_HEAP_MB),
-                                               "-e", std::string(script.value_or(""))};
+                                               "--expose-gc", "-e", std::string(script.value_or(""))};
         // Nothing else of this process goes with the child: a descriptor some
         // library opened without close-on-exec (a pipe it reads to its end,
         // say) would otherwise stay open as long as the process lives.

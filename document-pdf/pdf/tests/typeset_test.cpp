@@ -502,6 +502,43 @@ bool still_runs(pid_t pid) {
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
+// The anonymous resident memory of a process in kB (0 when it is gone).
+long anonymous_kb(pid_t pid) {
+    std::ifstream status(fmt::format("/proc/{}/status", pid));
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("RssAnon:")) return std::atol(line.c_str() + 8);
+    return 0;
+}
+
+long children_anonymous_kb() {
+    long kb = 0;
+    for (const pid_t pid : children_of(::getpid())) kb += anonymous_kb(pid);
+    return kb;
+}
+
+// A typesetting process that falls quiet drops what the engine kept of its
+// last prints and gives the freed memory back, and stays warm for the next.
+TEST(Typeset, AQuietProcessGivesItsMemoryBackAndStaysWarm) {
+    REQUIRE_ENGINE();
+    const std::string pages = "#set page(width: 12cm, height: 8cm)\n"
+                              "#for i in range(1, 600) [Zeile #i: #lorem(40) #parbreak()]\n";
+    const auto first = typeset({}, pages);
+    ASSERT_TRUE(first) << first.error().message;
+    const long busy = children_anonymous_kb();
+    ASSERT_GT(busy, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    long quiet = busy;
+    while (quiet > busy * 3 / 4 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        quiet = children_anonymous_kb();
+    }
+    EXPECT_LE(quiet, busy * 3 / 4) << "kB right after the print: " << busy;
+    EXPECT_GE(typesetter::running_processes(), 1u);
+    const auto again = typeset({}, pages);
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ(all_text(*again), all_text(*first));
+}
+
 // A printing program killed outright while its typesetting process is held in
 // a long synchronous compile takes that process with it.
 TEST(Typeset, AKilledProgramLeavesNoTypesettingProcess) {

@@ -174,6 +174,31 @@ function handleAndEvict(header, parts) {
   }
 }
 
+// Quiet for QUIET ms, the process drops what the engine memoized, collects
+// its garbage (documents the engine still holds until then) and gives the
+// freed pages back to the system: the engine's freed memory would otherwise
+// stay with the process. A warm compiler lays a short invoice out again in a
+// few tens of milliseconds, so little is lost when the next request comes.
+const QUIET = 2000;
+let giveBack = () => {};
+try {
+  const trimmer = { exports: {} };
+  process.dlopen(trimmer, process.env.TOVIK_TYPESETTER_TRIM);
+  if (typeof trimmer.exports.trim === 'function') giveBack = trimmer.exports.trim;
+} catch (_) {}
+let quietTimer = null;
+function rest() {
+  quietTimer = null;
+  if (compiler) compiler.evictCache(0);
+  if (typeof global.gc === 'function') global.gc();
+  giveBack();
+}
+function restWhenQuiet() {
+  if (quietTimer) clearTimeout(quietTimer);
+  quietTimer = setTimeout(rest, QUIET);
+  quietTimer.unref();
+}
+
 // Chunks are kept as they come and joined once a whole frame is there, so a
 // large request is copied once, not once per chunk.
 let chunks = [];
@@ -183,6 +208,10 @@ function joined() {
   return chunks[0];
 }
 function receive(chunk) {
+  if (quietTimer) {
+    clearTimeout(quietTimer);
+    quietTimer = null;
+  }
   chunks.push(chunk);
   buffered += chunk.length;
   while (buffered >= 4) {
@@ -207,6 +236,7 @@ function receive(chunk) {
       send({ ok: false, stage: 'compile', error: String((e && e.stack) || e) });
     }
   }
+  if (buffered === 0) restWhenQuiet();
 }
 
 // The program that started this process may end while the main thread is
