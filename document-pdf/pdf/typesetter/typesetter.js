@@ -187,11 +187,13 @@ try {
   if (typeof trimmer.exports.trim === 'function') giveBack = trimmer.exports.trim;
 } catch (_) {}
 let quietTimer = null;
+// The engine's objects the collection finds are freed by their finalizers,
+// which run after it: the pages go back a moment later.
 function rest() {
   quietTimer = null;
   if (compiler) compiler.evictCache(0);
   if (typeof global.gc === 'function') global.gc();
-  giveBack();
+  setTimeout(giveBack, 100).unref();
 }
 function restWhenQuiet() {
   if (quietTimer) clearTimeout(quietTimer);
