@@ -26,8 +26,8 @@ constexpr std::size_t MAX_SUBSECTIONS = 4096;
 
 // One file with a single classic cross-reference section, whose objects are
 // found through their rows one at a time: the rows are fixed-width, so an
-// object's row is found by arithmetic, and a print's thousands of link
-// annotations are never read.
+// object's row is found by arithmetic, and no object is read that is not
+// asked for.
 class File {
   public:
     static std::optional<File> open(std::span<const std::uint8_t> pdf) {
@@ -220,9 +220,57 @@ std::optional<pdf_render_portable::PageSize> size_of(const Inherited& page) {
     return size;
 }
 
-}  // namespace
+// The shown part of a page (its crop box, else its media box); `size_of`
+// has checked both.
+Box shown_box(const Inherited& page) { return page.crop ? *page.crop : *page.media; }
 
-std::optional<std::vector<pdf_render_portable::PageSize>> sizes(std::span<const std::uint8_t> pdf) {
+constexpr std::string_view SCHEME = "tovik:";
+
+// A page's link annotations to "tovik:", placed on the unturned page whose
+// shown part is `shown`.
+void take_links(const File& file, const CosDict& page, std::size_t index, const Box& shown,
+                std::vector<marks::Placed>& out) {
+    const auto* annots_value = page.get("Annots");
+    const auto annots = annots_value ? file.resolve(*annots_value) : std::nullopt;
+    const auto* list = annots ? annots->as_array() : nullptr;
+    if (!list) return;
+    for (const auto& entry : *list) {
+        const auto annot = file.resolve(entry);
+        const auto* dict = annot ? annot->as_dict() : nullptr;
+        const auto* subtype = dict ? dict->get("Subtype") : nullptr;
+        if (!subtype || !subtype->as_name() || !subtype->as_name()->is("Link")) continue;
+        const auto* action_value = dict->get("A");
+        const auto action = action_value ? file.resolve(*action_value) : std::nullopt;
+        const auto* action_dict = action ? action->as_dict() : nullptr;
+        const auto* kind = action_dict ? action_dict->get("S") : nullptr;
+        if (!kind || !kind->as_name() || !kind->as_name()->is("URI")) continue;
+        const auto* uri_value = action_dict->get("URI");
+        const auto uri_resolved = uri_value ? file.resolve(*uri_value) : std::nullopt;
+        const auto* uri = uri_resolved ? uri_resolved->as_string() : nullptr;
+        if (!uri) continue;
+        auto url = uri->as_string();
+        if (!url.starts_with(SCHEME)) continue;
+        const auto* rect_value = dict->get("Rect");
+        const auto rect_resolved = rect_value ? file.resolve(*rect_value) : std::nullopt;
+        const auto* rect = rect_resolved ? rect_resolved->as_array() : nullptr;
+        if (!rect || rect->size() != 4) continue;
+        double v[4];
+        bool numbers = true;
+        for (std::size_t i = 0; i < 4 && numbers; ++i) {
+            const auto n = number(file, (*rect)[i]);
+            numbers = n.has_value();
+            v[i] = n.value_or(0);
+        }
+        if (!numbers) continue;
+        // Any two opposite corners.
+        const double left = std::min(v[0], v[2]), right = std::max(v[0], v[2]);
+        const double bottom = std::min(v[1], v[3]), top = std::max(v[1], v[3]);
+        out.push_back({url.substr(SCHEME.size()), index, left - shown.x0, shown.y1 - top,
+                       right - left, top - bottom});
+    }
+}
+
+std::optional<Pages> walk(std::span<const std::uint8_t> pdf, bool with_links) {
     const auto file = File::open(pdf);
     if (!file) return std::nullopt;
     const auto catalog = file->load(file->root());
@@ -240,7 +288,7 @@ std::optional<std::vector<pdf_render_portable::PageSize>> sizes(std::span<const 
     };
     std::vector<Pending> stack{{*root->as_ref(), {}, 0}};
     std::set<ObjRef> seen;
-    std::vector<pdf_render_portable::PageSize> out;
+    Pages out;
     while (!stack.empty()) {
         auto [ref, inherited, depth] = std::move(stack.back());
         stack.pop_back();
@@ -254,7 +302,9 @@ std::optional<std::vector<pdf_render_portable::PageSize>> sizes(std::span<const 
         if (name && name->is("Page")) {
             const auto size = size_of(inherited);
             if (!size) return std::nullopt;
-            out.push_back(*size);
+            if (with_links && size->rotation == 0)
+                take_links(*file, *node, out.sizes.size(), shown_box(inherited), out.links);
+            out.sizes.push_back(*size);
             continue;
         }
         if (!name || !name->is("Pages")) return std::nullopt;
@@ -270,5 +320,15 @@ std::optional<std::vector<pdf_render_portable::PageSize>> sizes(std::span<const 
     }
     return out;
 }
+
+}  // namespace
+
+std::optional<std::vector<pdf_render_portable::PageSize>> sizes(std::span<const std::uint8_t> pdf) {
+    auto pages = walk(pdf, false);
+    if (!pages) return std::nullopt;
+    return std::move(pages->sizes);
+}
+
+std::optional<Pages> read(std::span<const std::uint8_t> pdf) { return walk(pdf, true); }
 
 }  // namespace morvelpdf_pdf::pages

@@ -38,18 +38,17 @@ std::optional<std::int64_t> whole_number(std::string_view text) {
 std::mutex timings_lock;
 EngineTimings timings;
 
-// The marks the layout recorded, placed on their pages.
-std::vector<marks::Mark> place_marks(const std::vector<marks::Placed>& records,
+// The marks of the layout's links to "tovik:", placed on their pages, page
+// by page.
+std::vector<marks::Mark> place_marks(const std::vector<marks::Placed>& links,
                                      const std::vector<pdf_render_portable::PageSize>& sizes) {
     std::vector<marks::Mark> out;
-    out.reserve(records.size());
-    for (const auto& placed : records) {
+    out.reserve(links.size());
+    for (const auto& placed : links) {
         if (placed.page >= sizes.size()) continue;
         const auto& size = sizes[placed.page];
         marks::place(placed, size.width, size.height, out);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const auto& a, const auto& b) { return a.page < b.page; });
     return out;
 }
 
@@ -328,26 +327,23 @@ std::expected<Marked, RenderError> render_theme_marked(
 
     Marked marked;
     marked.pdf = std::move(response->pdf);
+    // The page tree and the pages' links are read, no page's content; the
+    // engine writes files this reader reads.
+    auto tree = pages::read(marked.pdf);
+    if (tree) marked.marks = place_marks(tree->links, tree->sizes);
     if (lines == Lines::Later) {
-        // The page sizes alone: the page tree is read, no page's content.
-        if (auto sizes = pages::sizes(marked.pdf)) {
-            marked.marks = place_marks(response->marks, *sizes);
-            return marked;
-        }
-        auto sizes = pdf_render_portable::page_sizes(marked.pdf);
-        if (!sizes)
-            return std::unexpected(
-                RenderError{fmt::format("PDF-Export fehlgeschlagen: {}", sizes.error())});
-        marked.marks = place_marks(response->marks, *sizes);
+        // A file that reader cannot follow is left to the full reader: a
+        // print neither can read fails.
+        if (!tree)
+            if (const auto sizes = pdf_render_portable::page_sizes(marked.pdf); !sizes)
+                return std::unexpected(
+                    RenderError{fmt::format("PDF-Export fehlgeschlagen: {}", sizes.error())});
         return marked;
     }
     auto pages = pdf_render_portable::words(without_colour_profiles(marked.pdf, Profiles::All));
     if (!pages)
         return std::unexpected(
             RenderError{fmt::format("PDF-Export fehlgeschlagen: {}", pages.error())});
-    std::vector<pdf_render_portable::PageSize> sizes;
-    for (const auto& page : *pages) sizes.push_back(page.size);
-    marked.marks = place_marks(response->marks, sizes);
     marked.lines = lines_of(*pages);
     return marked;
 }

@@ -47,7 +47,7 @@ constexpr std::size_t MB = std::size_t{1} << 20;
 // by a few hundred MB a second at most, so a process is stopped within some
 // tens of MB past its ceiling.
 constexpr std::chrono::milliseconds WATCH{50};
-// Node's own heap (the layout inputs as text, the marks) stays far below
+// Node's own heap (the layout inputs as text) stays far below
 // this; the engine's memory lies outside it and is watched instead.
 constexpr std::size_t JS_HEAP_MB = 512;
 
@@ -87,50 +87,6 @@ std::uint32_t get_u32(std::string_view in, std::size_t at) {
         return static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i]));
     };
     return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
-}
-
-// A little-endian double of the marks part.
-double get_f64(std::string_view in, std::size_t at) {
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
-    return std::bit_cast<double>(bits);
-}
-
-// The marks the layout recorded, from the answer's two marks parts: per mark
-// six doubles (page counted from 1, x, y, width, height in points, the
-// length of its key) and the keys one after the other. Records without a
-// page are passed over; a length that runs past the keys ends the list.
-std::vector<marks::Placed> placed_marks(std::string_view numbers, std::string_view keys) {
-    constexpr std::size_t RECORD = 6 * 8;
-    std::vector<marks::Placed> out;
-    out.reserve(numbers.size() / RECORD);
-    std::size_t key_at = 0;
-    for (std::size_t at = 0; at + RECORD <= numbers.size(); at += RECORD) {
-        const double page = get_f64(numbers, at);
-        const double length = get_f64(numbers, at + 40);
-        if (!(length >= 0 && length <= static_cast<double>(keys.size() - key_at))) break;
-        const auto key = keys.substr(key_at, static_cast<std::size_t>(length));
-        key_at += key.size();
-        if (!(page >= 1 && page <= 1e9) || page != std::floor(page)) continue;
-        const auto number = [&](std::size_t field) {
-            const double v = get_f64(numbers, at + field * 8);
-            return std::isfinite(v) ? v : 0.0;
-        };
-        out.push_back({std::string(key), static_cast<std::size_t>(page) - 1, number(1), number(2),
-                       number(3), number(4)});
-    }
-    return out;
-}
-
-// One length-prefixed part from the front of `rest`, or nothing.
-std::optional<std::string_view> take_part(std::string_view& rest) {
-    if (rest.size() < 4) return std::nullopt;
-    const auto n = get_u32(rest, 0);
-    if (n > rest.size() - 4) return std::nullopt;
-    const auto part = rest.substr(4, n);
-    rest.remove_prefix(4 + n);
-    return part;
 }
 
 Failure process_failure(std::string message) {
@@ -628,6 +584,7 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request,
             left -= *n;
         }
     }
+    // Anything after the PDF is read and passed over.
     std::string rest;
     if (left > 0)
         if (auto r = p.read_exact(rest, left, deadline); !r) return std::unexpected(r.error());
@@ -653,10 +610,6 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request,
         if (stage == "export") return std::unexpected(Failure{Failure::Stage::Export, error});
         return std::unexpected(Failure{Failure::Stage::Compile, error});
     }
-    std::string_view parts = rest;
-    const auto numbers = take_part(parts);
-    const auto keys = take_part(parts);
-    if (numbers && keys) response.marks = placed_marks(*numbers, *keys);
     response.compile_ms = member(header, "compile_ms", 0.0);
     response.export_ms = member(header, "export_ms", 0.0);
     return response;

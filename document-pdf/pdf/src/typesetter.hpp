@@ -25,8 +25,6 @@
 #include <utility>
 #include <vector>
 
-#include <morvelpdf_pdf/marks.hpp>
-
 namespace morvelpdf_pdf::typesetter {
 
 struct Request {
@@ -42,7 +40,6 @@ struct Request {
 
 struct Response {
     std::vector<std::uint8_t> pdf;
-    std::vector<marks::Placed> marks;  // as the layout recorded them, pages from 0
     double compile_ms = 0;
     double export_ms = 0;
 };

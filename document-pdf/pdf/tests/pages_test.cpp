@@ -129,4 +129,57 @@ TEST(PageTree, UnsettledTreesAreLeftToTheFullReader) {
     EXPECT_FALSE(morvelpdf_pdf::pages::sizes(std::vector<std::uint8_t>(junk.begin(), junk.end())));
 }
 
+// The pages' links to "tovik:" become placed values, page by page: the rest
+// of the URL as the key, the rectangle from the top-left corner of the shown
+// part of the page. Other links, other annotations and unreadable ones are
+// passed over; a turned page's links too.
+TEST(PageTree, LinksToTheSchemeArePlacedValues) {
+    const auto pdf = pdf_of({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 600 800] >>",
+        "<< /Type /Page /Parent 2 0 R /Annots [6 0 R 7 0 R 8 0 R"
+        " << /Type /Annot /Subtype /Link /Rect [100 700 40 720]"
+        "    /A << /S /URI /URI (tovik:/BG-4/BT-27#0) >> >>"
+        " << /Subtype /Link /Rect [1 2 3] /A << /S /URI /URI (tovik:BT-2) >> >>"
+        " << /Subtype /Text /Rect [0 0 10 10] /A << /S /URI /URI (tovik:BT-3) >> >> ] >>",
+        "<< /Type /Page /Parent 2 0 R /CropBox [50 100 550 700] /Annots 9 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /Rotate 90 /Annots [6 0 R] >>",
+        "<< /Subtype /Link /Rect [10 20 30 40] /A << /S /URI /URI (tovik:BT-1) >> >>",
+        "<< /Subtype /Link /Rect [10 20 30 40] /A << /S /URI /URI (https://example.com) >> >>",
+        "<< /Subtype /Link /Rect [10 20 30 40] /A << /S /GoTo /D [3 0 R /Fit] >> >>",
+        "[<< /Subtype /Link /Rect [60 600 160 612] /A 10 0 R >>"
+        " << /Subtype /Link /Rect [0 0 5 5] /A << /S /URI /URI (tovik:) >> >>]",
+        "<< /S /URI /URI <746F76696B3A42542D3434> >>",
+    });
+    const auto read = morvelpdf_pdf::pages::read(pdf);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->sizes.size(), 3u);
+    struct Expected {
+        const char* key;
+        std::size_t page;
+        double x, y, width, height;
+    };
+    const Expected expected[] = {
+        {"BT-1", 0, 10, 760, 20, 20},
+        {"/BG-4/BT-27#0", 0, 40, 80, 60, 20},
+        {"BT-44", 1, 10, 88, 100, 12},
+        {"", 1, -50, 695, 5, 5},
+    };
+    ASSERT_EQ(read->links.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const auto& link = read->links[i];
+        const auto& want = expected[i];
+        EXPECT_EQ(link.key, want.key) << i;
+        EXPECT_EQ(link.page, want.page) << i;
+        EXPECT_DOUBLE_EQ(link.x, want.x) << i;
+        EXPECT_DOUBLE_EQ(link.y, want.y) << i;
+        EXPECT_DOUBLE_EQ(link.width, want.width) << i;
+        EXPECT_DOUBLE_EQ(link.height, want.height) << i;
+    }
+    // The sizes alone read no annotation and give the same sizes.
+    const auto sizes = morvelpdf_pdf::pages::sizes(pdf);
+    ASSERT_TRUE(sizes);
+    EXPECT_EQ(sizes->size(), 3u);
+}
+
 }  // namespace

@@ -9,62 +9,16 @@
 // process's first request), sources: [[path, text]], files: [paths of the
 // following parts], main, pdfa }; the last part is the layout inputs as one
 // JSON text in ASCII.
-// Response header: { ok, error?, stage?, compile_ms, export_ms }; the parts
-// are the PDF and the placed marks (see `packMarks`).
+// Response header: { ok, error?, stage?, compile_ms, export_ms }; the one
+// part is the PDF. The values the layouts mark are links to "tovik:", read
+// from the PDF's link annotations by the C++ side.
 //
 // Fonts: one compiler serves every theme. Creating a compiler scans the
 // system's font files, which costs more than many a compile; the font set is
 // the system's fonts and the fonts of all themes in one fixed order, so every
 // process offers each layout the same fonts and the same fallbacks.
-//
-// Marks: the layouts record each clickable value with its key and size
-// (`<tovik-mark>`, no position). One context at the end of the main source,
-// appended here, looks up where all of them landed and records the placed
-// list once (`<tovik-marks>`): positions are read in a single pass after
-// layout instead of by every mark, whose content would otherwise change
-// once positions are known and make the engine lay the document out again.
 
 const ROOT = '/tovik';
-
-// Appended to the main source: its own line, whatever the source ends with.
-const PLACE_MARKS = `
-#context [#metadata(query(<tovik-mark>).map(m => {
-  let at = m.location().position()
-  (key: m.value.key, page: at.page, x: at.x.pt(), y: at.y.pt() - m.value.ascent,
-   width: m.value.width, height: m.value.height)
-}))<tovik-marks>]
-`;
-
-// The placed marks as two parts, read without a JSON parser: per mark six
-// little-endian doubles (page from 1, x, y, width, height in points, and the
-// byte length of its key), then all keys one after the other in UTF-8. A
-// record with a field of another type gets page 0 (passed over). The numbers
-// are written into one array and the keys encoded once: a long invoice has
-// thousands of marks.
-const LITTLE_ENDIAN = require('os').endianness() === 'LE';
-function packMarks(marks) {
-  const numbers = new Float64Array(marks.length * 6);
-  const keys = new Array(marks.length);
-  const number = (v) => (typeof v === 'number' ? v : 0);
-  for (let i = 0; i < marks.length; i++) {
-    const m = marks[i];
-    const ok = m && typeof m.key === 'string' && Number.isInteger(m.page);
-    const key = ok ? m.key : '';
-    const at = i * 6;
-    if (ok) {
-      numbers[at] = m.page;
-      numbers[at + 1] = number(m.x);
-      numbers[at + 2] = number(m.y);
-      numbers[at + 3] = number(m.width);
-      numbers[at + 4] = number(m.height);
-    }
-    numbers[at + 5] = Buffer.byteLength(key, 'utf8');
-    keys[i] = key;
-  }
-  const packed = Buffer.from(numbers.buffer, numbers.byteOffset, numbers.byteLength);
-  if (!LITTLE_ENDIAN) packed.swap64();
-  return [packed, Buffer.from(keys.join(''), 'utf8')];
-}
 
 function u32(n) {
   const b = Buffer.alloc(4);
@@ -125,8 +79,7 @@ function handle(header, parts) {
   // read byte for byte, they make a one-byte string without decoding.
   const inputs = parts[parts.length - 1].toString('latin1');
   compiler.resetShadow();
-  for (const [path, text] of header.sources)
-    compiler.addSource(`${ROOT}/${path}`, path === header.main ? text + PLACE_MARKS : text);
+  for (const [path, text] of header.sources) compiler.addSource(`${ROOT}/${path}`, text);
   header.files.forEach((path, i) => compiler.mapShadow(`${ROOT}/${path}`, files[i]));
 
   const t0 = process.hrtime.bigint();
@@ -140,13 +93,6 @@ function handle(header, parts) {
   if (error) return send({ ok: false, stage: 'compile', error: describe(error) });
   const doc = result.result;
   const t1 = process.hrtime.bigint();
-  let marks = [];
-  try {
-    const placed = compiler.query(doc, { selector: '<tovik-marks>', field: 'value' });
-    if (Array.isArray(placed) && Array.isArray(placed[placed.length - 1])) marks = placed[placed.length - 1];
-  } catch (e) {
-    return send({ ok: false, stage: 'compile', error: String((e && e.message) || e) });
-  }
   let pdf;
   try {
     pdf = compiler.pdf(doc, header.pdfa ? { pdfStandard: 'a-3b' } : {});
@@ -155,10 +101,7 @@ function handle(header, parts) {
     return send({ ok: false, stage: /standard/i.test(text) ? 'standard' : 'export', error: text });
   }
   const t2 = process.hrtime.bigint();
-  send({ ok: true, compile_ms: Number(t1 - t0) / 1e6, export_ms: Number(t2 - t1) / 1e6 }, [
-    pdf,
-    ...packMarks(marks),
-  ]);
+  send({ ok: true, compile_ms: Number(t1 - t0) / 1e6, export_ms: Number(t2 - t1) / 1e6 }, [pdf]);
 }
 
 // What the engine memoized is kept for the documents in view only: a result

@@ -72,7 +72,7 @@ std::vector<Word> words_of(const std::string& bbox_html) {
 
 std::string unescape(std::string text) {
     for (auto [from, to] :
-         {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}}) {
+         {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}}) {
         for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at))
             text.replace(at, std::strlen(from), to);
     }
@@ -202,7 +202,8 @@ TEST_P(PrintedSample, PassesTheOutsideChecks) {
         EXPECT_NE(text.find(as_extracted(*model, row.taxable)), std::string::npos);
     }
 
-    // Every mark holds words of the page, and the number's mark holds the number.
+    // Every mark holds words of the page (their middles lie in its box), and
+    // the number's mark holds the number.
     const auto words = words_of(run(fmt::format("pdftotext -bbox '{}' -", pdf.string()), status));
     const auto sizes = std::pair{595.276, 841.89};
     ASSERT_FALSE(marked->marks.empty());
@@ -214,15 +215,17 @@ TEST_P(PrintedSample, PassesTheOutsideChecks) {
         const double y0 = mark.y * sizes.second - 1, y1 = (mark.y + mark.height) * sizes.second + 1;
         std::string inside;
         for (const auto& w : words)
-            if (w.page == mark.page && w.x0 >= x0 && w.x1 <= x1 && w.y0 >= y0 && w.y1 <= y1)
+            if (const double mx = (w.x0 + w.x1) / 2, my = (w.y0 + w.y1) / 2;
+                w.page == mark.page && mx >= x0 && mx <= x1 && my >= y0 && my <= y1)
                 inside += (inside.empty() ? "" : " ") + unescape(w.text);
         EXPECT_FALSE(inside.empty()) << mark.key;
-        // The words in a value's box are the value's own (its start, when it wraps).
+        // The words in a value's box are the value's own: all of it, or one
+        // of its lines when it wraps.
         for (const auto& term : terms)
             if (term.key == mark.key && printed_as_written(term.id)) {
                 const auto value = squeezed(term.value), words = squeezed(inside);
                 EXPECT_TRUE(!words.empty() &&
-                            (value.starts_with(words) || words.starts_with(value)))
+                            (value.find(words) != std::string::npos || words.starts_with(value)))
                     << mark.key << ": \"" << inside << "\" for \"" << term.value << "\"";
                 ++compared;
             }
