@@ -264,6 +264,12 @@ EngineTimings last_engine_timings() {
     return timings;
 }
 
+std::optional<RenderError> too_many_positions(std::size_t positions) {
+    if (auto refused = typesetter::beyond_ceiling(positions))
+        return RenderError{std::move(refused->message)};
+    return std::nullopt;
+}
+
 std::expected<Marked, RenderError> render_theme_marked(
     const morvelpdf_core::Invoice& invoice, std::string_view theme_id,
     const std::optional<std::string>& main_source, const std::optional<Bytes>& attachment,
@@ -273,7 +279,10 @@ std::expected<Marked, RenderError> render_theme_marked(
     if (!chosen)
         return std::unexpected(RenderError{fmt::format("unbekanntes Theme: {}", theme_id)});
 
-    // What the PDF cannot hold is said before the engine spends time on it.
+    // What the PDF or the engine cannot hold is said before the engine
+    // spends time on it.
+    if (auto refused = too_many_positions(invoice.items.size()))
+        return std::unexpected(std::move(*refused));
     if (auto refused = failure::check(invoice, terms))
         return std::unexpected(RenderError{std::move(*refused)});
 

@@ -677,6 +677,26 @@ void set_memory_ceiling(std::size_t bytes) {
     p.ceiling = bytes;
 }
 
+// Every layout takes well over this much for each position in the engine: a
+// print of 2,650 positions takes some 0.35 MB a position in each layout tried.
+constexpr std::size_t LEAST_PER_POSITION = 100 << 10;
+
+std::optional<Failure> beyond_ceiling(std::size_t positions) {
+    auto& p = pool();
+    std::size_t ceiling = 0;
+    {
+        std::lock_guard guard(p.lock);
+        ceiling = p.ceiling;
+    }
+    const auto most = ceiling / LEAST_PER_POSITION;
+    if (ceiling == 0 || positions <= most) return std::nullopt;
+    return Failure{Failure::Stage::Memory,
+                   fmt::format("Druck abgelehnt: die Rechnung hat {} Positionen, ihr Satz bräuchte "
+                               "mehr als die {} MB Arbeitsspeicher, die dem Typst-Prozess "
+                               "zustehen; gedruckt werden Rechnungen bis {} Positionen",
+                               positions, ceiling >> 20, most)};
+}
+
 void shutdown() {
     auto& p = pool();
     std::unique_lock held(p.lock);

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,9 +67,13 @@ std::chrono::milliseconds time_limit(std::chrono::milliseconds base, std::size_t
 // The most memory the processes may hold together while one typesets: past
 // it the process that holds the most is ended and its request refused with
 // a notice (`Failure::Stage::Memory`). 0 sets no ceiling.
-// Unless set, 2 GB: a print of 250 pages takes some 1.45 GB in the engine.
+// Unless set, 2 GB: a print of 250 pages takes some 1.05 GB in the engine.
 inline constexpr std::size_t DEFAULT_MEMORY_CEILING = std::size_t{2048} << 20;
 void set_memory_ceiling(std::size_t bytes);
+// The refusal of a print of so many positions that its typesetting would pass
+// the ceiling in every layout, said before anything is read for it; none
+// for a print that may fit.
+std::optional<Failure> beyond_ceiling(std::size_t positions);
 // How long the last process stays warm without work (60 s unless set): at
 // rest no process keeps the engine and its fonts (some 150 MB); the next
 // request starts one again, which costs about a third of a second.

@@ -474,6 +474,32 @@ TEST(Typeset, PastTheMemoryCeilingThePrintIsRefusedWithANotice) {
     EXPECT_TRUE(next) << next.error().message;
 }
 
+// A print of more positions than any layout could typeset within the ceiling
+// is refused before a typesetting process is asked; one just below it is not.
+TEST(Typeset, FarPastTheCeilingThePrintIsRefusedBeforeTypesetting) {
+    typesetter::shutdown();
+    typesetter::set_memory_ceiling(std::size_t{64} << 20);
+    const auto most = (std::size_t{64} << 20) / (100 << 10);
+    EXPECT_FALSE(too_many_positions(most));
+    const auto refused = too_many_positions(most + 1);
+    morvelpdf_core::Invoice invoice;
+    invoice.items.resize(most + 1);
+    const auto printed = typeset(invoice);
+    const auto started = typesetter::running_processes();
+    typesetter::set_memory_ceiling(0);
+    const auto unbounded = too_many_positions(1'000'000);
+    typesetter::set_memory_ceiling(typesetter::DEFAULT_MEMORY_CEILING);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->message,
+              "Druck abgelehnt: die Rechnung hat 656 Positionen, ihr Satz bräuchte mehr als die "
+              "64 MB Arbeitsspeicher, die dem Typst-Prozess zustehen; gedruckt werden Rechnungen "
+              "bis 655 Positionen");
+    ASSERT_FALSE(printed);
+    EXPECT_EQ(printed.error().message, refused->message);
+    EXPECT_EQ(started, 0u);
+    EXPECT_FALSE(unbounded);
+}
+
 // The children of a process, by pid, from /proc.
 std::vector<pid_t> children_of(pid_t parent) {
     std::vector<pid_t> out;

@@ -66,14 +66,19 @@ void cut_to(Prepared& prepared, std::size_t positions) {
     std::erase_if(prepared.terms, [&](const auto& term) { return of_line_from(term, positions); });
 }
 
+// `whole`: the print of every position, which is refused before the terms
+// are read when it has more positions than can be typeset.
 std::expected<Prepared, std::string> prepare(const PrintSetup& setup, std::string_view xml,
-                                             const ImageReader& read_image) {
+                                             const ImageReader& read_image, bool whole) {
     // The invoice's tree lives until the model is made from it.
     const tovik_common::large::Turn turn(xml.size());
     auto read = tovik_formats::read(xml);
     if (!read) return std::unexpected(read.error().message());
     auto model = invoice::convert(read->invoice);
     if (!model) return std::unexpected(std::move(model).error());
+    if (whole)
+        if (const auto refused = morvelpdf_pdf::too_many_positions(model->items.size()))
+            return std::unexpected(refused->display());
 
     morvelpdf_pdf::FieldValues fields;
     for (const auto& field : setup.template_->fields) {
@@ -99,7 +104,7 @@ std::expected<Prepared, std::string> prepare(const PrintSetup& setup, std::strin
 
 std::expected<morvelpdf_pdf::Marked, std::string> PrintSetup::render(
     std::string_view xml, const ImageReader& read_image, morvelpdf_pdf::Lines lines) const {
-    auto prepared = prepare(*this, xml, read_image);
+    auto prepared = prepare(*this, xml, read_image, true);
     if (!prepared) return std::unexpected(std::move(prepared).error());
     auto marked = morvelpdf_pdf::render_invoice_marked(prepared->model, xml, template_->id,
                                                        prepared->fields, prepared->terms, lines);
@@ -109,7 +114,7 @@ std::expected<morvelpdf_pdf::Marked, std::string> PrintSetup::render(
 
 std::expected<morvelpdf_pdf::Marked, std::string> PrintSetup::render_first_page(
     std::string_view xml, const ImageReader& read_image) const {
-    auto prepared = prepare(*this, xml, read_image);
+    auto prepared = prepare(*this, xml, read_image, false);
     if (!prepared) return std::unexpected(std::move(prepared).error());
     cut_to(*prepared, FIRST_PAGE_POSITIONS);
     // The attached XML draws nothing: a picture does without it.

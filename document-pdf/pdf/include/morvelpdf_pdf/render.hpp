@@ -62,6 +62,12 @@ struct RenderError {
     std::string display() const;
 };
 
+// The refusal of a print of so many positions that no layout could typeset
+// it within the typesetting process's memory ceiling; none when it may fit.
+// The print functions below say it first; a caller may ask before it reads
+// the invoice's terms.
+std::optional<RenderError> too_many_positions(std::size_t positions);
+
 // Typesets an invoice with a theme. `main_source` replaces the theme's
 // "theme.typ"; `attachment` is the file the layout attaches.
 std::expected<Marked, RenderError> render_theme_marked(
