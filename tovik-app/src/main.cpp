@@ -155,6 +155,8 @@ int main(int argc, char** argv) {
         if (pending) app.cancel(*pending);
         pending = app.after(std::chrono::seconds(2), [](App&) { pdf_render::give_back_freed(); });
     });
+    // Work on a large text hands back what it freed before the next one starts.
+    tovik_common::large::after_each_turn(&pdf_render::give_back_freed);
     // The checks give way to the window as the views' background work does.
     auto object = TovikApp::make(
         app, std::make_shared<tovik_validation::pool::ValidatorPool>(

@@ -1,5 +1,6 @@
 #include <tovik_common/large.hpp>
 
+#include <atomic>
 #include <mutex>
 
 namespace tovik_common::large {
@@ -11,7 +12,10 @@ std::mutex& turn() {
 }
 // How many turns this thread holds (a turn inside a turn takes nothing).
 thread_local int held_here = 0;
+std::atomic<void (*)()> after_turn{nullptr};
 }  // namespace
+
+void after_each_turn(void (*what)()) { after_turn = what; }
 
 Turn::Turn(std::size_t bytes) {
     if (bytes < LARGE) return;
@@ -21,7 +25,9 @@ Turn::Turn(std::size_t bytes) {
 
 Turn::~Turn() {
     if (!held_) return;
-    if (--held_here == 0) turn().unlock();
+    if (--held_here != 0) return;
+    if (const auto what = after_turn.load()) what();
+    turn().unlock();
 }
 
 }  // namespace tovik_common::large

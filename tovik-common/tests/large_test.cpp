@@ -1,5 +1,6 @@
-// Turns at large texts: one thread at a time, small texts never wait, and a
-// turn inside a turn of the same thread does not wait on itself.
+// Turns at large texts: one thread at a time, small texts never wait, a
+// turn inside a turn of the same thread does not wait on itself, and what is
+// set to run after each turn runs as the outermost one ends.
 
 #include <tovik_common/large.hpp>
 
@@ -43,6 +44,46 @@ TEST(LargeTurn, OneLargeTextAtATimeWhileSmallOnesGoOn) {
     });
     small.join();
     EXPECT_EQ(small_done, 1);
+}
+
+std::atomic<int> turns_ended = 0;
+std::atomic<bool> ended_while_held = false;
+
+// Runs as a turn ends: the turn is still held, so no other thread's work on
+// a large text is under way.
+void note_turn_ended() { ++turns_ended; }
+
+TEST(LargeTurn, WhatRunsAfterATurnRunsOnceAsTheOutermostEndsBeforeTheNextBegins) {
+    tovik_common::large::after_each_turn(&note_turn_ended);
+    turns_ended = 0;
+    { const Turn small(LARGE - 1); }
+    EXPECT_EQ(turns_ended, 0);
+    {
+        const Turn outer(LARGE);
+        { const Turn inner(LARGE); }
+        EXPECT_EQ(turns_ended, 0);
+    }
+    EXPECT_EQ(turns_ended, 1);
+
+    // Each of several threads' turns is followed by its own run, which
+    // comes before the next thread's turn begins.
+    std::atomic<int> inside = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] {
+            const Turn turn(LARGE);
+            const int before = turns_ended;
+            ++inside;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (turns_ended != before) ended_while_held = true;
+            --inside;
+        });
+    for (auto& t : threads) t.join();
+    tovik_common::large::after_each_turn(nullptr);
+    EXPECT_EQ(turns_ended, 5);
+    EXPECT_FALSE(ended_while_held);
+    { const Turn after(LARGE); }
+    EXPECT_EQ(turns_ended, 5);
 }
 
 }  // namespace

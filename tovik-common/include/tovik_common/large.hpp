@@ -27,4 +27,10 @@ class Turn {
     bool held_ = false;
 };
 
+// What a thread does as it gives up the turn, before another thread has it:
+// the program hands back to the system the memory the work freed, so that
+// the next large work does not add its peak to what the last one left with
+// the allocator. Set once at start-up; nothing unless set.
+void after_each_turn(void (*what)());
+
 }  // namespace tovik_common::large
