@@ -45,13 +45,18 @@ void BM_StringValuesShared(benchmark::State& state) {
 }
 BENCHMARK(BM_StringValuesShared);
 
+// The location of every seventh node: per location the cost stays the same
+// however many lines stand before it.
 void BM_Locations(benchmark::State& state) {
-    auto doc = Document::parse(generated_invoice(1000));
+    auto doc = Document::parse(generated_invoice(static_cast<int>(state.range(0))));
+    std::int64_t made = 0;
     for (auto _ : state) {
         for (NodeId id = 0; id < doc->size(); id += 7) benchmark::DoNotOptimize(doc->location(id));
+        made += static_cast<std::int64_t>(doc->size() / 7);
     }
+    state.SetItemsProcessed(made);
 }
-BENCHMARK(BM_Locations);
+BENCHMARK(BM_Locations)->Arg(1000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_Serialize(benchmark::State& state) {
     auto doc = Document::parse(generated_invoice(1000));

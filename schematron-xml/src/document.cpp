@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <unordered_map>
@@ -172,9 +173,45 @@ struct Document::StringCache {
     }
 };
 
+// Each node's position among its parent's children that its location step
+// also matches (1 + the earlier siblings of its kind, and of its name or
+// target), made in one walk the first time a location is asked for: counted
+// step by step, the locations of a long invoice's lines would cost time
+// growing with the square of their number.
+struct Document::Positions {
+    std::once_flag made;
+    std::vector<std::uint32_t> at;
+
+    void make(const Document& doc) {
+        at.assign(doc.nodes_.size(), 0);
+        std::unordered_map<std::uint64_t, std::uint32_t> seen;
+        std::unordered_map<std::string_view, std::uint32_t> targets;
+        for (NodeId parent = 0; parent < doc.nodes_.size(); ++parent) {
+            const auto kids = doc.children(parent);
+            if (kids.empty()) continue;
+            seen.clear();
+            targets.clear();
+            for (const NodeId kid : kids) {
+                const NodeData& n = doc.nodes_[kid];
+                const auto kind = static_cast<std::uint64_t>(n.kind) << 32;
+                if (n.kind == NodeKind::ProcessingInstruction)
+                    at[kid] = ++targets[n.target];
+                else
+                    at[kid] = ++seen[n.kind == NodeKind::Element ? kind | n.name : kind];
+            }
+        }
+    }
+};
+
+std::uint32_t Document::position_of(NodeId id) const {
+    std::call_once(positions_->made, [&] { positions_->make(*this); });
+    return positions_->at[id];
+}
+
 Document::Document()
     : storage_(std::make_unique<Storage>()),
       string_cache_(std::make_unique<StringCache>()),
+      positions_(std::make_unique<Positions>()),
       name_index_(std::make_unique<NameIndex>()) {}
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
@@ -337,6 +374,8 @@ std::expected<NodeId, XmlError> Document::append_external(std::string_view path,
     if (!first_appended_) first_appended_ = doc_node;
     finish_build();
     documents_.emplace_back(std::string(path), doc_node);
+    // Positions made before cover the nodes there were then.
+    positions_ = std::make_unique<Positions>();
     return doc_node;
 }
 

@@ -60,16 +60,7 @@ std::string Document::location(NodeId id) const {
         const NodeData& n = nodes_[*cur];
         // 1 + the earlier siblings that the step would also match.
         std::size_t position = 1;
-        if (n.parent && n.kind != NodeKind::Attribute) {
-            for (NodeId sibling : children(*n.parent)) {
-                if (sibling == *cur) break;
-                const NodeData& s = nodes_[sibling];
-                if (s.kind != n.kind) continue;
-                if (n.kind == NodeKind::Element && s.name != n.name) continue;
-                if (n.kind == NodeKind::ProcessingInstruction && s.target != n.target) continue;
-                ++position;
-            }
-        }
+        if (n.parent && n.kind != NodeKind::Attribute) position = position_of(*cur);
         switch (n.kind) {
             case NodeKind::Element:
                 steps.push_back(fmt::format("{}[{}]", expanded_form(n.name), position));

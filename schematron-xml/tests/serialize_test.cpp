@@ -37,6 +37,23 @@ TEST(Location, Paths) {
     EXPECT_EQ(doc.location(*appended + 2), "/Q{}r[1]/Q{}s[1]");
 }
 
+// Among thousands of siblings, each step counts the earlier ones of its own
+// kind and name only.
+TEST(Location, ManySiblings) {
+    std::string xml = "<r>";
+    for (int i = 0; i < 3000; ++i) xml += "<l/><m/>t<!--c-->";
+    Document doc = parse_ok(xml + "<?p?></r>");
+    // 1 r, then per round: l, m, text, comment.
+    const auto round = [](int i, int k) {
+        return static_cast<schematron_xml::NodeId>(2 + 4 * i + k);
+    };
+    EXPECT_EQ(doc.location(round(2999, 0)), "/Q{}r[1]/Q{}l[3000]");
+    EXPECT_EQ(doc.location(round(1500, 1)), "/Q{}r[1]/Q{}m[1501]");
+    EXPECT_EQ(doc.location(round(7, 2)), "/Q{}r[1]/text()[8]");
+    EXPECT_EQ(doc.location(round(2999, 3)), "/Q{}r[1]/comment()[3000]");
+    EXPECT_EQ(doc.location(round(3000, 0)), "/Q{}r[1]/processing-instruction(\"p\")[1]");
+}
+
 TEST(Serialize, Escaping) {
     EXPECT_EQ(escape_text(R"(a<b & "c">)"), R"(a&lt;b &amp; "c"&gt;)");
     EXPECT_EQ(escape_attr(R"(a<b & "c")"), "a&lt;b &amp; &quot;c&quot;");

@@ -199,9 +199,9 @@ class Process {
         // Node's own heap is bounded here; the engine's memory outside it is
         // watched from this side (`over_ceiling`). The process collects its
         // garbage itself when it falls quiet.
-        const std::vector<std::string> args = {*node,
-                                               fmt::format("--max-old-space-size={}", JS_HEAP_MB),
-                                               "--expose-gc", "-e", std::string(script.value_or(""))};
+        const std::vector<std::string> args = {
+            *node, fmt::format("--max-old-space-size={}", JS_HEAP_MB), "--expose-gc", "-e",
+            std::string(script.value_or(""))};
         // Nothing else of this process goes with the child: a descriptor some
         // library opened without close-on-exec (a pipe it reads to its end,
         // say) would otherwise stay open as long as the process lives.

@@ -546,8 +546,9 @@ long children_anonymous_kb() {
 // last prints and gives the freed memory back, and stays warm for the next.
 TEST(Typeset, AQuietProcessGivesItsMemoryBackAndStaysWarm) {
     REQUIRE_ENGINE();
-    const std::string pages = "#set page(width: 12cm, height: 8cm)\n"
-                              "#for i in range(1, 600) [Zeile #i: #lorem(40) #parbreak()]\n";
+    const std::string pages =
+        "#set page(width: 12cm, height: 8cm)\n"
+        "#for i in range(1, 600) [Zeile #i: #lorem(40) #parbreak()]\n";
     const auto first = typeset({}, pages);
     ASSERT_TRUE(first) << first.error().message;
     const long busy = children_anonymous_kb();

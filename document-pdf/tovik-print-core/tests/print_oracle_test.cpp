@@ -71,8 +71,11 @@ std::vector<Word> words_of(const std::string& bbox_html) {
 }
 
 std::string unescape(std::string text) {
-    for (auto [from, to] :
-         {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}}) {
+    for (auto [from, to] : {std::pair{"&amp;", "&"},
+                            {"&lt;", "<"},
+                            {"&gt;", ">"},
+                            {"&quot;", "\""},
+                            {"&apos;", "'"}}) {
         for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at))
             text.replace(at, std::strlen(from), to);
     }

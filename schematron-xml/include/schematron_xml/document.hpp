@@ -234,6 +234,10 @@ class Document {
     std::vector<NodeId> attribute_ids_;
     std::unique_ptr<Storage> storage_;
     std::unique_ptr<StringCache> string_cache_;
+    // Per node, its step's position in location paths (see the .cpp).
+    struct Positions;
+    std::unique_ptr<Positions> positions_;
+    std::uint32_t position_of(NodeId id) const;
     struct NameIndex;
     std::unique_ptr<NameIndex> name_index_;
 };
