@@ -66,19 +66,39 @@ void cut_to(Prepared& prepared, std::size_t positions) {
     std::erase_if(prepared.terms, [&](const auto& term) { return of_line_from(term, positions); });
 }
 
-// `whole`: the print of every position, which is refused before the terms
-// are read when it has more positions than can be typeset.
+// How many elements of the text have the local name of an invoice's or a
+// credit note's position (UBL or CII), found by their start tags alone: at
+// least the invoice's positions. A comment or a section of character data
+// that holds such a tag is counted as well.
+std::size_t positions_in(std::string_view xml) {
+    static constexpr std::string_view NAMES[] = {"InvoiceLine", "CreditNoteLine",
+                                                 "IncludedSupplyChainTradeLineItem"};
+    std::size_t count = 0;
+    for (auto at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+        auto name = xml.substr(at + 1, 64);
+        const auto end = name.find_first_of(" \t\r\n/>");
+        if (end == std::string_view::npos) continue;
+        name = name.substr(0, end);
+        if (const auto colon = name.find(':'); colon != std::string_view::npos)
+            name.remove_prefix(colon + 1);
+        for (const auto wanted : NAMES) count += name == wanted ? 1 : 0;
+    }
+    return count;
+}
+
+// `whole`: the print of every position, which is refused before the
+// invoice is read when it has more positions than can be typeset.
 std::expected<Prepared, std::string> prepare(const PrintSetup& setup, std::string_view xml,
                                              const ImageReader& read_image, bool whole) {
+    if (whole)
+        if (const auto refused = morvelpdf_pdf::too_many_positions(positions_in(xml)))
+            return std::unexpected(refused->display());
     // The invoice's tree lives until the model is made from it.
     const tovik_common::large::Turn turn(xml.size());
     auto read = tovik_formats::read(xml);
     if (!read) return std::unexpected(read.error().message());
     auto model = invoice::convert(read->invoice);
     if (!model) return std::unexpected(std::move(model).error());
-    if (whole)
-        if (const auto refused = morvelpdf_pdf::too_many_positions(model->items.size()))
-            return std::unexpected(refused->display());
 
     morvelpdf_pdf::FieldValues fields;
     for (const auto& field : setup.template_->fields) {

@@ -28,6 +28,16 @@ std::string sample(const char* relative) {
 
 PrintSetup setup_of(const char* id) { return {morvelpdf_pdf::theme::theme(id), {}}; }
 
+// The most positions a print may have under the default memory ceiling.
+std::size_t typesetter_bound() {
+    std::size_t low = 0, high = std::size_t{1} << 30;
+    while (low + 1 < high) {
+        const auto mid = low + (high - low) / 2;
+        (morvelpdf_pdf::too_many_positions(mid) ? high : low) = mid;
+    }
+    return low;
+}
+
 TEST(PrintSetup, EqualityComparesTemplateAndEveryValue) {
     auto a = setup_of("klassisch");
     auto b = setup_of("klassisch");
@@ -41,6 +51,29 @@ TEST(PrintSetup, ReadingAndConversionErrorsComeFirst) {
     const auto klassisch = setup_of("klassisch");
     EXPECT_EQ(klassisch.render("not xml").error().rfind("XML nicht parsebar: ", 0), 0u);
     EXPECT_EQ(klassisch.render("<a/>").error(), "kein bekanntes Rechnungsformat");
+}
+
+// A print of more positions than can be typeset is refused before the
+// invoice is read (this text is no invoice at all), in either syntax and
+// whatever the prefix; a text just within the bound is read as usual.
+TEST(PrintSetup, FarTooManyPositionsAreRefusedBeforeTheInvoiceIsRead) {
+    const std::size_t most = typesetter_bound();
+    for (const char* line : {"<cac:InvoiceLine/>", "<CreditNoteLine>x</CreditNoteLine>",
+                             "<ram:IncludedSupplyChainTradeLineItem\n/>"}) {
+        std::string text = "<r>";
+        for (std::size_t i = 0; i <= most; ++i) text += line;
+        text += "</r>";
+        const auto refused = setup_of("klassisch").render(text);
+        ASSERT_FALSE(refused) << line;
+        EXPECT_NE(refused.error().find(fmt::format("die Rechnung hat {} Positionen", most + 1)),
+                  std::string::npos)
+            << refused.error();
+    }
+    std::string within = "<r>";
+    for (std::size_t i = 0; i < most; ++i) within += "<cac:InvoiceLine/><cac:InvoiceLineX/>";
+    const auto read = setup_of("klassisch").render(within + "</r>");
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().find("Positionen"), std::string::npos) << read.error();
 }
 
 TEST(PrintSetup, ImageFieldErrorsNameTheEnglishLabel) {
