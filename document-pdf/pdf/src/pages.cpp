@@ -159,9 +159,8 @@ std::optional<double> number(const File& file, const CosValue& value) {
     return std::nullopt;
 }
 
-// A rectangle of four numbers, lower-left corner first; nothing for
-// anything else (corners in another order are left to the full reader).
-std::optional<Box> box(const File& file, const CosValue& value) {
+// An array of four numbers, as written; nothing for anything else.
+std::optional<Box> four_numbers(const File& file, const CosValue& value) {
     const auto resolved = file.resolve(value);
     const auto* array = resolved ? resolved->as_array() : nullptr;
     if (!array || array->size() != 4) return std::nullopt;
@@ -171,8 +170,15 @@ std::optional<Box> box(const File& file, const CosValue& value) {
         if (!n) return std::nullopt;
         v[i] = *n;
     }
-    if (v[0] > v[2] || v[1] > v[3]) return std::nullopt;
     return Box{v[0], v[1], v[2], v[3]};
+}
+
+// A rectangle of four numbers, lower-left corner first; nothing for
+// anything else (corners in another order are left to the full reader).
+std::optional<Box> box(const File& file, const CosValue& value) {
+    const auto read = four_numbers(file, value);
+    if (!read || read->x0 > read->x1 || read->y0 > read->y1) return std::nullopt;
+    return read;
 }
 
 // Reads the page attributes a node sets over those it inherits; false when
@@ -251,20 +257,11 @@ void take_links(const File& file, const CosDict& page, std::size_t index, const 
         auto url = uri->as_string();
         if (!url.starts_with(SCHEME)) continue;
         const auto* rect_value = dict->get("Rect");
-        const auto rect_resolved = rect_value ? file.resolve(*rect_value) : std::nullopt;
-        const auto* rect = rect_resolved ? rect_resolved->as_array() : nullptr;
-        if (!rect || rect->size() != 4) continue;
-        double v[4];
-        bool numbers = true;
-        for (std::size_t i = 0; i < 4 && numbers; ++i) {
-            const auto n = number(file, (*rect)[i]);
-            numbers = n.has_value();
-            v[i] = n.value_or(0);
-        }
-        if (!numbers) continue;
+        const auto rect = rect_value ? four_numbers(file, *rect_value) : std::nullopt;
+        if (!rect) continue;
         // Any two opposite corners.
-        const double left = std::min(v[0], v[2]), right = std::max(v[0], v[2]);
-        const double bottom = std::min(v[1], v[3]), top = std::max(v[1], v[3]);
+        const double left = std::min(rect->x0, rect->x1), right = std::max(rect->x0, rect->x1);
+        const double bottom = std::min(rect->y0, rect->y1), top = std::max(rect->y0, rect->y1);
         out.push_back({url.substr(SCHEME.size()), index, left - shown.x0, shown.y1 - top,
                        right - left, top - bottom});
     }
