@@ -66,6 +66,17 @@ function describe(error) {
   return String((error && error.message) || error);
 }
 
+// A layout of hundreds of pages leaves the engine's memo at most of the
+// process's memory when the compile ends. The export needs the laid-out
+// document alone; past CROWDED bytes the memo is dropped and collected first,
+// so the export reuses its memory instead of growing the process further.
+// The next compile of that document starts without the memo.
+const CROWDED = 512 * 1024 * 1024;
+function dropMemo() {
+  compiler.evictCache(0);
+  if (typeof global.gc === 'function') global.gc();
+}
+
 function handle(header, parts) {
   if (!compiler) {
     if (header.fonts === undefined) return send({ ok: false, stage: 'fonts' });
@@ -92,6 +103,7 @@ function handle(header, parts) {
   const error = result.takeError();
   if (error) return send({ ok: false, stage: 'compile', error: describe(error) });
   const doc = result.result;
+  if (process.memoryUsage().rss > CROWDED) dropMemo();
   const t1 = process.hrtime.bigint();
   let pdf;
   try {
@@ -134,8 +146,7 @@ let quietTimer = null;
 // which run after it: the pages go back a moment later.
 function rest() {
   quietTimer = null;
-  if (compiler) compiler.evictCache(0);
-  if (typeof global.gc === 'function') global.gc();
+  if (compiler) dropMemo();
   setTimeout(giveBack, 100).unref();
 }
 function restWhenQuiet() {
