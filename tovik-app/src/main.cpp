@@ -110,6 +110,8 @@ tovik_document::file::Dialogs platform_dialogs() {
 
 // The size of the text a check reads.
 std::size_t size_of(const tovik_validation::pool::Work& work) {
+    if (const auto* xml = std::get_if<tovik_validation_core::XmlText>(&work.input))
+        return xml->text->size();
     if (const auto* document = std::get_if<tovik_validation_core::Document>(&work.input))
         return std::max(document->bytes.size(), document->xml ? document->xml->size() : 0);
     std::error_code ec;

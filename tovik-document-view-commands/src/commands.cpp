@@ -24,20 +24,17 @@ using tovik_ui::Window;
 using tovik_document::SharedText;
 
 // Checks a text on the pool and hands the answer back to the view through its
-// update, unless the view is gone. The check's copies of the text are made off the UI thread,
-// where the job is also handed to the pool and waited for.
+// update, unless the view is gone. The job is handed to the pool and waited
+// for off the UI thread; the check reads the shared text where it is.
 void validate(App& app, std::shared_ptr<tovik_validation::pool::ValidatorPool> pool,
               SharedText text, tovik_ui::WeakEntity<CommandsView> self,
               std::function<void(CommandsView&, tovik_validation::pool::Answer, App&)> then) {
     app.background<tovik_validation::pool::Answer>(
         [pool = std::move(pool), text = std::move(text)] {
             tovik_validation::pool::Work work;
-            // The checks of an XML document read its invoice alone: one copy
-            // of the text, not a second as its bytes.
-            tovik_validation_core::Document doc;
-            doc.xml = *text;
-            doc.kind = tovik_validation_core::DocumentKind::Xml;
-            work.input = std::move(doc);
+            // The checks of an XML document read its invoice alone, where it
+            // is: no copy of the text.
+            work.input = tovik_validation_core::XmlText{std::move(text)};
             work.check_pdfa = true;
             work.with_rules = false;
             return pool->validate(std::move(work)).get();

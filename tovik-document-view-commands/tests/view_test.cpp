@@ -44,10 +44,12 @@ std::atomic<int> VALIDATIONS{0};
 
 pool::Answer answer_from_text(tovik_validation::SchemaValidator&, const pool::Work& work) {
     ++VALIDATIONS;
-    const auto& doc = std::get<core::Document>(work.input);
-    // Like the pipeline, the answer reads the invoice XML of the document.
-    EXPECT_TRUE(doc.xml.has_value());
-    const std::string& text = doc.xml ? *doc.xml : doc.bytes;
+    // Like the pipeline, the answer reads the invoice XML of the document,
+    // which an XML document hands over as its shared text.
+    const auto* shared = std::get_if<core::XmlText>(&work.input);
+    EXPECT_NE(shared, nullptr);
+    if (shared == nullptr) return std::unexpected(pool::PoolError{});
+    const std::string& text = *shared->text;
     if (text.find("POOL-DOWN") != std::string::npos)
         return std::unexpected(pool::PoolError{pool::PoolError::Kind::Stopped, {}, {}});
     core::Report r;

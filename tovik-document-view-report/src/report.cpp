@@ -190,7 +190,7 @@ void ReportView::start(std::uint64_t generation, App& app) {
     app.background<pool::Answer>(
         [snapshot = document_->check_input_later(), pool = pool_] {
             pool::Work work;
-            work.input = snapshot();
+            std::visit([&work](auto input) { work.input = std::move(input); }, snapshot());
             work.check_pdfa = true;
             work.with_rules = true;
             return pool->validate(std::move(work)).get();

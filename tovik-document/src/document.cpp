@@ -193,15 +193,14 @@ std::string Document::name() const {
 
 tovik_validation_core::Document Document::snapshot() const { return snapshot_later()(); }
 
-std::function<tovik_validation_core::Document()> Document::check_input_later() const {
-    if (source.kind != Kind::Xml) return snapshot_later();
-    // The checks read an XML document's invoice alone: its bytes would be the
-    // same text once more, a second copy of a large invoice.
-    return [text = draft.text, bytes = source.bytes, not_utf8 = source.not_utf8] {
-        tovik_validation_core::Document out;
-        out.kind = Kind::Xml;
-        out.xml = !text->empty() && !not_utf8 ? *text : *bytes;
-        return out;
+std::function<Document::CheckInput()> Document::check_input_later() const {
+    if (source.kind != Kind::Xml)
+        return [snapshot = snapshot_later()] { return CheckInput(snapshot()); };
+    // The checks read an XML document's invoice alone, where it is: its bytes
+    // would be the same text once more, and a copy of a large invoice costs
+    // as much again.
+    return [text = !draft.text->empty() && !source.not_utf8 ? draft.text : source.bytes] {
+        return CheckInput(tovik_validation_core::XmlText{text});
     };
 }
 

@@ -161,9 +161,11 @@ TEST_F(Fixture, TheChecksTakeAnXmlDocumentsInvoiceAlone) {
         Handle d = opened(put(c.name, c.bytes));
         if (!c.written.empty()) Document::set_xml(d, app, c.written, 1);
         const auto input = d->check_input_later()();
-        EXPECT_EQ(input.kind, Kind::Xml) << c.name;
-        EXPECT_EQ(input.xml, c.xml) << c.name;
-        EXPECT_TRUE(input.bytes.empty()) << c.name;
+        const auto* shared = std::get_if<tovik_validation_core::XmlText>(&input);
+        ASSERT_NE(shared, nullptr) << c.name;
+        EXPECT_EQ(*shared->text, c.xml) << c.name;
+        // The text the document holds, not a copy of it.
+        if (c.name != "c.xml") EXPECT_EQ(shared->text, d->shared_text()) << c.name;
         EXPECT_EQ(d->snapshot().xml, c.xml) << c.name;
     }
 }

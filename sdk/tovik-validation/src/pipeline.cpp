@@ -39,23 +39,27 @@ SchemaValidator SchemaValidator::without_pdfa() {
     return v;
 }
 
+void SchemaValidator::check_pdfa_step(const core::Document& document, bool with_rules,
+                                      std::vector<ValidatorReport>& steps) {
+    if (!pdfa_) return;
+    if (*pdfa_) {
+        steps.push_back((*pdfa_)->report(document, with_rules));
+    } else if (document.kind != core::DocumentKind::Pdf) {
+        // The step would not apply even if it could run: a document that
+        // is no PDF is not left unchecked by a missing PDF/A part.
+        steps.push_back(ValidatorReport::finish(
+            ValidatorKind::Pdfa, ValidatorStatus::skipped({CauseKind::NotAPdf, {}}), {}));
+    } else {
+        steps.push_back(ValidatorReport::finish(
+            ValidatorKind::Pdfa, ValidatorStatus::blocked({CauseKind::EngineFailed, pdfa_->error()}),
+            {}));
+    }
+}
+
 core::Report SchemaValidator::validate_with(const core::Document& document, bool check_pdfa,
                                             bool with_rules) {
     std::vector<ValidatorReport> steps;
-    if (check_pdfa && pdfa_) {
-        if (*pdfa_) {
-            steps.push_back((*pdfa_)->report(document, with_rules));
-        } else if (document.kind != core::DocumentKind::Pdf) {
-            // The step would not apply even if it could run: a document that
-            // is no PDF is not left unchecked by a missing PDF/A part.
-            steps.push_back(ValidatorReport::finish(
-                ValidatorKind::Pdfa, ValidatorStatus::skipped({CauseKind::NotAPdf, {}}), {}));
-        } else {
-            steps.push_back(ValidatorReport::finish(
-                ValidatorKind::Pdfa,
-                ValidatorStatus::blocked({CauseKind::EngineFailed, pdfa_->error()}), {}));
-        }
-    }
+    if (check_pdfa) check_pdfa_step(document, with_rules, steps);
     if (!document.xml) {
         const Cause none{CauseKind::NoInvoice, {}};
         steps.push_back(
@@ -64,8 +68,23 @@ core::Report SchemaValidator::validate_with(const core::Document& document, bool
             ValidatorReport::finish(ValidatorKind::Schematron, ValidatorStatus::blocked(none), {}));
         return core::Report::from_parts(document, nullptr, std::move(steps));
     }
+    return validate_invoice(document, *document.xml, with_rules, std::move(steps));
+}
 
-    const std::string_view xml = *document.xml;
+core::Report SchemaValidator::validate_xml_with(std::string_view xml, bool check_pdfa,
+                                                bool with_rules) {
+    // The document as the steps before the structure and the report read it:
+    // its kind; the text itself is read where it is.
+    core::Document document;
+    document.kind = core::DocumentKind::Xml;
+    std::vector<ValidatorReport> steps;
+    if (check_pdfa) check_pdfa_step(document, with_rules, steps);
+    return validate_invoice(document, xml, with_rules, std::move(steps));
+}
+
+core::Report SchemaValidator::validate_invoice(const core::Document& document,
+                                               std::string_view xml, bool with_rules,
+                                               std::vector<ValidatorReport> steps) {
     detect::Detection detection = detect::look(xml, document.kind == core::DocumentKind::Pdf);
     if (auto* unreadable = std::get_if<detect::NotReadable>(&detection)) {
         steps.push_back(tovik_validation_xsd::not_well_formed(std::move(unreadable->findings)));

@@ -95,6 +95,16 @@ TEST(Pipeline, StepsGatesAndVerdicts) {
         // Only the published invoice passes every step that applies.
         EXPECT_EQ(r.valid, c.name == "invoice" || c.name == "invoice, PDF/A asked") << c.name;
         EXPECT_FALSE(r.embedded_invoice) << c.name;
+        if (core::detect_kind(c.bytes) != core::DocumentKind::Xml) continue;
+        // An XML document's text, read where it is, is judged as its bytes.
+        const core::Report shared = pipeline.validate_xml_with(c.bytes, c.check_pdfa, false);
+        EXPECT_EQ(describe(shared), c.steps) << c.name;
+        EXPECT_EQ(shared.format, r.format) << c.name;
+        EXPECT_EQ(shared.valid, r.valid) << c.name;
+        EXPECT_EQ(shared.kind, core::DocumentKind::Xml) << c.name;
+        ASSERT_EQ(shared.steps.size(), r.steps.size()) << c.name;
+        for (std::size_t k = 0; k < r.steps.size(); ++k)
+            EXPECT_EQ(shared.steps[k].findings, r.steps[k].findings) << c.name << " step " << k;
     }
 }
 

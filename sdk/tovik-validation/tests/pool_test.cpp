@@ -1,5 +1,7 @@
 #include <tovik_validation/pool.hpp>
 
+#include <tovik_common/file.hpp>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -133,19 +135,33 @@ TEST(Pool, ThreadsGiveWhatTheInlineBackendGives) {
     ValidatorPool threads = ValidatorPool::with_workers(3);
     ValidatorPool here = ValidatorPool::inline_backend();
     std::vector<pool::Pending> pending;
-    for (const auto& f : files) pending.push_back(threads.validate(Work{f, true, true}));
+    std::vector<pool::Pending> shared;
+    for (const auto& f : files) {
+        pending.push_back(threads.validate(Work{f, true, true}));
+        // The same file as a text shared with the caller.
+        auto text = tovik_common::file::read_whole(f);
+        ASSERT_TRUE(text) << f;
+        shared.push_back(threads.validate(
+            Work{tovik_validation_core::XmlText{
+                     std::make_shared<const std::string>(std::move(*text))},
+                 true, true}));
+    }
     for (std::size_t i = 0; i < std::size(files); ++i) {
         auto a = pending[i].get();
         auto b = here.validate(Work{files[i], true, true}).get();
-        ASSERT_TRUE(a && b) << files[i];
-        EXPECT_EQ(a->format, b->format);
-        EXPECT_EQ(a->valid, b->valid);
-        ASSERT_EQ(a->steps.size(), b->steps.size()) << files[i];
-        for (std::size_t k = 0; k < a->steps.size(); ++k) {
-            EXPECT_EQ(a->steps[k].status, b->steps[k].status) << files[i] << " step " << k;
-            EXPECT_EQ(a->steps[k].findings, b->steps[k].findings) << files[i] << " step " << k;
-            EXPECT_EQ(a->steps[k].rules, b->steps[k].rules) << files[i] << " step " << k;
-            EXPECT_EQ(a->steps[k].label, b->steps[k].label);
+        auto c = shared[i].get();
+        ASSERT_TRUE(a && b && c) << files[i];
+        for (const auto* other : {&*b, &*c}) {
+            EXPECT_EQ(a->format, other->format);
+            EXPECT_EQ(a->valid, other->valid);
+            ASSERT_EQ(a->steps.size(), other->steps.size()) << files[i];
+            for (std::size_t k = 0; k < a->steps.size(); ++k) {
+                EXPECT_EQ(a->steps[k].status, other->steps[k].status) << files[i] << " step " << k;
+                EXPECT_EQ(a->steps[k].findings, other->steps[k].findings)
+                    << files[i] << " step " << k;
+                EXPECT_EQ(a->steps[k].rules, other->steps[k].rules) << files[i] << " step " << k;
+                EXPECT_EQ(a->steps[k].label, other->steps[k].label);
+            }
         }
     }
 }

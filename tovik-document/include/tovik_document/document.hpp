@@ -192,9 +192,10 @@ class Document {
     // it is called.
     std::function<tovik_validation_core::Document()> snapshot_later() const;
     // The same as the checks take it: an XML document comes as its invoice
-    // XML alone, without its bytes (the same text again), which the checks
-    // of an XML document do not read.
-    std::function<tovik_validation_core::Document()> check_input_later() const;
+    // XML alone, shared and not copied, without its bytes (the same text
+    // again), which the checks of an XML document do not read.
+    using CheckInput = std::variant<tovik_validation_core::Document, tovik_validation_core::XmlText>;
+    std::function<CheckInput()> check_input_later() const;
 
     const std::string& text() const { return *draft.text; }
     // The current text as a shared handle: it stays as it is while the

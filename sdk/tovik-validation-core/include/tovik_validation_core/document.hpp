@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,13 @@ struct Document {
 
     // Classifies the bytes; XML input keeps a copy of itself as its XML.
     static Document detect(std::string bytes);
+};
+
+// An XML document's text, shared with whoever holds it and read by the checks
+// in place: a large invoice is not copied to be checked. The text must not
+// change while it is shared.
+struct XmlText {
+    std::shared_ptr<const std::string> text;
 };
 
 // Why a document or a step was not checked.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <tovik_validation_core/document.hpp>
 #include <tovik_validation_core/report.hpp>
@@ -31,6 +32,9 @@ class SchemaValidator {
 
     tovik_validation_core::Report validate_with(const tovik_validation_core::Document& document,
                                                 bool check_pdfa, bool with_rules);
+    // An XML document given as its text alone, read where it is.
+    tovik_validation_core::Report validate_xml_with(std::string_view xml, bool check_pdfa,
+                                                    bool with_rules);
     // Classifies the bytes and, for a PDF, takes the invoice out of it.
     tovik_validation_core::Report validate_bytes_with(std::string bytes, bool check_pdfa,
                                                       bool with_rules);
@@ -44,6 +48,14 @@ class SchemaValidator {
 
   private:
     SchemaValidator() = default;
+
+    // The steps from the structure on, of the invoice XML of `document`.
+    tovik_validation_core::Report validate_invoice(const tovik_validation_core::Document& document,
+                                                   std::string_view xml, bool with_rules,
+                                                   std::vector<tovik_validation_core::ValidatorReport> steps);
+    // The PDF/A step, when asked and the pipeline has one.
+    void check_pdfa_step(const tovik_validation_core::Document& document, bool with_rules,
+                         std::vector<tovik_validation_core::ValidatorReport>& steps);
 
     // None: no PDF/A part; else the part or why it could not be made.
     std::optional<std::expected<tovik_validation_pdfa::PdfaValidator, std::string>> pdfa_;

@@ -17,7 +17,9 @@
 namespace tovik_validation::pool {
 
 struct Work {
-    std::variant<std::filesystem::path, tovik_validation_core::Document> input;
+    std::variant<std::filesystem::path, tovik_validation_core::Document,
+                 tovik_validation_core::XmlText>
+        input;
     bool check_pdfa = false;
     bool with_rules = false;
 };
@@ -34,7 +36,8 @@ struct PoolError {
 
 using Answer = std::expected<tovik_validation_core::Report, PoolError>;
 
-// Reads a path whole and validates its bytes, or validates the document.
+// Reads a path whole and validates its bytes, or validates the document or
+// the XML text.
 Answer run(SchemaValidator& pipeline, const Work& work);
 
 struct Reply;

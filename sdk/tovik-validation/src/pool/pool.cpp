@@ -23,6 +23,8 @@ Answer run(SchemaValidator& pipeline, const Work& work) {
         }
         return pipeline.validate_bytes_with(std::move(*bytes), work.check_pdfa, work.with_rules);
     }
+    if (const auto* xml = std::get_if<tovik_validation_core::XmlText>(&work.input))
+        return pipeline.validate_xml_with(*xml->text, work.check_pdfa, work.with_rules);
     return pipeline.validate_with(std::get<tovik_validation_core::Document>(work.input),
                                   work.check_pdfa, work.with_rules);
 }
