@@ -80,96 +80,99 @@ struct Document::NameIndex {
 // values handed out share the ownership of their chunk (no count and no heap
 // cell of their own), so a chunk lives until the cache and the last value
 // handed out from it are gone.
+// The string values asked for, kept once per node. A node's place says where
+// its value is (0: not kept); the values themselves are packed in blocks in
+// the order they were first asked for, so a document whose values are few
+// and short costs a few bytes a node, not a string's room for every node.
+// Reading is free of locks; a value is stored under a lock, and the block
+// that holds it is shared by the texts handed out.
 struct Document::StringCache {
-    static constexpr unsigned CHUNK_BITS = 8;
-    static constexpr std::size_t CHUNK = std::size_t{1} << CHUNK_BITS;
-    enum : std::uint8_t { EMPTY, WRITING, READY };
-    struct Chunk {
-        std::array<std::atomic<std::uint8_t>, CHUNK> state{};
-        // A value is made in its slot when it is stored (most slots of a
-        // chunk never are).
-        alignas(std::string) std::array<unsigned char, CHUNK * sizeof(std::string)> storage;
-        // The chunk's own ownership, set before it is published and let go
+    static constexpr unsigned PLACE_BITS = 12;
+    static constexpr std::size_t PLACES = std::size_t{1} << PLACE_BITS;
+    using Places = std::array<std::atomic<std::uint32_t>, PLACES>;
+    static constexpr unsigned BLOCK_BITS = 8;
+    static constexpr std::size_t BLOCK = std::size_t{1} << BLOCK_BITS;
+    struct Block {
+        alignas(std::string) std::array<unsigned char, BLOCK * sizeof(std::string)> storage;
+        std::size_t made = 0;  // values made in it, written under the lock
+        // The block's own ownership, set before it is published and let go
         // by the cache's destructor.
-        std::shared_ptr<Chunk> self;
+        std::shared_ptr<Block> self;
 
-        Chunk() {}  // user-provided: the storage is not zeroed first
-        Chunk(const Chunk&) = delete;
-        Chunk& operator=(const Chunk&) = delete;
-        ~Chunk() {
-            for (std::size_t k = 0; k < CHUNK; ++k) {
-                if (state[k].load(std::memory_order_acquire) == READY) value(k)->~basic_string();
-            }
+        Block() {}  // user-provided: the storage is not zeroed first
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        ~Block() {
+            for (std::size_t k = 0; k < made; ++k) value(k)->~basic_string();
         }
         void* slot(std::size_t k) { return storage.data() + k * sizeof(std::string); }
         std::string* value(std::size_t k) {
             return std::launder(reinterpret_cast<std::string*>(slot(k)));
         }
-        const std::string* value(std::size_t k) const {
-            return std::launder(
-                reinterpret_cast<const std::string*>(storage.data() + k * sizeof(std::string)));
-        }
     };
 
-    // Grows only while the document is built (one thread), never moves a slot.
-    std::deque<std::atomic<Chunk*>> chunks;
+    // Both grow only while the document is built (one thread) and never move
+    // what they hold.
+    std::deque<std::unique_ptr<Places>> places;
+    std::deque<std::atomic<Block*>> blocks;
+    std::mutex storing;
+    std::uint32_t kept = 0;  // values stored, under the lock
 
     StringCache() = default;
     StringCache(const StringCache&) = delete;
     StringCache& operator=(const StringCache&) = delete;
     ~StringCache() {
-        for (std::atomic<Chunk*>& slot : chunks) {
-            if (Chunk* chunk = slot.load(std::memory_order_acquire)) {
-                const std::shared_ptr<Chunk> last = std::move(chunk->self);
+        for (std::atomic<Block*>& slot : blocks) {
+            if (Block* block = slot.load(std::memory_order_acquire)) {
+                const std::shared_ptr<Block> last = std::move(block->self);
             }
         }
     }
 
     void cover(std::size_t nodes) {
-        while (chunks.size() * CHUNK < nodes) chunks.emplace_back(nullptr);
+        while (places.size() * PLACES < nodes) places.push_back(std::make_unique<Places>());
+        // There are never more values than nodes.
+        while (blocks.size() * BLOCK < nodes) blocks.emplace_back(nullptr);
     }
-    // The value of the node once it is ready, else null.
+    std::atomic<std::uint32_t>& place(NodeId id) const {
+        return (*places[id >> PLACE_BITS])[id & (PLACES - 1)];
+    }
+    // The block and the value at a place once stored, else null.
+    std::pair<Block*, std::string*> at(std::uint32_t place) const {
+        if (place == 0) return {nullptr, nullptr};
+        const std::uint32_t k = place - 1;
+        Block* block = blocks[k >> BLOCK_BITS].load(std::memory_order_acquire);
+        return {block, block->value(k & (BLOCK - 1))};
+    }
+    // The value of the node once it is stored, else null.
     const std::string* known(NodeId id) const {
-        const Chunk* chunk = chunks[id >> CHUNK_BITS].load(std::memory_order_acquire);
-        if (chunk == nullptr) return nullptr;
-        const std::size_t k = id & (CHUNK - 1);
-        if (chunk->state[k].load(std::memory_order_acquire) != READY) return nullptr;
-        return chunk->value(k);
+        return at(place(id).load(std::memory_order_acquire)).second;
     }
     SharedText known_shared(NodeId id) const {
-        Chunk* chunk = chunks[id >> CHUNK_BITS].load(std::memory_order_acquire);
-        if (chunk == nullptr) return nullptr;
-        const std::size_t k = id & (CHUNK - 1);
-        if (chunk->state[k].load(std::memory_order_acquire) != READY) return nullptr;
-        return SharedText(chunk->self, chunk->value(k));
+        const auto [block, value] = at(place(id).load(std::memory_order_acquire));
+        if (block == nullptr) return nullptr;
+        return SharedText(block->self, value);
     }
     // The value kept for the node: `fresh`, unless another thread came first.
     SharedText publish(NodeId id, std::string fresh) {
-        std::atomic<Chunk*>& slot = chunks[id >> CHUNK_BITS];
-        Chunk* chunk = slot.load(std::memory_order_acquire);
-        if (chunk == nullptr) {
-            auto made = std::make_shared<Chunk>();
+        const std::lock_guard lock(storing);
+        std::atomic<std::uint32_t>& slot = place(id);
+        if (const std::uint32_t stored = slot.load(std::memory_order_relaxed); stored != 0) {
+            const auto [block, value] = at(stored);
+            return SharedText(block->self, value);
+        }
+        const std::uint32_t k = kept++;
+        Block* block = blocks[k >> BLOCK_BITS].load(std::memory_order_relaxed);
+        if (block == nullptr) {
+            auto made = std::make_shared<Block>();
             made->self = made;
-            if (slot.compare_exchange_strong(chunk, made.get(), std::memory_order_acq_rel,
-                                             std::memory_order_acquire)) {
-                chunk = made.get();
-            } else {
-                made->self.reset();  // another thread's chunk is in place
-            }
+            block = made.get();
+            blocks[k >> BLOCK_BITS].store(block, std::memory_order_release);
         }
-        const std::size_t k = id & (CHUNK - 1);
-        std::uint8_t state = EMPTY;
-        if (chunk->state[k].compare_exchange_strong(state, WRITING, std::memory_order_acquire)) {
-            ::new (chunk->slot(k)) std::string(std::move(fresh));
-            chunk->state[k].store(READY, std::memory_order_release);
-            return SharedText(chunk->self, chunk->value(k));
-        }
-        // The winner is storing its value, a matter of a few instructions.
-        while (state != READY) {
-            std::this_thread::yield();
-            state = chunk->state[k].load(std::memory_order_acquire);
-        }
-        return SharedText(chunk->self, chunk->value(k));
+        std::string* value = ::new (block->slot(k & (BLOCK - 1))) std::string(std::move(fresh));
+        block->made = (k & (BLOCK - 1)) + 1;
+        slot.store(k + 1, std::memory_order_release);
+        return SharedText(block->self, value);
     }
 };
 

@@ -193,7 +193,7 @@ TEST(Document, StringValuesAndSharedCache) {
 }
 
 // Shared string values stay valid after their document is gone, from every
-// chunk of the cache, and the cache lets go of them with the document.
+// block of the cache, and the cache lets go of them with the document.
 TEST(Document, SharedStringValuesOutliveTheirDocument) {
     std::string xml = "<r>";
     for (int i = 0; i < 600; ++i) xml += fmt::format("<e>value number {}</e>", i);
@@ -205,8 +205,15 @@ TEST(Document, SharedStringValuesOutliveTheirDocument) {
         for (NodeId id : {NodeId{2}, NodeId{300}, NodeId{301}, NodeId{900}, NodeId{1}}) {
             kept.emplace_back(doc.string_value_shared(id), doc.string_value(id));
         }
-        dropped = doc.string_value_shared(1100);  // a chunk nothing else keeps
+        // The values of the 600 texts fill further blocks; one of the middle
+        // ones is kept.
+        for (NodeId id = 3; id < 1200; id += 2) {
+            auto value = doc.string_value_shared(id);
+            if (id == 601) kept.emplace_back(value, "value number 299");
+        }
+        dropped = doc.string_value_shared(1100);  // a block nothing else keeps
         EXPECT_EQ(*dropped.lock(), "value number 549");
+        EXPECT_EQ(doc.string_value_shared(1100), dropped.lock());
     }
     EXPECT_TRUE(dropped.expired());
     for (const auto& [value, expected] : kept) EXPECT_EQ(*value, expected);
