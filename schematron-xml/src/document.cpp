@@ -198,7 +198,7 @@ struct Document::Positions {
                 const NodeData& n = doc.nodes_[kid];
                 const auto kind = static_cast<std::uint64_t>(n.kind) << 32;
                 if (n.kind == NodeKind::ProcessingInstruction)
-                    at[kid] = ++targets[n.target];
+                    at[kid] = ++targets[n.target()];
                 else
                     at[kid] = ++seen[n.kind == NodeKind::Element ? kind | n.name : kind];
             }
@@ -507,8 +507,16 @@ class Document::Builder final : public tovik_xmltree::Handler {
         data.kind = kind;
         data.parent = frame.parent;
         data.sibling_index = frame.count++;
-        data.text = keep(text);
-        if (kind == NodeKind::ProcessingInstruction) data.target = keep(target);
+        if (kind == NodeKind::ProcessingInstruction) {
+            // The target right before the data, in one stored text.
+            std::string both(target);
+            both += text;
+            const std::string_view stored = doc_.store(both);
+            data.target_size = static_cast<std::uint32_t>(target.size());
+            data.text = stored.substr(target.size());
+        } else {
+            data.text = keep(text);
+        }
         open_children_.push_back(doc_.add_node(data));
     }
 

@@ -76,7 +76,7 @@ std::string Document::location(NodeId id) const {
                 break;
             case NodeKind::ProcessingInstruction:
                 steps.push_back(
-                    fmt::format("processing-instruction(\"{}\")[{}]", n.target, position));
+                    fmt::format("processing-instruction(\"{}\")[{}]", n.target(), position));
                 break;
             case NodeKind::Document:
                 break;
@@ -107,9 +107,9 @@ void Document::ser(NodeId id, std::optional<std::span<const NamespaceBinding>> p
             return;
         case NodeKind::ProcessingInstruction:
             if (n.text.empty()) {
-                out += fmt::format("<?{}?>", n.target);
+                out += fmt::format("<?{}?>", n.target());
             } else {
-                out += fmt::format("<?{} {}?>", n.target, n.text);
+                out += fmt::format("<?{} {}?>", n.target(), n.text);
             }
             return;
         case NodeKind::Attribute:

@@ -69,7 +69,7 @@ TEST(Document, TextsOutliveTheParsedText) {
     text.reset();
     appended.reset();
     for (const Expected& c : cases) EXPECT_EQ(doc.node(c.node).text, c.text) << c.node;
-    EXPECT_EQ(doc.node(1).target, "p");
+    EXPECT_EQ(doc.node(1).target(), "p");
     EXPECT_EQ(doc.lookup_namespace(8, "q"), std::optional<std::string_view>("urn:q"));
     EXPECT_EQ(doc.node(*ext + 2).text, "A");
     EXPECT_EQ(doc.node(*ext + 3).text, "\n");
@@ -173,7 +173,7 @@ TEST(Document, Lookups) {
 }
 
 TEST(Document, StringValuesAndSharedCache) {
-    Document doc = parse_ok("<a>x<!--c--><?t d?><b>y</b>z</a>");
+    Document doc = parse_ok("<a>x<!--c--><?t d?><b>y</b>z<?empty?></a>");
     EXPECT_EQ(doc.string_value(1), "xyz");
     auto shared = doc.string_value_shared(1);
     EXPECT_EQ(*shared, "xyz");
@@ -181,7 +181,9 @@ TEST(Document, StringValuesAndSharedCache) {
     EXPECT_EQ(doc.string_value(1), "xyz");
     EXPECT_EQ(doc.string_value(3), "c");  // comment
     EXPECT_EQ(doc.string_value(4), "d");  // processing-instruction data
-    EXPECT_EQ(doc.node(4).target, "t");
+    EXPECT_EQ(doc.node(4).target(), "t");
+    EXPECT_EQ(doc.node(8).target(), "empty");  // an instruction without data
+    EXPECT_EQ(doc.node(8).text, "");
 
     std::vector<const std::string*> seen(8);
     std::vector<std::thread> threads;

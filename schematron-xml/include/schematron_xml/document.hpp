@@ -68,14 +68,22 @@ struct NodeData {
     std::uint32_t prefix = intern::NO_NAME;
     // Attribute: the value. Text, comment: the text. Processing instruction: the data.
     std::string_view text;
-    // Processing instruction: the target.
-    std::string_view target;
+    // Processing instruction: the length of its target, which is stored just
+    // before the data (read it through target()). The target has no field of
+    // its own: a large document's nodes are almost all of other kinds.
+    std::uint32_t target_size = 0;
 
     // Where the attribute list lives in the document (read the lists through
     // Document).
     std::uint32_t attributes_begin = 0;
     std::uint32_t attributes_count = 0;
     std::uint32_t namespaces_list = 0;
+
+    // Processing instruction: the target.
+    std::string_view target() const {
+        return target_size == 0 ? std::string_view()
+                                : std::string_view(text.data() - target_size, target_size);
+    }
 };
 
 // The name of an element or attribute; texts borrowed from the name pool,

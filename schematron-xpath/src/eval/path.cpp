@@ -45,7 +45,7 @@ bool kind_matches(const Document& doc, NodeId node, const ast::KindTest& test) {
                 return n.kind == NodeKind::Comment;
             } else if constexpr (std::is_same_v<T, ast::KindTest::ProcessingInstruction>) {
                 return n.kind == NodeKind::ProcessingInstruction &&
-                       (!k.target || n.target == *k.target);
+                       (!k.target || n.target() == *k.target);
             } else if constexpr (std::is_same_v<T, ast::KindTest::Element>) {
                 return n.kind == NodeKind::Element && kind_name_matches(doc, node, k.name);
             } else if constexpr (std::is_same_v<T, ast::KindTest::Attribute>) {

@@ -220,10 +220,10 @@ std::string node_path(const Document& doc, NodeId node) {
                                 })));
                 break;
             case NodeKind::ProcessingInstruction:
-                steps.push_back(fmt::format("processing-instruction({})[{}]", d.target,
+                steps.push_back(fmt::format("processing-instruction({})[{}]", d.target(),
                                             sibling_position(doc, *it, [&](const auto& s) {
                                                 return s.kind == NodeKind::ProcessingInstruction &&
-                                                       s.target == d.target;
+                                                       s.target() == d.target();
                                             })));
                 break;
         }

@@ -192,7 +192,7 @@ std::string node_name_part(const Document& doc, NodeId node, std::string_view fu
         return std::string(schematron_xml::intern::name_parts(d.name).ns.value_or(""));
     }
     if (d.kind == NodeKind::ProcessingInstruction && function != "namespace-uri") {
-        return std::string(d.target);
+        return std::string(d.target());
     }
     return "";
 }

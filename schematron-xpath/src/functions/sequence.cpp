@@ -165,7 +165,7 @@ bool node_deep_equal(const Document& doc, NodeId a, NodeId b) {
                 continue;
             case NodeKind::ProcessingInstruction:
                 // Equal target and equal data.
-                if (dx.target != dy.target || dx.text != dy.text) return false;
+                if (dx.target() != dy.target() || dx.text != dy.text) return false;
                 continue;
             case NodeKind::Element: {
                 if (dx.name != dy.name) return false;

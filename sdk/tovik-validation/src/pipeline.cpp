@@ -51,8 +51,8 @@ void SchemaValidator::check_pdfa_step(const core::Document& document, bool with_
             ValidatorKind::Pdfa, ValidatorStatus::skipped({CauseKind::NotAPdf, {}}), {}));
     } else {
         steps.push_back(ValidatorReport::finish(
-            ValidatorKind::Pdfa, ValidatorStatus::blocked({CauseKind::EngineFailed, pdfa_->error()}),
-            {}));
+            ValidatorKind::Pdfa,
+            ValidatorStatus::blocked({CauseKind::EngineFailed, pdfa_->error()}), {}));
     }
 }
 
@@ -82,8 +82,8 @@ core::Report SchemaValidator::validate_xml_with(std::string_view xml, bool check
     return validate_invoice(document, xml, with_rules, std::move(steps));
 }
 
-core::Report SchemaValidator::validate_invoice(const core::Document& document,
-                                               std::string_view xml, bool with_rules,
+core::Report SchemaValidator::validate_invoice(const core::Document& document, std::string_view xml,
+                                               bool with_rules,
                                                std::vector<ValidatorReport> steps) {
     detect::Detection detection = detect::look(xml, document.kind == core::DocumentKind::Pdf);
     if (auto* unreadable = std::get_if<detect::NotReadable>(&detection)) {

@@ -141,10 +141,9 @@ TEST(Pool, ThreadsGiveWhatTheInlineBackendGives) {
         // The same file as a text shared with the caller.
         auto text = tovik_common::file::read_whole(f);
         ASSERT_TRUE(text) << f;
-        shared.push_back(threads.validate(
-            Work{tovik_validation_core::XmlText{
-                     std::make_shared<const std::string>(std::move(*text))},
-                 true, true}));
+        shared.push_back(threads.validate(Work{
+            tovik_validation_core::XmlText{std::make_shared<const std::string>(std::move(*text))},
+            true, true}));
     }
     for (std::size_t i = 0; i < std::size(files); ++i) {
         auto a = pending[i].get();

@@ -194,7 +194,8 @@ class Document {
     // The same as the checks take it: an XML document comes as its invoice
     // XML alone, shared and not copied, without its bytes (the same text
     // again), which the checks of an XML document do not read.
-    using CheckInput = std::variant<tovik_validation_core::Document, tovik_validation_core::XmlText>;
+    using CheckInput =
+        std::variant<tovik_validation_core::Document, tovik_validation_core::XmlText>;
     std::function<CheckInput()> check_input_later() const;
 
     const std::string& text() const { return *draft.text; }

@@ -50,9 +50,9 @@ class SchemaValidator {
     SchemaValidator() = default;
 
     // The steps from the structure on, of the invoice XML of `document`.
-    tovik_validation_core::Report validate_invoice(const tovik_validation_core::Document& document,
-                                                   std::string_view xml, bool with_rules,
-                                                   std::vector<tovik_validation_core::ValidatorReport> steps);
+    tovik_validation_core::Report validate_invoice(
+        const tovik_validation_core::Document& document, std::string_view xml, bool with_rules,
+        std::vector<tovik_validation_core::ValidatorReport> steps);
     // The PDF/A step, when asked and the pipeline has one.
     void check_pdfa_step(const tovik_validation_core::Document& document, bool with_rules,
                          std::vector<tovik_validation_core::ValidatorReport>& steps);
