@@ -20,6 +20,7 @@
 #include <new>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace schematron_xml {
 
@@ -46,14 +47,6 @@ struct Document::Storage {
         cur += s.size();
         left -= s.size();
         return out;
-    }
-    // A whole text in a block of its own (the current block stays current).
-    std::string_view keep(std::string_view s) {
-        if (s.empty()) return {};
-        auto block = std::make_unique_for_overwrite<char[]>(s.size());
-        std::memcpy(block.get(), s.data(), s.size());
-        blocks.push_back(std::move(block));
-        return std::string_view(blocks.back().get(), s.size());
     }
 };
 
@@ -414,17 +407,13 @@ void Document::reserve_for(std::string_view xml) {
 
 // Builds the nodes of a text under a parent as the reader reads them, and
 // lays out the child and attribute lists on the way: an attribute list as its
-// element is read, a child list when the last child is done. The reader reads
-// the document's own copy of the text, so the texts and values it hands out as
-// views into that copy are kept as they are; only those it made (newlines
-// normalised, references replaced) are stored.
+// element is read, a child list when the last child is done. The document
+// keeps no copy of the text: it stores the texts and values the nodes hold,
+// and the blank texts between elements, most of a large indented document's
+// text nodes, once for each run of blanks that occurs.
 class Document::Builder final : public tovik_xmltree::Handler {
   public:
-    Builder(Document& doc, NodeId parent, std::string_view source)
-        : doc_(doc),
-          names_(doc.held_names_),
-          source_begin_(reinterpret_cast<std::uintptr_t>(source.data())),
-          source_end_(source_begin_ + source.size()) {
+    Builder(Document& doc, NodeId parent) : doc_(doc), names_(doc.held_names_) {
         stack_.push_back(Frame{parent});
     }
 
@@ -520,11 +509,20 @@ class Document::Builder final : public tovik_xmltree::Handler {
         open_children_.push_back(doc_.add_node(data));
     }
 
-    // A text that lives as long as the document.
+    // A text that lives as long as the document; a short blank one is the
+    // one stored before, when there is one.
     std::string_view keep(std::string_view text) {
-        const auto at = reinterpret_cast<std::uintptr_t>(text.data());
-        if (at >= source_begin_ && at + text.size() <= source_end_) return text;
-        return doc_.store(text);
+        static constexpr std::size_t SHORT_BLANK = 256;
+        if (text.size() > SHORT_BLANK || !is_blank(text)) return doc_.store(text);
+        const auto known = blanks_.find(text);
+        if (known != blanks_.end()) return *known;
+        const std::string_view stored = doc_.store(text);
+        blanks_.insert(stored);
+        return stored;
+    }
+    static bool is_blank(std::string_view text) {
+        return std::ranges::all_of(
+            text, [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; });
     }
 
     // All children of the innermost open node are done: its child list is
@@ -548,9 +546,8 @@ class Document::Builder final : public tovik_xmltree::Handler {
 
     Document& doc_;
     detail::NameCache names_;
-    // Where the document's copy of the text lies.
-    std::uintptr_t source_begin_;
-    std::uintptr_t source_end_;
+    // The blank texts stored so far.
+    std::unordered_set<std::string_view> blanks_;
     // The open nodes, innermost last, and their children so far.
     std::vector<Frame> stack_;
     std::vector<NodeId> open_children_;
@@ -562,9 +559,8 @@ class Document::Builder final : public tovik_xmltree::Handler {
 
 std::expected<void, XmlError> Document::read_children(std::string_view xml, NodeId parent) {
     reserve_for(xml);
-    const std::string_view source = storage_->keep(xml);
-    Builder builder(*this, parent, source);
-    if (auto read = tovik_xmltree::read_events(source, builder, reader_options()); !read)
+    Builder builder(*this, parent);
+    if (auto read = tovik_xmltree::read_events(xml, builder, reader_options()); !read)
         return std::unexpected(XmlError{read.error().message()});
     builder.finish();
     return {};
