@@ -224,8 +224,8 @@ struct PatternRun {
                                       .diagnostics = std::move(diagnostics),
                                       .properties = std::move(properties),
                                       .id = text_of(a.id),
-                                      .role = either(a.role, rule.role),
-                                      .flag = either(a.flag, rule.flag),
+                                      .role = either(a.role, text_of(rule.role)),
+                                      .flag = either(a.flag, text_of(rule.flag)),
                                       .severity = either(a.severity, rule.severity),
                                       .lang = a.lang,
                                       .markup = std::move(m.markup),
@@ -244,8 +244,8 @@ struct PatternRun {
                 location = detail::share(document.location(subject_node(subject, n)));
             }
             report.events.push_back(std::make_shared<const event::CheckPassed>(
-                event::CheckPassed{.role = either(a.role, rule.role),
-                                   .flag = either(a.flag, rule.flag),
+                event::CheckPassed{.role = either(a.role, text_of(rule.role)),
+                                   .flag = either(a.flag, text_of(rule.flag)),
                                    .severity = either(a.severity, rule.severity),
                                    .test = a.test_text,
                                    .message = a.static_text,

@@ -101,13 +101,13 @@ struct ActivePattern {
 };
 
 // A rule fired on a node (FiredRule), or matched a node that an earlier rule
-// of its pattern had already claimed (SuppressedRule). The context and id are
-// the compiled rule's own texts, shared by all its events.
+// of its pattern had already claimed (SuppressedRule). The texts are the
+// compiled rule's own, shared by all its events.
 struct RuleEvent {
     SharedText context;
     OptShared id;
-    std::optional<std::string> role;
-    std::optional<std::string> flag;
+    OptShared role;
+    OptShared flag;
 };
 struct FiredRule : RuleEvent {};
 struct SuppressedRule : RuleEvent {};

@@ -145,7 +145,9 @@ struct CompiledRule {
     RuleMatcher matcher;
     SharedText context;
     OptShared id;
-    std::optional<std::string> role, flag, severity;
+    // Shared with the rule's events.
+    OptShared role, flag;
+    std::optional<std::string> severity;
     std::optional<XPath> subject;
     std::vector<CompiledLet> lets;
     std::vector<CompiledAssertion> assertions;
