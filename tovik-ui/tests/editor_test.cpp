@@ -421,6 +421,25 @@ TEST(CodeEditorKeys, TypingThroughTheWindow) {
     EXPECT_EQ(changes, 3);
 }
 
+// Labels kept in line order whatever order they come in; the first label of a
+// line stays.
+TEST(CodeEditorGutter, LineLabelsKeepLineOrder) {
+    tovik_ui::editor::LineLabels labels;
+    EXPECT_TRUE(labels.emplace(7, "BT7"));
+    EXPECT_TRUE(labels.emplace(2, "BT126+"));
+    EXPECT_TRUE(labels.emplace(9, "BT9"));
+    EXPECT_FALSE(labels.emplace(2, "BT2"));
+    std::vector<std::size_t> lines;
+    for (const auto& [line, _] : labels) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::size_t>{2, 7, 9}));
+    EXPECT_EQ(labels.at(2), "BT126+");
+    EXPECT_FALSE(labels.contains(8));
+    EXPECT_EQ(labels.find(8), labels.end());
+    EXPECT_THROW((void)labels.at(8), std::out_of_range);
+    EXPECT_EQ(labels.widest(), 6u);
+    EXPECT_EQ(labels, (tovik_ui::editor::LineLabels{{9, "BT9"}, {2, "BT126+"}, {7, "BT7"}}));
+}
+
 TEST(CodeEditorGutter, NumbersLabelsAndMenu) {
     Fixture f("<a>\n<b>1</b>\n</a>");
     f.app.update(f.editor, [](CodeEditor& ed, App&) {

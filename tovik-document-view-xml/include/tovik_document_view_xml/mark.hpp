@@ -5,9 +5,9 @@
 // holds BT-27 first and further terms after it.
 
 #include <tovik_format_en16931/term_meta.hpp>
+#include <tovik_ui/editor/line_labels.hpp>
 
 #include <cstddef>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,7 +33,7 @@ class Terms final : public tovik_format_en16931::term_meta::Visitor {
 };
 
 // A label per line index (from 0); lines without a term have none.
-using Labels = std::map<std::size_t, std::string>;
+using Labels = tovik_ui::editor::LineLabels;
 
 // The labels of positions over `text`; a position behind the end of the text
 // counts as on the last line.

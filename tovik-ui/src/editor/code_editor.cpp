@@ -157,7 +157,7 @@ struct CodeEditor::Impl {
     std::vector<Mark> marks;
     bool disabled = false;
     Gutter gutter = Gutter::LineNumbers;
-    std::map<std::size_t, std::string> labels;
+    LineLabels labels;
     std::string menu_line_numbers, menu_labels;
     bool menu_open = false;
     Point menu_at;
@@ -362,12 +362,12 @@ void CodeEditor::set_scroll_offset(float y) { impl_->view->offset = std::max(0.f
 
 void CodeEditor::set_gutter(Gutter g) { impl_->gutter = g; }
 Gutter CodeEditor::gutter() const { return impl_->gutter; }
-bool CodeEditor::set_line_labels(std::map<std::size_t, std::string> labels) {
+bool CodeEditor::set_line_labels(LineLabels labels) {
     if (labels == impl_->labels) return false;
     impl_->labels = std::move(labels);
     return true;
 }
-const std::map<std::size_t, std::string>& CodeEditor::line_labels() const { return impl_->labels; }
+const LineLabels& CodeEditor::line_labels() const { return impl_->labels; }
 void CodeEditor::set_gutter_menu(std::string line_numbers, std::string labels) {
     impl_->menu_line_numbers = std::move(line_numbers);
     impl_->menu_labels = std::move(labels);
@@ -561,8 +561,7 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
 
     // Gutter width from the widest number or label.
     std::size_t chars = std::max<std::size_t>(3, std::to_string(lines).size());
-    if (st.gutter == Gutter::Labels)
-        for (const auto& [_, label] : st.labels) chars = std::max(chars, label.size());
+    if (st.gutter == Gutter::Labels) chars = std::max(chars, st.labels.widest());
     const float digit = cx.text.shape_line("0", font)->width;
     const float gutter = GUTTER_PADDING * 2 + digit * static_cast<float>(chars);
 

@@ -9,13 +9,13 @@
 
 #include <tovik_ui/color.hpp>
 #include <tovik_ui/editor/buffer.hpp>
+#include <tovik_ui/editor/line_labels.hpp>
 #include <tovik_ui/element.hpp>
 #include <tovik_ui/entity.hpp>
 #include <tovik_ui/text_edit.hpp>
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -136,8 +136,8 @@ class CodeEditor {
     void set_gutter(Gutter g);
     Gutter gutter() const;
     // False when the labels equal the ones held (nothing changes).
-    bool set_line_labels(std::map<std::size_t, std::string> labels);
-    const std::map<std::size_t, std::string>& line_labels() const;
+    bool set_line_labels(LineLabels labels);
+    const LineLabels& line_labels() const;
     void set_gutter_menu(std::string line_numbers, std::string labels);
     bool gutter_menu_open() const;
     // Opens the gutter's menu at a point relative to the editor (when its
