@@ -24,6 +24,9 @@
 
 namespace schematron_xml {
 
+// The nodes' arena is most of a large document's memory.
+static_assert(sizeof(void*) != 8 || sizeof(NodeData) == 48);
+
 // Texts and namespace binding lists of a document. Texts live in blocks that
 // never move, so views into them stay valid when the document grows.
 struct Document::Storage {
@@ -501,7 +504,7 @@ class Document::Builder final : public tovik_xmltree::Handler {
             std::string both(target);
             both += text;
             const std::string_view stored = doc_.store(both);
-            data.target_size = static_cast<std::uint32_t>(target.size());
+            data.namespaces_list = static_cast<std::uint32_t>(target.size());
             data.text = stored.substr(target.size());
         } else {
             data.text = keep(text);
@@ -614,7 +617,8 @@ std::span<const NodeId> Document::attributes(NodeId id) const {
 }
 
 std::span<const NamespaceBinding> Document::namespaces(NodeId id) const {
-    return storage_->binding_lists[node(id).namespaces_list];
+    const NodeData& n = node(id);
+    return storage_->binding_lists[n.kind == NodeKind::Element ? n.namespaces_list : 0];
 }
 
 std::optional<NodeId> Document::root_element() const {

@@ -70,6 +70,7 @@ TEST(Document, TextsOutliveTheParsedText) {
     appended.reset();
     for (const Expected& c : cases) EXPECT_EQ(doc.node(c.node).text, c.text) << c.node;
     EXPECT_EQ(doc.node(1).target(), "p");
+    EXPECT_TRUE(doc.namespaces(1).empty());  // an instruction has no bindings
     EXPECT_EQ(doc.lookup_namespace(8, "q"), std::optional<std::string_view>("urn:q"));
     EXPECT_EQ(doc.node(*ext + 2).text, "A");
     EXPECT_EQ(doc.node(*ext + 3).text, "\n");

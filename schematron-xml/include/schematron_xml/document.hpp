@@ -55,34 +55,64 @@ struct NamespaceBinding {
     std::string_view uri;
 };
 
-// One node. Which fields mean something depends on the kind.
+// A node id or none, in the room of an id: a large document has millions of
+// nodes, each with a parent link.
+class OptNodeId {
+  public:
+    constexpr OptNodeId() = default;
+    constexpr OptNodeId(std::nullopt_t) {}
+    constexpr OptNodeId(NodeId id) : id_(id) {}
+    constexpr OptNodeId(std::optional<NodeId> id) : id_(id ? *id : NONE) {}
+
+    constexpr bool has_value() const { return id_ != NONE; }
+    constexpr explicit operator bool() const { return has_value(); }
+    constexpr NodeId operator*() const { return id_; }
+    constexpr NodeId value() const {
+        if (!has_value()) throw std::bad_optional_access();
+        return id_;
+    }
+    constexpr operator std::optional<NodeId>() const {
+        return has_value() ? std::optional<NodeId>(id_) : std::nullopt;
+    }
+    friend constexpr bool operator==(OptNodeId a, OptNodeId b) = default;
+    friend constexpr bool operator==(OptNodeId a, std::optional<NodeId> b) {
+        return a == OptNodeId(b);
+    }
+
+  private:
+    // Never an id: the ids of a document stay below the number of its nodes.
+    static constexpr NodeId NONE = UINT32_MAX;
+    NodeId id_ = NONE;
+};
+
+// One node. Which fields mean something depends on the kind. The fields are
+// laid out so that a node takes 48 bytes.
 struct NodeData {
-    NodeKind kind = NodeKind::Document;
+    // Attribute: the value. Text, comment: the text. Processing instruction: the data.
+    std::string_view text;
     // Absent only for document nodes; an attribute's parent is its element.
-    std::optional<NodeId> parent;
+    OptNodeId parent;
     // Position in the parent's children, from 0; 0 for attributes and document nodes.
     std::uint32_t sibling_index = 0;
     // Element and attribute: name id of (namespace, local name); prefix: name
     // id of (no namespace, prefix text), intern::NO_NAME when there is none.
     std::uint32_t name = intern::NO_NAME;
     std::uint32_t prefix = intern::NO_NAME;
-    // Attribute: the value. Text, comment: the text. Processing instruction: the data.
-    std::string_view text;
-    // Processing instruction: the length of its target, which is stored just
-    // before the data (read it through target()). The target has no field of
-    // its own: a large document's nodes are almost all of other kinds.
-    std::uint32_t target_size = 0;
 
     // Where the attribute list lives in the document (read the lists through
     // Document).
     std::uint32_t attributes_begin = 0;
     std::uint32_t attributes_count = 0;
+    // Element: its list of in-scope namespace bindings (read it through
+    // Document). Processing instruction: the length of its target, which is
+    // stored just before the data (read it through target()).
     std::uint32_t namespaces_list = 0;
+    NodeKind kind = NodeKind::Document;
 
     // Processing instruction: the target.
     std::string_view target() const {
-        return target_size == 0 ? std::string_view()
-                                : std::string_view(text.data() - target_size, target_size);
+        if (kind != NodeKind::ProcessingInstruction || namespaces_list == 0) return {};
+        return std::string_view(text.data() - namespaces_list, namespaces_list);
     }
 };
 
