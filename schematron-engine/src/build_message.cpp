@@ -25,7 +25,8 @@ struct MessageBuffers {
 };
 
 void add_error(ValidationReport& report, std::string place, const value::Error& error) {
-    report.events.push_back(event::Error{std::move(place), error.display()});
+    report.events.push_back(
+        std::make_shared<const event::Error>(event::Error{std::move(place), error.display()}));
 }
 
 }  // namespace

@@ -184,6 +184,8 @@ CompileResult<CompiledRule> compile_rule(const m::Rule& r, std::string_view patt
                       .assertions = std::move(assertions)};
     if (r.subject) rule.subject = TOVIK_TRY(compile_expr(context, *r.subject, place));
     rule.lets = TOVIK_TRY(compile_lets(r.lets, place, context));
+    rule.texts = std::make_shared<const event::RuleTexts>(
+        event::RuleTexts{rule.context, rule.id, rule.role, rule.flag});
     return rule;
 }
 

@@ -103,7 +103,8 @@ struct PatternRun {
     void add_rule_error(unsigned r, const value::Error& error) {
         if (error_reported[r]) return;
         error_reported[r] = true;
-        report.events.push_back(event::Error{*pattern.rules[r].context, error.display()});
+        report.events.push_back(std::make_shared<const event::Error>(
+            event::Error{*pattern.rules[r].context, error.display()}));
     }
 
     void select() {
@@ -184,7 +185,7 @@ struct PatternRun {
     }
 
     void fire(const CompiledRule& rule, NodeId n) {
-        report.events.push_back(event::FiredRule{{rule.context, rule.id, rule.role, rule.flag}});
+        report.events.push_back(event::FiredRule{{rule.texts}});
         ++report.rules_fired;
         ++report.coverage.rules[rule.index].fired;
         VarEnv rule_env = env;
@@ -204,9 +205,9 @@ struct PatternRun {
             if (!b) {
                 ++report.check_errors;
                 ++cov.errors;
-                report.events.push_back(event::Error{
+                report.events.push_back(std::make_shared<const event::Error>(event::Error{
                     fmt::format("context '{}', test '{}'", *rule.context, *a.test_text),
-                    b.error().display()});
+                    b.error().display()}));
                 continue;
             }
             const auto& subject = a.subject ? a.subject : rule.subject;
@@ -347,8 +348,7 @@ struct PatternRun {
                 }
                 if (!matched) continue;
                 if (claimed && !pattern.is_group) {
-                    report.events.push_back(
-                        event::SuppressedRule{{rule.context, rule.id, rule.role, rule.flag}});
+                    report.events.push_back(event::SuppressedRule{{rule.texts}});
                     ++report.rules_suppressed;
                     ++report.coverage.rules[rule.index].suppressed;
                 } else {

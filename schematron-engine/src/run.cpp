@@ -24,7 +24,8 @@ constexpr std::string_view SCHEMA_PARAMETERS[] = {"archiveDirParameter", "archiv
                                                   "fileDirParameter", "fileNameParameter"};
 
 void add_error(ValidationReport& report, std::string place, std::string message) {
-    report.events.push_back(event::Error{std::move(place), std::move(message)});
+    report.events.push_back(
+        std::make_shared<const event::Error>(event::Error{std::move(place), std::move(message)}));
 }
 
 std::optional<std::string> text_of(const OptShared& s) {

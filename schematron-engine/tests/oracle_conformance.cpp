@@ -62,7 +62,7 @@ std::string firing_of(const ValidationReport& r) {
     for (const auto& e : r.events) {
         if (event_as<event::ActivePattern>(e)) out += "|P";
         if (const auto* f = std::get_if<event::FiredRule>(&e)) {
-            out += "|" + schematron_engine::detail::collapse_unicode_ws(*f->context);
+            out += "|" + schematron_engine::detail::collapse_unicode_ws(*f->context());
         }
     }
     return out;

@@ -83,16 +83,16 @@ std::string full_summary(const ValidationReport& r) {
             out += fmt::format("pattern {} {} {} {}\n", opt(p->id), opt(p->name), opt(p->role),
                                p->is_group);
         } else if (const auto* f = std::get_if<event::FiredRule>(&e)) {
-            out += fmt::format("fired {} {} {}\n", *f->context, opt(f->id), opt(f->flag));
+            out += fmt::format("fired {} {} {}\n", *f->context(), opt(f->id()), opt(f->flag()));
         } else if (const auto* u = std::get_if<event::SuppressedRule>(&e)) {
-            out += fmt::format("suppressed {} {}\n", *u->context, opt(u->id));
+            out += fmt::format("suppressed {} {}\n", *u->context(), opt(u->id()));
         } else if (const auto* c = event_as<event::CheckFired>(e)) {
             out += fmt::format("check {} {} {} {} {} {} {} {} {}\n", opt(c->id), c->location,
                                c->test, c->text, opt(c->flag), opt(c->role), c->origin.check,
                                c->diagnostics.size(), c->properties.size());
         } else if (const auto* ok = event_as<event::CheckPassed>(e)) {
             out += fmt::format("passed {} {}\n", opt(ok->id), opt(ok->test));
-        } else if (const auto* err = std::get_if<event::Error>(&e)) {
+        } else if (const auto* err = event_as<event::Error>(e)) {
             out += fmt::format("error {} {}\n", err->place, err->message);
         }
     }

@@ -100,14 +100,25 @@ struct ActivePattern {
     bool is_group = false;
 };
 
-// A rule fired on a node (FiredRule), or matched a node that an earlier rule
-// of its pattern had already claimed (SuppressedRule). The texts are the
-// compiled rule's own, shared by all its events.
-struct RuleEvent {
+// The texts of a compiled rule that its events carry, made once per rule.
+struct RuleTexts {
     SharedText context;
     OptShared id;
     OptShared role;
     OptShared flag;
+};
+
+// A rule fired on a node (FiredRule), or matched a node that an earlier rule
+// of its pattern had already claimed (SuppressedRule). The texts are the
+// compiled rule's own, shared by all its events: a long run records hundreds
+// of thousands of them, each in the room of a pointer.
+struct RuleEvent {
+    std::shared_ptr<const RuleTexts> texts;
+
+    const SharedText& context() const { return texts->context; }
+    const OptShared& id() const { return texts->id; }
+    const OptShared& role() const { return texts->role; }
+    const OptShared& flag() const { return texts->flag; }
 };
 struct FiredRule : RuleEvent {};
 struct SuppressedRule : RuleEvent {};
@@ -150,18 +161,19 @@ struct Error {
 
 }  // namespace event
 
-// The pattern and check events are kept behind a pointer, so that the many
-// small rule events of a long run do not each take the room of the largest;
-// read them with event_as.
-using Event = std::variant<std::shared_ptr<const event::ActivePattern>, event::FiredRule,
-                           event::SuppressedRule, std::shared_ptr<const event::CheckFired>,
-                           std::shared_ptr<const event::CheckPassed>, event::Error>;
+// The pattern, check and error events are kept behind a pointer, so that the
+// many small rule events of a long run do not each take the room of the
+// largest; read them with event_as.
+using Event =
+    std::variant<std::shared_ptr<const event::ActivePattern>, event::FiredRule,
+                 event::SuppressedRule, std::shared_ptr<const event::CheckFired>,
+                 std::shared_ptr<const event::CheckPassed>, std::shared_ptr<const event::Error>>;
 
-// The event as a T (a pattern or check event through its pointer), or null.
+// The event as a T (a pattern, check or error event through its pointer), or null.
 template <typename T>
 const T* event_as(const Event& e) {
     if constexpr (std::is_same_v<T, event::ActivePattern> || std::is_same_v<T, event::CheckFired> ||
-                  std::is_same_v<T, event::CheckPassed>) {
+                  std::is_same_v<T, event::CheckPassed> || std::is_same_v<T, event::Error>) {
         const auto* boxed = std::get_if<std::shared_ptr<const T>>(&e);
         return boxed ? boxed->get() : nullptr;
     } else {

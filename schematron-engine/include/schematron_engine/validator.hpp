@@ -145,8 +145,9 @@ struct CompiledRule {
     RuleMatcher matcher;
     SharedText context;
     OptShared id;
-    // Shared with the rule's events.
     OptShared role, flag;
+    // The texts of the rule's events, shared by all of them.
+    std::shared_ptr<const event::RuleTexts> texts;
     std::optional<std::string> severity;
     std::optional<XPath> subject;
     std::vector<CompiledLet> lets;

@@ -187,7 +187,7 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
             if (!fired->location.empty()) f.location = fired->location;
             f.severity = severity_of(fired->flag, fired->role, fired->is_report);
             findings.push_back(std::move(f));
-        } else if (const auto* error = std::get_if<event::Error>(&e)) {
+        } else if (const auto* error = schematron_engine::event_as<event::Error>(e)) {
             if (error_events++ == 0) first_error = &error->message;
         }
     }
