@@ -192,7 +192,7 @@ void XmlView::read_in_background(tovik_document::SharedText text, App& app) {
     reading_busy_ = true;
     auto weak = self_;
     app.background<tovik_ui::editor::TextBuffer>(
-        [text] { return tovik_ui::editor::TextBuffer(*text); },
+        [text] { return tovik_ui::editor::TextBuffer(text); },
         [weak, generation, text](tovik_ui::editor::TextBuffer buffer, App& app) {
             auto self = weak.upgrade();
             if (!self || (*self)->reading_ != generation) return;

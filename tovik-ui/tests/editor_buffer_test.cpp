@@ -67,6 +67,35 @@ TEST(TextBuffer, LineIndexFollowsEdits) {
     expect_lines(b, "");
 }
 
+// A buffer made over a shared text reads it in place: the same edits give
+// the same text and lines as over a copy, the shared text is never changed,
+// and the buffer lets go of it once no chunk is a part of it.
+TEST(TextBuffer, ASharedTextIsReadInPlaceAndLeftUnchanged) {
+    std::mt19937 rng(11);
+    std::string s;
+    for (int i = 0; i < 20000; ++i) s += "<cbc:ID>\u00e4 " + std::to_string(i) + "</cbc:ID>\n";
+    const std::string original = s;
+    const auto shared = std::make_shared<const std::string>(s);
+    const std::weak_ptr<const std::string> watch = shared;
+    {
+        TextBuffer b(shared);
+        expect_lines(b, s);
+        EXPECT_EQ(b.utf16_size(), TextBuffer(s).utf16_size());
+        EXPECT_GT(watch.use_count(), 1);
+        for (int step = 0; step < 40; ++step) {
+            const std::size_t start = rng() % (s.size() + 1);
+            const std::size_t end = std::min(s.size(), start + rng() % 30);
+            s.replace(start, end - start, "x\n");
+            b.replace(start, end, "x\n");
+        }
+        expect_lines(b, s);
+        EXPECT_EQ(*shared, original);
+        EXPECT_GT(watch.use_count(), 1);  // untouched chunks are parts of it
+        b.assign("<a/>");
+        EXPECT_EQ(watch.use_count(), 1);  // only the test's own handle is left
+    }
+}
+
 TEST(TextBuffer, EdgeLines) {
     struct Case {
         std::string text;

@@ -32,19 +32,46 @@ std::size_t utf16_units(std::string_view s) {
 
 }  // namespace
 
-TextBuffer::ChunkPtr TextBuffer::make_chunk(std::string text) {
-    auto made = std::make_shared<Chunk>();
-    Chunk& c = *made;
-    const char* data = text.data();
-    const char* end = data + text.size();
+namespace {
+
+// The line feeds and UTF-16 units of a chunk's bytes.
+template <typename Chunk>
+void count(Chunk& c) {
+    const char* data = c.text.data();
+    const char* end = data + c.text.size();
     for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
         c.feeds.push_back(static_cast<std::uint32_t>(p - data));
-    c.utf16 = utf16_units(text);
-    c.text = std::move(text);
+    c.utf16 = utf16_units(c.text);
+}
+
+}  // namespace
+
+TextBuffer::TextBuffer(std::shared_ptr<const std::string> text) {
+    chunks_ = split(*text, text);
+    if (chunks_.empty()) chunks_.push_back(std::make_shared<const Chunk>());
+    resum();
+}
+
+TextBuffer::ChunkPtr TextBuffer::make_chunk(std::string text) {
+    // The chunk does not move once made: its view of its own bytes stays valid.
+    auto made = std::make_shared<Chunk>();
+    made->own = std::move(text);
+    made->text = made->own;
+    count(*made);
     return made;
 }
 
-std::vector<TextBuffer::ChunkPtr> TextBuffer::split(std::string_view text) {
+TextBuffer::ChunkPtr TextBuffer::share_chunk(const std::shared_ptr<const std::string>& whole,
+                                             std::string_view part) {
+    auto made = std::make_shared<Chunk>();
+    made->shared = whole;
+    made->text = part;
+    count(*made);
+    return made;
+}
+
+std::vector<TextBuffer::ChunkPtr> TextBuffer::split(
+    std::string_view text, const std::shared_ptr<const std::string>& whole) {
     std::vector<ChunkPtr> out;
     if (text.empty()) return out;
     const std::size_t pieces =
@@ -58,7 +85,8 @@ std::vector<TextBuffer::ChunkPtr> TextBuffer::split(std::string_view text) {
         while (cut < text.size() && cut > at + 1 &&
                is_continuation(static_cast<unsigned char>(text[cut])))
             --cut;
-        out.push_back(make_chunk(std::string(text.substr(at, cut - at))));
+        const std::string_view part = text.substr(at, cut - at);
+        out.push_back(whole ? share_chunk(whole, part) : make_chunk(std::string(part)));
         at = cut;
     }
     return out;
@@ -166,7 +194,7 @@ std::size_t TextBuffer::line_of(std::size_t byte) const {
 std::size_t TextBuffer::char_start(std::size_t byte) const {
     byte = std::min(byte, size());
     const std::size_t k = chunk_of(byte);
-    const std::string& t = chunks_[k]->text;
+    const std::string_view t = chunks_[k]->text;
     std::size_t off = byte - byte_sums_[k];
     while (off > 0 && off < t.size() && is_continuation(static_cast<unsigned char>(t[off]))) --off;
     return byte_sums_[k] + off;
@@ -184,7 +212,7 @@ std::size_t TextBuffer::byte_from_utf16(std::size_t unit) const {
     const auto last = utf16_sums_.end() - 1;
     const auto it = std::upper_bound(utf16_sums_.begin(), last, unit);
     const std::size_t k = static_cast<std::size_t>(it - utf16_sums_.begin()) - 1;
-    const std::string& t = chunks_[k]->text;
+    const std::string_view t = chunks_[k]->text;
     std::size_t units = utf16_sums_[k];
     std::size_t pos = 0;
     while (pos < t.size() && units < unit) {

@@ -22,6 +22,10 @@ class TextBuffer {
   public:
     TextBuffer() { assign({}); }
     explicit TextBuffer(std::string_view text) { assign(text); }
+    // Reads the shared text in place: the chunks no edit has touched are parts
+    // of it, and keep it as long as they last. A large document's text is not
+    // held a second time by its editor.
+    explicit TextBuffer(std::shared_ptr<const std::string> text);
 
     void assign(std::string_view text);
     // Replaces the bytes [start, end) (each lowered to the size, end raised to
@@ -59,14 +63,21 @@ class TextBuffer {
 
   private:
     struct Chunk {
-        std::string text;
+        // The bytes: a part of a shared text, or of the chunk's own.
+        std::string_view text;
+        std::string own;
+        std::shared_ptr<const std::string> shared;
         std::vector<std::uint32_t> feeds;  // offsets of the line feeds in `text`
         std::size_t utf16 = 0;
     };
     using ChunkPtr = std::shared_ptr<const Chunk>;
     static ChunkPtr make_chunk(std::string text);
-    // Cuts `text` into chunks at character boundaries.
-    static std::vector<ChunkPtr> split(std::string_view text);
+    static ChunkPtr share_chunk(const std::shared_ptr<const std::string>& whole,
+                                std::string_view part);
+    // Cuts `text` into chunks at character boundaries: parts of `whole` when
+    // it is the text, else copies.
+    static std::vector<ChunkPtr> split(std::string_view text,
+                                       const std::shared_ptr<const std::string>& whole = nullptr);
     void resum();
     // The chunk that holds `byte`: the last one for offsets at the end.
     std::size_t chunk_of(std::size_t byte) const;
