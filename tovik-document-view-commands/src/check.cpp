@@ -5,6 +5,12 @@
 
 #include <fmt/format.h>
 
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace tovik_document_view_commands::check {
 
 namespace core = tovik_validation_core;
@@ -12,6 +18,17 @@ namespace explain = tovik_validation::explain;
 
 Verdict Verdict::of(const core::Report& report) {
     Verdict v;
+    // The pairs of terms and rules are kept once each, in the order they first
+    // come: an invoice whose every line breaks one rule would otherwise list
+    // the same pair once per line. What is suggested from them is the same.
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    std::set<std::pair<std::string, std::string>> seen_terms, seen_rules;
+    auto once = [](Pairs& list, std::set<std::pair<std::string, std::string>>& seen,
+                   const std::string& headline, std::string_view id) {
+        auto pair = std::make_pair(headline, std::string(id));
+        if (!seen.insert(pair).second) return;
+        list.push_back(std::move(pair));
+    };
     for (const core::ValidatorReport& step : report.steps) {
         for (const core::Finding& f : step.findings) {
             if (f.severity == core::Severity::Warning) {
@@ -31,8 +48,8 @@ Verdict Verdict::of(const core::Report& report) {
                 if (e.source == explain::Explanation::Source::Ours) n.detail = explain::original(f);
                 v.named.push_back(std::move(n));
             }
-            for (auto term : e.terms) v.terms.emplace_back(headline, std::string(term));
-            if (f.rule_id) v.rules.emplace_back(headline, rule);
+            for (auto term : e.terms) once(v.terms, seen_terms, headline, term);
+            if (f.rule_id) once(v.rules, seen_rules, headline, rule);
         }
     }
     return v;

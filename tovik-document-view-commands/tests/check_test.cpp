@@ -91,6 +91,12 @@ TEST(Verdict, EqualErrorsCountTwiceButGiveOneKey) {
     const auto v = Verdict::of(report({{error("X-1", "same"), error("X-1", "same")}}));
     EXPECT_EQ(v.errors, 2u);
     EXPECT_EQ(v.keys, (std::set<std::string>{"X-1|/Invoice|same"}));
+    // A rule broken again and again is listed once, in the place it first came.
+    const auto many = Verdict::of(report(
+        {{error("X-1", "same"), error("X-2", "other"), error("X-1", "same", "/Invoice[2]")}}));
+    EXPECT_EQ(many.rules, (std::vector<std::pair<std::string, std::string>>{{"same", "X-1"},
+                                                                            {"other", "X-2"}}));
+    EXPECT_EQ(many.keys.size(), 3u);
     // The place drops namespaces written in Clark notation.
     const auto placed = Verdict::of(report({{error("", "m", "/Q{urn:x}Invoice[1]")}}));
     EXPECT_EQ(placed.keys, (std::set<std::string>{"|/Invoice[1]|m"}));
