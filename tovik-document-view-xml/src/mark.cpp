@@ -73,6 +73,7 @@ Labels label_lines(std::vector<TermPosition> positions, std::string_view text) {
         more = false;
     }
     close();
+    labels.shrink_to_fit();
     return labels;
 }
 

@@ -53,6 +53,8 @@ class LineLabels {
     const_iterator end() const { return entries_.end(); }
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
+    // Gives back the room kept for labels still to come.
+    void shrink_to_fit() { entries_.shrink_to_fit(); }
     // The length in bytes of the longest label.
     std::size_t widest() const { return widest_; }
 
