@@ -284,6 +284,46 @@ TEST(CodeEditorHighlight, CaptureFallsBackToShorterName) {
 
 // After each edit the incrementally re-parsed tree highlights exactly as a
 // fresh parse of the same text does.
+// A text too large for a whole syntax tree is coloured from the part around
+// what is asked for, parsed on its own: a line deep inside gets the colours
+// the same line has in a small text, and after an edit it follows the edit.
+TEST(CodeEditorHighlight, ATextTooLargeForAWholeTreeIsColouredAroundWhatIsAsked) {
+    register_xml();
+    // Three lines to a block: the part parsed may start inside one.
+    const std::string line =
+        "  <cac:Line>\n    <cbc:Note a=\"1\">Zeile &amp; mehr</cbc:Note>\n  </cac:Line>\n";
+    std::string text = "<r>\n";
+    while (text.size() < (std::size_t{9} << 20)) text += line;  // past 8 MB
+    text += "</r>\n";
+    CodeEditor ed("xml", text);
+    EXPECT_FALSE(ed.parsing());  // no whole parse is started
+    CodeEditor small("xml", "<r>\n" + line + "</r>\n");
+    parsed(small);
+    auto shifted = [](std::vector<Highlight> runs, std::size_t by) {
+        for (auto& r : runs) r.start += by, r.end += by;
+        return runs;
+    };
+    // Lines near the start, in the middle and at the end.
+    for (const std::size_t at :
+         {std::size_t{4}, text.size() / 2 - (text.size() / 2 - 4) % line.size(),
+          text.size() - 5 - line.size()}) {
+        ASSERT_EQ(text.compare(at, line.size(), line), 0) << at;
+        EXPECT_EQ(ed.highlights(at, at + line.size()),
+                  shifted(small.highlights(4, 4 + line.size()), at - 4))
+            << at;
+    }
+    const std::size_t at = text.size() / 2 - (text.size() / 2 - 4) % line.size();
+    const std::size_t word = line.find("Zeile");
+    ed.select(at + word, at + word);
+    ed.insert("<b>x</b> ");
+    small.select(4 + word, 4 + word);
+    small.insert("<b>x</b> ");
+    parsed(small);
+    EXPECT_FALSE(ed.parsing());
+    EXPECT_EQ(ed.highlights(at, at + line.size() + 9),
+              shifted(small.highlights(4, 4 + line.size() + 9), at - 4));
+}
+
 TEST(CodeEditorHighlight, IncrementalReparseEqualsFreshParse) {
     register_xml();
     CodeEditor ed("xml", SAMPLE);

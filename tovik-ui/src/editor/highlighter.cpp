@@ -1,8 +1,12 @@
 #include "highlighter.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tovik_ui::editor {
 
@@ -37,6 +41,7 @@ Highlighter::~Highlighter() {
     drop_locals();
     ts_parser_delete(local_parser_);
     if (tree_) ts_tree_delete(tree_);
+    if (window_.tree) ts_tree_delete(window_.tree);
     ts_query_cursor_delete(cursor_);
     ts_parser_delete(parser_);
 }
@@ -46,12 +51,12 @@ void Highlighter::drop_locals() {
     locals_.clear();
 }
 
-void Highlighter::parse(const TextBuffer&) {
+void Highlighter::parse(const TextBuffer& text) {
     drop_locals();
     ts_parser_reset(parser_);
     if (tree_) ts_tree_delete(tree_);
     tree_ = nullptr;
-    pending_ = true;
+    pending_ = whole(text);
     spent_us_ = 0;
     // A job of the text before cannot follow to this one: it stops early.
     ++version_;
@@ -67,7 +72,19 @@ void Highlighter::current() {
     log_from_ = version_;
 }
 
-void Highlighter::edit(const TextBuffer&, const TreeEdit& e) {
+void Highlighter::edit(const TextBuffer& text, const TreeEdit& e) {
+    if (!whole(text)) {
+        // Past the size of a whole tree, the part in view is parsed again
+        // when next asked for.
+        if (tree_ || pending_) parse(text);
+        ++version_;
+        return;
+    }
+    if (!tree_ && !pending_) {
+        // Back under that size: the whole text is parsed afresh.
+        parse(text);
+        return;
+    }
     // A parse under way read the text before this edit: it starts again.
     ts_parser_reset(parser_);
     pending_ = true;
@@ -251,9 +268,105 @@ void Highlighter::query(const TextBuffer& text, TSNode root, std::size_t offset,
     }
 }
 
+namespace {
+
+// What makes a part cut out of an XML text one element: before it, an
+// element of its own and the start tags of the elements whose end tags it
+// holds without their start; after it, the end tags of the elements it
+// leaves open and of its own. Tags are found as markup is: comments, CDATA
+// sections, instructions and quoted attribute values are passed over.
+std::pair<std::string, std::string> balance(std::string_view part) {
+    std::vector<std::string_view> open, unopened;
+    std::size_t at = 0;
+    auto skip_to = [&](std::string_view end) {
+        const std::size_t found = part.find(end, at);
+        at = found == std::string_view::npos ? part.size() : found + end.size();
+    };
+    while ((at = part.find('<', at)) != std::string_view::npos) {
+        const std::string_view rest = part.substr(at);
+        if (rest.starts_with("<!--")) {
+            skip_to("-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            skip_to("]]>");
+        } else if (rest.starts_with("<?") || rest.starts_with("<!")) {
+            skip_to(">");
+        } else {
+            const bool end_tag = rest.starts_with("</");
+            std::size_t i = end_tag ? 2 : 1;
+            const std::size_t name_start = i;
+            while (i < rest.size() && !std::strchr(" \t\r\n/>", rest[i])) ++i;
+            const std::string_view name = rest.substr(name_start, i - name_start);
+            char quote = 0;
+            while (i < rest.size() && (quote || rest[i] != '>')) {
+                if (quote && rest[i] == quote)
+                    quote = 0;
+                else if (!quote && (rest[i] == '"' || rest[i] == '\''))
+                    quote = rest[i];
+                ++i;
+            }
+            const bool empty = i > 0 && i < rest.size() && rest[i - 1] == '/';
+            at += std::min(i + 1, rest.size());
+            if (name.empty() || i >= rest.size()) continue;
+            if (end_tag) {
+                if (!open.empty() && open.back() == name)
+                    open.pop_back();
+                else if (open.empty())
+                    unopened.push_back(name);
+            } else if (!empty) {
+                open.push_back(name);
+            }
+        }
+    }
+    std::string before = "<_>", after;
+    for (auto it = unopened.rbegin(); it != unopened.rend(); ++it)
+        before += "<" + std::string(*it) + ">";
+    for (auto it = open.rbegin(); it != open.rend(); ++it) after += "</" + std::string(*it) + ">";
+    after += "</_>";
+    return {std::move(before), std::move(after)};
+}
+
+}  // namespace
+
+const Highlighter::Window& Highlighter::window_over(const TextBuffer& text, std::size_t start,
+                                                    std::size_t end) const {
+    if (window_.tree && window_.version == version_ && window_.start <= start && end <= window_.end)
+        return window_;
+    if (window_.tree) ts_tree_delete(window_.tree);
+    window_ = {};
+    // From a line's start and to a line's end, unless the line runs far past
+    // the margin (an invoice written on one line).
+    std::size_t from = start > WINDOW_MARGIN ? start - WINDOW_MARGIN : 0;
+    const std::size_t line_from = text.line_start(text.line_of(from));
+    from = from - line_from <= WINDOW_MARGIN ? line_from : text.char_start(from);
+    std::size_t to = std::min(text.size(), end + WINDOW_MARGIN);
+    const std::size_t line_to = text.line_end(text.line_of(to));
+    to = line_to - to <= WINDOW_MARGIN ? line_to : text.char_start(to);
+    const std::string slice = text.slice(from, to);
+    const auto [before, after] = balance(slice);
+    std::string part;
+    part.reserve(before.size() + slice.size() + after.size());
+    part += before;
+    part += slice;
+    part += after;
+    ts_parser_reset(local_parser_);
+    TSTree* tree = ts_parser_parse_string(local_parser_, nullptr, part.data(),
+                                          static_cast<std::uint32_t>(part.size()));
+    if (tree) window_ = {from, to, before.size(), version_, tree};
+    return window_;
+}
+
 std::vector<Capture> Highlighter::captures(const TextBuffer& text, std::size_t start,
                                            std::size_t end) const {
     std::vector<Capture> out;
+    if (!whole(text)) {
+        const Window& w = window_over(text, start, end);
+        // Offsets in the parsed part count the opening tag put before it; the
+        // arithmetic wraps below zero and back.
+        if (w.tree)
+            query(text, ts_tree_root_node(w.tree), w.start - w.added, std::max(start, w.start),
+                  std::min(end, w.end), out);
+        return out;
+    }
     if (!tree_) return out;
     query(text, ts_tree_root_node(tree_), 0, start, end, out);
     // Inside a part parsed alone its own tree speaks, not the edited old one.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,13 @@ class Highlighter {
     // new one is done. Parsing a text version gives up after PARSE_LIMIT of
     // work; the text then stays without colours until the next edit.
     static constexpr std::uint64_t PARSE_LIMIT_US = 30'000'000;
+    // A text larger than this is never parsed whole: its syntax tree would
+    // take several times the text's memory. The part around the bytes asked
+    // for, WINDOW_MARGIN on either side widened to whole lines, is parsed on
+    // its own when they are asked for and kept until the text changes or
+    // bytes outside it are asked for.
+    static constexpr std::size_t WHOLE_TREE_UP_TO = std::size_t{8} << 20;
+    static constexpr std::size_t WINDOW_MARGIN = 32 * 1024;
 
     // Starts parsing the whole text afresh.
     void parse(const TextBuffer& text);
@@ -115,6 +123,15 @@ class Highlighter {
         std::size_t start = 0, end = 0;
         TSTree* tree = nullptr;
     };
+    // The part of a text too large for a whole tree that was parsed last.
+    struct Window {
+        std::size_t start = 0, end = 0;
+        std::size_t added = 0;  // bytes put before the part to make it one element
+        std::uint64_t version = 0;
+        TSTree* tree = nullptr;
+    };
+    static bool whole(const TextBuffer& text) { return text.size() <= WHOLE_TREE_UP_TO; }
+    const Window& window_over(const TextBuffer& text, std::size_t start, std::size_t end) const;
     bool holds(const TextBuffer& text, const TSQueryMatch& m, std::size_t offset) const;
     void query(const TextBuffer& text, TSNode root, std::size_t offset, std::size_t start,
                std::size_t end, std::vector<Capture>& out) const;
@@ -127,6 +144,7 @@ class Highlighter {
     TSQueryCursor* cursor_ = nullptr;
     TSParser* local_parser_ = nullptr;
     std::vector<Local> locals_;
+    mutable Window window_;
     bool pending_ = false;
     std::uint64_t spent_us_ = 0;
     // The text's version, counted up by every edit and new text; the edits
