@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 
 using namespace tovik_ui;
@@ -322,6 +323,39 @@ TEST(CodeEditorHighlight, ATextTooLargeForAWholeTreeIsColouredAroundWhatIsAsked)
     EXPECT_FALSE(ed.parsing());
     EXPECT_EQ(ed.highlights(at, at + line.size() + 9),
               shifted(small.highlights(4, 4 + line.size() + 9), at - 4));
+}
+
+// Texts too large for a whole tree that are no good XML, or one line of
+// 9 MB: the part around what is asked for is coloured within what is asked.
+TEST(CodeEditorHighlight, ALargeTextOfAnyShapeIsColouredWithinWhatIsAsked) {
+    register_xml();
+    std::mt19937 rng(5);
+    const std::size_t size = std::size_t{9} << 20;
+    auto repeated = [&](std::string_view piece) {
+        std::string out;
+        while (out.size() < size) out += piece;
+        return out;
+    };
+    std::string noise(size, ' ');
+    for (char& c : noise) c = "<>/=\"'!?-[]a \n"[rng() % 14];
+    const std::string texts[] = {
+        repeated("<a b=\"1\">x</a>"),  // one line
+        "<a b=\"" + repeated("<c>"),   // an open quote, then tags never closed
+        repeated("</c></d>\n"),        // end tags only
+        repeated("<!-- <a> --><![CDATA[</b>]]><?p >?>\n"),
+        noise,
+    };
+    for (const std::string& text : texts) {
+        CodeEditor ed("xml", text);
+        EXPECT_FALSE(ed.parsing());
+        for (const std::size_t at : {std::size_t{0}, text.size() / 2, text.size() - 100}) {
+            for (const Highlight& h : ed.highlights(at, at + 100)) {
+                EXPECT_LE(at, h.start);
+                EXPECT_LT(h.start, h.end);
+                EXPECT_LE(h.end, at + 100);
+            }
+        }
+    }
 }
 
 TEST(CodeEditorHighlight, IncrementalReparseEqualsFreshParse) {

@@ -329,7 +329,10 @@ std::pair<std::string, std::string> balance(std::string_view part) {
 
 const Highlighter::Window& Highlighter::window_over(const TextBuffer& text, std::size_t start,
                                                     std::size_t end) const {
-    if (window_.tree && window_.version == version_ && window_.start <= start && end <= window_.end)
+    // A part that could not be parsed in time stays without colours until the
+    // text changes or bytes outside it are asked for.
+    if (window_.version == version_ && window_.start <= start && end <= window_.end &&
+        window_.start < window_.end)
         return window_;
     if (window_.tree) ts_tree_delete(window_.tree);
     window_ = {};
@@ -349,9 +352,12 @@ const Highlighter::Window& Highlighter::window_over(const TextBuffer& text, std:
     part += slice;
     part += after;
     ts_parser_reset(local_parser_);
+    ts_parser_set_timeout_micros(local_parser_, WINDOW_PARSE_US);
     TSTree* tree = ts_parser_parse_string(local_parser_, nullptr, part.data(),
                                           static_cast<std::uint32_t>(part.size()));
-    if (tree) window_ = {from, to, before.size(), version_, tree};
+    ts_parser_set_timeout_micros(local_parser_, 0);
+    ts_parser_reset(local_parser_);
+    window_ = {from, std::max(to, from + 1), before.size(), version_, tree};
     return window_;
 }
 
