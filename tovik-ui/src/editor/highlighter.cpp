@@ -274,8 +274,11 @@ namespace {
 // element of its own and the start tags of the elements whose end tags it
 // holds without their start; after it, the end tags of the elements it
 // leaves open and of its own. Tags are found as markup is: comments, CDATA
-// sections, instructions and quoted attribute values are passed over.
-std::pair<std::string, std::string> balance(std::string_view part) {
+// sections, instructions and quoted attribute values are passed over. None
+// when the part nests elements deeper than MAX_DEPTH: the parser takes long
+// over such markup, and no invoice nests so deep.
+constexpr std::size_t MAX_DEPTH = 256;
+std::optional<std::pair<std::string, std::string>> balance(std::string_view part) {
     std::vector<std::string_view> open, unopened;
     std::size_t at = 0;
     auto skip_to = [&](std::string_view end) {
@@ -315,6 +318,7 @@ std::pair<std::string, std::string> balance(std::string_view part) {
             } else if (!empty) {
                 open.push_back(name);
             }
+            if (open.size() + unopened.size() > MAX_DEPTH) return std::nullopt;
         }
     }
     std::string before = "<_>", after;
@@ -322,7 +326,7 @@ std::pair<std::string, std::string> balance(std::string_view part) {
         before += "<" + std::string(*it) + ">";
     for (auto it = open.rbegin(); it != open.rend(); ++it) after += "</" + std::string(*it) + ">";
     after += "</_>";
-    return {std::move(before), std::move(after)};
+    return std::make_pair(std::move(before), std::move(after));
 }
 
 }  // namespace
@@ -345,7 +349,12 @@ const Highlighter::Window& Highlighter::window_over(const TextBuffer& text, std:
     const std::size_t line_to = text.line_end(text.line_of(to));
     to = line_to - to <= WINDOW_MARGIN ? line_to : text.char_start(to);
     const std::string slice = text.slice(from, to);
-    const auto [before, after] = balance(slice);
+    const auto balanced = balance(slice);
+    if (!balanced) {
+        window_ = {from, std::max(to, from + 1), 0, version_, nullptr};
+        return window_;
+    }
+    const auto& [before, after] = *balanced;
     std::string part;
     part.reserve(before.size() + slice.size() + after.size());
     part += before;
