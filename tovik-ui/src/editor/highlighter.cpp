@@ -361,11 +361,8 @@ const Highlighter::Window& Highlighter::window_over(const TextBuffer& text, std:
     part += slice;
     part += after;
     ts_parser_reset(local_parser_);
-    ts_parser_set_timeout_micros(local_parser_, WINDOW_PARSE_US);
     TSTree* tree = ts_parser_parse_string(local_parser_, nullptr, part.data(),
                                           static_cast<std::uint32_t>(part.size()));
-    ts_parser_set_timeout_micros(local_parser_, 0);
-    ts_parser_reset(local_parser_);
     window_ = {from, std::max(to, from + 1), before.size(), version_, tree};
     return window_;
 }

@@ -57,9 +57,9 @@ class Highlighter {
     // bytes outside it are asked for.
     static constexpr std::size_t WHOLE_TREE_UP_TO = std::size_t{8} << 20;
     static constexpr std::size_t WINDOW_MARGIN = 32 * 1024;
-    // The part is parsed in the frame that shows it, for at most this long: a
-    // part that takes longer (markup nested thousands deep) stays without colours.
-    static constexpr std::uint64_t WINDOW_PARSE_US = 50'000;
+    // The part is parsed in the frame that shows it. A part that nests markup
+    // deeper than any invoice is not parsed: the parser takes long over such
+    // markup, and the part stays without colours.
 
     // Starts parsing the whole text afresh.
     void parse(const TextBuffer& text);
