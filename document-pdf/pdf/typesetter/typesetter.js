@@ -68,9 +68,9 @@ function describe(error) {
 
 // A layout of hundreds of pages leaves the engine's memo at most of the
 // process's memory when the compile ends. The export needs the laid-out
-// document alone; past CROWDED bytes the memo is dropped and collected first,
-// so the export reuses its memory instead of growing the process further.
-// The next compile of that document starts without the memo.
+// document alone; past CROWDED bytes the memo is dropped, collected and its
+// pages given back first, so the export does not add its own peak to the
+// compile's. The next compile of that document starts without the memo.
 const CROWDED = 512 * 1024 * 1024;
 function dropMemo() {
   compiler.evictCache(0);
@@ -103,7 +103,10 @@ function handle(header, parts) {
   const error = result.takeError();
   if (error) return send({ ok: false, stage: 'compile', error: describe(error) });
   const doc = result.result;
-  if (process.memoryUsage().rss > CROWDED) dropMemo();
+  if (process.memoryUsage().rss > CROWDED) {
+    dropMemo();
+    giveBack();
+  }
   const t1 = process.hrtime.bigint();
   let pdf;
   try {

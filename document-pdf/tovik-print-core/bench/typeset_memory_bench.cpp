@@ -2,7 +2,9 @@
 // the print view's print in one thread and the 18 template previews, one
 // after the other, in another, as the print and template views make them.
 // The counters give the peak of all typesetting processes together (their
-// resident sets summed, sampled every 20 ms), what they hold 10 s after the
+// resident sets summed, sampled every 20 ms; and their proportional sets
+// summed, which count the pages the processes share, such as Node's own code,
+// once), what they hold 10 s after the
 // last print, and the pages of the print; the 100-line invoice is the anchor.
 // Memory, not time, is what this measures: one iteration each.
 
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -28,11 +31,28 @@ namespace {
 
 using tovik_print_core::setup::PrintSetup;
 
-// The resident memory of this process's children, in bytes.
-std::size_t children_rss() {
+// The memory of this process's children, in bytes: resident, and
+// proportional (a page shared by n processes counts 1/n in each).
+struct Held {
+    std::size_t rss = 0;
+    std::size_t pss = 0;
+};
+
+std::size_t pss_of(const std::filesystem::path& proc) {
+    std::ifstream rollup(proc / "smaps_rollup");
+    std::string key;
+    std::size_t kb = 0;
+    while (rollup >> key) {
+        if (key == "Pss:" && rollup >> kb) return kb * 1024;
+        rollup.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return 0;
+}
+
+Held children_memory() {
     const auto self = ::getpid();
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    std::size_t total = 0;
+    Held total;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
         const auto name = entry.path().filename().string();
@@ -49,10 +69,13 @@ std::size_t children_rss() {
         if (ppid != self) continue;
         std::ifstream statm(entry.path() / "statm");
         std::size_t size = 0, resident = 0;
-        if (statm >> size >> resident) total += resident * page;
+        if (statm >> size >> resident) total.rss += resident * page;
+        total.pss += pss_of(entry.path());
     }
     return total;
 }
+
+std::size_t children_rss() { return children_memory().rss; }
 
 // Samples the children's memory until stopped, keeping the peak.
 class Sampler {
@@ -60,7 +83,9 @@ class Sampler {
     Sampler()
         : thread_([this] {
               while (!stop_) {
-                  peak_ = std::max<std::size_t>(peak_, children_rss());
+                  const Held now = children_memory();
+                  peak_ = std::max<std::size_t>(peak_, now.rss);
+                  peak_pss_ = std::max<std::size_t>(peak_pss_, now.pss);
                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
               }
           }) {}
@@ -70,10 +95,12 @@ class Sampler {
         if (thread_.joinable()) thread_.join();
         return peak_;
     }
+    std::size_t peak_pss() const { return peak_pss_; }
 
   private:
     std::atomic<bool> stop_ = false;
     std::atomic<std::size_t> peak_ = 0;
+    std::atomic<std::size_t> peak_pss_ = 0;
     std::thread thread_;
 };
 
@@ -115,6 +142,7 @@ void BM_PrintWithPreviews(benchmark::State& state) {
         }
         std::this_thread::sleep_for(std::chrono::seconds(10));
         state.counters["peak_MB"] = static_cast<double>(peak) / MB;
+        state.counters["peak_pss_MB"] = static_cast<double>(sampler.peak_pss()) / MB;
         state.counters["after_10s_MB"] = static_cast<double>(children_rss()) / MB;
         state.counters["pages"] = pages;
         state.counters["previews"] = static_cast<double>(previews);
