@@ -68,20 +68,14 @@ struct Document::NameIndex {
     std::vector<NodeId> ids;
 };
 
-// The string values asked for, one slot per node, in chunks made on first use
-// so that a document whose rules read few values pays for few slots. A chunk
-// is published with one compare-and-swap, a slot through its state: the thread
-// that moves it from empty to writing stores the value and then marks it
-// ready; the others drop theirs and hand out that one once it is ready. The
-// values handed out share the ownership of their chunk (no count and no heap
-// cell of their own), so a chunk lives until the cache and the last value
-// handed out from it are gone.
 // The string values asked for, kept once per node. A node's place says where
 // its value is (0: not kept); the values themselves are packed in blocks in
 // the order they were first asked for, so a document whose values are few
 // and short costs a few bytes a node, not a string's room for every node.
-// Reading is free of locks; a value is stored under a lock, and the block
-// that holds it is shared by the texts handed out.
+// Reading is free of locks; a value is stored under a lock. The values handed
+// out share the ownership of their block (no count and no heap cell of their
+// own), so a block lives until the cache and the last value handed out from
+// it are gone.
 struct Document::StringCache {
     static constexpr unsigned PLACE_BITS = 12;
     static constexpr std::size_t PLACES = std::size_t{1} << PLACE_BITS;

@@ -333,7 +333,7 @@ std::optional<std::pair<std::string, std::string>> balance(std::string_view part
 
 const Highlighter::Window& Highlighter::window_over(const TextBuffer& text, std::size_t start,
                                                     std::size_t end) const {
-    // A part that could not be parsed in time stays without colours until the
+    // A part left unparsed (nested too deep) stays without colours until the
     // text changes or bytes outside it are asked for.
     if (window_.version == version_ && window_.start <= start && end <= window_.end &&
         window_.start < window_.end)

@@ -53,13 +53,12 @@ class Highlighter {
     // A text larger than this is never parsed whole: its syntax tree would
     // take several times the text's memory. The part around the bytes asked
     // for, WINDOW_MARGIN on either side widened to whole lines, is parsed on
-    // its own when they are asked for and kept until the text changes or
-    // bytes outside it are asked for.
+    // its own in the frame that asks, and kept until the text changes or
+    // bytes outside it are asked for. A part that nests markup deeper than
+    // any invoice is not parsed (the parser takes long over it) and stays
+    // without colours.
     static constexpr std::size_t WHOLE_TREE_UP_TO = std::size_t{8} << 20;
     static constexpr std::size_t WINDOW_MARGIN = 32 * 1024;
-    // The part is parsed in the frame that shows it. A part that nests markup
-    // deeper than any invoice is not parsed: the parser takes long over such
-    // markup, and the part stays without colours.
 
     // Starts parsing the whole text afresh.
     void parse(const TextBuffer& text);

@@ -69,6 +69,11 @@ class TextBuffer {
         std::shared_ptr<const std::string> shared;
         std::vector<std::uint32_t> feeds;  // offsets of the line feeds in `text`
         std::size_t utf16 = 0;
+
+        // A copy would view the original's own bytes.
+        Chunk() = default;
+        Chunk(const Chunk&) = delete;
+        Chunk& operator=(const Chunk&) = delete;
     };
     using ChunkPtr = std::shared_ptr<const Chunk>;
     static ChunkPtr make_chunk(std::string text);
