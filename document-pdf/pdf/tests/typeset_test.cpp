@@ -549,9 +549,22 @@ TEST(Typeset, AQuietProcessGivesItsMemoryBackAndStaysWarm) {
     const std::string pages =
         "#set page(width: 12cm, height: 8cm)\n"
         "#for i in range(1, 600) [Zeile #i: #lorem(40) #parbreak()]\n";
+    // What the process holds as the print ends, sampled while it is under way
+    // too: on a loaded machine this thread may be held past the quiet spell
+    // before it reads the memory right after the print.
+    std::atomic<long> sampled = 0;
+    std::atomic<bool> printed = false;
+    std::thread sampler([&] {
+        while (!printed) {
+            sampled = children_anonymous_kb();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
     const auto first = typeset({}, pages);
+    printed = true;
+    sampler.join();
     ASSERT_TRUE(first) << first.error().message;
-    const long busy = children_anonymous_kb();
+    const long busy = std::max(sampled.load(), children_anonymous_kb());
     ASSERT_GT(busy, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     long quiet = busy;
