@@ -145,7 +145,8 @@ CompileResult<CompiledAssertion> compile_assertion(const m::Assertion& a,
                         .diagnostics = a.diagnostics,
                         .properties = a.properties,
                         .message = {},
-                        .is_report = a.is_report};
+                        .is_report = a.is_report,
+                        .fired = nullptr};
     c.static_text = detail::static_message_text(a.message);
     if (a.subject) c.subject = TOVIK_TRY(compile_expr(context, *a.subject, place));
     c.message = TOVIK_TRY(detail::compile_parts(a.message, place, context.statics));
@@ -178,6 +179,7 @@ CompileResult<CompiledRule> compile_rule(const m::Rule& r, std::string_view patt
                       .id = share(r.id),
                       .role = share(r.role),
                       .flag = share(r.flag),
+                      .texts = nullptr,
                       .severity = r.severity,
                       .subject = std::nullopt,
                       .lets = {},
@@ -269,9 +271,19 @@ std::shared_ptr<const Inventory> build_inventory(std::vector<CompiledPattern>& p
         for (CompiledRule& rule : pattern.rules) {
             rule.index = rule_counter;
             rule.first_check = check_counter;
-            for (const CompiledAssertion& a : rule.assertions) {
+            for (CompiledAssertion& a : rule.assertions) {
                 inv->checks.push_back(
                     {a.test_text, a.static_text, a.id, rule_counter, a.is_report});
+                a.fired = std::make_shared<const event::CheckTexts>(event::CheckTexts{
+                    .test = a.test_text,
+                    .id = a.id,
+                    .role = a.role ? share(a.role) : rule.role,
+                    .flag = a.flag ? share(a.flag) : rule.flag,
+                    .severity = share(a.severity ? a.severity : rule.severity),
+                    .lang = share(a.lang),
+                    .origin =
+                        Origin{rule.context, pattern.id, pattern.title, rule.id, check_counter},
+                    .is_report = a.is_report});
                 ++check_counter;
             }
             inv->rules.push_back({rule.context, rule.id, p, rule.first_check, check_counter});

@@ -218,20 +218,18 @@ struct PatternRun {
                 BuiltMessage m = v.build_message(a.message, document, n, rule_env, keys, report);
                 auto diagnostics = refs(a.diagnostics, v.diagnostics, n, rule_env);
                 auto properties = refs(a.properties, v.properties, n, rule_env);
-                report.events.push_back(std::make_shared<const event::CheckFired>(
-                    event::CheckFired{.test = *a.test_text,
-                                      .location = document.location(s),
-                                      .text = std::move(m.text),
-                                      .diagnostics = std::move(diagnostics),
-                                      .properties = std::move(properties),
-                                      .id = text_of(a.id),
-                                      .role = either(a.role, text_of(rule.role)),
-                                      .flag = either(a.flag, text_of(rule.flag)),
-                                      .severity = either(a.severity, rule.severity),
-                                      .lang = a.lang,
-                                      .markup = std::move(m.markup),
-                                      .origin = origin(rule, c),
-                                      .is_report = a.is_report}));
+                event::CheckFired fired{.texts = a.fired,
+                                        .location = document.location(s),
+                                        .text = std::move(m.text),
+                                        .diagnostics = std::move(diagnostics),
+                                        .properties = std::move(properties),
+                                        .markup = std::move(m.markup)};
+                if (options.on_fired) {
+                    options.on_fired(std::move(fired));
+                } else {
+                    report.events.push_back(
+                        std::make_shared<const event::CheckFired>(std::move(fired)));
+                }
                 continue;
             }
             ++report.checks_passed;

@@ -72,7 +72,8 @@ Findings ours(const ValidationReport& r) {
     Findings out;
     out.insert("firing " + firing_of(r));
     for (const auto& c : events_of<event::CheckFired>(r)) {
-        out.insert(fmt::format("{} @ {}: {}", c.id.value_or("?"), local_path(c.location), c.text));
+        out.insert(
+            fmt::format("{} @ {}: {}", c.id() ? **c.id() : "?", local_path(c.location), c.text));
     }
     return out;
 }
@@ -228,7 +229,9 @@ TEST(Oracle, TestSetExpectationsHoldUnderTheirRuleSets) {
                 it = loaded.emplace(dir, std::move(*l)).first;
             }
             for (const auto& c : events_of<event::CheckFired>(run(it->second, s.text))) {
-                fired_flags[c.id.value_or("")] = c.flag.value_or(c.role.value_or(""));
+                fired_flags[c.id() ? **c.id() : ""] = c.flag()   ? **c.flag()
+                                                      : c.role() ? **c.role()
+                                                                 : "";
             }
         }
         for (const auto& e : s.expected) {

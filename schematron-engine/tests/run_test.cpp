@@ -21,6 +21,34 @@ TEST(Firing, FirstMatchPerPatternAndEveryMatchInAGroup) {
     EXPECT_EQ(r.checks_passed, 1u);
 }
 
+TEST(Firing, ChecksHandedOverAsTheyFireAreCountedButNotRecorded) {
+    auto s = load(
+        schema("<pattern id='p'><rule context='a'><assert test='@ok' id='A1'>no ok</assert></rule>"
+               "<rule context='*'><report test='true()' id='R1'>any</report></rule></pattern>"
+               "<group id='g'><rule context='a'><report test='1' id='G1'/></rule></group>"));
+    const std::string xml = "<r><a/><a ok='1'/></r>";
+    const ValidationReport recorded = run(s, xml);
+
+    std::vector<std::string> handed;
+    schematron_engine::RunOptions options;
+    options.on_fired = [&handed](event::CheckFired&& c) {
+        handed.push_back(fmt::format("{}@{} {}", **c.id(), c.location, c.text));
+    };
+    auto r = s.validate_str_with(xml, std::nullopt, options);
+    ASSERT_TRUE(r) << r.error().display();
+
+    std::vector<std::string> expected;
+    for (const auto& c : events_of<event::CheckFired>(recorded))
+        expected.push_back(fmt::format("{}@{} {}", **c.id(), c.location, c.text));
+    EXPECT_EQ(handed, expected);
+    EXPECT_TRUE(events_of<event::CheckFired>(*r).empty());
+    EXPECT_EQ(shape(*r), "PFFSFSPFF");
+    EXPECT_EQ(r->asserts_failed, recorded.asserts_failed);
+    EXPECT_EQ(r->reports_fired, recorded.reports_fired);
+    for (std::size_t c = 0; c < recorded.coverage.checks.size(); ++c)
+        EXPECT_EQ(r->coverage.checks[c].fired, recorded.coverage.checks[c].fired) << c;
+}
+
 TEST(Firing, NodeKindsReachOnlyTheirRules) {
     auto s = load(
         schema("<pattern><rule context='/'><report test='1' id='root'/></rule></pattern>"
@@ -131,12 +159,12 @@ TEST(Messages, DiagnosticsAndPropertiesOfInstantiatedPatterns) {
     EXPECT_EQ(checks[1].diagnostics[0].text, "In b: b");
     ASSERT_EQ(a.properties.size(), 1u);
     EXPECT_EQ(a.properties[0].markup, "<a/>");
-    EXPECT_EQ(a.role, "rrole");
-    EXPECT_EQ(a.flag, "rflag");
-    EXPECT_FALSE(a.lang);
-    EXPECT_EQ(*a.origin.pattern_id.value(), "one");
-    EXPECT_EQ(a.origin.check, 0u);
-    EXPECT_EQ(*checks[1].origin.pattern_id.value(), "two");
+    EXPECT_EQ(**a.role(), "rrole");
+    EXPECT_EQ(**a.flag(), "rflag");
+    EXPECT_FALSE(a.lang());
+    EXPECT_EQ(*a.origin().pattern_id.value(), "one");
+    EXPECT_EQ(a.origin().check, 0u);
+    EXPECT_EQ(*checks[1].origin().pattern_id.value(), "two");
 }
 
 TEST(Messages, SubjectsLocateWhileMessagesStayOnTheContext) {
@@ -202,11 +230,11 @@ TEST(Phases, SelectPatternsAndBindTheirLets) {
         EXPECT_EQ(r.phase, c.report_phase);
         std::vector<std::string> ids;
         for (const auto& f : events_of<event::CheckFired>(r)) {
-            ids.push_back(*f.id);
-            if (*f.id == "p1") {
+            ids.push_back(**f.id());
+            if (**f.id() == "p1") {
                 EXPECT_EQ(f.text, c.value);
             }
-            if (*f.id == "anon") {
+            if (**f.id() == "anon") {
                 EXPECT_EQ(f.text, "");
             }
         }

@@ -87,9 +87,9 @@ std::string full_summary(const ValidationReport& r) {
         } else if (const auto* u = std::get_if<event::SuppressedRule>(&e)) {
             out += fmt::format("suppressed {} {}\n", *u->context(), opt(u->id()));
         } else if (const auto* c = event_as<event::CheckFired>(e)) {
-            out += fmt::format("check {} {} {} {} {} {} {} {} {}\n", opt(c->id), c->location,
-                               c->test, c->text, opt(c->flag), opt(c->role), c->origin.check,
-                               c->diagnostics.size(), c->properties.size());
+            out += fmt::format("check {} {} {} {} {} {} {} {} {}\n", opt(c->id()), c->location,
+                               *c->test(), c->text, opt(c->flag()), opt(c->role()),
+                               c->origin().check, c->diagnostics.size(), c->properties.size());
         } else if (const auto* ok = event_as<event::CheckPassed>(e)) {
             out += fmt::format("passed {} {}\n", opt(ok->id), opt(ok->test));
         } else if (const auto* err = event_as<event::Error>(e)) {
@@ -112,10 +112,10 @@ TEST(Samples, RuleSetsLoadedOnSeveralThreadsRunAsOneLoadedOnOne) {
         std::size_t runs = 0;
         for (const auto& sample : samples) {
             if (!sample.configuration.empty() || sample.syntax != set.syntax) continue;
-            const auto by_one =
-                one->validate_str_with(sample.text, std::nullopt, {.include_passed = true});
-            const auto by_four =
-                four->validate_str_with(sample.text, std::nullopt, {.include_passed = true});
+            const auto by_one = one->validate_str_with(
+                sample.text, std::nullopt, {.include_passed = true, .on_fired = nullptr});
+            const auto by_four = four->validate_str_with(
+                sample.text, std::nullopt, {.include_passed = true, .on_fired = nullptr});
             ASSERT_TRUE(by_one && by_four) << set.dir << " on " << sample.name;
             ASSERT_EQ(full_summary(*by_one), full_summary(*by_four))
                 << set.dir << " on " << sample.name;

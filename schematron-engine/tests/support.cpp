@@ -56,9 +56,9 @@ void check_invariants(const ValidationReport& r, bool include_passed) {
         } else if (const auto* c = event_as<event::CheckFired>(e)) {
             ++n_fired;
             ASSERT_TRUE(current_rule.has_value()) << "CheckFired before any FiredRule";
-            const auto& rule = inv.rules[inv.checks[c->origin.check].rule];
+            const auto& rule = inv.rules[inv.checks[c->origin().check].rule];
             EXPECT_EQ(rule.pattern, *current_pattern);
-            EXPECT_EQ(*rule.context, *c->origin.context);
+            EXPECT_EQ(*rule.context, *c->origin().context);
         } else if (const auto* c = event_as<event::CheckPassed>(e)) {
             ++n_passed;
             ASSERT_TRUE(current_rule.has_value()) << "CheckPassed before any FiredRule";
@@ -78,7 +78,7 @@ void check_invariants(const ValidationReport& r, bool include_passed) {
 std::vector<std::string> fired(const ValidationReport& r) {
     std::vector<std::string> out;
     for (const auto& c : events_of<event::CheckFired>(r)) {
-        out.push_back(fmt::format("{}@{}", c.id.value_or(c.test), c.location));
+        out.push_back(fmt::format("{}@{}", c.id() ? **c.id() : *c.test(), c.location));
     }
     return out;
 }

@@ -56,7 +56,8 @@ void check_invariants(const ValidationReport& r, bool include_passed);
 inline ValidationReport run(const schematron::Schematron& s, std::string_view xml,
                             std::optional<std::string> phase = std::nullopt,
                             bool include_passed = false) {
-    auto r = s.validate_str_with(xml, phase, {.include_passed = include_passed});
+    auto r =
+        s.validate_str_with(xml, phase, {.include_passed = include_passed, .on_fired = nullptr});
     if (!r) {
         ADD_FAILURE() << r.error().display();
         return {};

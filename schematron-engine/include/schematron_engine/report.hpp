@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,21 +124,39 @@ struct RuleEvent {
 struct FiredRule : RuleEvent {};
 struct SuppressedRule : RuleEvent {};
 
-// An assert whose test was false or a report whose test was true.
+// The texts of a compiled check that its fired events carry, made once per
+// check: the test as written, the identifiers and flags (the rule's role and
+// flag where the check has none), and where the check stands.
+struct CheckTexts {
+    SharedText test;
+    OptShared id;
+    OptShared role;
+    OptShared flag;
+    OptShared severity;
+    OptShared lang;
+    Origin origin;
+    bool is_report = false;
+};
+
+// An assert whose test was false or a report whose test was true. What the
+// check says of itself is shared by all its events; a long run may fire one
+// check hundreds of thousands of times.
 struct CheckFired {
-    std::string test;
+    std::shared_ptr<const CheckTexts> texts;
     std::string location;
     std::string text;
     std::vector<DiagnosticRef> diagnostics;
     std::vector<PropertyRef> properties;
-    std::optional<std::string> id;
-    std::optional<std::string> role;
-    std::optional<std::string> flag;
-    std::optional<std::string> severity;
-    std::optional<std::string> lang;
     std::optional<std::string> markup;
-    Origin origin;
-    bool is_report = false;
+
+    const SharedText& test() const { return texts->test; }
+    const OptShared& id() const { return texts->id; }
+    const OptShared& role() const { return texts->role; }
+    const OptShared& flag() const { return texts->flag; }
+    const OptShared& severity() const { return texts->severity; }
+    const OptShared& lang() const { return texts->lang; }
+    const Origin& origin() const { return texts->origin; }
+    bool is_report() const { return texts->is_report; }
 };
 
 // A check that passed (only with RunOptions::include_passed).
@@ -202,6 +221,11 @@ struct ValidationReport {
 struct RunOptions {
     // Add a CheckPassed event for every passing check.
     bool include_passed = false;
+    // When set, every fired check is handed here as it fires instead of being
+    // recorded among the events (the counters and the coverage still count
+    // it): a caller that keeps only what it makes of them does not hold each
+    // twice.
+    std::function<void(event::CheckFired&&)> on_fired;
 };
 
 }  // namespace schematron_engine

@@ -139,6 +139,9 @@ struct CompiledAssertion {
     std::vector<std::string> properties;
     CompiledParts message;
     bool is_report = false;
+    // The texts of the check's fired events, shared by all of them; made once
+    // the check's place in the schema is known.
+    std::shared_ptr<const event::CheckTexts> fired;
 };
 
 struct CompiledRule {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <variant>
@@ -33,6 +34,16 @@ std::string lower_ascii(std::string_view text) {
 }
 
 using tovik_common::text::trim_ascii;
+
+// The text without ASCII white space at its ends, in its own room.
+std::string trimmed(std::string text) {
+    const std::string_view kept = trim_ascii(text);
+    if (kept.size() == text.size()) return text;
+    const auto from = static_cast<std::size_t>(kept.data() - text.data());
+    text.erase(from + kept.size());
+    text.erase(0, from);
+    return text;
+}
 
 // The offset of the first byte that does not start a well-formed UTF-8
 // sequence, or none.
@@ -165,7 +176,34 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
     const schematron::Schematron& compiled =
         std::get<schematron::Schematron>(entry.compiled->result);
 
-    auto validated = compiled.validate_str(xml);
+    const auto allowed = [&step](const event::CheckFired& fired) {
+        return step.selection == nullptr || (fired.id() && step.allows(**fired.id()));
+    };
+    const auto text_of = [](const schematron_engine::OptShared& text) {
+        return text ? std::optional<std::string_view>(**text) : std::nullopt;
+    };
+    // The findings are made as the checks fire, so that an invoice that breaks
+    // rules on each of many lines does not hold every text twice; gathered in
+    // a list that does not move them to grow.
+    std::deque<Finding> gathered;
+    const event::CheckTexts* last_check = nullptr;
+    Severity severity = Severity::Error;
+    schematron_engine::RunOptions options;
+    options.on_fired = [&](event::CheckFired&& fired) {
+        if (!allowed(fired)) return;
+        // A check's severity is the same every time it fires.
+        if (fired.texts.get() != last_check) {
+            last_check = fired.texts.get();
+            severity = severity_of(text_of(fired.flag()), text_of(fired.role()), fired.is_report());
+        }
+        Finding f;
+        f.message = trimmed(std::move(fired.text));
+        if (fired.id()) f.rule_id = **fired.id();
+        if (!fired.location.empty()) f.location = std::move(fired.location);
+        f.severity = severity;
+        gathered.push_back(std::move(f));
+    };
+    auto validated = compiled.validate_str_with(xml, std::nullopt, options);
     if (!validated) {
         return ValidatorReport::finish(ValidatorKind::Schematron,
                                        ValidatorStatus::errored(Cause{CauseKind::EngineFailed,
@@ -176,18 +214,12 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
     const schematron_engine::ValidationReport& report = *validated;
 
     std::vector<Finding> findings;
+    findings.reserve(gathered.size());
+    for (; !gathered.empty(); gathered.pop_front()) findings.push_back(std::move(gathered.front()));
     std::size_t error_events = 0;
     const std::string* first_error = nullptr;
     for (const schematron_engine::Event& e : report.events) {
-        if (const auto* fired = schematron_engine::event_as<event::CheckFired>(e)) {
-            if (step.selection != nullptr && !(fired->id && step.allows(*fired->id))) continue;
-            Finding f;
-            f.message = std::string(trim_ascii(fired->text));
-            f.rule_id = fired->id;
-            if (!fired->location.empty()) f.location = fired->location;
-            f.severity = severity_of(fired->flag, fired->role, fired->is_report);
-            findings.push_back(std::move(f));
-        } else if (const auto* error = schematron_engine::event_as<event::Error>(e)) {
+        if (const auto* error = schematron_engine::event_as<event::Error>(e)) {
             if (error_events++ == 0) first_error = &error->message;
         }
     }
