@@ -25,21 +25,23 @@ using tovik_document::SharedText;
 
 // Checks a text on the pool and hands the answer back to the view through its
 // update, unless the view is gone. The job is handed to the pool and waited
-// for off the UI thread; the check reads the shared text where it is.
+// for off the UI thread; the check reads the shared text where it is. The
+// options are the report view's, so that the text the document shows is
+// checked once for both views, which share the report.
 void validate(App& app, std::shared_ptr<tovik_validation::pool::ValidatorPool> pool,
               SharedText text, tovik_ui::WeakEntity<CommandsView> self,
-              std::function<void(CommandsView&, tovik_validation::pool::Answer, App&)> then) {
-    app.background<tovik_validation::pool::Answer>(
+              std::function<void(CommandsView&, tovik_validation::pool::SharedAnswer, App&)> then) {
+    app.background<tovik_validation::pool::SharedAnswer>(
         [pool = std::move(pool), text = std::move(text)] {
             tovik_validation::pool::Work work;
             // The checks of an XML document read its invoice alone, where it
             // is: no copy of the text.
             work.input = tovik_validation_core::XmlText{std::move(text)};
             work.check_pdfa = true;
-            work.with_rules = false;
-            return pool->validate(std::move(work)).get();
+            work.with_rules = true;
+            return pool->check_shared(std::move(work));
         },
-        [self, then = std::move(then)](tovik_validation::pool::Answer answer, App& app) {
+        [self, then = std::move(then)](tovik_validation::pool::SharedAnswer answer, App& app) {
             if (auto view = self.upgrade())
                 app.update(*view,
                            [&](CommandsView& v, App& app) { then(v, std::move(answer), app); });
@@ -91,8 +93,9 @@ std::expected<tovik_commands::meta::Applied, tovik_commands::meta::MetaError> ap
 }
 
 Ahead ahead_of(std::string_view before_text, const std::set<std::string>& before_keys,
-               const verify::Report& before_report, std::string_view after_text,
+               const tovik_validation_core::Report& before, std::string_view after_text,
                const tovik_validation_core::Report& after) {
+    const verify::Report before_report = tovik_validation_verify::convert(before);
     const verify::Report after_report = tovik_validation_verify::convert(after);
     Replay replay(after_text, after_report, before_report);
     auto broken = verify::added(before_text, after_text, replay);
@@ -319,22 +322,21 @@ void CommandsView::check_next(std::uint64_t generation, std::size_t at, App& app
         return;
     }
     const std::uint64_t d = s.to_check[at].first;
-    validate(
-        app, s.pool, s.to_check[at].second, s.self,
-        [generation, at, d](CommandsView& self, tovik_validation::pool::Answer answer, App& app) {
-            State& s = *self.state_;
-            if (!s.checking || s.checking->generation != generation) return;
-            if (auto it = s.known.find(d); it != s.known.end()) {
-                if (answer) {
-                    it->second.check = check::Done{check::Verdict::of(*answer)};
-                    it->second.report = std::make_shared<const verify::Report>(
-                        tovik_validation_verify::convert(*answer));
-                } else
-                    it->second.check = check::NotChecked{answer.error().message()};
-            }
-            self.reoffer();
-            self.check_next(generation, at + 1, app);
-        });
+    validate(app, s.pool, s.to_check[at].second, s.self,
+             [generation, at, d](CommandsView& self, tovik_validation::pool::SharedAnswer answer,
+                                 App& app) {
+                 State& s = *self.state_;
+                 if (!s.checking || s.checking->generation != generation) return;
+                 if (auto it = s.known.find(d); it != s.known.end()) {
+                     if (answer) {
+                         it->second.check = check::Done{check::Verdict::of(**answer)};
+                         it->second.report = std::move(*answer);
+                     } else
+                         it->second.check = check::NotChecked{answer.error().message()};
+                 }
+                 self.reoffer();
+                 self.check_next(generation, at + 1, app);
+             });
 }
 
 void CommandsView::remove(std::uint64_t id, App& app) {
@@ -415,7 +417,7 @@ void CommandsView::look_ahead(App& app) {
                           : std::make_shared<const std::string>(s.history.document());
     auto before = std::make_shared<const std::set<std::string>>(done->verdict.keys);
     auto before_report =
-        current->report ? current->report : std::make_shared<const verify::Report>();
+        current->report ? current->report : std::make_shared<const tovik_validation_core::Report>();
     auto meta = std::make_shared<const tovik_commands::meta::Meta>(std::move(**command));
     auto pool = s.pool;
     auto self = s.self;
@@ -438,13 +440,13 @@ void CommandsView::look_ahead(App& app) {
             auto after = std::make_shared<const std::string>(std::move(applied->text));
             validate(app, pool, after, self,
                      [is_current, before, text, after, before_report](
-                         CommandsView& v, tovik_validation::pool::Answer answer, App&) {
+                         CommandsView& v, tovik_validation::pool::SharedAnswer answer, App&) {
                          if (!is_current(v)) return;
                          State& s = *v.state_;
                          if (!answer)
                              s.ahead = ahead::Failed{answer.error().message()};
                          else
-                             s.ahead = ahead_of(*text, *before, *before_report, *after, *answer);
+                             s.ahead = ahead_of(*text, *before, *before_report, *after, **answer);
                          s.looking.reset();
                      });
         });

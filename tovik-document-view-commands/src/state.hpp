@@ -36,7 +36,8 @@ namespace tovik_document_view_commands {
 struct Known {
     tovik_commands::facts::Facts facts;
     check::Check check;
-    std::shared_ptr<const tovik_commands::meta::verify::Report> report;
+    // The check's report, shared with the report view when it shows the same text.
+    std::shared_ptr<const tovik_validation_core::Report> report;
     // The facts of a long text are still being read in the background; until
     // they come the record says nothing of the text (no lines, no total, no
     // suggestions).
@@ -101,7 +102,7 @@ std::expected<tovik_commands::meta::Applied, tovik_commands::meta::MetaError> ap
 // the result has errors the text did not have (as a run would be), else the
 // errors fixed, broken and left.
 Ahead ahead_of(std::string_view before_text, const std::set<std::string>& before_keys,
-               const tovik_commands::meta::verify::Report& before_report,
-               std::string_view after_text, const tovik_validation_core::Report& after);
+               const tovik_validation_core::Report& before, std::string_view after_text,
+               const tovik_validation_core::Report& after);
 
 }  // namespace tovik_document_view_commands

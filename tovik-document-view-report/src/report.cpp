@@ -187,15 +187,15 @@ void ReportView::start(std::uint64_t generation, App& app) {
     // The input copies the text (once): a copy of a large invoice is made off
     // the UI thread, where the job is also handed to the pool.
     auto self = self_;
-    app.background<pool::Answer>(
+    app.background<pool::SharedAnswer>(
         [snapshot = document_->check_input_later(), pool = pool_] {
             pool::Work work;
             std::visit([&work](auto input) { work.input = std::move(input); }, snapshot());
             work.check_pdfa = true;
             work.with_rules = true;
-            return pool->validate(std::move(work)).get();
+            return pool->check_shared(std::move(work));
         },
-        [self, generation](pool::Answer answer, App& app) {
+        [self, generation](pool::SharedAnswer answer, App& app) {
             auto view = self.upgrade();
             if (!view || (*view)->task_.generation != generation) return;
             app.update(*view, [&](ReportView& v, App& app) {
@@ -207,8 +207,8 @@ void ReportView::start(std::uint64_t generation, App& app) {
         });
 }
 
-void ReportView::take_in(Report report, App& app) {
-    settle(report);
+void ReportView::take_in(std::shared_ptr<const Report> report, App& app) {
+    settle(*report);
     state_.value = ReportState::Done{std::move(report)};
     stale_ = false;
     task_.running = false;

@@ -234,4 +234,51 @@ TEST(Pool, WithdrawnRequestsAreSkippedAndQueuedOnesStopWithThePool) {
     EXPECT_EQ(runs.load(), 1);
 }
 
+TEST(Pool, ASharedTextIsCheckedOnceWhileItsReportIsWaitedForOrHeld) {
+    Gate gate;
+    std::atomic<int> runs{0};
+    pool::threads::Runner runner = [&](tovik_validation::SchemaValidator& pipeline, const Work& w) {
+        ++runs;
+        gate.wait();
+        return pool::run(pipeline, w);
+    };
+    ValidatorPool p = ValidatorPool::with_workers(2, runner);
+    const auto text = std::make_shared<const std::string>("<Order/>");
+    const auto xml = [](std::shared_ptr<const std::string> t, bool rules) {
+        return Work{core::XmlText{std::move(t)}, false, rules};
+    };
+
+    // Two asking at once: one check, one report for both.
+    pool::SharedAnswer first, second;
+    std::thread a([&] { first = p.check_shared(xml(text, true)); });
+    EXPECT_TRUE(eventually([&] { return runs.load() == 1; }));
+    std::thread b([&] { second = p.check_shared(xml(text, true)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gate.release();
+    a.join();
+    b.join();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(*first, *second);
+    EXPECT_EQ(runs.load(), 1);
+
+    // While the report is held it is the answer; other options, another text
+    // of the same bytes and a document that is not a shared text are checked.
+    auto held = p.check_shared(xml(text, true));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(*held, *first);
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_TRUE(p.check_shared(xml(text, false)));
+    EXPECT_TRUE(p.check_shared(xml(std::make_shared<const std::string>(*text), true)));
+    EXPECT_TRUE(p.check_shared(document("<Order/>")));
+    EXPECT_EQ(runs.load(), 4);
+
+    // Once nobody holds it, the text is checked again.
+    first = {};
+    second = {};
+    held = {};
+    auto again = p.check_shared(xml(text, true));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(runs.load(), 5);
+}
+
 }  // namespace

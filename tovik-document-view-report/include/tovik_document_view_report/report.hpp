@@ -38,8 +38,12 @@ namespace tovik_document_view_report {
 struct ReportState {
     // No result yet: only before the first one.
     struct Checking {};
+    // The report, shared with the other views that asked for the same check.
     struct Done {
-        tovik_validation_core::Report report;
+        std::shared_ptr<const tovik_validation_core::Report> report;
+        Done(tovik_validation_core::Report r)
+            : report(std::make_shared<const tovik_validation_core::Report>(std::move(r))) {}
+        Done(std::shared_ptr<const tovik_validation_core::Report> r) : report(std::move(r)) {}
     };
     // The last run failed: the failure in words.
     struct Failed {
@@ -49,7 +53,7 @@ struct ReportState {
 
     const tovik_validation_core::Report* report() const {
         const auto* done = std::get_if<Done>(&value);
-        return done ? &done->report : nullptr;
+        return done ? done->report.get() : nullptr;
     }
 };
 
@@ -174,7 +178,7 @@ class ReportView final : public tovik_ui::View {
     };
 
     void start(std::uint64_t generation, tovik_ui::App& app);
-    void take_in(tovik_validation_core::Report report, tovik_ui::App& app);
+    void take_in(std::shared_ptr<const tovik_validation_core::Report> report, tovik_ui::App& app);
     void fail(std::string text, tovik_ui::App& app);
     void run_fix(const Asked& fix, tovik_ui::App& app);
     void decide_waiting(tovik_ui::App& app);

@@ -36,6 +36,10 @@ struct PoolError {
 
 using Answer = std::expected<tovik_validation_core::Report, PoolError>;
 
+// A report held by everyone who asked for it.
+using SharedReport = std::shared_ptr<const tovik_validation_core::Report>;
+using SharedAnswer = std::expected<SharedReport, PoolError>;
+
 // Reads a path whole and validates its bytes, or validates the document or
 // the XML text.
 Answer run(SchemaValidator& pipeline, const Work& work);
@@ -87,9 +91,18 @@ class ValidatorPool {
 
     Pending validate(Work work);
 
+    // Checks an XML text once for all who ask for it with the same options:
+    // a request waits for the check of the same shared text that is running,
+    // and gets the report of an earlier one while anyone still holds that
+    // report. Other inputs are checked on every request. Waits for the
+    // answer: call it off the UI thread.
+    SharedAnswer check_shared(Work work);
+
   private:
+    struct Shared;
     explicit ValidatorPool(std::shared_ptr<threads::Backend> backend);
     std::shared_ptr<threads::Backend> backend_;  // none: inline
+    std::shared_ptr<Shared> shared_;
 };
 
 namespace inline_backend {

@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 #include <tovik_common/file.hpp>
 
+#include <future>
+#include <mutex>
+#include <vector>
+
 #include "reply.hpp"
 #include "threads.hpp"
 
@@ -55,8 +59,26 @@ std::size_t default_workers(unsigned parallelism) {
     return parallelism < 4 ? parallelism : 4;
 }
 
+// The checks of shared texts that run, and the reports of those that ran
+// while someone holds them; a few entries, one per text in view.
+struct ValidatorPool::Shared {
+    struct Entry {
+        std::weak_ptr<const std::string> text;
+        bool check_pdfa = false;
+        bool with_rules = false;
+        std::weak_ptr<const tovik_validation_core::Report> report;
+        std::shared_future<SharedAnswer> running;  // valid while it runs
+
+        bool is(const std::shared_ptr<const std::string>& t, bool pdfa, bool rules) const {
+            return check_pdfa == pdfa && with_rules == rules && text.lock() == t;
+        }
+    };
+    std::mutex mutex;
+    std::vector<Entry> entries;
+};
+
 ValidatorPool::ValidatorPool(std::shared_ptr<threads::Backend> backend)
-    : backend_(std::move(backend)) {}
+    : backend_(std::move(backend)), shared_(std::make_shared<Shared>()) {}
 ValidatorPool::ValidatorPool(ValidatorPool&&) noexcept = default;
 ValidatorPool& ValidatorPool::operator=(ValidatorPool&& other) noexcept {
     if (this != &other) {
@@ -87,6 +109,50 @@ Pending ValidatorPool::validate(Work work) {
         reply->close();
     }
     return Pending(std::move(reply));
+}
+
+SharedAnswer ValidatorPool::check_shared(Work work) {
+    const auto checked = [this](Work w) -> SharedAnswer {
+        Answer answer = validate(std::move(w)).get();
+        if (!answer) return std::unexpected(std::move(answer).error());
+        return std::make_shared<const tovik_validation_core::Report>(std::move(*answer));
+    };
+    const auto* xml = std::get_if<tovik_validation_core::XmlText>(&work.input);
+    if (xml == nullptr || !xml->text || !shared_) return checked(std::move(work));
+    const std::shared_ptr<const std::string> text = xml->text;
+    const bool check_pdfa = work.check_pdfa;
+    const bool with_rules = work.with_rules;
+
+    std::promise<SharedAnswer> promise;
+    {
+        std::unique_lock lock(shared_->mutex);
+        std::erase_if(shared_->entries, [](const Shared::Entry& e) {
+            return e.text.expired() || (!e.running.valid() && e.report.expired());
+        });
+        for (const Shared::Entry& e : shared_->entries) {
+            if (!e.is(text, check_pdfa, with_rules)) continue;
+            if (auto report = e.report.lock()) return report;
+            if (e.running.valid()) {
+                std::shared_future<SharedAnswer> running = e.running;
+                lock.unlock();
+                return running.get();
+            }
+        }
+        shared_->entries.push_back(
+            {text, check_pdfa, with_rules, {}, promise.get_future().share()});
+    }
+    SharedAnswer answer = checked(std::move(work));
+    {
+        const std::lock_guard lock(shared_->mutex);
+        for (Shared::Entry& e : shared_->entries) {
+            if (!e.running.valid() || !e.is(text, check_pdfa, with_rules)) continue;
+            if (answer) e.report = *answer;
+            e.running = {};
+            break;
+        }
+    }
+    promise.set_value(answer);
+    return answer;
 }
 
 namespace inline_backend {
