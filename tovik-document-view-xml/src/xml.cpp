@@ -214,10 +214,15 @@ void XmlView::read_in_background(tovik_document::SharedText text, App& app) {
 }
 
 void XmlView::name_lines(App& app) {
+    tovik_document::SharedText text = document_->shared_text();
+    // The newest naming reads this very text: its labels are on their way,
+    // or in the editor.
+    if (text && text == labels_text_) return;
+    labels_text_ = text;
     const std::uint64_t generation = ++labels_generation_;
     auto weak = self_;
     app.background<mark::Labels>(
-        [text = document_->shared_text()] {
+        [text = std::move(text)] {
             const tovik_common::large::Turn turn(text->size());
             return mark::name_lines(*text);
         },

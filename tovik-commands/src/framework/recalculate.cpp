@@ -26,19 +26,20 @@ using Totals = tovik_format_en16931::terms::totals::DocumentTotals;
 
 namespace {
 
-std::optional<tovik_format_en16931::value::Value> stated(
-    const Invoice& invoice, std::optional<tovik_format_en16931::value::Value> Totals::*field) {
+tovik_format_en16931::terms::OptValue stated(const Invoice& invoice,
+                                             tovik_format_en16931::terms::OptValue Totals::*field) {
     if (!invoice.totals) return std::nullopt;
     return (*invoice.totals).*field;
 }
 
 // Sums the inputs of one kind into a document total.
 template <class Item, class Field>
-std::expected<void, CommandError> document_sum(
-    Cx& cx, const std::vector<Item>& items, Field field, std::string_view group,
-    std::string_view term, std::string_view label, std::string_view sum_label,
-    std::string_view formula, std::string_view key, std::string_view total_term,
-    std::string_view rule, std::optional<tovik_format_en16931::value::Value> total) {
+std::expected<void, CommandError> document_sum(Cx& cx, const std::vector<Item>& items, Field field,
+                                               std::string_view group, std::string_view term,
+                                               std::string_view label, std::string_view sum_label,
+                                               std::string_view formula, std::string_view key,
+                                               std::string_view total_term, std::string_view rule,
+                                               tovik_format_en16931::terms::OptValue total) {
     std::vector<Value> values;
     values.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -50,7 +50,8 @@ class XmlView final : public tovik_ui::View {
     // they fit, else the whole text.
     void pull(const std::optional<tovik_document::TextEdit>& edit, tovik_ui::App& app);
     // Computes the term labels of the document's text in the background and
-    // hands them to the editor; a newer computation replaces an older one.
+    // hands them to the editor; a newer computation replaces an older one, and
+    // a request for the text of the newest one starts none.
     void name_lines(tovik_ui::App& app);
 
   private:
@@ -85,6 +86,9 @@ class XmlView final : public tovik_ui::View {
     tovik_document::SharedText base_;
     std::size_t cursor_ = 0;
     Stamp stamp_;
+    // The text the newest naming of the lines reads, and that naming's number;
+    // an older naming's labels are dropped.
+    tovik_document::SharedText labels_text_;
     std::uint64_t labels_generation_ = 0;
     // The newest background reading and joining; a newer one (or a write of
     // the editor's own) makes an older one's result stale.

@@ -1,8 +1,11 @@
 // Reading speed: a published example invoice, and generated invoices of 100,
-// 1,000 and 10,000 lines to show that reading stays linear in the text.
+// 1,000 and 10,000 lines to show that reading stays linear in the text. The
+// memory a read model of many lines holds, and the peak of reading it.
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -59,6 +62,47 @@ void BM_ReadLines(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
 }
 BENCHMARK(BM_ReadLines)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+std::size_t status_kb(std::string_view field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with(field)) return std::strtoull(line.c_str() + field.size(), nullptr, 10);
+    }
+    return 0;
+}
+
+std::size_t heap_in_use() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// `model_bytes_per_line`: the heap the read invoice holds, per line;
+// `peak_x_input`: the resident high-water mark the read added, in multiples of
+// the text's size (writing "5" to /proc/self/clear_refs resets it).
+void BM_ReadLinesMemory(benchmark::State& state) {
+    const auto lines = static_cast<std::size_t>(state.range(0));
+    const std::string xml = generated(lines);
+    std::size_t held = 0;
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const std::size_t rss = status_kb("VmRSS:") * 1024;
+        const std::size_t heap = heap_in_use();
+        state.ResumeTiming();
+        auto r = tovik_formats::read(xml);
+        if (!r || r->invoice.lines.size() != lines) state.SkipWithError("read failed");
+        held = heap_in_use() - heap;
+        const std::size_t hwm = status_kb("VmHWM:") * 1024;
+        peak = hwm > rss ? hwm - rss : 0;
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["model_bytes_per_line"] = static_cast<double>(held) / static_cast<double>(lines);
+    state.counters["peak_x_input"] = static_cast<double>(peak) / static_cast<double>(xml.size());
+}
+BENCHMARK(BM_ReadLinesMemory)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FormExample1(benchmark::State& state) {
     const std::string xml = load(std::string(TOVIK_ARTEFACTS_DIR) +

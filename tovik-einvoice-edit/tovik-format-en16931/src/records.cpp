@@ -72,8 +72,8 @@ void visit_field(const ChildMeta& child, const F& field, Visitor& v, std::string
 
 template <class F>
 void extract_field(const ChildMeta& child, F& field, extract::ExtractCx& cx, Node element) {
-    // Records are filled in place: an invoice line is some kilobytes, and
-    // moving thousands of them would cost more than reading them.
+    // Records are filled in place: an invoice line is some hundred bytes, and
+    // moving thousands of them would add to reading them.
     if constexpr (std::is_same_v<F, OptValue>) {
         auto values = cx.term_matches(element, *child.term);
         if (!values.empty()) field = std::move(values.front());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <tovik_format_en16931/label.hpp>
 #include <tovik_format_en16931/term_meta.hpp>
@@ -155,6 +156,86 @@ TEST(Terms, SemanticTypeNames) {
     EXPECT_EQ(term_meta::to_string(SemanticType::UnitPriceAmount), "UnitPriceAmount");
     EXPECT_EQ(term_meta::to_string(SemanticType::BinaryObject), "BinaryObject");
     EXPECT_EQ(static_cast<int>(SemanticType::Date), 7);
+}
+
+// A term slot reads as the std::optional<Value> it stands for, however it was
+// made; its copies are its own.
+TEST(Terms, SlotReadsAsAnOptionalValue) {
+    using terms::OptValue;
+    using value::ByteRange;
+    using value::Value;
+    const auto val = [](std::string text) {
+        Value v;
+        v.text = std::move(text);
+        return v;
+    };
+    Value a = val("a");
+    a.span = a.content = ByteRange{3, 4};
+    a.element = {0, 9};
+    Value b = val("a text longer than the small-string buffer");
+    b.kind = value::ValueKind::Attribute;
+    const auto made = [&](auto step) {
+        OptValue slot = val("before");
+        step(slot);
+        return slot;
+    };
+    struct Case {
+        const char* name;
+        OptValue slot;
+        std::optional<Value> expected;
+    };
+    const Case cases[] = {
+        {"default", {}, std::nullopt},
+        {"nullopt", std::nullopt, std::nullopt},
+        {"value", a, a},
+        {"optional", std::optional<Value>(b), b},
+        {"empty optional", std::optional<Value>(), std::nullopt},
+        {"assigned nullopt", made([](OptValue& s) { s = std::nullopt; }), std::nullopt},
+        {"assigned {}", made([](OptValue& s) { s = {}; }), std::nullopt},
+        {"reset", made([](OptValue& s) { s.reset(); }), std::nullopt},
+        {"assigned a value", made([&](OptValue& s) { s = b; }), b},
+        {"emplaced", made([&](OptValue& s) { s.emplace(a); }), a},
+        {"copy-assigned", made([&](OptValue& s) { s = OptValue(a); }), a},
+        {"copy-assigned empty", made([](OptValue& s) { s = OptValue(); }), std::nullopt},
+        {"move-assigned", made([&](OptValue& s) {
+             OptValue t = b;
+             s = std::move(t);
+         }),
+         b},
+    };
+    const Value other = val("other");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.slot.has_value(), c.expected.has_value());
+        EXPECT_EQ(static_cast<bool>(c.slot), c.expected.has_value());
+        EXPECT_EQ(c.slot == std::nullopt, c.expected == std::nullopt);
+        EXPECT_EQ(std::nullopt != c.slot, c.expected.has_value());
+        EXPECT_EQ(c.slot.value_or(other), c.expected.value_or(other));
+        if (c.expected) {
+            EXPECT_EQ(*c.slot, *c.expected);
+            EXPECT_EQ(c.slot->text, c.expected->text);
+            EXPECT_TRUE(c.slot == *c.expected);
+        } else {
+            EXPECT_THROW((void)c.slot.value(), std::bad_optional_access);
+            EXPECT_FALSE(c.slot == a);
+        }
+        for (const Case& d : cases) EXPECT_EQ(c.slot == d.slot, c.expected == d.expected) << d.name;
+
+        // A copy, changed, leaves its source as it was.
+        OptValue copy = c.slot;
+        EXPECT_TRUE(copy == c.slot);
+        if (copy)
+            copy->text += "!";
+        else
+            copy = other;
+        EXPECT_FALSE(copy == c.slot);
+        EXPECT_EQ(c.slot == std::nullopt, c.expected == std::nullopt);
+        if (c.expected) {
+            EXPECT_EQ(*c.slot, *c.expected);
+        }
+    }
+    // An absent term costs a pointer, not a Value.
+    EXPECT_EQ(sizeof(OptValue), sizeof(void*));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ struct Cx {
     // as 0); entered once, so a second request gives the same node.
     std::expected<calc_graph::book::Value, CommandError> input(
         const std::string& key, std::string_view term, std::string label,
-        const std::optional<tovik_format_en16931::value::Value>& stated);
+        const tovik_format_en16931::terms::OptValue& stated);
     // The value entered under the key, if any.
     std::optional<calc_graph::book::Value> get(std::string_view key) const;
     // One node summing the values; a constant 0 for an empty list.
@@ -58,7 +58,7 @@ struct Cx {
     // Enters the amount at the key: the computed value, or the stated one when
     // it differs by less than a non-zero tolerance.
     void derive_within(std::string key, std::string_view term, std::string_view rule,
-                       const std::optional<tovik_format_en16931::value::Value>& stated,
+                       const tovik_format_en16931::terms::OptValue& stated,
                        calc_graph::book::Value computed, const money::decimal::Decimal& tolerance);
     // The derived amounts and the graph, or the first error of the run.
     std::expected<Recalculation, CommandError> finish() &&;

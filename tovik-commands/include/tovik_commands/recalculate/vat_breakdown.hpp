@@ -47,8 +47,8 @@ struct Bucket {
     // Whether a group with that category code and rate falls into the bucket;
     // NotAnAmount naming BT-152 for a rate that is no number.
     std::expected<bool, CommandError> takes(
-        const std::optional<tovik_format_en16931::value::Value>& code,
-        const std::optional<tovik_format_en16931::value::Value>& rate) const;
+        const tovik_format_en16931::terms::OptValue& code,
+        const tovik_format_en16931::terms::OptValue& rate) const;
 };
 
 // Derives BT-116 and BT-117 of every entry with a known category code.

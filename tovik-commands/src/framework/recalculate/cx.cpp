@@ -11,7 +11,7 @@ using money::decimal::Decimal;
 
 namespace {
 
-bool has_content(const std::optional<tovik_format_en16931::value::Value>& stated) {
+bool has_content(const tovik_format_en16931::terms::OptValue& stated) {
     return stated && !stated->text.empty();
 }
 
@@ -24,7 +24,7 @@ bool required(std::string_view term) {
 
 std::expected<calc_graph::book::Value, CommandError> Cx::input(
     const std::string& key, std::string_view term, std::string label,
-    const std::optional<tovik_format_en16931::value::Value>& stated) {
+    const tovik_format_en16931::terms::OptValue& stated) {
     if (auto found = values.find(key); found != values.end()) return found->second;
     Decimal number;
     std::string formula;
@@ -55,7 +55,7 @@ calc_graph::book::Value Cx::sum(std::span<const calc_graph::book::Value> operand
 }
 
 void Cx::derive_within(std::string key, std::string_view term, std::string_view rule,
-                       const std::optional<tovik_format_en16931::value::Value>& stated,
+                       const tovik_format_en16931::terms::OptValue& stated,
                        calc_graph::book::Value computed, const Decimal& tolerance) {
     calc_graph::book::Value standing = computed;
     if (!tolerance.is_zero() && stated) {

@@ -20,7 +20,7 @@ namespace {
 
 // A document total as the document states it, if the totals group is there.
 template <class Field>
-std::optional<tovik_format_en16931::value::Value> stated(const Cx& cx, Field field) {
+tovik_format_en16931::terms::OptValue stated(const Cx& cx, Field field) {
     if (!cx.invoice.totals) return std::nullopt;
     return (*cx.invoice.totals).*field;
 }

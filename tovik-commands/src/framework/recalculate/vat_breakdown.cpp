@@ -23,7 +23,7 @@ using tovik_format_en16931::terms::invoice::Invoice;
 
 namespace {
 
-using OptValue = std::optional<tovik_format_en16931::value::Value>;
+using tovik_format_en16931::terms::OptValue;
 
 // A value's text trimmed; empty when absent.
 std::string_view text_of(const OptValue& value) {
