@@ -112,7 +112,6 @@ void BM_LookAheadResult(benchmark::State& state) {
     pool::Work before_work;
     before_work.input = tovik_validation_core::Document::detect(HUNDRED_LINES());
     const auto before = *pool::run(validator, before_work);
-    const auto before_report = tovik_validation_verify::convert(before);
     const auto before_keys = check::Verdict::of(before).keys;
     for (auto _ : state) {
         auto applied = apply_ahead(HUNDRED_LINES(), command);
@@ -121,7 +120,7 @@ void BM_LookAheadResult(benchmark::State& state) {
         work.check_pdfa = true;
         const auto after = pool::run(validator, work);
         benchmark::DoNotOptimize(
-            ahead_of(HUNDRED_LINES(), before_keys, before_report, applied->text, *after));
+            ahead_of(HUNDRED_LINES(), before_keys, before, applied->text, *after));
     }
 }
 BENCHMARK(BM_LookAheadResult)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,8 +39,7 @@ Verdict Verdict::of(const core::Report& report) {
             if (f.severity != core::Severity::Error) continue;
             ++v.errors;
             const std::string rule = f.rule_id.value_or("");
-            v.keys.insert(fmt::format("{}|{}|{}", rule,
-                                      tovik_validation::place::place(f).value_or(""), f.message));
+            v.keys.push_back(key(rule, tovik_validation::place::place(f).value_or(""), f.message));
             const auto e = explain::explain(step, f, tovik_validation::Lang::English);
             const std::string headline = e.title ? *e.title : e.message;
             if (v.named.size() < 3) {
@@ -52,7 +52,25 @@ Verdict Verdict::of(const core::Report& report) {
             if (f.rule_id) once(v.rules, seen_rules, headline, rule);
         }
     }
+    std::sort(v.keys.begin(), v.keys.end());
+    v.keys.erase(std::unique(v.keys.begin(), v.keys.end()), v.keys.end());
+    v.keys.shrink_to_fit();
     return v;
+}
+
+std::uint64_t Verdict::key(std::string_view rule, std::string_view place,
+                           std::string_view message) {
+    // 64-bit FNV-1a over the three texts, each ended by a byte no text holds.
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const std::string_view part : {rule, place, message}) {
+        for (const char c : part) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 0x100000001b3ull;
+        }
+        h ^= 0xffu;
+        h *= 0x100000001b3ull;
+    }
+    return h;
 }
 
 std::string Verdict::label(const Verdict& verdict) {
@@ -66,12 +84,23 @@ std::string Verdict::label(const Verdict& verdict) {
 
 namespace tovik_document_view_commands {
 
-ahead::Counted compare(const std::set<std::string>& before, const check::Verdict& after) {
+ahead::Counted compare(const std::vector<std::uint64_t>& before, const check::Verdict& after) {
     ahead::Counted c;
-    for (const auto& k : before)
-        if (!after.keys.contains(k)) ++c.fixed;
-    for (const auto& k : after.keys)
-        if (!before.contains(k)) ++c.broken;
+    const auto& now = after.keys;
+    // Both lists are sorted: one walk counts what is only in either.
+    std::size_t i = 0, j = 0;
+    while (i < before.size() || j < now.size()) {
+        if (j == now.size() || (i < before.size() && before[i] < now[j])) {
+            ++c.fixed;
+            ++i;
+        } else if (i == before.size() || now[j] < before[i]) {
+            ++c.broken;
+            ++j;
+        } else {
+            ++i;
+            ++j;
+        }
+    }
     c.errors = after.errors;
     return c;
 }

@@ -92,7 +92,7 @@ std::expected<tovik_commands::meta::Applied, tovik_commands::meta::MetaError> ap
     return tovik_commands::meta::apply(text, command, pipeline);
 }
 
-Ahead ahead_of(std::string_view before_text, const std::set<std::string>& before_keys,
+Ahead ahead_of(std::string_view before_text, const std::vector<std::uint64_t>& before_keys,
                const tovik_validation_core::Report& before, std::string_view after_text,
                const tovik_validation_core::Report& after) {
     const verify::Report before_report = tovik_validation_verify::convert(before);
@@ -415,7 +415,7 @@ void CommandsView::look_ahead(App& app) {
     SharedText text = s.history.stages().empty()
                           ? s.history.shared_base()
                           : std::make_shared<const std::string>(s.history.document());
-    auto before = std::make_shared<const std::set<std::string>>(done->verdict.keys);
+    auto before = std::make_shared<const std::vector<std::uint64_t>>(done->verdict.keys);
     auto before_report =
         current->report ? current->report : std::make_shared<const tovik_validation_core::Report>();
     auto meta = std::make_shared<const tovik_commands::meta::Meta>(std::move(**command));

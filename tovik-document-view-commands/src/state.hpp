@@ -101,7 +101,7 @@ std::expected<tovik_commands::meta::Applied, tovik_commands::meta::MetaError> ap
 // The look-ahead's answer from the pool's report of the result: refused when
 // the result has errors the text did not have (as a run would be), else the
 // errors fixed, broken and left.
-Ahead ahead_of(std::string_view before_text, const std::set<std::string>& before_keys,
+Ahead ahead_of(std::string_view before_text, const std::vector<std::uint64_t>& before_keys,
                const tovik_validation_core::Report& before, std::string_view after_text,
                const tovik_validation_core::Report& after);
 

@@ -90,7 +90,7 @@ TEST(Verdict, OurExplanationHeadsTheErrorAndTheFindingsWordingFollows) {
 TEST(Verdict, EqualErrorsCountTwiceButGiveOneKey) {
     const auto v = Verdict::of(report({{error("X-1", "same"), error("X-1", "same")}}));
     EXPECT_EQ(v.errors, 2u);
-    EXPECT_EQ(v.keys, (std::set<std::string>{"X-1|/Invoice|same"}));
+    EXPECT_EQ(v.keys, (std::vector<std::uint64_t>{Verdict::key("X-1", "/Invoice", "same")}));
     // A rule broken again and again is listed once, in the place it first came.
     const auto many = Verdict::of(report(
         {{error("X-1", "same"), error("X-2", "other"), error("X-1", "same", "/Invoice[2]")}}));
@@ -99,7 +99,10 @@ TEST(Verdict, EqualErrorsCountTwiceButGiveOneKey) {
     EXPECT_EQ(many.keys.size(), 3u);
     // The place drops namespaces written in Clark notation.
     const auto placed = Verdict::of(report({{error("", "m", "/Q{urn:x}Invoice[1]")}}));
-    EXPECT_EQ(placed.keys, (std::set<std::string>{"|/Invoice[1]|m"}));
+    EXPECT_EQ(placed.keys, (std::vector<std::uint64_t>{Verdict::key("", "/Invoice[1]", "m")}));
+    // Texts that run together differently are other keys.
+    EXPECT_NE(Verdict::key("X-1", "/a", "b"), Verdict::key("X-1/", "a", "b"));
+    EXPECT_NE(Verdict::key("X-1", "", "ab"), Verdict::key("X-1", "a", "b"));
 }
 
 TEST(Verdict, LookAheadCountsFixedBrokenAndLeft) {

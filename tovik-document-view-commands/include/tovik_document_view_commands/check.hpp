@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -31,11 +32,16 @@ struct Verdict {
     std::vector<Named> named;                                // the first three errors
     std::vector<std::pair<std::string, std::string>> terms;  // (headline, term id)
     std::vector<std::pair<std::string, std::string>> rules;  // (headline, rule id)
-    std::set<std::string> keys;                              // "{rule}|{place}|{message}"
+    // One key per distinct error: its rule, place and message made into a
+    // number (`key`), sorted. An invoice may have hundreds of thousands.
+    std::vector<std::uint64_t> keys;
     std::uint64_t errors = 0;
     std::uint64_t warnings = 0;
 
     static Verdict of(const tovik_validation_core::Report& report);
+    // The key of an error with this rule, place and message.
+    static std::uint64_t key(std::string_view rule, std::string_view place,
+                             std::string_view message);
     // "1 error", "{} errors", "valid", "valid, {} warnings".
     static std::string label(const Verdict& verdict);
 };
@@ -73,6 +79,6 @@ using Ahead =
 
 // The look-ahead counts of a command: errors of `before` gone in `after`,
 // errors new in `after`, and the errors `after` has.
-ahead::Counted compare(const std::set<std::string>& before, const check::Verdict& after);
+ahead::Counted compare(const std::vector<std::uint64_t>& before, const check::Verdict& after);
 
 }  // namespace tovik_document_view_commands
