@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -224,6 +225,88 @@ void BM_LargestSample(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(largest.size());
 }
 BENCHMARK(BM_LargestSample)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An invoice whose every line breaks rules: example 1 with its first line
+// repeated `lines` times without the line's VAT category.
+std::string failing_lines(std::size_t lines) {
+    const std::string& text = example1();
+    const std::size_t start = text.find("<cac:InvoiceLine>");
+    const std::size_t end = text.find("</cac:InvoiceLine>", start) + 18;
+    std::string line = text.substr(start, end - start);
+    const std::size_t vat = line.find("<cac:ClassifiedTaxCategory>");
+    const std::size_t vat_end = line.find("</cac:ClassifiedTaxCategory>", vat) + 28;
+    line.erase(vat, vat_end - vat);
+    std::string out = text.substr(0, start);
+    for (std::size_t i = 0; i < lines; ++i) out += line;
+    return out + text.substr(start);
+}
+
+long status_kb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string name;
+    long kb = 0;
+    while (in >> name) {
+        if (name == key) {
+            in >> kb;
+            return kb;
+        }
+        in.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+// The memory a check of such an invoice takes at its peak beyond what the
+// process held before, and what its report holds after, in a child process
+// that has made its pipeline and checked the invoice once without the lines.
+void BM_ManyFindingsPeak(benchmark::State& state) {
+    const std::string text = failing_lines(static_cast<std::size_t>(state.range(0)));
+    struct Out {
+        double peak_mb = -1, held_mb = -1, findings = 0;
+    } out;
+    for (auto _ : state) {
+        int pipe_ends[2];
+        if (pipe(pipe_ends) != 0) break;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(pipe_ends[0]);
+            tovik_validation::SchemaValidator pipeline = tovik_validation::SchemaValidator::make();
+            benchmark::DoNotOptimize(pipeline.validate_xml_with(example1(), false, true));
+            malloc_trim(0);
+            const long before = status_kb("VmRSS:");
+            // The peak so far is the warm-up's; reset it to what is held now.
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const core::Report r = pipeline.validate_xml_with(text, false, true);
+            Out o;
+            o.peak_mb = static_cast<double>(status_kb("VmHWM:") - before) / 1024;
+            malloc_trim(0);
+            o.held_mb = static_cast<double>(status_kb("VmRSS:") - before) / 1024;
+            for (const auto& step : r.steps)
+                o.findings += static_cast<double>(step.findings.size());
+            if (::write(pipe_ends[1], &o, sizeof o) != sizeof o) _exit(1);
+            _exit(0);
+        }
+        close(pipe_ends[1]);
+        if (::read(pipe_ends[0], &out, sizeof out) != sizeof out) out = Out{};
+        close(pipe_ends[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (out.peak_mb < 0) {
+            state.SkipWithError("the child did not report");
+            break;
+        }
+    }
+    state.counters["peak_MB"] = out.peak_mb;
+    state.counters["held_MB"] = out.held_mb;
+    state.counters["findings"] = out.findings;
+    state.counters["input_MB"] = static_cast<double>(text.size()) / (1 << 20);
+}
+// 0 lines is the anchor: example 1 itself, with its line.
+BENCHMARK(BM_ManyFindingsPeak)
+    ->ArgName("lines")
+    ->Arg(0)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
