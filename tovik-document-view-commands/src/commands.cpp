@@ -95,9 +95,11 @@ std::expected<tovik_commands::meta::Applied, tovik_commands::meta::MetaError> ap
 Ahead ahead_of(std::string_view before_text, const std::vector<std::uint64_t>& before_keys,
                const tovik_validation_core::Report& before, std::string_view after_text,
                const tovik_validation_core::Report& after) {
-    const verify::Report before_report = tovik_validation_verify::convert(before);
-    const verify::Report after_report = tovik_validation_verify::convert(after);
-    Replay replay(after_text, after_report, before_report);
+    // Only the errors the text before does not answer for are read again;
+    // the check then finds each of them added.
+    const verify::Report after_report = tovik_validation_verify::convert_added(before, after);
+    const verify::Report none;
+    Replay replay(after_text, after_report, none);
     auto broken = verify::added(before_text, after_text, replay);
     if (!broken.empty())
         return ahead::Refused{tovik_commands::meta::MetaError{

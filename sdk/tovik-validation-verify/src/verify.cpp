@@ -1,6 +1,9 @@
 #include <tovik_validation_verify/verify.hpp>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
 
 #include <tovik_validation/reason.hpp>
 
@@ -78,33 +81,88 @@ verify::Explanation explained(const core::ValidatorReport& step, const core::Fin
             e.source == tovik_validation::explain::Explanation::Source::Original};
 }
 
+// A step as the check reads it, without its findings.
+verify::ValidatorReport header_of(const core::ValidatorReport& step) {
+    verify::ValidatorReport r;
+    r.validator = step_name(step);
+    r.kind = kind_of(step.validator);
+    if (step.ruleset) r.ruleset = std::string(*step.ruleset);
+    return r;
+}
+
+verify::Finding error_of(const core::ValidatorReport& explaining, const core::Finding& f) {
+    return verify::Finding{f.message, f.rule_id, f.location, verify::Finding::Severity::Error,
+                           explained(explaining, f)};
+}
+
+// Whether the step could not run or finish, for a cause it names.
+bool stopped(const core::ValidatorReport& step) {
+    return (step.status.kind == core::StatusKind::Blocked ||
+            step.status.kind == core::StatusKind::Errored) &&
+           step.status.cause;
+}
+
+// The error without rule that a step which could not run or finish adds.
+std::optional<verify::Finding> stop_of(const core::ValidatorReport& step,
+                                       const core::ValidatorReport& explaining) {
+    if (!stopped(step)) return std::nullopt;
+    const core::Finding why{
+        tovik_validation::reason::reason(*step.status.cause, tovik_validation::Lang::English),
+        std::nullopt, std::nullopt, core::Severity::Error};
+    return error_of(explaining, why);
+}
+
 }  // namespace
 
 verify::Report convert(const core::Report& report) {
     verify::Report out;
     for (const core::ValidatorReport& step : report.steps) {
-        verify::ValidatorReport r;
-        r.validator = step_name(step);
-        r.kind = kind_of(step.validator);
-        if (step.ruleset) r.ruleset = std::string(*step.ruleset);
+        verify::ValidatorReport r = header_of(step);
         // The check reads the errors with their explanations: given here,
         // from the step at hand, rather than asked for one by one.
         const core::ValidatorReport explaining = explaining_step(step.validator, step.ruleset);
         for (const core::Finding& f : step.findings) {
-            verify::Finding finding{f.message, f.rule_id, f.location, severity(f.severity), {}};
-            if (f.severity == core::Severity::Error) finding.explained = explained(explaining, f);
-            r.findings.push_back(std::move(finding));
+            if (f.severity == core::Severity::Error) {
+                r.findings.push_back(error_of(explaining, f));
+            } else {
+                r.findings.push_back(
+                    verify::Finding{f.message, f.rule_id, f.location, severity(f.severity), {}});
+            }
         }
-        const bool stopped = step.status.kind == core::StatusKind::Blocked ||
-                             step.status.kind == core::StatusKind::Errored;
-        if (stopped && step.status.cause) {
-            const core::Finding why{tovik_validation::reason::reason(
-                                        *step.status.cause, tovik_validation::Lang::English),
-                                    std::nullopt, std::nullopt, core::Severity::Error};
-            r.findings.push_back(verify::Finding{why.message, std::nullopt, std::nullopt,
-                                                 verify::Finding::Severity::Error,
-                                                 explained(explaining, why)});
+        if (auto stop = stop_of(step, explaining)) r.findings.push_back(std::move(*stop));
+        out.reports.push_back(std::move(r));
+    }
+    return out;
+}
+
+verify::Report convert_added(const core::Report& before, const core::Report& after) {
+    // The errors of `before` per rule, the error of a stopped step under "?",
+    // as the check names a finding without rule.
+    std::map<std::string, std::size_t, std::less<>> counts;
+    const auto rule_of = [](const std::optional<std::string>& rule) -> std::string_view {
+        return rule ? std::string_view(*rule) : std::string_view("?");
+    };
+    for (const core::ValidatorReport& step : before.steps) {
+        for (const core::Finding& f : step.findings)
+            if (f.severity == core::Severity::Error) ++counts[std::string(rule_of(f.rule_id))];
+        if (stopped(step)) ++counts["?"];
+    }
+    const auto answered = [&counts](std::string_view rule) {
+        const auto it = counts.find(rule);
+        if (it == counts.end() || it->second == 0) return false;
+        --it->second;
+        return true;
+    };
+    verify::Report out;
+    for (const core::ValidatorReport& step : after.steps) {
+        verify::ValidatorReport r = header_of(step);
+        const core::ValidatorReport explaining = explaining_step(step.validator, step.ruleset);
+        for (const core::Finding& f : step.findings) {
+            if (f.severity != core::Severity::Error || answered(rule_of(f.rule_id))) continue;
+            r.findings.push_back(error_of(explaining, f));
         }
+        if (auto stop = stop_of(step, explaining); stop && !answered("?"))
+            r.findings.push_back(std::move(*stop));
         out.reports.push_back(std::move(r));
     }
     return out;

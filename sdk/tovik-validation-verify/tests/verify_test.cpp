@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -73,6 +74,70 @@ TEST(Convert, StepsThatCouldNotRunAddOneErrorWithoutRule) {
     const auto e = adapter.explain(r.reports[1], r.reports[1].findings[0]);
     EXPECT_EQ(e.text, "m");
     EXPECT_TRUE(e.own);
+}
+
+// Gives one report for the text "after" and another for every other text.
+class Fixed final : public verify::SchemaValidator {
+  public:
+    Fixed(verify::Report before, verify::Report after)
+        : before_(std::move(before)), after_(std::move(after)) {}
+    verify::Report validate_bytes(std::string_view bytes) override {
+        return bytes == "after" ? after_ : before_;
+    }
+
+  private:
+    verify::Report before_, after_;
+};
+
+// A report of one Schematron step with these findings (rule, place,
+// severity); a rule "-" is a finding without rule. A stopped step is errored.
+core::Report rules_report(std::vector<std::tuple<std::string, std::string, core::Severity>> found,
+                          bool stopped = false) {
+    std::vector<core::Finding> findings;
+    for (auto& [rule, place, severity] : found) {
+        findings.push_back({"[" + rule + "]-broken at " + place,
+                            rule == "-" ? std::nullopt : std::optional<std::string>(rule),
+                            "/Q{urn:a}Invoice[1]/Q{urn:a}" + place + "[1]", severity});
+    }
+    auto step = core::ValidatorReport::finish(
+        core::ValidatorKind::Schematron,
+        stopped ? core::ValidatorStatus::errored({core::CauseKind::EngineFailed, "x"})
+                : core::ValidatorStatus::failed(),
+        std::move(findings));
+    step.ruleset = "en16931-ubl";
+    std::vector<core::ValidatorReport> steps;
+    steps.push_back(std::move(step));
+    return core::Report::from_parts(core::Document::detect("<a/>"), nullptr, std::move(steps));
+}
+
+TEST(Convert, TheAddedErrorsAloneGiveWhatTheWholeReportsGive) {
+    constexpr auto E = core::Severity::Error;
+    constexpr auto W = core::Severity::Warning;
+    struct Case {
+        core::Report before, after;
+        std::size_t added;
+    };
+    const Case cases[] = {
+        // A rule broken once more, a new rule, a warning that does not count.
+        {rules_report({{"BR-1", "A", E}, {"BR-2", "B", E}}),
+         rules_report({{"BR-1", "A", E}, {"BR-1", "C", E}, {"BR-3", "D", E}, {"BR-4", "E", W}}), 2},
+        // Fewer errors of a rule than before: none added.
+        {rules_report({{"BR-1", "A", E}, {"BR-1", "B", E}}), rules_report({{"BR-1", "Z", E}}), 0},
+        // A step that stops adds its error, unless it stopped before as well;
+        // a finding without rule counts with it.
+        {rules_report({}), rules_report({{"-", "A", E}}, true), 2},
+        {rules_report({}, true), rules_report({{"-", "A", E}}, true), 1},
+        {rules_report({{"-", "A", E}}, true), rules_report({}, true), 0},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        Fixed whole(tovik_validation_verify::convert(c.before),
+                    tovik_validation_verify::convert(c.after));
+        Fixed cut(verify::Report{}, tovik_validation_verify::convert_added(c.before, c.after));
+        const auto expected = verify::added("before", "after", whole);
+        EXPECT_EQ(expected.size(), c.added) << i;
+        EXPECT_EQ(verify::added("before", "after", cut), expected) << i;
+    }
 }
 
 TEST_F(WithFront, AnActionAddingACenRuleErrorIsRefused) {

@@ -19,6 +19,11 @@ namespace verify = tovik_commands::meta::verify;
 // could not finish adds one error without rule, worded by its cause, so an
 // edit cannot switch a check off unnoticed.
 verify::Report convert(const tovik_validation_core::Report& report);
+// The errors of `after` that `before` does not answer for, as `convert` gives
+// them: per rule, those beyond as many as `before` has, in order. Only these
+// are explained, so that a report of many errors is not read whole again.
+verify::Report convert_added(const tovik_validation_core::Report& before,
+                             const tovik_validation_core::Report& after);
 
 class Adapter final : public verify::SchemaValidator {
   public:
