@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <variant>
@@ -183,9 +183,11 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
         return text ? std::optional<std::string_view>(**text) : std::nullopt;
     };
     // The findings are made as the checks fire, so that an invoice that breaks
-    // rules on each of many lines does not hold every text twice; gathered in
-    // a list that does not move them to grow.
-    std::deque<Finding> gathered;
+    // rules on each of many lines does not hold every text twice. They are
+    // gathered in chunks, each in its own room and given back once moved to
+    // the step's list, so that the list is not held twice either.
+    constexpr std::size_t CHUNK = std::size_t{1} << 16;
+    std::vector<std::vector<Finding>> gathered;
     const event::CheckTexts* last_check = nullptr;
     Severity severity = Severity::Error;
     schematron_engine::RunOptions options;
@@ -201,7 +203,11 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
         if (fired.id()) f.rule_id = **fired.id();
         if (!fired.location.empty()) f.location = std::move(fired.location);
         f.severity = severity;
-        gathered.push_back(std::move(f));
+        if (gathered.empty() || gathered.back().size() == CHUNK) {
+            gathered.emplace_back();
+            gathered.back().reserve(CHUNK);
+        }
+        gathered.back().push_back(std::move(f));
     };
     auto validated = compiled.validate_str_with(xml, std::nullopt, options);
     if (!validated) {
@@ -214,8 +220,13 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
     const schematron_engine::ValidationReport& report = *validated;
 
     std::vector<Finding> findings;
-    findings.reserve(gathered.size());
-    for (; !gathered.empty(); gathered.pop_front()) findings.push_back(std::move(gathered.front()));
+    std::size_t count = 0;
+    for (const auto& chunk : gathered) count += chunk.size();
+    findings.reserve(count);
+    for (auto& chunk : gathered) {
+        std::move(chunk.begin(), chunk.end(), std::back_inserter(findings));
+        chunk = {};
+    }
     std::size_t error_events = 0;
     const std::string* first_error = nullptr;
     for (const schematron_engine::Event& e : report.events) {
