@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <tovik_commands/facts.hpp>
 #include <tovik_commands/meta.hpp>
+#include <tovik_common/resident.hpp>
 #include <tovik_format_en16931/extract.hpp>
 #include <tovik_format_en16931/form.hpp>
 #include <tovik_formats.hpp>
@@ -25,34 +25,11 @@
 
 #include "bench_invoice.hpp"
 
-// ---- memory: the resident set's high-water mark, reset before each run ----
-// (Linux: writing "5" to /proc/self/clear_refs resets VmHWM to the current
-// resident size; the tree's large arrays are mapped, not allocated, so a
-// count of allocations alone would miss them.)
-namespace {
-
-std::size_t status_kb(std::string_view field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.starts_with(field)) return std::strtoull(line.c_str() + field.size(), nullptr, 10);
-    }
-    return 0;
-}
-
-// Starts a measurement; gives the resident size it starts from, in bytes.
-std::size_t peak_reset() {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return status_kb("VmRSS:") * 1024;
-}
-// The high-water mark since the reset, above `base`, in bytes.
-std::size_t peak_since(std::size_t base) {
-    const std::size_t hwm = status_kb("VmHWM:") * 1024;
-    return hwm > base ? hwm - base : 0;
-}
-
-}  // namespace
+// Memory: the resident set's high-water mark, reset before each run (the
+// tree's large arrays are mapped, not allocated, so a count of allocations
+// alone would miss them).
+using tovik_common::resident::peak_since;
+using tovik_common::resident::reset_peak;
 
 namespace {
 
@@ -99,7 +76,7 @@ void timed_with_peak(benchmark::State& state, const std::string& text, Run run) 
     for (auto _ : state) {
         if (!run()) return;
     }
-    const std::size_t base = peak_reset();
+    const std::size_t base = reset_peak();
     run();
     report(state, text, peak_since(base));
 }

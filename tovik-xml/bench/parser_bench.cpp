@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tovik_common/resident.hpp>
 #include <tovik_xml/parser/ctxt.hpp>
 
 namespace {
@@ -62,14 +63,7 @@ const std::string& generated_invoice() {
     return text;
 }
 
-// Peak resident memory of the process (VmHWM) in bytes.
-std::size_t peak_resident() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6)) * 1024;
-    return 0;
-}
+std::size_t peak_resident() { return tovik_common::resident::status_bytes("VmHWM:"); }
 
 void parse_into_tree(benchmark::State& state, const std::string& text) {
     if (text.empty()) {

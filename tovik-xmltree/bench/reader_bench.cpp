@@ -4,6 +4,7 @@
 // an element with ten million attributes.
 
 #include <benchmark/benchmark.h>
+#include <tovik_common/resident.hpp>
 #include <tovik_xmltree/tree.hpp>
 
 #include <algorithm>
@@ -17,15 +18,7 @@
 
 namespace {
 
-// Resident memory in bytes from /proc/self/status ("VmRSS:" or "VmHWM:").
-std::size_t status_bytes(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.starts_with(key)) return std::stoull(line.substr(std::strlen(key))) * 1024;
-    }
-    return 0;
-}
+using tovik_common::resident::status_bytes;
 
 // Resets the peak resident size of the process (Linux: writing 5 to
 // clear_refs); false where that is not supported.

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <tovik_common/resident.hpp>
 #include "../tests/support/memory_files.hpp"
 #include "tovik_xsd/api.hpp"
 
@@ -74,13 +75,7 @@ const std::string& example1() {
     return text;
 }
 
-std::size_t peak_resident() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6)) * 1024;
-    return 0;
-}
+std::size_t peak_resident() { return tovik_common::resident::status_bytes("VmHWM:"); }
 
 void validate(benchmark::State& state, const std::string& text) {
     const auto& v = ubl_invoice();

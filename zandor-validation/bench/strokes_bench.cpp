@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <einvoice_rules_pdfa/rules.hpp>
+#include <tovik_common/resident.hpp>
 #include <zandor_model/registry.hpp>
 #include <zandor_parser/testing/pdf_writer.hpp>
 #include <zandor_profile/profile.hpp>
@@ -73,10 +74,7 @@ std::vector<std::uint8_t> page_of(std::int64_t count, std::string_view setup,
 
 // A "VmRSS:" or "VmHWM:" line of /proc/self/status, in bytes.
 double status_bytes(std::string_view key) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(key)) return std::stod(line.substr(key.size())) * 1024.0;
-    return 0;
+    return static_cast<double>(tovik_common::resident::status_bytes(key));
 }
 
 // Starts the peak resident set afresh at the current one.

@@ -9,6 +9,7 @@
 #include <tovik_validation/prepare.hpp>
 
 #include <einvoice_catalog/catalog.hpp>
+#include <tovik_common/resident.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -241,20 +242,6 @@ std::string failing_lines(std::size_t lines) {
     return out + text.substr(start);
 }
 
-long status_kb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string name;
-    long kb = 0;
-    while (in >> name) {
-        if (name == key) {
-            in >> kb;
-            return kb;
-        }
-        in.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
-
 // The memory a check of such an invoice takes at its peak beyond what the
 // process held before, and what its report holds after, in a child process
 // that has made its pipeline and checked the invoice once without the lines.
@@ -271,15 +258,15 @@ void BM_ManyFindingsPeak(benchmark::State& state) {
             close(pipe_ends[0]);
             tovik_validation::SchemaValidator pipeline = tovik_validation::SchemaValidator::make();
             benchmark::DoNotOptimize(pipeline.validate_xml_with(example1(), false, true));
-            malloc_trim(0);
-            const long before = status_kb("VmRSS:");
             // The peak so far is the warm-up's; reset it to what is held now.
-            std::ofstream("/proc/self/clear_refs") << "5";
+            const std::size_t before = tovik_common::resident::reset_peak();
             const core::Report r = pipeline.validate_xml_with(text, false, true);
             Out o;
-            o.peak_mb = static_cast<double>(status_kb("VmHWM:") - before) / 1024;
+            o.peak_mb = static_cast<double>(tovik_common::resident::peak_since(before)) / (1 << 20);
             malloc_trim(0);
-            o.held_mb = static_cast<double>(status_kb("VmRSS:") - before) / 1024;
+            o.held_mb =
+                static_cast<double>(tovik_common::resident::status_bytes("VmRSS:") - before) /
+                (1 << 20);
             for (const auto& step : r.steps)
                 o.findings += static_cast<double>(step.findings.size());
             if (::write(pipe_ends[1], &o, sizeof o) != sizeof o) _exit(1);

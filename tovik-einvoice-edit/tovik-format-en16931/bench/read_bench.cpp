@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tovik_common/resident.hpp>
 #include <tovik_format_en16931/form.hpp>
 #include <tovik_formats.hpp>
 
@@ -63,15 +64,6 @@ void BM_ReadLines(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLines)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-std::size_t status_kb(std::string_view field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.starts_with(field)) return std::strtoull(line.c_str() + field.size(), nullptr, 10);
-    }
-    return 0;
-}
-
 std::size_t heap_in_use() {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
@@ -87,16 +79,13 @@ void BM_ReadLinesMemory(benchmark::State& state) {
     std::size_t peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const std::size_t rss = status_kb("VmRSS:") * 1024;
+        const std::size_t rss = tovik_common::resident::reset_peak();
         const std::size_t heap = heap_in_use();
         state.ResumeTiming();
         auto r = tovik_formats::read(xml);
         if (!r || r->invoice.lines.size() != lines) state.SkipWithError("read failed");
         held = heap_in_use() - heap;
-        const std::size_t hwm = status_kb("VmHWM:") * 1024;
-        peak = hwm > rss ? hwm - rss : 0;
+        peak = tovik_common::resident::peak_since(rss);
         benchmark::DoNotOptimize(r);
     }
     state.counters["model_bytes_per_line"] = static_cast<double>(held) / static_cast<double>(lines);
