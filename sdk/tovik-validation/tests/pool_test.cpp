@@ -73,6 +73,15 @@ struct Gate {
     }
 };
 
+// A runner that counts the jobs it takes and holds each until the gate opens.
+pool::threads::Runner held_by(Gate& gate, std::atomic<int>& runs) {
+    return [&gate, &runs](tovik_validation::SchemaValidator& pipeline, const Work& w) {
+        ++runs;
+        gate.wait();
+        return pool::run(pipeline, w);
+    };
+}
+
 Work document(std::string bytes) {
     return Work{core::Document::detect(std::move(bytes)), false, false};
 }
@@ -194,13 +203,8 @@ TEST(Pool, WorkersShareOneSchematronPartAndCompileOnce) {
 TEST(Pool, WithdrawnRequestsAreSkippedAndQueuedOnesStopWithThePool) {
     Gate gate;
     std::atomic<int> runs{0};
-    pool::threads::Runner runner = [&](tovik_validation::SchemaValidator& pipeline, const Work& w) {
-        ++runs;
-        gate.wait();
-        return pool::run(pipeline, w);
-    };
     {
-        ValidatorPool p = ValidatorPool::with_workers(1, runner);
+        ValidatorPool p = ValidatorPool::with_workers(1, held_by(gate, runs));
         auto first = p.validate(document("<Order/>"));
         EXPECT_TRUE(eventually([&] { return runs.load() == 1; }));
         { auto withdrawn = p.validate(document("<Order/>")); }
@@ -212,15 +216,9 @@ TEST(Pool, WithdrawnRequestsAreSkippedAndQueuedOnesStopWithThePool) {
     }
     Gate held;
     runs = 0;
-    pool::threads::Runner blocking = [&](tovik_validation::SchemaValidator& pipeline,
-                                         const Work& w) {
-        ++runs;
-        held.wait();
-        return pool::run(pipeline, w);
-    };
     std::optional<pool::Pending> running, queued;
     {
-        ValidatorPool p = ValidatorPool::with_workers(1, blocking);
+        ValidatorPool p = ValidatorPool::with_workers(1, held_by(held, runs));
         running = p.validate(document("<Order/>"));
         EXPECT_TRUE(eventually([&] { return runs.load() == 1; }));
         queued = p.validate(document("<Order/>"));
@@ -237,12 +235,7 @@ TEST(Pool, WithdrawnRequestsAreSkippedAndQueuedOnesStopWithThePool) {
 TEST(Pool, ASharedTextIsCheckedOnceWhileItsReportIsWaitedForOrHeld) {
     Gate gate;
     std::atomic<int> runs{0};
-    pool::threads::Runner runner = [&](tovik_validation::SchemaValidator& pipeline, const Work& w) {
-        ++runs;
-        gate.wait();
-        return pool::run(pipeline, w);
-    };
-    ValidatorPool p = ValidatorPool::with_workers(2, runner);
+    ValidatorPool p = ValidatorPool::with_workers(2, held_by(gate, runs));
     const auto text = std::make_shared<const std::string>("<Order/>");
     const auto xml = [](std::shared_ptr<const std::string> t, bool rules) {
         return Work{core::XmlText{std::move(t)}, false, rules};
