@@ -84,6 +84,7 @@ ValidatorPool& ValidatorPool::operator=(ValidatorPool&& other) noexcept {
     if (this != &other) {
         if (backend_) backend_->close();
         backend_ = std::move(other.backend_);
+        shared_ = std::move(other.shared_);
     }
     return *this;
 }
