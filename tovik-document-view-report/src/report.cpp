@@ -184,8 +184,9 @@ void ReportView::start(std::uint64_t generation, App& app) {
         fail(*document_->read_error, app);
         return;
     }
-    // The input copies the text (once): a copy of a large invoice is made off
-    // the UI thread, where the job is also handed to the pool.
+    // An XML document hands its text as it is; a PDF's bytes are copied once,
+    // off the UI thread, where the job is also handed to the pool. The report
+    // is shared with the commands view when it asks for the same text.
     auto self = self_;
     app.background<pool::SharedAnswer>(
         [snapshot = document_->check_input_later(), pool = pool_] {
