@@ -147,6 +147,44 @@ void BM_AfterChangeCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_AfterChangeCheck)->Unit(benchmark::kMillisecond);
 
+// The verdict of a report with `errors` findings of three rules, each at its
+// own line, as an invoice that breaks them on every line gives; 1 is the anchor.
+void BM_VerdictOfManyErrors(benchmark::State& state) {
+    namespace core = tovik_validation_core;
+    const auto errors = static_cast<std::size_t>(state.range(0));
+    static constexpr std::pair<const char*, const char*> RULES[] = {
+        {"BR-CO-04",
+         "[BR-CO-04]-Each Invoice line (BG-25) shall be categorized with an Invoiced "
+         "item VAT category code (BT-151)."},
+        {"BR-23",
+         "[BR-23]-An Invoice line (BG-25) shall have an Invoiced quantity unit of "
+         "measure code (BT-130)."},
+        {"UBL-SR-48",
+         "[UBL-SR-48]-Invoice lines shall have one and only one classified tax "
+         "category."}};
+    std::vector<core::Finding> findings;
+    findings.reserve(errors);
+    for (std::size_t i = 0; i < errors; ++i) {
+        const auto& [rule, message] = RULES[i % 3];
+        findings.push_back({message, rule,
+                            "/Q{urn:oasis:names:specification:ubl:schema:xsd:Invoice-2}Invoice[1]/"
+                            "Q{urn:oasis:names:specification:ubl:schema:xsd:"
+                            "CommonAggregateComponents-2}InvoiceLine[" +
+                                std::to_string(i / 3 + 1) + "]",
+                            core::Severity::Error});
+    }
+    auto step = core::ValidatorReport::finish(core::ValidatorKind::Schematron,
+                                              core::ValidatorStatus::failed(), std::move(findings));
+    step.ruleset = "en16931-ubl";
+    std::vector<core::ValidatorReport> steps;
+    steps.push_back(std::move(step));
+    const core::Report report =
+        core::Report::from_parts(core::Document::detect("<a/>"), nullptr, std::move(steps));
+    for (auto _ : state) benchmark::DoNotOptimize(check::Verdict::of(report));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * errors));
+}
+BENCHMARK(BM_VerdictOfManyErrors)->Arg(1)->Arg(30000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,11 @@ Verdict Verdict::of(const core::Report& report) {
         list.push_back(std::move(pair));
     };
     for (const core::ValidatorReport& step : report.steps) {
+        // Outside the PDF/A step a finding's explanation follows from its rule
+        // and message alone: the findings of a rule broken on each of many
+        // lines are explained once, and the later ones add no pair.
+        const bool alike = step.validator != core::ValidatorKind::Pdfa;
+        std::set<std::tuple<bool, std::string_view, std::string_view>> explained;
         for (const core::Finding& f : step.findings) {
             if (f.severity == core::Severity::Warning) {
                 ++v.warnings;
@@ -40,6 +46,11 @@ Verdict Verdict::of(const core::Report& report) {
             ++v.errors;
             const std::string rule = f.rule_id.value_or("");
             v.keys.push_back(key(rule, tovik_validation::place::place(f).value_or(""), f.message));
+            // Views into the report, which outlives this call.
+            const std::string_view id = f.rule_id ? std::string_view(*f.rule_id) : "";
+            const bool again =
+                alike && !explained.emplace(f.rule_id.has_value(), id, f.message).second;
+            if (again && v.named.size() == 3) continue;
             const auto e = explain::explain(step, f, tovik_validation::Lang::English);
             const std::string headline = e.title ? *e.title : e.message;
             if (v.named.size() < 3) {

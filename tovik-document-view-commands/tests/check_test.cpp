@@ -97,6 +97,16 @@ TEST(Verdict, EqualErrorsCountTwiceButGiveOneKey) {
     EXPECT_EQ(many.rules, (std::vector<std::pair<std::string, std::string>>{{"same", "X-1"},
                                                                             {"other", "X-2"}}));
     EXPECT_EQ(many.keys.size(), 3u);
+    // Repeats past the first three errors change neither the pairs nor the
+    // errors named, and still count and keep their places.
+    const auto repeated = Verdict::of(
+        report({{error("X-1", "same"), error("X-2", "other"), error("X-1", "same", "/Invoice[2]"),
+                 error("X-1", "same", "/Invoice[3]"), error("X-2", "other", "/Invoice[4]")}}));
+    EXPECT_EQ(repeated.rules, many.rules);
+    EXPECT_EQ(repeated.terms, many.terms);
+    EXPECT_EQ(repeated.named.size(), 3u);
+    EXPECT_EQ(repeated.errors, 5u);
+    EXPECT_EQ(repeated.keys.size(), 5u);
     // The place drops namespaces written in Clark notation.
     const auto placed = Verdict::of(report({{error("", "m", "/Q{urn:x}Invoice[1]")}}));
     EXPECT_EQ(placed.keys, (std::vector<std::uint64_t>{Verdict::key("", "/Invoice[1]", "m")}));
