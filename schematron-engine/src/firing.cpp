@@ -185,7 +185,7 @@ struct PatternRun {
     }
 
     void fire(const CompiledRule& rule, NodeId n) {
-        report.events.push_back(event::FiredRule{{rule.texts}});
+        if (options.record_rules) report.events.push_back(event::FiredRule{{rule.texts}});
         ++report.rules_fired;
         ++report.coverage.rules[rule.index].fired;
         VarEnv rule_env = env;
@@ -346,7 +346,8 @@ struct PatternRun {
                 }
                 if (!matched) continue;
                 if (claimed && !pattern.is_group) {
-                    report.events.push_back(event::SuppressedRule{{rule.texts}});
+                    if (options.record_rules)
+                        report.events.push_back(event::SuppressedRule{{rule.texts}});
                     ++report.rules_suppressed;
                     ++report.coverage.rules[rule.index].suppressed;
                 } else {

@@ -49,6 +49,28 @@ TEST(Firing, ChecksHandedOverAsTheyFireAreCountedButNotRecorded) {
         EXPECT_EQ(r->coverage.checks[c].fired, recorded.coverage.checks[c].fired) << c;
 }
 
+TEST(Firing, RulesLeftUnrecordedAreStillCounted) {
+    auto s = load(
+        schema("<pattern id='p'><rule context='a'><assert test='@ok' id='A1'>no ok</assert></rule>"
+               "<rule context='*'><report test='true()' id='R1'>any</report></rule></pattern>"));
+    const std::string xml = "<r><a/><a ok='1'/></r>";
+    const ValidationReport recorded = run(s, xml);
+    ASSERT_EQ(shape(recorded), "PFCFCSFS");
+
+    schematron_engine::RunOptions options;
+    options.record_rules = false;
+    auto r = s.validate_str_with(xml, std::nullopt, options);
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(shape(*r), "PCC");
+    EXPECT_EQ(r->rules_fired, recorded.rules_fired);
+    EXPECT_EQ(r->rules_suppressed, recorded.rules_suppressed);
+    ASSERT_EQ(r->coverage.rules.size(), recorded.coverage.rules.size());
+    for (std::size_t i = 0; i < recorded.coverage.rules.size(); ++i) {
+        EXPECT_EQ(r->coverage.rules[i].fired, recorded.coverage.rules[i].fired) << i;
+        EXPECT_EQ(r->coverage.rules[i].suppressed, recorded.coverage.rules[i].suppressed) << i;
+    }
+}
+
 TEST(Firing, NodeKindsReachOnlyTheirRules) {
     auto s = load(
         schema("<pattern><rule context='/'><report test='1' id='root'/></rule></pattern>"

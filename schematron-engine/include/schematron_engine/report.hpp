@@ -226,6 +226,11 @@ struct RunOptions {
     // it): a caller that keeps only what it makes of them does not hold each
     // twice.
     std::function<void(event::CheckFired&&)> on_fired;
+    // Record a FiredRule or SuppressedRule event for every rule that matches
+    // a node. A caller that reads only the checks turns it off: a long run
+    // matches rules hundreds of thousands of times. The counters and the
+    // coverage count them either way.
+    bool record_rules = true;
 };
 
 }  // namespace schematron_engine

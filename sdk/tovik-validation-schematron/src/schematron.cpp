@@ -191,6 +191,7 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
     const event::CheckTexts* last_check = nullptr;
     Severity severity = Severity::Error;
     schematron_engine::RunOptions options;
+    options.record_rules = false;
     options.on_fired = [&](event::CheckFired&& fired) {
         if (!allowed(fired)) return;
         // A check's severity is the same every time it fires.
