@@ -44,7 +44,7 @@ Verdict Verdict::of(const core::Report& report) {
             }
             if (f.severity != core::Severity::Error) continue;
             ++v.errors;
-            const std::string rule = f.rule_id.value_or("");
+            const std::string_view rule = f.rule_id ? f.rule_id->view() : std::string_view();
             v.keys.push_back(key(rule, tovik_validation::place::place(f).value_or(""), f.message));
             // Views into the report, which outlives this call.
             const std::string_view id = f.rule_id ? std::string_view(*f.rule_id) : "";

@@ -150,7 +150,7 @@ std::optional<Element> wand(const Finding& finding, std::string_view key, std::s
     const auto ready = ready_fixes(*finding.rule_id);
     if (ready.empty()) return std::nullopt;
     const auto& tool = *ready.front();
-    return fix_button(fmt::format("fix-{}-{}", key, index), "Auto Fix", tool, *finding.rule_id, cx)
+    return fix_button(fmt::format("fix-{}-{}", key, index), "Auto Fix", tool, finding.rule_id->str(), cx)
         .tooltip(parts::tooltip::Tip::text_builder(tool.label()))
         .into_element();
 }
@@ -161,7 +161,7 @@ std::vector<Element> fixes(const Finding& finding, const Context& cx) {
     for (const auto* tool : ready_fixes(*finding.rule_id))
         out.push_back(fix_button(fmt::format("fix-{}-{}", tool->name, *finding.rule_id),
                                  fmt::format("{} · {}", "Auto Fix", tool->label()), *tool,
-                                 *finding.rule_id, cx)
+                                 finding.rule_id->str(), cx)
                           .into_element());
     return out;
 }

@@ -54,7 +54,7 @@ Listing of_report(const core::Report& r) {
     Listing out;
     for (const auto& s : r.steps) {
         auto& rules = out[step_key(s)];
-        for (const auto& f : s.findings) rules.push_back(f.rule_id.value_or("(none)"));
+        for (const auto& f : s.findings) rules.push_back(f.rule_id.value_or("(none)").str());
         std::sort(rules.begin(), rules.end());
     }
     return out;

@@ -110,7 +110,7 @@ struct View : ::testing::Test {
         std::vector<std::string> out;
         if (const auto* r = view->report_state().report())
             for (const auto& s : r->steps)
-                for (const auto& f : s.findings) out.push_back(f.rule_id.value_or("-"));
+                for (const auto& f : s.findings) out.push_back(f.rule_id.value_or("-").str());
         return out;
     }
     std::size_t runs() const {

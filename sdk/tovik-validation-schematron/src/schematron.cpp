@@ -19,6 +19,7 @@ namespace core = tovik_validation_core;
 using core::Cause;
 using core::CauseKind;
 using core::Finding;
+using core::SharedString;
 using core::ValidatorKind;
 using core::ValidatorStatus;
 namespace event = schematron_engine::event;
@@ -188,22 +189,38 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
     // the step's list, so that the list is not held twice either.
     constexpr std::size_t CHUNK = std::size_t{1} << 16;
     std::vector<std::vector<Finding>> gathered;
+    // What the findings of one check share: its severity and rule, the same
+    // every time it fires, and its message, the same as the last time more
+    // often than not.
+    struct OfCheck {
+        Severity severity = Severity::Error;
+        std::optional<SharedString> rule_id;
+        SharedString message;
+    };
+    std::unordered_map<const event::CheckTexts*, OfCheck> of_checks;
     const event::CheckTexts* last_check = nullptr;
-    Severity severity = Severity::Error;
+    OfCheck* last = nullptr;
     schematron_engine::RunOptions options;
     options.record_rules = false;
     options.on_fired = [&](event::CheckFired&& fired) {
         if (!allowed(fired)) return;
-        // A check's severity is the same every time it fires.
         if (fired.texts.get() != last_check) {
             last_check = fired.texts.get();
-            severity = severity_of(text_of(fired.flag()), text_of(fired.role()), fired.is_report());
+            const auto [it, added] = of_checks.try_emplace(last_check);
+            last = &it->second;
+            if (added) {
+                last->severity =
+                    severity_of(text_of(fired.flag()), text_of(fired.role()), fired.is_report());
+                if (fired.id()) last->rule_id = SharedString(**fired.id());
+            }
         }
+        const std::string message = trimmed(std::move(fired.text));
+        if (last->message != message) last->message = SharedString(message);
         Finding f;
-        f.message = trimmed(std::move(fired.text));
-        if (fired.id()) f.rule_id = **fired.id();
-        if (!fired.location.empty()) f.location = std::move(fired.location);
-        f.severity = severity;
+        f.message = last->message;
+        f.rule_id = last->rule_id;
+        if (!fired.location.empty()) f.location = SharedString(fired.location);
+        f.severity = last->severity;
         if (gathered.empty() || gathered.back().size() == CHUNK) {
             gathered.emplace_back();
             gathered.back().reserve(CHUNK);

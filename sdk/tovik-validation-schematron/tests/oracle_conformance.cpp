@@ -131,7 +131,7 @@ TEST(SchematronOracle, CenStepAgreesWithSaxonOnThePublishedExamples) {
             const auto report = validator.run(format->steps[0], read(file), false);
             std::set<std::string> ours;
             for (const auto& f : report.findings) {
-                ours.insert(f.rule_id.value_or("?") + " @ " + local_path(f.location.value_or("")));
+                ours.insert(f.rule_id.value_or("?").str() + " @ " + local_path(f.location.value_or("").str()));
             }
             const auto theirs = svrl_findings(read(svrl));
             fired += theirs.size();

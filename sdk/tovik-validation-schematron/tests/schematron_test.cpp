@@ -144,11 +144,11 @@ TEST(SchematronStep, FindingsCarryTrimmedMessageIdAndLocation) {
     const auto br16 =
         std::ranges::find(r.findings, std::optional<std::string>("BR-16"), &core::Finding::rule_id);
     ASSERT_NE(br16, r.findings.end());
-    EXPECT_TRUE(br16->message.starts_with("[BR-16]-")) << br16->message;
-    EXPECT_NE(br16->message.back(), ' ');
+    EXPECT_TRUE(br16->message.view().starts_with("[BR-16]-")) << br16->message;
+    EXPECT_NE(br16->message.view().back(), ' ');
     EXPECT_EQ(br16->severity, core::Severity::Error);
     ASSERT_TRUE(br16->location.has_value());
-    EXPECT_TRUE(br16->location->find("Invoice") != std::string::npos) << *br16->location;
+    EXPECT_TRUE(br16->location->view().find("Invoice") != std::string::npos) << *br16->location;
 }
 
 TEST(SchematronStep, TextThatIsNotUtf8GivesOneErroredReport) {

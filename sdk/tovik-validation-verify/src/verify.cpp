@@ -90,9 +90,13 @@ verify::ValidatorReport header_of(const core::ValidatorReport& step) {
     return r;
 }
 
+std::optional<std::string> copy_of(const std::optional<core::SharedString>& text) {
+    return text ? std::optional<std::string>(text->str()) : std::nullopt;
+}
+
 verify::Finding error_of(const core::ValidatorReport& explaining, const core::Finding& f) {
-    return verify::Finding{f.message, f.rule_id, f.location, verify::Finding::Severity::Error,
-                           explained(explaining, f)};
+    return verify::Finding{f.message.str(), copy_of(f.rule_id), copy_of(f.location),
+                           verify::Finding::Severity::Error, explained(explaining, f)};
 }
 
 // Whether the step could not run or finish, for a cause it names.
@@ -126,7 +130,8 @@ verify::Report convert(const core::Report& report) {
                 r.findings.push_back(error_of(explaining, f));
             } else {
                 r.findings.push_back(
-                    verify::Finding{f.message, f.rule_id, f.location, severity(f.severity), {}});
+                    verify::Finding{f.message.str(), copy_of(f.rule_id), copy_of(f.location),
+                                    severity(f.severity), {}});
             }
         }
         if (auto stop = stop_of(step, explaining)) r.findings.push_back(std::move(*stop));
@@ -139,7 +144,7 @@ verify::Report convert_added(const core::Report& before, const core::Report& aft
     // The errors of `before` per rule, the error of a stopped step under "?",
     // as the check names a finding without rule.
     std::map<std::string, std::size_t, std::less<>> counts;
-    const auto rule_of = [](const std::optional<std::string>& rule) -> std::string_view {
+    const auto rule_of = [](const std::optional<core::SharedString>& rule) -> std::string_view {
         return rule ? std::string_view(*rule) : std::string_view("?");
     };
     for (const core::ValidatorReport& step : before.steps) {

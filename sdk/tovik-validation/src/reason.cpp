@@ -59,12 +59,12 @@ help::Lang help_lang(Lang lang) {
 }  // namespace
 
 std::string original(const Finding& finding) {
-    const std::string& message = finding.message;
-    if (!finding.rule_id) return message;
-    const std::string& id = *finding.rule_id;
+    const std::string_view message = finding.message;
+    if (!finding.rule_id) return std::string(message);
+    const std::string_view id = *finding.rule_id;
     if (message.size() < id.size() + 2 || message[0] != '[' ||
         message.compare(1, id.size(), id) != 0 || message[id.size() + 1] != ']') {
-        return message;
+        return std::string(message);
     }
     std::string_view rest = std::string_view(message).substr(id.size() + 2);
     if (rest.starts_with('-')) rest.remove_prefix(1);
@@ -150,7 +150,7 @@ namespace place {
 
 std::optional<std::string> place(const Finding& finding) {
     if (!finding.location) return std::nullopt;
-    const std::string& in = *finding.location;
+    const std::string_view in = *finding.location;
     std::string out;
     out.reserve(in.size());
     std::size_t i = 0;

@@ -105,7 +105,7 @@ TEST(Detect, NothingIsFetched) {
     if (const auto* bad = std::get_if<NotReadable>(&d)) {
         for (const auto& f : bad->findings) {
             if (!hostname.empty()) {
-                EXPECT_EQ(f.message.find(hostname), std::string::npos);
+                EXPECT_EQ(f.message.view().find(hostname), std::string::npos);
             }
         }
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <tovik_common/shared_string.hpp>
+
 // The value types every step of the validation front shares.
 namespace tovik_validation_core {
 
@@ -52,10 +54,14 @@ struct Cause {
 
 enum class Severity : std::uint8_t { Error = 0, Warning = 1, Info = 2 };
 
+// The texts of a finding are shared by its copies: a check that finds the
+// same fault on each of many lines makes one message and rule name for all.
+using tovik_common::SharedString;
+
 struct Finding {
-    std::string message;
-    std::optional<std::string> rule_id;   // none for XML and schema findings
-    std::optional<std::string> location;  // an XPath, or "line N"
+    SharedString message;
+    std::optional<SharedString> rule_id;   // none for XML and schema findings
+    std::optional<SharedString> location;  // an XPath, or "line N"
     Severity severity = Severity::Error;
 
     bool operator==(const Finding&) const = default;
