@@ -82,6 +82,7 @@ struct PatternRun {
     const xp::KeyIndex& keys;
     const RunOptions& options;
     ValidationReport& report;
+    Validator::FiredLocations& locations;
     xp::EvalContext c0;
     // Reused for every check; holds what mk_ctx would give for the check's node and scope.
     xp::EvalContext check_ctx;
@@ -184,6 +185,12 @@ struct PatternRun {
         return out;
     }
 
+    const tovik_common::SharedString& fired_location(NodeId n) {
+        const auto [it, added] = locations.try_emplace(n);
+        if (added) it->second = tovik_common::SharedString(document.location(n));
+        return it->second;
+    }
+
     void fire(const CompiledRule& rule, NodeId n) {
         if (options.record_rules) report.events.push_back(event::FiredRule{{rule.texts}});
         ++report.rules_fired;
@@ -219,7 +226,7 @@ struct PatternRun {
                 auto diagnostics = refs(a.diagnostics, v.diagnostics, n, rule_env);
                 auto properties = refs(a.properties, v.properties, n, rule_env);
                 event::CheckFired fired{.texts = a.fired,
-                                        .location = document.location(s),
+                                        .location = fired_location(s),
                                         .text = std::move(m.text),
                                         .diagnostics = std::move(diagnostics),
                                         .properties = std::move(properties),
@@ -363,7 +370,8 @@ struct PatternRun {
 
 void Validator::run_pattern_rules(const CompiledPattern& pattern, const Document& document,
                                   const VarEnv& env, const xp::KeyIndex& keys,
-                                  const RunOptions& options, ValidationReport& report) const {
+                                  const RunOptions& options, ValidationReport& report,
+                                  FiredLocations& locations) const {
     xp::EvalContext c0 = mk_ctx(document, 0, env, keys);
     PatternRun run{*this,
                    pattern,
@@ -372,6 +380,7 @@ void Validator::run_pattern_rules(const CompiledPattern& pattern, const Document
                    keys,
                    options,
                    report,
+                   locations,
                    c0,
                    c0,
                    std::vector<std::optional<std::vector<NodeId>>>(pattern.rules.size()),

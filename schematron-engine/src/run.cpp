@@ -174,6 +174,7 @@ CompileResult<ValidationReport> Validator::validate_with(const Document& documen
     // 8. Patterns.
     xp::EvalMemo memo(document, &node_memo_slots);
     const detail::MemoScope memo_scope(memo);
+    FiredLocations locations;
     for (std::size_t i = 0; i < patterns.size(); ++i) {
         if (budget.spent()) break;
         if (!active[i]) continue;
@@ -186,7 +187,7 @@ CompileResult<ValidationReport> Validator::validate_with(const Document& documen
         VarEnv pattern_env = run_env;
         eval_lets(p.lets, document, 0, pattern_env, keys_index);
         if (!p.documents) {
-            run_pattern_rules(p, document, pattern_env, keys_index, options, report);
+            run_pattern_rules(p, document, pattern_env, keys_index, options, report, locations);
             continue;
         }
         const std::string place =
@@ -215,7 +216,8 @@ CompileResult<ValidationReport> Validator::validate_with(const Document& documen
             // as focus, so that node values belong to the document walked.
             VarEnv sub_env = run_env;
             eval_lets(p.lets, *sub, 0, sub_env, sub_keys);
-            run_pattern_rules(p, *sub, sub_env, sub_keys, options, report);
+            FiredLocations sub_locations;
+            run_pattern_rules(p, *sub, sub_env, sub_keys, options, report, sub_locations);
         }
     }
     if (budget.spent()) add_error(report, "schema", xp::eval::budget_error(budget).display());

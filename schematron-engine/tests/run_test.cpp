@@ -212,6 +212,23 @@ TEST(Messages, SubjectsLocateWhileMessagesStayOnTheContext) {
     EXPECT_EQ(*passed[2].location, "/Q{}r[1]/Q{}c[1]");
 }
 
+TEST(Messages, ChecksFiredOnOneNodeShareItsLocation) {
+    auto s =
+        load(schema("<pattern><rule context='a'><assert test='false()' id='one'/>"
+                    "<assert test='false()' id='two'/></rule></pattern>"
+                    "<pattern><rule context='a'><report test='1' id='three'/></rule></pattern>"));
+    auto r = run(s, "<r><a/><a/></r>");
+    auto checks = events_of<event::CheckFired>(r);
+    ASSERT_EQ(checks.size(), 6u);
+    // Pattern by pattern: one and two on each a, then three on each.
+    EXPECT_EQ(checks[0].location, "/Q{}r[1]/Q{}a[1]");
+    EXPECT_EQ(checks[2].location, "/Q{}r[1]/Q{}a[2]");
+    EXPECT_TRUE(checks[0].location.shares(checks[1].location));
+    EXPECT_TRUE(checks[0].location.shares(checks[4].location));
+    EXPECT_TRUE(checks[2].location.shares(checks[5].location));
+    EXPECT_FALSE(checks[0].location.shares(checks[2].location));
+}
+
 const std::string PHASES = schema(
     "<phase id='one'><active pattern='p1'/><active pattern='p1'/><let name='v' value=\"'one'\"/>"
     "</phase>"

@@ -14,8 +14,8 @@ using tovik_common::SharedString;
 
 TEST(SharedString, ReadsAsTheTextItWasMadeFrom) {
     const std::string with_nul("a\0b", 3);
-    for (const std::string& text : {std::string(), std::string("BR-CO-10"), with_nul,
-                                    std::string(100000, 'x')}) {
+    for (const std::string& text :
+         {std::string(), std::string("BR-CO-10"), with_nul, std::string(100000, 'x')}) {
         const SharedString s(text);
         EXPECT_EQ(s.view(), text);
         EXPECT_EQ(s.str(), text);

@@ -150,7 +150,8 @@ std::optional<Element> wand(const Finding& finding, std::string_view key, std::s
     const auto ready = ready_fixes(*finding.rule_id);
     if (ready.empty()) return std::nullopt;
     const auto& tool = *ready.front();
-    return fix_button(fmt::format("fix-{}-{}", key, index), "Auto Fix", tool, finding.rule_id->str(), cx)
+    return fix_button(fmt::format("fix-{}-{}", key, index), "Auto Fix", tool,
+                      finding.rule_id->str(), cx)
         .tooltip(parts::tooltip::Tip::text_builder(tool.label()))
         .into_element();
 }
@@ -303,10 +304,9 @@ std::string duration_text(std::uint64_t ms) {
 
 Element render_step_detail(const Tokens& t, const ValidatorReport& step) {
     const auto name = kind_name(step.validator);
-    const std::string timing =
-        step.rules.empty()
-            ? duration_text(step.duration_ms)
-            : fmt::format("{} rules · {}", step.rules.size(), duration_text(step.duration_ms));
+    const std::string timing = step.rules.empty() ? duration_text(step.duration_ms)
+                                                  : fmt::format("{} rules · {}", step.rules.size(),
+                                                                duration_text(step.duration_ms));
     Element body = column();
     body.child(parts::text::title(t, step.label ? std::string_view(*step.label) : name));
     if (step.status.kind == StatusKind::Skipped || step.status.kind == StatusKind::Blocked ||
@@ -358,9 +358,9 @@ Element render_all_clear(const Tokens& t, const tovik_validation_core::Report& r
     }
     const bool valid = report.valid;
     const std::string joined = fmt::format("{}", fmt::join(names, ", "));
-    const std::string line = rules == 0
-                                 ? fmt::format("{} · {}", joined, duration_text(ms))
-                                 : fmt::format("{} · {} rules · {}", joined, rules, duration_text(ms));
+    const std::string line =
+        rules == 0 ? fmt::format("{} · {}", joined, duration_text(ms))
+                   : fmt::format("{} · {} rules · {}", joined, rules, duration_text(ms));
     return std::move(box)
         .child(tovik_gui_next::icon::at(valid ? Icon::CircleCheck : Icon::CircleX,
                                         valid ? t.success : t.danger, 14))

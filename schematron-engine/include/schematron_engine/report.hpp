@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include <tovik_common/shared_string.hpp>
+
 namespace schematron_engine {
 
 // Immutable text shared through an atomic reference count.
@@ -143,7 +145,8 @@ struct CheckTexts {
 // check hundreds of thousands of times.
 struct CheckFired {
     std::shared_ptr<const CheckTexts> texts;
-    std::string location;
+    // The checks that fire on one node share its location's text.
+    tovik_common::SharedString location;
     std::string text;
     std::vector<DiagnosticRef> diagnostics;
     std::vector<PropertyRef> properties;

@@ -285,9 +285,13 @@ struct Validator {
     // ---- steps of a run, open for tests ----
     schematron_xpath::KeyIndex build_key_index(const Document& document,
                                                ValidationReport& report) const;
+    // The locations of the nodes checks fired on in one document, made once
+    // per node: a node that breaks several rules gives all its findings one text.
+    using FiredLocations = std::unordered_map<NodeId, tovik_common::SharedString>;
     void run_pattern_rules(const CompiledPattern& pattern, const Document& document,
                            const VarEnv& env, const schematron_xpath::KeyIndex& keys,
-                           const RunOptions& options, ValidationReport& report) const;
+                           const RunOptions& options, ValidationReport& report,
+                           FiredLocations& locations) const;
     BuiltMessage build_message(const CompiledParts& parts, const Document& document, NodeId node,
                                const VarEnv& env, const schematron_xpath::KeyIndex& keys,
                                ValidationReport& report) const;

@@ -219,7 +219,7 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
         Finding f;
         f.message = last->message;
         f.rule_id = last->rule_id;
-        if (!fired.location.empty()) f.location = SharedString(fired.location);
+        if (!fired.location.empty()) f.location = std::move(fired.location);
         f.severity = last->severity;
         if (gathered.empty() || gathered.back().size() == CHUNK) {
             gathered.emplace_back();

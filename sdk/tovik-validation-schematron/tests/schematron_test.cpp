@@ -2,6 +2,7 @@
 
 #include <einvoice_catalog/catalog.hpp>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,6 +150,43 @@ TEST(SchematronStep, FindingsCarryTrimmedMessageIdAndLocation) {
     EXPECT_EQ(br16->severity, core::Severity::Error);
     ASSERT_TRUE(br16->location.has_value());
     EXPECT_TRUE(br16->location->view().find("Invoice") != std::string::npos) << *br16->location;
+}
+
+// Lines without a VAT category and an item name: every line breaks BR-CO-04
+// and BR-25 at the line itself.
+TEST(SchematronStep, FindingsThatRepeatShareTheirTexts) {
+    std::string text = example1();
+    const std::size_t start = text.find("<cac:InvoiceLine>");
+    const std::size_t end = text.find("</cac:InvoiceLine>", start) + 18;
+    std::string line = text.substr(start, end - start);
+    for (std::string_view tag : {"cac:ClassifiedTaxCategory", "cbc:Name"}) {
+        const std::size_t from = line.find(fmt::format("<{}>", tag));
+        const std::size_t to = line.find(fmt::format("</{}>", tag), from) + tag.size() + 3;
+        line.erase(from, to - from);
+    }
+    text.insert(start, line + line + line);
+    const auto r = shared().run(einvoice_catalog::by_id("en16931-ubl")->steps[0], text, false);
+    std::vector<const core::Finding*> vat, name;
+    for (const core::Finding& f : r.findings) {
+        if (f.rule_id == std::string("BR-CO-04")) vat.push_back(&f);
+        if (f.rule_id == std::string("BR-25")) name.push_back(&f);
+    }
+    ASSERT_EQ(vat.size(), 3u);
+    ASSERT_EQ(name.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(*vat[i]->location, fmt::format("/Q{{{}}}Invoice[1]/Q{{{}}}InvoiceLine[{}]",
+                                                 "urn:oasis:names:specification:ubl:schema:xsd:"
+                                                 "Invoice-2",
+                                                 "urn:oasis:names:specification:ubl:schema:xsd:"
+                                                 "CommonAggregateComponents-2",
+                                                 i + 1));
+        EXPECT_TRUE(vat[i]->location->shares(*name[i]->location)) << i;
+        EXPECT_TRUE(vat[i]->message.shares(vat[0]->message)) << i;
+        EXPECT_TRUE(vat[i]->rule_id->shares(*vat[0]->rule_id)) << i;
+        EXPECT_TRUE(name[i]->message.shares(name[0]->message)) << i;
+    }
+    EXPECT_FALSE(vat[0]->location->shares(*vat[1]->location));
+    EXPECT_NE(vat[0]->message, name[0]->message);
 }
 
 TEST(SchematronStep, TextThatIsNotUtf8GivesOneErroredReport) {

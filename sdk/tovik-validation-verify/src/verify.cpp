@@ -129,9 +129,11 @@ verify::Report convert(const core::Report& report) {
             if (f.severity == core::Severity::Error) {
                 r.findings.push_back(error_of(explaining, f));
             } else {
-                r.findings.push_back(
-                    verify::Finding{f.message.str(), copy_of(f.rule_id), copy_of(f.location),
-                                    severity(f.severity), {}});
+                r.findings.push_back(verify::Finding{f.message.str(),
+                                                     copy_of(f.rule_id),
+                                                     copy_of(f.location),
+                                                     severity(f.severity),
+                                                     {}});
             }
         }
         if (auto stop = stop_of(step, explaining)) r.findings.push_back(std::move(*stop));

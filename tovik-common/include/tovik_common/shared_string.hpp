@@ -61,9 +61,7 @@ class SharedString {
     friend bool operator==(const SharedString& a, const std::string& b) noexcept {
         return a.view() == b;
     }
-    friend bool operator==(const SharedString& a, const char* b) noexcept {
-        return a.view() == b;
-    }
+    friend bool operator==(const SharedString& a, const char* b) noexcept { return a.view() == b; }
     friend std::strong_ordering operator<=>(const SharedString& a, const SharedString& b) noexcept {
         return a.view() <=> b.view();
     }
@@ -108,7 +106,6 @@ template <>
 struct fmt::formatter<tovik_common::SharedString> : fmt::formatter<fmt::string_view> {
     template <typename Context>
     auto format(const tovik_common::SharedString& s, Context& ctx) const {
-        return fmt::formatter<fmt::string_view>::format(fmt::string_view(s.data(), s.size()),
-                                                        ctx);
+        return fmt::formatter<fmt::string_view>::format(fmt::string_view(s.data(), s.size()), ctx);
     }
 };
