@@ -106,6 +106,16 @@ bool stopped(const core::ValidatorReport& step) {
            step.status.cause;
 }
 
+// Whether the check reads any error in the report: an error finding, or the
+// error a stopped step adds.
+bool has_errors(const core::Report& report) {
+    return std::ranges::any_of(report.steps, [](const core::ValidatorReport& step) {
+        return stopped(step) || std::ranges::any_of(step.findings, [](const core::Finding& f) {
+                   return f.severity == core::Severity::Error;
+               });
+    });
+}
+
 // The error without rule that a step which could not run or finish adds.
 std::optional<verify::Finding> stop_of(const core::ValidatorReport& step,
                                        const core::ValidatorReport& explaining) {
@@ -175,7 +185,10 @@ verify::Report convert_added(const core::Report& before, const core::Report& aft
     return out;
 }
 
-Adapter::Adapter() : pipeline_(tovik_validation::SchemaValidator::without_pdfa()) {}
+Adapter::Adapter() : pipeline_(tovik_validation::SchemaValidator::without_pdfa()) {
+    // Judged texts are handed out by reference; the list never moves them.
+    recent_.reserve(KEPT);
+}
 
 Adapter::Judged& Adapter::judged(std::string_view bytes) {
     // A text's report depends on nothing but the text.
@@ -186,9 +199,7 @@ Adapter::Judged& Adapter::judged(std::string_view bytes) {
     }
     ++runs_;
     core::Report full = pipeline_.validate_bytes(bytes);
-    verify::Report report = convert(full);
-    constexpr std::size_t KEPT = 3;
-    Judged judged{std::string(bytes), std::move(full), std::move(report), ++clock_};
+    Judged judged{std::string(bytes), std::move(full), std::nullopt, ++clock_};
     if (recent_.size() < KEPT) return recent_.emplace_back(std::move(judged));
     auto oldest = std::min_element(recent_.begin(), recent_.end(),
                                    [](const auto& a, const auto& b) { return a.used < b.used; });
@@ -196,7 +207,21 @@ Adapter::Judged& Adapter::judged(std::string_view bytes) {
     return *oldest;
 }
 
-verify::Report Adapter::validate_bytes(std::string_view bytes) { return judged(bytes).report; }
+verify::Report Adapter::validate_bytes(std::string_view bytes) {
+    Judged& j = judged(bytes);
+    if (!j.report) j.report = convert(j.full);
+    return *j.report;
+}
+
+std::optional<verify::Report> Adapter::added_errors(std::string_view before,
+                                                    std::string_view after) {
+    const core::Report& now = judged(after).full;
+    // A text without errors adds none, whatever the text before held.
+    if (!has_errors(now)) return verify::Report{};
+    // The text after was just asked for, so judging the text before cannot
+    // put it out of the list.
+    return convert_added(judged(before).full, now);
+}
 
 const core::Report& Adapter::judge(std::string_view bytes) { return judged(bytes).full; }
 

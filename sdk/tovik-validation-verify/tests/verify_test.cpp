@@ -224,6 +224,57 @@ TEST(Adapter, EveryTextGetsItsOwnReportWhateverCameBetween) {
         EXPECT_EQ(summary(adapter.validate_bytes(texts[k])), expected[k]) << k;
 }
 
+// The front's own reports with the count left to `added`: both texts read whole.
+class Whole final : public verify::SchemaValidator {
+  public:
+    explicit Whole(tovik_validation_verify::Adapter& front) : front_(front) {}
+    verify::Report validate_bytes(std::string_view bytes) override {
+        return front_.validate_bytes(bytes);
+    }
+    verify::Explanation explain(const verify::ValidatorReport& report,
+                                const verify::Finding& finding) const override {
+        return front_.explain(report, finding);
+    }
+
+  private:
+    tovik_validation_verify::Adapter& front_;
+};
+
+// The front counts what a change added from its own reports, converting only
+// the errors beyond those the text before answers for: the same errors as
+// from both whole reports, and the text before is not judged when the text
+// after has no errors.
+TEST(Adapter, TheErrorsAChangeAddedAreThoseOfTheWholeReports) {
+    const std::string valid = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    const std::size_t line = valid.find("<cac:InvoiceLine>");
+    const std::string line_text =
+        valid.substr(line, valid.find("</cac:InvoiceLine>", line) + 18 - line);
+    const std::string two_lines = valid.substr(0, line) + line_text + valid.substr(line);
+    const std::string no_lines = valid.substr(0, line) + "</Invoice>";
+    struct Case {
+        const std::string* before;
+        const std::string* after;
+        bool adds;
+    };
+    const Case cases[] = {
+        {&valid, &two_lines, true},  // the totals no longer add up
+        {&valid, &no_lines, true},
+        {&two_lines, &no_lines, true},  // some of its errors were there before
+        {&no_lines, &valid, false},
+        {&valid, &valid, false},
+    };
+    tovik_validation_verify::Adapter reference;
+    Whole whole(reference);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        tovik_validation_verify::Adapter front;
+        const auto expected = verify::added(*c.before, *c.after, whole);
+        EXPECT_EQ(!expected.empty(), c.adds) << i;
+        EXPECT_EQ(verify::added(*c.before, *c.after, front), expected) << i;
+        EXPECT_EQ(front.runs(), c.adds ? 2u : 1u) << i;
+    }
+}
+
 TEST(Install, AThreadFollowsTheFactoryInstalledNow) {
     std::string text = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
     const std::string broken = text.substr(0, text.find("<cac:InvoiceLine>")) + "</Invoice>";

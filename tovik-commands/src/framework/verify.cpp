@@ -102,9 +102,11 @@ std::optional<std::string> place(const Finding& finding) {
     return out;
 }
 
-std::vector<Broken> against(std::string_view text, SchemaValidator& validator) {
+namespace {
+
+// The error findings of a report, explained.
+std::vector<Broken> broken_in(Report report, const SchemaValidator& validator) {
     std::vector<Broken> out;
-    Report report = validator.validate_bytes(text);
     for (auto& step : report.reports) {
         for (auto& finding : step.findings) {
             if (finding.severity != Finding::Severity::Error) continue;
@@ -121,8 +123,16 @@ std::vector<Broken> against(std::string_view text, SchemaValidator& validator) {
     return out;
 }
 
+}  // namespace
+
+std::vector<Broken> against(std::string_view text, SchemaValidator& validator) {
+    return broken_in(validator.validate_bytes(text), validator);
+}
+
 std::vector<Broken> added(std::string_view before, std::string_view after,
                           SchemaValidator& validator) {
+    if (auto cut = validator.added_errors(before, after))
+        return broken_in(std::move(*cut), validator);
     auto now = against(after, validator);
     if (now.empty()) return now;
     // Without a validator the old text cannot answer for the error: the

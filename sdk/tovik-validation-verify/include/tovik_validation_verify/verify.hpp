@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ class Adapter final : public verify::SchemaValidator {
   public:
     Adapter();
     verify::Report validate_bytes(std::string_view bytes) override;
+    // From the front's own reports of both texts: only the errors of `after`
+    // beyond those `before` answers for are converted and explained.
+    std::optional<verify::Report> added_errors(std::string_view before,
+                                               std::string_view after) override;
     verify::Explanation explain(const verify::ValidatorReport& report,
                                 const verify::Finding& finding) const override;
     // The front's own report of a text (no PDF/A step, no rule lists), from
@@ -38,11 +43,12 @@ class Adapter final : public verify::SchemaValidator {
     std::uint64_t runs() const { return runs_; }
 
   private:
-    // A text judged lately, with its reports and when it was last asked for.
+    // A text judged lately, with its report, the report as the check reads
+    // it once asked for, and when it was last asked for.
     struct Judged {
         std::string text;
         tovik_validation_core::Report full;
-        verify::Report report;
+        std::optional<verify::Report> report;
         std::uint64_t used = 0;
     };
     Judged& judged(std::string_view bytes);
@@ -52,6 +58,7 @@ class Adapter final : public verify::SchemaValidator {
     // check of an edit judges the text after it, then, when that has errors,
     // the text before it: the text after the edit before, or the same text
     // again when an edit was refused or taken back. Three keep both cases.
+    static constexpr std::size_t KEPT = 3;
     std::vector<Judged> recent_;
     std::uint64_t clock_ = 0;
     std::uint64_t runs_ = 0;

@@ -77,6 +77,15 @@ class SchemaValidator {
     // Whether it judges texts at all; the stand-in used while no front is
     // installed does not.
     virtual bool available() const { return true; }
+    // The error findings of `after` that `before` does not answer for (per
+    // rule, those beyond as many as `before` has, in order), when this
+    // validator can give them without reading every error of both texts;
+    // none leaves the count to `added`, from both whole reports.
+    virtual std::optional<Report> added_errors(std::string_view before, std::string_view after) {
+        (void)before;
+        (void)after;
+        return std::nullopt;
+    }
 
     // Makes the pipeline of the installed factory; the stand-in that reports
     // `UNAVAILABLE` on every text when none is installed.
