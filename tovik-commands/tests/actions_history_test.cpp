@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <tovik_commands/history.hpp>
 #include <tovik_formats.hpp>
 
@@ -62,6 +64,36 @@ TEST(History, AFailedCommandLeavesTheDocumentAsItWas) {
     h.push(number("B"));
     EXPECT_EQ(number_of(h.document()), "B");
     EXPECT_EQ(h.shared_document(), h.stages().back().shared_text);
+}
+
+// An action worked out on another thread joins the history as a push would,
+// unless the history no longer ends with the text it started from.
+TEST(History, WorkOutAfterTheLastStageAwayAndAppendIt) {
+    for (const bool keep_reading : {false, true}) {
+        meta::Pipeline pipeline;
+        pipeline.keep_reading = keep_reading;
+        History pushed(commands_test::ubl_sample(), pipeline);
+        History worked(commands_test::ubl_sample(), pipeline);
+        for (auto action : {number("A"), fails(), number("B")}) {
+            pushed.push(action);
+            auto work = worked.work_after_last(action);
+            std::optional<history::WorkedOut> out;
+            std::thread([&] { out.emplace(work()); }).join();
+            EXPECT_TRUE(worked.append(std::move(*out))) << keep_reading;
+        }
+        EXPECT_EQ(ids(worked), (std::vector<std::uint64_t>{1, 2, 3}));
+        EXPECT_EQ(worked.document(), pushed.document());
+        EXPECT_FALSE(worked.stages()[1].result);
+        EXPECT_EQ(worked.stages()[1].shared_text, worked.stages()[0].shared_text);
+        EXPECT_EQ(static_cast<bool>(worked.stages()[2].reading), keep_reading);
+
+        // Worked out before a removal: the history ends elsewhere now.
+        auto late = worked.work_after_last(number("C"))();
+        ASSERT_TRUE(worked.remove(CommandId{3}));
+        EXPECT_FALSE(worked.append(std::move(late)));
+        EXPECT_EQ(ids(worked), (std::vector<std::uint64_t>{1, 2}));
+        EXPECT_EQ(number_of(worked.document()), "A");
+    }
 }
 
 TEST(History, AHistoryOnASharedTextKeepsItAndAFailureAtTheStartSharesIt) {

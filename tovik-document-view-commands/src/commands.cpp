@@ -197,8 +197,49 @@ void CommandsView::adopt(App& app) {
 void CommandsView::carry_out(const tovik_commands::meta::Meta& command,
                              std::optional<tovik_ui::EntityId> requester, App& app) {
     State& s = *state_;
+    // A command on a long text takes long (it is applied, and the text after
+    // it checked, twice over for a text with errors): it is worked out away
+    // from the window, and so is every command that comes after it.
+    if (s.waiting.empty() && s.history.document().size() <= tovik_document::READ_AT_ONCE) {
+        joined(s.history.push(command), requester, app);
+        return;
+    }
+    s.waiting.push_back({std::make_shared<const tovik_commands::meta::Meta>(command), requester});
+    if (s.waiting.size() == 1) work_out_next(app);
+}
+
+void CommandsView::work_out_next(App& app) {
+    State& s = *state_;
+    if (s.waiting.empty()) return;
+    app.background<tovik_commands::history::WorkedOut>(
+        s.history.work_after_last(*s.waiting.front().command),
+        [self = s.self](tovik_commands::history::WorkedOut worked, App& app) {
+            if (auto view = self.upgrade())
+                app.update(*view, [&](CommandsView& v, App& app) {
+                    v.worked_out(std::move(worked), app);
+                });
+        });
+}
+
+void CommandsView::worked_out(tovik_commands::history::WorkedOut worked, App& app) {
+    State& s = *state_;
+    if (s.waiting.empty()) return;
+    // The log changed meanwhile (a command removed, the text written by
+    // another view): the command is worked out again on the text it ends with.
+    const auto id = s.history.append(std::move(worked));
+    if (!id) {
+        work_out_next(app);
+        return;
+    }
+    const auto requester = s.waiting.front().requester;
+    s.waiting.pop_front();
+    joined(*id, requester, app);
+    work_out_next(app);
+}
+
+void CommandsView::joined(CommandId id, std::optional<tovik_ui::EntityId> requester, App& app) {
+    State& s = *state_;
     s.position = Position::end();
-    const CommandId id = s.history.push(command);
     s.appended = true;
     s.log_scroll.scroll_to_item(s.history.stages().size());
     std::optional<Write> write;

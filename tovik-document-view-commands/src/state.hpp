@@ -14,6 +14,7 @@
 #include <tovik_commands/suggest.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -82,6 +83,13 @@ struct State {
     // Set while a carried-out command appended one stage: the digests of the
     // earlier texts stand, only the new text needs one.
     bool appended = false;
+    // Commands waiting to be worked out away from the window, oldest first;
+    // the first is being worked out.
+    struct Waiting {
+        std::shared_ptr<const tovik_commands::meta::Meta> command;
+        std::optional<tovik_ui::EntityId> requester;
+    };
+    std::deque<Waiting> waiting;
     // The texts the checking task still has to check, newest first.
     std::vector<std::pair<std::uint64_t, tovik_document::SharedText>> to_check;
 

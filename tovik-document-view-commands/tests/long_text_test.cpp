@@ -7,6 +7,8 @@
 #include "fixture.hpp"
 #include "state.hpp"
 
+#include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_document/document.hpp>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,11 @@ namespace {
 
 using tovik_document_view_commands::CommandsView;
 using tovik_document_view_commands::digest;
+
+tovik_commands::meta::Meta set_number(std::string n) {
+    return tovik_commands::meta::Meta(
+        tovik_commands::meta::set_invoice_number::SetInvoiceNumber{std::move(n)});
+}
 
 std::string with_lines(std::size_t lines) {
     const std::string base = fixture::sample("ubl-tc434-example1.xml");
@@ -42,6 +49,18 @@ struct LongText : ::testing::Test {
         app.wait_background();
         app.run_until_idle();
     }
+    // Until no command waits any more (each one worked out hands the next on).
+    void commands_done() {
+        for (int i = 0; i < 20 && !view->state().waiting.empty(); ++i) settle();
+        settle();
+    }
+    std::vector<std::optional<std::string>> refusals;
+    tovik_ui::Subscription heard = app.subscribe<tovik_document::DocumentEvent>(
+        doc, std::function<void(const tovik_document::DocumentEvent&, tovik_ui::App&)>(
+                 [this](const tovik_document::DocumentEvent& ev, tovik_ui::App&) {
+                     if (const auto* a = std::get_if<tovik_document::event::AnswerGiven>(&ev))
+                         refusals.push_back(a->answer.refusal);
+                 }));
 };
 
 TEST_F(LongText, ItsFactsComeFromTheBackground) {
@@ -88,6 +107,48 @@ TEST_F(LongText, TheLogAndItsChecksHoldTheDocumentsText) {
     settle();
     EXPECT_EQ(known(doc->text())->facts.lines,
               tovik_commands::facts::Facts::read(doc->text()).lines);
+}
+
+// A command on a long text is worked out away from the window, each after the
+// one before it: the log, the document and the requester hear of it once it
+// is done.
+TEST_F(LongText, CommandsOnItAreWorkedOutAwayInTheOrderTheyCame) {
+    const std::string before = doc->text();
+    tovik_document::Document::run(doc, app, set_number("R-1"), 7);
+    tovik_document::Document::run(doc, app, set_number("R-2"), 7);
+    EXPECT_EQ(view->count(), 0u);
+    EXPECT_EQ(view->state().waiting.size(), 2u);
+    EXPECT_EQ(doc->text(), before);
+    EXPECT_TRUE(refusals.empty());
+
+    commands_done();
+    const auto& history = view->state().history;
+    ASSERT_EQ(view->count(), 2u);
+    EXPECT_TRUE(view->state().waiting.empty());
+    EXPECT_EQ(history.stages()[0].id.value, 1u);
+    EXPECT_EQ(history.stages()[1].id.value, 2u);
+    ASSERT_TRUE(history.stages()[0].result) << history.stages()[0].result.error().message();
+    EXPECT_NE(history.stages()[0].text().find("<cbc:ID>R-1</cbc:ID>"), std::string::npos);
+    EXPECT_EQ(doc->text(), history.document());
+    EXPECT_NE(doc->text().find("<cbc:ID>R-2</cbc:ID>"), std::string::npos);
+    EXPECT_EQ(refusals, (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt}));
+}
+
+// Written by another view while the command was worked out: the command is
+// worked out again on the text the log starts from now.
+TEST_F(LongText, ACommandWorkedOutOnATextThatChangedMeanwhileIsWorkedOutAgain) {
+    tovik_document::Document::run(doc, app, set_number("R-1"), std::nullopt);
+    const std::string other = with_lines(300);
+    tovik_document::Document::set_xml(doc, app, other, 999999);
+    commands_done();
+    const auto& history = view->state().history;
+    EXPECT_EQ(history.base(), other);
+    ASSERT_EQ(view->count(), 1u);
+    EXPECT_EQ(history.stages()[0].id.value, 1u);
+    EXPECT_EQ(doc->text(), history.document());
+    EXPECT_NE(doc->text().find("<cbc:ID>R-1</cbc:ID>"), std::string::npos);
+    EXPECT_EQ(tovik_commands::facts::Facts::read(doc->text()).lines,
+              tovik_commands::facts::Facts::read(other).lines);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,14 @@ struct Stage {
     const std::string& text() const { return *shared_text; }
 };
 
+// An action applied after a history's last stage away from the history, on
+// another thread while its owner goes on: the stage (its id still to be
+// given) and the text it started from.
+struct WorkedOut {
+    SharedText before;
+    Stage stage;
+};
+
 // Applies one action: the new text and the effect, or a copy of the text
 // and the error.
 std::pair<std::string, std::expected<meta::Effect, meta::MetaError>> run(
@@ -66,6 +75,14 @@ class History {
                            meta::Pipeline pipeline = {});
 
     CommandId push(meta::Meta action);
+    // The work of applying an action after the last stage, to be run on any
+    // thread: it holds the text it starts from (and that text's reading when
+    // readings are kept) and a copy of the pipeline, nothing of the history.
+    // A pipeline's validator, when it names one, must serve that thread.
+    std::function<WorkedOut()> work_after_last(meta::Meta action) const;
+    // Appends what was worked out under the next id when the history still
+    // ends with the text it started from; nothing when it does not.
+    std::optional<CommandId> append(WorkedOut worked);
     const Stage* stage(CommandId id) const;
     std::optional<meta::Meta> remove(CommandId id);
     std::optional<meta::Meta> replace(CommandId id, meta::Meta action);

@@ -47,8 +47,12 @@ History History::restore(std::string base, std::vector<std::pair<CommandId, meta
     return h;
 }
 
-Stage History::applied_after(std::size_t position, meta::Meta action, CommandId id) {
-    const SharedText& before = position == 0 ? base_ : stages_[position - 1].shared_text;
+namespace {
+
+// The stage an action makes on a text, from the text's reading when the
+// pipeline keeps readings and one is there.
+Stage stage_on(const SharedText& before, tovik_xml_patch::SnapshotPtr reading, meta::Meta action,
+               CommandId id, const meta::Pipeline& pipeline) {
     const auto done = [&](std::expected<meta::Applied, meta::MetaError> applied) {
         if (!applied)
             return Stage{before, std::unexpected(std::move(applied).error()), std::move(action), id,
@@ -57,26 +61,57 @@ Stage History::applied_after(std::size_t position, meta::Meta action, CommandId 
                      std::move(applied->effect), std::move(action), id,
                      std::move(applied->reading)};
     };
-    if (!pipeline_.keep_reading) return done(meta::apply(*before, action, pipeline_));
-    // Each action starts from the reading the one before it left.
-    tovik_xml_patch::SnapshotPtr reading;
-    if (position > 0) {
-        reading = stages_[position - 1].reading;
-    } else {
-        if (!base_reading_) base_reading_ = tovik_xml_patch::Snapshot::read(*base_);
-        reading = base_reading_;
-    }
-    if (!reading) return done(meta::apply(*before, action, pipeline_));
-    Stage stage = done(meta::apply(reading, action, pipeline_));
+    if (!pipeline.keep_reading || !reading) return done(meta::apply(*before, action, pipeline));
+    Stage stage = done(meta::apply(reading, action, pipeline));
     // A failed action leaves the reading it started from.
     if (!stage.result) stage.reading = std::move(reading);
     return stage;
+}
+
+}  // namespace
+
+Stage History::applied_after(std::size_t position, meta::Meta action, CommandId id) {
+    const SharedText& before = position == 0 ? base_ : stages_[position - 1].shared_text;
+    // Each action starts from the reading the one before it left.
+    tovik_xml_patch::SnapshotPtr reading;
+    if (pipeline_.keep_reading) {
+        if (position > 0) {
+            reading = stages_[position - 1].reading;
+        } else {
+            if (!base_reading_) base_reading_ = tovik_xml_patch::Snapshot::read(*base_);
+            reading = base_reading_;
+        }
+    }
+    return stage_on(before, std::move(reading), std::move(action), id, pipeline_);
 }
 
 CommandId History::push(meta::Meta action) {
     const CommandId id = next_;
     ++next_.value;
     stages_.push_back(applied_after(stages_.size(), std::move(action), id));
+    return id;
+}
+
+std::function<WorkedOut()> History::work_after_last(meta::Meta action) const {
+    tovik_xml_patch::SnapshotPtr reading;
+    if (pipeline_.keep_reading) reading = stages_.empty() ? base_reading_ : stages_.back().reading;
+    return [before = shared_document(), reading = std::move(reading), action = std::move(action),
+            pipeline = pipeline_]() mutable {
+        // The base's reading, when none was made yet, is made here, away
+        // from the history's owner.
+        if (pipeline.keep_reading && !reading) reading = tovik_xml_patch::Snapshot::read(*before);
+        Stage stage =
+            stage_on(before, std::move(reading), std::move(action), CommandId{}, pipeline);
+        return WorkedOut{before, std::move(stage)};
+    };
+}
+
+std::optional<CommandId> History::append(WorkedOut worked) {
+    if (worked.before != shared_document()) return std::nullopt;
+    const CommandId id = next_;
+    ++next_.value;
+    worked.stage.id = id;
+    stages_.push_back(std::move(worked.stage));
     return id;
 }
 

@@ -22,6 +22,10 @@
 namespace tovik_commands::meta {
 class Meta;
 }
+namespace tovik_commands::history {
+struct CommandId;
+struct WorkedOut;
+}  // namespace tovik_commands::history
 namespace tovik_gui_next::tokens {
 struct Tokens;
 }
@@ -126,6 +130,15 @@ class CommandsView final : public tovik_ui::View {
                                     tovik_ui::Window& window) const;
     // Reads the facts of a long text of the log in the background.
     void read_facts(std::uint64_t digest, tovik_document::SharedText text, tovik_ui::App& app);
+    // Commands on a long text are worked out in the background, one at a
+    // time in the order they came: the first waiting one is started, and
+    // joins the log when it is done.
+    void work_out_next(tovik_ui::App& app);
+    void worked_out(tovik_commands::history::WorkedOut worked, tovik_ui::App& app);
+    // What follows a command's joining the log: the text written back, the
+    // requester answered.
+    void joined(tovik_commands::history::CommandId id, std::optional<tovik_ui::EntityId> requester,
+                tovik_ui::App& app);
     void start_checking(tovik_ui::App& app);
     void check_next(std::uint64_t generation, std::size_t at, tovik_ui::App& app);
     void cancel_looking(tovik_ui::App& app);

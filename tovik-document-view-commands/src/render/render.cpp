@@ -126,6 +126,7 @@ Element render_log(const State& s, const Tokens& t) {
     entry(0, [&] { return render::render_origin(s, t); });
     for (std::size_t i = 0; i < s.history.stages().size(); ++i)
         entry(i + 1, [&] { return render::render_stage(s, t, i); });
+    for (std::size_t i = 0; i < s.waiting.size(); ++i) log.child(render::render_waiting(s, t, i));
     return log;
 }
 

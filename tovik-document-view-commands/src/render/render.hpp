@@ -31,6 +31,9 @@ std::vector<Element> render_errors(const Tokens& t, const Known* known);
 Element render_origin(const State& s, const Tokens& t);
 // The entry of the stage at position i of the history.
 Element render_stage(const State& s, const Tokens& t, std::size_t i);
+// The entry of the i-th command still being worked out (the first runs, the
+// others wait for it).
+Element render_waiting(const State& s, const Tokens& t, std::size_t i);
 
 namespace stage {
 Element refusal(const Tokens& t, const tovik_commands::meta::MetaError& error);

@@ -332,4 +332,23 @@ Element render_stage(const State& s, const Tokens& t, std::size_t i) {
     return thread(t, dot_colour(t, after, !stage.result), false, std::move(c));
 }
 
+Element render_waiting(const State& s, const Tokens& t, std::size_t i) {
+    parts::loader::Spinner spinner;
+    spinner.view = s.id;
+    Element head = header(8)
+                       .child(std::move(spinner).into_element())
+                       .child(text_line(i == 0 ? "running" : "waiting", 12, t.text[2]))
+                       .child(div()
+                                  .grow(1)
+                                  .shrink(1)
+                                  .min_w(px(0))
+                                  .truncate()
+                                  .text_size(13)
+                                  .text_colour(t.text[1])
+                                  .child(s.waiting[i].command->headline()));
+    Element c = card(t, false).with_id(fmt::format("waiting-{}", i));
+    c.child(std::move(head));
+    return thread(t, t.text[3], false, std::move(c));
+}
+
 }  // namespace tovik_document_view_commands::render
