@@ -162,6 +162,12 @@ Element card(const Tokens& t, bool on_show) {
 
 Element header(float gap) { return div().flex_row().items(tovik_ui::Align::Center).gap(gap); }
 
+// A command's headline in its entry's header, cut short where room ends.
+Element headline(std::string text, Hsla colour) {
+    return div().grow(1).shrink(1).min_w(px(0)).truncate().text_size(13).text_colour(colour).child(
+        std::move(text));
+}
+
 }  // namespace
 
 Element render_origin(const State& s, const Tokens& t) {
@@ -297,14 +303,7 @@ Element render_stage(const State& s, const Tokens& t, std::size_t i) {
     remove.small = true;
     Element head = header(8)
                        .child(text_line(stage.id.to_string(), 12, t.text[2]))
-                       .child(div()
-                                  .grow(1)
-                                  .shrink(1)
-                                  .min_w(px(0))
-                                  .truncate()
-                                  .text_size(13)
-                                  .text_colour(t.text[0])
-                                  .child(stage.action.headline()));
+                       .child(headline(stage.action.headline(), t.text[0]));
     head.child(render_verdict(t, after, s.id));
     head.child(render_watch(s, Position::after_command(id), on_show));
     head.child(
@@ -338,14 +337,7 @@ Element render_waiting(const State& s, const Tokens& t, std::size_t i) {
     Element head = header(8)
                        .child(std::move(spinner).into_element())
                        .child(text_line(i == 0 ? "running" : "waiting", 12, t.text[2]))
-                       .child(div()
-                                  .grow(1)
-                                  .shrink(1)
-                                  .min_w(px(0))
-                                  .truncate()
-                                  .text_size(13)
-                                  .text_colour(t.text[1])
-                                  .child(s.waiting[i].command->headline()));
+                       .child(headline(s.waiting[i].command->headline(), t.text[1]));
     Element c = card(t, false).with_id(fmt::format("waiting-{}", i));
     c.child(std::move(head));
     return thread(t, t.text[3], false, std::move(c));
