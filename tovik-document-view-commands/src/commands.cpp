@@ -4,6 +4,7 @@
 #include "state.hpp"
 
 #include <tovik_commands/meta.hpp>
+#include <tovik_common/large.hpp>
 #include <tovik_validation/pool.hpp>
 #include <tovik_validation_verify/verify.hpp>
 
@@ -211,8 +212,13 @@ void CommandsView::carry_out(const tovik_commands::meta::Meta& command,
 void CommandsView::work_out_next(App& app) {
     State& s = *state_;
     if (s.waiting.empty()) return;
+    // In its turn with the other work on large texts.
     app.background<tovik_commands::history::WorkedOut>(
-        s.history.work_after_last(*s.waiting.front().command),
+        [work = s.history.work_after_last(*s.waiting.front().command),
+         bytes = s.history.document().size()] {
+            const tovik_common::large::Turn turn(bytes);
+            return work();
+        },
         [self = s.self](tovik_commands::history::WorkedOut worked, App& app) {
             if (auto view = self.upgrade())
                 app.update(*view, [&](CommandsView& v, App& app) {
@@ -433,6 +439,7 @@ void CommandsView::cancel_looking(App& app) {
     State& s = *state_;
     if (s.looking && s.looking->timer) app.cancel(*s.looking->timer);
     s.looking.reset();
+    s.looking_for->store(0);
 }
 
 void CommandsView::look_ahead(App& app) {
@@ -455,44 +462,69 @@ void CommandsView::look_ahead(App& app) {
     if (!done || !s.pool) return;
 
     const std::uint64_t generation = ++s.generations;
-    SharedText text = s.history.stages().empty()
-                          ? s.history.shared_base()
-                          : std::make_shared<const std::string>(s.history.document());
+    SharedText text = s.history.shared_document();
     auto before = std::make_shared<const std::vector<std::uint64_t>>(done->verdict.keys);
     auto before_report =
         current->report ? current->report : std::make_shared<const tovik_validation_core::Report>();
     auto meta = std::make_shared<const tovik_commands::meta::Meta>(std::move(**command));
     auto pool = s.pool;
     auto self = s.self;
+    auto looking_for = s.looking_for;
+    looking_for->store(generation);
     auto is_current = [generation](const CommandsView& view) {
         const auto& looking = view.state_->looking;
         return looking && looking->generation == generation;
     };
+    // The answer, when the look-ahead is still the view's current one.
+    auto settle = [self, is_current](Ahead ahead, App& app) {
+        auto view = self.upgrade();
+        if (!view || !is_current(view->get())) return;
+        app.update(*view, [&](CommandsView& v, App&) {
+            v.state_->ahead = std::move(ahead);
+            v.state_->looking.reset();
+        });
+    };
+    // The command is applied, its result checked and the answer worked out
+    // away from the window: on a long text each of them takes long. A long
+    // text is applied in its turn with the other work on large texts, and
+    // not at all when a later look-ahead came meanwhile (none: not tried).
+    using Tried = std::optional<std::expected<SharedText, std::string>>;
     const auto timer = app.after(std::chrono::milliseconds(400), [=](App& app) {
         auto view = self.upgrade();
         if (!view || !is_current(view->get())) return;
-        app.update(*view, [&](CommandsView& v, App& app) {
-            State& s = *v.state_;
-            s.looking->timer.reset();
-            auto applied = apply_ahead(*text, *meta);
-            if (!applied) {
-                s.ahead = ahead::Refused{applied.error().message()};
-                s.looking.reset();
-                return;
-            }
-            auto after = std::make_shared<const std::string>(std::move(applied->text));
-            validate(app, pool, after, self,
-                     [is_current, before, text, after, before_report](
-                         CommandsView& v, tovik_validation::pool::SharedAnswer answer, App&) {
-                         if (!is_current(v)) return;
-                         State& s = *v.state_;
-                         if (!answer)
-                             s.ahead = ahead::Failed{answer.error().message()};
-                         else
-                             s.ahead = ahead_of(*text, *before, *before_report, *after, **answer);
-                         s.looking.reset();
-                     });
-        });
+        app.update(*view, [&](CommandsView& v, App&) { v.state_->looking->timer.reset(); });
+        app.background<Tried>(
+            [text, meta, looking_for, generation]() -> Tried {
+                const tovik_common::large::Turn turn(text->size());
+                if (looking_for->load() != generation) return std::nullopt;
+                auto applied = apply_ahead(*text, *meta);
+                if (!applied) return std::unexpected(applied.error().message());
+                return std::make_shared<const std::string>(std::move(applied->text));
+            },
+            [=](Tried tried, App& app) {
+                auto view = self.upgrade();
+                if (!tried || !view || !is_current(view->get())) return;
+                if (!*tried) {
+                    settle(ahead::Refused{std::move(*tried).error()}, app);
+                    return;
+                }
+                const SharedText after = **tried;
+                validate(
+                    app, pool, after, self,
+                    [=](CommandsView& v, tovik_validation::pool::SharedAnswer answer, App& app) {
+                        if (!is_current(v)) return;
+                        if (!answer) {
+                            v.state_->ahead = ahead::Failed{answer.error().message()};
+                            v.state_->looking.reset();
+                            return;
+                        }
+                        app.background<Ahead>(
+                            [=, answer = std::move(answer)] {
+                                return ahead_of(*text, *before, *before_report, *after, **answer);
+                            },
+                            settle);
+                    });
+            });
     });
     s.looking = Task{generation, timer};
 }

@@ -13,6 +13,7 @@
 #include <tovik_commands/meta/framework/verify.hpp>
 #include <tovik_commands/suggest.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -66,6 +67,11 @@ struct State {
     line::Line line;
     Ahead ahead = ahead::Idle{};
     std::optional<Task> looking;
+    // The generation of the look-ahead the view waits for (0: none), read by
+    // its work in the background: work that is no longer waited for when its
+    // turn comes is not done.
+    std::shared_ptr<std::atomic<std::uint64_t>> looking_for =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
     tovik_ui::ScrollHandle log_scroll;
     // The composer's fields scroll sideways when the console is narrower than they are.
     tovik_ui::ScrollHandle compose_scroll;
