@@ -301,6 +301,17 @@ TEST_F(View, TheLookAheadWaitsForTheLastKeystrokeAndCounts) {
     ASSERT_TRUE(refused);
     EXPECT_NE(refused->text.find("ERR-2"), std::string::npos) << refused->text;
 
+    // A look-ahead overtaken by a later one while its work was under way
+    // gives way to it: the answer is the later one's.
+    view.get_mut().type_into("number", "R-3", h.window, app);
+    app.advance(std::chrono::milliseconds(400));
+    view.get_mut().type_into("number", "ERR-1 ERR-3", h.window, app);
+    app.advance(std::chrono::milliseconds(400));
+    settle();
+    const auto* overtaken = std::get_if<ahead::Refused>(&s().ahead);
+    ASSERT_TRUE(overtaken);
+    EXPECT_NE(overtaken->text.find("ERR-3"), std::string::npos) << overtaken->text;
+
     // A failing pool on the result: failed with the pool's text.
     view.get_mut().type_into("number", "POOL-DOWN", h.window, app);
     app.advance(std::chrono::milliseconds(400));
