@@ -371,21 +371,48 @@ void CommandsView::check_next(std::uint64_t generation, std::size_t at, App& app
         return;
     }
     const std::uint64_t d = s.to_check[at].first;
+    const bool long_text = s.to_check[at].second->size() > tovik_document::READ_AT_ONCE;
     validate(app, s.pool, s.to_check[at].second, s.self,
-             [generation, at, d](CommandsView& self, tovik_validation::pool::SharedAnswer answer,
-                                 App& app) {
+             [generation, at, d, long_text](CommandsView& self,
+                                            tovik_validation::pool::SharedAnswer answer, App& app) {
                  State& s = *self.state_;
                  if (!s.checking || s.checking->generation != generation) return;
-                 if (auto it = s.known.find(d); it != s.known.end()) {
-                     if (answer) {
-                         it->second.check = check::Done{check::Verdict::of(**answer)};
-                         it->second.report = std::move(*answer);
-                     } else
-                         it->second.check = check::NotChecked{answer.error().message()};
+                 if (!answer) {
+                     self.checked(generation, at, d, check::NotChecked{answer.error().message()},
+                                  nullptr, app);
+                     return;
                  }
-                 self.reoffer();
-                 self.check_next(generation, at + 1, app);
+                 auto report = std::move(*answer);
+                 if (!long_text) {
+                     check::Done done{check::Verdict::of(*report)};
+                     self.checked(generation, at, d, std::move(done), std::move(report), app);
+                     return;
+                 }
+                 // The verdict of a long text's report reads each of its errors,
+                 // which may be hundreds of thousands: away from the window.
+                 app.background<check::Verdict>(
+                     [report] { return check::Verdict::of(*report); },
+                     [self = s.self, generation, at, d, report](check::Verdict verdict, App& app) {
+                         if (auto view = self.upgrade())
+                             app.update(*view, [&](CommandsView& v, App& app) {
+                                 v.checked(generation, at, d, check::Done{std::move(verdict)},
+                                           report, app);
+                             });
+                     });
              });
+}
+
+void CommandsView::checked(std::uint64_t generation, std::size_t at, std::uint64_t digest,
+                           check::Check check,
+                           std::shared_ptr<const tovik_validation_core::Report> report, App& app) {
+    State& s = *state_;
+    if (!s.checking || s.checking->generation != generation) return;
+    if (auto it = s.known.find(digest); it != s.known.end()) {
+        it->second.check = std::move(check);
+        if (report) it->second.report = std::move(report);
+    }
+    reoffer();
+    check_next(generation, at + 1, app);
 }
 
 void CommandsView::remove(std::uint64_t id, App& app) {

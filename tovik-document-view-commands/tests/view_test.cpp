@@ -326,6 +326,32 @@ TEST_F(View, TheLookAheadWaitsForTheLastKeystrokeAndCounts) {
     EXPECT_FALSE(s().looking);
 }
 
+// The verdict of a long text's report is worked out in the background; the
+// text is known as checked once it comes.
+TEST_F(View, ALongTextsVerdictComesFromTheBackground) {
+    const std::string note = "<cbc:Note>ERR-1 ERR-2</cbc:Note>";
+    const std::size_t notes = tovik_document::READ_AT_ONCE / note.size() + 1;
+    std::string many;
+    for (std::size_t i = 0; i < notes; ++i) many += note;
+    std::string text = sample;
+    text.insert(text.find("<cbc:DocumentCurrencyCode>"), many);
+    auto long_doc = tovik_document::Document::from_text(text, "long.xml", app);
+    auto long_view = CommandsView::make(long_doc,
+                                        std::make_shared<pool::ValidatorPool>(
+                                            pool::ValidatorPool::with_workers(1, answer_from_text)),
+                                        app);
+    for (int i = 0; i < 50 && long_view->state().checking; ++i) {
+        app.wait_background();
+        app.run_until_idle();
+    }
+    const Known* known = long_view->state().current();
+    ASSERT_NE(known, nullptr);
+    const auto* done = std::get_if<check::Done>(&known->check);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->verdict.errors, 2 * notes);
+    ASSERT_TRUE(known->report);
+}
+
 TEST_F(View, ExecuteRunsTheDraftAndGoesBackToTheLine) {
     settle();
     view.get_mut().pick(*s().catalogue->position_of("set_invoice_number"), h.window, app);

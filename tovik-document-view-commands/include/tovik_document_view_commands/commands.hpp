@@ -7,6 +7,8 @@
 // actions, the draft of a picked action and the look-ahead of what the drafted
 // command would fix and break.
 
+#include <tovik_document_view_commands/check.hpp>
+
 #include <tovik_document/document.hpp>
 
 #include <tovik_ui/app.hpp>
@@ -31,6 +33,9 @@ struct Tokens;
 }
 namespace tovik_validation::pool {
 class ValidatorPool;
+}
+namespace tovik_validation_core {
+struct Report;
 }
 
 namespace tovik_document_view_commands {
@@ -141,6 +146,10 @@ class CommandsView final : public tovik_ui::View {
                 tovik_ui::App& app);
     void start_checking(tovik_ui::App& app);
     void check_next(std::uint64_t generation, std::size_t at, tovik_ui::App& app);
+    // Takes the check of the text at `at` of the checking task's list, when
+    // the task is still the current one, and goes on with the next.
+    void checked(std::uint64_t generation, std::size_t at, std::uint64_t digest, check::Check check,
+                 std::shared_ptr<const tovik_validation_core::Report> report, tovik_ui::App& app);
     void cancel_looking(tovik_ui::App& app);
     // Subscribes to the events of the draft's inputs.
     void watch_inputs(tovik_ui::Window& window, tovik_ui::App& app);
