@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 bool Open::unsaved() const {
     if (tab) return tab->unsaved;
-    return history.document() != saved;
+    return !saved || history.document() != *saved;
 }
 
 namespace {
@@ -182,8 +182,8 @@ Open& Session::open(std::string text, std::optional<Origin> origin,
     std::optional<fs::path> path;
     if (origin) path = origin->path;
     auto name = name_for(text, path, wished);
-    auto saved = text;
-    documents.push_back(Open{std::move(name), tovik_commands::history::History(std::move(text)),
+    auto saved = std::make_shared<const std::string>(std::move(text));
+    documents.push_back(Open{std::move(name), tovik_commands::history::History(saved),
                              std::move(saved), std::move(origin), std::nullopt});
     return documents.back();
 }
@@ -197,9 +197,8 @@ void Session::ask_the_window() {
         auto name = name_for(tab.text, path, std::nullopt);
         std::optional<Origin> origin;
         if (path) origin = Origin{*path, std::nullopt};
-        auto saved = tab.text;
-        window.push_back(Open{std::move(name),
-                              tovik_commands::history::History(std::move(tab.text)),
+        auto saved = std::make_shared<const std::string>(std::move(tab.text));
+        window.push_back(Open{std::move(name), tovik_commands::history::History(saved),
                               std::move(saved), std::move(origin), InTab{tab.id, tab.unsaved}});
     }
 }

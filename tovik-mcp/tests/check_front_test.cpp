@@ -76,7 +76,8 @@ TEST(CheckLine, ReadsTheThreadsFrontAndSaysWhatTheWholeValidatorSays) {
     ASSERT_NE(front, nullptr);
     for (const Row& row : rows) {
         const tovik_mcp::session::Open open{"d", tovik_commands::history::History(row.text),
-                                            row.text, std::nullopt, std::nullopt};
+                                            std::make_shared<const std::string>(row.text),
+                                            std::nullopt, std::nullopt};
         const std::uint64_t runs = front->runs();
         const std::string line = tovik_mcp::check::line(open);
         EXPECT_EQ(front->runs(), runs + 1) << row.name << ": the front judged the text";

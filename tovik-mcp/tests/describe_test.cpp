@@ -31,15 +31,15 @@ const std::string SELLER =
         "<cac:InvoiceLine><cbc:ID>1</cbc:ID></cac:InvoiceLine>");
 
 Open own(std::string text, std::optional<Origin> origin = std::nullopt) {
-    return Open{"R-1", tovik_commands::history::History(text), text, std::move(origin),
-                std::nullopt};
+    return Open{"R-1", tovik_commands::history::History(text),
+                std::make_shared<const std::string>(text), std::move(origin), std::nullopt};
 }
 
 }  // namespace
 
 TEST(Describe, DocumentText) {
     auto open = own(SELLER, Origin{"/data/invoices/R-1.xml", std::nullopt});
-    open.saved = "older";
+    open.saved = std::make_shared<const std::string>("older");
     EXPECT_EQ(tovik_mcp::describe::document_text(open),
               "R-1 — UBL Invoice\n"
               "/data/invoices/R-1.xml\n"

@@ -62,10 +62,20 @@ TEST(NameFor, CountsOnFromTwoAcrossOwnAndWindowDocuments) {
     EXPECT_EQ(session.open(ubl("4711"), std::nullopt).name, "4711-3");
     EXPECT_EQ(session.open("x", std::nullopt).name, "document");
     EXPECT_EQ(session.open("x", std::nullopt).name, "document-2");
-    session.window.push_back(Open{"w", tovik_commands::history::History(ubl("w")), ubl("w"),
-                                  std::nullopt, InTab{7, false}});
+    session.window.push_back(Open{"w", tovik_commands::history::History(ubl("w")),
+                                  std::make_shared<const std::string>(ubl("w")), std::nullopt,
+                                  InTab{7, false}});
     EXPECT_EQ(session.open(ubl("w"), std::nullopt).name, "w-2");
     EXPECT_EQ(session.open(ubl("W"), std::nullopt).name, "W");  // byte for byte
+}
+
+// An opened document's saved text is its history's base itself, not a copy:
+// unchanged until a command runs.
+TEST(Open, TheSavedTextIsTheHistorysBase) {
+    auto session = fresh();
+    auto& open = session.open(ubl("4711"), std::nullopt);
+    EXPECT_EQ(open.saved, open.history.shared_base());
+    EXPECT_FALSE(open.unsaved());
 }
 
 TEST(Lookups, ByNameOrAnySpellingOfThePath) {
@@ -93,8 +103,9 @@ TEST(Lookups, ByNameOrAnySpellingOfThePath) {
 
 TEST(Lookups, WindowDocumentsAreWritableButNotOurs) {
     auto session = fresh();
-    session.window.push_back(Open{"T-1", tovik_commands::history::History(ubl("T-1")), ubl("T-1"),
-                                  std::nullopt, InTab{42, true}});
+    session.window.push_back(Open{"T-1", tovik_commands::history::History(ubl("T-1")),
+                                  std::make_shared<const std::string>(ubl("T-1")), std::nullopt,
+                                  InTab{42, true}});
     ASSERT_NE(session.find("T-1"), nullptr);
     auto where = session.writable("T-1");
     ASSERT_TRUE(where.has_value());

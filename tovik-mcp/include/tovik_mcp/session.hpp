@@ -36,7 +36,9 @@ struct InTab {
 struct Open {
     DocumentId name;
     tovik_commands::history::History history;
-    std::string saved;
+    // The text as last saved or read; a document just opened shares it with
+    // its history's base rather than holding a copy of a large invoice.
+    std::shared_ptr<const std::string> saved;
     std::optional<Origin> origin;
     std::optional<InTab> tab;
 

@@ -103,7 +103,7 @@ Answer document_diff(session::Session& session, const Json& given) {
                         document->name));
     const auto& path = document->origin->path;
     auto on_disk = TOVIK_TRY(document::from_file(path));
-    const bool moved = on_disk.text != document->saved;
+    const bool moved = !document->saved || on_disk.text != *document->saved;
     const std::string now = document->history.document();
 
     std::vector<std::string> lines{fmt::format("{} against {}", document->name, path.string())};

@@ -652,7 +652,7 @@ Answer save(session::Session& session, const Json& given) {
     }
     if (auto written = write_file(*target, bytes); !written)
         return std::unexpected(written.error());
-    document->saved = text;
+    document->saved = std::make_shared<const std::string>(text);
     if (document->origin)
         document->origin->path = *target;
     else
@@ -682,8 +682,8 @@ Answer reload(session::Session& session, const Json& given) {
     auto read = from_file(*resolved);
     if (!read) return std::unexpected(read.error());
     const auto dropped = document->history.stages().size();
-    document->saved = read->text;
-    document->history = history::History(std::move(read->text));
+    document->saved = std::make_shared<const std::string>(std::move(read->text));
+    document->history = history::History(document->saved);
     document->origin = std::move(read->origin);
     std::string note;
     if (dropped == 1)
