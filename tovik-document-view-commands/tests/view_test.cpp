@@ -326,9 +326,9 @@ TEST_F(View, TheLookAheadWaitsForTheLastKeystrokeAndCounts) {
     EXPECT_FALSE(s().looking);
 }
 
-// The verdict of a long text's report is worked out in the background; the
-// text is known as checked once it comes.
-TEST_F(View, ALongTextsVerdictComesFromTheBackground) {
+// A long text's verdict, worked out away from the window, counts every error
+// of its report, and the text is known as checked with that report.
+TEST_F(View, ALongTextIsKnownAsCheckedWithEveryErrorOfItsReport) {
     const std::string note = "<cbc:Note>ERR-1 ERR-2</cbc:Note>";
     const std::size_t notes = tovik_document::READ_AT_ONCE / note.size() + 1;
     std::string many;

@@ -178,7 +178,8 @@ tovik_validation::SchemaValidator& front() {
 std::string findings(const tovik_validation_core::Report& r) {
     std::string out;
     for (const auto& step : r.steps)
-        for (const auto& f : step.findings) out += f.rule_id.value_or("") + " " + f.message + "\n";
+        for (const auto& f : step.findings)
+            out += f.rule_id.value_or("").str() + " " + f.message.str() + "\n";
     return out;
 }
 

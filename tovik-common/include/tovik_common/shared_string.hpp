@@ -40,13 +40,11 @@ class SharedString {
     }
     operator std::string_view() const noexcept { return view(); }
     std::string str() const { return std::string(view()); }
-    explicit operator std::string() const { return str(); }
 
     const char* data() const noexcept { return rep_ ? rep_->bytes() : ""; }
     // Always followed by a NUL.
     const char* c_str() const noexcept { return data(); }
     std::size_t size() const noexcept { return rep_ ? rep_->size : 0; }
-    std::size_t length() const noexcept { return size(); }
     bool empty() const noexcept { return size() == 0; }
 
     // Whether both hold the same block (equal texts need not).
@@ -65,9 +63,6 @@ class SharedString {
     friend std::strong_ordering operator<=>(const SharedString& a, const SharedString& b) noexcept {
         return a.view() <=> b.view();
     }
-    friend std::strong_ordering operator<=>(const SharedString& a, std::string_view b) noexcept {
-        return a.view() <=> b;
-    }
 
   private:
     struct Rep {
@@ -81,17 +76,6 @@ class SharedString {
 };
 
 std::ostream& operator<<(std::ostream& out, const SharedString& s);
-
-inline std::string operator+(const std::string& a, const SharedString& b) {
-    std::string out = a;
-    out += b.view();
-    return out;
-}
-inline std::string operator+(const SharedString& a, std::string_view b) {
-    std::string out = a.str();
-    out += b;
-    return out;
-}
 
 }  // namespace tovik_common
 
