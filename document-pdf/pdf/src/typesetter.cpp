@@ -148,6 +148,12 @@ constexpr std::size_t WORKERS = 2;
 constexpr std::size_t REST = 300 * MB;
 // A process idle this long is ended while another one runs: one stays warm.
 constexpr std::chrono::seconds IDLE{5};
+// A print of this many positions takes some 350 MB and more in the engine
+// (about 0.35 MB a position): it is typeset alone, with no other process
+// beside it, so that its peak is not added to a preview's. Requests that
+// come meanwhile wait for it; the first pages of a large invoice's previews
+// are cut short and stay below this.
+constexpr std::size_t ALONE_FROM = 1000;
 
 // The pids of the running processes, for the memory watch: the ceiling
 // holds for all of them together.
@@ -411,6 +417,8 @@ struct Pool {
     std::array<Process, WORKERS> processes;
     std::array<bool, WORKERS> busy{};
     std::array<std::chrono::steady_clock::time_point, WORKERS> idle_since{};
+    // A request that runs alone is under way or waits for the others to end.
+    bool alone = false;
     std::chrono::milliseconds timeout{30000};
     std::size_t ceiling = DEFAULT_MEMORY_CEILING;
     std::chrono::seconds rest_after = DEFAULT_REST_AFTER;
@@ -466,6 +474,7 @@ std::size_t workers() {
 // caches; a theme new to every process goes to the free one with
 // the fewest themes (a process yet to start has none), so that the themes
 // spread over the processes and different themes are typeset side by side.
+// No request starts while one that runs alone waits or is under way.
 std::size_t acquire(Pool& p, std::unique_lock<std::mutex>& held, const std::string& theme) {
     const std::size_t n = workers();
     while (true) {
@@ -477,12 +486,32 @@ std::size_t acquire(Pool& p, std::unique_lock<std::mutex>& held, const std::stri
                 fewest = i;
         }
         const auto chosen = owner ? owner : fewest;
-        if (chosen && !p.busy[*chosen]) {
+        if (!p.alone && chosen && !p.busy[*chosen]) {
             p.busy[*chosen] = true;
             return *chosen;
         }
         p.freed.wait(held);
     }
+}
+
+// Takes one process for a request that runs alone: once the requests under
+// way are answered, the process that holds the theme (or another running
+// one, whose fonts are loaded) is kept and every other one is ended.
+std::size_t acquire_alone(Pool& p, std::unique_lock<std::mutex>& held, const std::string& theme) {
+    p.freed.wait(held, [&] { return !p.alone; });
+    p.alone = true;
+    p.freed.wait(held, [&] { return !p.any_busy(); });
+    std::optional<std::size_t> owner, warm;
+    for (std::size_t i = 0; i < WORKERS; ++i) {
+        if (!p.processes[i].running()) continue;
+        if (p.processes[i].has_theme(theme)) owner = i;
+        if (!warm) warm = i;
+    }
+    const std::size_t chosen = owner ? *owner : warm.value_or(0);
+    for (std::size_t i = 0; i < WORKERS; ++i)
+        if (i != chosen) p.processes[i].stop();
+    p.busy[chosen] = true;
+    return chosen;
 }
 
 // A request as it goes down the pipe: its own small parts (lengths, the
@@ -620,7 +649,9 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request,
 std::expected<Response, Failure> compile(const Request& request) {
     auto& p = pool();
     std::unique_lock held(p.lock);
-    const std::size_t slot = acquire(p, held, request.theme);
+    const bool alone = request.lines >= ALONE_FROM;
+    const std::size_t slot =
+        alone ? acquire_alone(p, held, request.theme) : acquire(p, held, request.theme);
     const auto timeout = p.timeout;
     const auto ceiling = p.ceiling;
     held.unlock();
@@ -639,6 +670,7 @@ std::expected<Response, Failure> compile(const Request& request) {
     held.lock();
     p.busy[slot] = false;
     p.idle_since[slot] = std::chrono::steady_clock::now();
+    if (alone) p.alone = false;
     held.unlock();
     p.freed.notify_all();
     return response;

@@ -5,7 +5,9 @@
 // process takes one request at a time and has one compiler for all themes,
 // given the font set with its first request;
 // requests for different themes from several threads at once go to several
-// processes (up to one per core, at most two). A failed request ends its
+// processes (up to one per core, at most two). A print of a thousand
+// positions and more runs alone: the other processes end first, and the
+// requests that come meanwhile wait for it. A failed request ends its
 // process so that the next one starts afresh.
 //
 // Memory: after each request a process drops what the engine memoized for

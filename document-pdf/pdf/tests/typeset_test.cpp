@@ -453,6 +453,57 @@ TEST(Typeset, ABusyProcessDoesNotHoldUpAnotherThread) {
     fs::remove_all(dir);
 }
 
+// A print of a thousand positions runs alone: while it hangs, no second
+// process starts for a print from another thread, which waits and is
+// typeset once the long one is answered.
+TEST(Typeset, ALongPrintRunsAlone) {
+    REQUIRE_ENGINE();
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: one process";
+    const fs::path dir = fs::temp_directory_path() / fmt::format("tovik-alone-{}", ::getpid());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto stuck = dir / "stuck";
+    {
+        std::FILE* f = std::fopen(stuck.c_str(), "w");
+        std::fputs(fmt::format("#!/bin/sh\ntouch '{0}/started'\n"
+                               "while [ ! -e '{0}/go' ]; do sleep 0.05; done\nexit 3\n",
+                               dir.string())
+                       .c_str(),
+                   f);
+        std::fclose(f);
+        fs::permissions(stuck, fs::perms::owner_all);
+    }
+    typesetter::shutdown();
+    ::setenv("TOVIK_NODE", stuck.c_str(), 1);
+    morvelpdf_core::Invoice long_one;
+    long_one.items.resize(1000);
+    std::expected<Marked, RenderError> first = std::unexpected(RenderError{});
+    std::thread hanging([&] { first = typeset(long_one); });
+    for (int i = 0; i < 600 && !fs::exists(dir / "started"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::unsetenv("TOVIK_NODE");
+    EXPECT_TRUE(fs::exists(dir / "started"));
+    std::atomic<bool> done = false;
+    std::expected<Marked, RenderError> second = std::unexpected(RenderError{});
+    std::thread waiting([&] {
+        second = typeset({});
+        done = true;
+    });
+    // Beside a free core a short print takes well under this when it may start.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(typesetter::running_processes(), 1u);
+    std::FILE* go = std::fopen((dir / "go").c_str(), "w");
+    std::fclose(go);
+    hanging.join();
+    waiting.join();
+    ASSERT_FALSE(first);
+    EXPECT_NE(first.error().message.find("mit Status 3 beendet"), std::string::npos)
+        << first.error().message;
+    EXPECT_TRUE(second) << second.error().message;
+    fs::remove_all(dir);
+}
+
 // A print that needs more memory than the ceiling is refused with a notice
 // that says so, its process ended; the next print starts a new one.
 TEST(Typeset, PastTheMemoryCeilingThePrintIsRefusedWithANotice) {
