@@ -96,6 +96,32 @@ TEST(History, WorkOutAfterTheLastStageAwayAndAppendIt) {
     }
 }
 
+// A removal worked out on another thread gives the history a removal in
+// place gives, and leaves the history it was taken from as it was; the
+// stages before the removed one keep their texts, not copies.
+TEST(History, WorkARemovalOutAway) {
+    for (const bool keep_reading : {false, true}) {
+        meta::Pipeline pipeline;
+        pipeline.keep_reading = keep_reading;
+        History h(commands_test::ubl_sample(), pipeline);
+        for (auto action : {number("A"), number("B"), fails(), number("C")}) h.push(action);
+        History in_place = h;
+        in_place.remove(CommandId{2});
+        auto work = h.work_removing(CommandId{2});
+        std::optional<History> away;
+        std::thread([&] { away.emplace(work()); }).join();
+        EXPECT_EQ(ids(*away), (std::vector<std::uint64_t>{1, 3, 4})) << keep_reading;
+        EXPECT_EQ(away->document(), in_place.document());
+        EXPECT_EQ(number_of(away->document()), "C");
+        EXPECT_EQ(away->stages()[0].shared_text, h.stages()[0].shared_text);
+        EXPECT_EQ(away->next_id().value, 5u);
+        EXPECT_EQ(ids(h), (std::vector<std::uint64_t>{1, 2, 3, 4}));
+        EXPECT_EQ(number_of(h.stages()[1].text()), "B");
+        // Nothing to remove: the same history.
+        EXPECT_EQ(ids(h.work_removing(CommandId{9})()), ids(h));
+    }
+}
+
 TEST(History, AHistoryOnASharedTextKeepsItAndAFailureAtTheStartSharesIt) {
     const auto base = std::make_shared<const std::string>(commands_test::ubl_sample());
     History h(base);

@@ -205,17 +205,38 @@ void CommandsView::carry_out(const tovik_commands::meta::Meta& command,
         joined(s.history.push(command), requester, app);
         return;
     }
-    s.waiting.push_back({std::make_shared<const tovik_commands::meta::Meta>(command), requester});
+    s.waiting.push_back(
+        {std::make_shared<const tovik_commands::meta::Meta>(command), requester, std::nullopt});
     if (s.waiting.size() == 1) work_out_next(app);
 }
 
 void CommandsView::work_out_next(App& app) {
     State& s = *state_;
+    // A removal of a command no longer in the log (the log was started anew
+    // from a text another view wrote) has nothing left to do.
+    while (!s.waiting.empty() && s.waiting.front().removing &&
+           !s.history.stage(CommandId{*s.waiting.front().removing}))
+        s.waiting.pop_front();
     if (s.waiting.empty()) return;
+    const auto bytes = s.history.document().size();
+    if (const auto removing = s.waiting.front().removing) {
+        app.background<tovik_commands::history::History>(
+            [work = s.history.work_removing(CommandId{*removing}), bytes] {
+                const tovik_common::large::Turn turn(bytes);
+                return work();
+            },
+            [self = s.self, before = s.history.shared_document(), next = s.history.next_id()](
+                tovik_commands::history::History after, App& app) {
+                if (auto view = self.upgrade())
+                    app.update(*view, [&](CommandsView& v, App& app) {
+                        v.removed_away(std::move(after), before, next, app);
+                    });
+            });
+        return;
+    }
     // In its turn with the other work on large texts.
     app.background<tovik_commands::history::WorkedOut>(
-        [work = s.history.work_after_last(*s.waiting.front().command),
-         bytes = s.history.document().size()] {
+        [work = s.history.work_after_last(*s.waiting.front().command), bytes] {
             const tovik_common::large::Turn turn(bytes);
             return work();
         },
@@ -225,6 +246,22 @@ void CommandsView::work_out_next(App& app) {
                     v.worked_out(std::move(worked), app);
                 });
         });
+}
+
+void CommandsView::removed_away(tovik_commands::history::History after, SharedText before,
+                                CommandId next, App& app) {
+    State& s = *state_;
+    if (s.waiting.empty() || !s.waiting.front().removing) return;
+    // The log changed meanwhile: the removal is worked out again on it.
+    if (s.history.shared_document() != before || s.history.next_id() != next) {
+        work_out_next(app);
+        return;
+    }
+    const auto id = *s.waiting.front().removing;
+    s.waiting.pop_front();
+    s.history = std::move(after);
+    left(id, app);
+    work_out_next(app);
 }
 
 void CommandsView::worked_out(tovik_commands::history::WorkedOut worked, App& app) {
@@ -417,7 +454,24 @@ void CommandsView::checked(std::uint64_t generation, std::size_t at, std::uint64
 
 void CommandsView::remove(std::uint64_t id, App& app) {
     State& s = *state_;
-    s.history.remove(CommandId{id});
+    const auto* stage = s.history.stage(CommandId{id});
+    if (!stage) return;
+    // On a long text every later command is applied again: that is worked
+    // out away from the window, in its turn with the commands waiting.
+    if (s.waiting.empty() && s.history.document().size() <= tovik_document::READ_AT_ONCE) {
+        s.history.remove(CommandId{id});
+        left(id, app);
+        return;
+    }
+    for (const auto& w : s.waiting)
+        if (w.removing == id) return;
+    s.waiting.push_back(
+        {std::make_shared<const tovik_commands::meta::Meta>(stage->action), std::nullopt, id});
+    if (s.waiting.size() == 1) work_out_next(app);
+}
+
+void CommandsView::left(std::uint64_t id, App& app) {
+    State& s = *state_;
     s.expanded.erase(id);
     if (s.position == Position::after_command(id)) s.position = Position::end();
     changed(std::nullopt, app);

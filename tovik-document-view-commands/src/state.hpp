@@ -90,10 +90,12 @@ struct State {
     // earlier texts stand, only the new text needs one.
     bool appended = false;
     // Commands waiting to be worked out away from the window, oldest first;
-    // the first is being worked out.
+    // the first is being worked out. A removal waits among them: `removing`
+    // names the command to take out, `command` is its action.
     struct Waiting {
         std::shared_ptr<const tovik_commands::meta::Meta> command;
         std::optional<tovik_ui::EntityId> requester;
+        std::optional<std::uint64_t> removing;
     };
     std::deque<Waiting> waiting;
     // The texts the checking task still has to check, newest first.

@@ -151,4 +151,41 @@ TEST_F(LongText, ACommandWorkedOutOnATextThatChangedMeanwhileIsWorkedOutAgain) {
               tovik_commands::facts::Facts::read(other).lines);
 }
 
+// Taking a command out of a long text's log applies every later one again:
+// that is worked out away from the window, in its turn with the commands
+// that came before and after it. A second removal of the same command waits
+// once, not twice.
+TEST_F(LongText, ARemovalFromItsLogIsWorkedOutAwayInItsTurn) {
+    tovik_document::Document::run(doc, app, set_number("R-1"), std::nullopt);
+    tovik_document::Document::run(doc, app, set_number("R-2"), std::nullopt);
+    commands_done();
+    ASSERT_EQ(view->count(), 2u);
+
+    tovik_document::Document::run(doc, app, set_number("R-3"), std::nullopt);
+    view.get_mut().remove(2, app);
+    view.get_mut().remove(2, app);
+    tovik_document::Document::run(doc, app, set_number("R-4"), std::nullopt);
+    EXPECT_EQ(view->state().waiting.size(), 3u);
+    EXPECT_EQ(view->count(), 2u);
+    EXPECT_NE(doc->text().find("<cbc:ID>R-2</cbc:ID>"), std::string::npos);
+
+    commands_done();
+    const auto& history = view->state().history;
+    std::vector<std::uint64_t> ids;
+    for (const auto& stage : history.stages()) ids.push_back(stage.id.value);
+    EXPECT_EQ(ids, (std::vector<std::uint64_t>{1, 3, 4}));
+    EXPECT_TRUE(view->state().waiting.empty());
+    EXPECT_EQ(doc->text(), history.document());
+    EXPECT_NE(doc->text().find("<cbc:ID>R-4</cbc:ID>"), std::string::npos);
+    EXPECT_NE(history.stages()[1].text().find("<cbc:ID>R-3</cbc:ID>"), std::string::npos);
+
+    // Taken out while the log is started anew from another view's text: nothing to do.
+    view.get_mut().remove(1, app);
+    const std::string other = with_lines(300);
+    tovik_document::Document::set_xml(doc, app, other, 999999);
+    commands_done();
+    EXPECT_EQ(view->count(), 0u);
+    EXPECT_EQ(doc->text(), other);
+}
+
 }  // namespace

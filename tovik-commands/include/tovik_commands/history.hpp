@@ -85,6 +85,11 @@ class History {
     std::optional<CommandId> append(WorkedOut worked);
     const Stage* stage(CommandId id) const;
     std::optional<meta::Meta> remove(CommandId id);
+    // The work of removing a command, to be run on any thread while the
+    // history's owner goes on: a copy of this history (its texts shared, not
+    // copied) with the command removed and every later one applied again.
+    // A pipeline's validator, when it names one, must serve that thread.
+    std::function<History()> work_removing(CommandId id) const;
     std::optional<meta::Meta> replace(CommandId id, meta::Meta action);
     const std::string& document() const;
     // The text after the last stage (the base without one), as the shared

@@ -140,6 +140,13 @@ std::optional<meta::Meta> History::remove(CommandId id) {
     return std::nullopt;
 }
 
+std::function<History()> History::work_removing(CommandId id) const {
+    return [copy = *this, id]() mutable {
+        copy.remove(id);
+        return std::move(copy);
+    };
+}
+
 std::optional<meta::Meta> History::replace(CommandId id, meta::Meta action) {
     for (std::size_t p = 0; p < stages_.size(); ++p) {
         if (stages_[p].id != id) continue;

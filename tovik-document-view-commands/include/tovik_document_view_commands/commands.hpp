@@ -26,6 +26,7 @@ class Meta;
 }
 namespace tovik_commands::history {
 struct CommandId;
+class History;
 struct WorkedOut;
 }  // namespace tovik_commands::history
 namespace tovik_gui_next::tokens {
@@ -140,6 +141,12 @@ class CommandsView final : public tovik_ui::View {
     // joins the log when it is done.
     void work_out_next(tovik_ui::App& app);
     void worked_out(tovik_commands::history::WorkedOut worked, tovik_ui::App& app);
+    // A removal from the log of a long text, worked out in its turn: the
+    // history after it, taken when the log still ends where it did.
+    void removed_away(tovik_commands::history::History after, tovik_document::SharedText before,
+                      tovik_commands::history::CommandId next, tovik_ui::App& app);
+    // What follows a command's leaving the log.
+    void left(std::uint64_t id, tovik_ui::App& app);
     // What follows a command's joining the log: the text written back, the
     // requester answered.
     void joined(tovik_commands::history::CommandId id, std::optional<tovik_ui::EntityId> requester,

@@ -336,7 +336,10 @@ Element render_waiting(const State& s, const Tokens& t, std::size_t i) {
     spinner.view = s.id;
     Element head = header(8)
                        .child(std::move(spinner).into_element())
-                       .child(text_line(i == 0 ? "running" : "waiting", 12, t.text[2]))
+                       .child(text_line(i > 0                   ? "waiting"
+                                        : s.waiting[i].removing ? "removing"
+                                                                : "running",
+                                        12, t.text[2]))
                        .child(headline(s.waiting[i].command->headline(), t.text[1]));
     Element c = card(t, false).with_id(fmt::format("waiting-{}", i));
     c.child(std::move(head));
