@@ -1,9 +1,11 @@
 #include "check.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include <fmt/format.h>
 
+#include <tovik_common/large.hpp>
 #include <tovik_validation_verify/verify.hpp>
 
 namespace tovik_mcp::check {
@@ -21,7 +23,11 @@ tovik_sdk_validator::Validator& validator() {
 
 }  // namespace
 
+// A check of a large invoice waits for the window's work on large texts
+// (its own checks, reads and prints): side by side their peaks would add up.
 Report run(tovik_sdk_validator::Document document, bool english, bool pdfa, bool rules) {
+    const tovik_common::large::Turn turn(
+        std::max(document.bytes.size(), document.invoice ? document.invoice->size() : 0));
     return validator().validate(
         std::move(document), {english ? report::Lang::English : report::Lang::German, pdfa, rules});
 }
@@ -56,20 +62,29 @@ std::string short_of(const Report& r) {
     return "valid";
 }
 
-// An XML document's line reads the run of the thread's validation front, which
-// the after-change check of the edit that made the text has most likely done
-// already; a PDF's pages are checked here.
-std::string line(const session::Open& document) {
+namespace {
+
+// What a verdict reads of a document's check. An XML document's comes from
+// the run of the thread's validation front, which the after-change check of
+// the edit that made the text has most likely done already; a PDF's pages
+// are checked here.
+Report summary(const session::Open& document, bool pdfa) {
     if (!(document.origin && document.origin->pdf)) {
-        if (auto* front = tovik_validation_verify::thread_front())
-            return verdict(tovik_sdk_validator::shape(front->judge(document.history.document()),
-                                                      report::Lang::English));
+        if (auto* front = tovik_validation_verify::thread_front()) {
+            const auto& text = document.history.document();
+            const tovik_common::large::Turn turn(text.size());
+            return tovik_sdk_validator::summary(front->judge(text), report::Lang::English);
+        }
     }
-    return verdict(run(snapshot(document), true, true, false));
+    return run(snapshot(document), true, pdfa, false);
 }
 
+}  // namespace
+
+std::string line(const session::Open& document) { return verdict(summary(document, true)); }
+
 std::string short_verdict(const session::Open& document) {
-    return short_of(run(snapshot(document), true, false, false));
+    return short_of(summary(document, false));
 }
 
 Report with_engine(std::string bytes, bool english, bool pdfa, bool rules) {

@@ -22,9 +22,11 @@ using tovik_sdk_validator::report::Report;
 using Tool = tovik_commands::meta::tool::Tool;
 
 tovik_sdk_validator::Document snapshot(const session::Open& document);
-// Validates with the thread's validator: English, PDF/A, no rule lists.
+// The verdict of the document's check: an XML document's from the thread's
+// validation front, a PDF's from the thread's validator (English, PDF/A, no
+// rule lists).
 std::string line(const session::Open& document);
-// Validates with the thread's validator: English only.
+// The same, short, and a PDF's without PDF/A.
 std::string short_verdict(const session::Open& document);
 std::string verdict(const Report& report);
 std::string short_of(const Report& report);

@@ -1,8 +1,11 @@
 #include <tovik_mcp/session.hpp>
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 
 #include <fmt/format.h>
+#include <tovik_common/large.hpp>
 #include <tovik_common/utf8.hpp>
 #include <tovik_formats.hpp>
 
@@ -158,6 +161,9 @@ std::string Session::name_for(std::string_view text, const std::optional<fs::pat
     std::string candidate;
     if (wished) candidate = slug(*wished);
     if (candidate.empty()) {
+        // A large invoice is read in its turn with the window's work on
+        // large texts.
+        const tovik_common::large::Turn turn(text.size());
         if (auto read = tovik_formats::read(text); read && read->invoice.number)
             candidate = slug(read->invoice.number->text);
     }
@@ -190,17 +196,51 @@ Open& Session::open(std::string text, std::optional<Origin> origin,
 
 void Session::ask_the_window() {
     if (!tabs) return;
+    std::vector<Open> before = std::move(window);
     window.clear();
-    for (auto& tab : tabs->open()) {
-        std::optional<fs::path> path;
-        if (tab.path) path = root::resolve(tab.path->string());
-        auto name = name_for(tab.text, path, std::nullopt);
+    auto open = tabs->open();
+    std::vector<std::optional<fs::path>> paths(open.size());
+    // A tab that still holds what it held at the last look keeps its name and
+    // its text: a name is read from the whole invoice, and the text would be
+    // held twice. Those are placed first, so that no new tab takes their names.
+    std::vector<std::size_t> place;
+    std::vector<bool> kept(open.size(), false);
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        auto& tab = open[i];
+        if (tab.path) paths[i] = root::resolve(tab.path->string());
+        for (auto& old : before) {
+            if (!old.tab || old.tab->id != tab.id || !old.history.stages().empty() || !old.saved ||
+                (old.origin ? std::optional(old.origin->path) : std::nullopt) != paths[i] ||
+                *old.saved != tab.text)
+                continue;
+            old.tab->unsaved = tab.unsaved;
+            window.push_back(std::move(old));
+            old.tab.reset();
+            place.push_back(i);
+            kept[i] = true;
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        if (kept[i]) continue;
+        auto& tab = open[i];
+        auto name = name_for(tab.text, paths[i], std::nullopt);
         std::optional<Origin> origin;
-        if (path) origin = Origin{*path, std::nullopt};
+        if (paths[i]) origin = Origin{*paths[i], std::nullopt};
         auto saved = std::make_shared<const std::string>(std::move(tab.text));
         window.push_back(Open{std::move(name), tovik_commands::history::History(saved),
                               std::move(saved), std::move(origin), InTab{tab.id, tab.unsaved}});
+        place.push_back(i);
     }
+    // Back in the order of the tabs.
+    std::vector<std::size_t> order(window.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return place[a] < place[b]; });
+    std::vector<Open> ordered;
+    ordered.reserve(window.size());
+    for (const auto i : order) ordered.push_back(std::move(window[i]));
+    window = std::move(ordered);
 }
 
 std::expected<std::string, std::string> Session::in_the_window(const InWindow& where,

@@ -1,4 +1,5 @@
 #include <tovik_mcp/session.hpp>
+#include <tovik_mcp/tabs.hpp>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,48 @@ TEST(Open, TheSavedTextIsTheHistorysBase) {
     auto& open = session.open(ubl("4711"), std::nullopt);
     EXPECT_EQ(open.saved, open.history.shared_base());
     EXPECT_FALSE(open.unsaved());
+}
+
+// The window's tabs as a test sets them.
+struct SetTabs : tovik_mcp::tabs::Tabs {
+    std::vector<tovik_mcp::tabs::Tab> tabs;
+    std::vector<tovik_mcp::tabs::Tab> open() override { return tabs; }
+    std::optional<tovik_mcp::tabs::Ran> run(std::uint64_t, tovik_commands::meta::Meta) override {
+        return std::nullopt;
+    }
+};
+
+// A tab that holds what it held at the last look keeps its name and its text
+// (not a new copy); one that changed is read anew, and a new tab takes no
+// name a kept one has, whatever the order of the tabs.
+TEST(Window, AnUnchangedTabKeepsItsNameAndText) {
+    auto session = fresh();
+    auto tabs = std::make_shared<SetTabs>();
+    session.tabs = tabs;
+    tabs->tabs = {{ubl("A-1"), std::nullopt, 1, false}, {ubl("B-1"), std::nullopt, 2, false}};
+    session.ask_the_window();
+    ASSERT_EQ(session.window.size(), 2u);
+    const auto a = session.window[0].saved;
+    const auto b = session.window[1].saved;
+
+    // B changes and takes A's number; a new tab in front does too; A is
+    // marked unsaved.
+    tabs->tabs = {{ubl("A-1"), std::nullopt, 3, false},
+                  {ubl("A-1"), std::nullopt, 1, true},
+                  {ubl("A-1"), std::nullopt, 2, false}};
+    session.ask_the_window();
+    ASSERT_EQ(session.window.size(), 3u);
+    std::vector<std::uint64_t> ids;
+    for (const auto& open : session.window) ids.push_back(open.tab->id);
+    EXPECT_EQ(ids, (std::vector<std::uint64_t>{3, 1, 2}));
+    EXPECT_EQ(session.window[1].name, "A-1");
+    EXPECT_EQ(session.window[1].saved, a);
+    EXPECT_TRUE(session.window[1].unsaved());
+    EXPECT_NE(session.window[2].saved, b);
+    EXPECT_EQ(*session.window[2].saved, ubl("A-1"));
+    EXPECT_NE(session.window[0].name, "A-1");
+    EXPECT_NE(session.window[2].name, "A-1");
+    EXPECT_NE(session.window[0].name, session.window[2].name);
 }
 
 TEST(Lookups, ByNameOrAnySpellingOfThePath) {

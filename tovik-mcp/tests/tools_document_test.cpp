@@ -713,7 +713,7 @@ TEST_F(DocumentFiles, AFileInAWindowTabOpensAsASecondCopy) {
     session.tabs = tabs;
     auto answer = ok("open_document", {{"path", path.string()}, {"name", "mine"}});
     ASSERT_EQ(session.window.size(), 1u);
-    const auto& tab = session.window[0].name;
+    const std::string tab = session.window[0].name;
     EXPECT_TRUE(answer.starts_with(fmt::format(
         "That file lies in a tab of the window as `{0}`. This is a second copy: a command given "
         "on this one changes it alone, and either side saving writes over the other. Naming `{0}` "

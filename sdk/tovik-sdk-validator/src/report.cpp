@@ -185,6 +185,39 @@ std::string to_json(const Report& r, int indent) {
 
 namespace tovik_sdk_validator {
 
+namespace {
+
+// A step that failed makes the outcome invalid; else one that could not run,
+// or rules its checker could not run, leave it unknown: never a pass.
+report::Outcome outcome_of(const tovik_validation_core::Report& in) {
+    using report::StatusKind;
+    bool failed = false;
+    bool blocked = false;
+    for (const auto& step : in.steps) {
+        failed |= step.status.kind == StatusKind::Failed || step.status.kind == StatusKind::Errored;
+        blocked |= step.status.kind == StatusKind::Blocked || !step.not_checked.empty();
+    }
+    return failed    ? report::Outcome::Invalid
+           : blocked ? report::Outcome::Unknown
+                     : report::Outcome::Ok;
+}
+
+report::Counts counts_of(const tovik_validation_core::Report& in) {
+    report::Counts counts;
+    for (const auto& step : in.steps)
+        for (const auto& finding : step.findings) {
+            if (finding.severity == report::Severity::Error)
+                ++counts.errors;
+            else if (finding.severity == report::Severity::Warning)
+                ++counts.warnings;
+            else
+                ++counts.infos;
+        }
+    return counts;
+}
+
+}  // namespace
+
 report::Report shape(const tovik_validation_core::Report& in, report::Lang lang) {
     using namespace report;
     Report out;
@@ -193,17 +226,10 @@ report::Report shape(const tovik_validation_core::Report& in, report::Lang lang)
     out.embedded_invoice = in.embedded_invoice;
     if (in.format != nullptr) out.profile = std::string(in.format->id);
 
-    bool failed = false;
-    bool blocked = false;
     for (std::size_t k = 0; k < in.steps.size(); ++k) {
         const auto& step = in.steps[k];
         switch (step.status.kind) {
-            case StatusKind::Failed:
-            case StatusKind::Errored:
-                failed = true;
-                break;
             case StatusKind::Blocked: {
-                blocked = true;
                 NotChecked n;
                 n.validator = step.validator;
                 n.label =
@@ -218,13 +244,12 @@ report::Report shape(const tovik_validation_core::Report& in, report::Lang lang)
         }
         // Rules the step's checker could not run: never a pass.
         for (const std::string& rule : step.not_checked) {
-            blocked = true;
             const core::Cause cause{CauseKind::NotBuilt, {}};
             out.not_checked.push_back(NotChecked{step.validator, rule, cause.kind,
                                                  tovik_validation::reason::reason(cause, lang)});
         }
     }
-    out.outcome = failed ? Outcome::Invalid : blocked ? Outcome::Unknown : Outcome::Ok;
+    out.outcome = outcome_of(in);
     out.lang = lang;
 
     for (Severity sev : {Severity::Error, Severity::Warning, Severity::Info}) {
@@ -234,14 +259,18 @@ report::Report shape(const tovik_validation_core::Report& in, report::Lang lang)
             }
         }
     }
-    for (const Issue& i : out.issues) {
-        if (i.severity == Severity::Error)
-            ++out.counts.errors;
-        else if (i.severity == Severity::Warning)
-            ++out.counts.warnings;
-        else
-            ++out.counts.infos;
-    }
+    out.counts = counts_of(in);
+    return out;
+}
+
+report::Report summary(const tovik_validation_core::Report& in, report::Lang lang) {
+    report::Report out;
+    out.document = in.kind;
+    out.embedded_invoice = in.embedded_invoice;
+    if (in.format != nullptr) out.profile = std::string(in.format->id);
+    out.outcome = outcome_of(in);
+    out.lang = lang;
+    out.counts = counts_of(in);
     return out;
 }
 

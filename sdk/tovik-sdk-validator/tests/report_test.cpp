@@ -116,4 +116,52 @@ TEST(JsonReport, RulesAStepCouldNotRunAreNotCheckedAndNeverOk) {
         R"j({"validator":"pdfa","label":"PDF/A-3b","status":{"state":"passed"},"durationMs":0,"issues":[]}]})j");
 }
 
+// The summary says what the shaped report says of the document, its
+// outcome and its counts, for reports that fail, pass, cannot tell and warn.
+TEST(JsonReport, TheSummaryHasTheShapedOutcomeAndCounts) {
+    std::vector<core::Report> reports;
+    reports.push_back(invoice_with_findings());
+    {
+        const auto doc = core::Document::detect("<Order/>");
+        const core::Cause cause{core::CauseKind::UnknownFormat, "Order"};
+        std::vector<core::ValidatorReport> steps;
+        steps.push_back(core::ValidatorReport::finish(core::ValidatorKind::Xsd,
+                                                      core::ValidatorStatus::blocked(cause), {}));
+        reports.push_back(core::Report::from_parts(doc, nullptr, std::move(steps)));
+    }
+    {
+        auto doc = core::Document::detect("%PDF-1.7");
+        std::vector<core::ValidatorReport> steps;
+        auto pdfa = core::ValidatorReport::finish(core::ValidatorKind::Pdfa,
+                                                  core::ValidatorStatus::passed(), {});
+        pdfa.not_checked = {"ISO_19005_3 6.7.3-t1"};
+        steps.push_back(std::move(pdfa));
+        reports.push_back(core::Report::from_parts(doc, nullptr, std::move(steps)));
+    }
+    {
+        const auto doc = core::Document::detect("<Invoice/>");
+        std::vector<core::ValidatorReport> steps;
+        steps.push_back(core::ValidatorReport::finish(
+            core::ValidatorKind::Schematron, core::ValidatorStatus::passed(),
+            {finding("a note", "N-1", std::nullopt, core::Severity::Warning),
+             finding("an aside", "I-1", std::nullopt, core::Severity::Info)}));
+        reports.push_back(core::Report::from_parts(doc, einvoice_catalog::by_id("en16931-ubl"),
+                                                   std::move(steps)));
+    }
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const auto shaped = tovik_sdk_validator::shape(reports[i], Lang::English);
+        const auto summary = tovik_sdk_validator::summary(reports[i], Lang::English);
+        EXPECT_EQ(summary.outcome, shaped.outcome) << i;
+        EXPECT_EQ(summary.counts.errors, shaped.counts.errors) << i;
+        EXPECT_EQ(summary.counts.warnings, shaped.counts.warnings) << i;
+        EXPECT_EQ(summary.counts.infos, shaped.counts.infos) << i;
+        EXPECT_EQ(summary.document, shaped.document) << i;
+        EXPECT_EQ(summary.profile, shaped.profile) << i;
+        EXPECT_TRUE(summary.issues.empty());
+        EXPECT_TRUE(summary.steps.empty());
+    }
+    EXPECT_EQ(tovik_sdk_validator::summary(reports[0], Lang::English).counts.errors, 1u);
+    EXPECT_EQ(tovik_sdk_validator::summary(reports[3], Lang::English).counts.infos, 1u);
+}
+
 }  // namespace

@@ -115,5 +115,9 @@ std::string to_json(const Report& report, int indent = -1);
 namespace tovik_sdk_validator {
 
 report::Report shape(const tovik_validation_core::Report& report, report::Lang lang);
+// What a verdict reads of `shape`'s report: the document, the profile, the
+// outcome and the counts, without the issues, steps and rules (a report of
+// hundreds of thousands of findings is not shaped for that).
+report::Report summary(const tovik_validation_core::Report& report, report::Lang lang);
 
 }  // namespace tovik_sdk_validator
