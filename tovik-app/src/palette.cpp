@@ -92,11 +92,12 @@ std::vector<pal::command::Command> commands_of(const std::vector<Row>& rows) {
 
 void TovikApp::open_palette(Window& window, App&) {
     palette::Prompt p;
+    if (!prompt) focus_before_palette = window.focused();
     window.focus(p.focus);
     prompt = std::move(p);
 }
 
-void TovikApp::palette_key(const tovik_ui::KeyEvent& key, Window&, App& app) {
+void TovikApp::palette_key(const tovik_ui::KeyEvent& key, Window& window, App& app) {
     if (!prompt) return;
     const auto rows = palette_rows(app);
     const auto matches = pal::filter::matches(prompt->query, commands_of(rows));
@@ -107,7 +108,7 @@ void TovikApp::palette_key(const tovik_ui::KeyEvent& key, Window&, App& app) {
                             : pal::filter::step(prompt->selected % matches.size(), matches.size(),
                                                 k == pal::command::Key::Up ? -1 : 1);
     } else if (k == pal::command::Key::Escape) {
-        prompt.reset();
+        close_palette(window);
     } else if (k == pal::command::Key::Backspace) {
         auto& q = prompt->query;
         while (!q.empty() &&
@@ -129,8 +130,16 @@ void TovikApp::palette_enter(Window& window, App& app) {
     run(rows[matches[prompt->selected % matches.size()]].run, window, app);
 }
 
-void TovikApp::run(Run r, Window& window, App& app) {
+void TovikApp::close_palette(Window& window) {
+    if (!prompt) return;
+    const bool held = window.is_focused(prompt->focus);
     prompt.reset();
+    if (held) window.refocus(focus_before_palette);
+    focus_before_palette.reset();
+}
+
+void TovikApp::run(Run r, Window& window, App& app) {
+    close_palette(window);
     switch (r.kind) {
         case RunKind::Preset:
             apply_preset(r.argument, app);
@@ -204,8 +213,9 @@ tovik_ui::Element TovikApp::render_palette(Window&, App& app) const {
             .padding(tovik_ui::Edges{120, 0, 0, 0})
             .bg(tovik_gui_next::parts::dialog::scrim_colour(t))
             .block_mouse()
-            .on_click(tovik_ui::listener(weak, [](TovikApp& o, const tovik_ui::ClickEvent&, Window&,
-                                                  App&) { o.prompt.reset(); }))
+            .on_click(
+                tovik_ui::listener(weak, [](TovikApp& o, const tovik_ui::ClickEvent&,
+                                            Window& window, App&) { o.close_palette(window); }))
             .child(std::move(box)));
 }
 

@@ -125,11 +125,37 @@ TEST(Scrims, DimTheWindowWithBlackAtTheirAlpha) {
         app.run_until_idle();
         dimmed("palette");
         object.get_mut().prompt.reset();
-        app.update(object->sdk_card,
-                   [](popup::SdkCard& card, tovik_ui::App&) { card.show(); });
+        app.update(object->sdk_card, [](popup::SdkCard& card, tovik_ui::App&) { card.show(); });
         dimmed("SDK card");
         app.close_window(window);
     }
+}
+
+// The palette gives the focus back as it closes, by Escape or by a click on
+// its scrim: keys typed after it go on to the field that had them.
+TEST(Palette, ClosingItGivesTheFocusBack) {
+    auto* platform = &qt_test::platform();
+    tovik_ui::App& app = platform->app();
+    auto object = TovikApp::make(app, std::make_shared<tovik_validation::pool::ValidatorPool>(
+                                          tovik_validation::pool::ValidatorPool::inline_backend()));
+    tovik_ui::Window& window = app.open_window(
+        {1100, 760},
+        [object](tovik_ui::Window&, tovik_ui::App&) { return std::make_shared<Root>(object); });
+    const tovik_ui::FocusHandle field;
+    for (const bool by_escape : {true, false}) {
+        window.focus(field);
+        object.get_mut().open_palette(window, app);
+        app.run_until_idle();
+        EXPECT_FALSE(window.is_focused(field));
+        if (by_escape)
+            object.get_mut().palette_key(
+                tovik_ui::KeyEvent{*tovik_ui::Keystroke::parse("escape"), ""}, window, app);
+        else
+            object.get_mut().close_palette(window);
+        EXPECT_FALSE(object->prompt);
+        EXPECT_TRUE(window.is_focused(field)) << by_escape;
+    }
+    app.close_window(window);
 }
 
 // Qt's drag events on a real window: a URL list with local files is taken as

@@ -397,6 +397,11 @@ void Window::blur() {
     request_frame();
 }
 
+void Window::refocus(std::optional<std::uint64_t> id) {
+    set_focused(id);
+    request_frame();
+}
+
 void Window::set_focused(std::optional<std::uint64_t> id) {
     if (id == focused_) return;
     std::vector<std::pair<std::function<void(bool, Window&, App&)>, bool>> calls;

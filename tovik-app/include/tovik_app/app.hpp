@@ -144,6 +144,9 @@ class TovikApp {
     Entity<tovik_invoice_wizard::WizardView> wizard;
     tovik_ui::Subscription wizard_subscription;
     std::optional<palette::Prompt> prompt;
+    // Where the focus stood when the palette opened: it goes back there as
+    // the palette closes.
+    std::optional<std::uint64_t> focus_before_palette;
     mcp::Mcp mcp;
     tovik_page::Renderer renderer = tovik_page::Renderer::Portable;
     bool opened_any = false;
@@ -248,6 +251,8 @@ class TovikApp {
     std::vector<palette::Row> palette_rows(App& app) const;
     void palette_key(const tovik_ui::KeyEvent& key, Window& window, App& app);
     void palette_enter(Window& window, App& app);
+    // Closes the palette; the focus goes back to where it stood before.
+    void close_palette(Window& window);
     void run(palette::Run run, Window& window, App& app);
     void toggle_navigation(App& app);
     void resize_sidebar(float width, App& app);

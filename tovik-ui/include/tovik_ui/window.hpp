@@ -84,6 +84,10 @@ class Window {
 
     void focus(const FocusHandle& h);
     void blur();
+    // Where the focus stands: an overlay that takes the focus gives it back
+    // with `refocus` as it closes, so that keys go on to where they went.
+    std::optional<std::uint64_t> focused() const { return focused_; }
+    void refocus(std::optional<std::uint64_t> id);
     bool is_focused(const FocusHandle& h) const { return focused_ == h.id(); }
 
     // The tooltip on screen, if any: its view is rendered with every frame.
