@@ -407,25 +407,34 @@ TEST(Typeset, TheProcessInheritsNoOtherDescriptor) {
     EXPECT_EQ(message.find(" 200)"), std::string::npos) << message;
 }
 
+namespace {
+
+// A stand-in for the engine's process in a fresh `dir`: it makes the file
+// "started", waits until the file "go" is there and ends with status 3.
+fs::path stuck_process(const fs::path& dir) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto stuck = dir / "stuck";
+    std::FILE* f = std::fopen(stuck.c_str(), "w");
+    std::fputs(fmt::format("#!/bin/sh\ntouch '{0}/started'\n"
+                           "while [ ! -e '{0}/go' ]; do sleep 0.05; done\nexit 3\n",
+                           dir.string())
+                   .c_str(),
+               f);
+    std::fclose(f);
+    fs::permissions(stuck, fs::perms::owner_all);
+    return stuck;
+}
+
+}  // namespace
+
 // Requests at the same time go to processes of their own: while one process
 // hangs, a print from another thread is typeset by a second one.
 TEST(Typeset, ABusyProcessDoesNotHoldUpAnotherThread) {
     REQUIRE_ENGINE();
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: one process";
     const fs::path dir = fs::temp_directory_path() / fmt::format("tovik-pool-{}", ::getpid());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const auto stuck = dir / "stuck";
-    {
-        std::FILE* f = std::fopen(stuck.c_str(), "w");
-        std::fputs(fmt::format("#!/bin/sh\ntouch '{0}/started'\n"
-                               "while [ ! -e '{0}/go' ]; do sleep 0.05; done\nexit 3\n",
-                               dir.string())
-                       .c_str(),
-                   f);
-        std::fclose(f);
-        fs::permissions(stuck, fs::perms::owner_all);
-    }
+    const auto stuck = stuck_process(dir);
     typesetter::shutdown();
     ::setenv("TOVIK_NODE", stuck.c_str(), 1);
     std::atomic<bool> done = false;
@@ -460,19 +469,7 @@ TEST(Typeset, ALongPrintRunsAlone) {
     REQUIRE_ENGINE();
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: one process";
     const fs::path dir = fs::temp_directory_path() / fmt::format("tovik-alone-{}", ::getpid());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const auto stuck = dir / "stuck";
-    {
-        std::FILE* f = std::fopen(stuck.c_str(), "w");
-        std::fputs(fmt::format("#!/bin/sh\ntouch '{0}/started'\n"
-                               "while [ ! -e '{0}/go' ]; do sleep 0.05; done\nexit 3\n",
-                               dir.string())
-                       .c_str(),
-                   f);
-        std::fclose(f);
-        fs::permissions(stuck, fs::perms::owner_all);
-    }
+    const auto stuck = stuck_process(dir);
     typesetter::shutdown();
     ::setenv("TOVIK_NODE", stuck.c_str(), 1);
     morvelpdf_core::Invoice long_one;
