@@ -358,6 +358,55 @@ TEST(CodeEditorHighlight, ALargeTextOfAnyShapeIsColouredWithinWhatIsAsked) {
     }
 }
 
+// A range of a long text is coloured as the same bytes of the whole text
+// are: at its start, in its middle and at its end, within a line, an
+// attribute or a comment, and in a text with an error in it.
+TEST(CodeEditorHighlight, ARangeIsColouredAsInTheWholeText) {
+    register_xml();
+    std::string lines;
+    for (int i = 0; i < 300; ++i)
+        lines += "  <Line n=\"" + std::to_string(i) +
+                 "\"><Name>A &amp; B</Name><!-- note --><Qty unit='EA'>2</Qty></Line>\n";
+    const std::string valid = "<?xml version=\"1.0\"?>\n<Invoice xmlns=\"urn:x\">\n" + lines +
+                              "  <![CDATA[<raw>]]>\n  <?pi data?>\n</Invoice>\n";
+    std::string broken_text = valid;
+    broken_text.insert(broken_text.find("<Line n=\"150\">"), "<Open attr=\"x\" ");
+    const std::string& broken = broken_text;
+    for (const std::string* text : {&valid, &broken}) {
+        CodeEditor ed("xml", *text);
+        parsed(ed);
+        const auto whole = ed.highlights(0, text->size());
+        const auto clipped = [&](std::size_t from, std::size_t to) {
+            std::vector<Highlight> out;
+            for (const auto& h : whole)
+                if (h.end > from && h.start < to)
+                    out.push_back({std::max(h.start, from), std::min(h.end, to), h.capture});
+            return out;
+        };
+        const auto line = [&](std::size_t n) { return ed.buffer().line_start(n); };
+        const std::size_t middle = text->find("<Line n=\"151\"");
+        const std::pair<std::size_t, std::size_t> ranges[] = {
+            {line(0), line(30)},
+            {line(140), line(170)},
+            {line(280), text->size()},
+            {middle, middle + 20},
+            {text->find("\"151\"") + 1, text->find("\"151\"") + 3},
+            {text->find("note", middle), text->find("note", middle) + 2},
+        };
+        for (const auto& [from, to] : ranges)
+            EXPECT_EQ(ed.highlights(from, to), clipped(from, to))
+                << (text == &valid ? "valid " : "broken ") << from << ".." << to;
+    }
+}
+
+TEST(CodeEditorHighlight, APatternsDepthIsItsDeepestNesting) {
+    EXPECT_EQ(tovik_ui::editor::nesting_of(""), 0u);
+    EXPECT_EQ(tovik_ui::editor::nesting_of("(a) @x"), 1u);
+    EXPECT_EQ(tovik_ui::editor::nesting_of("(a (b (c) @x))"), 3u);
+    // Brackets in strings and comments do not nest.
+    EXPECT_EQ(tovik_ui::editor::nesting_of("[ \"(\" \")\" ] @p ; (((\n(a \"\\\"(\" (b))"), 2u);
+}
+
 TEST(CodeEditorHighlight, IncrementalReparseEqualsFreshParse) {
     register_xml();
     CodeEditor ed("xml", SAMPLE);

@@ -250,6 +250,20 @@ bool Highlighter::holds(const TextBuffer& text, const TSQueryMatch& m, std::size
     return true;
 }
 
+TSNode Highlighter::query_root(std::size_t start, std::size_t end) const {
+    const TSNode root = ts_tree_root_node(tree_);
+    // An error node can hold the range from far above.
+    if (ts_node_has_error(root)) return root;
+    TSNode top = ts_node_descendant_for_byte_range(root, static_cast<std::uint32_t>(start),
+                                                   static_cast<std::uint32_t>(end));
+    for (std::size_t i = 0; i < language_->pattern_depth(); ++i) {
+        const TSNode parent = ts_node_parent(top);
+        if (ts_node_is_null(parent)) break;
+        top = parent;
+    }
+    return top;
+}
+
 void Highlighter::query(const TextBuffer& text, TSNode root, std::size_t offset, std::size_t start,
                         std::size_t end, std::vector<Capture>& out) const {
     ts_query_cursor_set_byte_range(cursor_, static_cast<std::uint32_t>(start - offset),
@@ -380,7 +394,7 @@ std::vector<Capture> Highlighter::captures(const TextBuffer& text, std::size_t s
         return out;
     }
     if (!tree_) return out;
-    query(text, ts_tree_root_node(tree_), 0, start, end, out);
+    query(text, query_root(start, end), 0, start, end, out);
     // Inside a part parsed alone its own tree speaks, not the edited old one.
     for (const Local& l : locals_) {
         if (l.end <= start || l.start >= end) continue;

@@ -135,6 +135,17 @@ class Highlighter {
     static bool whole(const TextBuffer& text) { return text.size() <= WHOLE_TREE_UP_TO; }
     const Window& window_over(const TextBuffer& text, std::size_t start, std::size_t end) const;
     bool holds(const TextBuffer& text, const TSQueryMatch& m, std::size_t offset) const;
+    // Where the query for [start, end) of the whole tree starts: the smallest
+    // node that holds the range, raised by the patterns' depth, so that every
+    // pattern that captures a node in the range starts within it. The query
+    // cursor passes over each node before the range one by one; from the
+    // root that is every earlier line of a long invoice, at every frame.
+    // What the raised node leaves out is its ancestors, which hold the whole
+    // range: a language whose query colours whole containers (an element, a
+    // list) would lose that colour here; XML's colours markup and text, and
+    // its error nodes, which may hold the range from far above, are looked
+    // for from the root.
+    TSNode query_root(std::size_t start, std::size_t end) const;
     void query(const TextBuffer& text, TSNode root, std::size_t offset, std::size_t start,
                std::size_t end, std::vector<Capture>& out) const;
     void drop_locals();

@@ -1,5 +1,7 @@
 #include <tovik_ui/editor/language.hpp>
 
+#include <algorithm>
+
 #include <tree_sitter/api.h>
 #include <embedded/tovik_ui_queries.hpp>
 
@@ -75,6 +77,24 @@ std::optional<std::vector<Predicate>> read_predicates(const TSQuery* q, std::uin
 
 }  // namespace
 
+std::size_t nesting_of(std::string_view query) {
+    std::size_t depth = 0, deepest = 0;
+    for (std::size_t i = 0; i < query.size(); ++i) {
+        const char c = query[i];
+        if (c == ';') {
+            while (i < query.size() && query[i] != '\n') ++i;
+        } else if (c == '"') {
+            for (++i; i < query.size() && query[i] != '"'; ++i)
+                if (query[i] == '\\') ++i;
+        } else if (c == '(') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ')' && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 Language::~Language() {
     if (query_) ts_query_delete(query_);
 }
@@ -93,6 +113,7 @@ std::expected<std::shared_ptr<const Language>, LanguageError> Language::compile(
                      static_cast<std::uint32_t>(config.highlight_query.size()), &offset, &error);
     if (!query) return std::unexpected(LanguageError{LanguageError::Kind::Query, offset});
     std::shared_ptr<Language> lang(new Language());
+    lang->pattern_depth_ = nesting_of(config.highlight_query);
     lang->config_ = std::move(config);
     lang->query_ = query;
     for (std::uint32_t c = 0; c < ts_query_capture_count(query); ++c) {

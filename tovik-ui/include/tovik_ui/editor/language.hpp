@@ -65,6 +65,9 @@ class Language {
     const std::vector<std::string>& capture_names() const { return capture_names_; }
     // Text predicates per pattern index.
     const std::vector<std::vector<Predicate>>& predicates() const { return predicates_; }
+    // How deep the query's patterns nest: a pattern's root lies at most this
+    // many levels above any node it captures.
+    std::size_t pattern_depth() const { return pattern_depth_; }
 
     static std::expected<std::shared_ptr<const Language>, LanguageError> compile(
         LanguageConfig config);
@@ -75,7 +78,12 @@ class Language {
     TSQuery* query_ = nullptr;
     std::vector<std::string> capture_names_;
     std::vector<std::vector<Predicate>> predicates_;
+    std::size_t pattern_depth_ = 0;
 };
+
+// The deepest nesting of parentheses in a query's source, strings and
+// comments passed over.
+std::size_t nesting_of(std::string_view query);
 
 class LanguageRegistry {
   public:
