@@ -358,44 +358,43 @@ TEST(CodeEditorHighlight, ALargeTextOfAnyShapeIsColouredWithinWhatIsAsked) {
     }
 }
 
-// A range of a long text is coloured as the same bytes of the whole text
-// are: at its start, in its middle and at its end, within a line, an
-// attribute or a comment, and in a text with an error in it.
+// A range of a long text is coloured as tree-sitter colours the same bytes
+// of the whole text: at its start, in its middle and at its end, across
+// lines, within a line, an attribute or a comment, and in a text with an
+// error in it.
 TEST(CodeEditorHighlight, ARangeIsColouredAsInTheWholeText) {
     register_xml();
     std::string lines;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 2000; ++i)
         lines += "  <Line n=\"" + std::to_string(i) +
                  "\"><Name>A &amp; B</Name><!-- note --><Qty unit='EA'>2</Qty></Line>\n";
     const std::string valid = "<?xml version=\"1.0\"?>\n<Invoice xmlns=\"urn:x\">\n" + lines +
                               "  <![CDATA[<raw>]]>\n  <?pi data?>\n</Invoice>\n";
     std::string broken_text = valid;
-    broken_text.insert(broken_text.find("<Line n=\"150\">"), "<Open attr=\"x\" ");
+    broken_text.insert(broken_text.find("<Line n=\"1000\">"), "<Open attr=\"x\" ");
     const std::string& broken = broken_text;
     for (const std::string* text : {&valid, &broken}) {
         CodeEditor ed("xml", *text);
         parsed(ed);
-        const auto whole = ed.highlights(0, text->size());
-        const auto clipped = [&](std::size_t from, std::size_t to) {
-            std::vector<Highlight> out;
-            for (const auto& h : whole)
-                if (h.end > from && h.start < to)
-                    out.push_back({std::max(h.start, from), std::min(h.end, to), h.capture});
-            return out;
-        };
+        const auto oracle = oracle_captures(*text);
         const auto line = [&](std::size_t n) { return ed.buffer().line_start(n); };
-        const std::size_t middle = text->find("<Line n=\"151\"");
+        const std::size_t middle = text->find("<Line n=\"1001\"");
         const std::pair<std::size_t, std::size_t> ranges[] = {
             {line(0), line(30)},
-            {line(140), line(170)},
-            {line(280), text->size()},
+            {line(990), line(1020)},
+            {line(1980), text->size()},
             {middle, middle + 20},
-            {text->find("\"151\"") + 1, text->find("\"151\"") + 3},
+            {text->find("\"1001\"") + 1, text->find("\"1001\"") + 3},
             {text->find("note", middle), text->find("note", middle) + 2},
         };
-        for (const auto& [from, to] : ranges)
-            EXPECT_EQ(ed.highlights(from, to), clipped(from, to))
-                << (text == &valid ? "valid " : "broken ") << from << ".." << to;
+        for (const auto& [from, to] : ranges) {
+            std::vector<std::optional<std::string>> got(to - from);
+            for (const auto& h : ed.highlights(from, to))
+                for (std::size_t b = h.start; b < h.end; ++b) got[b - from] = h.capture;
+            const std::vector<std::optional<std::string>> want(oracle.begin() + from,
+                                                               oracle.begin() + to);
+            EXPECT_EQ(got, want) << (text == &valid ? "valid " : "broken ") << from << ".." << to;
+        }
     }
 }
 
@@ -405,6 +404,19 @@ TEST(CodeEditorHighlight, APatternsDepthIsItsDeepestNesting) {
     EXPECT_EQ(tovik_ui::editor::nesting_of("(a (b (c) @x))"), 3u);
     // Brackets in strings and comments do not nest.
     EXPECT_EQ(tovik_ui::editor::nesting_of("[ \"(\" \")\" ] @p ; (((\n(a \"\\\"(\" (b))"), 2u);
+}
+
+TEST(CodeEditorHighlight, AQueryNamesTheTypesOfItsPatterns) {
+    using tovik_ui::editor::node_types_of;
+    const std::pair<std::vector<std::string>, bool> none{{}, false};
+    EXPECT_EQ(node_types_of(""), none);
+    EXPECT_EQ(node_types_of("(STag (Name) @tag) ; (Hidden)\n(ETag (Name) @tag) \"(Str\" @s"),
+              (std::pair<std::vector<std::string>, bool>{{"ETag", "Name", "STag"}, false}));
+    // A wildcard inside a pattern matches below a named node; one that
+    // starts a pattern matches any node.
+    EXPECT_EQ(node_types_of("(contentspec (_ (Name) @p))"),
+              (std::pair<std::vector<std::string>, bool>{{"Name", "contentspec"}, false}));
+    EXPECT_TRUE(node_types_of("(_) @any").second);
 }
 
 TEST(CodeEditorHighlight, IncrementalReparseEqualsFreshParse) {

@@ -261,7 +261,35 @@ TSNode Highlighter::query_root(std::size_t start, std::size_t end) const {
         if (ts_node_is_null(parent)) break;
         top = parent;
     }
+    // A node above it that a pattern may match could colour the whole range.
+    for (TSNode n = ts_node_parent(top); !ts_node_is_null(n); n = ts_node_parent(n))
+        if (language_->names(ts_node_type(n))) return root;
     return top;
+}
+
+bool Highlighter::splittable(TSNode node) const {
+    if (ts_node_end_byte(node) - ts_node_start_byte(node) <= QUERY_SPAN) return false;
+    if (ts_node_has_error(ts_tree_root_node(tree_))) return false;
+    for (TSNode n = node; !ts_node_is_null(n); n = ts_node_parent(n))
+        if (language_->names(ts_node_type(n))) return false;
+    return true;
+}
+
+void Highlighter::query_below(const TextBuffer& text, TSNode node, std::size_t start,
+                              std::size_t end, std::vector<Capture>& out) const {
+    if (!splittable(node)) {
+        query(text, node, 0, start, end, out);
+        return;
+    }
+    TSTreeCursor cursor = ts_tree_cursor_new(node);
+    if (ts_tree_cursor_goto_first_child_for_byte(&cursor, static_cast<std::uint32_t>(start)) >= 0) {
+        do {
+            const TSNode child = ts_tree_cursor_current_node(&cursor);
+            if (ts_node_start_byte(child) >= end) break;
+            if (ts_node_end_byte(child) > start) query_below(text, child, start, end, out);
+        } while (ts_tree_cursor_goto_next_sibling(&cursor));
+    }
+    ts_tree_cursor_delete(&cursor);
 }
 
 void Highlighter::query(const TextBuffer& text, TSNode root, std::size_t offset, std::size_t start,
@@ -394,7 +422,7 @@ std::vector<Capture> Highlighter::captures(const TextBuffer& text, std::size_t s
         return out;
     }
     if (!tree_) return out;
-    query(text, query_root(start, end), 0, start, end, out);
+    query_below(text, query_root(start, end), start, end, out);
     // Inside a part parsed alone its own tree speaks, not the edited old one.
     for (const Local& l : locals_) {
         if (l.end <= start || l.start >= end) continue;

@@ -137,15 +137,20 @@ class Highlighter {
     bool holds(const TextBuffer& text, const TSQueryMatch& m, std::size_t offset) const;
     // Where the query for [start, end) of the whole tree starts: the smallest
     // node that holds the range, raised by the patterns' depth, so that every
-    // pattern that captures a node in the range starts within it. The query
-    // cursor passes over each node before the range one by one; from the
-    // root that is every earlier line of a long invoice, at every frame.
-    // What the raised node leaves out is its ancestors, which hold the whole
-    // range: a language whose query colours whole containers (an element, a
-    // list) would lose that colour here; XML's colours markup and text, and
-    // its error nodes, which may hold the range from far above, are looked
-    // for from the root.
+    // pattern that captures a node in the range starts within it; the root
+    // when a node above that one may be matched by a pattern, or when the
+    // tree has an error (an error node may hold the range from far above).
+    // The query cursor passes over each node before the range one by one:
+    // from the root that is every earlier line of a long invoice.
     TSNode query_root(std::size_t start, std::size_t end) const;
+    // The query cursor also passes over each node after the range one by
+    // one. A node that holds far more than the range (a long invoice's root
+    // element) is therefore queried child by child, when no pattern can
+    // match it or a node above it: none then starts above its children.
+    static constexpr std::size_t QUERY_SPAN = 64 * 1024;
+    bool splittable(TSNode node) const;
+    void query_below(const TextBuffer& text, TSNode node, std::size_t start, std::size_t end,
+                     std::vector<Capture>& out) const;
     void query(const TextBuffer& text, TSNode root, std::size_t offset, std::size_t start,
                std::size_t end, std::vector<Capture>& out) const;
     void drop_locals();

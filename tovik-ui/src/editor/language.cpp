@@ -1,6 +1,8 @@
 #include <tovik_ui/editor/language.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <tuple>
 
 #include <tree_sitter/api.h>
 #include <embedded/tovik_ui_queries.hpp>
@@ -77,8 +79,13 @@ std::optional<std::vector<Predicate>> read_predicates(const TSQuery* q, std::uin
 
 }  // namespace
 
-std::size_t nesting_of(std::string_view query) {
-    std::size_t depth = 0, deepest = 0;
+namespace {
+
+// Walks a query's source: `open(depth, at)` at each opening parenthesis (its
+// depth from 1, the byte after it); strings and comments are passed over.
+template <typename Open>
+void walk_query(std::string_view query, Open open) {
+    std::size_t depth = 0;
     for (std::size_t i = 0; i < query.size(); ++i) {
         const char c = query[i];
         if (c == ';') {
@@ -87,12 +94,44 @@ std::size_t nesting_of(std::string_view query) {
             for (++i; i < query.size() && query[i] != '"'; ++i)
                 if (query[i] == '\\') ++i;
         } else if (c == '(') {
-            deepest = std::max(deepest, ++depth);
+            open(++depth, i + 1);
         } else if (c == ')' && depth > 0) {
             --depth;
         }
     }
+}
+
+}  // namespace
+
+std::size_t nesting_of(std::string_view query) {
+    std::size_t deepest = 0;
+    walk_query(query, [&](std::size_t depth, std::size_t) { deepest = std::max(deepest, depth); });
     return deepest;
+}
+
+std::pair<std::vector<std::string>, bool> node_types_of(std::string_view query) {
+    std::vector<std::string> types;
+    bool any_root = false;
+    walk_query(query, [&](std::size_t depth, std::size_t at) {
+        while (at < query.size() && std::isspace(static_cast<unsigned char>(query[at]))) ++at;
+        std::size_t to = at;
+        while (to < query.size() && (std::isalnum(static_cast<unsigned char>(query[to])) ||
+                                     query[to] == '_' || query[to] == '.'))
+            ++to;
+        const std::string_view name = query.substr(at, to - at);
+        if (name == "_") {
+            if (depth == 1) any_root = true;
+        } else if (!name.empty()) {
+            types.emplace_back(name);
+        }
+    });
+    std::sort(types.begin(), types.end());
+    types.erase(std::unique(types.begin(), types.end()), types.end());
+    return {std::move(types), any_root};
+}
+
+bool Language::names(std::string_view type) const {
+    return any_root_ || std::binary_search(named_.begin(), named_.end(), type);
 }
 
 Language::~Language() {
@@ -114,6 +153,7 @@ std::expected<std::shared_ptr<const Language>, LanguageError> Language::compile(
     if (!query) return std::unexpected(LanguageError{LanguageError::Kind::Query, offset});
     std::shared_ptr<Language> lang(new Language());
     lang->pattern_depth_ = nesting_of(config.highlight_query);
+    std::tie(lang->named_, lang->any_root_) = node_types_of(config.highlight_query);
     lang->config_ = std::move(config);
     lang->query_ = query;
     for (std::uint32_t c = 0; c < ts_query_capture_count(query); ++c) {

@@ -68,6 +68,9 @@ class Language {
     // How deep the query's patterns nest: a pattern's root lies at most this
     // many levels above any node it captures.
     std::size_t pattern_depth() const { return pattern_depth_; }
+    // Whether a pattern may match a node of this type: the query names it,
+    // or a pattern starts with a wildcard.
+    bool names(std::string_view type) const;
 
     static std::expected<std::shared_ptr<const Language>, LanguageError> compile(
         LanguageConfig config);
@@ -79,11 +82,16 @@ class Language {
     std::vector<std::string> capture_names_;
     std::vector<std::vector<Predicate>> predicates_;
     std::size_t pattern_depth_ = 0;
+    std::vector<std::string> named_;  // sorted
+    bool any_root_ = false;
 };
 
 // The deepest nesting of parentheses in a query's source, strings and
 // comments passed over.
 std::size_t nesting_of(std::string_view query);
+// The node types a query's patterns name, sorted and once each, and whether
+// a pattern starts with a wildcard (which matches a node of any type).
+std::pair<std::vector<std::string>, bool> node_types_of(std::string_view query);
 
 class LanguageRegistry {
   public:
