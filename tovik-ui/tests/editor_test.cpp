@@ -398,6 +398,34 @@ TEST(CodeEditorHighlight, ARangeIsColouredAsInTheWholeText) {
     }
 }
 
+// A query that colours whole elements: a range deep inside a long text
+// keeps the colour of the element that holds all of it, however far above.
+TEST(CodeEditorHighlight, AQueryOfWholeElementsColoursARangeFromAbove) {
+    static const bool added = [] {
+        LanguageConfig config;
+        config.name = "xml-blocks";
+        config.grammar = xml_grammar();
+        config.highlight_query = "(element) @block\n(STag (Name) @tag)";
+        return languages().add(std::move(config)).has_value();
+    }();
+    ASSERT_TRUE(added);
+    std::string text = "<Invoice>\n";
+    for (int i = 0; i < 6000; ++i) text += "  <Line n=\"" + std::to_string(i) + "\">x</Line>\n";
+    text += "</Invoice>\n";
+    CodeEditor ed("xml-blocks", text);
+    parsed(ed);
+    const std::size_t line = text.find("<Line n=\"1000\"");
+    const auto capture_at = [&](std::size_t from, std::size_t to, std::size_t byte) {
+        for (const auto& h : ed.highlights(from, to))
+            if (h.start <= byte && byte < h.end) return h.capture;
+        return std::string("none");
+    };
+    // The blanks before the line belong to the invoice's element alone.
+    EXPECT_EQ(capture_at(line - 2, line + 20, line - 1), "block");
+    EXPECT_EQ(capture_at(line - 2, line + 20, line + 1), "tag");
+    EXPECT_EQ(capture_at(line - 2, line - 1, line - 2), "block");
+}
+
 TEST(CodeEditorHighlight, APatternsDepthIsItsDeepestNesting) {
     EXPECT_EQ(tovik_ui::editor::nesting_of(""), 0u);
     EXPECT_EQ(tovik_ui::editor::nesting_of("(a) @x"), 1u);
