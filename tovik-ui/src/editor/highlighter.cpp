@@ -268,11 +268,8 @@ TSNode Highlighter::query_root(std::size_t start, std::size_t end) const {
 }
 
 bool Highlighter::splittable(TSNode node) const {
-    if (ts_node_end_byte(node) - ts_node_start_byte(node) <= QUERY_SPAN) return false;
-    if (ts_node_has_error(ts_tree_root_node(tree_))) return false;
-    for (TSNode n = node; !ts_node_is_null(n); n = ts_node_parent(n))
-        if (language_->names(ts_node_type(n))) return false;
-    return true;
+    return ts_node_end_byte(node) - ts_node_start_byte(node) > QUERY_SPAN &&
+           !ts_node_has_error(ts_tree_root_node(tree_)) && !language_->names(ts_node_type(node));
 }
 
 void Highlighter::query_below(const TextBuffer& text, TSNode node, std::size_t start,

@@ -146,7 +146,9 @@ class Highlighter {
     // The query cursor also passes over each node after the range one by
     // one. A node that holds far more than the range (a long invoice's root
     // element) is therefore queried child by child, when no pattern can
-    // match it or a node above it: none then starts above its children.
+    // match it. No pattern can match the nodes above it either: those are
+    // the ones `query_root` looked at, and the ones split before it, so none
+    // starts above its children.
     static constexpr std::size_t QUERY_SPAN = 64 * 1024;
     bool splittable(TSNode node) const;
     void query_below(const TextBuffer& text, TSNode node, std::size_t start, std::size_t end,

@@ -77,10 +77,6 @@ std::optional<std::vector<Predicate>> read_predicates(const TSQuery* q, std::uin
     return out;
 }
 
-}  // namespace
-
-namespace {
-
 // Walks a query's source: `open(depth, at)` at each opening parenthesis (its
 // depth from 1, the byte after it); strings and comments are passed over.
 template <typename Open>
