@@ -214,8 +214,8 @@ void Session::ask_the_window() {
                 *old.saved != tab.text)
                 continue;
             old.tab->unsaved = tab.unsaved;
+            // Moved from, it holds no text and is not taken again.
             window.push_back(std::move(old));
-            old.tab.reset();
             place.push_back(i);
             kept[i] = true;
             break;
