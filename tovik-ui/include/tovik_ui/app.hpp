@@ -43,6 +43,13 @@ class Platform {
     virtual ~Platform() = default;
     virtual void write_clipboard(std::string text) { clipboard_ = std::move(text); }
     virtual std::string read_clipboard() { return clipboard_; }
+    // The clipboard's text for a paste, handed to `then` on the UI thread: at
+    // once here; later where another program holds the clipboard, so that the
+    // window goes on while that program sends a long text. Pastes asked for
+    // one after the other are handed over in that order.
+    virtual void read_clipboard_then(std::function<void(std::string)> then) {
+        then(read_clipboard());
+    }
     virtual std::optional<std::string> pick_file(std::string_view /*title*/) {
         return std::nullopt;
     }

@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
 #include <QInputMethod>
@@ -19,12 +20,19 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRasterWindow>
 #include <QStyleHints>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <deque>
 #include <thread>
 #include <unordered_map>
 
@@ -259,15 +267,45 @@ class QtWindow final : public QRasterWindow {
     QElapsedTimer frame_clock_;
 };
 
+// The program that reads the X clipboard for a paste: beside this program's
+// own file, or where TOVIK_CLIPBOARD_READER names it. Empty when there is none.
+QString clipboard_reader() {
+    if (const char* chosen = std::getenv("TOVIK_CLIPBOARD_READER"); chosen && *chosen)
+        return QString::fromLocal8Bit(chosen);
+    const QString beside = QCoreApplication::applicationDirPath() + "/tovik-clipboard";
+    return QFileInfo(beside).isExecutable() ? beside : QString();
+}
+
 class QtPlatform final : public Platform {
   public:
     std::unordered_map<const Window*, QtWindow*> windows;
+    // Runs what became due after a paste was handed over.
+    std::function<void()> after;
+
+    ~QtPlatform() override { drop_reads(); }
+
+    // Ends a read still under way; the pastes that wait for it are dropped.
+    void drop_reads() {
+        if (reading_) reading_->disconnect();
+        reading_.reset();
+        waiting_.clear();
+    }
 
     void write_clipboard(std::string text) override {
         QGuiApplication::clipboard()->setText(QString::fromStdString(text));
     }
     std::string read_clipboard() override {
         return QGuiApplication::clipboard()->text().toStdString();
+    }
+    // The toolkit reads another program's X clipboard synchronously: the
+    // window would stand still while that program sends its text (seconds for
+    // megabytes from some programs, up to the toolkit's timeout from one that
+    // does not answer). A separate small process reads it instead and the
+    // text is taken when it exits. What this program holds itself, and every
+    // platform but X, is read at once.
+    void read_clipboard_then(std::function<void(std::string)> then) override {
+        waiting_.push_back(std::move(then));
+        if (!reading_) serve();
     }
     std::optional<std::string> pick_file(std::string_view title) override {
         const QString f = QFileDialog::getOpenFileName(
@@ -281,6 +319,54 @@ class QtPlatform final : public Platform {
     void request_frame(Window& w) override {
         if (auto it = windows.find(&w); it != windows.end()) it->second->frame_requested();
     }
+
+  private:
+    // Hands the waiting pastes over in turn, each with the clipboard as it is
+    // at its turn; stops at one that waits for the reading process.
+    void serve() {
+        while (!waiting_.empty() && !reading_) {
+            const QString reader = clipboard_reader();
+            if (QGuiApplication::platformName() != "xcb" ||
+                QGuiApplication::clipboard()->ownsClipboard() || reader.isEmpty() || !start(reader))
+                hand_over(read_clipboard());
+        }
+    }
+
+    bool start(const QString& reader) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("TOVIK_CLIPBOARD_READER");
+        process->setProcessEnvironment(env);
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        // It ends with this program, however this program ends.
+        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        QObject::connect(
+            process.get(), &QProcess::finished, [this](int code, QProcess::ExitStatus status) {
+                const bool read = status == QProcess::NormalExit && code == 0;
+                QByteArray bytes = read ? reading_->readAllStandardOutput() : QByteArray();
+                // Deleted once this signal has returned.
+                reading_.release()->deleteLater();
+                // A reader that failed leaves the paste to the toolkit's own read.
+                hand_over(read ? bytes.toStdString() : read_clipboard());
+                serve();
+                if (after) after();
+            });
+        process->start(reader, {});
+        if (!process->waitForStarted(2000)) return false;
+        reading_ = std::move(process);
+        return true;
+    }
+
+    void hand_over(std::string text) {
+        auto then = std::move(waiting_.front());
+        waiting_.pop_front();
+        then(std::move(text));
+    }
+
+    std::deque<std::function<void(std::string)>> waiting_;
+    std::unique_ptr<QProcess> reading_;
 };
 
 }  // namespace
@@ -317,6 +403,7 @@ Application::Application(int& argc, char** argv, AssetSource assets)
     impl_->assets = std::move(assets);
     impl_->app =
         std::make_unique<App>(std::make_shared<SystemClock>(), impl_->platform, text_system());
+    impl_->platform->after = [this] { impl_->schedule(); };
     impl_->timer.setSingleShot(true);
     QObject::connect(&impl_->timer, &QTimer::timeout, [this] { impl_->schedule(); });
     // Background results wake the loop from their own thread.
@@ -331,6 +418,7 @@ Application::Application(int& argc, char** argv, AssetSource assets)
 
 Application::~Application() {
     impl_->timer.stop();
+    impl_->platform->drop_reads();
     impl_->windows.clear();
     impl_->app.reset();
 }

@@ -1,14 +1,24 @@
 // A line input in a real window on an X server (run under xvfb-run): keys typed
 // through the X server arrive as the exact text, Ctrl-Z takes the typing back,
-// and Ctrl-V pastes what the clipboard holds.
+// and Ctrl-V pastes what the clipboard holds. A code editor takes a paste from
+// another program that is slow to send it while its window goes on.
 
+#include <tovik_ui/editor/code_editor.hpp>
 #include <tovik_ui/input.hpp>
 #include <tovik_ui_qt/qt.hpp>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <string>
+
+extern char** environ;
 
 using namespace tovik_ui;
 
@@ -29,6 +39,48 @@ struct InputView final : View {
 };
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+struct EditorView final : View {
+    Entity<editor::CodeEditor> editor;
+    Element render(Window&, App& app) override {
+        return div().size(percent(100)).flex_col().child(editor::code_editor(editor, app));
+    }
+};
+
+// Another program that holds the clipboard, ended with the test.
+class ClipboardOwner {
+  public:
+    ClipboardOwner(const std::string& text, int delay_ms) {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string delay = std::to_string(delay_ms);
+        char* argv[] = {const_cast<char*>(TOVIK_SLOW_CLIPBOARD_OWNER),
+                        const_cast<char*>(text.c_str()), const_cast<char*>(delay.c_str()), nullptr};
+        if (::posix_spawn(&pid_, TOVIK_SLOW_CLIPBOARD_OWNER, &actions, nullptr, argv, environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        // "ready" once it holds the clipboard.
+        char line[16] = {};
+        ready_ = pid_ > 0 && ::read(out[0], line, sizeof line - 1) > 0 &&
+                 std::string(line).starts_with("ready");
+        ::close(out[0]);
+    }
+    ~ClipboardOwner() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool ready() const { return ready_; }
+
+  private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
 
 }  // namespace
 
@@ -83,4 +135,47 @@ TEST(RealWindow, TypingUndoAndPasteInALineInput) {
         const auto picture = tovik_ui_qt::render(window, application.assets());
         picture.save_png(std::string(artefacts) + "/line-input.png");
     }
+}
+
+TEST(RealWindow, APasteFromAProgramSlowToSendItLeavesTheWindowGoingOn) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display: run under xvfb-run";
+    if (!run("command -v xdotool > /dev/null 2>&1")) GTEST_SKIP() << "xdotool is not installed";
+    ::setenv("TOVIK_CLIPBOARD_READER", TOVIK_CLIPBOARD_READER_FILE, 1);
+    // It answers a request for its text three seconds after it came.
+    ClipboardOwner owner("<cbc:Note>aus dem anderen Programm</cbc:Note>", 3000);
+    ASSERT_TRUE(owner.ready());
+    int argc = 1;
+    char name[] = "input_gui_test";
+    char* argv[] = {name, nullptr};
+    tovik_ui_qt::Application application(argc, argv, [](std::string_view) { return std::nullopt; });
+    App& app = application.app();
+    auto view = std::make_shared<EditorView>();
+    view->editor = app.insert(editor::CodeEditor("xml", ""));
+    Window& window =
+        application.open_window({640, 240}, "Tovik editor", [&](Window&, App&) { return view; });
+    for (int i = 0; i < 50 && (!application.exposed(window) || window.frame_count() == 0); ++i)
+        application.process_events(100);
+    ASSERT_TRUE(application.exposed(window));
+    const Element* box = window.tree().find("code-editor");
+    ASSERT_NE(box, nullptr);
+    const std::string win = std::to_string(application.native_id(window));
+    ASSERT_TRUE(run("xdotool mousemove --window " + win + " " +
+                    std::to_string(static_cast<int>(box->bounds.left() + 60)) + " " +
+                    std::to_string(static_cast<int>(box->bounds.top() + 20)) +
+                    " sleep 0.2 click 1"));
+    for (int i = 0; i < 20 && !window.is_focused(view->editor->focus_handle()); ++i)
+        application.process_events(100);
+    ASSERT_TRUE(window.is_focused(view->editor->focus_handle()));
+
+    // A key typed right after the paste is taken while the other program
+    // still keeps its text back; the paste follows where the cursor then is.
+    const auto pasted = std::chrono::steady_clock::now();
+    ASSERT_TRUE(run("xdotool key ctrl+v"));
+    ASSERT_TRUE(run("xdotool type x"));
+    for (int i = 0; i < 25 && view->editor->text() != "x"; ++i) application.process_events(100);
+    EXPECT_EQ(view->editor->text(), "x");
+    EXPECT_LT(std::chrono::steady_clock::now() - pasted, std::chrono::milliseconds(3000));
+    const std::string want = "x<cbc:Note>aus dem anderen Programm</cbc:Note>";
+    for (int i = 0; i < 150 && view->editor->text() != want; ++i) application.process_events(100);
+    EXPECT_EQ(view->editor->text(), want);
 }

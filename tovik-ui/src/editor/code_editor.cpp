@@ -916,6 +916,27 @@ Element code_editor(const Entity<CodeEditor>& editor, App& app) {
         .on_key_down([weak](const KeyEvent& ev, Window&, App& app) {
             auto e = weak.upgrade();
             if (!e) return false;
+            const Keystroke& k = ev.keystroke;
+            if (k.control && !k.alt && !k.meta && k.key == "v") {
+                if (e->get().impl_->disabled) return false;
+                // The text goes in where the cursor stands when it comes.
+                app.platform().read_clipboard_then([weak, &app](std::string text) {
+                    auto e = weak.upgrade();
+                    if (!e) return;
+                    bool edited = false;
+                    app.update(*e, [&](CodeEditor& ed, App&) {
+                        CodeEditor::Impl& st = *ed.impl_;
+                        if (st.disabled) return;
+                        const std::uint64_t before = st.core.revision();
+                        CodeEditor::Impl::Text t(st);
+                        st.core.paste(t, text);
+                        edited = st.core.revision() != before;
+                        ed.reveal_cursor();
+                    });
+                    if (edited) app.emit(*e, Changed{});
+                });
+                return true;
+            }
             KeyResult result = KeyResult::Ignored;
             app.update(*e, [&](CodeEditor& ed, App&) {
                 result = ed.key(ev, app);

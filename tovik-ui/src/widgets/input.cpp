@@ -180,9 +180,14 @@ bool TextInput::key(App& app, const Entity<TextInput>& input, const KeyEvent& ev
             return true;
         }
         if (key == "v") {
-            std::string pasted = app.platform().read_clipboard();
-            if (!multi) pasted = one_line(pasted);
-            edit(app, input, [&](EditBuffer& b) { b.paste(pasted); });
+            // The text goes in where the cursor stands when it comes.
+            app.platform().read_clipboard_then(
+                [weak = input.downgrade(), &app](std::string pasted) {
+                    auto input = weak.upgrade();
+                    if (!input || (*input)->disabled_) return;
+                    if (!(*input)->options_.multi_line) pasted = one_line(pasted);
+                    edit(app, *input, [&](EditBuffer& b) { b.paste(pasted); });
+                });
             return true;
         }
         if (key == "z" || key == "y") {
