@@ -1,7 +1,5 @@
 #include <tovik_mcp/session.hpp>
 
-#include <algorithm>
-
 #include <unicode/uchar.h>
 
 #include <fmt/format.h>
@@ -232,15 +230,11 @@ void Session::ask_the_window() {
                               std::move(saved), std::move(origin), InTab{tab.id, tab.unsaved}});
         place.push_back(i);
     }
-    // Back in the order of the tabs.
-    std::vector<std::size_t> order(window.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return place[a] < place[b]; });
-    std::vector<Open> ordered;
-    ordered.reserve(window.size());
-    for (const auto i : order) ordered.push_back(std::move(window[i]));
-    window = std::move(ordered);
+    // Back in the order of the tabs: entry k belongs to tab place[k].
+    std::vector<std::optional<Open>> in_order(open.size());
+    for (std::size_t k = 0; k < window.size(); ++k) in_order[place[k]] = std::move(window[k]);
+    window.clear();
+    for (auto& entry : in_order) window.push_back(std::move(*entry));
 }
 
 std::expected<std::string, std::string> Session::in_the_window(const InWindow& where,

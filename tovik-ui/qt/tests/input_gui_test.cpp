@@ -14,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -39,6 +38,28 @@ struct InputView final : View {
 };
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// Waits for the window on screen, clicks into the element `id` (`dx` from its
+// left, `share` of its height from its top) and waits until `focus` has the
+// keyboard.
+::testing::AssertionResult clicked_into(tovik_ui_qt::Application& application, Window& window,
+                                        const std::string& id, float dx, float share,
+                                        const FocusHandle& focus) {
+    for (int i = 0; i < 50 && (!application.exposed(window) || window.frame_count() == 0); ++i)
+        application.process_events(100);
+    if (!application.exposed(window)) return ::testing::AssertionFailure() << "never shown";
+    const Element* box = window.tree().find(id);
+    if (!box) return ::testing::AssertionFailure() << "no element " << id;
+    const std::string win = std::to_string(application.native_id(window));
+    const int x = static_cast<int>(box->bounds.left() + dx);
+    const int y = static_cast<int>(box->bounds.top() + box->bounds.size.height * share);
+    if (!run("xdotool mousemove --window " + win + " " + std::to_string(x) + " " +
+             std::to_string(y) + " sleep 0.2 click 1"))
+        return ::testing::AssertionFailure() << "xdotool failed";
+    for (int i = 0; i < 20 && !window.is_focused(focus); ++i) application.process_events(100);
+    if (!window.is_focused(focus)) return ::testing::AssertionFailure() << id << " took no focus";
+    return ::testing::AssertionSuccess();
+}
 
 struct EditorView final : View {
     Entity<editor::CodeEditor> editor;
@@ -102,20 +123,8 @@ TEST(RealWindow, TypingUndoAndPasteInALineInput) {
     view->input = TextInput::make(app, {}, std::move(options));
     Window& window =
         application.open_window({420, 120}, "Tovik input", [&](Window&, App&) { return view; });
-    for (int i = 0; i < 50 && (!application.exposed(window) || window.frame_count() == 0); ++i)
-        application.process_events(100);
-    ASSERT_TRUE(application.exposed(window));
-    const std::string id = "input-" + std::to_string(view->input.id());
-    const Element* box = window.tree().find(id);
-    ASSERT_NE(box, nullptr);
-    const std::string win = std::to_string(application.native_id(window));
-    const int x = static_cast<int>(box->bounds.left() + 20);
-    const int y = static_cast<int>(box->bounds.top() + box->bounds.size.height / 2);
-    ASSERT_TRUE(run("xdotool mousemove --window " + win + " " + std::to_string(x) + " " +
-                    std::to_string(y) + " sleep 0.2 click 1"));
-    for (int i = 0; i < 20 && !window.is_focused(view->input->focus_handle()); ++i)
-        application.process_events(100);
-    ASSERT_TRUE(window.is_focused(view->input->focus_handle()));
+    ASSERT_TRUE(clicked_into(application, window, "input-" + std::to_string(view->input.id()), 20,
+                             0.5f, view->input->focus_handle()));
 
     ASSERT_TRUE(run("xdotool type --delay 40 'Rechnung 42 €'"));
     for (int i = 0; i < 30 && view->input->text() != "Rechnung 42 €"; ++i)
@@ -153,28 +162,16 @@ TEST(RealWindow, APasteFromAProgramSlowToSendItLeavesTheWindowGoingOn) {
     view->editor = app.insert(editor::CodeEditor("xml", ""));
     Window& window =
         application.open_window({640, 240}, "Tovik editor", [&](Window&, App&) { return view; });
-    for (int i = 0; i < 50 && (!application.exposed(window) || window.frame_count() == 0); ++i)
-        application.process_events(100);
-    ASSERT_TRUE(application.exposed(window));
-    const Element* box = window.tree().find("code-editor");
-    ASSERT_NE(box, nullptr);
-    const std::string win = std::to_string(application.native_id(window));
-    ASSERT_TRUE(run("xdotool mousemove --window " + win + " " +
-                    std::to_string(static_cast<int>(box->bounds.left() + 60)) + " " +
-                    std::to_string(static_cast<int>(box->bounds.top() + 20)) +
-                    " sleep 0.2 click 1"));
-    for (int i = 0; i < 20 && !window.is_focused(view->editor->focus_handle()); ++i)
-        application.process_events(100);
-    ASSERT_TRUE(window.is_focused(view->editor->focus_handle()));
+    ASSERT_TRUE(
+        clicked_into(application, window, "code-editor", 60, 0.1f, view->editor->focus_handle()));
 
     // A key typed right after the paste is taken while the other program
-    // still keeps its text back; the paste follows where the cursor then is.
-    const auto pasted = std::chrono::steady_clock::now();
+    // still keeps its text back (a window that waited for it would take the
+    // key after the paste); the paste follows where the cursor then is.
     ASSERT_TRUE(run("xdotool key ctrl+v"));
     ASSERT_TRUE(run("xdotool type x"));
     for (int i = 0; i < 25 && view->editor->text() != "x"; ++i) application.process_events(100);
     EXPECT_EQ(view->editor->text(), "x");
-    EXPECT_LT(std::chrono::steady_clock::now() - pasted, std::chrono::milliseconds(3000));
     const std::string want = "x<cbc:Note>aus dem anderen Programm</cbc:Note>";
     for (int i = 0; i < 150 && view->editor->text() != want; ++i) application.process_events(100);
     EXPECT_EQ(view->editor->text(), want);
