@@ -1,7 +1,8 @@
 // Reader speed (MB/s) and peak resident memory (relative to the input size) on
 // the largest sample invoice and on a generated 10 MB invoice (the anchors),
 // on 10 MB of each of the constructs that cost the tree most per byte, and on
-// an element with ten million attributes.
+// an element with ten million attributes, and on an invoice with thousands of
+// namespace declarations.
 
 #include <benchmark/benchmark.h>
 #include <tovik_common/resident.hpp>
@@ -171,6 +172,59 @@ void BM_TenMillionAttributes(benchmark::State& state) {
     state.counters["input_MB"] = static_cast<double>(text.size()) / 1e6;
 }
 
+// The sample invoice with n namespace declarations on its document element
+// and, below it, one element in each of those namespaces.
+std::string declarations_invoice(std::size_t n) {
+    const std::string base = read_file(fs::path(TOVIK_ARTEFACTS_DIR) /
+                                       "samples/cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    const std::size_t root = base.find("<Invoice");
+    const std::size_t root_end = base.find('>', root);
+    const std::size_t close = base.rfind("</Invoice>");
+    if (root == std::string::npos || root_end == std::string::npos || close == std::string::npos)
+        std::abort();
+    std::string text = base.substr(0, root_end);
+    for (std::size_t i = 0; i < n; ++i) {
+        text += " xmlns:p" + std::to_string(i) + "=\"urn:u" + std::to_string(i) + "\"";
+    }
+    text += base.substr(root_end, close - root_end);
+    for (std::size_t i = 0; i < n; ++i) text += "<p" + std::to_string(i) + ":x/>";
+    text += base.substr(close);
+    return text;
+}
+
+// n declarations read with a limit above n: the time per declaration stays
+// flat from a thousand to 65,000.
+void BM_NamespaceDeclarations(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string text = declarations_invoice(n);
+    tovik_xmltree::Options options;
+    options.namespaces_limit = 100'000;
+    for (auto _ : state) {
+        auto doc = Document::parse(text, options);
+        if (!doc) {
+            state.SkipWithError(doc.error().message().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+    state.counters["input_MB"] = static_cast<double>(text.size()) / 1e6;
+}
+
+// The same texts under the default limit: refused at the limit, early.
+void BM_NamespaceDeclarationsRefused(benchmark::State& state) {
+    const std::string text = declarations_invoice(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto doc = Document::parse(text);
+        if (doc) {
+            state.SkipWithError("the declarations were read");
+            return;
+        }
+        benchmark::DoNotOptimize(doc);
+    }
+    state.counters["input_MB"] = static_cast<double>(text.size()) / 1e6;
+}
+
 void BM_LargestSample(benchmark::State& state) { run(state, largest_sample()); }
 void BM_Generated10MB(benchmark::State& state) { run(state, generated_invoice()); }
 
@@ -178,6 +232,12 @@ BENCHMARK(BM_LargestSample)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Generated10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Shape)->DenseRange(0, std::size(SHAPES) - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenMillionAttributes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NamespaceDeclarations)
+    ->Arg(1000)
+    ->Arg(10'000)
+    ->Arg(65'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NamespaceDeclarationsRefused)->Arg(10'000)->Arg(65'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

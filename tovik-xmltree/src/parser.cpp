@@ -145,7 +145,18 @@ struct OpenElement {
     NodeId id;
     std::string_view qname;
     std::uint32_t scope;
+    // Size of Parser::active_ before the element's own declarations.
+    std::uint32_t bindings_mark;
 };
+
+// A prefix binding made by an open element, while that element is open.
+struct ActiveBinding {
+    std::string_view prefix;
+    std::uint32_t uri;       // index into Impl::uris; 0 for an undeclaration
+    std::uint32_t depth;     // nesting depth of the declaring element
+    std::uint32_t shadowed;  // the binding of the prefix it hides, or NO_BINDING
+};
+constexpr std::uint32_t NO_BINDING = UINT32_MAX;
 
 struct RawAttr {
     std::string_view qname;
@@ -296,8 +307,12 @@ class Parser {
     // Distinct namespace URIs: Impl::uris[i] has id i; 0 is no namespace, 1
     // the XML namespace.
     std::unordered_map<std::string_view, std::uint32_t> uri_ids_;
-    std::vector<std::uint32_t> binding_uris_;  // parallel to Impl::namespaces
-    std::vector<std::uint32_t> decl_uris_;     // parallel to decls_
+    // The bindings of the open elements, outermost first, and per prefix the
+    // newest of them: a prefix resolves in one lookup however many bindings
+    // are in scope, and an element's own declarations are told apart from
+    // inherited ones by their depth.
+    std::vector<ActiveBinding> active_;
+    std::unordered_map<std::string_view, std::uint32_t> newest_binding_;
     std::size_t namespace_entries_limit_ = 0;
 
     // Pending text: adjacent character data, CDATA and references form one node.
@@ -405,6 +420,14 @@ class Parser {
                 break;
             case ErrorKind::NamespacesLimitReached:
                 text = "more than 2^16 unique namespaces were parsed";
+                break;
+            case ErrorKind::NamespaceDeclarationsLimitReached:
+                text = fmt::format("more than {} namespace declarations on one element at {}",
+                                   options_.namespaces_limit, at);
+                break;
+            case ErrorKind::NamespacesInScopeLimitReached:
+                text = fmt::format("more than {} namespace bindings in scope at {}",
+                                   options_.namespaces_limit, at);
                 break;
             case ErrorKind::AttributesLimitReached:
                 text = "more than 2^32 attributes were parsed";
@@ -1006,26 +1029,42 @@ class Parser {
 
     // ---- elements -------------------------------------------------------
 
-    const NamespaceBinding* find_binding(std::uint32_t begin, std::uint32_t count,
-                                         std::string_view prefix) const {
-        const NamespaceBinding* b = impl_->namespaces.data() + begin;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (b[i].prefix == prefix) return &b[i];
-        }
-        return nullptr;
+    // The binding of a prefix in scope, or null.
+    const ActiveBinding* find_binding(std::string_view prefix) const {
+        const auto it = newest_binding_.find(prefix);
+        return it == newest_binding_.end() ? nullptr : &active_[it->second];
     }
 
-    bool resolve_prefix(std::uint32_t ns_begin, std::uint32_t ns_count, std::string_view prefix,
-                        std::size_t offset, std::uint32_t& uri) {
+    void bind(std::string_view prefix, std::uint32_t uri, std::uint32_t depth) {
+        const auto index = static_cast<std::uint32_t>(active_.size());
+        auto [it, added] = newest_binding_.try_emplace(prefix, index);
+        active_.push_back(ActiveBinding{prefix, uri, depth, added ? NO_BINDING : it->second});
+        it->second = index;
+    }
+
+    // Drops the bindings made since `mark`, newest first.
+    void unbind(std::uint32_t mark) {
+        while (active_.size() > mark) {
+            const ActiveBinding& b = active_.back();
+            if (b.shadowed == NO_BINDING) {
+                newest_binding_.erase(b.prefix);
+            } else {
+                newest_binding_[b.prefix] = b.shadowed;
+            }
+            active_.pop_back();
+        }
+    }
+
+    bool resolve_prefix(std::string_view prefix, std::size_t offset, std::uint32_t& uri) {
         if (prefix == "xml") {
             uri = 1;
             return true;
         }
-        const NamespaceBinding* b = find_binding(ns_begin, ns_count, prefix);
-        if (b == nullptr || b->uri.empty()) {
+        const ActiveBinding* b = find_binding(prefix);
+        if (b == nullptr || b->uri == 0) {
             return fail(ErrorKind::UnknownNamespace, offset, prefix);
         }
-        uri = binding_uris_[static_cast<std::size_t>(b - impl_->namespaces.data())];
+        uri = b->uri;
         return true;
     }
 
@@ -1090,8 +1129,9 @@ class Parser {
         std::uint32_t scope = stack_.empty() ? 0 : stack_.back().scope;
         std::uint32_t ns_begin = impl_->scopes[scope].begin;
         std::uint32_t ns_count = impl_->scopes[scope].count;
+        const auto depth = static_cast<std::uint32_t>(stack_.size());
+        const auto bindings_mark = static_cast<std::uint32_t>(active_.size());
         decls_.clear();
-        decl_uris_.clear();
         std::size_t attr_count = 0;
         for (const RawAttr& a : attrs_) {
             std::string_view decl_prefix;
@@ -1111,17 +1151,19 @@ class Parser {
                 return fail(ErrorKind::UnexpectedXmlUri, where);
             }
             if (a.value == XMLNS_NAMESPACE) return fail(ErrorKind::UnexpectedXmlnsUri, where);
-            for (const NamespaceBinding& d : decls_) {
-                if (d.prefix == decl_prefix) {
-                    return fail(ErrorKind::DuplicatedNamespace, where, decl_prefix);
-                }
+            if (const ActiveBinding* b = find_binding(decl_prefix); b && b->depth == depth) {
+                return fail(ErrorKind::DuplicatedNamespace, where, decl_prefix);
             }
-            decl_uris_.push_back(uri_id(a.value));
+            if (decls_.size() >= options_.namespaces_limit) {
+                return fail(ErrorKind::NamespaceDeclarationsLimitReached, where);
+            }
+            const std::uint32_t decl_uri = uri_id(a.value);
             // uris also holds "" and the XML namespace.
             if (impl_->uris.size() - 2 > MAX_UNIQUE_NAMESPACES) {
                 return fail(ErrorKind::NamespacesLimitReached, where);
             }
             decls_.push_back(NamespaceBinding{decl_prefix, a.value});
+            bind(decl_prefix, decl_uri, depth);
         }
         if (!decls_.empty()) {
             auto& all = impl_->namespaces;
@@ -1130,23 +1172,18 @@ class Parser {
                 return fail(ErrorKind::NamespacesLimitReached, start);
             }
             all.insert(all.end(), decls_.begin(), decls_.end());
-            binding_uris_.insert(binding_uris_.end(), decl_uris_.begin(), decl_uris_.end());
             for (std::uint32_t i = 0; i < ns_count; ++i) {
                 const NamespaceBinding b = all[ns_begin + i];
-                bool redeclared = false;
-                for (const NamespaceBinding& d : decls_) {
-                    if (d.prefix == b.prefix) {
-                        redeclared = true;
-                        break;
-                    }
-                }
-                if (!redeclared) {
-                    all.push_back(b);
-                    binding_uris_.push_back(binding_uris_[ns_begin + i]);
-                }
+                // Redeclared here when the prefix's newest binding is the
+                // element's own.
+                if (find_binding(b.prefix)->depth == depth) continue;
+                all.push_back(b);
             }
             ns_begin = new_begin;
             ns_count = static_cast<std::uint32_t>(all.size() - new_begin);
+            if (ns_count > options_.namespaces_limit) {
+                return fail(ErrorKind::NamespacesInScopeLimitReached, start);
+            }
             scope = static_cast<std::uint32_t>(impl_->scopes.size());
             impl_->scopes.push_back(Scope{ns_begin, ns_count});
         }
@@ -1155,10 +1192,8 @@ class Parser {
         if (prefix == "xmlns") return fail(ErrorKind::InvalidElementNamePrefix, start);
         std::uint32_t uri = 0;
         if (prefix.empty()) {
-            if (const NamespaceBinding* b = find_binding(ns_begin, ns_count, {})) {
-                uri = binding_uris_[static_cast<std::size_t>(b - impl_->namespaces.data())];
-            }
-        } else if (!resolve_prefix(ns_begin, ns_count, prefix, start, uri)) {
+            if (const ActiveBinding* b = find_binding({})) uri = b->uri;
+        } else if (!resolve_prefix(prefix, start, uri)) {
             return false;
         }
 
@@ -1175,8 +1210,8 @@ class Parser {
             if ((a.prefix.empty() && a.local == "xmlns") || a.prefix == "xmlns") continue;
             Attribute attr;
             if (!a.prefix.empty()) {
-                std::uint32_t attr_uri;
-                if (!resolve_prefix(ns_begin, ns_count, a.prefix, a.range.start, attr_uri)) {
+                std::uint32_t attr_uri = 0;
+                if (!resolve_prefix(a.prefix, a.range.start, attr_uri)) {
                     return false;
                 }
                 attr.namespace_uri = impl_->uris[attr_uri];
@@ -1211,8 +1246,9 @@ class Parser {
             handler_->start_element(tag);
             if (empty) {
                 handler_->end_element();
+                unbind(bindings_mark);
             } else {
-                stack_.push_back(OpenElement{0, qname, scope});
+                stack_.push_back(OpenElement{0, qname, scope, bindings_mark});
             }
             return true;
         }
@@ -1225,7 +1261,11 @@ class Parser {
         e.set_start_tag_end(tag_end);
         const NodeId id = add_node(NodeType::Element, current_parent(),
                                    Range{start, empty ? tag_end : start}, elem_index);
-        if (!empty) stack_.push_back(OpenElement{id, qname, scope});
+        if (empty) {
+            unbind(bindings_mark);
+        } else {
+            stack_.push_back(OpenElement{id, qname, scope, bindings_mark});
+        }
         return true;
     }
 
@@ -1338,6 +1378,7 @@ class Parser {
         } else {
             impl_->nodes[open.id].set_end(at_end(s, s.p));
         }
+        unbind(open.bindings_mark);
         stack_.pop_back();
         return true;
     }

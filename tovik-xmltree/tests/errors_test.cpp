@@ -252,6 +252,77 @@ TEST(Limits, AttributesOfOneElement) {
     EXPECT_EQ(doc.error().kind, ErrorKind::AttributesPerElementLimitReached);
 }
 
+// An element with n declarations xmlns:p0 .. xmlns:p{n-1} (URIs urn:0 ..).
+std::string declaring(std::string_view name, int n, int first = 0) {
+    std::string text = "<" + std::string(name);
+    for (int i = first; i < first + n; ++i) {
+        text += " xmlns:p" + std::to_string(i) + "='urn:" + std::to_string(i) + "'";
+    }
+    return text + ">";
+}
+
+TEST(Limits, NamespaceBindingsOfOneElementAndInScope) {
+    struct Case {
+        std::string text;
+        std::uint32_t limit;
+        std::string message;   // empty: read
+        std::string last_uri;  // of the last element, when read
+    } cases[] = {
+        {"<a xmlns:p='u' xmlns:q='v'><p:b/></a>", 2, "", "u"},
+        {"<a xmlns:p='u' xmlns:q='v' xmlns:r='w'/>", 2,
+         "more than 2 namespace declarations on one element at 1:28", ""},
+        {"<a xmlns:p='u' xmlns:q='v'><b xmlns:r='w'/></a>", 2,
+         "more than 2 namespace bindings in scope at 1:28", ""},
+        // A redeclaration replaces a binding in scope instead of adding one.
+        {"<a xmlns:p='u' xmlns:q='v'><b xmlns:p='w'><p:c/></b></a>", 2, "", "w"},
+        // A binding ends with its element; the one it hid is back.
+        {"<a xmlns:p='u'><b xmlns:p='w'/><c xmlns:p='x'></c><p:d/></a>", 2, "", "u"},
+        {"<a xmlns='u'><b xmlns=''/><c/></a>", 2, "", "u"},
+        {"<a xmlns:p='u'><b xmlns:q='v'/><q:c/></a>", 2, "an unknown namespace prefix 'q' at 1:32",
+         ""},
+        // Many bindings under the default limit, each one found.
+        {declaring("a", 4096) + "<p4095:b/><p0:c/></a>", 4096, "", "urn:0"},
+        {declaring("a", 4096) + declaring("b", 4096) + "<p4095:c/></b></a>", 4096, "", "urn:4095"},
+        // An invoice's root with 65,000 declarations, below the cap on
+        // attributes.
+        {declaring("a", 65000) + "</a>", 4096,
+         "more than 4096 namespace declarations on one element at 1:" +
+             std::to_string(declaring("a", 4096).size() + 1),
+         ""},
+        {declaring("a", 3000) + declaring("b", 1097, 3000) + "</b></a>", 4096,
+         "more than 4096 namespace bindings in scope at 1:" +
+             std::to_string(declaring("a", 3000).size() + 1),
+         ""},
+    };
+    for (const Case& c : cases) {
+        Options options;
+        options.namespaces_limit = c.limit;
+        auto doc = Document::parse(c.text, options);
+        if (c.message.empty()) {
+            ASSERT_TRUE(doc.has_value()) << c.text.substr(0, 60) << ": " << doc.error().message();
+            Node last;
+            for (NodeId id = 0; id < doc->node_count(); ++id) {
+                if (doc->node(id).is_element()) last = doc->node(id);
+            }
+            EXPECT_EQ(last.namespace_uri(), c.last_uri) << c.text.substr(0, 60);
+        } else {
+            ASSERT_FALSE(doc.has_value()) << c.text.substr(0, 60);
+            EXPECT_EQ(doc.error().message(), c.message) << c.text.substr(0, 60);
+        }
+    }
+    // The same limits when the nodes go to a handler.
+    struct Ignore : Handler {
+        void start_element(const StartTag&) override {}
+        void end_element() override {}
+        void text(std::string_view) override {}
+        void comment(std::string_view) override {}
+        void processing_instruction(std::string_view, std::string_view) override {}
+    } ignore;
+    auto events = read_events(declaring("a", 65000) + "</a>", ignore);
+    ASSERT_FALSE(events.has_value());
+    EXPECT_EQ(events.error().kind, ErrorKind::NamespaceDeclarationsLimitReached);
+}
+
 TEST(Limits, NodesLimit) {
     Options options;
     options.nodes_limit = 4;

@@ -51,6 +51,9 @@ struct Options {
     std::uint32_t nodes_limit = UINT32_MAX;
     // Most attributes on one element, namespace declarations included.
     std::uint32_t attributes_limit = 65536;
+    // Most namespace bindings in scope at one element: its own declarations
+    // and those it inherits. A real document has a few dozen at most.
+    std::uint32_t namespaces_limit = 4096;
     // Deepest element nesting.
     std::uint32_t depth_limit = 1024;
     // Entity references nested inside entity replacement texts (at most 64
@@ -98,8 +101,11 @@ enum class ErrorKind {
     DepthLimitReached,            // "nesting too deep at {}"
     EntityExpansionLimitReached,  // "entity expansion limit reached at {}"
     UnsupportedEncoding,          // "the document is encoded as '{}' (at {}), but it must be UTF-8"
-    AttributesPerElementLimitReached,  // "more than {} attributes on one element at {}"
-    OutOfMemory,                       // "not enough memory to read the document"
+    AttributesPerElementLimitReached,   // "more than {} attributes on one element at {}"
+    NamespaceDeclarationsLimitReached,  // "more than {} namespace declarations on one
+                                        // element at {}"
+    NamespacesInScopeLimitReached,      // "more than {} namespace bindings in scope at {}"
+    OutOfMemory,                        // "not enough memory to read the document"
 };
 
 // A document that does not parse: the kind, the finished message text (with
