@@ -1,5 +1,6 @@
 // Building the engine tree from a text, cached string values, location paths
-// and serialization, on a generated invoice-like document of many lines.
+// and serialization, on a generated invoice-like document of many lines;
+// reading a document with thousands of namespace bindings.
 
 #include <benchmark/benchmark.h>
 #include <schematron_xml/document.hpp>
@@ -34,6 +35,43 @@ void BM_Parse(benchmark::State& state) {
 }
 // 40000 lines make about 10 MB, the size of the engine's large case.
 BENCHMARK(BM_Parse)->Arg(100)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// A document element with n namespace declarations (the reader's limit is
+// 4,096), then 50 elements that redeclare one prefix, so that each has a
+// binding list of its own, and hold an element and an attribute in each of
+// the n namespaces: each name's prefix is found without a scan of its list.
+void BM_ManyNamespaces(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    std::string xml = "<r";
+    for (int i = 0; i < n; ++i) {
+        xml += " xmlns:p" + std::to_string(i) + "=\"urn:u" + std::to_string(i) + "\"";
+    }
+    xml += ">";
+    for (int list = 0; list < 50; ++list) {
+        xml += "<s xmlns:p0=\"urn:u0\">";
+        for (int i = 0; i < n; ++i) {
+            const std::string p = std::to_string(i);
+            xml += "<p" + p + ":e p" + p + ":a=\"1\"/>";
+        }
+        xml += "</s>";
+    }
+    xml += "</r>";
+    for (auto _ : state) {
+        auto doc = Document::parse(xml);
+        if (!doc) {
+            state.SkipWithError(doc.error().message.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 50 * n));
+}
+BENCHMARK(BM_ManyNamespaces)
+    ->Arg(400)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StringValuesShared(benchmark::State& state) {
     auto doc = Document::parse(generated_invoice(1000));

@@ -297,11 +297,33 @@ class NameCache {
     std::uint32_t prefix(std::string_view uri, std::uint32_t list,
                          std::span<const NamespaceBinding> bindings) {
         auto [it, fresh] = prefixes_.try_emplace(Key{uri.data(), uri.size(), {}, list});
-        if (fresh) it->second = prefix_for(uri, bindings, held_);
+        if (fresh) {
+            it->second = bindings.size() <= SCANNED_BINDINGS
+                             ? prefix_for(uri, bindings, held_)
+                             : prefix_for(uri, first_binding_of(uri, list, bindings), held_);
+        }
         return it->second;
     }
 
   private:
+    // Lists up to this long are scanned for a URI; longer ones get an index,
+    // so that a document with thousands of bindings in scope is read in time
+    // linear in its size.
+    static constexpr std::size_t SCANNED_BINDINGS = 16;
+
+    // The first binding of `uri` in a long list, as a list of it alone (none
+    // when the URI is not bound there).
+    std::span<const NamespaceBinding> first_binding_of(std::string_view uri, std::uint32_t list,
+                                                       std::span<const NamespaceBinding> bindings) {
+        auto [index, fresh] = list_indexes_.try_emplace(list);
+        if (fresh) {
+            for (const NamespaceBinding& b : bindings) index->second.try_emplace(b.uri, &b);
+        }
+        const auto found = index->second.find(uri);
+        if (found == index->second.end()) return {};
+        return {found->second, 1};
+    }
+
     struct Key {
         const char* uri;
         std::size_t uri_size;
@@ -318,6 +340,8 @@ class NameCache {
     };
     std::unordered_map<Key, std::uint32_t, KeyHash> names_;
     std::unordered_map<Key, std::uint32_t, KeyHash> prefixes_;
+    std::unordered_map<std::uint32_t, std::unordered_map<std::string_view, const NamespaceBinding*>>
+        list_indexes_;
     intern::HeldNames& held_;
 };
 
