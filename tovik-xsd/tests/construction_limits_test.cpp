@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "deeper than 256 levels"},
         LimitCase{"GroupsWithinTheCap", group_chain(200), true, ""},
         LimitCase{"GroupsBeyondTheCap", group_chain(N), false,
-                  "Internal error: xmlSchemaBuildAContentModel, model groups are nested deeper "
-                  "than 256 levels",
+                  "complex type 'c': The content model nests model groups deeper than 256 "
+                  "levels.",
                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -107,13 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// Content models refused before their automaton is built (too deep, too large) or before it is
-// kept (a determinism check past its work limit): each type gives one error, and nothing else
-// is reported. Built to be costly: the refusals must come first.
+// Content models refused before their automaton is built (too deep, too large, past the
+// schema's budget) or before it is kept (a determinism check past its work limit): each type
+// gives one error, and nothing else is reported. Built to be costly: the refusals must come
+// first.
 struct ModelLimitCase {
     const char* name;
     std::string body;
-    const char* message;  // the whole text of every report
+    const char* message;  // every report's text after "complex type '...': "
     std::size_t reports;
 };
 
@@ -137,6 +138,19 @@ std::string doubling_groups(int n) {
     return body + "<xs:complexType name='c'><xs:group ref='g0'/></xs:complexType>";
 }
 
+// A group of a thousand optional elements and `types` complex types whose content is a
+// reference to it.
+std::string shared_group(int types) {
+    std::string elements;
+    for (int i = 0; i < 1000; ++i)
+        elements += "<xs:element name='e" + std::to_string(i) + "' minOccurs='0'/>";
+    std::string body = "<xs:group name='g'><xs:sequence>" + elements + "</xs:sequence></xs:group>";
+    for (int t = 0; t < types; ++t)
+        body += "<xs:complexType name='c" + std::to_string(t) +
+                "'><xs:group ref='g'/></xs:complexType>";
+    return body;
+}
+
 class ContentModelLimits : public ::testing::TestWithParam<ModelLimitCase> {};
 
 TEST_P(ContentModelLimits, RefuseTheModelWithOneErrorPerType) {
@@ -148,7 +162,8 @@ TEST_P(ContentModelLimits, RefuseTheModelWithOneErrorPerType) {
     ASSERT_EQ(d.size(), GetParam().reports);
     for (const auto& r : d) {
         EXPECT_EQ(r.code, 3069u);
-        EXPECT_EQ(r.text, GetParam().message);
+        EXPECT_TRUE(r.text.starts_with("complex type '")) << r.text;
+        EXPECT_EQ(r.text.substr(r.text.find("': ") + 3), GetParam().message);
     }
 }
 
@@ -156,19 +171,24 @@ INSTANTIATE_TEST_SUITE_P(
     Models, ContentModelLimits,
     ::testing::Values(
         ModelLimitCase{"OptionalElementsPastTheSize", optional_sequence(1100, "minOccurs='0'"),
-                       "complex type 'c': The content model holds more than 1024 particles.\n", 1},
+                       "The content model holds more than 1024 particles.\n", 1},
         ModelLimitCase{"GroupsDoubledPerLevel", doubling_groups(40),
-                       "complex type 'c': The content model holds more than 1024 particles.\n", 1},
+                       "The content model holds more than 1024 particles.\n", 1},
         // Extensions of extensions: the types nested past the cap are refused, each once.
         ModelLimitCase{"ExtensionChainPastTheNesting", complex_chain(3000, true),
-                       "Internal error: xmlSchemaBuildAContentModel, model groups are nested "
-                       "deeper than 256 levels.\n",
+                       "The content model nests model groups deeper than 256 levels.\n",
                        3000 - 256},
         ModelLimitCase{"CountedElementsPastTheDeterminismWork",
                        optional_sequence(300, "minOccurs='0' maxOccurs='2'"),
-                       "complex type 'c': The content model is too large to check its "
-                       "determinism.\n",
-                       1}),
+                       "The content model is too large to check its determinism.\n", 1},
+        // One group of a thousand optional elements in the content of many types: the types
+        // past the schema's budget are refused, each once.
+        ModelLimitCase{"OneLargeGroupInManyTypes", shared_group(100),
+                       "The content models of the schema are too large to build together.\n",
+                       100 - 16},
+        ModelLimitCase{"OneLargeGroupInEvenMoreTypes", shared_group(1000),
+                       "The content models of the schema are too large to build together.\n",
+                       1000 - 16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

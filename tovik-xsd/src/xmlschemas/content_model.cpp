@@ -5,6 +5,11 @@
 #include <tovik_common/fatal.hpp>
 #include <tovik_xml/xmlregexp.hpp>
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+
 #include "tovik_xsd/xmlschemas/report.hpp"
 #include "xmlschemas/components.hpp"
 #include "xmlschemas/fixup.hpp"
@@ -30,25 +35,41 @@ constexpr std::uint32_t MAX_GROUP_DEPTH = ctxt::MAX_NESTING;
 // largest models of the published invoice schemas hold about a hundred.
 constexpr std::uint64_t MAX_MODEL_SIZE = 1024;
 
+// Transitions that the content models of one schema may hold together (Measure::work):
+// sixteen of the largest models of optional particles.
+constexpr std::uint64_t SCHEMA_MODEL_WORK = std::uint64_t{1} << 24;
+
 enum class Extent { Within, TooDeep, TooLarge };
+
+struct Measure {
+    Extent extent;
+    std::uint64_t size = 0;   // particles and extra transitions
+    std::uint64_t loose = 0;  // of them, optional or repeated or inside such a particle
+    // Removing epsilons links a state to every name that may follow it, which is about every
+    // later name where particles may be left out or repeated: the compiled model holds about
+    // this many transitions.
+    std::uint64_t work() const { return size + loose * loose; }
+};
 
 // Measures the particle tree of a type before anything is built, stopping at the first bound
 // passed: groups shared through references are counted at every place, as the build would
 // walk them.
-Extent model_extent(SchemaParserCtxt& ctxt, std::uint32_t particle) {
+Measure model_extent(SchemaParserCtxt& ctxt, std::uint32_t particle) {
     Schema& s = ctxt.schema();
     struct Pending {
         std::uint32_t particle;
         std::uint32_t depth;  // model groups around it
+        bool loose;           // inside an optional or repeated particle
     };
     std::vector<Pending> stack;
-    if (particle != 0) stack.push_back({particle, 0});
-    std::uint64_t size = 0;
+    if (particle != 0) stack.push_back({particle, 0, false});
+    Measure m{Extent::Within};
     while (!stack.empty()) {
         const Pending at = stack.back();
         stack.pop_back();
-        if (++size > MAX_MODEL_SIZE) return Extent::TooLarge;
         const SchemaParticle& p = at_id(s.particles, at.particle);
+        const bool loose = at.loose || p.min_occurs != 1 || p.max_occurs != 1;
+        std::uint64_t size = 1;
         if (p.term.kind == ITEM_ELEMENT) {
             if (at_id(s.elements, p.term.id).flags & ELEM_SUBST_GROUP_HEAD)
                 if (const auto* g = components::subst_group_get(ctxt, p.term.id))
@@ -56,13 +77,17 @@ Extent model_extent(SchemaParserCtxt& ctxt, std::uint32_t particle) {
         } else if (p.term.kind == ITEM_WILDCARD) {
             const SchemaWildcard& w = at_id(s.wildcards, p.term.id);
             size += w.any ? 1 : w.ns_set.size();
-        } else if (p.term.kind == ITEM_MODEL_GROUP) {
-            if (at.depth >= MAX_GROUP_DEPTH) return Extent::TooDeep;
+        }
+        m.size += size;
+        if (loose) m.loose += size;
+        if (m.size > MAX_MODEL_SIZE) return {Extent::TooLarge};
+        if (p.term.kind == ITEM_MODEL_GROUP) {
+            if (at.depth >= MAX_GROUP_DEPTH) return {Extent::TooDeep};
             for (std::uint32_t c : queries::group_particles(s, p.term.id))
-                stack.push_back({c, at.depth + 1});
+                stack.push_back({c, at.depth + 1, loose});
         }
     }
-    return size > MAX_MODEL_SIZE ? Extent::TooLarge : Extent::Within;
+    return m;
 }
 
 struct Build {
@@ -378,9 +403,48 @@ struct Build {
     }
 };
 
+// The automaton of one particle tree, or why there is none.
+struct Built {
+    enum class Outcome { Kept, CompileFailed, Undecided } outcome;
+    std::shared_ptr<tovik_xml::xmlregexp::Regexp> model;
+    bool deterministic = false;
+};
+
+Built build_model(SchemaParserCtxt& ctxt, std::uint32_t top) {
+    Build b{ctxt, Automata(), 0, 0};
+    b.state = b.am.init_state();
+    b.particle(top);
+    b.am.set_final_state(b.cur());
+    auto re = std::move(b.am).compile();
+    if (!re) return {Built::Outcome::CompileFailed, nullptr};
+    const tovik_xml::xmlregexp::Determinism determinism = re->determinism();
+    // An undecided model's transitions are only partly marked for the matcher, so it is not
+    // kept.
+    if (determinism == tovik_xml::xmlregexp::Determinism::Undecided)
+        return {Built::Outcome::Undecided, nullptr};
+    // Instances' element names are matched by their identity in the schema's dictionary.
+    tovik_xml::dict::Dict& dict = *ctxt.schema().dict;
+    re->key_inputs(&dict, [&](std::string_view text) { return dict.intern(text).identity(); });
+    return {Built::Outcome::Kept, std::move(re),
+            determinism == tovik_xml::xmlregexp::Determinism::Deterministic};
+}
+
 }  // namespace
 
-void build_content_model(SchemaParserCtxt& ctxt, std::uint32_t type) {
+struct SchemaModels::State {
+    // The transitions that the schema's content models may still take (Measure::work). Every
+    // type is charged for its own model, also when it shares one built before: a schema of many
+    // types is refused as one of many models would be, however they are shared. The published
+    // invoice schemas take less than a hundredth of it.
+    std::uint64_t work_left = SCHEMA_MODEL_WORK;
+    // Built automata by the group and occurrence of the type's top particle.
+    std::map<std::tuple<std::uint32_t, std::int32_t, std::int32_t>, Built> built;
+};
+
+SchemaModels::SchemaModels() : state_(std::make_unique<State>()) {}
+SchemaModels::~SchemaModels() = default;
+
+void SchemaModels::build(SchemaParserCtxt& ctxt, std::uint32_t type) {
     Schema& s = ctxt.schema();
     const SchemaType& t = s.type(type);
     if (t.kind != TYPE_COMPLEX || t.content_model ||
@@ -388,11 +452,15 @@ void build_content_model(SchemaParserCtxt& ctxt, std::uint32_t type) {
         return;
     SchemaItemRef content = s.type(type).content;
     const std::uint32_t top = content.kind == ITEM_PARTICLE ? content.id : 0;
-    switch (model_extent(ctxt, top)) {
+    const Measure measure = model_extent(ctxt, top);
+    switch (measure.extent) {
         case Extent::Within:
             break;
         case Extent::TooDeep:
-            error::internal_err(ctxt, BUILD, "model groups are nested deeper than 256 levels");
+            perror::p_custom_err(ctxt, ctxt::ERR_INTERNAL, {ITEM_TYPE, type}, 0, 0,
+                                 error::fill("The content model nests model groups deeper than {} "
+                                             "levels",
+                                             std::to_string(MAX_GROUP_DEPTH)));
             return;
         case Extent::TooLarge:
             perror::p_custom_err(ctxt, ctxt::ERR_INTERNAL, {ITEM_TYPE, type}, 0, 0,
@@ -400,29 +468,41 @@ void build_content_model(SchemaParserCtxt& ctxt, std::uint32_t type) {
                                              std::to_string(MAX_MODEL_SIZE)));
             return;
     }
-    Build b{ctxt, Automata(), 0, 0};
-    b.state = b.am.init_state();
-    b.particle(top);
-    b.am.set_final_state(b.cur());
-    auto re = std::move(b.am).compile();
-    if (!re) {
+    const std::uint64_t work = measure.work();
+    if (work > state_->work_left) {
+        state_->work_left = 0;
         perror::p_custom_err(ctxt, ctxt::ERR_INTERNAL, {ITEM_TYPE, type}, 0, 0,
-                             "Failed to compile the content model");
+                             "The content models of the schema are too large to build together");
         return;
     }
-    const tovik_xml::xmlregexp::Determinism determinism = re->determinism();
-    if (determinism == tovik_xml::xmlregexp::Determinism::Undecided) {
-        // Its transitions are only partly marked for the matcher, so it is not kept.
-        perror::p_custom_err(ctxt, ctxt::ERR_INTERNAL, {ITEM_TYPE, type}, 0, 0,
-                             "The content model is too large to check its determinism");
-        return;
+    state_->work_left -= work;
+
+    const SchemaParticle* p = top == 0 ? nullptr : &at_id(s.particles, top);
+    const bool shareable = p != nullptr && p->term.kind == ITEM_MODEL_GROUP;
+    Built fresh;
+    const Built* built = &fresh;
+    if (shareable) {
+        auto [it, added] =
+            state_->built.try_emplace({p->term.id, p->min_occurs, p->max_occurs}, Built{});
+        if (added) it->second = build_model(ctxt, top);
+        built = &it->second;
+    } else {
+        fresh = build_model(ctxt, top);
     }
-    bool det = determinism == tovik_xml::xmlregexp::Determinism::Deterministic;
-    // Instances' element names are matched by their identity in the schema's dictionary.
-    tovik_xml::dict::Dict& dict = *s.dict;
-    re->key_inputs(&dict, [&](std::string_view text) { return dict.intern(text).identity(); });
-    s.type(type).content_model = std::move(re);
-    if (!det)
+    switch (built->outcome) {
+        case Built::Outcome::CompileFailed:
+            perror::p_custom_err(ctxt, ctxt::ERR_INTERNAL, {ITEM_TYPE, type}, 0, 0,
+                                 "Failed to compile the content model");
+            return;
+        case Built::Outcome::Undecided:
+            perror::p_custom_err(ctxt, ctxt::ERR_INTERNAL, {ITEM_TYPE, type}, 0, 0,
+                                 "The content model is too large to check its determinism");
+            return;
+        case Built::Outcome::Kept:
+            break;
+    }
+    s.type(type).content_model = built->model;
+    if (!built->deterministic)
         perror::p_custom_err(ctxt, 3070, {ITEM_TYPE, type}, 0, 0,
                              "The content model is not determinist");
 }

@@ -369,9 +369,9 @@ bool check_element(SchemaParserCtxt& ctxt, SchemaItemRef it) {
 
 StageEnd build_content_models(SchemaParserCtxt& ctxt) {
     Schema& s = ctxt.schema();
+    content_model::SchemaModels models;
     for (const SchemaItemRef it : std::vector<SchemaItemRef>(ctxt.constructor.pending))
-        if (it.kind == ITEM_TYPE && s.type(it.id).kind == TYPE_COMPLEX)
-            content_model::build_content_model(ctxt, it.id);
+        if (it.kind == ITEM_TYPE && s.type(it.id).kind == TYPE_COMPLEX) models.build(ctxt, it.id);
     return StageEnd::Next;
 }
 

@@ -147,7 +147,19 @@ void check_derivation_ok_restriction_2to4(SchemaParserCtxt& ctxt, Action action,
 }  // namespace attr_use
 
 namespace content_model {
-void build_content_model(SchemaParserCtxt& ctxt, std::uint32_t type);
+// The content models of one schema, built together: the work they may take
+// between them, and each automaton by the particle it comes from, so that
+// types with one content share one automaton.
+class SchemaModels {
+  public:
+    SchemaModels();
+    ~SchemaModels();
+    void build(SchemaParserCtxt& ctxt, std::uint32_t type);
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 }  // namespace content_model
 
 }  // namespace tovik_xsd::xmlschemas
