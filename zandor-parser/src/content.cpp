@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include <tovik_common/text.hpp>
 
@@ -298,6 +299,108 @@ std::optional<ContentToken> ContentTokens::next() {
         return std::nullopt;
     }
     return std::move(**tok);
+}
+
+ContentTape ContentTape::read(ByteView data, std::size_t max_operators) {
+    ContentTape tape;
+    tape.data_ = data;
+    // Tokens take two bytes at the least but for a few adjacent delimiters:
+    // room for that many grows no further for almost any content, and the
+    // pages of it never written are never made resident.
+    // Room for more operands than four per operator allowed, or beyond 16 Mi
+    // tokens, is not reserved up front.
+    const std::size_t per_limit =
+        max_operators > SIZE_MAX / 8 ? SIZE_MAX / 2 : max_operators * 4 + 16;
+    tape.slots_.reserve(std::min({data.size() / 2 + 1, per_limit, std::size_t{1} << 24}));
+    std::unordered_map<std::string, std::uint32_t> interned;
+    ContentParser parser(data);
+    auto other = [&](ContentToken token) {
+        tape.slots_.push_back(
+            Slot{Kind::Other, 0, static_cast<std::uint32_t>(tape.others_.size()), {}});
+        tape.others_.push_back(std::move(token));
+    };
+    // A number is kept by its place when its source text is the bytes just
+    // read, as it is for every number the lexer reads.
+    auto number_slot = [&](Kind kind, const std::string& source, Slot& slot) {
+        const std::size_t end = parser.pos();
+        if (source.size() > UINT16_MAX || end < source.size() || end > UINT32_MAX) return false;
+        const std::size_t start = end - source.size();
+        if (!std::equal(source.begin(), source.end(),
+                        data.begin() + static_cast<std::ptrdiff_t>(start),
+                        [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; }))
+            return false;
+        slot.kind = kind;
+        slot.length = static_cast<std::uint16_t>(source.size());
+        slot.index = static_cast<std::uint32_t>(start);
+        return true;
+    };
+    while (true) {
+        auto tok = parser.next_content_token();
+        if (!tok || !*tok) {
+            if (!tok) {
+                tape.slots_.clear();
+                tape.names_.clear();
+                tape.others_.clear();
+                tape.operators_ = 0;
+            }
+            return tape;
+        }
+        ContentToken& token = **tok;
+        if (!std::holds_alternative<Operand>(token) && ++tape.operators_ > max_operators) {
+            tape.passed_limit_ = true;
+            tape.operators_ = max_operators;
+            tape.slots_ = {};
+            tape.names_ = {};
+            tape.others_ = {};
+            return tape;
+        }
+        if (auto* op = std::get_if<Operator>(&token)) {
+            auto [it, added] =
+                interned.try_emplace(op->name, static_cast<std::uint32_t>(tape.names_.size()));
+            if (added) tape.names_.push_back(op->name);
+            tape.slots_.push_back(Slot{Kind::Operator, 0, it->second, {}});
+            continue;
+        }
+        if (auto* operand = std::get_if<Operand>(&token)) {
+            Slot slot{};
+            if (const CosInt* i = operand->value.as_int()) {
+                slot.number.i = i->value;
+                if (number_slot(Kind::Int, i->source, slot)) {
+                    tape.slots_.push_back(slot);
+                    continue;
+                }
+            } else if (const CosReal* r = operand->value.as_real()) {
+                slot.number.r = r->value;
+                if (number_slot(Kind::Real, r->source, slot)) {
+                    tape.slots_.push_back(slot);
+                    continue;
+                }
+            }
+        }
+        other(std::move(token));
+    }
+}
+
+std::optional<ContentTape::Token> ContentTape::Reader::next() {
+    if (next_ >= tape_->slots_.size()) return std::nullopt;
+    const Slot& slot = tape_->slots_[next_++];
+    auto source = [&] {
+        const auto* at = tape_->data_.data() + slot.index;
+        return std::string(reinterpret_cast<const char*>(at), slot.length);
+    };
+    switch (slot.kind) {
+        case Kind::Int:
+            return Token(Operand{CosValue(CosInt{slot.number.i, source()})});
+        case Kind::Real:
+            return Token(Operand{CosValue(CosReal{slot.number.r, source()})});
+        case Kind::Operator:
+            return Token(OperatorName{tape_->names_[slot.index]});
+        case Kind::Other:
+            break;
+    }
+    const ContentToken& other = tape_->others_[slot.index];
+    if (const auto* image = std::get_if<InlineImage>(&other)) return Token(*image);
+    return Token(std::get<Operand>(other));
 }
 
 const CosValue* inline_image_key(const CosDict& dict, std::string_view full_key,

@@ -6,6 +6,7 @@
 
 using namespace zandor_parser;
 using namespace zandor_parser::content;
+using namespace zandor_parser::object;
 using zandor_parser::testing::bytes;
 
 namespace {
@@ -28,6 +29,13 @@ std::string render_tokens(const std::vector<ContentToken>& tokens) {
         }
     }
     return out;
+}
+
+ContentToken as_content_token(ContentTape::Token token) {
+    if (auto* op = std::get_if<ContentTape::OperatorName>(&token))
+        return Operator{std::string(op->name)};
+    if (auto* image = std::get_if<InlineImage>(&token)) return std::move(*image);
+    return std::get<Operand>(std::move(token));
 }
 
 std::string render(std::string_view src) { return render_tokens(parse_content(bytes(src))); }
@@ -132,7 +140,73 @@ TEST(Content, TokensOneAtATimeAreTheWholeListOrNone) {
             EXPECT_FALSE(tokens.next()) << src;
             tokens.restart();
         }
+        const ContentTape tape = ContentTape::read(b);
+        ContentTape::Reader reader(tape);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<ContentToken> from_tape;
+            while (auto t = reader.next()) from_tape.push_back(as_content_token(std::move(*t)));
+            EXPECT_EQ(render_tokens(from_tape), render_tokens(whole))
+                << src << " tape pass " << pass;
+            EXPECT_EQ(from_tape.size(), tape.size()) << src;
+            reader.restart();
+        }
     }
     EXPECT_TRUE(parse_content(bytes("q 1 2 (unterminated")).empty());
     EXPECT_FALSE(parse_content(bytes("q 1 2 re f ) Q")).empty());
+}
+
+TEST(Content, TapeKeepsEveryOperandAsWritten) {
+    const auto b =
+        bytes("007 +5 -.5 12.25 /N#41 (s) [1 2.50] << /K 0 >> true null d0 BI /W 1 ID x EI q");
+    const auto whole = parse_content(b);
+    const ContentTape tape = ContentTape::read(b);
+    ContentTape::Reader reader(tape);
+    std::size_t n = 0;
+    for (const ContentToken& expected : whole) {
+        auto next = reader.next();
+        ASSERT_TRUE(next) << n;
+        const std::optional<ContentToken> got = as_content_token(std::move(*next));
+        ASSERT_EQ(got->index(), expected.index()) << n;
+        if (const auto* op = std::get_if<Operand>(&expected)) {
+            const CosValue& v = std::get<Operand>(*got).value;
+            EXPECT_EQ(v.kind(), op->value.kind()) << n;
+            if (const CosInt* i = op->value.as_int()) {
+                EXPECT_EQ(v.as_int()->value, i->value) << n;
+                EXPECT_EQ(v.as_int()->source, i->source) << n;
+            } else if (const CosReal* r = op->value.as_real()) {
+                EXPECT_EQ(v.as_real()->value, r->value) << n;
+                EXPECT_EQ(v.as_real()->source, r->source) << n;
+            } else if (const CosName* name = op->value.as_name()) {
+                EXPECT_EQ(v.as_name()->bytes, name->bytes) << n;
+            }
+        } else if (const auto* op = std::get_if<Operator>(&expected)) {
+            EXPECT_EQ(std::get<Operator>(*got).name, op->name) << n;
+        }
+        ++n;
+    }
+    EXPECT_FALSE(reader.next());
+    EXPECT_EQ(tape.operator_count(), 3u);  // d0, the inline image, q
+}
+
+TEST(Content, TapePastItsLimitHoldsNoTokens) {
+    struct Case {
+        const char* src;
+        std::size_t limit;
+        bool passed;
+        std::size_t operators;
+        std::size_t tokens;
+    } cases[] = {
+        {"0 0 m 1 1 l S", 3, false, 3, 7},
+        {"0 0 m 1 1 l S", 2, true, 2, 0},
+        {"BI /W 1 ID x EI q", 1, true, 1, 0},
+        {"q 1 2 (unterminated", 5, false, 0, 0},
+        {"1 2 3", 0, false, 0, 3},
+    };
+    for (const Case& c : cases) {
+        const auto b = bytes(c.src);
+        const ContentTape tape = ContentTape::read(b, c.limit);
+        EXPECT_EQ(tape.passed_limit(), c.passed) << c.src << " limit " << c.limit;
+        EXPECT_EQ(tape.operator_count(), c.operators) << c.src << " limit " << c.limit;
+        EXPECT_EQ(tape.size(), c.tokens) << c.src << " limit " << c.limit;
+    }
 }

@@ -16,7 +16,12 @@
 // ended, failing 21.8 s (6.2 s per MB) at a peak of 694 MB, the anchor 20.2 s
 // at 625 MB (~180-200x the input); with the operators made one at a time,
 // failing 3.3 s (0.94 s per MB) at 35.8 MB (7.7x), the anchor 2.9 s at
-// 36.5 MB (5.1x).
+// 36.5 MB (5.1x). Later, with the content tokenized three times over (twice
+// each for the operators, the resource names and the transparency walk, and
+// once more to check it): failing 2.84 s at 37.5 MB, the anchor 2.87 s; with
+// the tokens read once per validation and walked from a compact tape: failing
+// 1.51 s at 61.0 MB, the anchor 1.25 s at 60.9 MB (the tape holds 16 bytes a
+// token).
 
 #if __has_include(<einvoice_rules_pdfa/rules.hpp>)
 
@@ -166,6 +171,48 @@ void BM_FlateBombPages(benchmark::State& state) {
     validate(state, std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
 }
 BENCHMARK(BM_FlateBombPages)->Arg(1)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Strokes inflating to `mib` MiB from two Flate layers, the content of `pages` pages at once
+// (a file of about a kilobyte for one page): every operator past the work budget is left
+// unread, so the time stays bounded however far the content inflates or however many pages
+// share it. The counter work_budget_passed is 1 when the result says so.
+std::string stroke_bomb(std::size_t mib) {
+    const std::string stroke = "0 0 m 1 1 l S\n";
+    std::string content;
+    content.reserve(mib << 20);
+    while (content.size() + stroke.size() <= (mib << 20)) content += stroke;
+    return deflated(deflated(content));
+}
+
+void BM_StrokeBomb(benchmark::State& state) {
+    const std::string bomb = stroke_bomb(static_cast<std::size_t>(state.range(0)));
+    const auto pages = static_cast<std::size_t>(state.range(1));
+    std::string kids;
+    for (std::size_t i = 0; i < pages; ++i) kids += fmt::format("{} 0 R ", 4 + i);
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, pages),
+        fmt::format("<< /Length {} /Filter [/FlateDecode /FlateDecode] >>\nstream\n{}\nendstream",
+                    bomb.size(), bomb)};
+    for (std::size_t i = 0; i < pages; ++i)
+        objects.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 3 0 R >>");
+    const std::string pdf = zandor_parser::testing::write_pdf(objects);
+    const std::vector<std::uint8_t> bytes(pdf.begin(), pdf.end());
+    validate(state, bytes);
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+    const auto result =
+        zandor_validation::validate_bytes_with(bytes, *carried().profile, *carried().model, 0);
+    bool passed = false;
+    if (result)
+        for (const std::string& e : result->errors) passed |= e.find("Operatoren") != e.npos;
+    state.counters["work_budget_passed"] = passed ? 1 : 0;
+}
+BENCHMARK(BM_StrokeBomb)
+    ->Args({120, 1})
+    ->Args({100, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

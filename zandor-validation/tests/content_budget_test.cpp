@@ -118,6 +118,106 @@ TEST(ContentBudget, PassedBudgetsAreErrorsOfTheResult) {
         EXPECT_EQ(budget_errors_of(build_pdf(budget_page(c.stream))), c.errors) << c.name;
 }
 
+// "0 0 m 1 1 l S" as often as asked: three operators each.
+std::string strokes(std::size_t count) {
+    std::string content;
+    for (std::size_t i = 0; i < count; ++i) content += "0 0 m 1 1 l S\n";
+    return content;
+}
+
+std::size_t work_used() { return bridge::WORK_BUDGET_OPERATORS - bridge::WORK_BUDGET_LEFT; }
+
+TEST(ContentBudget, ContentIsTokenizedOnceAndEveryWalkIsCharged) {
+    const std::size_t operators = 3 * 40;
+    const Doc doc = load(build_pdf(budget_page(stream_object("", strokes(40)))));
+    ASSERT_TRUE(doc);
+    bridge::reset_budgets();
+    const ModelHandle page = child(pd_document(doc), "pages");
+    EXPECT_EQ(prop(page, "containsTransparency"), "Bool(false)");
+    // Tokenizing, then the transparency walk; a second question is answered without one.
+    EXPECT_EQ(work_used(), 2 * operators);
+    EXPECT_EQ(prop(page, "containsTransparency"), "Bool(false)");
+    EXPECT_EQ(work_used(), 2 * operators);
+    const ModelHandle stream = child(page, "contentStream");
+    EXPECT_EQ(prop(stream, "undefinedResourceNames"), "Str(\"\")");
+    EXPECT_EQ(work_used(), 3 * operators);
+    // Each walk over the operator objects is charged, the tokens are not read again.
+    EXPECT_EQ(count(stream, "operators"), operators);
+    EXPECT_EQ(count(stream, "operators"), operators);
+    EXPECT_EQ(work_used(), 5 * operators);
+    EXPECT_FALSE(bridge::WORK_BUDGET_PASSED);
+    bridge::release_decoded_content();
+}
+
+TEST(ContentBudget, OperatorsPastTheWorkBudgetAreNotWalked) {
+    const std::size_t operators = 3 * 40;
+    struct Case {
+        std::size_t left;
+        std::size_t walked;  // operator objects given
+        bool passed;
+    } cases[] = {
+        {2 * operators, operators, false},
+        {operators + 7, 7, true},
+        {operators, 0, true},
+        {operators - 1, 0, true},  // too many to tokenize: no tokens at all
+    };
+    const std::string work_error = fmt::format(
+        "Budget: mehr als {} Operatoren je Validierung gelesen; die Operatoren darüber hinaus "
+        "sind nicht geprüft",
+        bridge::WORK_BUDGET_OPERATORS);
+    const std::string pdf = build_pdf(budget_page(stream_object("", strokes(40))));
+    for (const Case& c : cases) {
+        const Doc doc = load(pdf);
+        ASSERT_TRUE(doc);
+        bridge::reset_budgets();
+        bridge::WORK_BUDGET_LEFT = c.left;
+        const ModelHandle stream = child(child(pd_document(doc), "pages"), "contentStream");
+        EXPECT_EQ(count(stream, "operators"), c.walked) << c.left;
+        EXPECT_EQ(bridge::WORK_BUDGET_PASSED, c.passed) << c.left;
+        EXPECT_EQ(bridge::budget_errors(),
+                  c.passed ? std::vector<std::string>{work_error} : std::vector<std::string>{})
+            << c.left;
+        bridge::release_decoded_content();
+    }
+    bridge::reset_budgets();
+}
+
+TEST(ContentBudget, ContentSharedByPagesIsWalkedOnce) {
+    // Thirty pages draw object 4; two more start with it and go on with a
+    // transparent fill (object 5) or an opaque one (object 6).
+    const std::size_t shared_pages = 30;
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "",
+                                        "",
+                                        stream_object("", strokes(40)),
+                                        stream_object("", "/Half gs 0 0 1 1 re f"),
+                                        stream_object("", "0 0 1 1 re f")};
+    std::string kids;
+    auto add_page = [&](const std::string& contents) {
+        kids += std::to_string(objects.size() + 1) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents " +
+                          contents + " >>");
+    };
+    for (std::size_t i = 0; i < shared_pages; ++i) add_page("4 0 R");
+    add_page("[4 0 R 5 0 R]");
+    add_page("[4 0 R 6 0 R]");
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(shared_pages + 2) +
+                 " /Resources << /ExtGState << /Half << /ca 0.5 >> >> >> >>";
+    objects[2] = "<< /Unused true >>";
+    const Doc doc = load(build_pdf(objects));
+    ASSERT_TRUE(doc);
+    bridge::reset_budgets();
+    const auto pages = pd_document(doc)->linked("pages");
+    ASSERT_EQ(pages.size(), shared_pages + 2);
+    for (std::size_t i = 0; i < shared_pages; ++i)
+        EXPECT_EQ(prop(pages[i], "containsTransparency"), "Bool(false)") << i;
+    // Tokenized once and walked once, whatever the number of pages.
+    EXPECT_EQ(work_used(), 2 * 3 * 40);
+    EXPECT_EQ(prop(pages[shared_pages], "containsTransparency"), "Bool(true)");
+    EXPECT_EQ(prop(pages[shared_pages + 1], "containsTransparency"), "Bool(false)");
+    bridge::release_decoded_content();
+}
+
 TEST(ContentBudget, NestingLevelsPastTheBudgetAreStillCounted) {
     std::string content;
     for (std::size_t i = 0; i < bridge::GSTATE_DEPTH_BUDGET + 10; ++i) content += "q ";

@@ -4,6 +4,7 @@
 // decoded content stream (also CMap programs and Type 3 glyph procedures).
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -95,6 +96,62 @@ class ContentTokens {
     std::optional<ContentParser> parser_;
     bool tokenizes_;
     bool done_;
+};
+
+// The tokens parse_content gives, read once and held compactly for readers
+// that walk the same content more than once: a number or an operator takes
+// sixteen bytes (numbers keep their place in the bytes for their source
+// text), other operands and inline images are kept as values. A stream that
+// does not tokenize holds none; so does one with more operators (inline
+// images counted) than the limit given, which is then said to have passed
+// it. The bytes must outlive the tape.
+class ContentTape {
+  public:
+    static ContentTape read(ByteView data, std::size_t max_operators = SIZE_MAX);
+
+    // Operators and inline images held; for a tape that passed its limit,
+    // those read before it stopped.
+    std::size_t operator_count() const { return operators_; }
+    bool passed_limit() const { return passed_limit_; }
+    std::size_t size() const { return slots_.size(); }
+
+    // An operator as the tape gives it: its name held by the tape.
+    struct OperatorName {
+        std::string_view name;
+    };
+    using Token = std::variant<Operand, OperatorName, InlineImage>;
+
+    // The tokens in order, each operand made afresh as it is reached.
+    class Reader {
+      public:
+        explicit Reader(const ContentTape& tape) : tape_(&tape) {}
+        std::optional<Token> next();
+        void restart() { next_ = 0; }
+
+      private:
+        const ContentTape* tape_;
+        std::size_t next_ = 0;
+    };
+
+  private:
+    enum class Kind : std::uint8_t { Int, Real, Operator, Other };
+    struct Slot {
+        Kind kind;
+        std::uint16_t length;  // of a number's source text
+        std::uint32_t index;   // a number's offset in the bytes, else into names_ or others_
+        union {
+            std::int64_t i;
+            double r;
+        } number;
+    };
+    static_assert(sizeof(Slot) == 16);
+
+    ByteView data_;
+    std::vector<Slot> slots_;
+    std::vector<std::string> names_;  // the distinct operator names
+    std::vector<ContentToken> others_;
+    std::size_t operators_ = 0;
+    bool passed_limit_ = false;
 };
 
 // The value under the abbreviated key, else under the full key.

@@ -1,11 +1,15 @@
 #include "common.hpp"
 
+#include <map>
+
 #include <algorithm>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
 #include <zandor_parser/filters.hpp>
+
+#include "content.hpp"
 
 namespace zandor_validation::bridge {
 
@@ -72,16 +76,31 @@ struct DecodedContent {
 };
 thread_local std::unordered_map<const CosStream*, DecodedContent> DECODED_CONTENT;
 
+// The content tokenized in the running validation, by its streams, each held.
+struct TokenizedEntry {
+    std::vector<StreamPtr> streams;
+    std::shared_ptr<const TokenizedContent> content;
+};
+thread_local std::map<std::vector<const CosStream*>, TokenizedEntry> TOKENIZED_CONTENT;
+
+void clear_content() {
+    TOKENIZED_CONTENT.clear();
+    DECODED_CONTENT.clear();
+    clear_transparency_answers();
+}
+
 }  // namespace
 
 void reset_budgets() {
     DECODE_BUDGET_LEFT = DECODE_BUDGET_TOTAL;
     DECODE_BUDGET_PASSED = false;
+    WORK_BUDGET_LEFT = WORK_BUDGET_OPERATORS;
+    WORK_BUDGET_PASSED = false;
     GSTATE_DEPTH_PASSED = false;
-    DECODED_CONTENT.clear();
+    clear_content();
 }
 
-void release_decoded_content() { DECODED_CONTENT.clear(); }
+void release_decoded_content() { clear_content(); }
 
 std::vector<std::string> budget_errors() {
     std::vector<std::string> out;
@@ -90,6 +109,11 @@ std::vector<std::string> budget_errors() {
             "Budget: dekodierte Daten größer als {} Bytes je Validierung oder {} Bytes je Stream; "
             "die Streams darüber hinaus sind nicht geprüft",
             DECODE_BUDGET_TOTAL, DECODE_BUDGET_STREAM));
+    if (WORK_BUDGET_PASSED)
+        out.push_back(fmt::format(
+            "Budget: mehr als {} Operatoren je Validierung gelesen; die Operatoren darüber hinaus "
+            "sind nicht geprüft",
+            WORK_BUDGET_OPERATORS));
     if (GSTATE_DEPTH_PASSED)
         out.push_back(fmt::format(
             "Budget: Grafikzustand tiefer als {} Ebenen verschachtelt (q); die Zustände darüber "
@@ -104,6 +128,43 @@ std::shared_ptr<const Bytes> decode_content(const PdfDocument& doc, const Stream
     auto bytes = std::make_shared<const Bytes>(decode(doc, *stream).value_or(Bytes{}));
     DECODED_CONTENT.emplace(stream.get(), DecodedContent{stream, bytes});
     return bytes;
+}
+
+std::shared_ptr<const TokenizedContent> tokenize(std::shared_ptr<const Bytes> data) {
+    auto content = std::make_shared<TokenizedContent>();
+    content->data = std::move(data);
+    if (WORK_BUDGET_LEFT == 0) {
+        WORK_BUDGET_PASSED = true;
+        return content;
+    }
+    content->tape = zandor_parser::content::ContentTape::read(*content->data, WORK_BUDGET_LEFT);
+    WORK_BUDGET_LEFT -= std::min(content->tape.operator_count(), WORK_BUDGET_LEFT);
+    if (content->tape.passed_limit()) WORK_BUDGET_PASSED = true;
+    return content;
+}
+
+std::shared_ptr<const TokenizedContent> tokenized_content(const PdfDocument& doc,
+                                                          const std::vector<StreamPtr>& streams) {
+    std::vector<const CosStream*> key;
+    key.reserve(streams.size());
+    for (const StreamPtr& s : streams) key.push_back(s.get());
+    if (auto it = TOKENIZED_CONTENT.find(key); it != TOKENIZED_CONTENT.end())
+        return it->second.content;
+    std::shared_ptr<const Bytes> data;
+    if (streams.size() == 1) {
+        data = decode_content(doc, streams.front());
+    } else {
+        Bytes joined;
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            if (i > 0) joined.push_back(0x0D);
+            const auto decoded = decode_content(doc, streams[i]);
+            joined.insert(joined.end(), decoded->begin(), decoded->end());
+        }
+        data = std::make_shared<const Bytes>(std::move(joined));
+    }
+    auto content = tokenize(std::move(data));
+    TOKENIZED_CONTENT.emplace(std::move(key), TokenizedEntry{streams, content});
+    return content;
 }
 
 std::optional<Bytes> decode(const PdfDocument& doc, const CosStream& stream) {

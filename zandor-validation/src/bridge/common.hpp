@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <zandor_expr/value.hpp>
+#include <zandor_parser/content.hpp>
 #include <zandor_parser/document.hpp>
 #include <zandor_validation/bridge/state.hpp>
 #include <zandor_validation/model_object.hpp>
@@ -108,6 +109,20 @@ std::optional<Bytes> decode(const PdfDocument& doc, const CosStream& stream);
 // several model objects read: decoded once per validation and shared; empty
 // when it does not decode.
 std::shared_ptr<const Bytes> decode_content(const PdfDocument& doc, const StreamPtr& stream);
+
+// Content (one stream, or several read as one with a CR between two) with its
+// tokens, which every reader of it walks.
+struct TokenizedContent {
+    std::shared_ptr<const Bytes> data;
+    zandor_parser::content::ContentTape tape;
+};
+// The content of the streams, decoded and tokenized once per validation for
+// all its readers. Tokenizing is charged to the work budget; content with
+// more operators than is left of it holds no tokens.
+std::shared_ptr<const TokenizedContent> tokenized_content(const PdfDocument& doc,
+                                                          const std::vector<StreamPtr>& streams);
+// The same for bytes of no stream, not kept.
+std::shared_ptr<const TokenizedContent> tokenize(std::shared_ptr<const Bytes> data);
 
 // The graphics states saved by q in one walk over content, within the depth
 // budget: past it a level is counted (the budget is recorded as passed) and

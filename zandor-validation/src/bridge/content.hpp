@@ -68,6 +68,8 @@ class GfPDContentStream final : public ModelObject {
     const ResourcesHandler& handler() const { return handler_; }
     // The decoded data of the streams, one CR between two streams.
     Bytes data() const;
+    // That data with its tokens, shared by every reader in the validation.
+    std::shared_ptr<const TokenizedContent> content() const;
     const ResourceNames& cached_resource_names() const;
 
   private:
@@ -82,10 +84,19 @@ class GfPDContentStream final : public ModelObject {
 struct TranspCtx {
     std::vector<const CosStream*> stack;
     const ModelObject* page = nullptr;
-    // Answers already found in this question, per (first stream, current
+    // Answers already found in this question, per (content, current
     // resources, page resources): a chain of forms each drawing the next
-    // twice would otherwise be walked an exponential number of times.
-    std::map<std::tuple<const void*, const void*, const void*>, bool> answers{};
+    // twice would otherwise be walked an exponential number of times. With
+    // each answer, whether its walk met a stream it left unwalked (one
+    // further up, or past the nesting limit): such an answer holds for this
+    // question only, every other one for the whole validation.
+    struct Answer {
+        bool found;
+        bool cut;
+    };
+    std::map<std::tuple<const void*, const void*, const void*>, Answer> answers{};
+    // Whether the walks under way met such a stream.
+    bool cut = false;
 
     static bool guarded_content(TranspCtx& ctx, const std::vector<StreamPtr>& streams,
                                 const ResourcesHandler& handler);
@@ -94,6 +105,9 @@ struct TranspCtx {
     static bool pattern(TranspCtx& ctx, const std::optional<CsNode>& cs,
                         const ResourcesHandler& handler);
 };
+
+// Forgets the transparency answers of the validation that ends.
+void clear_transparency_answers();
 
 // A colour space read from COS data. Sub-spaces are shared and never change,
 // so copying a node is cheap and keeps its meaning.

@@ -41,6 +41,16 @@ inline constexpr std::size_t DECODE_BUDGET_STREAM = std::size_t{128} << 20;
 // What is left of the running validation's decoding budget on this thread.
 inline thread_local std::size_t DECODE_BUDGET_LEFT = DECODE_BUDGET_TOTAL;
 
+// Content operators (inline images counted) that the model objects of one
+// validation may read, together with every validation nested inside it. Each
+// reading counts: tokenizing a stream, then every walk over its operators
+// (the operator objects, the resource names, each transparency question), so
+// that the work done on decoded bytes is bounded as the bytes are.
+inline constexpr std::size_t WORK_BUDGET_OPERATORS = 6'000'000;
+
+// What is left of the running validation's work budget on this thread.
+inline thread_local std::size_t WORK_BUDGET_LEFT = WORK_BUDGET_OPERATORS;
+
 // Saved graphics states (q) one content stream keeps; the levels past it are
 // counted, so that q and Q still pair, but their states are not saved. Real
 // content nests a few levels (PDF's own limit is 28).
@@ -49,8 +59,20 @@ inline constexpr std::size_t GSTATE_DEPTH_BUDGET = 256;
 // The budgets a validation on this thread has passed so far.
 inline thread_local bool DECODE_BUDGET_PASSED = false;
 inline thread_local bool GSTATE_DEPTH_PASSED = false;
+inline thread_local bool WORK_BUDGET_PASSED = false;
 
-// Starts a validation's budgets afresh and empties its decoded content.
+// Takes one operator from the work budget; false, with the budget recorded as
+// passed, when it is used up and the operator is to be left unread.
+inline bool charge_operator() {
+    if (WORK_BUDGET_LEFT == 0) {
+        WORK_BUDGET_PASSED = true;
+        return false;
+    }
+    --WORK_BUDGET_LEFT;
+    return true;
+}
+
+// Starts a validation's budgets afresh and empties its decoded and tokenized content.
 void reset_budgets();
 // Lets go of the content decoded in the validation that ends.
 void release_decoded_content();

@@ -76,10 +76,14 @@ Bytes GfPDContentStream::data() const {
     return out;
 }
 
+std::shared_ptr<const TokenizedContent> GfPDContentStream::content() const {
+    return tokenized_content(*document_, streams_);
+}
+
 const ResourceNames& GfPDContentStream::cached_resource_names() const {
     if (!resource_names_)
         resource_names_ =
-            std::make_shared<const ResourceNames>(op::resource_names(data(), handler_));
+            std::make_shared<const ResourceNames>(op::resource_names(*content(), handler_));
     return *resource_names_;
 }
 
@@ -96,19 +100,21 @@ Prop GfPDContentStream::property(std::string_view name) const {
 
 std::unique_ptr<ChildCursor> GfPDContentStream::linked_one_by_one(std::string_view name) const {
     if (name != "operators") return nullptr;
-    return op::operator_cursor(document_, data(), handler_);
+    return op::operator_cursor(document_, content(), handler_);
 }
 
 Links GfPDContentStream::linked(std::string_view name) const {
-    if (name != "operators") return {};
-    return op::all_operators(document_, data(), handler_);
+    Links out;
+    if (auto cursor = linked_one_by_one(name))
+        for (ModelHandle child; cursor->next(child);) out.push_back(std::move(child));
+    return out;
 }
 
 std::span<const std::string_view> GfPDContentStream::link_names() const { return CONTENT_LINKS; }
 
 namespace op {
 
-ResourceNames resource_names(ByteView data, const ResourcesHandler& handler) {
+ResourceNames resource_names(const TokenizedContent& content, const ResourcesHandler& handler) {
     struct State {
         std::optional<CsNode> fill, stroke;
         bool color = true;
@@ -144,17 +150,19 @@ ResourceNames resource_names(ByteView data, const ResourcesHandler& handler) {
         return operands.empty() ? nullptr : &operands.front();
     };
 
-    zandor_parser::content::ContentTokens tokens(data);
+    zandor_parser::content::ContentTape::Reader tokens(content.tape);
     while (auto token = tokens.next()) {
         if (auto* operand = std::get_if<Operand>(&*token)) {
             operands.push_back(std::move(operand->value));
             continue;
         }
+        if (!charge_operator()) break;
         if (std::holds_alternative<InlineImage>(*token)) {
             operands.clear();
             continue;
         }
-        const std::string& op = std::get<Operator>(*token).name;
+        const std::string_view op =
+            std::get<zandor_parser::content::ContentTape::OperatorName>(*token).name;
         if (op == "q") {
             saved.push(state);
         } else if (op == "Q") {

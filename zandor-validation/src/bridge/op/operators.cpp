@@ -16,7 +16,7 @@
 namespace zandor_validation::bridge::op {
 namespace {
 
-using zandor_parser::content::ContentTokens;
+using zandor_parser::content::ContentTape;
 using zandor_parser::content::InlineImage;
 using zandor_parser::content::Operand;
 using zandor_parser::content::Operator;
@@ -307,17 +307,18 @@ class Walk {
         Links made;               // the objects of the steps made here, in order
     };
 
-    Result run(ContentTokens& tokens) {
+    Result run(ContentTape::Reader& tokens) {
         while (auto token = tokens.next()) {
             if (auto* operand = std::get_if<Operand>(&*token)) {
                 operands_.add(std::move(operand->value));
                 continue;
             }
+            if (!charge_operator()) break;
             step_ = Step{};
             if (const auto* image = std::get_if<InlineImage>(&*token))
                 inline_image(*image);
             else
-                operator_(std::get<Operator>(*token).name);
+                operator_(std::get<ContentTape::OperatorName>(*token).name);
             out_.steps.push_back(step_);
             operands_.clear();
         }
@@ -354,7 +355,7 @@ class Walk {
         return colour_space(stroke ? state_.stroke_cs : state_.fill_cs, &paint);
     }
 
-    void operator_(const std::string& op) {
+    void operator_(std::string_view op) {
         const auto& rows = operand_ops();
         for (std::size_t r = 0; r < rows.size(); ++r)
             if (op == rows[r].keyword) return later(Step::Kind::Operands, r);
@@ -506,7 +507,7 @@ class Walk {
         push("Op_gs", {}, {{"extGState", std::move(object)}});
     }
 
-    void show_text(const std::string& op) {
+    void show_text(std::string_view op) {
         GfGeneric::LinkList links;
         std::string_view type = "Op_Tj";
         if (op == "TJ") {
@@ -605,11 +606,12 @@ class Walk {
 // made, and the others made from its steps as the stream is read again.
 class OperatorCursor final : public ChildCursor {
   public:
-    OperatorCursor(Doc document, Bytes data, ResourcesHandler handler)
+    OperatorCursor(Doc document, std::shared_ptr<const TokenizedContent> content,
+                   ResourcesHandler handler)
         : doc_(std::move(document)),
           handler_(std::move(handler)),
-          data_(std::move(data)),
-          tokens_(data_),
+          content_(std::move(content)),
+          tokens_(content_->tape),
           operands_(doc_) {
         Walk::Result walked = Walk(doc_, handler_).run(tokens_);
         steps_ = std::move(walked.steps);
@@ -636,7 +638,7 @@ class OperatorCursor final : public ChildCursor {
                 operands_.clear();
                 continue;
             }
-            const auto* op = std::get_if<Operator>(&*token);
+            const auto* op = std::get_if<ContentTape::OperatorName>(&*token);
             child = make_later(doc_, handler_, step, operands_, op ? op->name : "");
             operands_.clear();
             return true;
@@ -646,8 +648,8 @@ class OperatorCursor final : public ChildCursor {
   private:
     Doc doc_;
     ResourcesHandler handler_;
-    Bytes data_;
-    ContentTokens tokens_;
+    std::shared_ptr<const TokenizedContent> content_;
+    ContentTape::Reader tokens_;
     Operands operands_;
     std::vector<Step> steps_;
     Links made_;
@@ -658,13 +660,15 @@ class OperatorCursor final : public ChildCursor {
 
 }  // namespace
 
-std::unique_ptr<ChildCursor> operator_cursor(const Doc& document, Bytes data,
+std::unique_ptr<ChildCursor> operator_cursor(const Doc& document,
+                                             std::shared_ptr<const TokenizedContent> content,
                                              const ResourcesHandler& handler) {
-    return std::make_unique<OperatorCursor>(document, std::move(data), handler);
+    return std::make_unique<OperatorCursor>(document, std::move(content), handler);
 }
 
 Links all_operators(const Doc& document, Bytes data, const ResourcesHandler& handler) {
-    OperatorCursor cursor(document, std::move(data), handler);
+    OperatorCursor cursor(document, tokenize(std::make_shared<const Bytes>(std::move(data))),
+                          handler);
     Links out;
     for (ModelHandle child; cursor.next(child);) out.push_back(std::move(child));
     return out;

@@ -4,6 +4,8 @@
 // 11.3 to 11.6) and follows forms, tiling patterns and glyph procedures.
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include <zandor_validation/bridge/font.hpp>
 #include <zandor_validation/bridge/glyph.hpp>
@@ -57,18 +59,20 @@ class Walker {
     Walker(TranspCtx& ctx, const ResourcesHandler& handler)
         : ctx_(ctx), h_(handler), doc_(*handler.document) {}
 
-    bool run(ByteView data) {
+    bool run(const TokenizedContent& content) {
         bool found = false;
-        zandor_parser::content::ContentTokens tokens(data);
+        zandor_parser::content::ContentTape::Reader tokens(content.tape);
         while (auto token = tokens.next()) {
             if (auto* operand = std::get_if<Operand>(&*token)) {
                 operands_.push_back(std::move(operand->value));
                 continue;
             }
+            if (!charge_operator()) break;
             if (std::holds_alternative<InlineImage>(*token))
                 found |= fill_transparent();
             else
-                found |= step(std::get<Operator>(*token).name);
+                found |=
+                    step(std::get<zandor_parser::content::ContentTape::OperatorName>(*token).name);
             operands_.clear();
         }
         return found;
@@ -81,7 +85,7 @@ class Walker {
     bool stroke_transparent() const { return base(doc_, s_) || s_.stroke_alpha < 1; }
     bool pattern(const std::optional<CsNode>& cs) { return TranspCtx::pattern(ctx_, cs, h_); }
 
-    bool step(const std::string& op) {
+    bool step(std::string_view op) {
         if (op == "q")
             saved_.push(s_);
         else if (op == "Q") {
@@ -202,34 +206,58 @@ class Walker {
     std::vector<CosValue> operands_;
 };
 
+using AnswerKey = std::tuple<const void*, const void*, const void*>;
+
+// The answers of the running validation that hold whatever the question: a
+// content shared by many pages, or drawn by forms on many pages, is walked
+// once. Each entry holds what its key's addresses belong to.
+struct SharedAnswer {
+    std::shared_ptr<const TokenizedContent> content;
+    DictPtr current_resources, page_resources;
+    bool found;
+};
+thread_local std::map<AnswerKey, SharedAnswer> SHARED_ANSWERS;
+
 }  // namespace
+
+void clear_transparency_answers() { SHARED_ANSWERS.clear(); }
 
 bool TranspCtx::guarded_content(TranspCtx& ctx, const std::vector<StreamPtr>& streams,
                                 const ResourcesHandler& handler) {
     if (streams.empty()) return false;
     const CosStream* first = streams.front().get();
-    if (std::find(ctx.stack.begin(), ctx.stack.end(), first) != ctx.stack.end()) return false;
     // Safe form: forms, patterns and glyphs nested deeper than this are not
     // walked (each level recurses), so a hostile chain cannot exhaust the stack.
-    if (ctx.stack.size() >= MAX_NESTING) return false;
+    if (std::find(ctx.stack.begin(), ctx.stack.end(), first) != ctx.stack.end() ||
+        ctx.stack.size() >= MAX_NESTING) {
+        ctx.cut = true;
+        return false;
+    }
     // Resources are keyed by the document's shared dictionaries; a content
     // without resources of its own has a fresh empty one, keyed as none.
     auto resources_key = [](const DictPtr& d) -> const void* {
         return d && !d->entries.empty() ? d.get() : nullptr;
     };
-    const auto key = std::tuple<const void*, const void*, const void*>(
-        first, resources_key(handler.current_resources), resources_key(handler.page_resources));
-    if (const auto it = ctx.answers.find(key); it != ctx.answers.end()) return it->second;
-    ctx.stack.push_back(first);
-    Bytes data;
-    for (std::size_t i = 0; i < streams.size(); ++i) {
-        if (i > 0) data.push_back(0x0D);
-        const auto decoded = decode_content(*handler.document, streams[i]);
-        data.insert(data.end(), decoded->begin(), decoded->end());
+    // The content, not its first stream, keys the answer: two pages may
+    // start their contents with one stream and go on differently.
+    const auto content = tokenized_content(*handler.document, streams);
+    const AnswerKey key(content.get(), resources_key(handler.current_resources),
+                        resources_key(handler.page_resources));
+    if (const auto it = SHARED_ANSWERS.find(key); it != SHARED_ANSWERS.end())
+        return it->second.found;
+    if (const auto it = ctx.answers.find(key); it != ctx.answers.end()) {
+        ctx.cut |= it->second.cut;
+        return it->second.found;
     }
-    const bool found = Walker(ctx, handler).run(data);
+    ctx.stack.push_back(first);
+    const bool cut_above = std::exchange(ctx.cut, false);
+    const bool found = Walker(ctx, handler).run(*content);
     ctx.stack.pop_back();
-    ctx.answers[key] = found;
+    ctx.answers[key] = {found, ctx.cut};
+    if (!ctx.cut)
+        SHARED_ANSWERS.emplace(
+            key, SharedAnswer{content, handler.current_resources, handler.page_resources, found});
+    ctx.cut |= cut_above;
     return found;
 }
 
