@@ -231,7 +231,8 @@ std::expected<CosDict, ParseError> PdfDocument::read_xref_section(std::size_t of
 }
 
 std::expected<Bytes, ParseError> PdfDocument::decode_budgeted(
-    const CosStream& stream, const filters::StreamResolver& resolver) const {
+    const CosStream& stream, const filters::StreamResolver& resolver,
+    std::size_t max_output) const {
     State& st = *state_;
     const std::size_t remaining =
         MAX_DECODED_DOCUMENT - std::min(MAX_DECODED_DOCUMENT, st.decoded_total);
@@ -240,22 +241,24 @@ std::expected<Bytes, ParseError> PdfDocument::decode_budgeted(
                                               MAX_DECODED_DOCUMENT));
     };
     if (remaining == 0) return std::unexpected(budget_spent());
-    const std::size_t limit = std::min(filters::MAX_DECODED_STREAM, remaining);
+    const std::size_t limit = std::min({filters::MAX_DECODED_STREAM, max_output, remaining});
     std::size_t produced = 0;
     auto result = filters::decode_stream(stream, resolver, limit, &produced);
     // A successful decode costs its output; a failed one what its steps wrote
     // (a step refused for size the whole limit), at least its input, so that
     // streams that each inflate to the limit use the budget up.
     st.decoded_total += result ? result->size() : std::max(produced, stream.raw.size());
-    if (!result && limit < filters::MAX_DECODED_STREAM &&
+    if (!result && limit == remaining &&
+        limit < std::min(filters::MAX_DECODED_STREAM, max_output) &&
         result.error() == filters::too_large(limit)) {
         return std::unexpected(budget_spent());
     }
     return result;
 }
 
-std::expected<Bytes, ParseError> PdfDocument::decode_stream(const CosStream& stream) const {
-    return decode_budgeted(stream, stream_resolver());
+std::expected<Bytes, ParseError> PdfDocument::decode_stream(const CosStream& stream,
+                                                            std::size_t max_output) const {
+    return decode_budgeted(stream, stream_resolver(), max_output);
 }
 
 filters::StreamResolver PdfDocument::stream_resolver() const {

@@ -55,7 +55,23 @@ std::optional<Filter> filter_by_name(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// Inflates the data; past max_output it either fails or, keeping the first
+// max_output bytes, stops there.
+std::expected<Bytes, ParseError> inflate_up_to(ByteView data, std::size_t max_output,
+                                               bool keep_prefix);
+
+}  // namespace
+
 std::expected<Bytes, ParseError> flate_decode(ByteView data, std::size_t max_output) {
+    return inflate_up_to(data, max_output, false);
+}
+
+namespace {
+
+std::expected<Bytes, ParseError> inflate_up_to(ByteView data, std::size_t max_output,
+                                               bool keep_prefix) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         return std::unexpected(ParseError::filter("FlateDecode: inflateInit"));
@@ -77,7 +93,9 @@ std::expected<Bytes, ParseError> flate_decode(ByteView data, std::size_t max_out
         const std::size_t produced = buffer.size() - zs.avail_out;
         if (out.size() + produced > max_output) {
             inflateEnd(&zs);
-            return std::unexpected(too_large(max_output));
+            if (!keep_prefix) return std::unexpected(too_large(max_output));
+            out.insert(out.end(), buffer.data(), buffer.data() + (max_output - out.size()));
+            return out;
         }
         out.insert(out.end(), buffer.data(), buffer.data() + produced);
         if (ret == Z_STREAM_END) break;
@@ -96,6 +114,8 @@ std::expected<Bytes, ParseError> flate_decode(ByteView data, std::size_t max_out
     inflateEnd(&zs);
     return out;
 }
+
+}  // namespace
 
 std::expected<Bytes, ParseError> lzw_decode(ByteView data, bool early_change,
                                             std::size_t max_output) {
@@ -362,7 +382,8 @@ namespace {
 // The chain of decode_stream; `written` grows by the output of each step.
 std::expected<Bytes, ParseError> decode_chain(const CosStream& stream,
                                               const StreamResolver& resolver,
-                                              std::size_t max_output, std::size_t& written) {
+                                              std::size_t max_output, std::size_t& written,
+                                              bool keep_prefix = false) {
     // 1. The filter list.
     std::vector<std::string> names;
     if (const CosValue* f = stream.dict.get("Filter")) {
@@ -392,7 +413,8 @@ std::expected<Bytes, ParseError> decode_chain(const CosStream& stream,
         }
     }
     // 3. The chain.
-    if (stream.raw.size() > max_output) return std::unexpected(too_large(max_output));
+    if (stream.raw.size() > max_output && !keep_prefix)
+        return std::unexpected(too_large(max_output));
     Bytes current = stream.raw;
     // Each step's output counts; a step refused for size counts the limit.
     auto step = [&](std::expected<Bytes, ParseError> out) -> std::expected<void, ParseError> {
@@ -411,7 +433,7 @@ std::expected<Bytes, ParseError> decode_chain(const CosStream& stream,
                 ParseError::filter(fmt::format("unbekannter Filter '{}'", names[i])));
         switch (*filter) {
             case Filter::Flate:
-                TOVIK_TRY_VOID(step(flate_decode(current, max_output)));
+                TOVIK_TRY_VOID(step(inflate_up_to(current, max_output, keep_prefix)));
                 current = TOVIK_TRY(apply_predictor(std::move(current), params[i].get()));
                 break;
             case Filter::Lzw: {
@@ -433,10 +455,17 @@ std::expected<Bytes, ParseError> decode_chain(const CosStream& stream,
                 break;
         }
     }
+    if (keep_prefix && current.size() > max_output) current.resize(max_output);
     return current;
 }
 
 }  // namespace
+
+std::expected<Bytes, ParseError> decode_prefix(const CosStream& stream,
+                                               const StreamResolver& resolver, std::size_t count) {
+    std::size_t written = 0;
+    return decode_chain(stream, resolver, count, written, true);
+}
 
 std::expected<Bytes, ParseError> decode_stream(const CosStream& stream,
                                                const StreamResolver& resolver,

@@ -234,3 +234,27 @@ TEST(Filters, FlateCutShortCorruptAndBounded) {
     EXPECT_EQ(refused.error().kind, ParseError::Kind::Filter);
     EXPECT_EQ(filters::flate_decode(bomb)->size(), zeros.size());
 }
+
+TEST(Filters, PrefixStopsInflatingAtItsLength) {
+    const Bytes big(std::size_t{64} << 20, 'x');
+    const Bytes twice = zlib_compress(zlib_compress(big));
+    const auto none = [](std::uint32_t, std::uint16_t) { return std::optional<CosValue>{}; };
+    struct Case {
+        const char* dict;
+        Bytes raw;
+        std::size_t count;
+        std::size_t size;  // of the prefix
+    } cases[] = {
+        {"<< /Filter [/FlateDecode /FlateDecode] >>", twice, 4096, 4096},
+        {"<< /Filter /FlateDecode >>", zlib_compress(bytes("<a/>")), 4096, 4},
+        {"<< >>", Bytes(10000, 'y'), 4096, 4096},
+        {"<< /Filter /ASCIIHexDecode >>", bytes("616263>"), 2, 2},
+    };
+    for (const Case& c : cases) {
+        const auto prefix = filters::decode_prefix(stream(c.dict, c.raw), none, c.count);
+        ASSERT_TRUE(prefix) << c.dict;
+        EXPECT_EQ(prefix->size(), c.size) << c.dict;
+    }
+    // Whole, the same stream is refused past the limit.
+    EXPECT_FALSE(filters::decode_stream(stream(cases[0].dict, twice), none, 4096));
+}

@@ -12,6 +12,8 @@ std::string AttachError::message() const {
             return "the PDF is signed; replacing its invoice would break the signature";
         case Kind::Broken:
             return "the PDF cannot be read: " + detail;
+        case Kind::TooLarge:
+            return "the attached invoice is larger than 64 MiB";
     }
     return {};
 }

@@ -4,6 +4,8 @@
 #include <set>
 #include <vector>
 
+#include <zandor_parser/filters.hpp>
+
 namespace tovik_pdf_attach::read {
 
 namespace {
@@ -97,55 +99,91 @@ bool is_invoice_name(const std::optional<std::string>& name) {
                                        [&](const char* known) { return *name == known; });
 }
 
-// The candidate's data when it decodes and is XML: after a UTF-8 byte-order
-// mark and blanks, the first byte is '<'.
-std::optional<Bytes> decode_xml(const PdfDocument& doc, ObjRef reference) {
-    auto object = doc.get_object(reference.num, reference.generation);
-    if (!object) return std::nullopt;
-    const CosStream* stream = object->value.as_stream();
-    if (stream == nullptr) return std::nullopt;
-    auto data = doc.decode_stream(*stream);
-    if (!data) return std::nullopt;
+// Decoded bytes looked at before an attachment is decoded whole: data that
+// does not start as XML is passed over without inflating the rest.
+constexpr std::size_t SNIFF_BYTES = 4096;
+
+// After a UTF-8 byte-order mark and blanks, the first byte is '<'.
+bool starts_as_xml(const Bytes& data) {
     std::size_t at = 0;
-    if (data->size() >= 3 && (*data)[0] == 0xEF && (*data)[1] == 0xBB && (*data)[2] == 0xBF) at = 3;
-    while (at < data->size() &&
-           ((*data)[at] == '\t' || (*data)[at] == '\n' || (*data)[at] == '\f' ||
-            (*data)[at] == '\r' || (*data)[at] == ' ')) {
+    if (data.size() >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) at = 3;
+    while (at < data.size() && (data[at] == '\t' || data[at] == '\n' || data[at] == '\f' ||
+                                data[at] == '\r' || data[at] == ' ')) {
         ++at;
     }
-    if (at >= data->size() || (*data)[at] != '<') return std::nullopt;
-    return std::move(*data);
+    return at < data.size() && data[at] == '<';
+}
+
+enum class Outcome { Xml, NotXml, TooLarge };
+
+// The candidate's data when it decodes and is XML, within the invoice size.
+Outcome decode_xml(const PdfDocument& doc, ObjRef reference, Bytes& out) {
+    auto object = doc.get_object(reference.num, reference.generation);
+    if (!object) return Outcome::NotXml;
+    const CosStream* stream = object->value.as_stream();
+    if (stream == nullptr) return Outcome::NotXml;
+    // A chain whose first bytes cannot be had alone is decoded within the limit.
+    auto head = zandor_parser::filters::decode_prefix(*stream, doc.stream_resolver(), SNIFF_BYTES);
+    if (head && !starts_as_xml(*head)) return Outcome::NotXml;
+    auto data = doc.decode_stream(*stream, MAX_INVOICE_BYTES);
+    if (!data) {
+        return data.error() == zandor_parser::filters::too_large(MAX_INVOICE_BYTES)
+                   ? Outcome::TooLarge
+                   : Outcome::NotXml;
+    }
+    if (!starts_as_xml(*data)) return Outcome::NotXml;
+    out = std::move(*data);
+    return Outcome::Xml;
 }
 
 }  // namespace
 
 std::optional<Attachment> locate(const PdfDocument& doc) {
+    auto found = locate_invoice(doc);
+    if (!found) return std::nullopt;
+    return std::move(*found);
+}
+
+std::expected<Attachment, AttachError> locate_invoice(const PdfDocument& doc) {
+    const auto missing = std::unexpected(AttachError::missing());
     auto catalog = doc.catalog();
-    if (!catalog) return std::nullopt;
+    if (!catalog) return missing;
     const CosDict* root = catalog->value.as_dict();
-    if (root == nullptr) return std::nullopt;
+    if (root == nullptr) return missing;
     const CosValue* names_entry = root->get("Names");
-    if (names_entry == nullptr) return std::nullopt;
+    if (names_entry == nullptr) return missing;
     const CosValue names = doc.resolve(*names_entry);
     const CosDict* names_dict = names.as_dict();
-    if (names_dict == nullptr) return std::nullopt;
+    if (names_dict == nullptr) return missing;
     const CosValue* tree_entry = names_dict->get("EmbeddedFiles");
-    if (tree_entry == nullptr) return std::nullopt;
+    if (tree_entry == nullptr) return missing;
 
     std::vector<Candidate> candidates;
     for (const CosValue& spec : file_specifications(doc, doc.resolve(*tree_entry))) {
         if (auto c = candidate(doc, spec)) candidates.push_back(std::move(*c));
     }
-    // Invoice file names first, then any embedded XML.
+    // Invoice file names first, then any embedded XML; each candidate is
+    // decoded once.
+    std::set<std::size_t> tried;
+    bool too_large = false;
     for (const bool by_name : {true, false}) {
-        for (const Candidate& c : candidates) {
-            if (by_name && !is_invoice_name(c.name)) continue;
-            if (auto data = decode_xml(doc, c.reference)) {
-                return Attachment{std::move(*data), c.name, c.reference};
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const Candidate& c = candidates[i];
+            if ((by_name && !is_invoice_name(c.name)) || !tried.insert(i).second) continue;
+            Bytes data;
+            switch (decode_xml(doc, c.reference, data)) {
+                case Outcome::Xml:
+                    return Attachment{std::move(data), c.name, c.reference};
+                case Outcome::TooLarge:
+                    too_large = true;
+                    break;
+                case Outcome::NotXml:
+                    break;
             }
         }
     }
-    return std::nullopt;
+    if (too_large) return std::unexpected(AttachError::too_large());
+    return missing;
 }
 
 std::optional<Attachment> find(zandor_parser::ByteView pdf) {

@@ -6,6 +6,8 @@
 
 #include <tovik_pdf_attach/read.hpp>
 
+#include <zlib.h>
+
 #include "pdf_builder.hpp"
 
 namespace tovik_pdf_attach {
@@ -112,6 +114,59 @@ TEST(EmbeddedInvoiceReader, SpecificationWithoutNameHasNone) {
     auto found = read::find(pdf);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->name, std::nullopt);
+}
+
+std::string deflated(const std::string& in) {
+    uLongf size = compressBound(in.size());
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+              reinterpret_cast<const Bytef*>(in.data()), in.size(), Z_BEST_SPEED);
+    out.resize(size);
+    return out;
+}
+
+// An embedded file of the data, Flate-compressed twice.
+std::string bomb(const std::string& data) {
+    return stream("/Type /EmbeddedFile /Filter [/FlateDecode /FlateDecode]",
+                  deflated(deflated(data)));
+}
+
+TEST(EmbeddedInvoiceReader, InvoicesAreReadUpToTheInvoiceSize) {
+    const std::string open = "<Invoice>";
+    std::string just_fits = open + std::string(read::MAX_INVOICE_BYTES - open.size(), ' ');
+    std::string past = just_fits + " ";
+    struct Case {
+        const char* what;
+        std::string pdf;
+        std::optional<std::size_t> size;  // of the invoice found
+        std::optional<std::string> error;
+    } cases[] = {
+        {"XML of the invoice size",
+         make_pdf(
+             with_files("<< /Names [(a) 3 0 R] >>", {spec("factur-x.xml", 4), bomb(just_fits)})),
+         read::MAX_INVOICE_BYTES, std::nullopt},
+        {"XML one byte larger",
+         make_pdf(with_files("<< /Names [(a) 3 0 R] >>", {spec("factur-x.xml", 4), bomb(past)})),
+         std::nullopt, "the attached invoice is larger than 64 MiB"},
+        {"a larger invoice beside one that fits: the one that fits",
+         make_pdf(
+             with_files("<< /Names [(a) 3 0 R (b) 5 0 R] >>",
+                        {spec("factur-x.xml", 4), bomb(past), spec("other.xml", 6), file("<x/>")})),
+         4, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto doc = zandor_parser::document::PdfDocument::from_bytes(bytes(c.pdf));
+        ASSERT_TRUE(doc) << c.what;
+        const auto found = read::locate_invoice(*doc);
+        EXPECT_EQ(found ? std::optional<std::size_t>(found->bytes.size()) : std::nullopt, c.size)
+            << c.what;
+        EXPECT_EQ(found ? std::nullopt : std::optional<std::string>(found.error().message()),
+                  c.error)
+            << c.what;
+        const auto extracted = read::extract(bytes(c.pdf));
+        EXPECT_EQ(extracted ? std::optional<std::size_t>(extracted->size()) : std::nullopt, c.size)
+            << c.what;
+    }
 }
 
 }  // namespace

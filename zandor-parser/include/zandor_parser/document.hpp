@@ -88,7 +88,9 @@ class PdfDocument {
 
     // Decodes a stream of this document: indirect filter values are looked up
     // through the cache, and the output counts against the document's total.
-    std::expected<Bytes, ParseError> decode_stream(const object::CosStream& stream) const;
+    std::expected<Bytes, ParseError> decode_stream(
+        const object::CosStream& stream,
+        std::size_t max_output = filters::MAX_DECODED_STREAM) const;
     // A resolver over this document's cache, for filters::decode_stream.
     filters::StreamResolver stream_resolver() const;
 
@@ -105,8 +107,9 @@ class PdfDocument {
 
   private:
     struct ObjectStream;
-    std::expected<Bytes, ParseError> decode_budgeted(const object::CosStream& stream,
-                                                     const filters::StreamResolver& resolver) const;
+    std::expected<Bytes, ParseError> decode_budgeted(
+        const object::CosStream& stream, const filters::StreamResolver& resolver,
+        std::size_t max_output = filters::MAX_DECODED_STREAM) const;
     std::shared_ptr<const ObjectStream> object_stream(std::uint32_t stream_num) const;
     bool header_matches(std::size_t at, std::uint32_t num, std::uint16_t generation) const;
     bool out_of_work() const;

@@ -31,6 +31,13 @@ std::expected<Bytes, ParseError> decode_stream(const object::CosStream& stream,
                                                std::size_t max_output = MAX_DECODED_STREAM,
                                                std::size_t* produced = nullptr);
 
+// The first `count` bytes of the stream's decoded data (all of it when it is
+// shorter), for a look at data before deciding to decode it whole: a
+// FlateDecode step stops inflating once it has `count` bytes; the other steps
+// that grow past `count` fail as in decode_stream.
+std::expected<Bytes, ParseError> decode_prefix(const object::CosStream& stream,
+                                               const StreamResolver& resolver, std::size_t count);
+
 // The error of a decode that grew past `limit` bytes.
 ParseError too_large(std::size_t limit);
 

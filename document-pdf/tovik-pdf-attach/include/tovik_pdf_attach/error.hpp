@@ -12,6 +12,7 @@ struct AttachError {
         Encrypted,  // "the PDF is encrypted"
         Signed,     // "the PDF is signed; replacing its invoice would break the signature"
         Broken,     // "the PDF cannot be read: {}"
+        TooLarge,   // "the attached invoice is larger than 64 MiB"
     };
 
     Kind kind = Kind::Missing;
@@ -21,6 +22,7 @@ struct AttachError {
     static AttachError encrypted() { return {Kind::Encrypted, {}}; }
     static AttachError is_signed() { return {Kind::Signed, {}}; }
     static AttachError broken(std::string detail) { return {Kind::Broken, std::move(detail)}; }
+    static AttachError too_large() { return {Kind::TooLarge, {}}; }
 
     // The text callers show.
     std::string message() const;

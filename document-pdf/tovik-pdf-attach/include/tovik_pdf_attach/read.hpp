@@ -3,11 +3,15 @@
 // Finds the invoice XML embedded in a hybrid PDF: an embedded file under one
 // of the invoice file names, or else any embedded file whose data is XML.
 
+#include <cstddef>
+#include <expected>
 #include <optional>
 #include <string>
 
 #include <zandor_parser/document.hpp>
 #include <zandor_parser/object.hpp>
+
+#include <tovik_pdf_attach/error.hpp>
 
 namespace tovik_pdf_attach::read {
 
@@ -29,5 +33,12 @@ std::optional<Attachment> find(zandor_parser::ByteView pdf);
 std::optional<zandor_parser::Bytes> extract(zandor_parser::ByteView pdf);
 // The embedded invoice of a parsed document.
 std::optional<Attachment> locate(const zandor_parser::document::PdfDocument& doc);
+
+// An attached invoice is decoded up to this size: the largest invoice read.
+inline constexpr std::size_t MAX_INVOICE_BYTES = std::size_t{64} << 20;
+// The same, saying why there is none: Missing, or TooLarge when the only
+// attached XML decodes past MAX_INVOICE_BYTES.
+std::expected<Attachment, AttachError> locate_invoice(
+    const zandor_parser::document::PdfDocument& doc);
 
 }  // namespace tovik_pdf_attach::read
