@@ -640,6 +640,9 @@ Answer save(session::Session& session, const Json& given) {
                 case tovik_pdf_attach::AttachError::Kind::Signed:
                     debug = "Signed";
                     break;
+                case tovik_pdf_attach::AttachError::Kind::TooLarge:
+                    debug = "TooLarge";
+                    break;
                 case tovik_pdf_attach::AttachError::Kind::Broken:
                     debug = fmt::format("Broken({})", Json(error.detail).dump());
                     break;
