@@ -1,5 +1,6 @@
 #include <morvelpdf_core/format.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -42,6 +43,12 @@ std::string format_money(std::int64_t amount, const Currency& currency) {
     if (currency.symbol_before)
         return fmt::format("{}{}{}{}", sign, currency.symbol, NO_BREAK_SPACE, number);
     return fmt::format("{}{}{}{}", sign, number, NO_BREAK_SPACE, currency.symbol);
+}
+
+std::string format_price(const Price& price, const Currency& currency) {
+    Currency exact = currency;
+    exact.decimals = std::min<std::uint32_t>(price.decimals, 18);
+    return format_money(price.units, exact);
 }
 
 std::string format_de_number(double value) {

@@ -11,6 +11,18 @@ std::int64_t Currency::scale() const {
     return scale;
 }
 
+std::string_view document_title(DocumentKind kind) {
+    switch (kind) {
+        case DocumentKind::Invoice:
+            break;
+        case DocumentKind::CreditNote:
+            return "Gutschrift";
+        case DocumentKind::Correction:
+            return "Rechnungskorrektur";
+    }
+    return "Rechnung";
+}
+
 std::string Party::address_oneline() const {
     std::string out;
     for (const auto& line : address) {

@@ -36,6 +36,24 @@ TEST(FormatMoney, GermanGroupingSignAndNoBreakSpace) {
     for (const auto& c : cases) EXPECT_EQ(format_money(c.amount, *c.currency), c.text) << c.amount;
 }
 
+TEST(FormatPrice, KeepsEveryDecimalItIsGiven) {
+    using morvelpdf_core::format_price;
+    using morvelpdf_core::Price;
+    const Currency HUF{"HUF", "HUF", 2, false};
+    struct Case {
+        Price price;
+        const Currency* currency;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{1212, 4}, &EUR, "0,1212\u00a0€"},
+        {{3610900, 2}, &HUF, "36.109,00\u00a0HUF"},
+        {{-123456789, 5}, &USD, "-$\u00a01.234,56789"},
+        {{12345, 1}, &JPY, "¥\u00a01.234,5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_price(c.price, *c.currency), c.text) << c.text;
+}
+
 TEST(FormatMoney, ScaleFollowsDecimals) {
     EXPECT_EQ(JPY.scale(), 1);
     EXPECT_EQ(EUR.scale(), 100);

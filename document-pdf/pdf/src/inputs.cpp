@@ -74,6 +74,41 @@ Json payment_value(const morvelpdf_core::Payment& payment) {
     return out;
 }
 
+// The net price as the invoice gives it, every decimal kept.
+std::string price_text(const morvelpdf_core::LineItem& item, const morvelpdf_core::Currency& c) {
+    return item.price ? morvelpdf_core::format_price(*item.price, c)
+                      : format_money(item.unit_price, c);
+}
+
+// "100 litre": what the price is for, when that is not one unit.
+Json price_base(const morvelpdf_core::LineItem& item) {
+    if (!item.base_quantity) return nullptr;
+    if (item.base_unit.empty()) return *item.base_quantity;
+    return fmt::format("{} {}", *item.base_quantity, item.base_unit);
+}
+
+// A position's allowances and charges as printed under it, each with the
+// keys of its amount and its reason among the line's terms ("BG-25[0]"
+// holds "BG-27[0]" and "BG-28[0]").
+Json adjustments(const morvelpdf_core::LineItem& item, std::int64_t pos,
+                 const morvelpdf_core::Currency& c) {
+    Json out = Json::array();
+    std::size_t allowances = 0, charges = 0;
+    for (const auto& adjustment : item.adjustments) {
+        const auto group = adjustment.charge ? "BG-28" : "BG-27";
+        const auto index = adjustment.charge ? charges++ : allowances++;
+        const auto prefix = fmt::format("/BG-25[{}]/{}[{}]/", pos - 1, group, index);
+        Json entry = Json::object();
+        entry["label"] = adjustment.charge ? "Zuschlag" : "Nachlass";
+        entry["reason"] = optional_text(adjustment.reason);
+        entry["amount"] = format_money(adjustment.amount, c);
+        entry["key"] = prefix + (adjustment.charge ? "BT-141#0" : "BT-136#0");
+        entry["reason_key"] = prefix + (adjustment.charge ? "BT-144#0" : "BT-139#0");
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
 }  // namespace
 
 Json party_value(const morvelpdf_core::Party& party) {
@@ -121,7 +156,9 @@ Json rows(const morvelpdf_core::Invoice& invoice) {
         row["detail"] = optional_text(item.detail);
         row["quantity"] = format_de_number(item.quantity);
         row["unit"] = item.unit;
-        row["unit_price"] = format_money(item.unit_price, currency);
+        row["unit_price"] = price_text(item, currency);
+        row["price_base"] = price_base(item);
+        row["adjustments"] = adjustments(item, pos, currency);
         row["amount"] = format_money(amount, currency);
         row["amount_cents"] = amount;
         out.push_back(std::move(row));
@@ -244,6 +281,19 @@ Json object_of(const KeyIndex::Firsts& firsts) {
     return out;
 }
 
+// How a layout tells the kinds apart.
+std::string_view kind_name(morvelpdf_core::DocumentKind kind) {
+    switch (kind) {
+        case morvelpdf_core::DocumentKind::Invoice:
+            break;
+        case morvelpdf_core::DocumentKind::CreditNote:
+            return "credit-note";
+        case morvelpdf_core::DocumentKind::Correction:
+            return "correction";
+    }
+    return "invoice";
+}
+
 // The name of a position's group instance: "BG-25[0]" for the first.
 std::string line_instance(std::int64_t pos) { return fmt::format("BG-25[{}]", pos - 1); }
 
@@ -267,6 +317,8 @@ Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
     d["seller"] = party_value(invoice.seller);
     d["buyer"] = party_value(invoice.buyer);
     Json meta = Json::object();
+    meta["kind"] = std::string(kind_name(invoice.kind));
+    meta["title"] = std::string(morvelpdf_core::document_title(invoice.kind));
     meta["number"] = invoice.number;
     meta["date"] = invoice.date;
     meta["service_period"] = optional_text(invoice.service_period);
@@ -280,7 +332,7 @@ Json build(const morvelpdf_core::Invoice& invoice, const theme::Theme& theme,
         entry["description"] = item.description;
         entry["quantity"] = format_de_number(item.quantity);
         entry["unit"] = item.unit;
-        entry["unit_price"] = format_money(item.unit_price, c);
+        entry["unit_price"] = price_text(item, c);
         entry["line_total"] = format_money(item.amount(), c);
         items.push_back(std::move(entry));
     }
@@ -513,7 +565,7 @@ void write_items(std::string& out, const morvelpdf_core::Invoice& invoice) {
         write_string(member("description"), item.description);
         write_string(member("quantity"), format_de_number(item.quantity));
         write_string(member("unit"), item.unit);
-        write_string(member("unit_price"), format_money(item.unit_price, c));
+        write_string(member("unit_price"), price_text(item, c));
         write_string(member("line_total"), format_money(item.amount(), c));
         member.close();
     }
@@ -561,7 +613,12 @@ void write_rows(std::string& out, const morvelpdf_core::Invoice& invoice, const 
         write_optional(member("detail"), item.detail);
         write_string(member("quantity"), format_de_number(item.quantity));
         write_string(member("unit"), item.unit);
-        write_string(member("unit_price"), format_money(item.unit_price, currency));
+        write_string(member("unit_price"), price_text(item, currency));
+        write_value(member("price_base"), price_base(item));
+        if (item.adjustments.empty())
+            member("adjustments") += "[]";
+        else
+            write_value(member("adjustments"), adjustments(item, pos, currency));
         write_string(member("amount"), format_money(amount, currency));
         write_int(member("amount_cents"), amount);
         const auto* own = keys.instance(line_instance(pos));
@@ -615,6 +672,8 @@ std::string write(const morvelpdf_core::Invoice& invoice, const theme::Theme& th
     write_value(member("buyer"), party_value(invoice.buyer));
     {
         Members meta{member("meta")};
+        write_string(meta("kind"), kind_name(invoice.kind));
+        write_string(meta("title"), morvelpdf_core::document_title(invoice.kind));
         write_string(meta("number"), invoice.number);
         write_string(meta("date"), invoice.date);
         write_optional(meta("service_period"), invoice.service_period);

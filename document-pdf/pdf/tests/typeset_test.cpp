@@ -215,7 +215,17 @@ TEST(Typeset, EveryLayoutPrintsEmptyAndReservedInvoices) {
     filled.number = "R-7";
     filled.date = "07.03.2025";
     filled.seller.name = "Seller";
-    filled.items.push_back({"Position", "piece", "Detail", std::nullopt, 2, 150, 300});
+    filled.items.push_back({"Position",
+                            "piece",
+                            "Detail",
+                            std::nullopt,
+                            2,
+                            150,
+                            300,
+                            std::nullopt,
+                            std::nullopt,
+                            {},
+                            {}});
     filled.vat = {{"S", "19", 300, 57}};
     for (const auto& layout : theme::themes()) {
         const auto empty = render_theme_marked({}, layout.id, std::nullopt, std::nullopt, true,

@@ -43,6 +43,19 @@ std::optional<double> read_float(std::string_view text) {
     return tovik_common::text::read_double(text);
 }
 
+// The price with as many decimals as its text gives, never fewer than the
+// currency's and at most 18; a price whose digits do not fit in 64 bits at
+// that scale keeps fewer.
+morvelpdf_core::Price exact_price(std::string_view text, const Currency& currency) {
+    text = trim_ascii(text);
+    const auto point = text.find('.');
+    const std::size_t given = point == std::string_view::npos ? 0 : text.size() - point - 1;
+    for (auto decimals = static_cast<std::uint32_t>(std::min<std::size_t>(given, 18));
+         decimals > currency.decimals; --decimals)
+        if (auto units = minor_units(text, decimals)) return {*units, decimals};
+    return {minor_units(text, currency.decimals).value_or(0), currency.decimals};
+}
+
 std::string not_an_amount(std::string_view line_id, std::string_view text) {
     return fmt::format("line {}: {} is not an amount", line_id, debug_quoted(text));
 }
@@ -180,6 +193,16 @@ std::string de_decimal_text(std::string_view text) {
     return out;
 }
 
+morvelpdf_core::DocumentKind document_kind(std::string_view type_code) {
+    static constexpr std::string_view CREDIT_NOTES[] = {"81",  "83",  "261", "262", "296", "308",
+                                                        "381", "396", "420", "458", "532"};
+    type_code = trim_ascii(type_code);
+    for (const auto code : CREDIT_NOTES)
+        if (code == type_code) return morvelpdf_core::DocumentKind::CreditNote;
+    if (type_code == "384") return morvelpdf_core::DocumentKind::Correction;
+    return morvelpdf_core::DocumentKind::Invoice;
+}
+
 Currency currency(std::string_view code) {
     struct Known {
         std::string_view code, symbol;
@@ -237,6 +260,7 @@ std::expected<morvelpdf_core::LineItem, std::string> line_item(
     auto unit_price = minor_units((*price)->text, currency.decimals);
     if (!unit_price) return std::unexpected(not_an_amount(id, (*price)->text));
     out.unit_price = *unit_price;
+    out.price = exact_price((*price)->text, currency);
 
     if (line.net_amount && !line.net_amount->text.empty()) {
         out.line_amount = minor_units(line.net_amount->text, currency.decimals);
@@ -246,12 +270,46 @@ std::expected<morvelpdf_core::LineItem, std::string> line_item(
     if (const auto code = text_of(line.quantity_unit); !code.empty())
         out.unit = std::string(en::codelist::name("BT-130", code).value_or(code));
     if (line.item) out.detail = non_empty(text_of(line.item->description));
+
+    if (line.price) {
+        const auto base = trim_ascii(text_of(line.price->base_quantity));
+        if (const auto value = read_float(base); value && *value != 1.0) {
+            out.base_quantity = de_decimal_text(base);
+            const auto code = text_of(line.price->base_quantity_unit);
+            out.base_unit = code.empty()
+                                ? out.unit
+                                : std::string(en::codelist::name("BT-130", code).value_or(code));
+        }
+    }
+    const auto adjustment = [&](bool charge, const OptValue& amount, const OptValue& reason,
+                                const OptValue& reason_code)
+        -> std::expected<morvelpdf_core::LineAdjustment, std::string> {
+        morvelpdf_core::LineAdjustment out_adjustment;
+        out_adjustment.charge = charge;
+        const auto units = minor_units(text_of(amount), currency.decimals);
+        if (!units) return std::unexpected(not_an_amount(id, text_of(amount)));
+        out_adjustment.amount = *units;
+        out_adjustment.reason = non_empty(text_of(reason));
+        if (!out_adjustment.reason) out_adjustment.reason = non_empty(text_of(reason_code));
+        return out_adjustment;
+    };
+    for (const auto& allowance : line.allowances) {
+        auto made = adjustment(false, allowance.amount, allowance.reason, allowance.reason_code);
+        if (!made) return std::unexpected(std::move(made).error());
+        out.adjustments.push_back(std::move(*made));
+    }
+    for (const auto& charge : line.charges) {
+        auto made = adjustment(true, charge.amount, charge.reason, charge.reason_code);
+        if (!made) return std::unexpected(std::move(made).error());
+        out.adjustments.push_back(std::move(*made));
+    }
     return out;
 }
 
 std::expected<morvelpdf_core::Invoice, std::string> convert(
     const en::terms::invoice::Invoice& invoice) {
     morvelpdf_core::Invoice out;
+    out.kind = document_kind(text_of(invoice.type_code));
     out.number = std::string(text_of(invoice.number));
     out.date = german_date_str(text_of(invoice.issue_date));
     out.currency = currency(text_of(invoice.currency));

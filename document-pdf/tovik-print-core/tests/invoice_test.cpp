@@ -103,6 +103,87 @@ TEST(LineItem, PriceFromPriceDetailsElseLineAmountAndMessages) {
               "line 10: \"1\\u{200b}5\" is not an amount");
 }
 
+TEST(Convert, DocumentKindOfTheTypeCode) {
+    using morvelpdf_core::DocumentKind;
+    struct Case {
+        const char* code;
+        DocumentKind kind;
+    };
+    const Case cases[] = {
+        {"380", DocumentKind::Invoice},      {"", DocumentKind::Invoice},
+        {"326", DocumentKind::Invoice},      {"389", DocumentKind::Invoice},
+        {"384", DocumentKind::Correction},   {"81", DocumentKind::CreditNote},
+        {"83", DocumentKind::CreditNote},    {"261", DocumentKind::CreditNote},
+        {"262", DocumentKind::CreditNote},   {"296", DocumentKind::CreditNote},
+        {"308", DocumentKind::CreditNote},   {"381", DocumentKind::CreditNote},
+        {"396", DocumentKind::CreditNote},   {"420", DocumentKind::CreditNote},
+        {"458", DocumentKind::CreditNote},   {"532", DocumentKind::CreditNote},
+        {" 381 ", DocumentKind::CreditNote}, {"3810", DocumentKind::Invoice},
+    };
+    for (const auto& c : cases) EXPECT_EQ(document_kind(c.code), c.kind) << c.code;
+
+    const auto credit_note = tovik_formats::read(sample("ubl/examples/ubl-tc434-creditnote1.xml"));
+    ASSERT_TRUE(credit_note);
+    const auto model = convert(credit_note->invoice);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->kind, DocumentKind::CreditNote);
+    EXPECT_EQ(morvelpdf_core::document_title(model->kind), "Gutschrift");
+}
+
+// The price keeps every decimal the invoice gives, with the quantity it is
+// for when that is not 1, and the line's allowances and charges.
+TEST(LineItem, ExactPriceBaseQuantityAndAdjustments) {
+    const auto eur = currency("EUR");
+    struct Case {
+        const char* price;
+        const char* base;  // BT-149, or nullptr
+        morvelpdf_core::Price exact;
+        std::optional<std::string> printed_base;
+    };
+    const Case cases[] = {
+        {"0.1212", nullptr, {1212, 4}, std::nullopt},
+        {"36109.00", "100.", {3610900, 2}, "100"},
+        {"5", "1.000", {500, 2}, std::nullopt},
+        {"2.5", "0.5", {250, 2}, "0,5"},
+        {"-0.123456789", nullptr, {-123456789, 9}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto line = priced_line("1", c.price);
+        line.quantity_unit = val("LTR");
+        if (c.base) line.price->base_quantity = val(c.base);
+        const auto item = line_item(line, eur);
+        ASSERT_TRUE(item) << item.error();
+        ASSERT_TRUE(item->price) << c.price;
+        EXPECT_EQ(item->price->units, c.exact.units) << c.price;
+        EXPECT_EQ(item->price->decimals, c.exact.decimals) << c.price;
+        EXPECT_EQ(item->base_quantity, c.printed_base) << c.price;
+        if (c.printed_base) {
+            EXPECT_EQ(item->base_unit, "litre");
+        }
+    }
+
+    auto line = priced_line("2", "10");
+    line.allowances.emplace_back();
+    line.allowances.back().amount = val("1.50");
+    line.allowances.back().reason = val("Rabatt");
+    line.charges.emplace_back();
+    line.charges.back().amount = val("330.00");
+    line.charges.back().reason_code = val("FC");
+    line.charges.emplace_back();
+    line.charges.back().amount = val("1,5");
+    EXPECT_EQ(line_item(line, eur).error(), "line 2: \"1,5\" is not an amount");
+    line.charges.pop_back();
+    const auto item = line_item(line, eur);
+    ASSERT_TRUE(item) << item.error();
+    ASSERT_EQ(item->adjustments.size(), 2u);
+    EXPECT_FALSE(item->adjustments[0].charge);
+    EXPECT_EQ(item->adjustments[0].amount, 150);
+    EXPECT_EQ(item->adjustments[0].reason, "Rabatt");
+    EXPECT_TRUE(item->adjustments[1].charge);
+    EXPECT_EQ(item->adjustments[1].amount, 33000);
+    EXPECT_EQ(item->adjustments[1].reason, "FC");
+}
+
 TEST(Convert, CurrencyTable) {
     struct Case {
         const char* code;

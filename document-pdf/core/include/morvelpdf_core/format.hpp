@@ -13,6 +13,10 @@ namespace morvelpdf_core {
 // decimals after ",", the symbol joined by a no-break space.
 std::string format_money(std::int64_t amount, const Currency& currency);
 
+// A price with all its decimals, written as `format_money` writes amounts:
+// "0,1212 €", "36.109,00 HUF".
+std::string format_price(const Price& price, const Currency& currency);
+
 // "7,5": at most three decimals, no trailing zeros after the comma, no grouping.
 std::string format_de_number(double value);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvelpdf_core {
@@ -31,6 +32,27 @@ struct Party {
     std::string address_oneline() const;
 };
 
+// What a document is, as its print names it: an invoice asks for payment, a
+// credit note credits the amount and asks for none.
+enum class DocumentKind : std::uint8_t { Invoice, CreditNote, Correction };
+
+// "Rechnung", "Gutschrift", "Rechnungskorrektur".
+std::string_view document_title(DocumentKind kind);
+
+// An allowance or a charge on one position, as the invoice states it.
+struct LineAdjustment {
+    bool charge = false;      // added to the position, else taken off
+    std::int64_t amount = 0;  // minor units, not negative for a sound invoice
+    std::optional<std::string> reason;
+};
+
+// A net price with every decimal the invoice gives: `units` of
+// 10^-`decimals` of the currency, `decimals` at least the currency's.
+struct Price {
+    std::int64_t units = 0;
+    std::uint32_t decimals = 2;
+};
+
 struct LineItem {
     std::string description;
     std::string unit;
@@ -41,6 +63,14 @@ struct LineItem {
     // The line net amount as the invoice states it, in minor units; printed
     // in place of the computed position amount when present.
     std::optional<std::int64_t> line_amount;
+    // The net price as the invoice gives it; `unit_price` rounded to minor units.
+    std::optional<Price> price;
+    // The quantity the price is for, as a German number, when it is not 1
+    // ("100"), and the unit it is given in.
+    std::optional<std::string> base_quantity;
+    std::string base_unit;
+    // Allowances first, then charges, each in document order.
+    std::vector<LineAdjustment> adjustments;
 
     // unit_price × quantity, rounded half away from zero, saturated.
     std::int64_t computed_amount() const;
@@ -80,6 +110,7 @@ struct Totals {
 };
 
 struct Invoice {
+    DocumentKind kind = DocumentKind::Invoice;
     std::string number;
     std::string date;
     Party seller;
