@@ -1,14 +1,20 @@
 #include <tovik_print_core/terms.hpp>
 
+#include <algorithm>
 #include <span>
 #include <unordered_map>
 
 #include <fmt/format.h>
+#include <morvelpdf_core/format.hpp>
+#include <tovik_common/text.hpp>
 #include <tovik_format_en16931/date.hpp>
+#include <tovik_print_core/invoice.hpp>
 
 namespace tovik_print_core::terms {
 
 namespace en = tovik_format_en16931;
+using tovik_common::text::trim_ascii;
+using tovik_format_en16931::terms::OptValue;
 
 namespace {
 
@@ -59,9 +65,39 @@ std::string binary_value(std::size_t n) {
 
 namespace {
 
+// The currencies an invoice's amounts are printed in: the document's (BT-5)
+// and, for the VAT total in accounting currency, the accounting one (BT-6).
+struct Currencies {
+    morvelpdf_core::Currency document;
+    morvelpdf_core::Currency accounting;
+};
+
+Currencies currencies_of(const en::terms::invoice::Invoice& document) {
+    const auto code = [](const OptValue& value) {
+        return value ? std::string_view(value->text) : std::string_view();
+    };
+    Currencies out{invoice::currency(code(document.currency)), {}};
+    const auto accounting = code(document.vat_accounting_currency);
+    out.accounting = accounting.empty() ? out.document : invoice::currency(accounting);
+    return out;
+}
+
+// An amount as the print writes amounts ("628,62 DKK"), every decimal it is
+// given kept; a text that is no decimal number stays as it is.
+std::string amount_text(std::string_view text, const morvelpdf_core::Currency& currency) {
+    const auto point = text.find('.');
+    const std::size_t given = point == std::string_view::npos ? 0 : text.size() - point - 1;
+    const auto decimals =
+        static_cast<std::uint32_t>(std::clamp<std::size_t>(given, currency.decimals, 18));
+    const auto units = invoice::minor_units(text, decimals);
+    if (!units) return std::string(text);
+    return morvelpdf_core::format_price({*units, decimals}, currency);
+}
+
 // One value of a term as printed: its key, label, group and text.
 void append_value(const en::term_meta::TermMeta& meta, const std::string& key, std::size_t index,
-                  std::string_view raw, const std::string& group, std::vector<Term>& out) {
+                  std::string_view raw, const std::string& group, const Currencies* currencies,
+                  std::vector<Term>& out) {
     const auto text = normalised(raw);
     if (text.empty()) return;
     Term term;
@@ -82,6 +118,14 @@ void append_value(const en::term_meta::TermMeta& meta, const std::string& key, s
         case en::term_meta::SemanticType::BinaryObject:
             term.value = binary_value(text.size());
             break;
+        case en::term_meta::SemanticType::Amount:
+        case en::term_meta::SemanticType::UnitPriceAmount:
+            if (currencies)
+                term.value = amount_text(
+                    text, meta.id == "BT-111" ? currencies->accounting : currencies->document);
+            else
+                term.value = text;
+            break;
         default:
             term.value = text;
     }
@@ -90,18 +134,38 @@ void append_value(const en::term_meta::TermMeta& meta, const std::string& key, s
 
 }  // namespace
 
-void walk(const en::form::FormGroup& group, const std::string& path, const std::string& root_name,
-          std::vector<Term>& out) {
+namespace {
+
+void walk_with(const en::form::FormGroup& group, const std::string& path,
+               const std::string& root_name, const Currencies& currencies, std::vector<Term>& out) {
     for (const auto& field : group.fields) {
         for (std::size_t i = 0; i < field.values.size(); ++i) {
             append_value(*field.meta, field.key, i, field.values[i].text,
-                         path.empty() ? root_name : path, out);
+                         path.empty() ? root_name : path, &currencies, out);
         }
     }
     for (const auto& sub : group.groups) {
         const auto title = sub.title();
-        walk(sub, path.empty() ? title : path + " \u00b7 " + title, root_name, out);
+        walk_with(sub, path.empty() ? title : path + " \u00b7 " + title, root_name, currencies,
+                  out);
     }
+}
+
+}  // namespace
+
+void walk(const en::form::FormGroup& group, const std::string& path, const std::string& root_name,
+          std::vector<Term>& out) {
+    // The currencies are the invoice's own fields (BT-5, BT-6), on the root.
+    std::string_view document, accounting;
+    for (const auto& field : group.fields) {
+        if (field.values.empty()) continue;
+        if (field.meta->id == "BT-5") document = field.values.front().text;
+        if (field.meta->id == "BT-6") accounting = field.values.front().text;
+    }
+    Currencies currencies{invoice::currency(trim_ascii(document)), {}};
+    currencies.accounting =
+        accounting.empty() ? currencies.document : invoice::currency(trim_ascii(accounting));
+    walk_with(group, path, root_name, currencies, out);
 }
 
 namespace {
@@ -120,7 +184,8 @@ using en::term_meta::TermMeta;
 // bound paths, which printing does not need, are not made.
 class Gather final : public en::term_meta::Visitor {
   public:
-    explicit Gather(std::vector<Term>& out) : out_(out) {
+    Gather(std::vector<Term>& out, const Currencies& currencies)
+        : out_(out), currencies_(currencies) {
         const auto& root = en::terms::invoice::Invoice::meta();
         open_.push_back({&root, "", "", std::string(root.name_en), {}});
     }
@@ -130,7 +195,7 @@ class Gather final : public en::term_meta::Visitor {
         const Open& at = open_.back();
         field_key_.assign(at.key).append("/").append(term.id);
         for (std::size_t i = 0; i < values.size(); ++i)
-            append_value(term, field_key_, i, values[i].text, at.group, out_);
+            append_value(term, field_key_, i, values[i].text, at.group, &currencies_, out_);
     }
 
     void group_start(const GroupMeta& group, std::optional<std::size_t>) override {
@@ -185,6 +250,7 @@ class Gather final : public en::term_meta::Visitor {
     };
 
     std::vector<Term>& out_;
+    const Currencies& currencies_;
     std::vector<Open> open_;
     // How deep the walk is inside an instance that is not read.
     std::size_t skipped_ = 0;
@@ -196,7 +262,8 @@ class Gather final : public en::term_meta::Visitor {
 std::vector<Term> collect(const en::terms::invoice::Invoice& invoice,
                           const en::binding::SyntaxBinding&) {
     std::vector<Term> out;
-    Gather gather(out);
+    const auto currencies = currencies_of(invoice);
+    Gather gather(out, currencies);
     invoice.visit(gather);
     return out;
 }

@@ -1,5 +1,6 @@
 #include <tovik_print_core/terms.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,6 +97,46 @@ TEST(Terms, ValuesKeysLabelsAndGroupsOfAnInvoice) {
             EXPECT_EQ(term.value, "embedded file, 6 Bytes");
         }
     EXPECT_TRUE(binary_seen);
+}
+
+// Amounts are written as the print writes them: German digits, every decimal
+// given, the document's currency, the VAT accounting currency for the VAT
+// total in it; a text that is no number stays as it is.
+TEST(Terms, AmountsCarryTheirCurrency) {
+    const std::string xml = R"(<?xml version="1.0"?>
+<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"
+ xmlns:cac="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"
+ xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2">
+  <cbc:ID>R-1</cbc:ID>
+  <cbc:DocumentCurrencyCode>DKK</cbc:DocumentCurrencyCode>
+  <cbc:TaxCurrencyCode>EUR</cbc:TaxCurrencyCode>
+  <cac:AllowanceCharge><cbc:ChargeIndicator>false</cbc:ChargeIndicator>
+    <cbc:Amount currencyID="DKK">1500</cbc:Amount><cbc:BaseAmount currencyID="DKK">x1</cbc:BaseAmount></cac:AllowanceCharge>
+  <cac:TaxTotal><cbc:TaxAmount currencyID="DKK">4687.50</cbc:TaxAmount></cac:TaxTotal>
+  <cac:TaxTotal><cbc:TaxAmount currencyID="EUR">628.62</cbc:TaxAmount></cac:TaxTotal>
+  <cac:LegalMonetaryTotal><cbc:PayableAmount currencyID="DKK">1</cbc:PayableAmount></cac:LegalMonetaryTotal>
+  <cac:InvoiceLine><cbc:ID>1</cbc:ID><cbc:LineExtensionAmount currencyID="DKK">1</cbc:LineExtensionAmount>
+    <cac:Item><cbc:Name>One</cbc:Name></cac:Item>
+    <cac:Price><cbc:PriceAmount currencyID="DKK">1234.5678</cbc:PriceAmount></cac:Price></cac:InvoiceLine>
+</Invoice>)";
+    auto read = tovik_formats::read(xml);
+    ASSERT_TRUE(read);
+    const auto terms = collect(read->invoice, read->binding);
+    struct Case {
+        const char* id;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"BT-110", "4.687,50\u00a0DKK"},   {"BT-111", "628,62\u00a0€"},
+        {"BT-92", "1.500,00\u00a0DKK"},    {"BT-93", "x1"},
+        {"BT-146", "1.234,5678\u00a0DKK"},
+    };
+    for (const auto& c : cases) {
+        const auto found = std::find_if(terms.begin(), terms.end(),
+                                        [&](const Term& term) { return term.id == c.id; });
+        ASSERT_NE(found, terms.end()) << c.id;
+        EXPECT_EQ(found->value, c.value) << c.id;
+    }
 }
 
 // The terms are those the whole form of the invoice shows, in the form's
