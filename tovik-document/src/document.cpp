@@ -6,8 +6,10 @@
 #include <tovik_pdf_attach/read.hpp>
 #include <tovik_pdf_attach/write.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 namespace tovik_document {
 
@@ -34,17 +36,47 @@ SaveResult save_work(const std::filesystem::path& path, const std::string& text,
     return std::nullopt;
 }
 
+// The stamp is taken right after the write, on the same thread, so that the
+// file is known as this document left it.
+struct Saving {
+    SaveResult result;
+    std::optional<file::Stamp> stamp;
+};
+struct Reading {
+    ReadResult result;
+    std::optional<file::Stamp> stamp;
+};
+
+Reading read_work(const std::filesystem::path& path) {
+    Reading out{open::read(path), std::nullopt};
+    if (std::holds_alternative<Content>(out.result)) out.stamp = file::stamp(path);
+    return out;
+}
+
+bool differs(const SharedText& a, const SharedText& b) { return a != b && *a != *b; }
+
+void recompute(Draft& draft) { draft.dirty = differs(draft.to_save(), draft.saved); }
+
+void start_read(const Handle& d, App& app, std::filesystem::path path) {
+    auto weak = d.downgrade();
+    app.background<Reading>(
+        [path] { return read_work(path); },
+        [weak](Reading read, App& app) {
+            auto d = weak.upgrade();
+            if (!d) return;
+            if (read.stamp)
+                app.update(*d, [&read](Document& doc, App&) { doc.source.stamp = read.stamp; });
+            Document::finish(*d, app, std::move(read.result));
+        });
+}
+
 }  // namespace
 
 Handle Document::open(std::filesystem::path path, App& app) {
     Document doc;
     doc.source.path = path;
     Handle handle = app.insert(std::move(doc));
-    auto weak = handle.downgrade();
-    app.background<ReadResult>([path] { return open::read(path); },
-                               [weak](ReadResult result, App& app) {
-                                   if (auto d = weak.upgrade()) finish(*d, app, std::move(result));
-                               });
+    start_read(handle, app, std::move(path));
     return handle;
 }
 
@@ -73,8 +105,55 @@ void Document::write(const Handle& d, App& app, SharedText text, std::optional<T
     if (edit && edit->edits.empty()) edit.reset();
     app.update(d, [&](Document& doc, App& app) {
         doc.draft.text = std::move(text);
-        doc.draft.dirty = *doc.draft.text != *doc.draft.saved;
+        recompute(doc.draft);
         app.emit(d, DocumentEvent{event::Written{std::move(edit), std::move(remaps), writer}});
+    });
+}
+
+void Document::hold(const Handle& d, App& app, Pending pending) {
+    for (const Pending& p : d->pending)
+        if (p.holder == pending.holder) return;
+    app.update(d, [&](Document& doc, App&) { doc.pending.push_back(std::move(pending)); });
+}
+
+void Document::release(const Handle& d, App& app, EntityId holder) {
+    if (std::ranges::none_of(d->pending, [holder](const Pending& p) { return p.holder == holder; }))
+        return;
+    app.update(d, [&](Document& doc, App& app) {
+        std::erase_if(doc.pending, [holder](const Pending& p) { return p.holder == holder; });
+        if (!doc.unsettled() && !doc.when_settled.empty()) {
+            // Told after the holder's own update has ended; each looks again
+            // then, since a new edit may have started meanwhile.
+            for (auto& then : std::exchange(doc.when_settled, {}))
+                app.spawn([weak = d.downgrade(), then = std::move(then)](App& app) {
+                    if (auto d = weak.upgrade()) settle(*d, app, then);
+                });
+        }
+    });
+}
+
+bool Document::unsettled() const {
+    return std::ranges::any_of(pending, [](const Pending& p) { return !p.gone || !p.gone(); });
+}
+
+void Document::settle(const Handle& d, App& app, std::function<void(App&)> then) {
+    std::vector<std::function<void(App&)>> now;
+    for (const Pending& p : d->pending)
+        if (p.now && !(p.gone && p.gone())) now.push_back(p.now);
+    for (auto& f : now) f(app);
+    if (!d->unsettled()) {
+        if (!d->pending.empty()) app.update(d, [](Document& doc, App&) { doc.pending.clear(); });
+        then(app);
+        return;
+    }
+    app.update(d, [&then](Document& doc, App&) { doc.when_settled.push_back(std::move(then)); });
+}
+
+void Document::set_latest(const Handle& d, App& app, SharedText latest) {
+    if (latest == d->draft.latest) return;
+    app.update(d, [&latest](Document& doc, App&) {
+        doc.draft.latest = std::move(latest);
+        recompute(doc.draft);
     });
 }
 
@@ -125,7 +204,9 @@ void Document::finish(const Handle& d, App& app, ReadResult result) {
                                  ? doc.source.bytes
                                  : std::make_shared<const std::string>(std::move(c.text));
             doc.draft.saved = doc.draft.text;
+            doc.draft.latest.reset();
             doc.draft.dirty = false;
+            doc.read_error.reset();
         }
         doc.loaded = true;
         app.emit(d, DocumentEvent{event::Opened{}});
@@ -143,19 +224,27 @@ void Document::save_as(const Handle& d, App& app, std::filesystem::path path) {
 
 void Document::write_to(const Handle& d, App& app, std::filesystem::path path) {
     const Document& doc = d.get();
-    if (!doc.loaded || doc.draft.text->empty() || doc.source.not_utf8 || doc.saving) return;
+    SharedText shared_text = doc.draft.to_save();
+    if (!doc.loaded || shared_text->empty() || doc.source.not_utf8 || doc.saving) return;
     std::shared_ptr<const std::string> pdf;
     if (doc.source.kind == Kind::Pdf) pdf = doc.source.bytes;
     auto weak = d.downgrade();
-    SharedText shared_text = doc.draft.text;
     app.update(d, [&](Document& doc, App& app) {
         doc.saving = true;
         doc.save_error.reset();
-        app.background<SaveResult>(
-            [path, shared_text, pdf] { return save_work(path, *shared_text, pdf); },
-            [weak, shared_text, path](SaveResult result, App& app) {
-                if (auto d = weak.upgrade())
-                    finish_save(*d, app, std::move(result), shared_text, path);
+        app.background<Saving>(
+            [path, shared_text, pdf] {
+                Saving out{save_work(path, *shared_text, pdf), std::nullopt};
+                if (!out.result) out.stamp = file::stamp(path);
+                return out;
+            },
+            [weak, shared_text, path](Saving saving, App& app) {
+                auto d = weak.upgrade();
+                if (!d) return;
+                if (!saving.result)
+                    app.update(*d,
+                               [&saving](Document& doc, App&) { doc.source.stamp = saving.stamp; });
+                finish_save(*d, app, std::move(saving.result), shared_text, path);
             });
     });
 }
@@ -167,14 +256,24 @@ void Document::finish_save(const Handle& d, App& app, SaveResult result, SharedT
         if (!result) {
             doc.source.path = std::move(path);
             doc.draft.saved = std::move(written);
-            doc.draft.dirty =
-                doc.draft.text != doc.draft.saved && *doc.draft.text != *doc.draft.saved;
+            recompute(doc.draft);
             app.emit(d, DocumentEvent{event::Saved{}});
         } else {
             doc.save_error = std::move(*result);
             app.emit(d, DocumentEvent{event::SaveFailed{}});
         }
     });
+}
+
+void Document::reload(const Handle& d, App& app) {
+    if (d->source.path.empty() || !d->loaded) return;
+    start_read(d, app, d->source.path);
+}
+
+bool Document::changed_on_disk() const {
+    if (source.path.empty() || !source.stamp) return false;
+    const auto now = file::stamp(source.path);
+    return now && *now != *source.stamp;
 }
 
 std::optional<std::string> Document::refusal() const {

@@ -2,12 +2,22 @@
 
 #include <tovik_common/file.hpp>
 
+#include <sys/stat.h>
+
 namespace tovik_document::file {
 
 std::expected<std::string, std::string> read(const std::filesystem::path& path) {
     auto read = tovik_common::file::read_whole(path);
     if (!read) return std::unexpected(read.error().message());
     return std::move(*read);
+}
+
+std::optional<Stamp> stamp(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                 static_cast<std::uint64_t>(st.st_size),
+                 static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 std::filesystem::path temporary(const std::filesystem::path& target) {

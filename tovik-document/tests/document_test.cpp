@@ -252,4 +252,108 @@ TEST_F(Fixture, PdfIsSavedAsAPdfWithItsInvoiceReplaced) {
     EXPECT_EQ(*file::read(out), changed);
 }
 
+// Edits on their way land before what settles the document acts: one that
+// can be written at once is written then and there, one that can only be
+// waited for lets `then` run once it is released, and a holder that was
+// dropped holds nothing up.
+TEST_F(Fixture, SettlingLetsThePendingEditsLandFirst) {
+    struct Holder {};
+    struct Case {
+        std::string name;
+        bool writes_now;  // the holder writes its edit when asked
+        bool dropped;     // the holder is gone before the settling
+        bool settled_at_once;
+        std::string text_then;
+    };
+    const std::vector<Case> cases{
+        {"now", true, false, true, "<typed/>"},
+        {"waited", false, false, false, "<worked-out/>"},
+        {"dropped", false, true, true, "<a/>"},
+    };
+    for (const auto& c : cases) {
+        Handle d = opened(put(c.name + ".xml", "<a/>"));
+        auto holder = app.insert(Holder{});
+        const auto weak = holder.downgrade();
+        std::function<void(tovik_ui::App&)> now;
+        if (c.writes_now)
+            now = [&d, id = holder.id()](tovik_ui::App& app) {
+                Document::set_xml(d, app, "<typed/>", 9);
+                Document::release(d, app, id);
+            };
+        Document::hold(d, app, weak, now);
+        Document::hold(d, app, weak, now);  // held already: still one
+        ASSERT_EQ(d->pending.size(), 1u) << c.name;
+        if (c.dropped) holder.reset();
+
+        std::vector<std::string> seen;
+        Document::settle(d, app, [&](tovik_ui::App&) { seen.push_back(d->text()); });
+        EXPECT_EQ(seen.size(), c.settled_at_once ? 1u : 0u) << c.name;
+        if (!c.settled_at_once) {
+            settle();
+            EXPECT_TRUE(seen.empty()) << c.name << ": nothing landed yet";
+            Document::set_xml(d, app, "<worked-out/>", 9);
+            Document::release(d, app, weak.id());
+            settle();
+        }
+        ASSERT_EQ(seen.size(), 1u) << c.name;
+        EXPECT_EQ(seen[0], c.text_then) << c.name;
+        EXPECT_FALSE(d->unsettled()) << c.name;
+    }
+}
+
+// Save while the views show an earlier state of the command log: the file
+// gets the log's latest text, and the document counts as unsaved whenever
+// that latest text is in no file, whichever state is shown.
+TEST_F(Fixture, AnEarlierStateShownSavesAndComparesTheLatest) {
+    const fs::path p = put("a.xml", "<a/>");
+    Handle d = opened(p);
+    const SharedText latest = std::make_shared<const std::string>("<c/>");
+    Document::set_xml(d, app, "<c/>", 1);
+    // The log shows the state after its first command.
+    Document::set_latest(d, app, latest);
+    Document::set_xml(d, app, "<b/>", 1);
+    EXPECT_TRUE(d->dirty());
+    Document::set_xml(d, app, "<a/>", 1);  // the shown state is the saved one
+    EXPECT_TRUE(d->dirty()) << "the latest command is in no file";
+
+    Document::save(d, app);
+    settle();
+    EXPECT_EQ(*file::read(p), "<c/>");
+    EXPECT_FALSE(d->dirty());
+    EXPECT_EQ(d->text(), "<a/>");  // still shown as it was
+
+    Document::set_latest(d, app, nullptr);  // back to the end of the log
+    Document::set_xml(d, app, "<c/>", 1);
+    EXPECT_FALSE(d->dirty());
+}
+
+// The document knows its file as it read and wrote it: another program's
+// write shows, a save of its own does not, and a reload takes the other
+// program's text as the clean text.
+TEST_F(Fixture, AFileChangedByAnotherProgramIsNoticed) {
+    const fs::path p = put("a.xml", "<a/>");
+    Handle d = opened(p);
+    watch(d);
+    EXPECT_FALSE(d->changed_on_disk());
+    Document::set_xml(d, app, "<mine/>", 1);
+    Document::save(d, app);
+    settle();
+    EXPECT_FALSE(d->changed_on_disk()) << "its own save";
+
+    ASSERT_TRUE(file::write(p, "<theirs/>"));  // replaced as an editor replaces it
+    EXPECT_TRUE(d->changed_on_disk());
+    Document::set_xml(d, app, "<mine-again/>", 1);
+    Document::reload(d, app);
+    settle();
+    EXPECT_EQ(d->text(), "<theirs/>");
+    EXPECT_FALSE(d->dirty());
+    EXPECT_FALSE(d->changed_on_disk());
+    EXPECT_EQ(events.back(), OPENED);
+
+    fs::remove(p);
+    EXPECT_FALSE(d->changed_on_disk()) << "a file that is gone loses nothing";
+    Handle fresh = Document::from_text("<n/>", "New invoice", app);
+    EXPECT_FALSE(fresh->changed_on_disk());
+}
+
 }  // namespace

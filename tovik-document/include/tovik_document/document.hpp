@@ -5,6 +5,8 @@
 // read and save. Views of a tab talk to each other only through it; every
 // change reaches the subscribers as a DocumentEvent.
 
+#include <tovik_document/file.hpp>
+
 #include <tovik_ui/app.hpp>
 #include <tovik_ui/entity.hpp>
 
@@ -67,6 +69,9 @@ struct Source {
     std::shared_ptr<const std::string> bytes = std::make_shared<const std::string>();
     bool not_utf8 = false;
     Kind kind = Kind::Other;
+    // The file at `path` as this document last read or wrote it; none for a
+    // document that has no file yet.
+    std::optional<file::Stamp> stamp;
 };
 
 // The texts are shared and never changed in place: a write puts a new one in,
@@ -77,7 +82,14 @@ using SharedText = std::shared_ptr<const std::string>;
 struct Draft {
     SharedText text = std::make_shared<const std::string>();
     SharedText saved = std::make_shared<const std::string>();
+    // While the views show an earlier state of the command log, the text at
+    // its end: that is what a save writes and what `dirty` compares; null
+    // at the end of the log.
+    SharedText latest;
     bool dirty = false;
+
+    // The text a save writes.
+    const SharedText& to_save() const { return latest ? latest : text; }
 };
 
 namespace event {
@@ -129,6 +141,16 @@ using SaveResult = std::optional<std::string>;
 class Document;
 using Handle = tovik_ui::Entity<Document>;
 
+// An edit on its way into the text, held by the entity that will write it: a
+// view's write still waiting for its pause in typing, commands still being
+// worked out in the background. `now` writes it at once, or starts it, and
+// is empty when the holder can only be waited for.
+struct Pending {
+    EntityId holder = 0;
+    std::function<bool()> gone;  // the holder was dropped
+    std::function<void(App&)> now;
+};
+
 class Document {
   public:
     std::optional<Anchor> active;
@@ -138,6 +160,9 @@ class Document {
     std::optional<std::string> save_error;
     bool loaded = false;
     bool saving = false;
+    std::vector<Pending> pending;
+    // What waits for the pending edits to land.
+    std::vector<std::function<void(App&)>> when_settled;
 
     // A new entity for the file; the read runs in the background and ends in
     // `finish` unless the entity is gone by then.
@@ -171,6 +196,24 @@ class Document {
     static void answer(const Handle& d, App& app, Answer answer);
     static void show_form(const Handle& d, App& app, std::string key);
 
+    // A holder's edit is on its way (held again: nothing changes), or has
+    // landed or was given up.
+    template <class T>
+    static void hold(const Handle& d, App& app, const tovik_ui::WeakEntity<T>& holder,
+                     std::function<void(App&)> now) {
+        hold(d, app, Pending{holder.id(), [holder] { return holder.expired(); }, std::move(now)});
+    }
+    static void hold(const Handle& d, App& app, Pending pending);
+    static void release(const Handle& d, App& app, EntityId holder);
+    // Lets every pending edit land: those that can be written at once are,
+    // and `then` runs once none is on its way any more (at once when none
+    // is). Saving, closing and an agent's call act on the settled text.
+    static void settle(const Handle& d, App& app, std::function<void(App&)> then);
+    bool unsettled() const;
+    // The text at the end of the command log while an earlier one is shown
+    // (null: the end is shown).
+    static void set_latest(const Handle& d, App& app, SharedText latest);
+
     // Takes the background read's result; emits Opened in any case.
     static void finish(const Handle& d, App& app, ReadResult result);
     // Save to the own path; nothing without one.
@@ -180,6 +223,13 @@ class Document {
     static void write_to(const Handle& d, App& app, std::filesystem::path path);
     static void finish_save(const Handle& d, App& app, SaveResult result, SharedText written,
                             std::filesystem::path path);
+    // Reads the file again: what another program wrote there becomes the
+    // text, and the document is clean; Opened follows as after the first read.
+    static void reload(const Handle& d, App& app);
+    // Whether the file at the own path is no longer the one last read or
+    // written here (another program wrote it). A file that is gone counts
+    // as unchanged: writing it loses nothing.
+    bool changed_on_disk() const;
 
     // Why the document cannot be saved, in the window's words; none when it can.
     std::optional<std::string> refusal() const;

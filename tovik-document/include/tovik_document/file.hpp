@@ -6,6 +6,7 @@
 
 #include <tovik_ui/app.hpp>
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,16 @@
 #include <vector>
 
 namespace tovik_document::file {
+
+// Who a file is and how it stood: a write by another program gives it a new
+// inode (a replacing write), a new size or a new modification time.
+struct Stamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_ns = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+// The stamp of the file at the path now; none when there is no such file.
+std::optional<Stamp> stamp(const std::filesystem::path& path);
 
 // The whole file, or "{path}: {system error}".
 std::expected<std::string, std::string> read(const std::filesystem::path& path);
