@@ -576,10 +576,35 @@ void save_as(const tovik_document::Handle& document, App& app) {
 void TovikApp::save_active(App& app) {
     Tab* tab = active_tab();
     if (!tab) return;
-    if (!tab->document->source.path.empty())
-        Document::save(tab->document, app);
-    else
-        save_active_as(app);
+    save_document(tab->document, app);
+}
+
+void TovikApp::save_document(const tovik_document::Handle& document, App& app) {
+    // What was typed a moment ago is part of what the user saves.
+    Document::settle(document, app, [weak = self_, document](App& app) {
+        if (auto self = weak.upgrade())
+            app.update(*self,
+                       [&document](TovikApp& o, App& app) { o.save_settled(document, app); });
+    });
+}
+
+void TovikApp::save_settled(const tovik_document::Handle& document, App& app) {
+    if (document->source.path.empty()) {
+        if (auto why = document->refusal()) {
+            app.update(document, [&why](Document& d, App&) { d.save_error = *why; });
+            return;
+        }
+        save::save_as(document, app);
+        return;
+    }
+    // The file holds this text already; writing it again could only write
+    // over what another program put there since.
+    if (!document->dirty()) return;
+    if (document->changed_on_disk()) {
+        ask(Confirm{document.id(), document->name(), false, true}, app);
+        return;
+    }
+    Document::save(document, app);
 }
 
 void TovikApp::save_active_as(App& app) {
@@ -590,14 +615,37 @@ void TovikApp::save_active_as(App& app) {
         app.update(tab->document, [&why](Document& d, App&) { d.save_error = *why; });
         return;
     }
-    save::save_as(tab->document, app);
+    Document::settle(tab->document, app,
+                     [document = tab->document](App& app) { save::save_as(document, app); });
+}
+
+void TovikApp::settle_tabs(App& app, std::function<void(App&)> then) {
+    auto left = std::make_shared<std::size_t>(tabs.size() + 1);
+    auto one = [left, then = std::move(then)](App& app) {
+        if (--*left == 0) then(app);
+    };
+    std::vector<tovik_document::Handle> documents;
+    for (const Tab& tab : tabs) documents.push_back(tab.document);
+    for (const auto& d : documents) Document::settle(d, app, one);
+    one(app);
 }
 
 void TovikApp::close_file(std::size_t index, Window&, App& app) {
     if (index >= tabs.size()) return;
-    const Tab& tab = tabs[index];
+    const tovik_document::Handle document = tabs[index].document;
+    // The question is asked of the text with its last edits in it.
+    Document::settle(document, app, [weak = self_, id = document.id()](App& app) {
+        if (auto self = weak.upgrade())
+            app.update(*self, [id](TovikApp& o, App& app) { o.close_settled(id, app); });
+    });
+}
+
+void TovikApp::close_settled(EntityId document, App& app) {
+    auto i = tab_of(document);
+    if (!i) return;
+    const Tab& tab = tabs[*i];
     if (!tab.document->dirty()) {
-        close_tab(index, app);
+        close_tab(*i, app);
         return;
     }
     ask(Confirm{tab.document.id(), tab.document->name(), false}, app);
@@ -607,7 +655,8 @@ void TovikApp::close_file(std::size_t index, Window&, App& app) {
 // the window) is not asked twice; a new one waits behind the one shown.
 void TovikApp::ask(Confirm question, App&) {
     const auto same = [&](const Confirm& c) {
-        return c.quitting == question.quitting && c.document == question.document;
+        return c.quitting == question.quitting && c.changed_on_disk == question.changed_on_disk &&
+               c.document == question.document;
     };
     if (confirm && same(*confirm)) {
         confirm->name = std::move(question.name);
@@ -636,7 +685,7 @@ void TovikApp::ask_next(App& app) {
             }
             confirm = std::move(next);
         } else if (auto i = tab_of(next.document)) {
-            if (tabs[*i].document->dirty())
+            if (next.changed_on_disk || tabs[*i].document->dirty())
                 confirm = std::move(next);
             else
                 close_tab(*i, app);
@@ -665,8 +714,22 @@ void TovikApp::quit_discarding(App& app) {
         app.close_window(*main);
 }
 
+void TovikApp::answer_on_disk(OnDisk answer, App& app) {
+    if (!confirm || !confirm->changed_on_disk) return;
+    const Confirm asked = *confirm;
+    confirm.reset();
+    if (auto i = tab_of(asked.document)) {
+        const tovik_document::Handle document = tabs[*i].document;
+        if (answer == OnDisk::Overwrite)
+            Document::save(document, app);
+        else if (answer == OnDisk::Reload)
+            Document::reload(document, app);
+    }
+    ask_next(app);
+}
+
 void TovikApp::answer_confirm(bool discard, App& app) {
-    if (!confirm) return;
+    if (!confirm || confirm->changed_on_disk) return;
     const Confirm asked = *confirm;
     confirm.reset();
     if (discard) {
@@ -680,9 +743,13 @@ void TovikApp::answer_confirm(bool discard, App& app) {
 }
 
 bool TovikApp::may_quit(App& app) {
+    // Edits on their way land first: a value typed a moment ago is unsaved too.
+    for (const Tab& tab : tabs)
+        if (tab.document->unsettled()) Document::settle(tab.document, app, [](App&) {});
     // A running save decides whether its document is unsaved: the answer
     // comes when the saves have ended, while the window goes on drawing.
-    if (std::ranges::any_of(tabs, [](const Tab& t) { return t.document->saving; })) {
+    if (std::ranges::any_of(
+            tabs, [](const Tab& t) { return t.document->saving || t.document->unsettled(); })) {
         if (!quit_after_saves_) {
             quit_after_saves_ = true;
             quit_when_saved(app);
@@ -698,7 +765,8 @@ bool TovikApp::may_quit(App& app) {
 
 void TovikApp::quit_when_saved(App& app) {
     if (!quit_after_saves_) return;
-    if (std::ranges::any_of(tabs, [](const Tab& t) { return t.document->saving; })) {
+    if (std::ranges::any_of(
+            tabs, [](const Tab& t) { return t.document->saving || t.document->unsettled(); })) {
         app.after(std::chrono::milliseconds(20), [weak = self_](App& app) {
             if (auto self = weak.upgrade())
                 app.update(*self, [](TovikApp& o, App& app) { o.quit_when_saved(app); });
@@ -806,6 +874,24 @@ void TovikApp::run_in_a_tab(EntityId tab_id, tovik_commands::meta::Meta command,
         reply(std::string("that tab is not open in the window any more"));
         return;
     }
+    // The agent's command comes after what the user typed a moment ago.
+    auto held = std::make_shared<tovik_commands::meta::Meta>(std::move(command));
+    Document::settle(
+        tabs[*i].document, app, [weak = self_, tab_id, held, reply = std::move(reply)](App& app) {
+            auto self = weak.upgrade();
+            if (!self) return;
+            app.update(*self,
+                       [&](TovikApp& o, App& app) { o.run_settled(tab_id, held, reply, app); });
+        });
+}
+
+void TovikApp::run_settled(EntityId tab_id, std::shared_ptr<tovik_commands::meta::Meta> command,
+                           mcp::RunReply reply, App& app) {
+    auto i = tab_of(tab_id);
+    if (!i) {
+        reply(std::string("that tab is not open in the window any more"));
+        return;
+    }
     const EntityId me = id();
     auto weak = self_;
     PendingRun pending;
@@ -826,7 +912,7 @@ void TovikApp::run_in_a_tab(EntityId tab_id, tovik_commands::meta::Meta command,
                                    if (reply) reply(a->answer.refusal);
                                }));
     pending_run = std::move(pending);
-    Document::run(tabs[*i].document, app, std::move(command), me);
+    Document::run(tabs[*i].document, app, std::move(*command), me);
 }
 
 }  // namespace tovik_app

@@ -78,19 +78,20 @@ Element held_back(const Entity<tovik_document_view_commands::CommandsView>& comm
         return div()
             .flex_col()
             .size(percent(100))
-            .child(
-                div()
-                    .padding(Edges{8, 8, 0, 8})
-                    .child(
-                        notice::Notice::make("Not at the end of the log", t.accent, Icon::Eye)
-                            .body(fmt::format("This view shows {} and takes no edits.", *shown))
-                            .action(button::Button::make(fmt::format("back-to-end-{}", kind),
-                                                         "Back to the end")
-                                        .on_click(tovik_ui::listener(
-                                            weak, [](tovik_document_view_commands::CommandsView& c,
+            .child(div()
+                       .padding(Edges{8, 8, 0, 8})
+                       .child(notice::Notice::make("Not at the end of the log", t.accent, Icon::Eye)
+                                  .body(fmt::format("This view shows {} and takes no edits. Save "
+                                                    "writes the end of the log.",
+                                                    *shown))
+                                  .action(button::Button::make(fmt::format("back-to-end-{}", kind),
+                                                               "Back to the end")
+                                              .on_click(tovik_ui::listener(
+                                                  weak,
+                                                  [](tovik_document_view_commands::CommandsView& c,
                                                      const ClickEvent&, Window&,
                                                      App& app) { c.to_end(app); })))
-                            .into_element()))
+                                  .into_element()))
             .child(div()
                        .relative()
                        .flex_col()
@@ -535,6 +536,31 @@ Element TovikApp::render_confirm(App& app) const {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
     auto card = dialog::dialog(t);
+    if (confirm->changed_on_disk) {
+        const auto answer = [&weak](std::string id, std::string_view label, OnDisk a) {
+            return button::Button::make(std::move(id), label)
+                .on_click(
+                    on(weak, [a](TovikApp& o, Window&, App& app) { o.answer_on_disk(a, app); }));
+        };
+        card.with_id("disk-confirm").block_mouse();
+        card.child(dialog::dialog_title(
+            t, fmt::format("{} was changed on disk by another program.", confirm->name)));
+        card.child(dialog::dialog_body(t,
+                                       "Overwrite writes this tab's text over it; Reload reads "
+                                       "the file again and throws this tab's changes away."));
+        card.child(dialog::dialog_actions()
+                       .child(answer("disk-overwrite", "Overwrite", OnDisk::Overwrite)
+                                  .variant(button::Variant::Danger)
+                                  .into_element())
+                       .child(answer("disk-reload", "Reload", OnDisk::Reload).into_element())
+                       .child(answer("disk-cancel", "Cancel", OnDisk::Cancel).into_element()));
+        return dialog::over_window(div()
+                                       .size(percent(100))
+                                       .centred()
+                                       .bg(dialog::scrim_colour(t))
+                                       .block_mouse()
+                                       .child(std::move(card)));
+    }
     card.with_id("close-confirm").block_mouse();
     card.child(dialog::dialog_title(t, fmt::format("{} has unsaved changes.", confirm->name)));
     card.child(dialog::dialog_body(t, "Closing throws them away."));

@@ -35,16 +35,25 @@ std::vector<std::string> roots() {
 
 void answer(const Entity<TovikApp>& object, bridge::Ask ask, App& app) {
     if (auto* open = std::get_if<bridge::Open>(&ask)) {
-        std::vector<tovik_mcp::tabs::Tab> list;
-        for (const Tab& tab : object->tabs) {
-            tovik_mcp::tabs::Tab t;
-            t.text = tab.document->text();
-            if (!tab.document->source.path.empty()) t.path = tab.document->source.path;
-            t.id = tab.document.id();
-            t.unsaved = tab.document->dirty();
-            list.push_back(std::move(t));
-        }
-        open->reply.send(std::move(list));
+        // The agent reads the tabs with what was typed a moment ago in them.
+        auto reply = std::make_shared<bridge::Reply<std::vector<tovik_mcp::tabs::Tab>>>(
+            std::move(open->reply));
+        app.update(object, [&](TovikApp& o, App& app) {
+            o.settle_tabs(app, [weak = object.downgrade(), reply](App&) {
+                auto object = weak.upgrade();
+                std::vector<tovik_mcp::tabs::Tab> list;
+                if (object)
+                    for (const Tab& tab : (*object)->tabs) {
+                        tovik_mcp::tabs::Tab t;
+                        t.text = tab.document->text();
+                        if (!tab.document->source.path.empty()) t.path = tab.document->source.path;
+                        t.id = tab.document.id();
+                        t.unsaved = tab.document->dirty();
+                        list.push_back(std::move(t));
+                    }
+                reply->send(std::move(list));
+            });
+        });
         return;
     }
     auto& run = std::get<bridge::Run>(ask);

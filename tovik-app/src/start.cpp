@@ -49,19 +49,21 @@ void register_main(const Entity<TovikApp>& object, App& app) {
                   main_only([](TovikApp& o, Window& w, App& app) { o.open_dialog(w, app); }));
     app.on_action(std::string(SAVE), [weak](Window* w, App& app) {
         if (!w) return;
+        auto o = weak.upgrade();
+        if (!o) return;
         if (auto* d = detach::of(*w)) {
-            if (!d->document->source.path.empty())
-                tovik_document::Document::save(d->document, app);
-            else
-                save::save_as(d->document, app);
+            auto document = d->document;
+            app.update(*o, [&document](TovikApp& o, App& app) { o.save_document(document, app); });
             return;
         }
-        if (auto o = weak.upgrade())
-            app.update(*o, [](TovikApp& o, App& app) { o.save_active(app); });
+        app.update(*o, [](TovikApp& o, App& app) { o.save_active(app); });
     });
     app.on_action(std::string(SAVE_AS), [weak](Window* w, App& app) {
         if (!w) return;
-        if (auto* d = detach::of(*w)) return save::save_as(d->document, app);
+        if (auto* d = detach::of(*w))
+            return tovik_document::Document::settle(
+                d->document, app,
+                [document = d->document](App& app) { save::save_as(document, app); });
         if (auto o = weak.upgrade())
             app.update(*o, [](TovikApp& o, App& app) { o.save_active_as(app); });
     });

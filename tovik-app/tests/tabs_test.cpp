@@ -408,6 +408,108 @@ TEST_F(Shell, WhileAnEarlierStateIsShownTheEditingViewsWaitAndARunGoesToTheEnd) 
     EXPECT_NE(object->tabs[0].document->text().find("A-3"), std::string::npos);
 }
 
+// A command is unsaved until a file holds it, whichever state of the log the
+// tab shows: closing asks while the shown state is the one on disk, and
+// Ctrl-S while an earlier state is shown writes the end of the log.
+TEST_F(Shell, AnEarlierStateShownIsNeverTakenForTheSavedOne) {
+    struct Case {
+        const char* name;
+        tovik_document_view_commands::Position shown;
+        bool save;
+        bool asks_on_close;
+    };
+    const Case cases[] = {
+        {"arrived, not saved", tovik_document_view_commands::Position::arrived(), false, true},
+        {"after #1, saved", tovik_document_view_commands::Position::after_command(1), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path a = copy_sample("a.xml");
+        object.get_mut().open_paths({a}, *window, app);
+        settle();
+        for (const char* number : {"A-1", "A-2"})
+            object.get_mut().run_in_a_tab(
+                object->tabs[0].document.id(),
+                tovik_commands::meta::Meta(
+                    tovik_commands::meta::set_invoice_number::SetInvoiceNumber{number}),
+                [](std::optional<std::string>) {}, app);
+        object->tabs[0].commands.get_mut().watch(c.shown, false, app);
+        ASSERT_EQ(object->tabs[0].document->text().find("A-2"), std::string::npos);
+        EXPECT_TRUE(object->tabs[0].document->dirty());
+        if (c.save) {
+            EXPECT_TRUE(key("ctrl-s"));
+            settle();
+            EXPECT_NE(tovik_document::file::read(a)->find("<cbc:ID>A-2</cbc:ID>"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(object->tabs[0].document->dirty(), c.asks_on_close);
+        object.get_mut().close_file(0, *window, app);
+        EXPECT_EQ(object->confirm.has_value(), c.asks_on_close);
+        if (object->confirm) object.get_mut().answer_confirm(true, app);
+        EXPECT_TRUE(object->tabs.empty());
+    }
+}
+
+// Another program wrote the tab's file since it was read: Ctrl-S asks before
+// writing over it, and does what the answer says; a clean tab writes nothing.
+TEST_F(Shell, SavingOverAFileAnotherProgramChangedAsksFirst) {
+    struct Case {
+        const char* name;
+        bool edited;
+        std::optional<OnDisk> answer;  // none: no question
+        bool file_is_theirs;
+        bool dirty_after;
+    };
+    const Case cases[] = {
+        {"clean", false, std::nullopt, true, false},
+        {"overwrite", true, OnDisk::Overwrite, false, false},
+        {"reload", true, OnDisk::Reload, true, false},
+        {"cancel", true, OnDisk::Cancel, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path a = copy_sample(std::string(c.name) + ".xml");
+        object.get_mut().open_paths({a}, *window, app);
+        settle();
+        if (c.edited)
+            object.get_mut().run_in_a_tab(
+                object->tabs[0].document.id(),
+                tovik_commands::meta::Meta(
+                    tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"MINE-1"}),
+                [](std::optional<std::string>) {}, app);
+        std::string theirs = *tovik_document::file::read(a);
+        theirs.replace(theirs.find("<cbc:ID>"), 8, "<cbc:ID>THEIRS-");
+        ASSERT_TRUE(tovik_document::file::write(a, theirs));
+
+        EXPECT_TRUE(key("ctrl-s"));
+        settle();
+        EXPECT_EQ(*tovik_document::file::read(a), theirs) << "nothing written unasked";
+        ASSERT_EQ(object->confirm.has_value(), c.answer.has_value());
+        if (c.answer) {
+            ASSERT_TRUE(has("disk-confirm"));
+            EXPECT_NE(
+                frame()
+                    .find("disk-confirm")
+                    ->all_text()
+                    .find(std::string(c.name) + ".xml was changed on disk by another program."),
+                std::string::npos);
+            object.get_mut().answer_on_disk(*c.answer, app);
+            settle();
+        }
+        const std::string on_disk = *tovik_document::file::read(a);
+        EXPECT_EQ(on_disk == theirs, c.file_is_theirs);
+        if (!c.file_is_theirs) {
+            EXPECT_NE(on_disk.find("MINE-1"), std::string::npos);
+        }
+        EXPECT_EQ(object->tabs[0].document->dirty(), c.dirty_after);
+        if (c.answer == OnDisk::Reload) {
+            EXPECT_EQ(object->tabs[0].document->text(), theirs);
+        }
+        EXPECT_FALSE(has("disk-confirm"));
+        object.get_mut().close_tab(0, app);
+    }
+}
+
 TEST_F(Shell, ARefusedCommandLeavesTheDocumentAsItWas) {
     object.get_mut().open_new("<NoInvoice/>", "New invoice", *window, app);
     const EntityId tab = object->tabs[0].document.id();

@@ -191,6 +191,7 @@ void CommandsView::adopt(App& app) {
     s.counted_in += s.history.stages().size();
     s.history = History(text);
     s.position = Position::end();
+    tovik_document::Document::set_latest(s.document, app, nullptr);
     s.expanded.clear();
     refresh(app);
 }
@@ -217,7 +218,13 @@ void CommandsView::work_out_next(App& app) {
     while (!s.waiting.empty() && s.waiting.front().removing &&
            !s.history.stage(CommandId{*s.waiting.front().removing}))
         s.waiting.pop_front();
-    if (s.waiting.empty()) return;
+    // Saving or an agent's call waits until the commands waiting have joined
+    // the log and their text is written.
+    if (s.waiting.empty()) {
+        tovik_document::Document::release(s.document, app, s.id);
+        return;
+    }
+    tovik_document::Document::hold(s.document, app, s.self, {});
     const auto bytes = s.history.document().size();
     if (const auto removing = s.waiting.front().removing) {
         app.background<tovik_commands::history::History>(
@@ -319,6 +326,9 @@ void CommandsView::changed(std::optional<Write> write, App& app) {
         edit = std::move(write->edit);
         remaps = std::move(write->remaps);
     }
+    // While an earlier state is shown, a save still writes the end of the log.
+    tovik_document::Document::set_latest(
+        s.document, app, s.position == Position::end() ? nullptr : s.history.shared_document());
     tovik_document::Document::rewrite(s.document, app, std::move(text), std::move(edit),
                                       std::move(remaps), s.id);
     refresh(app);

@@ -109,6 +109,22 @@ TEST_F(LongText, TheLogAndItsChecksHoldTheDocumentsText) {
               tovik_commands::facts::Facts::read(doc->text()).lines);
 }
 
+// Saving waits for the commands still being worked out: what settles the
+// document hears of it once both have joined the log and been written.
+TEST_F(LongText, SettlingWaitsForTheCommandsBeingWorkedOut) {
+    tovik_document::Document::run(doc, app, set_number("R-1"), 7);
+    tovik_document::Document::run(doc, app, set_number("R-2"), 7);
+    EXPECT_TRUE(doc->unsettled());
+    std::vector<std::string> settled;
+    tovik_document::Document::settle(doc, app,
+                                     [&](tovik_ui::App&) { settled.push_back(doc->text()); });
+    EXPECT_TRUE(settled.empty());
+    commands_done();
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_NE(settled[0].find("<cbc:ID>R-2</cbc:ID>"), std::string::npos);
+    EXPECT_FALSE(doc->unsettled());
+}
+
 // A command on a long text is worked out away from the window, each after the
 // one before it: the log, the document and the requester hear of it once it
 // is done.

@@ -313,6 +313,7 @@ void give_up_pending(State& s, const FieldInput& input, DateStyle style, App& ap
     app.cancel(*s.pending);
     s.pending.reset();
     s.pending_key.reset();
+    tovik_document::Document::release(s.document, app, s.self.id());
 }
 
 // Carries the inputs across the key remappings of an edit: one whose place
@@ -608,6 +609,13 @@ void FormView::schedule_commit(std::string_view key, App& app) {
                               v.state_->pending.reset();
                               v.commit(*cell, app);
                           }));
+    // Saving or an agent's call does not wait for the pause: it commits now.
+    tovik_document::Document::hold(s.document, app, s.self, [self = s.self](App& app) {
+        if (auto v = self.upgrade())
+            app.update(*v, [](FormView& v, App& app) {
+                if (auto cell = v.state_->pending_key) v.commit(std::string(*cell), app);
+            });
+    });
 }
 
 void FormView::commit(std::string_view key, App& app) {
@@ -615,6 +623,7 @@ void FormView::commit(std::string_view key, App& app) {
     if (s.pending) app.cancel(*s.pending);
     s.pending.reset();
     s.pending_key.reset();
+    tovik_document::Document::release(s.document, app, s.self.id());
     if (!s.ready()) return;
     auto it = s.inputs.find(std::string(key));
     if (it == s.inputs.end()) return;

@@ -196,6 +196,24 @@ TEST_F(Form, FiveKeysWithinTheDelayCommitOnce) {
     EXPECT_EQ(commands->count(), 1u);
 }
 
+// Saving right after typing does not wait for the pause: the commit runs
+// then and there, once, and what the save acts on holds the typed value.
+TEST_F(Form, SettlingCommitsTheTypingAtOnce) {
+    focus(BUYER);
+    clear(BUYER);
+    type(BUYER, "Acme!");
+    EXPECT_TRUE(doc->unsettled());
+    std::vector<std::string> settled;
+    tovik_document::Document::settle(doc, app,
+                                     [&](tovik_ui::App&) { settled.push_back(doc->text()); });
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_NE(settled[0].find("<cbc:RegistrationName>Acme!</cbc:RegistrationName>"),
+              std::string::npos);
+    EXPECT_FALSE(doc->unsettled());
+    app.advance(1s);
+    EXPECT_EQ(runs, std::vector<std::string>{"set_field"});
+}
+
 TEST_F(Form, ReturnAndBlurCommitAtOnce) {
     focus(BUYER);
     type(BUYER, "X");

@@ -392,6 +392,17 @@ void PrintView::on_search(const SearchEvent& ev, App& app) {
 // --- saving
 
 void PrintView::save(App& app) {
+    // The print is made from the text with what was typed a moment ago in it:
+    // once that has landed, its typesetting run is the pending one.
+    if (document_->unsettled()) {
+        tovik_document::Document::settle(document_, app, [weak = self_](App& app) {
+            app.spawn([weak](App& app) {
+                if (auto v = weak.upgrade())
+                    app.update(*v, [](PrintView& v, App& app) { v.save(app); });
+            });
+        });
+        return;
+    }
     if (pending_) {
         waiting_save_ = true;
         return;

@@ -135,7 +135,7 @@ XmlView::Work XmlView::work() const {
 void XmlView::pull(const std::optional<tovik_document::TextEdit>& edit, App& app) {
     const tovik_document::SharedText shared = document_->shared_text();
     const std::string& text = *shared;
-    bool later = false;
+    bool later = false, later_tell = false;
     app.update(editor_, [&](CodeEditor& ed, App&) {
         // A text read with replacement characters only shows what it holds.
         ed.set_disabled(document_->source.not_utf8);
@@ -165,6 +165,7 @@ void XmlView::pull(const std::optional<tovik_document::TextEdit>& edit, App& app
             // user can undo to bring the typing back.
             app.cancel(*write_task_);
             write_task_.reset();
+            later_tell = true;
             ed.replace_text(text);
             base_ = shared;
             cursor_ = cursor_of(ed);
@@ -184,6 +185,7 @@ void XmlView::pull(const std::optional<tovik_document::TextEdit>& edit, App& app
         base_ = shared;
         cursor_ = cursor_of(ed);
     });
+    if (later_tell) tell_pending(app);
     if (later) read_in_background(shared, app);
 }
 
@@ -204,6 +206,7 @@ void XmlView::read_in_background(tovik_document::SharedText text, App& app) {
                 if (v.write_task_) app.cancel(*v.write_task_), v.write_task_.reset();
                 ++v.writing_;
                 v.writing_busy_ = false;
+                v.tell_pending(app);
                 app.update(v.editor_, [&](CodeEditor& ed, App&) {
                     ed.set_buffer(std::move(buffer));
                     v.base_ = text;
@@ -243,6 +246,24 @@ void XmlView::schedule_write_back(App& app) {
         if (auto self = weak.upgrade())
             app.update(*self, [](XmlView& v, App& app) { v.write_back(app); });
     });
+    tell_pending(app);
+}
+
+void XmlView::tell_pending(App& app) {
+    if (!write_task_ && !writing_busy_) {
+        tovik_document::Document::release(document_, app, self_id_);
+        return;
+    }
+    // Saving or an agent's call does not wait for the pause: the typing is
+    // written back now (a long text still joins in the background first).
+    tovik_document::Document::hold(document_, app, self_, [weak = self_](App& app) {
+        auto self = weak.upgrade();
+        if (!self || !(*self)->write_task_) return;
+        app.update(*self, [](XmlView& v, App& app) {
+            app.cancel(*v.write_task_);
+            v.write_back(app);
+        });
+    });
 }
 
 void XmlView::write_back(App& app) {
@@ -269,7 +290,7 @@ void XmlView::write_back(App& app) {
                 // Typed on meanwhile: a newer write-back follows. Written
                 // elsewhere meanwhile: the document's text was taken in.
                 if (v.editor_->revision() != revision || v.document_->shared_text() != before)
-                    return;
+                    return v.tell_pending(app);
                 v.write(std::move(text), app);
             });
         });
@@ -282,6 +303,7 @@ void XmlView::write(std::string text, App& app) {
     tovik_document::Document::set_xml(document_, app, std::move(text), self_id_);
     base_ = document_->shared_text();
     tovik_document::Document::locate(document_, app, cursor_);
+    tell_pending(app);
 }
 
 void XmlView::report_cursor(App& app) {

@@ -219,6 +219,27 @@ TEST(XmlView, AWriteElsewhereDuringTypingKeepsTheTypingWhenApart) {
     }
 }
 
+// Saving right after typing does not wait for the write-back's pause: the
+// typing is written then and there, once.
+TEST(XmlView, SettlingWritesTheTypingBackAtOnce) {
+    const std::string text = "<a>\n  <b>1</b>\n</a>\n";
+    Fixture f(text);
+    f.focus_editor();
+    f.editor().select(text.find('1') + 1, text.find('1') + 1);
+    f.key("z", "z");
+    EXPECT_TRUE(f.document->unsettled());
+    std::vector<std::string> settled;
+    Document::settle(f.document, f.app,
+                     [&](tovik_ui::App&) { settled.push_back(f.document->text()); });
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0], "<a>\n  <b>1z</b>\n</a>\n");
+    EXPECT_FALSE(f.document->unsettled());
+    f.events.clear();
+    f.app.advance(300ms);
+    f.settle();
+    EXPECT_TRUE(f.of<tovik_document::event::Written>().empty());
+}
+
 // When a write elsewhere overwrites typing not yet written back, Ctrl-Z brings
 // the typing back, and it is written back as the user's text.
 TEST(XmlView, TypingOverwrittenElsewhereComesBackWithUndo) {

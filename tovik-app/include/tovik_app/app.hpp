@@ -129,12 +129,16 @@ struct Row {
 };
 }  // namespace palette
 
-// The close confirmation of a dirty document, drawn over the window.
+// The close confirmation of a dirty document, drawn over the window; or the
+// question before a save writes over a file another program changed.
 struct Confirm {
     EntityId document = 0;
     std::string name;
     bool quitting = false;  // asked because the window is being closed
+    bool changed_on_disk = false;
 };
+// The answers to the changed-on-disk question.
+enum class OnDisk : std::uint8_t { Overwrite, Reload, Cancel };
 
 class TovikApp {
   public:
@@ -235,6 +239,14 @@ class TovikApp {
     // --- files
     void save_active(App& app);
     void save_active_as(App& app);
+    // Save for one document (of the active tab or a detached window): once
+    // its edits on their way have landed, a clean one writes nothing, one
+    // without a path asks for one, and one whose file another program
+    // changed asks first.
+    void save_document(const tovik_document::Handle& document, App& app);
+    void answer_on_disk(OnDisk answer, App& app);
+    // Runs `then` once the edits on their way in every tab have landed.
+    void settle_tabs(App& app, std::function<void(App&)> then);
     void close_file(std::size_t index, Window& window, App& app);
     // The answer to the close confirmation: true discards.
     void answer_confirm(bool discard, App& app);
@@ -268,6 +280,10 @@ class TovikApp {
     tovik_ui::Element render(Window& window, App& app) const;
 
   private:
+    void save_settled(const tovik_document::Handle& document, App& app);
+    void close_settled(EntityId document, App& app);
+    void run_settled(EntityId tab, std::shared_ptr<tovik_commands::meta::Meta> command,
+                     mcp::RunReply reply, App& app);
     void ask(Confirm question, App& app);
     void ask_next(App& app);
     std::string unsaved_names() const;

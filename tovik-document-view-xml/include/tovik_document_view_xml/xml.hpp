@@ -68,6 +68,8 @@ class XmlView final : public tovik_ui::View {
     void follow(const tovik_document::DocumentEvent& ev, tovik_ui::App& app);
     void schedule_write_back(tovik_ui::App& app);
     void write_back(tovik_ui::App& app);
+    // Tells the document whether typing is still on its way into it.
+    void tell_pending(tovik_ui::App& app);
     // Takes a long text into the editor once it is cut into chunks in the
     // background, if it is then still the document's text.
     void read_in_background(tovik_document::SharedText text, tovik_ui::App& app);
