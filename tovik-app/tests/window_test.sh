@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program in a real window under Xvfb: it shows its window on an invoice,
-# Ctrl-S typed through the X server rewrites the file byte for byte with no
-# temporary file left, and an MCP client reaches the tab, whose edits are
+# Ctrl-S typed through the X server on the clean tab leaves the file as it
+# was, with no temporary file, and an MCP client reaches the tab, whose edits are
 # checked: one that breaks a rule comes back refused with the rule named.
 # Usage: window_test.sh PROGRAM SAMPLE NODE_MODULES
 set -euo pipefail
@@ -23,14 +23,12 @@ sleep 2  # the file is read in the background
 before="$(stat -c %i "$work/invoice.xml")"
 xdotool windowfocus --sync "$wid"
 xdotool key --clearmodifiers ctrl+s
-for _ in $(seq 1 50); do
-  [ "$(stat -c %i "$work/invoice.xml")" != "$before" ] && break
-  sleep 0.1
-done
-[ "$(stat -c %i "$work/invoice.xml")" != "$before" ] || { echo "Ctrl-S wrote nothing"; exit 1; }
+# The tab is clean: its file holds its text, and Ctrl-S writes nothing.
+sleep 3
+[ "$(stat -c %i "$work/invoice.xml")" = "$before" ] || { echo "Ctrl-S rewrote a clean tab's file"; exit 1; }
 cmp "$work/original.xml" "$work/invoice.xml"
 [ ! -e "$work/invoice.xml.tovik-tmp" ] || { echo "temporary file left"; exit 1; }
-echo "Ctrl-S rewrote the file byte for byte"
+echo "Ctrl-S on a clean tab left the file as it was"
 
 if [ -f "$modules/@modelcontextprotocol/sdk/dist/esm/client/index.js" ] && command -v node >/dev/null; then
   NODE_MODULES="$modules" node "$here/window_client.mjs"

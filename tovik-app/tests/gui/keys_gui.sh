@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The window's keys while the commands console has the keyboard, in the real
 # program under Xvfb: with the console opened by Ctrl-Shift-K and a query
-# typed, Ctrl-S rewrites the file and Ctrl-\ hides and shows the navigation
-# (pictures of the window's left strip before, between and after); with the
-# list closed Ctrl-S still saves. Pictures go to OUT.
+# typed, Ctrl-S writes the edited tab's file and Ctrl-\ hides and shows the
+# navigation (pictures of the window's left strip before, between and after);
+# with the list closed and the console line clicked, Ctrl-S still saves. Pictures go to OUT.
 # Usage: keys_gui.sh PROGRAM SAMPLE OUT
 set -euo pipefail
 program="$1" sample="$2" out="$3"
@@ -29,6 +29,17 @@ saved_since() {
   return 1
 }
 
+# A clean tab's Ctrl-S writes nothing: the invoice number is changed in the
+# form first, and its commit lands before the console is opened.
+edit() {
+  xdotool mousemove --sync "$((wx + 846))" "$((wy + 260))" click 1
+  sleep 0.4
+  xdotool type --delay 30 "$1"
+  sleep 1
+}
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+wx=$X wy=$Y
+edit 7
 key ctrl+shift+k
 xdotool type --delay 30 "invoice"
 shot keys-console 0.5
@@ -51,9 +62,13 @@ strip keys-navigation-hidden
 differs "$out/keys-navigation-strip-$mode.png" "$out/keys-navigation-hidden-strip-$mode.png" ||
   { echo "a second Ctrl-\\ did not hide the navigation"; exit 1; }
 
-# The list closed, the console still has the keys: Ctrl-S again.
+# The list closed, the console line has the keys again (after a click on it
+# that follows the next edit): Ctrl-S again.
 key Escape
 key Escape
+edit 8
+xdotool mousemove --sync "$((wx + 600))" "$((wy + 700))" click 1
+sleep 0.4
 inode="$(stat -c %i "$work/invoice.xml")"
 key ctrl+s
 saved_since "$inode" || { echo "Ctrl-S in the console line saved nothing"; exit 1; }
