@@ -76,7 +76,7 @@ struct Refusal {
 };
 
 // Line 1 of the sample moved to each exempt category, without and with the
-// breakdown's reason; and the same line put on the category by key, where
+// breakdown's reason; and the same line put on the category in the text alone, where
 // the rebuild of the breakdown is refused for the reason it cannot give.
 std::vector<Refusal> refusals() {
     std::vector<Refusal> out;
@@ -92,15 +92,15 @@ std::vector<Refusal> refusals() {
         way_out["exemption_reason"] = "Exempt under the law that applies";
         out.push_back({"set_line_vat", rule, ubl_sample(), line, "set_line_vat", way_out});
 
-        auto by_key = tovik_commands::meta::apply(
-            ubl_sample(),
-            meta("set_field", Json{{"key", "/BG-25[0]/BG-30/BT-151"}, {"text", category}}));
-        if (!by_key) {
-            ADD_FAILURE() << by_key.error().message();
-            continue;
-        }
+        // The category written into the text by hand: an edit by key opens
+        // the breakdown entry as the typed action does.
+        std::string by_hand = ubl_sample();
+        const auto line_category =
+            by_hand.find("<cbc:ID>S</cbc:ID>", by_hand.find("<cac:ClassifiedTaxCategory>"));
+        by_hand.replace(line_category, std::string_view("<cbc:ID>S</cbc:ID>").size(),
+                        "<cbc:ID>" + std::string(category) + "</cbc:ID>");
         out.push_back(
-            {"rebuild_vat_breakdown", rule, by_key->text, Json::object(), "set_line_vat", way_out});
+            {"rebuild_vat_breakdown", rule, by_hand, Json::object(), "set_line_vat", way_out});
     }
     return out;
 }

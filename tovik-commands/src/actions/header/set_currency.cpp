@@ -24,7 +24,9 @@ std::span<const std::string_view> SetCurrency::aliases() {
 }
 std::span<const std::string_view> SetCurrency::fixes() { return {}; }
 std::expected<void, MetaError> apply(const SetCurrency& r, Run& run) {
-    const std::string code = TOVIK_TRY(hu::currency_code("BT-5", r.currency));
+    return write(run, TOVIK_TRY(hu::currency_code("BT-5", r.currency)));
+}
+std::expected<void, MetaError> write(Run& run, std::string code) {
     TOVIK_TRY_VOID(hu::set_value(run, "/BG-22/BT-110", {}, Subject::implied("BT-110")));
     TOVIK_TRY_VOID(run.set("/BT-5", code, Subject::given("BT-5")));
     // The amounts now say the new currency (UBL carries it on every amount).

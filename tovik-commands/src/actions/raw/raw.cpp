@@ -13,6 +13,7 @@
 #include <tovik_commands/meta/shared/term.hpp>
 #include <tovik_common/expected.hpp>
 
+#include "actions/raw/guarded.hpp"
 #include "framework/text.hpp"
 
 namespace tovik_commands::meta {
@@ -66,11 +67,7 @@ std::expected<void, MetaError> apply(const SetField& record, Run& run) {
         if (!date) return std::unexpected(MetaError{MetaError::Command{std::move(date).error()}});
         value = tovik_format_en16931::date::write(read->binding().date_style(), *date);
     }
-    auto done = run.exec(
-        tovik_xml_patch::Command{tovik_xml_patch::Command::SetValue{key, std::move(value)}},
-        Subject::given(t->id));
-    if (!done) return std::unexpected(std::move(done).error());
-    return {};
+    return guarded::write(run, key, t->id, std::move(value));
 }
 
 std::string headline(const SetField& record) {
