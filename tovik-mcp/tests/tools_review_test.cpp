@@ -100,6 +100,39 @@ TEST_F(Review, ListFixesOnACleanFrame) {
     EXPECT_EQ(answer->structured->dump(), R"({"fixes":[]})");
 }
 
+// Only a command's number names a command, and only a command left out means
+// the last one: a text, a sign, a fraction or a number beyond any id is
+// refused, and the log stays as it was.
+TEST_F(Review, CommandIsANumberOrLeftOut) {
+    open("inv");
+    ok("set_invoice_number", {{"document", "inv"}, {"number", "H-1"}});
+    ok("set_invoice_number", {{"document", "inv"}, {"number", "H-2"}});
+    const std::string before = session.documents[0].history.document();
+    const Json bad[] = {"1", "#1", -1, 1.5, 1e30, true, Json::array({1}), Json::object()};
+    for (const auto& command : bad) {
+        SCOPED_TRACE(command.dump());
+        const std::string refusal =
+            "`command` takes the number `document_history` lists a command under, 3 for #3, not " +
+            command.dump();
+        EXPECT_EQ(refused("undo_command", {{"document", "inv"}, {"command", command}}), refusal);
+        EXPECT_EQ(refused("replace_command", {{"document", "inv"},
+                                              {"command", command},
+                                              {"arguments", {{"number", "H-9"}}}}),
+                  refusal);
+        EXPECT_EQ(session.documents[0].history.stages().size(), 2u);
+        EXPECT_EQ(session.documents[0].history.document(), before);
+    }
+    // The number itself, also written as a whole number with a point, and a
+    // null that stands for a command left out.
+    EXPECT_TRUE(ok("replace_command",
+                   {{"document", "inv"}, {"command", 1.0}, {"arguments", {{"number", "H-0"}}}})
+                    .starts_with("#1 was: "));
+    EXPECT_TRUE(ok("undo_command", {{"document", "inv"}, {"command", nullptr}})
+                    .starts_with("#2 taken back: "));
+    EXPECT_TRUE(
+        ok("undo_command", {{"document", "inv"}, {"command", 1}}).starts_with("#1 taken back: "));
+}
+
 TEST_F(Review, HistoryUndoReplaceAndExportRoundTrip) {
     open("inv");
     EXPECT_EQ(ok("document_history", {{"document", "inv"}}), "inv: nothing changed yet.");
@@ -139,11 +172,11 @@ TEST_F(Review, HistoryUndoReplaceAndExportRoundTrip) {
                                           {"arguments", Json::object()}}));
     EXPECT_EQ(call("export_history", {{"document", "inv"}})->structured->dump(), exported_before);
 
-    auto replaced = ok("replace_command",
-                       {{"document", "inv"}, {"command", "2"}, {"arguments", {{"number", "H-9"}}}});
+    auto replaced =
+        ok("replace_command", {{"document", "inv"}, {"arguments", {{"number", "H-9"}}}});
     EXPECT_TRUE(replaced.starts_with("#3 was: ")) << replaced;
 
-    auto undone = ok("undo_command", {{"document", "inv"}, {"command", 2.5}});
+    auto undone = ok("undo_command", {{"document", "inv"}});
     EXPECT_TRUE(undone.starts_with("#3 taken back: ")) << undone;
     ok("set_invoice_number", {{"document", "inv"}, {"number", "H-4"}});
     EXPECT_EQ(session.documents[0].history.stages().back().id.value, 4u);

@@ -23,22 +23,26 @@ namespace meta = tovik_commands::meta;
 
 namespace {
 
-// A command id as a non-negative whole JSON number; anything else is absent.
-std::optional<history_ns::CommandId> command_id(const Json& arguments) {
+// The command an argument names. Left out (or null) it names none, which the
+// tools take for the last one; a whole non-negative number is an id. Anything
+// else is refused: read as some other command, or as the last, it would take
+// back or rewrite a command nobody named.
+std::expected<std::optional<history_ns::CommandId>, std::string> command_id(const Json& arguments) {
     auto it = arguments.find("command");
-    if (it == arguments.end()) return std::nullopt;
+    if (it == arguments.end() || it->is_null()) return std::nullopt;
     if (it->is_number_unsigned()) return history_ns::CommandId{it->get<std::uint64_t>()};
-    if (it->is_number_integer()) {
-        auto v = it->get<std::int64_t>();
-        if (v < 0) return std::nullopt;
-        return history_ns::CommandId{static_cast<std::uint64_t>(v)};
-    }
+    if (it->is_number_integer() && it->get<std::int64_t>() >= 0)
+        return history_ns::CommandId{static_cast<std::uint64_t>(it->get<std::int64_t>())};
+    // A whole number sent as 2.0 still names #2, as far as a double holds
+    // whole numbers exactly.
     if (it->is_number_float()) {
-        double v = it->get<double>();
-        if (v < 0 || std::floor(v) != v || v >= 18446744073709551616.0) return std::nullopt;
-        return history_ns::CommandId{static_cast<std::uint64_t>(v)};
+        const double v = it->get<double>();
+        if (v >= 0 && std::floor(v) == v && v <= 9007199254740992.0)
+            return history_ns::CommandId{static_cast<std::uint64_t>(v)};
     }
-    return std::nullopt;
+    return std::unexpected(fmt::format(
+        "`command` takes the number `document_history` lists a command under, 3 for #3, not {}",
+        it->dump()));
 }
 
 std::string text_of(const Json& value) { return value.is_string() ? value.get<std::string>() : ""; }
@@ -377,7 +381,9 @@ Answer undo(session::Session& session, const Json& given) {
     Json arguments = given;
     auto name = take_document(arguments);
     if (!name) return std::unexpected(name.error());
-    auto id = command_id(arguments);
+    auto given_id = command_id(arguments);
+    if (!given_id) return std::unexpected(given_id.error());
+    auto id = *given_id;
     auto found = session.ours(*name);
     if (!found) return std::unexpected(found.error());
     auto& document = **found;
@@ -399,7 +405,9 @@ Answer replace(session::Session& session, const Json& given) {
     Json arguments = given;
     auto name = take_document(arguments);
     if (!name) return std::unexpected(name.error());
-    auto id = command_id(arguments);
+    auto given_id = command_id(arguments);
+    if (!given_id) return std::unexpected(given_id.error());
+    auto id = *given_id;
     auto tool = string(arguments, "tool");
     auto values = arguments.find("arguments");
     if (values == arguments.end())
