@@ -9,10 +9,10 @@
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/date.hpp>
 #include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_commands/meta/shared/instance.hpp>
 #include <tovik_commands/meta/shared/line.hpp>
 #include <tovik_commands/meta/shared/term.hpp>
-#include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_commands/skeleton.hpp>
 #include <tovik_formats.hpp>
 
@@ -197,9 +197,7 @@ TEST(Lookups, LineReferences) {
 TEST(Values, AmountsDatesAndPlaceholders) {
     using tovik_commands::amount::parse;
     EXPECT_EQ(parse("BT-92", " 12.50 ")->to_string(), "12.50");
-    EXPECT_EQ(parse("BT-92", "1_000.5")->to_string(), "1000.5");
-    EXPECT_EQ(parse("BT-92", "1e3").value(), money::decimal::Decimal(1000, 0));
-    for (const char* bad : {"12,50", "12 EUR", ""})
+    for (const char* bad : {"12,50", "12 EUR", "", "1_000.5", "1e3"})
         EXPECT_EQ(parse("BT-92", bad).error().message(),
                   std::string("BT-92 is not a number: \"") + bad + "\"");
     auto limit = money::decimal::Decimal(1'000'000'000'000, 0);
@@ -241,6 +239,49 @@ TEST(Lookups, InstancesForPickers) {
             {std::nullopt, std::nullopt, "", {}, {}},
             {std::nullopt, std::nullopt, std::string(40, 'a'), {}, {}}});
     EXPECT_EQ(long_id, std::string(32, 'a') + "…");
+}
+
+}  // namespace
+
+namespace {
+
+// An amount or quantity argument is read only in the lexical form of
+// xs:decimal and only where the decimal type keeps it exactly; anything else
+// is refused, never read as another number.
+TEST(Values, AmountsAreDecimalsKeptExactly) {
+    struct Case {
+        const char* text;
+        const char* value;  // nullptr: refused
+        const char* message;
+    };
+    const Case cases[] = {
+        {"+.5", "0.5", nullptr},
+        {"7.", "7", nullptr},
+        {"-0.0000000000000000000000000001", "-0.0000000000000000000000000001", nullptr},
+        {"79228162514264337593543950335", "79228162514264337593543950335", nullptr},
+        {"1_000", nullptr, "BT-129 is not a number: \"1_000\""},
+        {"1e308", nullptr, "BT-129 is not a number: \"1e308\""},
+        {"1E3", nullptr, "BT-129 is not a number: \"1E3\""},
+        {".", nullptr, "BT-129 is not a number: \".\""},
+        {"--1", nullptr, "BT-129 is not a number: \"--1\""},
+        {"0.000000000000000000000000000001", nullptr,
+         "BT-129 has more than 28 decimals: \"0.000000000000000000000000000001\""},
+        {"79228162514264337593543950336", nullptr,
+         "BT-129 is too large to work out: 79228162514264337593543950336"},
+        {"7922816251426433759354395033.55", nullptr,
+         "BT-129 has more digits than can be kept exactly: \"7922816251426433759354395033.55\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto parsed = tovik_commands::amount::parse("BT-129", c.text);
+        if (c.value != nullptr) {
+            ASSERT_TRUE(parsed) << parsed.error().message();
+            EXPECT_EQ(parsed->to_string(), c.value);
+        } else {
+            ASSERT_FALSE(parsed) << parsed->to_string();
+            EXPECT_EQ(parsed.error().message(), c.message);
+        }
+    }
 }
 
 }  // namespace

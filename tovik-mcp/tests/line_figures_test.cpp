@@ -58,3 +58,41 @@ TEST_F(LineFigures, SetFieldOnTheQuantityMovesTheLineAndTheTotals) {
 }
 
 }  // namespace
+
+namespace {
+
+// A quantity the decimal type cannot hold as written is refused over MCP,
+// and the document keeps its line as it was.
+TEST_F(LineFigures, AQuantityIsTakenAsWrittenOrRefused) {
+    const std::string samples = std::string(TOVIK_ARTEFACTS_DIR) + "/samples/cen-en16931/";
+    ok("open_document",
+       {{"xml", slurp(samples + "ubl/examples/ubl-tc434-example1.xml")}, {"name", "d"}});
+    const std::string before = ok("read_document_xml", {{"document", "d"}}).text;
+    struct Case {
+        tovik_mcp::tools::Json quantity;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"1_000", "BT-129 is not a number: \"1_000\""},
+        {"1e3", "BT-129 is not a number: \"1e3\""},
+        {1e308, "BT-129 is not a number: "},
+        {"0.000000000000000000000000000001",
+         "BT-129 has more than 28 decimals: \"0.000000000000000000000000000001\""},
+        {"79228162514264337593543950336",
+         "BT-129 is too large to work out: 79228162514264337593543950336"},
+        {"1000000000000.5", "BT-129 is too large to work out: 1000000000000.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quantity.dump());
+        const std::string refusal = refused(
+            "set_line_quantity", {{"document", "d"}, {"line", "1"}, {"quantity", c.quantity}});
+        EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+        EXPECT_EQ(ok("read_document_xml", {{"document", "d"}}).text, before);
+    }
+    ok("set_line_quantity", {{"document", "d"}, {"line", "1"}, {"quantity", "+3.50"}}).text;
+    auto read = tovik_formats::read(ok("read_document_xml", {{"document", "d"}}).text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->invoice.lines[0].quantity->text, "3.50");
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <tovik_common/fatal.hpp>
 
 #include "framework/codec.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands {
 
@@ -27,6 +28,9 @@ CommandError CommandError::not_a_date(std::string_view term, std::string text) {
 CommandError CommandError::calculation(calc_graph::graph::CalcError error) {
     return {Kind::Calc, {}, {}, std::move(error)};
 }
+CommandError CommandError::too_precise(std::string_view term, std::string text) {
+    return {Kind::TooPrecise, term, std::move(text), {}};
+}
 
 std::string CommandError::message() const {
     switch (kind) {
@@ -38,6 +42,18 @@ std::string CommandError::message() const {
             return fmt::format("{} is not a date: {}", term, codec::quote_text(text));
         case Kind::Calc:
             return fmt::format("the calculation failed: {}", calc.message());
+        case Kind::TooPrecise: {
+            // Either more places than the scale goes to, or more digits in all
+            // than the mantissa holds.
+            const std::string_view number = text::trim(text);
+            const auto point = number.find('.');
+            if (point != std::string_view::npos &&
+                number.size() - point - 1 > money::decimal::Decimal::MAX_SCALE)
+                return fmt::format("{} has more than 28 decimals: {}", term,
+                                   codec::quote_text(text));
+            return fmt::format("{} has more digits than can be kept exactly: {}", term,
+                               codec::quote_text(text));
+        }
     }
     return {};
 }

@@ -3,13 +3,51 @@
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/date.hpp>
 
+#include <optional>
+
+#include "framework/text.hpp"
+
 namespace tovik_commands::amount {
 
 using money::decimal::Decimal;
 
+namespace {
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The count of decimals when the text is in the lexical space of xs:decimal
+// (XML Schema 1.0 Part 2, 3.2.3.1: an optional sign, digits with at most one
+// period, a digit on at least one side of it; no exponent, no grouping).
+std::optional<std::size_t> decimals_of(std::string_view text) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t whole = 0;
+    while (i < text.size() && digit(text[i])) ++i, ++whole;
+    std::size_t decimals = 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && digit(text[i])) ++i, ++decimals;
+    }
+    if (i != text.size() || whole + decimals == 0) return std::nullopt;
+    return decimals;
+}
+
+}  // namespace
+
 std::expected<Decimal, CommandError> parse(std::string_view name, std::string_view text) {
-    auto value = Decimal::parse(text);
-    if (!value) return std::unexpected(CommandError::not_an_amount(name, std::string(text)));
+    // The value space's white space is collapsed, so blanks around the number
+    // belong to no digit.
+    const std::string_view number = text::trim(text);
+    const auto decimals = decimals_of(number);
+    if (!decimals) return std::unexpected(CommandError::not_an_amount(name, std::string(text)));
+    // What the decimal type cannot hold exactly is refused, never rounded
+    // into another number.
+    if (*decimals > Decimal::MAX_SCALE)
+        return std::unexpected(CommandError::too_precise(name, std::string(text)));
+    auto value = Decimal::parse(number);
+    if (!value) return std::unexpected(CommandError::too_large(name, std::string(number)));
+    if (value->scale() != *decimals)
+        return std::unexpected(CommandError::too_precise(name, std::string(text)));
     return *value;
 }
 
