@@ -3,6 +3,7 @@
 
 #include <tovik_app/start.hpp>
 
+#include <tovik_commands/history.hpp>
 #include <tovik_commands/meta.hpp>
 #include <tovik_document/file.hpp>
 #include <tovik_mcp/bridge.hpp>
@@ -49,6 +50,13 @@ void answer(const Entity<TovikApp>& object, bridge::Ask ask, App& app) {
                         if (!tab.document->source.path.empty()) t.path = tab.document->source.path;
                         t.id = tab.document.id();
                         t.unsaved = tab.document->dirty();
+                        // The tab's log is the window's: the server lists it,
+                        // it does not keep one of its own.
+                        for (const auto& stage : tab.commands->history().stages())
+                            t.log.push_back({stage.id.value, stage.action.headline(),
+                                             stage.result ? std::nullopt
+                                                          : std::optional(
+                                                                stage.result.error().message())});
                         list.push_back(std::move(t));
                     }
                 reply->send(std::move(list));

@@ -178,6 +178,7 @@ void CommandsView::follow(const DocumentEvent& ev, App& app) {
 }
 
 std::size_t CommandsView::count() const { return state_->history.stages().size(); }
+const tovik_commands::history::History& CommandsView::history() const { return state_->history; }
 const tovik_ui::FocusHandle& CommandsView::focus() const { return state_->line.focus; }
 
 // --- the history

@@ -212,6 +212,7 @@ void Session::ask_the_window() {
                 *old.saved != tab.text)
                 continue;
             old.tab->unsaved = tab.unsaved;
+            old.tab->log = std::move(tab.log);
             // Moved from, it holds no text and is not taken again.
             window.push_back(std::move(old));
             place.push_back(i);
@@ -227,7 +228,8 @@ void Session::ask_the_window() {
         if (paths[i]) origin = Origin{*paths[i], std::nullopt};
         auto saved = std::make_shared<const std::string>(std::move(tab.text));
         window.push_back(Open{std::move(name), tovik_commands::history::History(saved),
-                              std::move(saved), std::move(origin), InTab{tab.id, tab.unsaved}});
+                              std::move(saved), std::move(origin),
+                              InTab{tab.id, tab.unsaved, std::move(tab.log)}});
         place.push_back(i);
     }
     // Back in the order of the tabs: entry k belongs to tab place[k].

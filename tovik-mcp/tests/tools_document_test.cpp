@@ -737,6 +737,25 @@ TEST_F(DocumentFiles, AFileInAWindowTabOpensAsASecondCopy) {
                   "them along.");
 }
 
+// The commands the window ran in a tab are the tab's history, as the window
+// reports them.
+TEST_F(DocumentFiles, TheHistoryOfAWindowTabIsTheWindowsLog) {
+    auto tabs = std::make_shared<OneTab>();
+    tabs->tab = {example("en16931-ubl"), std::nullopt, 7, true};
+    for (std::uint64_t id = 1; id <= 80; ++id)
+        tabs->tab.log.push_back({id, fmt::format("Change line {}", id), std::nullopt});
+    tabs->tab.log[1].failure = "there is no line 2";
+    session.tabs = tabs;
+    ok("list_documents", Json::object());
+    ASSERT_EQ(session.window.size(), 1u);
+    const std::string tab = session.window[0].name;
+    const std::string listing = ok("document_history", {{"document", tab}});
+    EXPECT_TRUE(listing.starts_with(tab + ", 80 commands\n  #1 Change line 1\n  #2 Change line "
+                                          "2  — no longer runs: there is no line 2\n  #3 "))
+        << listing;
+    EXPECT_TRUE(listing.ends_with("\n  #80 Change line 80")) << listing;
+}
+
 TEST_F(DocumentFiles, ValidatingAPdfChecksItsPagesUnlessAskedNotTo) {
     auto path = put("invoice.pdf", pdf_carrying(example("en16931-cii")));
     ok("open_document", {{"path", path.string()}, {"name", "pdf"}});

@@ -123,6 +123,8 @@ class CommandsView final : public tovik_ui::View {
 
     // The number of commands in the log.
     std::size_t count() const;
+    // The log itself, for those who list its commands.
+    const tovik_commands::history::History& history() const;
     const tovik_ui::FocusHandle& focus() const;
     const State& state() const { return *state_; }
 

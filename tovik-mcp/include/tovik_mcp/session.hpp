@@ -31,6 +31,7 @@ struct Origin {
 struct InTab {
     std::uint64_t id = 0;
     bool unsaved = false;
+    std::vector<tabs::Logged> log = {};  // the tab's own log, kept by the window
 };
 
 struct Open {

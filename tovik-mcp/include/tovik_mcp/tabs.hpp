@@ -12,12 +12,20 @@
 
 namespace tovik_mcp::tabs {
 
+// One command of a tab's own log, as the window words it.
+struct Logged {
+    std::uint64_t id = 0;
+    std::string headline;
+    std::optional<std::string> failure;  // why its last run failed, if it did
+};
+
 // One document of the window as the server sees it.
 struct Tab {
     std::string text;
     std::optional<std::filesystem::path> path;
     std::uint64_t id = 0;  // the id of the tab's document entity
     bool unsaved = false;
+    std::vector<Logged> log = {};  // the commands the window ran in the tab, in order
 };
 
 // The window's answer to a run.

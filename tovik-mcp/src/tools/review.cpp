@@ -336,17 +336,26 @@ Answer history(session::Session& session, const Json& given) {
     auto found = take_open(session, arguments);
     if (!found) return std::unexpected(found.error());
     const auto& document = **found;
-    const auto& stages = document.history.stages();
-    if (stages.empty())
+    // A tab's commands are in the window's log, not in the session's.
+    std::vector<tabs::Logged> logged;
+    if (document.tab) {
+        logged = document.tab->log;
+    } else {
+        for (const auto& stage : document.history.stages())
+            logged.push_back(
+                {stage.id.value, stage.action.headline(),
+                 stage.result ? std::nullopt : std::optional(stage.result.error().message())});
+    }
+    if (logged.empty())
         return Reply{fmt::format("{}: nothing changed yet.", document.name), std::nullopt,
                      std::nullopt};
     std::vector<std::string> lines;
-    for (const auto& stage : stages)
+    for (const auto& command : logged)
         lines.push_back(fmt::format(
-            "  {} {}{}", stage.id.to_string(), stage.action.headline(),
-            stage.result ? std::string()
-                         : fmt::format("  — no longer runs: {}", stage.result.error().message())));
-    return Reply{fmt::format("{}, {}\n{}", document.name, describe::commands(stages.size()),
+            "  {} {}{}", history_ns::CommandId{command.id}.to_string(), command.headline,
+            command.failure ? fmt::format("  — no longer runs: {}", *command.failure)
+                            : std::string()));
+    return Reply{fmt::format("{}, {}\n{}", document.name, describe::commands(logged.size()),
                              text::join(lines, "\n")),
                  std::nullopt, std::nullopt};
 }
