@@ -165,7 +165,9 @@ TEST_F(Fixture, TheChecksTakeAnXmlDocumentsInvoiceAlone) {
         ASSERT_NE(shared, nullptr) << c.name;
         EXPECT_EQ(*shared->text, c.xml) << c.name;
         // The text the document holds, not a copy of it.
-        if (c.name != "c.xml") EXPECT_EQ(shared->text, d->shared_text()) << c.name;
+        if (c.name != "c.xml") {
+            EXPECT_EQ(shared->text, d->shared_text()) << c.name;
+        }
         EXPECT_EQ(d->snapshot().xml, c.xml) << c.name;
     }
 }

@@ -358,8 +358,9 @@ TEST_F(Print, RenderPdfWritesTheInvoiceWithItsXml) {
     std::stringstream in(answer.text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 3u) << answer.text;
-    EXPECT_EQ(lines[0], fmt::format("ubl set in Classic — {} marks on {} pages, {} KB", marks,
-                                    data["pages"].get<std::size_t>(), (pdf.size() + 1023) / 1024));
+    const auto pages = data["pages"].get<std::size_t>();
+    EXPECT_EQ(lines[0], fmt::format("ubl set in Classic — {} marks on {} {}, {} KB", marks, pages,
+                                    pages == 1 ? "page" : "pages", (pdf.size() + 1023) / 1024));
     EXPECT_EQ(lines[1], fmt::format("Written to {}", path.string()));
     EXPECT_EQ(lines[2],
               "Attached as `factur-x.xml`, but this is no Factur-X / ZUGFeRD: Factur-X "
