@@ -144,9 +144,9 @@ std::string node_modules() {
 // template previews then take well under eighteen typesettings, and four
 // processes cost about 200 MB more (each keeps compilers with their fonts).
 constexpr std::size_t WORKERS = 2;
-// A process that ends a request above this gives its memory back by ending.
-constexpr std::size_t REST = 300 * MB;
 // A process idle this long is ended while another one runs: one stays warm.
+// By then a quiet process has dropped the engine's memo and given its freed
+// pages back, so what it still holds is what resting would keep.
 constexpr std::chrono::seconds IDLE{5};
 // A print of this many positions takes some 350 MB and more in the engine
 // (about 0.35 MB a position): it is typeset alone, with no other process
@@ -422,6 +422,7 @@ struct Pool {
     std::chrono::milliseconds timeout{30000};
     std::size_t ceiling = DEFAULT_MEMORY_CEILING;
     std::chrono::seconds rest_after = DEFAULT_REST_AFTER;
+    WarmLevels levels;
 
     bool any_busy() const { return std::find(busy.begin(), busy.end(), true) != busy.end(); }
     std::size_t running() const {
@@ -431,14 +432,16 @@ struct Pool {
     }
 
     // Ends the processes idle for IDLE while another one runs, so that one
-    // process holds its fonts and no more, and the last one once it has been
-    // idle for `rest_after`.
+    // process holds its fonts and no more, or that still hold more than the
+    // rest level then (the allocator keeps pages that giving back could not
+    // return), and the last one once it has been idle for `rest_after`.
     void reap(std::chrono::steady_clock::time_point now) {
         std::size_t left = running();
         for (std::size_t i = 0; i < WORKERS && left > 0; ++i) {
             if (!processes[i].running() || busy[i]) continue;
             const auto idle = now - idle_since[i];
-            if ((left > 1 && idle >= IDLE) || idle >= rest_after) {
+            if ((idle >= IDLE && (left > 1 || processes[i].resident() > levels.rest)) ||
+                idle >= rest_after) {
                 processes[i].stop();
                 --left;
             }
@@ -539,7 +542,7 @@ struct Frame {
     }
 };
 
-Frame frame(const Request& request, bool with_fonts) {
+Frame frame(const Request& request, bool with_fonts, std::size_t crowded) {
     nlohmann::ordered_json header;
     header["theme"] = request.theme;
     if (with_fonts) header["fonts"] = request.fonts.size();
@@ -549,6 +552,7 @@ Frame frame(const Request& request, bool with_fonts) {
     for (const auto& file : request.files) files.push_back(file.first);
     header["main"] = request.main;
     header["pdfa"] = request.pdfa;
+    header["crowded"] = crowded;
 
     Frame out;
     std::string header_text = header.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -568,7 +572,8 @@ Frame frame(const Request& request, bool with_fonts) {
 }
 
 std::expected<Response, Failure> exchange(Process& p, const Request& request,
-                                          std::chrono::milliseconds timeout, std::size_t ceiling) {
+                                          std::chrono::milliseconds timeout, std::size_t ceiling,
+                                          std::size_t crowded) {
     if (!p.running()) {
         auto started = p.start();
         if (!started) return std::unexpected(started.error());
@@ -581,7 +586,7 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request,
     // A process that stopped reading may have answered before it ended (a
     // missing package): its answer is read below, and without one the
     // reading says how the process ended.
-    for (const auto part : frame(request, with_fonts).parts)
+    for (const auto part : frame(request, with_fonts, crowded).parts)
         if (p.write_all(part, deadline) == Process::Sent::TimedOut)
             return std::unexpected(p.silent());
     // The answer is read part by part, the PDF straight into its own buffer.
@@ -654,18 +659,21 @@ std::expected<Response, Failure> compile(const Request& request) {
         alone ? acquire_alone(p, held, request.theme) : acquire(p, held, request.theme);
     const auto timeout = p.timeout;
     const auto ceiling = p.ceiling;
+    const auto levels = p.levels;
     held.unlock();
     auto& process = p.processes[slot];
-    auto response = exchange(process, request, timeout, ceiling);
+    auto response = exchange(process, request, timeout, ceiling, levels.most);
     // A process failure leaves the process in no known state: end it, so
     // that the next request starts afresh.
     if (!response && (response.error().stage == Failure::Stage::Process ||
                       response.error().stage == Failure::Stage::Memory))
         process.stop();
-    // The engine drops what it memoized for earlier requests after each one,
-    // but the allocator keeps the pages: a process that grew past REST
-    // (a long print) gives them back by ending; the next request starts it.
-    else if (process.resident() > REST)
+    // A process that grew past the warm level (a print of hundreds of pages)
+    // gives its memory back by ending, so that it is not added to the next
+    // request's; below it the process stays warm with the engine's memo of
+    // this print, and the next print of that invoice reuses it. Idle, it
+    // rests (see `reap`).
+    else if (process.resident() > levels.most)
         process.stop();
     held.lock();
     p.busy[slot] = false;
@@ -701,6 +709,12 @@ std::size_t running_processes() {
     auto& p = pool();
     std::lock_guard guard(p.lock);
     return p.running();
+}
+
+void set_warm_levels(WarmLevels levels) {
+    auto& p = pool();
+    std::lock_guard guard(p.lock);
+    p.levels = levels;
 }
 
 void set_memory_ceiling(std::size_t bytes) {

@@ -11,10 +11,13 @@
 // process so that the next one starts afresh.
 //
 // Memory: after each request a process drops what the engine memoized for
-// earlier ones; one that finishes a request above its rest level ends (the
-// allocator would keep the pages), an idle second process ends after a few
-// seconds and the last one after a minute without work, and the processes
-// together are held under a ceiling while they work. Lifetime: a process ends
+// earlier ones and keeps that of the last ones, so that the next print of
+// the same invoice is laid out again from it; one that finishes a request
+// above its warm level ends (a print of hundreds of pages, whose memory would
+// stay beside the next request's). A quiet process drops the memo and gives
+// its pages back; one still above its rest level a few seconds later ends,
+// as does an idle second process, and the last one after a minute without
+// work. The processes together are held under a ceiling while they work. Lifetime: a process ends
 // with this program however it ends (see launch.hpp), and also when its
 // lifeline pipe reaches its end.
 
@@ -81,6 +84,18 @@ std::optional<Failure> beyond_ceiling(std::size_t positions);
 // request starts one again, which costs about a third of a second.
 inline constexpr std::chrono::seconds DEFAULT_REST_AFTER{60};
 void set_rest_after(std::chrono::seconds idle);
+// The memory levels of a process (see above): `rest`, what an idle one may
+// keep; `most`, what one may hold after a request and stay warm. Past `most`
+// the engine's memo is dropped before the export, which then reuses its
+// memory, since the process ends after the request anyway.
+struct WarmLevels {
+    std::size_t rest = std::size_t{300} << 20;
+    // Above a warm print of a thousand positions (some 510 MB), below the
+    // 250-page print's (some 900 MB), whose process would add its memory to
+    // the previews' after it.
+    std::size_t most = std::size_t{640} << 20;
+};
+void set_warm_levels(WarmLevels levels);
 // How many typesetting processes are running.
 std::size_t running_processes();
 // Ends the typesetting processes, once the requests under way are answered

@@ -700,4 +700,33 @@ TEST(Typeset, AfterAQuietSpellNoProcessStaysAndTheNextPrintStartsOne) {
     EXPECT_GE(typesetter::running_processes(), 1u);
 }
 
+// A process that ends a print above its rest level stays warm for the next
+// print, and ends once it has rested still above that level; one above its
+// warm level ends with the print.
+TEST(Typeset, AWarmProcessAboveItsRestLevelEndsOnlyWhenItRests) {
+    REQUIRE_ENGINE();
+    typesetter::shutdown();
+    constexpr std::size_t TINY = std::size_t{1} << 20;
+    typesetter::set_warm_levels({.rest = TINY, .most = std::numeric_limits<std::size_t>::max()});
+    const auto first = typeset({});
+    ASSERT_TRUE(first) << first.error().message;
+    const auto warm = children_of(::getpid());
+    const auto second = typeset({});
+    ASSERT_TRUE(second) << second.error().message;
+    EXPECT_EQ(warm.size(), 1u);
+    EXPECT_EQ(children_of(::getpid()), warm);
+    // The processes are looked at once a second.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (typesetter::running_processes() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(typesetter::running_processes(), 0u);
+
+    typesetter::set_warm_levels({.rest = TINY, .most = TINY});
+    const auto crowded = typeset({});
+    const auto left = typesetter::running_processes();
+    typesetter::set_warm_levels({});
+    ASSERT_TRUE(crowded) << crowded.error().message;
+    EXPECT_EQ(left, 0u);
+}
+
 }  // namespace

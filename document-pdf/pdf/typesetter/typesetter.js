@@ -7,7 +7,7 @@
 //
 // Request header: { theme, fonts: number of font parts (sent with the
 // process's first request), sources: [[path, text]], files: [paths of the
-// following parts], main, pdfa }; the last part is the layout inputs as one
+// following parts], main, pdfa, crowded }; the last part is the layout inputs as one
 // JSON text in ASCII.
 // Response header: { ok, error?, stage?, compile_ms, export_ms }; the one
 // part is the PDF. The values the layouts mark are links to "tovik:", read
@@ -68,10 +68,11 @@ function describe(error) {
 
 // A layout of hundreds of pages leaves the engine's memo at most of the
 // process's memory when the compile ends. The export needs the laid-out
-// document alone; past CROWDED bytes the memo is dropped, collected and its
-// pages given back first, so the export does not add its own peak to the
-// compile's. The next compile of that document starts without the memo.
-const CROWDED = 512 * 1024 * 1024;
+// document alone; past the request's `crowded` bytes (CROWDED unless given)
+// the memo is dropped, collected and its pages given back first, so the
+// export does not add its own peak to the compile's. Such a process is ended
+// after the request, so no later compile would have used the memo.
+const CROWDED = 640 * 1024 * 1024;
 function dropMemo() {
   compiler.evictCache(0);
   if (typeof global.gc === 'function') global.gc();
@@ -103,7 +104,7 @@ function handle(header, parts) {
   const error = result.takeError();
   if (error) return send({ ok: false, stage: 'compile', error: describe(error) });
   const doc = result.result;
-  if (process.memoryUsage().rss > CROWDED) {
+  if (process.memoryUsage().rss > (header.crowded || CROWDED)) {
     dropMemo();
     giveBack();
   }
