@@ -1,6 +1,7 @@
 #include "pages.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -73,8 +74,9 @@ class File {
 
     ObjRef root() const { return root_; }
 
-    // The object in use under a reference, or nothing.
-    std::optional<CosValue> load(ObjRef ref) const {
+    // Where the object in use under a reference starts in the file, or
+    // nothing.
+    std::optional<std::size_t> offset_of(ObjRef ref) const {
         for (const auto& section : sections_) {
             if (ref.num < section.first || ref.num - section.first >= section.count) continue;
             const auto row = section.rows + 20 * (ref.num - section.first);
@@ -87,14 +89,25 @@ class File {
                     text.data() + 16 ||
                 generation != ref.generation || offset > data_.size() - base_)
                 return std::nullopt;
-            zandor_parser::parse::NoResolver none;
-            zandor_parser::parse::Parser parser(data_, none);
-            auto object = parser.parse_indirect_at(base_ + offset);
-            if (!object || object->num != ref.num || object->generation != ref.generation)
-                return std::nullopt;
-            return std::move(object->value);
+            return base_ + offset;
         }
         return std::nullopt;
+    }
+
+    // The object in use under a reference, or nothing.
+    std::optional<CosValue> load(ObjRef ref) const {
+        const auto at = offset_of(ref);
+        if (!at) return std::nullopt;
+        zandor_parser::parse::NoResolver none;
+        zandor_parser::parse::Parser parser(data_, none);
+        auto object = parser.parse_indirect_at(*at);
+        if (!object || object->num != ref.num || object->generation != ref.generation)
+            return std::nullopt;
+        return std::move(object->value);
+    }
+
+    std::string_view text() const {
+        return {reinterpret_cast<const char*>(data_.data()), data_.size()};
     }
 
     // The value, or the object it refers to (one step: a reference to a
@@ -232,6 +245,315 @@ Box shown_box(const Inherited& page) { return page.crop ? *page.crop : *page.med
 
 constexpr std::string_view SCHEME = "tovik:";
 
+// A link annotation as far as a mark needs it.
+struct Link {
+    std::string url;
+    Box rect;
+};
+
+void place_link(Link link, std::size_t index, const Box& shown, std::vector<marks::Placed>& out) {
+    if (!link.url.starts_with(SCHEME)) return;
+    const auto& rect = link.rect;
+    // Any two opposite corners.
+    const double left = std::min(rect.x0, rect.x1), right = std::max(rect.x0, rect.x1);
+    const double bottom = std::min(rect.y0, rect.y1), top = std::max(rect.y0, rect.y1);
+    link.url.erase(0, SCHEME.size());
+    out.push_back(
+        {std::move(link.url), index, left - shown.x0, shown.y1 - top, right - left, top - bottom});
+}
+
+// An annotation read through the object parser: its link to a URL, or
+// nothing for any other annotation and an unreadable one.
+std::optional<Link> parsed_link(const File& file, const CosValue& entry) {
+    const auto annot = file.resolve(entry);
+    const auto* dict = annot ? annot->as_dict() : nullptr;
+    const auto* subtype = dict ? dict->get("Subtype") : nullptr;
+    if (!subtype || !subtype->as_name() || !subtype->as_name()->is("Link")) return std::nullopt;
+    const auto* action_value = dict->get("A");
+    const auto action = action_value ? file.resolve(*action_value) : std::nullopt;
+    const auto* action_dict = action ? action->as_dict() : nullptr;
+    const auto* kind = action_dict ? action_dict->get("S") : nullptr;
+    if (!kind || !kind->as_name() || !kind->as_name()->is("URI")) return std::nullopt;
+    const auto* uri_value = action_dict->get("URI");
+    const auto uri_resolved = uri_value ? file.resolve(*uri_value) : std::nullopt;
+    const auto* uri = uri_resolved ? uri_resolved->as_string() : nullptr;
+    if (!uri) return std::nullopt;
+    const auto* rect_value = dict->get("Rect");
+    const auto rect = rect_value ? four_numbers(file, *rect_value) : std::nullopt;
+    if (!rect) return std::nullopt;
+    return Link{uri->as_string(), *rect};
+}
+
+// A scan of one annotation object in the plain form the typesetting engine
+// writes (a dictionary of direct values, the action inline, the URL a literal
+// string of printable ASCII without escapes), which reads a print's thousands
+// of links without building their objects. Whatever falls outside that form
+// it leaves to the object parser, whose reading it gives in every case it
+// settles.
+class LinkScan {
+  public:
+    enum class Outcome : std::uint8_t { Link, NoLink, Unsettled };
+
+    LinkScan(std::string_view text, std::size_t at)
+        : p_(text.data() + std::min(at, text.size())), end_(text.data() + text.size()) {}
+
+    Outcome read(ObjRef ref, Link& out) {
+        if (!header(ref) || !dict(0, out)) return Outcome::Unsettled;
+        blanks();
+        if (word() != "endobj") return Outcome::Unsettled;
+        if (subtype_ != "Link" || action_ != "URI" || !has_url_ || !has_rect_)
+            return Outcome::NoLink;
+        return Outcome::Link;
+    }
+
+  private:
+    // Deeper values than an annotation has are left to the parser.
+    static constexpr int MAX_DEPTH = 8;
+
+    // The classes of bytes (ISO 32000-1, 7.2.2): white space, delimiters,
+    // regular characters.
+    enum Class : std::uint8_t { REGULAR, WHITE, DELIMITER };
+    static constexpr std::array<Class, 256> CLASSES = [] {
+        std::array<Class, 256> classes{};
+        for (const unsigned char c : std::string_view(" \n\r\t\f", 5)) classes[c] = WHITE;
+        classes[0] = WHITE;
+        for (const unsigned char c : std::string_view("()<>[]{}/%")) classes[c] = DELIMITER;
+        return classes;
+    }();
+    Class here() const { return CLASSES[static_cast<unsigned char>(*p_)]; }
+
+    bool at(char a, char b) const { return end_ - p_ >= 2 && p_[0] == a && p_[1] == b; }
+    bool at(char a) const { return p_ != end_ && *p_ == a; }
+    void blanks() {
+        while (p_ != end_ && here() == WHITE) ++p_;
+    }
+    // A run of regular characters (a number, a keyword, a name's body).
+    std::string_view word() {
+        const char* from = p_;
+        while (p_ != end_ && here() == REGULAR) ++p_;
+        return {from, static_cast<std::size_t>(p_ - from)};
+    }
+    static bool digits(std::string_view w) {
+        if (w.empty()) return false;
+        for (const char d : w)
+            if (d < '0' || d > '9') return false;
+        return true;
+    }
+    bool whole(std::uint64_t wanted) {
+        const auto w = word();
+        std::uint64_t value = 0;
+        const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), value);
+        return digits(w) && ec == std::errc() && end == w.data() + w.size() && value == wanted;
+    }
+    bool header(ObjRef ref) {
+        blanks();
+        if (!whole(ref.num)) return false;
+        blanks();
+        if (!whole(ref.generation)) return false;
+        blanks();
+        if (word() != "obj") return false;
+        blanks();
+        return true;
+    }
+
+    std::optional<std::string_view> name() {
+        if (!at('/')) return std::nullopt;
+        ++p_;
+        const auto body = word();
+        // An escaped character is the parser's to decode.
+        if (body.find('#') != std::string_view::npos) return std::nullopt;
+        return body;
+    }
+    // Whether a word is one number as the parser reads it: a sign, digits
+    // with at most one point, a digit before the point; short enough to be
+    // read exactly as a whole number too.
+    static bool plain_number(std::string_view w) {
+        if (!w.empty() && w.front() == '-') w.remove_prefix(1);
+        if (w.empty() || w.size() > 15 || w.front() < '0' || w.front() > '9') return false;
+        bool point = false;
+        for (const char d : w) {
+            if (d == '.' && !point)
+                point = true;
+            else if (d < '0' || d > '9')
+                return false;
+        }
+        return true;
+    }
+    // Whether the words after a whole number make it the start of a
+    // reference ("1 0 R"); the place stays where it is.
+    bool reference_follows() {
+        const char* from = p_;
+        blanks();
+        bool reference = false;
+        if (p_ != end_ && *p_ >= '0' && *p_ <= '9' && digits(word())) {
+            blanks();
+            reference = word() == "R";
+        }
+        p_ = from;
+        return reference;
+    }
+    // A number of a rectangle: a reference there leaves its "R" where the
+    // next number or the closing bracket should be.
+    // Its digits make a whole number below 2^53 and its point a power of
+    // ten up to 10^15, both exact as doubles: their quotient is the correctly
+    // rounded value, the one the parser reads.
+    std::optional<double> number() {
+        auto w = word();
+        if (!plain_number(w)) return std::nullopt;
+        const bool negative = w.front() == '-';
+        if (negative) w.remove_prefix(1);
+        std::int64_t digits = 0, scale = 1;
+        bool point = false;
+        for (const char d : w) {
+            if (d == '.') {
+                point = true;
+                continue;
+            }
+            digits = digits * 10 + (d - '0');
+            if (point) scale *= 10;
+        }
+        const double value = static_cast<double>(digits) / static_cast<double>(scale);
+        // "-0" is the whole number 0; "-0.0" is the real -0.
+        return negative && (value != 0 || point) ? -value : value;
+    }
+    // A literal string without escapes, nested parentheses or line ends,
+    // of printable ASCII: its bytes are its text.
+    std::optional<std::string_view> plain_string() {
+        if (!at('(')) return std::nullopt;
+        const char* from = ++p_;
+        while (p_ != end_ && *p_ != ')') {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c < 0x20 || c > 0x7e || c == '(' || c == '\\') return std::nullopt;
+            ++p_;
+        }
+        if (p_ == end_) return std::nullopt;
+        return std::string_view(from, static_cast<std::size_t>(p_++ - from));
+    }
+    std::optional<Box> rect() {
+        if (!at('[')) return std::nullopt;
+        ++p_;
+        double v[4];
+        for (double& n : v) {
+            blanks();
+            const auto read = number();
+            if (!read) return std::nullopt;
+            n = *read;
+        }
+        blanks();
+        if (!at(']')) return std::nullopt;
+        ++p_;
+        return Box{v[0], v[1], v[2], v[3]};
+    }
+
+    // Passes over a direct value; false for one the parser should read.
+    bool skip(int depth) {
+        if (p_ == end_ || depth > MAX_DEPTH) return false;
+        switch (*p_) {
+            case '/':
+                return name().has_value();
+            case '(':
+                return plain_string().has_value();
+            case '[':
+                ++p_;
+                while (true) {
+                    blanks();
+                    if (at(']')) {
+                        ++p_;
+                        return true;
+                    }
+                    if (!skip(depth + 1)) return false;
+                }
+            case '<': {
+                Link ignored;
+                return at('<', '<') && dict(depth + 1, ignored, false);
+            }
+            default:
+                break;
+        }
+        // A number or true, false, null; a reference and anything else is
+        // left to the parser.
+        const auto w = word();
+        if (plain_number(w)) return !(digits(w) && reference_follows());
+        return w == "true" || w == "false" || w == "null";
+    }
+
+    // The keys read, each of which may stand once in its dictionary.
+    enum Key : std::uint8_t { SUBTYPE = 1, RECT = 2, ACTION = 4, KIND = 8, URI = 16 };
+    // The key of the annotation's dictionary (`annotation`) or its action's
+    // that is read, or 0 for one passed over.
+    static std::uint8_t wanted(std::string_view key, bool annotation, bool action) {
+        if (annotation) {
+            if (key == "Subtype") return SUBTYPE;
+            if (key == "Rect") return RECT;
+            if (key == "A") return ACTION;
+        } else if (action) {
+            if (key == "S") return KIND;
+            if (key == "URI") return URI;
+        }
+        return 0;
+    }
+
+    // The annotation's dictionary (`top`) or its action's, or one passed
+    // over: the keys read once each, their values of their plain kinds.
+    bool dict(int depth, Link& out, bool top = true) {
+        if (!at('<', '<')) return false;
+        p_ += 2;
+        const bool annotation = top && depth == 0, action = top && depth == 1;
+        std::uint8_t seen = 0;
+        while (true) {
+            blanks();
+            if (at('>', '>')) {
+                p_ += 2;
+                return true;
+            }
+            const auto key = name();
+            if (!key) return false;
+            const auto which = wanted(*key, annotation, action);
+            if (seen & which) return false;
+            seen |= which;
+            blanks();
+            switch (which) {
+                case SUBTYPE: {
+                    const auto value = name();
+                    if (!value) return false;
+                    subtype_ = *value;
+                    break;
+                }
+                case RECT: {
+                    const auto value = rect();
+                    if (!value) return false;
+                    out.rect = *value;
+                    has_rect_ = true;
+                    break;
+                }
+                case ACTION:
+                    if (!dict(depth + 1, out)) return false;
+                    break;
+                case KIND: {
+                    const auto value = name();
+                    if (!value) return false;
+                    action_ = *value;
+                    break;
+                }
+                case URI: {
+                    const auto value = plain_string();
+                    if (!value) return false;
+                    out.url.assign(value->data(), value->size());
+                    has_url_ = true;
+                    break;
+                }
+                default:
+                    if (!skip(depth + 1)) return false;
+            }
+        }
+    }
+
+    const char* p_;
+    const char* end_;
+    std::string_view subtype_, action_;
+    bool has_url_ = false, has_rect_ = false;
+};
+
 // A page's link annotations to "tovik:", placed on the unturned page whose
 // shown part is `shown`.
 void take_links(const File& file, const CosDict& page, std::size_t index, const Box& shown,
@@ -241,29 +563,17 @@ void take_links(const File& file, const CosDict& page, std::size_t index, const 
     const auto* list = annots ? annots->as_array() : nullptr;
     if (!list) return;
     for (const auto& entry : *list) {
-        const auto annot = file.resolve(entry);
-        const auto* dict = annot ? annot->as_dict() : nullptr;
-        const auto* subtype = dict ? dict->get("Subtype") : nullptr;
-        if (!subtype || !subtype->as_name() || !subtype->as_name()->is("Link")) continue;
-        const auto* action_value = dict->get("A");
-        const auto action = action_value ? file.resolve(*action_value) : std::nullopt;
-        const auto* action_dict = action ? action->as_dict() : nullptr;
-        const auto* kind = action_dict ? action_dict->get("S") : nullptr;
-        if (!kind || !kind->as_name() || !kind->as_name()->is("URI")) continue;
-        const auto* uri_value = action_dict->get("URI");
-        const auto uri_resolved = uri_value ? file.resolve(*uri_value) : std::nullopt;
-        const auto* uri = uri_resolved ? uri_resolved->as_string() : nullptr;
-        if (!uri) continue;
-        auto url = uri->as_string();
-        if (!url.starts_with(SCHEME)) continue;
-        const auto* rect_value = dict->get("Rect");
-        const auto rect = rect_value ? four_numbers(file, *rect_value) : std::nullopt;
-        if (!rect) continue;
-        // Any two opposite corners.
-        const double left = std::min(rect->x0, rect->x1), right = std::max(rect->x0, rect->x1);
-        const double bottom = std::min(rect->y0, rect->y1), top = std::max(rect->y0, rect->y1);
-        out.push_back({url.substr(SCHEME.size()), index, left - shown.x0, shown.y1 - top,
-                       right - left, top - bottom});
+        if (const auto* ref = entry.as_ref())
+            if (const auto at = file.offset_of(*ref)) {
+                Link link;
+                const auto outcome = LinkScan(file.text(), *at).read(*ref, link);
+                if (outcome == LinkScan::Outcome::NoLink) continue;
+                if (outcome == LinkScan::Outcome::Link) {
+                    place_link(std::move(link), index, shown, out);
+                    continue;
+                }
+            }
+        if (auto link = parsed_link(file, entry)) place_link(std::move(*link), index, shown, out);
     }
 }
 

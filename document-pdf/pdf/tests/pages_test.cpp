@@ -141,7 +141,8 @@ TEST(PageTree, LinksToTheSchemeArePlacedValues) {
         " << /Type /Annot /Subtype /Link /Rect [100 700 40 720]"
         "    /A << /S /URI /URI (tovik:/BG-4/BT-27#0) >> >>"
         " << /Subtype /Link /Rect [1 2 3] /A << /S /URI /URI (tovik:BT-2) >> >>"
-        " << /Subtype /Text /Rect [0 0 10 10] /A << /S /URI /URI (tovik:BT-3) >> >> ] >>",
+        " << /Subtype /Text /Rect [0 0 10 10] /A << /S /URI /URI (tovik:BT-3) >> >>"
+        " 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R] >>",
         "<< /Type /Page /Parent 2 0 R /CropBox [50 100 550 700] /Annots 9 0 R >>",
         "<< /Type /Page /Parent 2 0 R /Rotate 90 /Annots [6 0 R] >>",
         "<< /Subtype /Link /Rect [10 20 30 40] /A << /S /URI /URI (tovik:BT-1) >> >>",
@@ -150,6 +151,16 @@ TEST(PageTree, LinksToTheSchemeArePlacedValues) {
         "[<< /Subtype /Link /Rect [60 600 160 612] /A 10 0 R >>"
         " << /Subtype /Link /Rect [0 0 5 5] /A << /S /URI /URI (tovik:) >> >>]",
         "<< /S /URI /URI <746F76696B3A42542D3434> >>",
+        // As the engine writes them, and with what only the object parser reads:
+        // a reference, an escape, an escaped name, a comment.
+        "<< /Type /Annot /Subtype /Link /Rect [62.5 700 -3 712.25] /Border [0 0 0] /A << /Type "
+        "/Action /S /URI /URI (tovik:/BG-25[1]/BT-126#0) >> /F 4 /StructParent 3 /Contents "
+        "(tovik:/BG-25[1]/BT-126#0) >>",
+        "<< /Subtype /Link /Rect [0 0 10 10] /Border [0 0 0 11 0 R] /A << /S /URI /URI "
+        "(tovik:BT-\\0619) >> >>",
+        "<< /Subtype /Li#6Ek /Rect [0 0 10 10] % a comment\n /A << /S /URI /URI (tovik:BT-5) >> >>",
+        "<< /Subtype /Link /Rect [1 2 3 4] /A << /S /URI /URI (https://example.com/tovik:) >> >>",
+        "<< /Subtype /Widget /Rect [1 2 3 4] /A << /S /URI /URI (tovik:BT-6) >> >>",
     });
     const auto read = morvelpdf_pdf::pages::read(pdf);
     ASSERT_TRUE(read);
@@ -162,6 +173,9 @@ TEST(PageTree, LinksToTheSchemeArePlacedValues) {
     const Expected expected[] = {
         {"BT-1", 0, 10, 760, 20, 20},
         {"/BG-4/BT-27#0", 0, 40, 80, 60, 20},
+        {"/BG-25[1]/BT-126#0", 0, -3, 87.75, 65.5, 12.25},
+        {"BT-19", 0, 0, 790, 10, 10},
+        {"BT-5", 0, 0, 790, 10, 10},
         {"BT-44", 1, 10, 88, 100, 12},
         {"", 1, -50, 695, 5, 5},
     };
