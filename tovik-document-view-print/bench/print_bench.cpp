@@ -190,6 +190,74 @@ void BM_PagingTenPagesAtTwoZooms(benchmark::State& state) {
 }
 BENCHMARK(BM_PagingTenPagesAtTwoZooms)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// The process's peak resident memory in MiB since the last `reset_peak`
+// (Linux), or 0.
+double peak_mib() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    for (double kib = 0; status >> key;)
+        if (key == "VmHWM:" && status >> kib) return kib / 1024;
+    return 0;
+}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Memory, not time: this process's peak (the typesetting process's is its
+// own) while the print view typesets a long invoice, shows its first page and
+// reads its text lines for find, counted from the memory with the document
+// open; beside it in the same run the printing library's own print of the
+// same invoice (the marks read, the text lines left for later), and the
+// invoice's text.
+void BM_LongInvoicePrintPeak(benchmark::State& state) {
+    const auto lines = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        auto clock = std::make_shared<tovik_ui::FakeClock>();
+        App app{clock, std::make_shared<tovik_ui::Platform>(),
+                std::make_shared<tovik_ui::FakeTextSystem>()};
+        auto scene = std::make_shared<Scene>();
+        auto document = Document::from_text(tovik_print_core::testing::long_invoice(lines, true),
+                                            "invoice.xml", app);
+        const double xml_mib = static_cast<double>(document->text().size()) / (1 << 20);
+        auto config = tovik_document_view_printtemplate::PrintConfig::make(app);
+        const double open = resident_mib();
+        reset_peak();
+        {
+            auto marked = klassisch().render(document->text(), tovik_print_core::setup::read_file,
+                                             morvelpdf_pdf::Lines::Later);
+            if (!marked) state.counters["render_failed"] = 1;
+        }
+        state.counters["render_peak_MiB"] = peak_mib() - open;
+        const double before_view = resident_mib();
+        reset_peak();
+        tovik_ui::Entity<PrintView> view;
+        scene->build = [&](tovik_ui::Window& w, App& a) { return view.get_mut().render(w, a); };
+        auto& window = app.open_window({900, 1000}, [&](tovik_ui::Window& w, App& a) {
+            view = PrintView::make(document, config, tovik_page::Renderer::Portable, w, a);
+            return scene;
+        });
+        for (int round = 0; round < 1000; ++round) {
+            app.wait_background();
+            app.run_until_idle();
+            if (!view->typesetting_pending() &&
+                (!view->search()->lines().empty() ||
+                 std::holds_alternative<tovik_document_view_print::state::Failed>(view->state())))
+                break;
+        }
+        window.draw();
+        state.counters["view_failed"] = view->shown() ? 0 : 1;
+        state.counters["view_peak_MiB"] = peak_mib() - before_view;
+        state.counters["shown_MiB"] = resident_mib() - before_view;
+        state.counters["open_MiB"] = open;
+        state.counters["xml_MiB"] = xml_mib;
+        state.counters["pages"] = view->shown() ? static_cast<double>(view->shown()->pages) : 0;
+    }
+}
+BENCHMARK(BM_LongInvoicePrintPeak)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {
