@@ -2,7 +2,9 @@
 // alone on the same text in the same run: a text written into the document to
 // the painted result (the 500 ms of quiet passed on a fake clock), and a frame
 // of a report with more than 2,000 findings (a generated invoice of about
-// 10 MB whose every line lacks its item name).
+// 10 MB whose every line lacks its item name); and a key to its frame with
+// the Schematron step's list of rules in the detail pane, beside the same
+// with the summary there.
 
 #include <tovik_document_view_report/report.hpp>
 
@@ -145,6 +147,59 @@ void BM_FrameOfAReportOf2000Findings(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(LARGE().size()) / 1e6;
 }
 BENCHMARK(BM_FrameOfAReportOf2000Findings)->Unit(benchmark::kMillisecond);
+
+// Example 1 with a wrong total: two findings of the business rules.
+std::string wrong_total() {
+    std::string text = example1();
+    const std::string from = "<cbc:TaxInclusiveAmount currencyID=\"EUR\">250.33";
+    text.replace(text.find(from), from.size(), "<cbc:TaxInclusiveAmount currencyID=\"EUR\">260.33");
+    return text;
+}
+
+// A key and the frame it asks for, the detail pane showing the Schematron
+// step with its list of some 900 rules; as anchors, the same with the pane
+// showing the first finding, and with the summary of the run.
+enum class Pane { Rules, Finding, Summary };
+void key_to_frame(benchmark::State& state, Pane pane) {
+    static Tab tab(wrong_total(), one_worker());
+    const auto* report = tab.view->report_state().report();
+    const tovik_validation_core::ValidatorReport* schematron = nullptr;
+    if (report)
+        for (const auto& step : report->steps)
+            if (step.validator == tovik_validation_core::ValidatorKind::Schematron &&
+                step.rules.size() > 500 && !step.findings.empty())
+                schematron = &step;
+    if (!schematron) {
+        state.SkipWithError("no Schematron step with its rules and findings");
+        return;
+    }
+    const std::string key = step_key(*schematron);
+    switch (pane) {
+        case Pane::Rules:
+            tab.view.get_mut().select(Pick::step(key), tab.app);
+            break;
+        case Pane::Finding:
+            tab.view.get_mut().select(Pick::of_finding(key, 0, schematron->findings[0]), tab.app);
+            break;
+        case Pane::Summary:
+            tab.view.get_mut().select(Pick::step("none"), tab.app);
+            break;
+    }
+    tab.window->draw();
+    const tovik_ui::KeyEvent key_event{tovik_ui::Keystroke::parse("down").value(), ""};
+    for (auto _ : state) {
+        tab.window->key_down(key_event);
+        tab.app.notify(tab.view.id());
+        tab.window->draw();
+    }
+    state.counters["rules"] = static_cast<double>(schematron->rules.size());
+}
+void BM_KeyToFrameWithTheRuleList(benchmark::State& state) { key_to_frame(state, Pane::Rules); }
+void BM_KeyToFrameWithAFinding(benchmark::State& state) { key_to_frame(state, Pane::Finding); }
+void BM_KeyToFrameWithTheSummary(benchmark::State& state) { key_to_frame(state, Pane::Summary); }
+BENCHMARK(BM_KeyToFrameWithTheRuleList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyToFrameWithAFinding)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyToFrameWithTheSummary)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

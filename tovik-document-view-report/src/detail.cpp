@@ -62,15 +62,6 @@ Element heading(std::string_view text, Hsla colour) {
         .child(tovik_gui_next::glyphs::tracked(text).into_element());
 }
 
-// A heading over its body.
-Element section(const Tokens& t, std::string_view title, Element body) {
-    return div()
-        .flex_col()
-        .fixed()
-        .child(parts::section::section(t, title))
-        .child(div().padding({0, 8, 0, 8}).child(std::move(body)));
-}
-
 Element text_line(std::string_view text, float size, Hsla colour) {
     return div().text_size(size).text_colour(colour).child(text);
 }
@@ -274,11 +265,8 @@ Element render_finding_detail(const Tokens& t, const ValidatorReport& step, cons
                     .child(std::move(body)));
 }
 
-Element render_rule(const Tokens& t, const tovik_validation_core::Rule& rule, RuleResult result,
-                    std::optional<std::string_view> ruleset) {
-    const Hsla id_colour = result == RuleResult::Pass   ? t.text[1]
-                           : result == RuleResult::Fail ? t.danger
-                                                        : t.text[2];
+std::string rule_text(const tovik_validation_core::Rule& rule,
+                      std::optional<std::string_view> ruleset) {
     std::string text;
     if (rule.label)
         text = *rule.label;
@@ -288,13 +276,48 @@ Element render_rule(const Tokens& t, const tovik_validation_core::Rule& rule, Ru
         if (!text.empty()) text += " · ";
         text += fmt::format("{} checks", rule.checks);
     }
+    return text;
+}
+
+Element render_rule_line(const Tokens& t, std::string_view id, std::string_view text,
+                         RuleResult result) {
+    const Hsla id_colour = result == RuleResult::Pass   ? t.text[1]
+                           : result == RuleResult::Fail ? t.danger
+                                                        : t.text[2];
     return div()
         .flex_row()
         .fixed()
         .gap(8)
         .text_size(12)
-        .child(div().fixed().w(px(72)).text_colour(id_colour).child(rule.id))
+        .child(div().fixed().w(px(72)).text_colour(id_colour).child(id))
         .child(div().flexible().text_colour(t.text[2]).child(text));
+}
+
+Element render_rule(const Tokens& t, const tovik_validation_core::Rule& rule, RuleResult result,
+                    std::optional<std::string_view> ruleset) {
+    return render_rule_line(t, rule.id, rule_text(rule, ruleset), result);
+}
+
+RuleLines rule_lines(const ValidatorReport& step) {
+    RuleLines out;
+    for (const RuleResult result :
+         {RuleResult::Fail, RuleResult::Pass, RuleResult::NotApplicable}) {
+        RuleGroup group;
+        group.result = result;
+        for (const auto& rule : step.rules)
+            if (rule.result == result)
+                group.lines.push_back({rule.id, rule_text(rule, step.ruleset)});
+        if (group.lines.empty()) continue;
+        const std::size_t count = group.lines.size();
+        group.title = result == RuleResult::Fail   ? fmt::format("{} {}", count, "broken")
+                      : result == RuleResult::Pass ? fmt::format("{} {}", count, "passed")
+                                                   : fmt::format(
+                                                         "{} {} — the document holds "
+                                                         "nothing they check",
+                                                         count, "not applicable");
+        out.groups.push_back(std::move(group));
+    }
+    return out;
 }
 
 std::string duration_text(std::uint64_t ms) {
@@ -302,7 +325,11 @@ std::string duration_text(std::uint64_t ms) {
     return ms == 0 ? std::string("< 1 ms") : fmt::format("{} ms", ms);
 }
 
-Element render_step_detail(const Tokens& t, const ValidatorReport& step) {
+namespace {
+
+// The step's kind over its timing line, its title and, when it did not run,
+// why.
+Element step_head(const Tokens& t, const ValidatorReport& step) {
     const auto name = kind_name(step.validator);
     const std::string timing = step.rules.empty() ? duration_text(step.duration_ms)
                                                   : fmt::format("{} rules · {}", step.rules.size(),
@@ -312,23 +339,6 @@ Element render_step_detail(const Tokens& t, const ValidatorReport& step) {
     if (step.status.kind == StatusKind::Skipped || step.status.kind == StatusKind::Blocked ||
         step.status.kind == StatusKind::Errored)
         body.child(parts::text::hint(t, cause_words(step)));
-    for (const RuleResult result :
-         {RuleResult::Fail, RuleResult::Pass, RuleResult::NotApplicable}) {
-        Element lines = div().flex_col().gap(4);
-        std::size_t count = 0;
-        for (const auto& rule : step.rules) {
-            if (rule.result != result) continue;
-            ++count;
-            lines.child(render_rule(t, rule, result, step.ruleset));
-        }
-        if (count == 0) continue;
-        const std::string title = result == RuleResult::Fail ? fmt::format("{} {}", count, "broken")
-                                  : result == RuleResult::Pass
-                                      ? fmt::format("{} {}", count, "passed")
-                                      : fmt::format("{} {} — the document holds nothing they check",
-                                                    count, "not applicable");
-        body.child(section(t, title, std::move(lines)));
-    }
     return div()
         .flex_col()
         .fixed()
@@ -339,6 +349,88 @@ Element render_step_detail(const Tokens& t, const ValidatorReport& step) {
                    .child(parts::section::section(t, name))
                    .child(div().padding({0, 8, 0, 8}).child(text_line(timing, 10, t.text[2]))))
         .child(std::move(body));
+}
+
+Element group_heading(const Tokens& t, const RuleGroup& group) {
+    return div()
+        .flex_col()
+        .fixed()
+        .w(percent(100))
+        .padding({0, 8, 0, 8})
+        .child(parts::section::section(t, group.title));
+}
+
+// Up to `RULES_PER_BLOCK` rule lines of a group, from `first` on; the gap
+// below a block is the gap between two lines, so that the blocks read as one
+// list.
+Element rule_block(const Tokens& t, const RuleGroup& group, std::size_t first) {
+    const std::size_t end = std::min(group.lines.size(), first + RULES_PER_BLOCK);
+    Element block = div()
+                        .flex_col()
+                        .fixed()
+                        .w(percent(100))
+                        .gap(4)
+                        .padding({0, 16, end == group.lines.size() ? 8.f : 4.f, 16});
+    for (std::size_t i = first; i < end; ++i)
+        block.child(render_rule_line(t, group.lines[i].id, group.lines[i].text, group.result));
+    return block;
+}
+
+// What a block of `n` one-line rule lines is high before it was laid out.
+float guessed_block_height(std::size_t n) {
+    constexpr float LINE = 16;
+    return static_cast<float>(n) * (LINE + 4);
+}
+
+}  // namespace
+
+Element render_step_detail(const Tokens& t, const ValidatorReport& step) {
+    Element out = div().flex_col().fixed().w(percent(100));
+    for (auto& e : render_step_rows(t, step, rule_lines(step), nullptr, 0)) out.child(std::move(e));
+    return out;
+}
+
+std::vector<Element> render_step_rows(const Tokens& t, const ValidatorReport& step,
+                                      const RuleLines& lines, const tovik_ui::ScrollHandle* scroll,
+                                      float view_height) {
+    std::vector<Element> out;
+    out.push_back(step_head(t, step));
+    // Whether the pane's child at `index` lies well away from the view as of
+    // the last layout (a block never laid out counts from where the blocks
+    // before it would end): such a block stands in as a blank box of that
+    // height, so that a list of many hundred rules builds and lays out only
+    // the lines in sight while the scroll range stays as it was.
+    const tovik_ui::Rect view = scroll ? scroll->viewport_bounds() : tovik_ui::Rect{{0, 0}, {0, 0}};
+    const float height = view.size.height > 0 ? view.size.height : view_height;
+    float estimate = 0;  // where the next child starts, when nothing better is known
+    auto away = [&](std::size_t index, float guess) -> std::optional<float> {
+        if (!scroll || height <= 0) return std::nullopt;
+        float top = estimate, h = guess;
+        if (const auto b = scroll->child_bounds(index)) {
+            top = b->top();
+            h = b->size.height;
+        }
+        estimate = top + h;
+        if (top + h >= view.top() - height / 4 && top <= view.top() + 1.25f * height)
+            return std::nullopt;
+        return h;
+    };
+    if (scroll) estimate = scroll->child_bounds(0) ? scroll->child_bounds(0)->bottom() : 0;
+    for (const auto& group : lines.groups) {
+        const std::size_t heading_at = out.size();
+        out.push_back(group_heading(t, group));
+        if (scroll)
+            estimate = scroll->child_bounds(heading_at) ? scroll->child_bounds(heading_at)->bottom()
+                                                        : estimate + 32;
+        for (std::size_t first = 0; first < group.lines.size(); first += RULES_PER_BLOCK) {
+            const std::size_t n = std::min(RULES_PER_BLOCK, group.lines.size() - first);
+            if (const auto blank = away(out.size(), guessed_block_height(n)))
+                out.push_back(div().w(percent(100)).h(px(*blank)).fixed());
+            else
+                out.push_back(rule_block(t, group, first));
+        }
+    }
+    return out;
 }
 
 Element render_all_clear(const Tokens& t, const tovik_validation_core::Report& report) {

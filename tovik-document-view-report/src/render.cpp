@@ -91,12 +91,12 @@ Element ReportView::render(Window& window, App& app) {
     return root;
 }
 
-Element ReportView::render_report(const Report& report, Window&, App& app) {
+Element ReportView::render_report(const Report& report, Window& window, App& app) {
     const Tokens t = Tokens::current(app);
     const render::Context cx{self_, document_};
 
     // What the detail pane shows.
-    Element detail;
+    Element pane = full_column().with_id("detail").track_scroll(detail_scroll_);
     const ValidatorReport* picked_step = nullptr;
     if (pick_)
         for (const auto& step : report.steps)
@@ -104,22 +104,27 @@ Element ReportView::render_report(const Report& report, Window&, App& app) {
                 picked_step = &step;
                 break;
             }
-    if (picked_step && pick_->kind == Pick::Kind::Step)
-        detail = render::render_step_detail(t, *picked_step);
-    else if (picked_step && pick_->index < picked_step->findings.size())
-        detail =
-            render::render_finding_detail(t, *picked_step, picked_step->findings[pick_->index], cx);
-    else
-        detail = render::render_all_clear(t, report);
+    if (picked_step && pick_->kind == Pick::Kind::Step) {
+        // The lines worked out with the report; a report shown without them
+        // (drawn by hand) works them out for this frame.
+        std::optional<render::RuleLines> own;
+        const render::RuleLines* lines = picked_lines();
+        if (!lines) lines = &own.emplace(render::rule_lines(*picked_step));
+        for (auto& e : render::render_step_rows(t, *picked_step, *lines, &detail_scroll_,
+                                                window.size().height))
+            pane.child(std::move(e));
+    } else if (picked_step && pick_->index < picked_step->findings.size()) {
+        pane.child(render::render_finding_detail(t, *picked_step,
+                                                 picked_step->findings[pick_->index], cx));
+    } else {
+        pane.child(render::render_all_clear(t, report));
+    }
 
     auto self = self_;
     auto split =
         parts::split::Split::make("report", 220, true)
             .pane(std::nullopt, render_list(report, app))
-            .pane(detail_width_, full_column()
-                                     .with_id("detail")
-                                     .track_scroll(detail_scroll_)
-                                     .child(std::move(detail)))
+            .pane(detail_width_, std::move(pane))
             .on_resize(tovik_ui::listener(self, [](ReportView& v, std::size_t, float width, Window&,
                                                    App& app) { v.resize_detail(width, app); }));
     return full_column().with_id("report").child(

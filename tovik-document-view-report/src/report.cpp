@@ -1,5 +1,7 @@
 #include <tovik_document_view_report/report.hpp>
 
+#include <tovik_document_view_report/render.hpp>
+
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_validation/pool.hpp>
@@ -213,6 +215,7 @@ void ReportView::take_in(std::shared_ptr<const Report> report, App& app) {
     state_.value = ReportState::Done{std::move(report)};
     stale_ = false;
     task_.running = false;
+    prepare_lines();
     decide_waiting(app);
 }
 
@@ -250,7 +253,38 @@ void ReportView::settle(const Report& report) {
     }
 }
 
-void ReportView::select(Pick pick, App&) { pick_ = std::move(pick); }
+void ReportView::select(Pick pick, App&) {
+    if (pick_ != pick) {
+        // Another item starts at the top of the pane, and the rows laid out
+        // for the last one say nothing of the new one's.
+        detail_scroll_ = tovik_ui::ScrollHandle();
+    }
+    pick_ = std::move(pick);
+    prepare_lines();
+}
+
+void ReportView::prepare_lines() {
+    const Report* report = state_.report();
+    if (!report || !pick_ || pick_->kind != Pick::Kind::Step) {
+        lines_ = {};
+        return;
+    }
+    if (lines_.report == report && lines_.key == pick_->key) return;
+    lines_ = {};
+    for (const auto& step : report->steps)
+        if (step_key(step) == pick_->key) {
+            lines_ = {report, pick_->key,
+                      std::make_shared<const render::RuleLines>(render::rule_lines(step))};
+            return;
+        }
+}
+
+const render::RuleLines* ReportView::picked_lines() const {
+    if (!pick_ || pick_->kind != Pick::Kind::Step || lines_.report != state_.report() ||
+        lines_.key != pick_->key)
+        return nullptr;
+    return lines_.lines.get();
+}
 
 // --- fixes
 

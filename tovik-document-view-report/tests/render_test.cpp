@@ -284,10 +284,9 @@ TEST_F(Drawn, AStepShowsItsTimingAndItsRulesGroupedByResult) {
                                               : idle)++;
     ASSERT_EQ(broken, 2u);
     const std::string detail = h.text_of("detail");
-    EXPECT_TRUE(
-        contains(detail, fmt::format("{} rules · {}", cen.rules.size(),
-                                     tovik_document_view_report::render::duration_text(
-                                         cen.duration_ms))))
+    EXPECT_TRUE(contains(
+        detail, fmt::format("{} rules · {}", cen.rules.size(),
+                            tovik_document_view_report::render::duration_text(cen.duration_ms))))
         << detail;
     EXPECT_TRUE(contains(detail, "CEN EN 16931 (UBL)"));
     EXPECT_TRUE(contains(detail, "BR-CO-15"));
@@ -327,6 +326,57 @@ TEST_F(Drawn, AStepShowsItsTimingAndItsRulesGroupedByResult) {
         });
         EXPECT_EQ(tree.all_text(), c.text);
     }
+}
+
+// The Schematron step lists some 900 rules: their texts are worked out once
+// per report, and the pane builds only the lines near its view, down to the
+// last one when scrolled there.
+TEST_F(Drawn, ALongRuleListIsWorkedOutOnceAndDrawnWhereItIsSeen) {
+    open_text(fixture::sample("ubl-tc434-example1.xml"));
+    ASSERT_TRUE(h.click("step-" + CEN));
+    const auto& cen = step(CEN);
+    ASSERT_GT(cen.rules.size(), 500u);
+    const auto* lines = view->picked_lines();
+    ASSERT_NE(lines, nullptr);
+    std::size_t listed = 0;
+    for (const auto& g : lines->groups) listed += g.lines.size();
+    EXPECT_EQ(listed, cen.rules.size());
+    const auto& last_group = lines->groups.back();
+    const std::string first_id = lines->groups.front().lines.front().id;
+    const std::string last_id = last_group.lines.back().id;
+
+    // Rule ids drawn in the pane: each line draws its id as its first text.
+    const auto ids_drawn = [&] {
+        std::vector<std::string> ids;
+        const auto* pane = h.frame().find("detail");
+        if (!pane) return ids;
+        std::vector<const Element*> todo{pane};
+        while (!todo.empty()) {
+            const Element* e = todo.back();
+            todo.pop_back();
+            if (e->kind == Element::Kind::Text) ids.push_back(e->text);
+            for (const auto& c : e->children) todo.push_back(&c);
+        }
+        return ids;
+    };
+    const auto shown = [&](const std::string& id) {
+        const auto ids = ids_drawn();
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    EXPECT_TRUE(shown(first_id));
+    EXPECT_FALSE(shown(last_id));
+    EXPECT_LT(ids_drawn().size(), cen.rules.size() / 4);
+    // Frames reuse the texts.
+    h.frame();
+    EXPECT_EQ(view->picked_lines(), lines);
+
+    const auto* pane = h.frame().find("detail");
+    ASSERT_NE(pane, nullptr);
+    const tovik_ui::Point inside{pane->bounds.origin.x + 20, pane->bounds.origin.y + 100};
+    for (int i = 0; i < 400 && !shown(last_id); ++i) h.window_for_view->scroll(inside, 0, 400);
+    EXPECT_TRUE(shown(last_id));
+    EXPECT_FALSE(shown(first_id));
+    EXPECT_LT(ids_drawn().size(), cen.rules.size() / 4);
 }
 
 TEST_F(Drawn, WithNothingPickedTheRunIsSummed) {

@@ -55,6 +55,39 @@ Element render_finding_detail(const Tokens& t, const tovik_validation_core::Vali
 // step that took less than one.
 std::string duration_text(std::uint64_t ms);
 Element render_step_detail(const Tokens& t, const tovik_validation_core::ValidatorReport& step);
+
+// The texts of a step's rule lines by result (broken, passed, not
+// applicable), each group with its heading: worked out once per report, as the
+// short titles of a long rule set are looked up one by one.
+struct RuleLine {
+    std::string id;
+    std::string text;
+};
+struct RuleGroup {
+    tovik_validation_core::RuleResult result{};
+    std::string title;
+    std::vector<RuleLine> lines;
+};
+struct RuleLines {
+    std::vector<RuleGroup> groups;
+};
+RuleLines rule_lines(const tovik_validation_core::ValidatorReport& step);
+// The rule lines of a block that the detail pane builds or leaves blank as one.
+inline constexpr std::size_t RULES_PER_BLOCK = 16;
+// The step detail as the rows of the scrolling pane that `scroll` follows:
+// its head, then per group its heading and its rule lines in blocks. A block
+// away from the view stands in as a blank box; without `scroll` every block
+// is built. `view_height` stands for the pane's height before it was laid out.
+std::vector<Element> render_step_rows(const Tokens& t,
+                                      const tovik_validation_core::ValidatorReport& step,
+                                      const RuleLines& lines, const tovik_ui::ScrollHandle* scroll,
+                                      float view_height);
+// A rule line's text: its label, else its short title from the rule set, and
+// the number of checks from two on.
+std::string rule_text(const tovik_validation_core::Rule& rule,
+                      std::optional<std::string_view> ruleset);
+Element render_rule_line(const Tokens& t, std::string_view id, std::string_view text,
+                         tovik_validation_core::RuleResult result);
 Element render_all_clear(const Tokens& t, const tovik_validation_core::Report& report);
 Element render_rule(const Tokens& t, const tovik_validation_core::Rule& rule,
                     tovik_validation_core::RuleResult result,

@@ -31,6 +31,9 @@ struct Tool;
 namespace tovik_validation::pool {
 class ValidatorPool;
 }
+namespace tovik_document_view_report::render {
+struct RuleLines;
+}
 
 namespace tovik_document_view_report {
 
@@ -167,6 +170,9 @@ class ReportView final : public tovik_ui::View {
     float detail_width() const { return detail_width_; }
     const tovik_document::Handle& document() const { return document_; }
     tovik_ui::EntityId id() const { return id_; }
+    // The rule lines of the picked step in the report on show, worked out
+    // when the step was picked or the report came; null when no step is picked.
+    const render::RuleLines* picked_lines() const;
 
   private:
     // The running check: a later one bumps the generation, and a result of
@@ -185,6 +191,8 @@ class ReportView final : public tovik_ui::View {
     // The document's events, heard through this view's update.
     void subscribe(tovik_ui::App& app);
     void follow(const tovik_document::DocumentEvent& event, tovik_ui::App& app);
+    // Works out the rule lines of a picked step for the report on show.
+    void prepare_lines();
 
     tovik_document::Handle document_;
     std::shared_ptr<tovik_validation::pool::ValidatorPool> pool_;
@@ -200,6 +208,12 @@ class ReportView final : public tovik_ui::View {
     tovik_ui::ScrollHandle detail_scroll_;
     float detail_width_ = 400;
     std::map<std::string, std::size_t> shown_;
+    struct Lines {
+        const tovik_validation_core::Report* report = nullptr;
+        std::string key;
+        std::shared_ptr<const render::RuleLines> lines;
+    };
+    Lines lines_;
     tovik_ui::WeakEntity<ReportView> self_;
     tovik_ui::EntityId id_ = 0;
 };
