@@ -644,6 +644,13 @@ void CommandsView::watch_inputs(Window& window, App& app) {
                                         v.input_event(key, false, *at, app);
                                     }))));
     };
+    // A search's query narrows its list as it is typed.
+    for (const auto& [key, search] : s.draft.searches)
+        s.draft.subscriptions.push_back(app.subscribe<tovik_ui::InputEvent>(
+            search.input, std::function<void(const tovik_ui::InputEvent&, App&)>(tovik_ui::listener(
+                              self, [key](CommandsView& v, const tovik_ui::InputEvent&, App&) {
+                                  v.state_->draft.search(key);
+                              }))));
     for (const auto& [key, c] : s.draft.controls) {
         if (const auto* t = std::get_if<draft::control::Text>(&c)) {
             input(key, t->input);

@@ -9,6 +9,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace tovik_document_view_commands::draft {
 
 namespace {
@@ -24,6 +27,30 @@ const tovik_commands::meta::term::Indexed* position_of(const Field& f) {
 }  // namespace
 
 std::string identifier(const Instance& instance) { return instance.line.value_or(""); }
+
+namespace {
+
+// Whether the query is part of the instance's identifier or label, letters
+// of any case (ASCII) alike.
+bool answers(const Instance& instance, std::string_view query) {
+    const auto has = [&](std::string_view text) {
+        return std::search(text.begin(), text.end(), query.begin(), query.end(),
+                           [](char a, char b) {
+                               return std::tolower(static_cast<unsigned char>(a)) ==
+                                      std::tolower(static_cast<unsigned char>(b));
+                           }) != text.end();
+    };
+    return (instance.line && has(*instance.line)) || has(instance.label);
+}
+
+void find_hits(Search& search, const std::vector<Instance>& list) {
+    search.hits.clear();
+    const std::string_view query = tovik_common::text::trim(search.query);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (query.empty() || answers(list[i], query)) search.hits.push_back(i);
+}
+
+}  // namespace
 
 std::string named(const Instance& instance) {
     auto id = identifier(instance);
@@ -44,8 +71,15 @@ void Draft::set_tool(const tovik_commands::meta::tool::Tool& t, std::string_view
     controls.clear();
     instances.clear();
     cleared.clear();
+    searches.clear();
     subscriptions.clear();
     for (const Field* f : Field::flatten(fields)) {
+        if (f->kind == Field::Kind::Index || f->kind == Field::Kind::Pick) {
+            tovik_ui::InputOptions options;
+            options.placeholder = "Search by number or name";
+            searches.insert_or_assign(
+                f->key, Search{tovik_ui::TextInput::make(app, std::string(), options), {}, {}, {}});
+        }
         switch (f->kind) {
             case Field::Kind::Term: {
                 const auto& term = *f->term;
@@ -102,6 +136,10 @@ void Draft::look(std::string_view text) {
             instances[f->key] = std::move(found);
         }
     }
+    for (auto& [key, search] : searches) {
+        const auto it = instances.find(key);
+        if (it != instances.end()) find_hits(search, it->second);
+    }
     for (auto& [key, c] : controls) {
         const auto it = instances.find(key);
         const std::size_t n = it == instances.end() ? 0 : it->second.size();
@@ -154,6 +192,15 @@ bool Draft::is_chosen(std::string_view key, std::size_t index) const {
         return std::find(choice->names.begin(), choice->names.end(), name) != choice->names.end();
     }
     return false;
+}
+
+void Draft::search(std::string_view key) {
+    const auto s = searches.find(key);
+    const auto list = instances.find(key);
+    if (s == searches.end() || list == instances.end()) return;
+    s->second.query = s->second.input->text();
+    find_hits(s->second, list->second);
+    s->second.scroll.set_offset(0);
 }
 
 void Draft::clear(std::string_view key) {

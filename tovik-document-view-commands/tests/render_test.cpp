@@ -13,6 +13,8 @@
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_validation/pool.hpp>
 
+#include <fmt/format.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -294,6 +296,65 @@ TEST_F(Tree, TheFieldsScrollSidewaysInANarrowConsole) {
 // A long log builds only the entries in and near its view; the others keep
 // their place as blank boxes of their height, so the scroll range stays and
 // scrolling builds them.
+// Example 1 with its first invoice line written `lines` times, numbered
+// from 1.
+std::string numbered_lines(std::size_t lines) {
+    const std::string base = fixture::sample("ubl-tc434-example1.xml");
+    const auto from = base.find("<cac:InvoiceLine>");
+    const auto to =
+        base.rfind("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
+    const auto first_end =
+        base.find("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
+    const std::string line = base.substr(from, first_end - from);
+    const auto id = line.find("<cbc:ID>1</cbc:ID>");
+    std::string many;
+    for (std::size_t i = 1; i <= lines; ++i) {
+        std::string l = line;
+        l.replace(id, 18, fmt::format("<cbc:ID>{}</cbc:ID>", i));
+        many += l + "\n";
+    }
+    return base.substr(0, from) + many + base.substr(to);
+}
+
+// The lines of a long invoice are chosen from a searchable list that builds
+// only the rows in sight; typing narrows it, and a click on a row chooses
+// that line.
+TEST_F(Tree, TheLinesOfALongInvoiceAreChosenFromASearchableList) {
+    open(numbered_lines(400));
+    settle();
+    view.get_mut().pick(*s().catalogue->position_of("set_line_quantity"), *window, app);
+    const auto rows_drawn = [&] {
+        std::size_t n = 0;
+        std::vector<const tovik_ui::Element*> todo{&frame()};
+        while (!todo.empty()) {
+            const auto* e = todo.back();
+            todo.pop_back();
+            if (e->id.starts_with("line-")) ++n;
+            for (const auto& c : e->children) todo.push_back(&c);
+        }
+        return n;
+    };
+    ASSERT_EQ(s().draft.instances.at("line").size(), 400u);
+    ASSERT_TRUE(has("list-line"));
+    EXPECT_TRUE(has("line-0"));
+    EXPECT_FALSE(has("line-399"));
+    EXPECT_GT(rows_drawn(), 0u);
+    EXPECT_LT(rows_drawn(), 40u);
+    EXPECT_NE(frame().all_text().find("400 to choose from"), std::string::npos);
+
+    window->focus(s().draft.searches.at("line").input->focus_handle());
+    for (const char* c : {"3", "9", "9"}) window->key_down({*tovik_ui::Keystroke::parse(c), c});
+    frame();
+    const auto& hits = s().draft.searches.at("line").hits;
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits.front(), 398u);
+    EXPECT_NE(frame().all_text().find("1 of 400"), std::string::npos);
+    ASSERT_TRUE(has("line-398"));
+    const auto* row = frame().find("line-398");
+    window->click({row->bounds.origin.x + 4, row->bounds.origin.y + row->bounds.size.height / 2});
+    EXPECT_TRUE(s().draft.is_chosen("line", 398));
+}
+
 TEST_F(Tree, ALongLogBuildsOnlyTheEntriesInView) {
     open(fixture::sample("ubl-tc434-example1.xml"));
     for (int n = 0; n < 60; ++n)

@@ -68,6 +68,19 @@ std::string named(const Instance& instance);
 // empty for others.
 std::string identifier(const Instance& instance);
 
+// The search over a long list of instances: the query typed into its input,
+// the positions in the list that answer it, and the scroll position of the
+// rows shown, of which only those in sight are built.
+struct Search {
+    tovik_ui::Entity<tovik_ui::TextInput> input;
+    tovik_ui::ScrollHandle scroll;
+    std::string query;
+    std::vector<std::size_t> hits;
+};
+// From this many instances on a field chooses from a searchable list rather
+// than from chips.
+inline constexpr std::size_t LONG_LIST = 24;
+
 class Draft {
   public:
     const tovik_commands::meta::tool::Tool* tool = nullptr;
@@ -75,6 +88,8 @@ class Draft {
     std::map<std::string, Control, std::less<>> controls;
     std::map<std::string, std::vector<Instance>, std::less<>> instances;
     std::set<std::string, std::less<>> cleared;
+    // One per instance or position field.
+    std::map<std::string, Search, std::less<>> searches;
 
     // Starts a draft of the tool; a line identifier field (BT-126) starts with
     // `line_identifier`.
@@ -85,6 +100,8 @@ class Draft {
     // Chooses or unchooses one instance of a field.
     void choose(std::string_view key, std::size_t index, std::string_view text);
     bool is_chosen(std::string_view key, std::size_t index) const;
+    // Takes the query of a field's search from its input and finds its hits.
+    void search(std::string_view key);
     // Marks the field to be emptied, or takes the mark off.
     void clear(std::string_view key);
     // None without a tool; else the command or what it lacks.

@@ -123,12 +123,86 @@ Element editor(const State& s, const Tokens& t, const Field& f, Window& window, 
     return tovik_ui::select(code.select, window, app).w(tovik_ui::percent(100));
 }
 
-Element render_choice(const State& s, const Tokens& t, const Field& f) {
+// The rows of a long list that the list's box shows at once, and each row's
+// height: rows of one height let the list build only those in sight.
+constexpr float LIST_ROW = 24;
+constexpr std::size_t LIST_ROWS = 6;
+
+// A long list of instances (the lines of a large invoice): a search line over
+// a box that scrolls through the instances answering it. Only the rows in
+// sight (and a view's height around them) are built; the others stand in as
+// two blank boxes.
+Element render_long_choice(const State& s, const Tokens& t, const Field& f,
+                           const std::vector<draft::Instance>& list, Window& window, App& app) {
+    const auto found = s.draft.searches.find(f.key);
+    if (found == s.draft.searches.end()) return faint(t, "nothing there");
+    const draft::Search& search = found->second;
+    const std::vector<std::size_t>& hits = search.hits;
+    const float view = LIST_ROW * static_cast<float>(LIST_ROWS);
+    const auto row_at = [](float y) {
+        return static_cast<std::size_t>(std::max(0.f, y) / LIST_ROW);
+    };
+    const std::size_t first = std::min(hits.size(), row_at(search.scroll.offset() - view));
+    const std::size_t end = std::min(hits.size(), row_at(search.scroll.offset() + 2 * view) + 1);
+    Element rows = div()
+                       .with_id(fmt::format("list-{}", f.key))
+                       .flex_col()
+                       .h(px(view))
+                       .fixed()
+                       .rounded(6)
+                       .border(Edges::all(1), t.line[2])
+                       .track_scroll(search.scroll);
+    auto weak = s.self;
+    if (first > 0) rows.child(div().h(px(LIST_ROW * static_cast<float>(first))).fixed());
+    for (std::size_t n = first; n < end; ++n) {
+        const std::size_t i = hits[n];
+        const auto& instance = list[i];
+        const bool chosen = s.draft.is_chosen(f.key, i);
+        std::string label =
+            instance.line ? fmt::format("{}  {}", *instance.line, instance.label) : instance.label;
+        if (label.empty()) label = fmt::format("No. {}", instance.index + 1);
+        rows.child(
+            div()
+                .with_id(fmt::format("{}-{}", f.key, instance.index))
+                .flex_row()
+                .items(tovik_ui::Align::Center)
+                .h(px(LIST_ROW))
+                .fixed()
+                .padding(Edges::xy(8, 0))
+                .text_size(12)
+                .text_colour(chosen ? t.accent : t.text[1])
+                .child(div().grow(1).shrink(1).min_w(px(0)).truncate().child(std::move(label)))
+                .on_click(tovik_ui::listener(
+                    weak, [key = f.key, i](CommandsView& v, const tovik_ui::ClickEvent&, Window&,
+                                           App& app) { v.choose(key, i, app); })));
+    }
+    if (end < hits.size())
+        rows.child(div().h(px(LIST_ROW * static_cast<float>(hits.size() - end))).fixed());
+    const std::string count = hits.size() == list.size()
+                                  ? fmt::format("{} to choose from", list.size())
+                                  : fmt::format("{} of {}", hits.size(), list.size());
+    return div()
+        .flex_col()
+        .gap(4)
+        .min_w(px(0))
+        .child(div()
+                   .flex_row()
+                   .items(tovik_ui::Align::Center)
+                   .gap(8)
+                   .child(div().grow(1).min_w(px(0)).child(
+                       tovik_ui::text_input(search.input, window, app)))
+                   .child(div().fixed().text_size(11).text_colour(t.text[2]).child(count)))
+        .child(hits.empty() ? faint(t, "nothing answers") : std::move(rows));
+}
+
+Element render_choice(const State& s, const Tokens& t, const Field& f, Window& window, App& app) {
     const auto list = s.draft.instances.find(f.key);
     if (list == s.draft.instances.end() || list->second.empty()) {
         const bool position = f.kind == Field::Kind::Index;
         return faint(t, position && s.draft.needs_line() ? "pick a line first" : "nothing there");
     }
+    if (list->second.size() >= draft::LONG_LIST)
+        return render_long_choice(s, t, f, list->second, window, app);
     Element row = div().flex_row().flex_wrap().gap(4);
     auto weak = s.self;
     for (std::size_t i = 0; i < list->second.size(); ++i) {
@@ -202,7 +276,7 @@ Element render_field(const State& s, const Tokens& t, const Field& f, Width widt
         if (s.draft.cleared.contains(f.key))
             col.child(div().text_size(12).text_colour(t.text[2]).child("will be emptied"));
         else if (f.kind == Field::Kind::Pick || f.kind == Field::Kind::Index)
-            col.child(render_choice(s, t, f));
+            col.child(render_choice(s, t, f, window, app));
         else
             col.child(editor(s, t, f, window, app));
         if (f.kind == Field::Kind::Plain && !f.note.empty())
