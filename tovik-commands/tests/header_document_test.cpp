@@ -34,6 +34,18 @@ TEST(HeaderActions, InvoiceNumberAndBuyerReferenceAreWrittenTrimmed) {
               std::vector<std::string>{"buyer reference removed"});
 }
 
+// A huge number is written whole, but its summary cites only its start and
+// its length.
+TEST(HeaderActions, TheSummaryOfAHugeInvoiceNumberCitesItShortened) {
+    const std::string number(1'000'000, '7');
+    const auto shown = summary("set_invoice_number", fmt::format(R"({{"number": "{}"}})", number));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], fmt::format("Nummer \"{}…\" (1000000 characters)", std::string(100, '7')));
+    const std::string hundred(100, '7');
+    EXPECT_EQ(summary("set_invoice_number", fmt::format(R"({{"number": "{}"}})", hundred)),
+              std::vector<std::string>{"Nummer " + hundred});
+}
+
 TEST(HeaderActions, DatesAreWrittenInTheSyntaxStyle) {
     for (const auto& s : SYNTAXES) {
         for (std::string_view given : {"2025-03-01", " 20250301 "}) {

@@ -120,6 +120,11 @@ bool invisible(char32_t c) {
 
 }  // namespace
 
+std::string cited(std::string_view s, std::size_t max_chars) {
+    if (s.size() <= max_chars || utf8::count(s) <= max_chars) return std::string(s);
+    return debug_quoted(s, max_chars);
+}
+
 std::string debug_quoted(std::string_view s, std::size_t max_chars) {
     std::string out = "\"";
     std::size_t shown = 0;

@@ -80,7 +80,7 @@ std::string edit(const tovik_xml_patch::Command& command) {
     using C = tovik_xml_patch::Command;
     struct Line {
         std::string operator()(const C::SetValue& c) const {
-            return fmt::format("{} = {}", c.key, c.text);
+            return fmt::format("{} = {}", c.key, tovik_common::text::cited(c.text));
         }
         std::string operator()(const C::CreateInstance& c) const {
             return fmt::format("+ {}", c.key);

@@ -355,6 +355,31 @@ TEST_F(Tree, TheLinesOfALongInvoiceAreChosenFromASearchableList) {
     EXPECT_TRUE(s().draft.is_chosen("line", 398));
 }
 
+// An entry of a command with a huge value cites it shortened, and what it
+// shows stays inside its card.
+TEST_F(Tree, AnEntryCitesAHugeValueShortenedInsideItsCard) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    run(Meta(
+        tovik_commands::meta::set_invoice_number::SetInvoiceNumber{std::string(1'000'000, 'x')}));
+    settle();
+    ASSERT_EQ(view->count(), 1u);
+    view.get_mut().toggle_steps(1, app);
+    const auto* card = frame().find("entry-1");
+    ASSERT_NE(card, nullptr);
+    EXPECT_LT(card->all_text().size(), 1000u);
+    EXPECT_NE(card->all_text().find("(1000000 characters)"), std::string::npos);
+    const auto right = card->bounds.origin.x + card->bounds.size.width;
+    std::vector<const tovik_ui::Element*> todo{card};
+    while (!todo.empty()) {
+        const auto* e = todo.back();
+        todo.pop_back();
+        if (e->kind == tovik_ui::Element::Kind::Box) {
+            EXPECT_LE(e->bounds.origin.x + e->bounds.size.width, right + 0.5f) << e->all_text();
+        }
+        for (const auto& c : e->children) todo.push_back(&c);
+    }
+}
+
 TEST_F(Tree, ALongLogBuildsOnlyTheEntriesInView) {
     open(fixture::sample("ubl-tc434-example1.xml"));
     for (int n = 0; n < 60; ++n)

@@ -62,6 +62,12 @@ std::string_view trim_xml_end(std::string_view s) noexcept;
 // many characters it has in all.
 std::string debug_quoted(std::string_view s, std::size_t max_chars = std::string_view::npos);
 
+// A value as a message or an entry of a log repeats it: as given when it has
+// at most `max_chars` characters, else its start quoted with the whole
+// length, so that a huge value never comes back whole.
+inline constexpr std::size_t CITED_CHARACTERS = 100;
+std::string cited(std::string_view s, std::size_t max_chars = CITED_CHARACTERS);
+
 // The double that the whole of `s` spells in decimal notation (an optional
 // '-', digits with an optional point, an optional exponent; or the words
 // "inf", "infinity", "nan" in any case), rounded to the nearest double. A

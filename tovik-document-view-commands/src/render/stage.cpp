@@ -316,8 +316,15 @@ Element render_stage(const State& s, const Tokens& t, std::size_t i) {
 
     const auto summaries = words::arguments(stage.action);
     if (!summaries.empty()) {
-        Element chips = div().flex_row().gap(4);
-        for (const auto& a : summaries) chips.child(parts::chip::Chip::make(a).into_element());
+        // A long argument wraps onto the next line and ends in "…" at the
+        // card's edge rather than running past it.
+        Element chips = div().flex_row().flex_wrap().gap(4).min_w(px(0)).overflow_hidden();
+        for (const auto& a : summaries)
+            chips.child(div()
+                            .min_w(px(0))
+                            .max_w(tovik_ui::percent(100))
+                            .overflow_hidden()
+                            .child(parts::chip::Chip::make(a).into_element()));
         c.child(std::move(chips));
     }
     if (!stage.result) {

@@ -6,6 +6,7 @@
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_common/expected.hpp>
+#include <tovik_common/text.hpp>
 
 #include "actions/shared/header_util.hpp"
 
@@ -27,7 +28,8 @@ std::expected<void, MetaError> apply(const SetInvoiceNumber& r, Run& run) {
 }
 std::string headline(const SetInvoiceNumber&) { return "Change the invoice number"; }
 std::vector<Argument> arguments(const SetInvoiceNumber& r) {
-    return {Argument::plain(fmt::format("Nummer {}", hu::trimmed(r.number)))};
+    return {Argument::plain(
+        fmt::format("Nummer {}", tovik_common::text::cited(hu::trimmed(r.number))))};
 }
 
 }  // namespace tovik_commands::meta::set_invoice_number
