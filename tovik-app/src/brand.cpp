@@ -48,6 +48,11 @@ tovik_ui::Hsla sdk_ink(const tovik_gui_next::tokens::Tokens& t, float place, flo
     return c;
 }
 
+float sdk_phase_at(tovik_ui::Instant now, tovik_ui::Instant started) {
+    const float turns = tovik_ui::seconds(now - started) / tovik_gui_next::motion::speed_scale();
+    return turns - std::floor(turns);
+}
+
 }  // namespace brand
 
 namespace commands {

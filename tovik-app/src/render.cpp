@@ -582,12 +582,9 @@ Element TovikApp::render_confirm(App& app) const {
                                    .child(std::move(card)));
 }
 
-float TovikApp::sdk_phase(App& app, tovik_gui_next::motion::tween::Frames& frames) const {
+float TovikApp::sdk_phase(App& app) const {
     if (tovik_gui_next::motion::reduced(app)) return 0;
-    frames.mark_moving();
-    const float turns =
-        tovik_ui::seconds(app.now() - started) / tovik_gui_next::motion::speed_scale();
-    return turns - std::floor(turns);
+    return brand::sdk_phase_at(app.now(), started);
 }
 
 }  // namespace tovik_app

@@ -21,7 +21,6 @@ namespace tovik_app::start {
 
 namespace {
 
-using namespace std::chrono_literals;
 namespace bridge = tovik_mcp::bridge;
 
 struct Status {
@@ -77,10 +76,10 @@ void answer(const Entity<TovikApp>& object, bridge::Ask ask, App& app) {
     });
 }
 
-// Empties the queue and takes the server's reports, every 20 ms, as long as the
-// application object lives.
-void pump(tovik_ui::WeakEntity<TovikApp> weak, std::shared_ptr<bridge::Queue> queue,
-          std::shared_ptr<Status> status, App& app) {
+// Takes the server's reports and empties the queue; posted by the server's
+// thread whenever it has something, so nothing runs while it is quiet.
+void drain(tovik_ui::WeakEntity<TovikApp> weak, const std::shared_ptr<bridge::Queue>& queue,
+           const std::shared_ptr<Status>& status, App& app) {
     auto object = weak.upgrade();
     if (!object) {
         queue->close();
@@ -102,7 +101,6 @@ void pump(tovik_ui::WeakEntity<TovikApp> weak, std::shared_ptr<bridge::Queue> qu
             }
         });
     while (auto ask = queue->try_receive()) answer(*object, std::move(*ask), app);
-    app.after(20ms, [weak, queue, status](App& app) { pump(weak, queue, status, app); });
 }
 
 }  // namespace
@@ -111,17 +109,27 @@ void serve_mcp(const Entity<TovikApp>& object, App& app, std::uint16_t port) {
     auto queue = std::make_shared<bridge::Queue>();
     auto status = std::make_shared<Status>();
     auto tabs = std::make_shared<bridge::Bridge>(queue);
-    std::thread([port, status, tabs] {
+    // The server's thread wakes the window's loop when it has something for
+    // it. Closing the queue lets go of this waker.
+    const tovik_ui::Poster poster = app.poster();
+    auto wake = [poster, weak = object.downgrade(), queue, status] {
+        poster.post([weak, queue, status](App& app) { drain(weak, queue, status, app); });
+    };
+    queue->when_sent(wake);
+    std::thread([port, status, tabs, wake] {
         pthread_setname_np(pthread_self(), "tovik-mcp");
         tovik_mcp::http::serving(
             port,
-            [status](tovik_mcp::http::Status s) {
-                std::lock_guard lock(status->mutex);
-                status->reports.push_back(std::move(s));
+            [status, wake](tovik_mcp::http::Status s) {
+                {
+                    std::lock_guard lock(status->mutex);
+                    status->reports.push_back(std::move(s));
+                }
+                wake();
             },
             tabs);
     }).detach();
-    pump(object.downgrade(), queue, status, app);
+    drain(object.downgrade(), queue, status, app);
 }
 
 }  // namespace tovik_app::start

@@ -64,28 +64,40 @@ std::string open_file_tip() {
     return fmt::format("Open file … ({})", key_caps_text("secondary-o"));
 }
 
-// The wordmark, inked by the brand sweep while one runs.
-Element wordmark(const TovikApp& o, const Tokens& t, App& app, Frames& frames) {
-    std::optional<float> progress;
+// The wordmark, inked by the brand sweep while one runs. The sweep moves by
+// the clock alone: while it runs the wordmark alone is painted again.
+Element wordmark(const TovikApp& o, const Tokens& t, App& app, Frames&) {
+    const auto progress_at = [sweep_at = o.sweep_at](tovik_ui::Instant now) {
+        return tovik_ui::seconds(now - *sweep_at) / (0.9f * tovik_gui_next::motion::speed_scale());
+    };
+    auto progress = std::make_shared<std::optional<float>>();
     if (o.sweep_at && !tovik_gui_next::motion::reduced(app)) {
-        const float p = tovik_ui::seconds(app.now() - *o.sweep_at) /
-                        (0.9f * tovik_gui_next::motion::speed_scale());
-        if (p <= 1) {
-            progress = p;
-            frames.mark_moving();
-        }
+        const float p = progress_at(app.now());
+        if (p <= 1) *progress = p;
     }
     const tovik_ui::Hsla base = t.text[0];
-    return div()
-        .with_id("wordmark")
-        .padding(tovik_ui::Edges::xy(12, 4))
-        .text_size(12)
-        .h(tovik_ui::px(20))
-        .child(tovik_gui_next::glyphs::Line{"MORVEL", {}, 0.08f, 0}
-                   .with_ink([t, base, progress](float place) {
-                       return brand::sweep_ink(t, base, progress, place);
-                   })
-                   .into_element());
+    auto mark = div()
+                    .with_id("wordmark")
+                    .padding(tovik_ui::Edges::xy(12, 4))
+                    .text_size(12)
+                    .h(tovik_ui::px(20))
+                    .child(tovik_gui_next::glyphs::Line{"MORVEL", {}, 0.08f, 0}
+                               .with_ink([t, base, progress](float place) {
+                                   return brand::sweep_ink(t, base, *progress, place);
+                               })
+                               .into_element());
+    if (progress->has_value())
+        mark.moving_by_clock(std::chrono::milliseconds(33),
+                             [progress, progress_at](Element&, tovik_ui::Instant now) {
+                                 const float p = progress_at(now);
+                                 if (p > 1) {
+                                     progress->reset();
+                                     return false;
+                                 }
+                                 *progress = p;
+                                 return true;
+                             });
+    return mark;
 }
 
 // The "Files" heading; its action stands at the row's right end, clear of

@@ -121,7 +121,11 @@ Element TovikApp::example_row(const Tokens& t, const tovik_examples::RuleSet& rs
     return std::move(row).child(std::move(slots));
 }
 
-Element TovikApp::sdk_row(const Tokens& t, App& app, motion::tween::Frames& frames) const {
+// A cycle of one second at the normal motion speed moves soft colour spots
+// over a dozen glyphs: 20 steps a second keep it smooth.
+constexpr tovik_ui::Duration SDK_SWEEP_STEP = std::chrono::milliseconds(50);
+
+Element TovikApp::sdk_row(const Tokens& t, App& app) const {
     static constexpr std::array<std::string_view, 3> WORDS{"MORVEL", "Sdk", "0.1"};
     std::vector<std::vector<std::string>> words;
     std::size_t count = 0;
@@ -136,7 +140,7 @@ Element TovikApp::sdk_row(const Tokens& t, App& app, motion::tween::Frames& fram
         count += chars.size();
     }
     // The pink spots travel half the line per cycle of one second.
-    const float phase = sdk_phase(app, frames);
+    const float phase = sdk_phase(app);
     const float last = std::max<float>(1, static_cast<float>(count) - 1);
     auto row =
         div()
@@ -167,10 +171,27 @@ Element TovikApp::sdk_row(const Tokens& t, App& app, motion::tween::Frames& fram
         }
         row.child(std::move(group));
     }
+    // The sweep moves by the clock alone: the line alone is painted again,
+    // at a rate its slow colour change needs, and nothing else is drawn.
+    if (!tovik_gui_next::motion::reduced(app))
+        row.moving_by_clock(SDK_SWEEP_STEP, [t, last, started = started](Element& line,
+                                                                           tovik_ui::Instant now) {
+            const float p = brand::sdk_phase_at(now, started);
+            std::size_t k = 0;
+            for (std::size_t g = 0; g + 1 < line.children.size(); ++g)
+                for (auto& glyph : line.children[g].children) {
+                    const tovik_ui::Hsla colour =
+                        brand::sdk_ink(t, static_cast<float>(k++) / last, p);
+                    glyph.style.text_colour = colour;
+                    glyph.text_style.colour = colour;
+                    for (auto& text : glyph.children) text.text_style.colour = colour;
+                }
+            return true;
+        });
     return std::move(row).child("🎉");
 }
 
-Element TovikApp::render_start(Window&, App& app, motion::tween::Frames& frames) const {
+Element TovikApp::render_start(Window&, App& app, motion::tween::Frames&) const {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
     auto col = div().flex_col().fixed().w(px(420)).margin(Edges{0, 0, 24, 0});
@@ -208,7 +229,7 @@ Element TovikApp::render_start(Window&, App& app, motion::tween::Frames& frames)
     for (const auto& rs : tovik_examples::rulesets()) examples.child(example_row(t, rs, app));
     col.child(std::move(examples));
     col.child(rule());
-    col.child(sdk_row(t, app, frames));
+    col.child(sdk_row(t, app));
     return div().flexible().centred().child(std::move(col));
 }
 

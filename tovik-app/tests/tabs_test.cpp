@@ -164,22 +164,47 @@ TEST_F(Shell, TheStartMarkDrawsItselfOnOnceThenStands) {
     EXPECT_EQ(strokes().size(), 4u);
 }
 
-TEST_F(Shell, TheStartScreenMovesUntilMotionIsReducedAndARestingTabDrawsNothing) {
+TEST_F(Shell, TheStartScreenPaintsItsSweepAloneUntilMotionIsReducedAndARestingTabDrawsNothing) {
     using namespace std::chrono_literals;
+    const auto t = tovik_gui_next::tokens::Tokens::current(app);
+    const auto sdk_colours = [this] {
+        std::vector<const tovik_ui::Element*> chars;
+        texts_of(*window->tree().find("sdk"), chars);
+        std::vector<tovik_ui::Hsla> colours;
+        for (const auto* c : chars) colours.push_back(c->text_style.colour);
+        return colours;
+    };
     frame();
-    EXPECT_TRUE(window->needs_frame()) << "the SDK line sweeps";
     app.advance(3s);
     frame();
-    EXPECT_TRUE(window->needs_frame()) << "the SDK line sweeps on after the mark stands";
-    // Under reduced motion the line stands at its first phase and the window
-    // stops drawing once the mark stands.
+    // Once the mark stands, the SDK line sweeps on without frames: the line
+    // alone is painted again, about 20 times a second, in the phase of its
+    // instant.
+    EXPECT_FALSE(window->needs_frame());
+    const auto frames = window->frame_count();
+    const auto repaints = window->repaint_count();
+    app.advance(1s);
+    EXPECT_EQ(window->frame_count(), frames);
+    EXPECT_EQ(window->repaint_count() - repaints, 20u);
+    {
+        const auto colours = sdk_colours();
+        ASSERT_EQ(colours.size(), 13u);  // "MORVEL", "Sdk", "0.1" and the party popper
+        const float phase = tovik_app::brand::sdk_phase_at(app.now(), object->started);
+        for (std::size_t i = 0; i < 12; ++i)
+            EXPECT_EQ(colours[i], tovik_app::brand::sdk_ink(t, i / 11.0f, phase)) << i;
+        EXPECT_EQ(colours[12], t.text[0]);
+    }
+    // Under reduced motion the line stands at its first phase and nothing is
+    // painted again.
     app.set_global(tovik_gui_next::motion::ReducedMotion{true});
     frame();
     EXPECT_FALSE(window->needs_frame());
-    const auto t = tovik_gui_next::tokens::Tokens::current(app);
+    const auto standing = window->repaint_count();
+    app.advance(1s);
+    EXPECT_EQ(window->repaint_count(), standing);
     std::vector<const tovik_ui::Element*> chars;
     texts_of(*frame().find("sdk"), chars);
-    ASSERT_EQ(chars.size(), 13u);  // "MORVEL", "Sdk", "0.1" and the party popper
+    ASSERT_EQ(chars.size(), 13u);
     EXPECT_EQ(chars[0]->text, "M");
     EXPECT_EQ(chars[12]->text, "🎉");
     for (std::size_t i = 0; i < 12; ++i)
@@ -188,23 +213,31 @@ TEST_F(Shell, TheStartScreenMovesUntilMotionIsReducedAndARestingTabDrawsNothing)
     EXPECT_EQ(chars[12]->text_style.colour, t.text[0]);
     app.set_global(tovik_gui_next::motion::ReducedMotion{false});
 
-    // A tab at rest draws nothing by itself; the brand sweep every 15 s draws
-    // the wordmark frame by frame while it runs, and then stops.
+    // A tab at rest draws nothing by itself; the brand sweep every 15 s paints
+    // the wordmark again while it runs, with one frame for its start, and
+    // then stops.
     object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     frame();
     app.advance(1s);
     frame();
     EXPECT_FALSE(window->needs_frame()) << "nothing moves";
+    const auto before = window->repaint_count();
+    app.advance(1s);
+    EXPECT_EQ(window->repaint_count(), before) << "nothing is painted again";
     object->start_sweeps(app);
     app.advance(15s);
     ASSERT_TRUE(object->sweep_at);
     EXPECT_TRUE(window->needs_frame());
     frame();
-    EXPECT_TRUE(window->needs_frame()) << "the sweep runs";
+    EXPECT_FALSE(window->needs_frame()) << "the sweep runs without frames";
+    const auto sweep_frames = window->frame_count();
     app.advance(1s);
-    frame();
-    EXPECT_FALSE(window->needs_frame()) << "the sweep is over";
+    EXPECT_GT(window->repaint_count(), before + 10);
+    const auto swept = window->repaint_count();
+    app.advance(1s);
+    EXPECT_EQ(window->repaint_count(), swept) << "the sweep is over";
+    EXPECT_EQ(window->frame_count(), sweep_frames);
 }
 
 TEST_F(Shell, OneFileIsOneTabHoweverItIsNamed) {

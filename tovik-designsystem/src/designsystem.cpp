@@ -1,6 +1,7 @@
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_designsystem/theme.hpp>
 
+#include <tovik_gui_next/motion.hpp>
 #include <tovik_gui_next/tokens/contrast.hpp>
 #include <tovik_gui_next/tokens/current.hpp>
 
@@ -33,6 +34,7 @@ void init(tovik_ui::App& app) {
     std::optional<std::string_view> value;
     if (v && tovik_common::utf8::valid(v)) value = v;
     store_and_paint(app, 0, light_from(value));
+    app.set_global(tovik_gui_next::motion::ReducedMotion{tovik_gui_next::motion::reduced_at_start()});
 }
 
 void set_mode(bool light, tovik_ui::App& app) { store_and_paint(app, current::scheme(app), light); }

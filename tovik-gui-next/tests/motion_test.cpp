@@ -45,6 +45,29 @@ TEST(Motion, SpeedFactorFromTheEnvironmentValue) {
             << (c.value ? std::string(*c.value) : "unset");
 }
 
+TEST(Motion, ReducedMotionFromTheVariableElseTheDesktopsAnimationSetting) {
+    struct Case {
+        std::optional<std::string_view> variable;
+        std::optional<std::string_view> gtk;
+        bool reduced;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, false},
+        {"1", std::nullopt, true},
+        {"On", std::nullopt, true},
+        {"0", "[Settings]\ngtk-enable-animations=false\n", false},
+        {"maybe", "[Settings]\ngtk-enable-animations=false\n", true},
+        {std::nullopt, "[Settings]\ngtk-enable-animations = 0\r\n", true},
+        {std::nullopt, "[Settings]\ngtk-enable-animations=true\n", false},
+        {std::nullopt, "gtk-enable-animations=false\ngtk-enable-animations=1", false},
+        {std::nullopt, "[Settings]\ngtk-theme-name=Adwaita\n", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reduced_from(c.variable, c.gtk), c.reduced)
+            << (c.variable ? std::string(*c.variable) : "unset") << " / "
+            << (c.gtk ? std::string(*c.gtk) : "no settings");
+}
+
 TEST(Motion, SpeedFactorIsReadOnceFromTheEnvironment) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing read yet
     EXPECT_EXIT(

@@ -21,11 +21,21 @@ const Clock& system_clock() {
 }
 
 bool Queue::send(Ask ask) {
-    std::lock_guard lock(mutex_);
-    if (closed_) return false;
-    asks_.push_back(std::move(ask));
-    condition_.notify_one();
+    std::function<void()> sent;
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return false;
+        asks_.push_back(std::move(ask));
+        condition_.notify_one();
+        sent = sent_;
+    }
+    if (sent) sent();
     return true;
+}
+
+void Queue::when_sent(std::function<void()> sent) {
+    std::lock_guard lock(mutex_);
+    sent_ = std::move(sent);
 }
 
 std::optional<Ask> Queue::receive() {
@@ -49,9 +59,12 @@ std::optional<Ask> Queue::try_receive() {
 // channels are dropped with them, so a waiting server stops at once.
 void Queue::close() {
     std::deque<Ask> left;
+    std::function<void()> sent;
     std::lock_guard lock(mutex_);
     closed_ = true;
     left.swap(asks_);
+    // The waker may hold this queue: letting go of it ends that cycle.
+    sent.swap(sent_);
     condition_.notify_all();
 }
 

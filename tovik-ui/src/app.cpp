@@ -17,9 +17,16 @@ App::App(std::shared_ptr<Clock> clock, std::shared_ptr<Platform> platform,
          std::shared_ptr<TextSystem> text)
     : clock_(std::move(clock)),
       platform_(std::move(platform)),
-      text_(text ? std::move(text) : std::make_shared<FakeTextSystem>()) {}
+      text_(text ? std::move(text) : std::make_shared<FakeTextSystem>()) {
+    poster_box_->app = this;
+}
 
 App::~App() {
+    {
+        // A post under way finishes first; later ones find no application.
+        std::lock_guard lock(poster_box_->mutex);
+        poster_box_->app = nullptr;
+    }
     for (auto& [id, t] : threads_)
         if (t.joinable()) t.join();
     windows_.clear();
@@ -169,6 +176,23 @@ void App::join_finished() {
     }
 }
 
+bool Poster::post(std::function<void(App&)> task) const {
+    if (!box_) return false;
+    // Held while the loop is woken, so that the application cannot go away
+    // under the waker.
+    std::lock_guard lock(box_->mutex);
+    App* app = box_->app;
+    if (!app) return false;
+    std::function<void()> waker;
+    {
+        std::lock_guard inbox(app->inbox_mutex_);
+        app->posted_.push_back(std::move(task));
+        waker = app->waker_;
+    }
+    if (waker) waker();
+    return true;
+}
+
 void App::set_waker(std::function<void()> waker) {
     std::lock_guard lock(inbox_mutex_);
     waker_ = std::move(waker);
@@ -188,11 +212,14 @@ bool App::run_one_round() {
     bool settled = false;
     {
         std::vector<std::function<void(App&)>> arrived;
+        std::vector<std::function<void(App&)>> posted;
         {
             std::lock_guard lock(inbox_mutex_);
             arrived.swap(inbox_);
+            posted.swap(posted_);
             settled = !arrived.empty() && running_background_ == 0;
         }
+        for (auto& f : posted) tasks_.push_back(std::move(f));
         for (auto& f : arrived) tasks_.push_back(std::move(f));
         join_finished();
     }

@@ -19,6 +19,9 @@ struct PaintRun {
     Window* window;
     std::vector<Hit>* hits;
     std::vector<Deferred> deferred;
+    // Painting a part of a tree already on screen: what lies out of that
+    // part is passed over, custom painting included.
+    bool part = false;
 
     void text(Element& e) {
         const TextStyle& st = e.text_style;
@@ -85,7 +88,7 @@ struct PaintRun {
                 break;
             case Element::Kind::Custom:
             case Element::Kind::Canvas:
-                if (e.paint) {
+                if (e.paint && !(part && hidden)) {
                     PaintCx cx{painter, ts, e.text_style, window, out_of_sight(e.bounds, clip)};
                     e.paint(e.bounds, cx);
                 }
@@ -94,6 +97,10 @@ struct PaintRun {
                 break;
         }
         const bool clips = s.overflow_x != Overflow::Visible || s.overflow_y != Overflow::Visible;
+        if (part && clips && hidden) {
+            if (faded) painter.pop_opacity();
+            return;
+        }
         Rect inner_clip = clip;
         if (clips) {
             painter.push_clip(e.bounds);
@@ -110,9 +117,10 @@ struct PaintRun {
 }  // namespace
 
 void paint_tree(Element& root, Painter& painter, TextSystem& text, Window* window,
-                std::vector<Hit>* hits) {
-    PaintRun run{painter, text, window, hits, {}};
-    const Rect everything{{-1e9f, -1e9f}, {2e9f, 2e9f}};
+                std::vector<Hit>* hits, const Rect* region) {
+    PaintRun run{painter, text, window, hits, {}, region != nullptr};
+    const Rect everything = region ? *region : Rect{{-1e9f, -1e9f}, {2e9f, 2e9f}};
+    if (region) painter.push_clip(*region);
     run.paint(root, -1, everything, false);
     // Deferred elements may defer further ones; paint them round by round.
     std::size_t done = 0;
@@ -125,6 +133,7 @@ void paint_tree(Element& root, Painter& painter, TextSystem& text, Window* windo
         });
         for (auto& d : round) run.paint(*d.element, d.parent, everything, true);
     }
+    if (region) painter.pop_clip();
 }
 
 }  // namespace tovik_ui

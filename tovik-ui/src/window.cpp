@@ -17,6 +17,10 @@ Window::Window(App& app, Size size, std::function<AnyView(Window&, App&)> root)
     root_ = root(*this, app);
 }
 
+Window::~Window() {
+    if (live_timer_) app_.cancel(live_timer_);
+}
+
 void Window::resize(Size s) {
     size_ = s;
     request_frame();
@@ -74,6 +78,61 @@ void Window::make_tree(Painter* painter) {
     hits_.clear();
     paint_tree(tree_, painter ? *painter : recording, app_.text_system(), this, &hits_);
     update_hover();
+    arm_live();
+}
+
+void Window::paint_region(Painter& painter, Rect region) {
+    paint_tree(tree_, painter, app_.text_system(), this, nullptr, &region);
+}
+
+void Window::arm_live() {
+    live_.clear();
+    if (live_timer_) app_.cancel(live_timer_);
+    live_timer_ = 0;
+    const Instant now = app_.now();
+    std::vector<Element*> todo{&tree_};
+    while (!todo.empty()) {
+        Element* e = todo.back();
+        todo.pop_back();
+        if (e->live && e->live->step && !e->left_out && !e->unlaid)
+            live_.push_back({e, now + std::max(e->live->interval, Duration(1ms))});
+        for (auto& c : e->children) todo.push_back(&c);
+    }
+    if (live_.empty()) return;
+    const auto soonest = std::min_element(live_.begin(), live_.end(), [](const auto& a, const auto& b) {
+                             return a.next < b.next;
+                         })->next;
+    live_timer_ = app_.after(soonest - now, [this](App&) {
+        live_timer_ = 0;
+        step_live();
+    });
+}
+
+void Window::step_live() {
+    // A frame on its way makes the tree anew, and with it the moving parts.
+    if (needs_frame_ || tree_stale_) return;
+    const Instant now = app_.now();
+    std::optional<Rect> dirty;
+    for (auto& part : live_) {
+        if (part.next > now) continue;
+        Element& e = *part.element;
+        const bool moving = e.live->step(e, now);
+        dirty = dirty ? dirty->union_with(e.bounds) : e.bounds;
+        part.next = moving ? now + std::max(e.live->interval, Duration(1ms)) : Instant::max();
+    }
+    std::erase_if(live_, [](const LivePart& p) { return p.next == Instant::max(); });
+    if (dirty) {
+        ++repaints_;
+        app_.platform().request_repaint(*this, *dirty);
+    }
+    if (live_.empty()) return;
+    const auto soonest = std::min_element(live_.begin(), live_.end(), [](const auto& a, const auto& b) {
+                             return a.next < b.next;
+                         })->next;
+    live_timer_ = app_.after(std::max(soonest - now, Duration(0)), [this](App&) {
+        live_timer_ = 0;
+        step_live();
+    });
 }
 
 float Window::animation_progress(std::string_view id, Duration duration) {

@@ -359,3 +359,35 @@ TEST(Keys, BindingsDispatchActionsWithSecondaryAsControl) {
     EXPECT_EQ(app.keymap().lookup(*Keystroke::parse("ctrl-f"), {}), "tovik::Find");
     EXPECT_EQ(ran, (std::vector<std::string>{"open"}));
 }
+
+TEST(Executor, WorkPostedFromAnotherThreadRunsOnThisOneAndWakesTheLoop) {
+    auto app = std::make_unique<App>();
+    std::atomic<int> wakes = 0;
+    app->set_waker([&] { ++wakes; });
+    const Poster poster = app->poster();
+    const auto ui_thread = std::this_thread::get_id();
+    std::vector<int> ran;
+    std::thread::id ran_on;
+    std::thread([&] {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(poster.post([&ran, &ran_on, i](App&) {
+                ran.push_back(i);
+                ran_on = std::this_thread::get_id();
+            }));
+    }).join();
+    EXPECT_EQ(wakes, 3);
+    EXPECT_TRUE(ran.empty()) << "it waits for the UI thread";
+    app->run_until_idle();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(ran_on, ui_thread);
+    // Posted work is no background work: it does not count towards settling.
+    int settled = 0;
+    app->when_background_settles([&](App&) { ++settled; });
+    poster.post([](App&) {});
+    app->run_until_idle();
+    EXPECT_EQ(settled, 0);
+    // Once the application is gone a post is dropped and wakes nothing.
+    app.reset();
+    EXPECT_FALSE(poster.post([](App&) { ADD_FAILURE() << "ran after the application went"; }));
+    EXPECT_EQ(wakes, 4);
+}

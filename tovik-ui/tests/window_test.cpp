@@ -513,3 +513,106 @@ TEST(WindowFrames, AComponentSeesTheLastLaidOutTree) {
     f.window.draw();
     EXPECT_EQ(seen, (std::vector<float>{-1, 120}));
 }
+
+namespace {
+
+// Records what the window asks to be painted again without a frame.
+struct RepaintRecorder final : Platform {
+    std::vector<Rect> repaints;
+    void request_repaint(Window&, Rect r) override { repaints.push_back(r); }
+};
+
+}  // namespace
+
+TEST(WindowFrames, APartMovingByTheClockIsPaintedAgainAloneUntilItStands) {
+    auto clock = std::make_shared<FakeClock>();
+    auto platform = std::make_shared<RepaintRecorder>();
+    App app{clock, platform};
+    auto scene = std::make_shared<Scene>();
+    int renders = 0;
+    std::vector<Instant> stepped;
+    scene->build = [&](Window&, App&) {
+        ++renders;
+        return div().size(percent(100)).bg(Hsla{0, 0, 0, 1}).child(
+            div()
+                .with_id("line")
+                .margin(Edges{10, 0, 0, 20})
+                .w(px(100))
+                .h(px(20))
+                .child(div().with_id("glyph").text_colour(Hsla{0, 0, 1, 1}).child("x"))
+                .moving_by_clock(std::chrono::milliseconds(50), [&](Element& e, Instant now) {
+                    stepped.push_back(now);
+                    // The step sets the look of the laid-out part in place.
+                    e.children[0].text_style.colour = Hsla{0.5f, 1, 0.5f, 1};
+                    return stepped.size() < 3;
+                }));
+    };
+    Window& window = app.open_window({400, 300}, [&](Window&, App&) { return scene; });
+    window.draw();
+    ASSERT_EQ(renders, 1);
+    const Rect line = window.tree().find("line")->bounds;
+    const Instant start = app.now();
+
+    app.advance(std::chrono::milliseconds(49));
+    EXPECT_TRUE(stepped.empty());
+    app.advance(std::chrono::milliseconds(1));
+    ASSERT_EQ(stepped.size(), 1u);
+    EXPECT_EQ(stepped[0] - start, std::chrono::milliseconds(50));
+    ASSERT_EQ(platform->repaints.size(), 1u);
+    EXPECT_EQ(platform->repaints[0], line);
+    EXPECT_EQ(window.tree().find("glyph")->text_style.colour, (Hsla{0.5f, 1, 0.5f, 1}));
+    EXPECT_FALSE(window.needs_frame()) << "no frame for a part moving alone";
+
+    // Its third step says it stands: it is painted that once more, then never.
+    app.advance(std::chrono::seconds(2));
+    EXPECT_EQ(stepped.size(), 3u);
+    EXPECT_EQ(platform->repaints.size(), 3u);
+    EXPECT_EQ(window.repaint_count(), 3u);
+    EXPECT_FALSE(app.next_deadline()) << "nothing is timed once it stands";
+    EXPECT_EQ(renders, 1);
+    EXPECT_EQ(window.frame_count(), 1u);
+}
+
+TEST(WindowFrames, AFrameOnItsWayTakesOverFromAPartMovingByTheClock) {
+    auto clock = std::make_shared<FakeClock>();
+    auto platform = std::make_shared<RepaintRecorder>();
+    App app{clock, platform};
+    auto scene = std::make_shared<Scene>();
+    int steps = 0;
+    scene->build = [&](Window&, App&) {
+        return div().size(percent(100)).child(div().w(px(10)).h(px(10)).moving_by_clock(
+            std::chrono::milliseconds(50), [&](Element&, Instant) {
+                ++steps;
+                return true;
+            }));
+    };
+    Window& window = app.open_window({400, 300}, [&](Window&, App&) { return scene; });
+    window.draw();
+    window.request_frame();
+    app.advance(std::chrono::milliseconds(200));
+    EXPECT_EQ(steps, 0) << "the tree on screen is about to be replaced";
+    EXPECT_TRUE(platform->repaints.empty());
+    // The new frame finds the moving part again and times it anew.
+    window.draw();
+    app.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(platform->repaints.size(), 2u);
+}
+
+TEST(WindowFrames, PaintingAPartDrawsOnlyWhatFallsIntoIt) {
+    Fixture f;
+    f.scene->build = [](Window&, App&) {
+        return div()
+            .size(percent(100))
+            .flex_col()
+            .child(div().h(px(100)).child("first"))
+            .child(div().h(px(100)).child("second"));
+    };
+    f.window.draw();
+    RecordingPainter painter;
+    f.window.paint_region(painter, Rect{{0, 140}, {400, 20}});
+    std::string drawn;
+    for (const auto& op : painter.ops)
+        if (const auto* t = std::get_if<RecordingPainter::TextOp>(&op)) drawn += t->text + ";";
+    EXPECT_EQ(drawn, "second;");
+}

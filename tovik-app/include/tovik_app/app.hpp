@@ -304,13 +304,13 @@ class TovikApp {
                                    tovik_gui_next::motion::tween::Frames& frames) const;
     tovik_ui::Element example_row(const tovik_gui_next::tokens::Tokens& t,
                                   const tovik_examples::RuleSet& rules, App& app) const;
-    tovik_ui::Element sdk_row(const tovik_gui_next::tokens::Tokens& t, App& app,
-                              tovik_gui_next::motion::tween::Frames& frames) const;
+    tovik_ui::Element sdk_row(const tovik_gui_next::tokens::Tokens& t, App& app) const;
     tovik_ui::Element render_sidebar(Window& window, App& app,
                                      tovik_gui_next::motion::tween::Frames& frames) const;
     tovik_ui::Element render_palette(Window& window, App& app) const;
     tovik_ui::Element render_confirm(App& app) const;
-    float sdk_phase(App& app, tovik_gui_next::motion::tween::Frames& frames) const;
+    // The SDK line's sweep phase now (0 under reduced motion).
+    float sdk_phase(App& app) const;
     // Closes the window once no save runs any more (asking first when
     // something is unsaved then), unless that wait was answered meanwhile.
     void quit_when_saved(App& app);

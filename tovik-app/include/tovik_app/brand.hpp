@@ -4,6 +4,7 @@
 // every 15 seconds, and the pink of the commands entry.
 
 #include <tovik_gui_next/tokens.hpp>
+#include <tovik_ui/clock.hpp>
 
 #include <optional>
 
@@ -22,6 +23,9 @@ tovik_ui::Hsla sweep_ink(const tovik_gui_next::tokens::Tokens& t, tovik_ui::Hsla
 // turning through the accent in between, a little lighter (dark appearance) or
 // darker (light appearance) half-way.
 tovik_ui::Hsla sdk_ink(const tovik_gui_next::tokens::Tokens& t, float place, float phase);
+// The SDK line's sweep phase at an instant: the fractional part of the
+// seconds since the start over the motion speed factor.
+float sdk_phase_at(tovik_ui::Instant now, tovik_ui::Instant started);
 }  // namespace brand
 
 namespace commands {

@@ -29,5 +29,14 @@ struct ReducedMotion {
     bool on = false;
 };
 bool reduced(tovik_ui::App& app);
+// Whether to reduce motion from the start: TOVIK_REDUCED_MOTION when set
+// ("1", "true", "yes", "on" or "0", "false", "no", "off"), else the desktop's
+// setting where there is one (`gtk-enable-animations` in the GTK settings of
+// the user's configuration folder), else off.
+bool reduced_at_start();
+// The choice from the variable's value and the text of a GTK settings file
+// (nullopt: unset, none).
+bool reduced_from(std::optional<std::string_view> variable,
+                  std::optional<std::string_view> gtk_settings);
 
 }  // namespace tovik_gui_next::motion

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -120,6 +121,9 @@ class Queue {
   public:
     // False when the queue is closed.
     bool send(Ask ask);
+    // Called from the sending thread after each request that was queued (the
+    // window wakes its loop with it instead of looking at the queue by turns).
+    void when_sent(std::function<void()> sent);
     // The next request, waiting for it; nothing once the queue is closed.
     std::optional<Ask> receive();
     // The next request when one waits, without waiting.
@@ -131,6 +135,7 @@ class Queue {
     std::condition_variable condition_;
     std::deque<Ask> asks_;
     bool closed_ = false;
+    std::function<void()> sent_;
 };
 
 // The server's `Tabs` over the request queue. Dropping it closes the queue.

@@ -35,6 +35,24 @@ class Window;
 class View;
 class TextSystem;
 
+// Hands work from any thread to the UI thread: what is posted runs there in
+// the order posted, and the platform's event loop is woken for it. Posts
+// after the application is gone are dropped.
+class Poster {
+  public:
+    // False once the application is gone.
+    bool post(std::function<void(App&)> task) const;
+
+  private:
+    friend class App;
+    struct Box {
+        std::mutex mutex;
+        App* app = nullptr;
+    };
+    explicit Poster(std::shared_ptr<Box> box) : box_(std::move(box)) {}
+    std::shared_ptr<Box> box_;
+};
+
 // What the host platform offers beyond drawing: clipboard, file dialogs, window
 // moves. The headless one keeps the clipboard in memory and answers dialogs with
 // nothing.
@@ -55,6 +73,10 @@ class Platform {
     }
     virtual void start_window_move(Window&) {}
     virtual void request_frame(Window&) {}
+    // Paints the given part of the window again from the tree it shows, without
+    // a new frame (a part that moves by the clock alone). Nothing here: a
+    // headless window is drawn when asked.
+    virtual void request_repaint(Window&, Rect) {}
 
   private:
     std::string clipboard_;
@@ -199,9 +221,11 @@ class App {
     // Blocks until every background task has handed its result back (and so
     // has let go of what its work captured).
     void wait_background();
-    // Called from any thread after a background result arrived (the platform
-    // wakes its event loop with it).
+    // Called from any thread after a background result arrived or work was
+    // posted (the platform wakes its event loop with it).
     void set_waker(std::function<void()> waker);
+    // The way other threads hand work to this one (see `Poster`).
+    Poster poster() const { return Poster(poster_box_); }
     // Called on the UI thread whenever the results of all background work
     // have been taken in and none is running any more.
     void when_background_settles(std::function<void(App&)> settled);
@@ -293,6 +317,11 @@ class App {
     void join_finished();
     std::function<void()> waker_;
     std::function<void(App&)> settled_;
+    // Work posted by other threads; unlike background results, it does not
+    // count towards background work settling.
+    std::vector<std::function<void(App&)>> posted_;
+    std::shared_ptr<Poster::Box> poster_box_ = std::make_shared<Poster::Box>();
+    friend class Poster;
 };
 
 // A handler that changes an entity: the callable for any element event whose

@@ -152,6 +152,16 @@ using ClickHandler = std::function<void(const ClickEvent&, Window&, App&)>;
 
 // A list's scroll position, shared between the caller and the element that
 // follows it.
+// A part that moves by the clock alone (a colour sweep). Every `interval`
+// the window lets `step` set the laid-out part's look for that instant and
+// paints the part's bounds again from the tree on screen, without rendering
+// or laying out anew. `step` answers whether the part still moves; the part
+// stands still from the first answer no on, until a new frame.
+struct Live {
+    Duration interval{};
+    std::function<bool(Element&, Instant)> step;
+};
+
 struct ScrollState {
     float offset = 0;
     float viewport = 0;  // height
@@ -307,6 +317,7 @@ class Element {
     // show are left out of the tree when it is laid out.
     bool first_fit = false;
     std::shared_ptr<ScrollState> scroll;
+    std::shared_ptr<const Live> live;
     std::shared_ptr<const RenderImage> image;  // Image: drawn filling the bounds
     std::optional<FocusHandle> focus;
     // Tab and Shift-Tab move the focus between the tab stops (the inputs) of
@@ -459,6 +470,9 @@ class Element {
     // An element that tracks a focus handle and is reached with Tab.
     TOVIK_UI_SETTER(tab_stop_at, (const FocusHandle& h), focus = h; tab_stop = true)
     TOVIK_UI_SETTER(scope_tabs, (), tab_scope = true)
+    TOVIK_UI_SETTER(moving_by_clock,
+                    (Duration interval, std::function<bool(Element&, Instant)> step),
+                    live = std::make_shared<Live>(Live{interval, std::move(step)}))
     TOVIK_UI_SETTER(on_input_method,
                     (std::function<void(const InputMethodEvent&, Window&, App&)> f),
                     on().input_method = std::move(f))

@@ -37,6 +37,12 @@ struct Rect {
         const float r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());
         return {{l, t}, {std::max(0.f, r - l), std::max(0.f, b - t)}};
     }
+    // The smallest rectangle holding both.
+    Rect union_with(const Rect& o) const {
+        const float l = std::min(left(), o.left()), t = std::min(top(), o.top());
+        const float r = std::max(right(), o.right()), b = std::max(bottom(), o.bottom());
+        return {{l, t}, {r - l, b - t}};
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

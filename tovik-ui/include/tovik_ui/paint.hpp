@@ -175,7 +175,8 @@ struct Hit {
     int parent;  // index into the hit list, -1 at the root
     Rect rect;   // bounds cut by the clips above
 };
+// With a region, paints only what falls into it (clipped to it).
 void paint_tree(Element& root, Painter& painter, TextSystem& text, Window* window,
-                std::vector<Hit>* hits);
+                std::vector<Hit>* hits, const Rect* region = nullptr);
 
 }  // namespace tovik_ui

@@ -20,6 +20,9 @@ namespace tovik_ui {
 class Window {
   public:
     Window(App& app, Size size, std::function<AnyView(Window&, App&)> root);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 
     App& app() { return app_; }
     Size size() const { return size_; }
@@ -38,6 +41,12 @@ class Window {
     void draw(Painter* painter = nullptr);
     const Element& tree() const { return tree_; }
     AnyView root_view() const { return root_; }
+    // Paints the part `region` of the tree on screen again, as it looks now
+    // (the platform's answer to `Platform::request_repaint`).
+    void paint_region(Painter& painter, Rect region);
+    // How many times parts moving by the clock were painted again without a
+    // frame.
+    std::uint64_t repaint_count() const { return repaints_; }
 
     // Events, in window coordinates.
     void mouse_move(Point p);
@@ -113,6 +122,10 @@ class Window {
     void make_tree(Painter* painter);
     // Makes the tree anew when the state changed since it was made.
     void catch_up();
+    // Finds the parts of the new tree that move by the clock and times their
+    // next step; steps them and asks for their bounds to be painted again.
+    void arm_live();
+    void step_live();
     std::vector<int> hits_at(Point p) const;
     void set_focused(std::optional<std::uint64_t> id);
     const Element* focused_element() const;  // topmost first, stopping below a blocking box
@@ -171,6 +184,15 @@ class Window {
     bool tooltip_in_tree_ = false;
     Point tooltip_at_;
     std::map<ImageId, std::shared_ptr<const RenderImage>> images_;
+    // The parts of the tree on screen that move by the clock, each with the
+    // instant of its next step.
+    struct LivePart {
+        Element* element;
+        Instant next;
+    };
+    std::vector<LivePart> live_;
+    TimerId live_timer_ = 0;
+    std::uint64_t repaints_ = 0;
 };
 
 }  // namespace tovik_ui

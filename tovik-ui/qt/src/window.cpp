@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRasterWindow>
@@ -30,6 +31,7 @@
 
 #include <sys/prctl.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <deque>
@@ -80,6 +82,18 @@ class QtWindow final : public QRasterWindow {
         update();
     }
 
+    // A part that moves by the clock alone is painted again from the tree on
+    // screen; a frame on its way paints everything anyway.
+    void repaint_requested(tovik_ui::Rect r) {
+        if (window_.needs_frame()) return;
+        const int left = static_cast<int>(std::floor(r.left())) - 1;
+        const int top = static_cast<int>(std::floor(r.top())) - 1;
+        const int right = static_cast<int>(std::ceil(r.right())) + 1;
+        const int bottom = static_cast<int>(std::ceil(r.bottom())) + 1;
+        region_pending_ = true;
+        update(QRect(left, top, right - left, bottom - top));
+    }
+
     // After an event: run what became due, arm the timer for the next deadline
     // and draw again when asked to.
     void pump() {
@@ -97,7 +111,23 @@ class QtWindow final : public QRasterWindow {
     }
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
+        if (region_pending_ && !window_.needs_frame()) {
+            region_pending_ = false;
+            painting_ = true;
+            {
+                QPainter p(this);
+                detail::QtPainter painter(p, owner_.assets());
+                const QRect r = e->rect();
+                window_.paint_region(painter, {{static_cast<float>(r.x()), static_cast<float>(r.y())},
+                                               {static_cast<float>(r.width()),
+                                                static_cast<float>(r.height())}});
+            }
+            painting_ = false;
+            schedule_();
+            return;
+        }
+        region_pending_ = false;
         frame_clock_.start();
         painting_ = true;
         {
@@ -262,6 +292,7 @@ class QtWindow final : public QRasterWindow {
     tovik_ui::Window& window_;
     std::function<void()> schedule_;
     bool painting_ = false;
+    bool region_pending_ = false;
     bool takes_text_ = false;
     QTimer next_frame_;
     QElapsedTimer frame_clock_;
@@ -318,6 +349,9 @@ class QtPlatform final : public Platform {
     }
     void request_frame(Window& w) override {
         if (auto it = windows.find(&w); it != windows.end()) it->second->frame_requested();
+    }
+    void request_repaint(Window& w, tovik_ui::Rect r) override {
+        if (auto it = windows.find(&w); it != windows.end()) it->second->repaint_requested(r);
     }
 
   private:
