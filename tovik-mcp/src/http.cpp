@@ -422,10 +422,12 @@ std::optional<Response> without_body(Service& service, const Request& request) {
     }
 }
 
-// What a connection is doing. In the phases `Waiting`, `Header`, `Body` and
-// `Answer` it waits on its client in the middle of an exchange (or before its
-// first request), which a working client keeps to milliseconds; in `Idle` it
-// waits between requests; in `Handling` the server works on its request.
+// What a connection is doing. In the phases `Waiting`, `Header` and `Body` it
+// waits on its client in the middle of an exchange (or before its first
+// request), which a working client keeps to milliseconds; in `Answer` the
+// answer is written, which waits on the client only when the client stops
+// reading; in `Idle` it waits between requests; in `Handling` the server works
+// on its request.
 enum class Phase { Waiting, Header, Body, Handling, Answer, Idle };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -447,19 +449,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool unread() const {
         beast::error_code ec;
         return socket_.available(ec) > 0 && !ec;
-    }
-
-    // How many bytes its client is behind the least transfer rate in the
-    // current exchange: what the rate asks of the time since the exchange
-    // began, less what has arrived (read or waiting to be read).
-    std::int64_t shortfall(Instant now) const {
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(now - since_).count();
-        beast::error_code ec;
-        const auto waiting = socket_.available(ec);
-        const auto arrived = exchanged_ + (ec ? 0 : waiting);
-        return static_cast<std::int64_t>(service_.limits.min_rate) * elapsed / 1000 -
-               static_cast<std::int64_t>(arrived);
     }
 
     void close() {
@@ -509,8 +498,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
             if (!connection || connection->closed_ || connection->phases_ != phases) return;
             const auto window = std::chrono::duration_cast<std::chrono::milliseconds>(
                 connection->service_.limits.rate_window);
-            const auto share = connection->service_.limits.min_rate *
-                               static_cast<std::size_t>(window.count()) / 1000;
+            const auto share =
+                connection->least_rate() * static_cast<std::size_t>(window.count()) / 1000;
             beast::error_code ignored;
             if (connection->moved_ < share && connection->socket_.available(ignored) == 0) {
                 connection->close();
@@ -519,6 +508,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
             connection->moved_ = 0;
             connection->pace();
         });
+    }
+
+    // Bytes a second the current phase has to bring: a body also has to move
+    // towards its announced length, or a few bytes above the least rate would
+    // hold a place for hours.
+    std::size_t least_rate() const {
+        const auto& limits = service_.limits;
+        if (phase_ != Phase::Body || !parser_ || limits.body_seconds == 0) return limits.min_rate;
+        const auto length = parser_->content_length();
+        if (!length) return limits.min_rate;
+        return std::max<std::size_t>(limits.min_rate, *length / limits.body_seconds);
     }
 
     void read() {
@@ -634,34 +634,52 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool closed_ = false;
 };
 
-// The connection a full server closes to take a new one: of those waiting on
-// their client in the middle of an exchange (or before its first byte), the
-// one furthest behind the least transfer rate, since a working client sends
-// its request in milliseconds and one dripping bytes falls further behind
-// every moment; bytes that have arrived unread count as sent. Only when there
-// is none, the one idle the longest between requests. Null when every
-// connection is being answered.
+// The connection a full server closes to take a new one: of the exchanges
+// waiting on their client (in the middle of a request, before the first
+// byte, or in an answer the client has stopped reading), the one that has
+// lasted the longest, since a working client is done within milliseconds
+// while one that drips its bytes lasts on. An exchange within its grace is
+// spared, and the new connection waits for it instead, so that a client's
+// request is read before the next newcomer can take its place. Only when no
+// exchange is under way, the one idle the longest between requests. A
+// connection whose request waits unread is the server's delay, not its
+// client's. Null when the new connection has to wait.
 std::shared_ptr<Connection> displaced(Service& service) {
     const auto now = std::chrono::steady_clock::now();
-    std::shared_ptr<Connection> behind, idle;
-    std::int64_t most_behind = 0;
+    const auto& limits = service.limits;
+    std::shared_ptr<Connection> oldest, idle;
+    bool sparing = false;
     for (const auto& weak : service.connections) {
         auto connection = weak.lock();
         if (!connection || connection->closed()) continue;
-        if (connection->phase() == Phase::Handling) continue;
-        if (connection->phase() == Phase::Idle) {
-            if (!connection->unread() && (!idle || connection->since() < idle->since()))
-                idle = std::move(connection);
-            continue;
+        const auto lasted = now - connection->since();
+        switch (connection->phase()) {
+            case Phase::Handling:
+                continue;
+            case Phase::Idle:
+                if (!connection->unread() && (!idle || connection->since() < idle->since()))
+                    idle = std::move(connection);
+                continue;
+            case Phase::Answer:
+                if (lasted < limits.answer_stall) {
+                    sparing = true;
+                    continue;
+                }
+                break;
+            case Phase::Waiting:
+            case Phase::Header:
+            case Phase::Body:
+                if (lasted < limits.grace || connection->unread()) {
+                    sparing = true;
+                    continue;
+                }
+                break;
         }
-        const auto shortfall = connection->shortfall(now);
-        if (behind && (shortfall < most_behind ||
-                       (shortfall == most_behind && connection->since() >= behind->since())))
-            continue;
-        behind = std::move(connection);
-        most_behind = shortfall;
+        if (!oldest || connection->since() < oldest->since()) oldest = std::move(connection);
     }
-    return behind ? behind : idle;
+    if (oldest) return oldest;
+    if (sparing) return nullptr;
+    return idle;
 }
 
 bool close_displaced(Service& service) {
@@ -671,25 +689,29 @@ bool close_displaced(Service& service) {
     return true;
 }
 
-// Takes a new connection within the cap on open ones.
-void admit(Service& service, tcp::socket socket) {
+void prune(Service& service) {
     service.connections.remove_if([](const auto& weak) {
         auto connection = weak.lock();
         return !connection || connection->closed();
     });
-    if (service.connections.size() >= service.limits.connections && !close_displaced(service)) {
-        beast::error_code ignored;
-        socket.close(ignored);
-        return;
-    }
+}
+
+// Takes a new connection within the cap on open ones; false when it has to
+// wait for a place.
+bool admit(Service& service, tcp::socket& socket) {
+    prune(service);
+    if (service.connections.size() >= service.limits.connections && !close_displaced(service))
+        return false;
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     auto connection = std::make_shared<Connection>(std::move(socket), service);
     service.connections.push_back(connection);
     connection->start();
+    return true;
 }
 
 void accept(Listener::Impl& impl, Service& service);
+void admit_later(Listener::Impl& impl, Service& service, std::shared_ptr<tcp::socket> socket);
 
 // After a failed accept: a descriptor is freed where a connection waits on
 // its client, and the next accept waits, longer after every failure in a row.
@@ -703,6 +725,21 @@ void accept_later(Listener::Impl& impl, Service& service, beast::error_code fail
     });
 }
 
+// A connection that found no place waits, and the ones after it wait in the
+// listener's queue in the order they came, until a place is free or an
+// exchange has had its grace.
+void admit_later(Listener::Impl& impl, Service& service, std::shared_ptr<tcp::socket> socket) {
+    auto timer = std::make_shared<asio::steady_timer>(impl.context, service.limits.admit_retry);
+    timer->async_wait([&impl, &service, timer, socket](beast::error_code ec) {
+        if (ec || !impl.acceptor.is_open()) return;
+        if (!admit(service, *socket)) {
+            admit_later(impl, service, socket);
+            return;
+        }
+        accept(impl, service);
+    });
+}
+
 void accept(Listener::Impl& impl, Service& service) {
     impl.acceptor.async_accept([&impl, &service](beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !impl.acceptor.is_open()) return;
@@ -712,8 +749,11 @@ void accept(Listener::Impl& impl, Service& service) {
         }
         service.accept_retry = service.limits.accept_retry;
         ::fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
-        admit(service, std::move(socket));
-        accept(impl, service);
+        if (admit(service, socket)) {
+            accept(impl, service);
+            return;
+        }
+        admit_later(impl, service, std::make_shared<tcp::socket>(std::move(socket)));
     });
 }
 

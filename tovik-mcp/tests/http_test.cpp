@@ -637,3 +637,27 @@ TEST_F(SlowRate, ARequestSentBelowTheLeastRateIsClosed) {
         EXPECT_TRUE(ec) << "still open after 20 s: " << start.size();
     }
 }
+
+// A body that keeps above the least rate but would take hours to reach its
+// announced length is closed too; one that comes at the pace of its length
+// is read to its end.
+TEST_F(SlowRate, ABodyHasToMoveTowardsItsLength) {
+    struct Case {
+        std::size_t length;
+        bool closed;
+    } cases[] = {{60'000'000, true}, {60'000, false}};
+    for (const auto& c : cases) {
+        Stalled sending(port(), fmt::format("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n"
+                                            "Content-Type: application/json\r\n"
+                                            "Content-Length: {}\r\n\r\n",
+                                            port(), c.length));
+        // 4 KB a second, four times the least rate, for three seconds.
+        const std::string piece(200, ' ');
+        beast::error_code ec;
+        for (int i = 0; i < 60 && !ec; ++i) {
+            asio::write(sending.socket, asio::buffer(piece), ec);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(bool(ec), c.closed) << c.length << ": " << ec.message();
+    }
+}

@@ -48,11 +48,22 @@ struct Limits {
     // measured over each window; a slower connection is closed.
     std::size_t min_rate = 1024;
     std::chrono::steady_clock::duration rate_window = std::chrono::seconds(5);
-    // The most connections open at once. Above it the one that has waited the
-    // longest on its client in the middle of a request (or before its first)
-    // is closed, else the one idle the longest between requests; a new one is
-    // closed when every open one is being answered.
+    // A body besides has to come at least as fast as would bring its whole
+    // announced length in this many seconds.
+    std::size_t body_seconds = 60;
+    // The most connections open at once. Above it the exchange that has lasted
+    // the longest while waiting on its client (in the middle of a request, or
+    // before its first) is closed, else the connection idle the longest between
+    // requests; with neither, the new one waits for a place, looking again
+    // after every retry.
     std::size_t connections = 256;
+    std::chrono::steady_clock::duration admit_retry = std::chrono::milliseconds(20);
+    // An exchange younger than this is never closed for a new connection: a
+    // working client sends its request and takes its answer within it.
+    std::chrono::steady_clock::duration grace = std::chrono::seconds(1);
+    // An answer being written waits on the client only once its writing has
+    // taken this long.
+    std::chrono::steady_clock::duration answer_stall = std::chrono::seconds(5);
     // The wait before accepting again after accepting failed (no descriptors
     // left), doubling up to the longest.
     std::chrono::steady_clock::duration accept_retry = std::chrono::milliseconds(10);
