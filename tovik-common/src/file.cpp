@@ -68,15 +68,17 @@ std::expected<void, std::string> sync_directory(const std::filesystem::path& dir
 
 }  // namespace
 
-std::expected<std::string, ReadError> read_whole(const std::filesystem::path& path) {
+namespace {
+
+// The whole of the regular file open at `in`, opened without blocking.
+std::expected<std::string, ReadError> read_open(const std::filesystem::path& path,
+                                                const Descriptor& in) {
     const auto refused = [&](std::string reason) {
         return std::unexpected(ReadError{path.string(), std::move(reason)});
     };
     const auto too_large = [&] {
         return refused("larger than 64 MiB, more than an invoice takes");
     };
-    const Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (in.fd < 0) return refused(std::strerror(errno));
     struct stat st {};
     if (::fstat(in.fd, &st) != 0) return refused(std::strerror(errno));
     if (S_ISDIR(st.st_mode)) return refused(std::strerror(EISDIR));
@@ -98,6 +100,64 @@ std::expected<std::string, ReadError> read_whole(const std::filesystem::path& pa
         if (out.size() > MAX_READ) return too_large();
     }
     return out;
+}
+
+// The folder `folder`, opened one name at a time from the root (or the
+// current directory) down, none of its names followed when it is a link; the
+// last one is opened with `last_flags`, the others only to be passed through.
+// The error number on failure: a link met on the way is ELOOP.
+std::expected<Descriptor, int> open_folder_exact(const std::filesystem::path& folder,
+                                                 int last_flags) {
+    Descriptor at(
+        ::open(folder.has_root_directory() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (at.fd < 0) return std::unexpected(errno);
+    std::vector<std::string> names;
+    for (const auto& part : folder.relative_path())
+        if (!part.empty() && part != ".") names.push_back(part.string());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int flags =
+            (i + 1 == names.size() ? last_flags : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        Descriptor next(::openat(at.fd, names[i].c_str(), flags));
+        if (next.fd < 0) {
+            // The system says "not a directory" of a link refused here.
+            int error = errno;
+            struct stat st {};
+            if (error == ENOTDIR &&
+                ::fstatat(at.fd, names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(st.st_mode))
+                error = ELOOP;
+            return std::unexpected(error);
+        }
+        at = std::move(next);
+    }
+    if (names.empty()) {
+        Descriptor opened(::openat(at.fd, ".", last_flags | O_DIRECTORY | O_CLOEXEC));
+        if (opened.fd < 0) return std::unexpected(errno);
+        at = std::move(opened);
+    }
+    return at;
+}
+
+}  // namespace
+
+std::expected<std::string, ReadError> read_whole(const std::filesystem::path& path) {
+    const Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (in.fd < 0) return std::unexpected(ReadError{path.string(), std::strerror(errno)});
+    return read_open(path, in);
+}
+
+std::expected<std::string, ReadError> read_whole_exact(const std::filesystem::path& path) {
+    const auto refused = [&](int error) {
+        return std::unexpected(ReadError{path.string(), std::strerror(error)});
+    };
+    const std::string name = path.filename().string();
+    if (name.empty() || name == "." || name == "..") return refused(EISDIR);
+    auto folder = open_folder_exact(path.parent_path(), O_PATH);
+    if (!folder) return refused(folder.error());
+    const Descriptor in(
+        ::openat(folder->fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    if (in.fd < 0) return refused(errno);
+    return read_open(path, in);
 }
 
 std::filesystem::path temporary(const std::filesystem::path& target) {
@@ -168,36 +228,11 @@ std::expected<void, std::string> write_replacing_exact(const std::filesystem::pa
     if (name.empty() || name == "." || name == "..") return std::unexpected(failure(path, EISDIR));
 
     // The folder, one name at a time, none of them followed when it is a
-    // link: intermediate folders are only passed through, the last one is
-    // opened for reading so that it can be synced.
+    // link; the last one is opened for reading so that it can be synced.
     const std::filesystem::path folder = path.parent_path();
-    Descriptor at(
-        ::open(folder.has_root_directory() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (at.fd < 0) return std::unexpected(failure(tmp, errno));
-    std::vector<std::string> names;
-    for (const auto& part : folder.relative_path())
-        if (!part.empty() && part != ".") names.push_back(part.string());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const int flags =
-            (i + 1 == names.size() ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        Descriptor next(::openat(at.fd, names[i].c_str(), flags));
-        if (next.fd < 0) {
-            // The system says "not a directory" of a link refused here.
-            int error = errno;
-            struct stat st {};
-            if (error == ENOTDIR &&
-                ::fstatat(at.fd, names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISLNK(st.st_mode))
-                error = ELOOP;
-            return std::unexpected(failure(tmp, error));
-        }
-        at = std::move(next);
-    }
-    if (names.empty()) {
-        Descriptor readable(::openat(at.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (readable.fd < 0) return std::unexpected(failure(tmp, errno));
-        at = std::move(readable);
-    }
+    auto opened = open_folder_exact(folder, O_RDONLY);
+    if (!opened) return std::unexpected(failure(tmp, opened.error()));
+    Descriptor at = std::move(*opened);
 
     struct stat st {};
     if (::fstatat(at.fd, tmp_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {

@@ -220,4 +220,43 @@ TEST(ReadWhole, ReadsRegularFilesUpToTheCap) {
               (dir.path / "pipe").string() + ": not a regular file");
 }
 
+// A read that must take its bytes exactly where its path was checked follows
+// no link, neither a folder on the way nor the last name, and refuses what is
+// no regular file as `read_whole` does.
+TEST(ReadWholeExact, FollowsNoLinkAndReadsAPlainPath) {
+    using tovik_common::file::read_whole_exact;
+    using tovik_common::file::ReadError;
+    Dir dir;
+    const fs::path base = fs::canonical(dir.path);  // no link on the way
+    fs::create_directories(base / "in" / "deeper");
+    fs::create_directories(base / "away" / "deeper");
+    std::ofstream(base / "away" / "x.xml") << "away";
+    std::ofstream(base / "away" / "deeper" / "x.xml") << "away";
+    std::ofstream(base / "in" / "deeper" / "x.xml") << "in";
+    fs::create_symlink(base / "away" / "x.xml", base / "in" / "file-link.xml");
+    fs::create_directory_symlink(base / "away", base / "in" / "folder-link");
+    ASSERT_EQ(::mkfifo((base / "in" / "pipe").c_str(), 0600), 0);
+    const std::string loop = "Too many levels of symbolic links";
+    const struct {
+        fs::path path;
+        std::string read;  // else the reason of the refusal
+        bool refused;
+    } cases[] = {
+        {base / "in" / "file-link.xml", loop, true},
+        {base / "in" / "folder-link" / "x.xml", loop, true},
+        {base / "in" / "folder-link" / "deeper" / "x.xml", loop, true},
+        {base / "in" / "pipe", "not a regular file", true},
+        {base / "in", "Is a directory", true},
+        {base / "in" / "missing.xml", "No such file or directory", true},
+        {base / "in" / "deeper" / "x.xml", "in", false},
+    };
+    for (const auto& c : cases) {
+        const auto read = read_whole_exact(c.path);
+        if (c.refused)
+            EXPECT_EQ(read.error(), (ReadError{c.path.string(), c.read})) << c.path;
+        else
+            EXPECT_EQ(read, c.read) << c.path;
+    }
+}
+
 }  // namespace

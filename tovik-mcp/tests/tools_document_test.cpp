@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include <tovik_examples/examples.hpp>
 
@@ -677,6 +680,86 @@ TEST_F(DocumentFiles, ALinkSwappedInAfterTheCheckIsNotWrittenThrough) {
     }
     EXPECT_EQ(slurp(away / "victim.xml"), "keep");
     EXPECT_EQ(std::distance(fs::directory_iterator(away), {}), 1);
+}
+
+// While a tool runs, the file or a folder on its way keeps trading places
+// with a link to a file out of the roots: no tool reads the file out there,
+// each reads the file inside or refuses the link.
+TEST_F(DocumentFiles, ALinkSwappedInDuringTheCallIsNotReadThrough) {
+    const auto root = dir / "root";
+    const auto away = dir / "away";
+    fs::create_directories(away);
+    fs::create_directories(root / "folder");
+    const auto inside = example("en16931-ubl");
+    const std::string outside = "<outside-the-roots/>";
+    std::ofstream(away / "invoice.xml") << outside;
+    std::ofstream(root / "invoice.xml") << inside;
+    std::ofstream(root / "folder" / "invoice.xml") << inside;
+    fs::create_symlink(away / "invoice.xml", root / "file-link");
+    fs::create_directory_symlink(away, root / "folder-link");
+    // The document `document_diff` compares, opened before the swapping.
+    ok("open_document", {{"path", (root / "invoice.xml").string()}, {"name", "diffed"}});
+    ok("open_document", {{"path", (root / "folder" / "invoice.xml").string()}, {"name", "deep"}});
+
+    // Whether an answer came from the file out of the roots.
+    using Judge = std::function<bool(const tools::Answer&)>;
+    const Judge opened = [&](const tools::Answer& answer) {
+        return answer && session.documents.back().history.document() == outside;
+    };
+    const Judge validated = [](const tools::Answer& answer) {
+        return answer && answer->text.find("\nValid.") == std::string::npos;
+    };
+    const Judge identified = [](const tools::Answer& answer) {
+        return answer && answer->text.find("No invoice") != std::string::npos;
+    };
+    const Judge diffed = [](const tools::Answer& answer) {
+        return answer && answer->text.find("has changed") != std::string::npos;
+    };
+    struct Case {
+        std::string swapped, link;  // traded places, under the root
+        std::string path;           // what the tool is given, under the root
+        std::string tool;
+        Json arguments;
+        Judge outside;
+    } cases[] = {
+        {"invoice.xml", "file-link", "invoice.xml", "open_document", {}, opened},
+        {"folder", "folder-link", "folder/invoice.xml", "open_document", {}, opened},
+        {"invoice.xml", "file-link", "invoice.xml", "validate_file", {{"pdfa", false}}, validated},
+        {"folder", "folder-link", "folder/invoice.xml", "identify_document", {}, identified},
+        {"invoice.xml", "file-link", "", "document_diff", {{"document", "diffed"}}, diffed},
+        {"folder", "folder-link", "", "document_diff", {{"document", "deep"}}, diffed},
+    };
+    for (const auto& c : cases) {
+        std::atomic<bool> stop{false};
+        std::atomic<int> swaps{0};
+        const auto a = root / c.swapped, b = root / c.link;
+        std::thread swapper([&] {
+            while (!stop) {
+                if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0)
+                    ++swaps;
+            }
+        });
+        int through = 0, refused = 0;
+        std::vector<std::string> read_outside;
+        for (int i = 0; i < 100; ++i) {
+            Json arguments = c.arguments;
+            if (!c.path.empty()) arguments["path"] = (root / c.path).string();
+            const auto answer = call(c.tool, arguments);
+            if (c.outside(answer)) read_outside.push_back(answer->text.substr(0, 200));
+            answer ? ++through : ++refused;
+            if (c.tool == "open_document" && answer) session.documents.pop_back();
+        }
+        stop = true;
+        swapper.join();
+        if (swaps % 2) ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+        EXPECT_TRUE(read_outside.empty()) << c.tool << " by " << c.swapped << ": "
+                                          << read_outside.size() << " of 100 read out of "
+                                          << "the roots, first: " << read_outside.front();
+        EXPECT_GT(swaps.load(), 0);
+        // Some calls have to have met the file inside, else nothing was tried.
+        EXPECT_GT(through, 0) << c.tool << " by " << c.swapped << ", " << refused << " refused";
+    }
+    EXPECT_EQ(slurp(away / "invoice.xml"), outside);
 }
 
 TEST_F(DocumentFiles, AFailedWriteNamesTheTemporaryFileAndLeavesTheTarget) {

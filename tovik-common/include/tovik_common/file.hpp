@@ -27,6 +27,13 @@ struct ReadError {
 // ("larger than 64 MiB, more than an invoice takes").
 std::expected<std::string, ReadError> read_whole(const std::filesystem::path& path);
 
+// As `read_whole`, for a path that was checked before the read and must be
+// read exactly there: every folder on the way is opened without following a
+// link, and so is the last name, so that a link put in after the check
+// cannot lead the read elsewhere ("<path>: Too many levels of symbolic
+// links").
+std::expected<std::string, ReadError> read_whole_exact(const std::filesystem::path& path);
+
 // The sibling a replacing write goes through: "<name>.tovik-tmp".
 std::filesystem::path temporary(const std::filesystem::path& target);
 

@@ -102,7 +102,9 @@ Answer document_diff(session::Session& session, const Json& given) {
                         "`save_document` gives it one.",
                         document->name));
     const auto& path = document->origin->path;
-    auto on_disk = TOVIK_TRY(document::from_file(path));
+    // The file may have become a link out of the roots since it was opened.
+    const auto resolved = TOVIK_TRY(session.roots.check(path.string()));
+    auto on_disk = TOVIK_TRY(document::from_file(resolved));
     const bool moved = !document->saved || on_disk.text != *document->saved;
     const std::string now = document->history.document();
 

@@ -115,7 +115,7 @@ Reply text_reply(std::string text) { return Reply{std::move(text), std::nullopt,
 }  // namespace
 
 std::expected<std::string, std::string> read_whole(const fs::path& path) {
-    auto read = tovik_common::file::read_whole(path);
+    auto read = tovik_common::file::read_whole_exact(path);
     if (!read) return std::unexpected(read.error().message());
     return std::move(*read);
 }

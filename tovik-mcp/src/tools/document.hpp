@@ -33,14 +33,16 @@ Answer list_files(session::Session& session, const Json& arguments);
 Answer read_xml(session::Session& session, const Json& arguments);  // read_document_xml
 Answer pdf_text(session::Session& session, const Json& arguments);
 
-// The file entry of one directory entry of `list_files`; never fails.
-Json what_it_is(const std::filesystem::path& path);
+// The file entry of one directory entry of `list_files`, looked into at
+// `resolved`, the path its roots accepted; never fails.
+Json what_it_is(const std::filesystem::path& path, const std::filesystem::path& resolved);
 // Whether the text holds the needle, both lower-cased in full.
 bool contains_ignoring_case(std::string_view text, std::string_view needle);
 // The spellings under which a value may stand on a printed page, itself first.
 std::vector<std::string> spelt(std::string_view value);
-// The whole file, refused above the size cap before it is read, with the
-// message of why it could not be read.
+// The whole file at a path the roots accepted, refused above the size cap
+// before it is read, with the message of why it could not be read. No link is
+// followed on the way: one swapped in after the check is refused.
 std::expected<std::string, std::string> read_whole(const std::filesystem::path& path);
 
 // A command log read back from its exported form.
@@ -57,7 +59,8 @@ struct Read {
     std::string text;
     session::Origin origin;
 };
-// The invoice text of a file, the XML taken out of a PDF.
+// The invoice text of a file at a path the roots accepted, the XML taken out
+// of a PDF.
 std::expected<Read, std::string> from_file(const std::filesystem::path& path);
 // Whether the bytes are read as a PDF.
 bool is_pdf(std::string_view bytes);

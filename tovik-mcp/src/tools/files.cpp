@@ -111,18 +111,18 @@ bool contains_ignoring_case(std::string_view text, std::string_view needle) {
     return lower(text).find(lower(needle)) != std::string::npos;
 }
 
-Json what_it_is(const fs::path& path) {
+Json what_it_is(const fs::path& path, const fs::path& resolved) {
     Json entry;
     entry["name"] = file_name(path);
     entry["path"] = path.string();
     std::error_code error;
-    auto status = fs::status(path, error);
+    auto status = fs::status(resolved, error);
     if (!error && fs::is_directory(status)) {
         entry["what"] = "folder";
         entry["invoice"] = false;
         return entry;
     }
-    std::uintmax_t size = error ? 0 : fs::file_size(path, error);
+    std::uintmax_t size = error ? 0 : fs::file_size(resolved, error);
     if (error) size = 0;
     entry["bytes"] = size;
     entry["invoice"] = false;
@@ -130,7 +130,7 @@ Json what_it_is(const fs::path& path) {
         entry["what"] = fmt::format("{} MB — not looked into", size / 1048576);
         return entry;
     }
-    auto bytes = read_whole(path);
+    auto bytes = read_whole(resolved);
     if (!bytes) {
         entry["what"] = "cannot be read";
         return entry;
@@ -229,7 +229,7 @@ Answer list_files(session::Session& session, const Json& arguments) {
             entry["invoice"] = false;
             entry["what"] = "link out of the roots — not looked into";
         } else {
-            entry = what_it_is(path);
+            entry = what_it_is(path, *resolved);
         }
         if (entry["invoice"] == true) ++invoices;
         lines.push_back(fmt::format("  {} {}", text::pad(entry["name"].get<std::string>(), 32),
