@@ -4,9 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <list>
-#include <map>
 #include <optional>
-#include <random>
 
 #include <tovik_validation/prepare.hpp>
 
@@ -20,6 +18,7 @@
 
 #include "mcp.hpp"
 #include "request.hpp"
+#include "sessions.hpp"
 
 namespace tovik_mcp::http {
 
@@ -69,73 +68,6 @@ namespace {
 
 using Request = bhttp::request<bhttp::string_body>;
 using Response = bhttp::response<bhttp::string_body>;
-
-// The MCP sessions of the transport: every initialised client has one, and
-// it ends when no request used it for the idle limit, or when the most live
-// sessions are reached and it is the one unused the longest. The sessions
-// are kept in the order of their last use, so expiry looks only at the
-// oldest and nothing walks them all.
-class Sessions {
-  public:
-    explicit Sessions(const Limits& limits) : limits_(limits) {}
-
-    std::string make(std::string version) {
-        const auto now = limits_.now();
-        expire(now);
-        while (!by_use_.empty() && by_use_.size() >= limits_.sessions) drop(by_use_.begin());
-        auto id = fmt::format("{:016x}{:016x}", random_(), random_());
-        by_use_.push_back(Entry{id, std::move(version), now});
-        live_.emplace(std::move(id), std::prev(by_use_.end()));
-        return by_use_.back().id;
-    }
-
-    // The negotiated version of a live session, whose idle time starts
-    // again; null for an unknown or expired one.
-    std::string* use(std::string_view id) {
-        const auto now = limits_.now();
-        expire(now);
-        auto found = live_.find(id);
-        if (found == live_.end()) return nullptr;
-        auto entry = found->second;
-        entry->used = now;
-        by_use_.splice(by_use_.end(), by_use_, entry);
-        return &entry->protocol;
-    }
-
-    // False for an unknown or expired session.
-    bool end(std::string_view id) {
-        expire(limits_.now());
-        auto found = live_.find(id);
-        if (found == live_.end()) return false;
-        drop(found->second);
-        return true;
-    }
-
-    std::size_t size() const { return live_.size(); }
-
-  private:
-    struct Entry {
-        std::string id;
-        std::string protocol;
-        Instant used;
-    };
-    using Order = std::list<Entry>;
-
-    void drop(Order::iterator entry) {
-        live_.erase(live_.find(entry->id));
-        by_use_.erase(entry);
-    }
-
-    void expire(Instant now) {
-        while (!by_use_.empty() && now - by_use_.front().used >= limits_.session_idle)
-            drop(by_use_.begin());
-    }
-
-    const Limits& limits_;
-    Order by_use_;  // least recently used first
-    std::map<std::string, Order::iterator, std::less<>> live_;
-    std::mt19937_64 random_{std::random_device{}()};
-};
 
 class Connection;
 
@@ -356,9 +288,14 @@ Response post(Service& service, const Request& request, Read read) {
     bool has_id = body.contains("id") && (body["id"].is_string() || body["id"].is_number());
     if (has_method && body["method"] == "initialize" && has_id) {
         std::string protocol;
+        const Json asked = body["id"];
         auto response = server::answer(service.server, std::move(body), protocol);
         auto id = service.sessions.make(protocol);
-        return message(request, bhttp::status::ok, response, &id);
+        if (!id)
+            return message(request, bhttp::status::service_unavailable,
+                           server::error(asked, server::INTERNAL_ERROR,
+                                         "Too many sessions at once; try again in a while"));
+        return message(request, bhttp::status::ok, response, &*id);
     }
     auto session = request.find("Mcp-Session-Id");
     if (session == request.end())

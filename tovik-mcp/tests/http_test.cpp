@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 #include <fmt/format.h>
@@ -540,6 +541,22 @@ TEST_F(FewSessions, ANewSessionBeyondTheCapEndsTheOneUnusedTheLongest) {
     } cases[] = {{a, 200}, {b, 404}, {c, 200}, {d, 200}};
     for (const auto& c : cases)
         EXPECT_EQ(send({.body = ping, .session = c.session}).status, c.status) << c.session;
+}
+
+// A burst of new sessions past the cap leaves a session in use alive; what
+// finds no place is refused as unavailable for now.
+TEST_F(Endpoint, ABurstOfSessionsLeavesTheSessionsInUse) {
+    const std::string ping = R"({"jsonrpc":"2.0","id":3,"method":"ping"})";
+    const std::string init = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{)"
+                             R"("protocolVersion":"2025-06-18","capabilities":{},)"
+                             R"("clientInfo":{"name":"t","version":"1"}}})";
+    auto kept = initialize();
+    EXPECT_EQ(send({.body = ping, .session = kept}).status, 200u);
+    std::map<unsigned, std::size_t> statuses;
+    for (std::size_t i = 0; i < 1'100; ++i) ++statuses[send({.body = init}).status];
+    EXPECT_EQ(send({.body = ping, .session = kept}).status, 200u);
+    EXPECT_GE(statuses[200], limits.sessions - limits.sessions / 8);
+    EXPECT_EQ(statuses[200] + statuses[503], 1'100u);
 }
 
 namespace {

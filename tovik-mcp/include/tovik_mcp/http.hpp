@@ -36,8 +36,13 @@ using Instant = std::chrono::steady_clock::time_point;
 struct Limits {
     // An MCP session no request used for this long ends.
     std::chrono::steady_clock::duration session_idle = std::chrono::hours(1);
-    // The most live MCP sessions; a new one ends the one unused the longest.
+    // The most live MCP sessions; a new one ends first one never used after
+    // its `initialize`, then the one unused the longest, but none used within
+    // `session_recent`: then the new one is refused.
     std::size_t sessions = 1024;
+    std::chrono::steady_clock::duration session_recent = std::chrono::minutes(5);
+    // Within an eighth of the cap, at most this many new sessions a second.
+    std::size_t sessions_near_cap = 16;
     // A connection waiting for a request this long is closed.
     std::chrono::steady_clock::duration idle = std::chrono::seconds(30);
     // The header of a request has to arrive within this time of its first byte.
