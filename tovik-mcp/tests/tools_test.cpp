@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 
 #include <fmt/format.h>
@@ -254,4 +255,51 @@ TEST(Dispatch, AnswersQuoteAtMostAHundredCharactersOfTheCallersText) {
     auto unknown = tovik_mcp::server::answer(
         server, Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", huge}}, protocol);
     EXPECT_EQ(unknown["error"]["message"], "Method not found: " + shown);
+}
+
+// Whatever argument of whatever tool is a megabyte long, a refusal stays the
+// size of a sentence, and so does what an edit reports it did: the caller's
+// text comes back cited, not whole.
+TEST(ToolCall, AMegabyteArgumentComesBackCited) {
+    constexpr std::size_t BOUND = 5'000;
+    Json numbers = Json::array();  // not const: one list of pointers takes both
+    for (int i = 0; i < 100'000; ++i) numbers.push_back(1'000'000 + i);
+    Json text = std::string(1'000'000, '7');
+    // Answers that are the document or a file itself, not a report of a call.
+    const std::set<std::string> whole = {"read_document_xml", "export_history", "pdf_text",
+                                         "render_pdf", "render_page"};
+    auto session = fresh();
+    const auto open = [&session] {
+        session = fresh();
+        ASSERT_TRUE(tools::call(session, "open_document",
+                                Json{{"xml", std::string(ubl_example().xml)}, {"name", "inv"}}));
+    };
+    open();
+    for (const auto& tool : tools::tools()) {
+        const auto& properties = tool.schema["properties"];
+        bool first = true;
+        for (const auto& [property, _] : properties.items()) {
+            // A long text everywhere; a long array, which no field takes, once a tool.
+            for (Json* value : {&text, first ? &numbers : nullptr}) {
+                if (value == nullptr) continue;
+                Json arguments = Json::object();
+                if (properties.contains("document")) arguments["document"] = "inv";
+                arguments[property] = *value;
+                auto answer = tools::call(session, tool.name, std::move(arguments));
+                const auto label = fmt::format("{} {} {}", tool.name, property,
+                                               value->is_array() ? "array" : "text");
+                if (!answer) {
+                    EXPECT_LE(answer.error().size(), BOUND)
+                        << label << ": " << answer.error().substr(0, 300);
+                    continue;
+                }
+                if (!whole.contains(tool.name)) {
+                    EXPECT_LE(answer->text.size(), BOUND)
+                        << label << ": " << answer->text.substr(0, 300);
+                }
+                open();  // what an accepted call changed goes
+            }
+            first = false;
+        }
+    }
 }

@@ -162,7 +162,91 @@ std::string nearest(std::string_view name) {
     return fmt::format("{} is not a tool here. Nearest: {}.", text::cited(name), list);
 }
 
+namespace {
+
+// The caller's long texts as an answer may repeat them: each string value
+// above the citing length, and the JSON text of each long argument, as a
+// refusal that names the value prints it. Texts too long for any answer to
+// hold are left to the cut of the refusal.
+constexpr std::size_t LONGEST_SEARCHED = std::size_t{2} << 20;
+
+std::vector<std::string> long_texts(const Json& arguments) {
+    std::vector<std::string> out;
+    const auto keep = [&out](std::string text) {
+        if (text.size() > text::CITED_CHARACTERS && text.size() <= LONGEST_SEARCHED)
+            out.push_back(std::move(text));
+    };
+    std::vector<const Json*> open{&arguments};
+    while (!open.empty()) {
+        const Json* value = open.back();
+        open.pop_back();
+        if (value->is_string()) keep(value->get_ref<const std::string&>());
+        if (value->is_structured())
+            for (const auto& item : *value) open.push_back(&item);
+    }
+    if (arguments.is_object())
+        for (const auto& item : arguments)
+            if (!item.is_string() || item.get_ref<const std::string&>().size() <= LONGEST_SEARCHED)
+                keep(item.dump(-1, ' ', false, Json::error_handler_t::replace));
+    // The longer first: a text may hold a shorter one.
+    std::sort(out.begin(), out.end(),
+              [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// Every place where the text repeats one of `repeated` whole, cited instead.
+void cite_in(std::string& text, const std::vector<std::string>& repeated) {
+    for (const auto& long_text : repeated) {
+        if (long_text.size() > text.size()) continue;
+        const auto citation = text::cited(long_text);
+        std::string out;
+        std::size_t from = 0;
+        while (true) {
+            const auto at = text.find(long_text, from);
+            out.append(text, from, at == std::string::npos ? std::string::npos : at - from);
+            if (at == std::string::npos) break;
+            out += citation;
+            from = at + long_text.size();
+        }
+        text = std::move(out);
+    }
+}
+
+// Above this a refusal is cut: it is a sentence, not a document.
+constexpr std::size_t LONGEST_REFUSAL = 4096;
+
+std::string bounded(std::string refusal) {
+    if (refusal.size() <= LONGEST_REFUSAL) return refusal;
+    std::size_t cut = LONGEST_REFUSAL;
+    while (cut > 0 && (static_cast<unsigned char>(refusal[cut]) & 0xC0) == 0x80) --cut;
+    const auto total = refusal.size();
+    refusal.resize(cut);
+    refusal += fmt::format("… ({} bytes in all)", total);
+    return refusal;
+}
+
+Answer dispatch(session::Session& session, std::string_view name, std::optional<Json> given);
+
+}  // namespace
+
+// The caller's own long texts come back cited, in a refusal and in what an
+// edit reports it did, so that an answer stays the size of a sentence.
 Answer call(session::Session& session, std::string_view name, std::optional<Json> given) {
+    std::vector<std::string> repeated;
+    if (given) repeated = long_texts(*given);
+    auto answer = dispatch(session, name, std::move(given));
+    if (!answer) {
+        cite_in(answer.error(), repeated);
+        return std::unexpected(bounded(std::move(answer.error())));
+    }
+    cite_in(answer->text, repeated);
+    return answer;
+}
+
+namespace {
+
+Answer dispatch(session::Session& session, std::string_view name, std::optional<Json> given) {
     Json arguments = Json::object();
     if (given && !given->is_null()) {
         if (!given->is_object())
@@ -192,5 +276,7 @@ Answer call(session::Session& session, std::string_view name, std::optional<Json
     if (definition) return definition->handler(session, arguments);
     return command(session, *found->second.command, std::move(arguments));
 }
+
+}  // namespace
 
 }  // namespace tovik_mcp::tools
