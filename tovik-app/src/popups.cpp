@@ -327,6 +327,11 @@ Element McpCard::render(const mcp::Mcp& mcp, App& app) const {
             "under {} "
             "and nowhere else.",
             "127.0.0.1:16931", roots);
+    } else if (mcp.retrying) {
+        text = fmt::format(
+            "Port {} is not free: {}. Usually a second window holds it — then its server answers, "
+            "and this one takes over when the other window closes.",
+            16931, mcp.error);
     } else {
         text = fmt::format(
             "Port {} is not free: {}. Usually a second window holds it — then its server answers "

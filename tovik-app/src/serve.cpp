@@ -23,6 +23,9 @@ namespace {
 
 namespace bridge = tovik_mcp::bridge;
 
+// How often a window whose port another window holds tries to take it over.
+constexpr std::chrono::milliseconds PORT_RETRY{3000};
+
 struct Status {
     std::mutex mutex;
     std::vector<tovik_mcp::http::Status> reports;
@@ -53,9 +56,9 @@ void answer(const Entity<TovikApp>& object, bridge::Ask ask, App& app) {
                         // it does not keep one of its own.
                         for (const auto& stage : tab.commands->history().stages())
                             t.log.push_back({stage.id.value, stage.action.headline(),
-                                             stage.result ? std::nullopt
-                                                          : std::optional(
-                                                                stage.result.error().message())});
+                                             stage.result
+                                                 ? std::nullopt
+                                                 : std::optional(stage.result.error().message())});
                         list.push_back(std::move(t));
                     }
                 reply->send(std::move(list));
@@ -95,7 +98,11 @@ void drain(tovik_ui::WeakEntity<TovikApp> weak, const std::shared_ptr<bridge::Qu
             if (r) {
                 o.mcp.phase = mcp::Mcp::Phase::Running;
                 o.mcp.roots = roots();
+                o.mcp.retrying = false;
             } else {
+                // Until it serves, the server keeps trying for the port; once
+                // it has served, a failure is its end.
+                o.mcp.retrying = o.mcp.phase != mcp::Mcp::Phase::Running;
                 o.mcp.phase = mcp::Mcp::Phase::Failed;
                 o.mcp.error = r.error();
             }
@@ -127,7 +134,7 @@ void serve_mcp(const Entity<TovikApp>& object, App& app, std::uint16_t port) {
                 }
                 wake();
             },
-            tabs);
+            tabs, {}, PORT_RETRY);
     }).detach();
     drain(object.downgrade(), queue, status, app);
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <optional>
+#include <thread>
 
 #include <tovik_validation/prepare.hpp>
 
@@ -710,12 +712,27 @@ std::expected<void, std::string> serve(const Listener& listener, server::Server 
 }
 
 void serving(std::uint16_t port, const std::function<void(Status)>& report,
-             std::shared_ptr<tabs::Tabs> tabs, const std::function<void(const Listener&)>& bound) {
+             std::shared_ptr<tabs::Tabs> tabs, const std::function<void(const Listener&)>& bound,
+             std::chrono::milliseconds retry_every) {
     auto listener = bind(port);
-    if (!listener) {
-        report(std::unexpected(listener.error()));
-        return;
+    std::string last_reason;
+    while (!listener) {
+        if (listener.error() != last_reason) {
+            if (last_reason.empty() && retry_every.count() > 0)
+                std::fprintf(stderr,
+                             "tovik: MCP port %u is not free (%s); trying again every %lld s and "
+                             "serving once it is\n",
+                             static_cast<unsigned>(port), listener.error().c_str(),
+                             static_cast<long long>((retry_every.count() + 999) / 1000));
+            last_reason = listener.error();
+            report(std::unexpected(listener.error()));
+        }
+        if (retry_every.count() <= 0) return;
+        std::this_thread::sleep_for(retry_every);
+        listener = bind(port);
     }
+    if (!last_reason.empty() && retry_every.count() > 0)
+        std::fprintf(stderr, "tovik: MCP port %u taken over\n", static_cast<unsigned>(port));
     if (bound) bound(*listener);
     report({});
     // The first UBL invoice an agent sends finds its schema and rule sets

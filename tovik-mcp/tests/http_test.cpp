@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include <fmt/format.h>
@@ -408,6 +410,45 @@ TEST(Serving, ReportsBoundThenStoppedOrTheBindFailure) {
         taken->port(), [&](tovik_mcp::http::Status status) { reports.push_back(status); }, nullptr);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].error(), "Address already in use");
+}
+
+// A second window finds the port taken: it says so once and serves as soon
+// as the first one lets the port go.
+TEST(Serving, ATakenPortIsTriedAgainAndServedOnceFree) {
+    auto taken = tovik_mcp::http::bind(0);
+    ASSERT_TRUE(taken.has_value());
+    const std::uint16_t port = taken->port();
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<tovik_mcp::http::Status> reports;
+    std::thread second([&] {
+        tovik_mcp::http::serving(
+            port,
+            [&](tovik_mcp::http::Status status) {
+                std::lock_guard lock(mutex);
+                reports.push_back(std::move(status));
+                changed.notify_all();
+            },
+            nullptr, [](const tovik_mcp::http::Listener& listener) { listener.stop(); },
+            std::chrono::milliseconds(50));
+    });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return !reports.empty(); }));
+    }
+    // Trying again and again is reported once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].error(), "Address already in use");
+    }
+    taken = std::unexpected(std::string("let go"));
+    second.join();
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_TRUE(reports[1].has_value()) << "served once the port was free";
+    EXPECT_EQ(reports[2].error(), "the service has stopped");
 }
 
 // Programs the window starts (the typesetting process) must not inherit the

@@ -28,6 +28,8 @@ struct Mcp {
     enum class Phase : std::uint8_t { Starting, Running, Failed };
     Phase phase = Phase::Starting;
     std::string error;  // Failed: why the port could not be taken
+    // Failed: the server tries for the port again and serves once it is free.
+    bool retrying = false;
     std::vector<std::string> roots;
 };
 }  // namespace mcp

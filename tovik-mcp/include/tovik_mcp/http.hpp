@@ -108,10 +108,14 @@ using Status = std::expected<void, std::string>;
 // What the server thread does: binds the port, reports success, makes the one
 // session with the server's roots and these tabs, serves until the service
 // ends, then reports the failure ("the service has stopped" when it ended
-// without an error). A failed bind is reported and nothing is served; at most
-// two statuses are reported. `bound`, when given, sees the listener first.
+// without an error). A failed bind is reported; without `retry_every` nothing
+// is served then. With it, the bind is tried again at that interval (the
+// port's holder, usually a second window, may close), each new reason is
+// reported, and the first wait is said once on standard error. `bound`, when
+// given, sees the listener first.
 void serving(std::uint16_t port, const std::function<void(Status)>& report,
              std::shared_ptr<tabs::Tabs> tabs,
-             const std::function<void(const Listener&)>& bound = {});
+             const std::function<void(const Listener&)>& bound = {},
+             std::chrono::milliseconds retry_every = std::chrono::milliseconds(0));
 
 }  // namespace tovik_mcp::http
