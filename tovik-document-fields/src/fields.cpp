@@ -147,15 +147,19 @@ std::optional<tovik_ui::CalendarDate> picker_date(std::string_view value) {
     return tovik_ui::CalendarDate{d->year, d->month, d->day};
 }
 
-// A typed date is read as the invoice's dates are (either syntax's form) and
-// refused with the words an action refuses it with.
+// A typed date is read as the field shows it (day.month.year) or as the
+// invoice's dates are written (either syntax's form), and refused with the
+// words an action refuses it with.
 tovik_ui::Entity<tovik_ui::DatePicker> date_picker(tovik_ui::App& app, const TermMeta& term,
                                                    std::string_view value,
                                                    const EditorOptions& options) {
     tovik_ui::DatePickerOptions o;
     o.placeholder = options.date_placeholder;
-    o.entry_placeholder = "YYYY-MM-DD";
-    o.read = [](std::string_view typed) { return picker_date(typed); };
+    o.entry_placeholder = std::string(tovik_ui::SHOWN_DATE_PATTERN);
+    o.read = [](std::string_view typed) {
+        if (auto shown = tovik_ui::read_shown_date(typed)) return shown;
+        return picker_date(typed);
+    };
     o.refusal = [id = std::string(term.id)](std::string_view typed) {
         return fmt::format(
             "{} is not a date: {}", id,

@@ -193,6 +193,38 @@ TEST(Fields, DatesGoRoundThroughBothStyles) {
     EXPECT_EQ(editor.text(DateStyle::Hyphenated, ui.app), "");
 }
 
+// A date is typed as the field shows it or as the invoice writes it; the
+// typing line's placeholder shows the field's form.
+TEST(Fields, TypedDatesAreReadInTheShownAndTheInvoicesForm) {
+    using tovik_format_en16931::date::DateStyle;
+    Ui ui;
+    struct Case {
+        const char* typed;
+        const char* taken;  // hyphenated, or empty when refused
+    };
+    const Case cases[] = {{"12.01.2015", "2015-01-12"}, {" 29.02.2024 ", "2024-02-29"},
+                          {"2015-01-12", "2015-01-12"}, {"20150112", "2015-01-12"},
+                          {"29.02.2023", ""},           {"1.2.2015", ""},
+                          {"12.13.2015", ""},           {"12/01/2015", ""}};
+    for (const Case& c : cases) {
+        auto editor = ui.make("BT-2", "2015-01-09");
+        const auto& picker = std::get<Editor::Date>(editor.control()).picker;
+        tovik_ui::DatePicker::set_open(ui.app, picker, true);
+        EXPECT_NE(tovik_ui::date_picker(picker, ui.window, ui.app).all_text().find("DD.MM.YYYY"),
+                  std::string::npos);
+        for (const char* p = c.typed; *p; ++p)
+            tovik_ui::DatePicker::key(ui.app, picker, {*tovik_ui::Keystroke::parse("a"), {*p}});
+        tovik_ui::DatePicker::key(ui.app, picker, {*tovik_ui::Keystroke::parse("enter"), ""});
+        if (*c.taken) {
+            EXPECT_EQ(editor.text(DateStyle::Hyphenated, ui.app), c.taken) << c.typed;
+            EXPECT_EQ(picker->refusal(), "") << c.typed;
+        } else {
+            EXPECT_EQ(editor.text(DateStyle::Hyphenated, ui.app), "2015-01-09") << c.typed;
+            EXPECT_EQ(picker->refusal().rfind("BT-2 is not a date: ", 0), 0u) << c.typed;
+        }
+    }
+}
+
 TEST(Fields, FocusHandleFollowsTheOpenSelect) {
     Ui ui;
     auto code = ui.make("BT-5", "EUR");

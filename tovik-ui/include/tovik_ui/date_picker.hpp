@@ -33,6 +33,11 @@ struct CalendarDate {
     friend auto operator<=>(const CalendarDate&, const CalendarDate&) = default;
 };
 unsigned days_in_month(int year, unsigned month);
+// A date typed as the picker shows it ("%d.%m.%Y", blanks around it ignored);
+// nothing unless it names a calendar day.
+std::optional<CalendarDate> read_shown_date(std::string_view text);
+// The shown form's pattern, for the placeholder of a typing line.
+inline constexpr std::string_view SHOWN_DATE_PATTERN = "DD.MM.YYYY";
 
 struct DatePickerEvent {
     std::optional<CalendarDate> date;  // the picked date, none when cleared

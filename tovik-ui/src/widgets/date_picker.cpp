@@ -62,21 +62,26 @@ std::optional<unsigned> digits(std::string_view t) {
     return v;
 }
 
-// The shown form "31.01.2024" or "2024-01-31", blanks around it ignored.
-std::optional<CalendarDate> read_shown_or_hyphenated(std::string_view t) {
+std::string_view trim_blanks(std::string_view t) {
     while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-    if (t.size() != 10) return std::nullopt;
-    std::optional<unsigned> y, m, d;
-    if (t[2] == '.' && t[5] == '.') {
-        d = digits(t.substr(0, 2)), m = digits(t.substr(3, 2)), y = digits(t.substr(6, 4));
-    } else if (t[4] == '-' && t[7] == '-') {
-        y = digits(t.substr(0, 4)), m = digits(t.substr(5, 2)), d = digits(t.substr(8, 2));
-    }
+    return t;
+}
+
+std::optional<CalendarDate> checked(std::optional<unsigned> y, std::optional<unsigned> m,
+                                    std::optional<unsigned> d) {
     if (!y || !m || !d) return std::nullopt;
     const CalendarDate date{static_cast<int>(*y), *m, *d};
     if (!date.valid()) return std::nullopt;
     return date;
+}
+
+// The shown form "31.01.2024" or "2024-01-31", blanks around it ignored.
+std::optional<CalendarDate> read_shown_or_hyphenated(std::string_view t) {
+    if (auto shown = read_shown_date(t)) return shown;
+    t = trim_blanks(t);
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
+    return checked(digits(t.substr(0, 4)), digits(t.substr(5, 2)), digits(t.substr(8, 2)));
 }
 
 // What a key adds to the typed text: printable characters only.
@@ -94,6 +99,12 @@ std::string two(unsigned v) {
 }
 
 }  // namespace
+
+std::optional<CalendarDate> read_shown_date(std::string_view t) {
+    t = trim_blanks(t);
+    if (t.size() != 10 || t[2] != '.' || t[5] != '.') return std::nullopt;
+    return checked(digits(t.substr(6, 4)), digits(t.substr(3, 2)), digits(t.substr(0, 2)));
+}
 
 unsigned days_in_month(int year, unsigned month) {
     static constexpr unsigned DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
