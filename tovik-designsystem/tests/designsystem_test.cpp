@@ -1,9 +1,12 @@
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_designsystem/theme.hpp>
 
+#include <tovik_gui_next/tokens/contrast.hpp>
 #include <tovik_gui_next/tokens/current.hpp>
 
 #include <tovik_ui/layout.hpp>
+#include <tovik_ui/select.hpp>
+#include <tovik_ui/window.hpp>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -115,4 +118,45 @@ TEST(Helpers, ActiveMarkAndNote) {
     EXPECT_FLOAT_EQ(label.text_style.font_size, 13);
     EXPECT_FLOAT_EQ(label.bounds.left() + label.bounds.size.width / 2, 150);
     EXPECT_FLOAT_EQ(label.bounds.top() + label.bounds.size.height / 2, 100);
+}
+
+// The row the keyboard stands on in an open select stands out from the list
+// as the palette's selected row does, in either appearance; the chosen row
+// stays told apart from it.
+TEST(Theme, SelectKeyboardRowCanBeSeen) {
+    using tovik_gui_next::tokens::contrast::contrast;
+    using tovik_gui_next::tokens::contrast::over;
+    struct Empty final : tovik_ui::View {
+        tovik_ui::Element render(tovik_ui::Window&, tovik_ui::App&) override {
+            return tovik_ui::div();
+        }
+    };
+    for (bool light : {false, true}) {
+        tovik_ui::App app{std::make_shared<tovik_ui::FakeClock>(),
+                          std::make_shared<tovik_ui::Platform>(),
+                          std::make_shared<tovik_ui::FakeTextSystem>()};
+        init(app);
+        set_mode(light, app);
+        auto& window = app.open_window({400, 300}, [](tovik_ui::Window&, tovik_ui::App&) {
+            return std::make_shared<Empty>();
+        });
+        auto select = tovik_ui::Select::make(app, {{"a", "A"}, {"b", "B"}, {"c", "C"}});
+        tovik_ui::Select::set_open(app, window, select, true);
+        tovik_ui::Select::move_highlight(app, select, 1);
+        const tovik_ui::Element drawn = tovik_ui::select(select, window, app);
+        const std::string id = "select-" + std::to_string(select.id());
+        const auto* row = drawn.find(id + "-1");
+        const auto* other = drawn.find(id + "-2");
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(other, nullptr);
+        const auto& theme = *app.try_global<tovik_ui::Theme>();
+        const Hsla popover = *theme.colour("popover");
+        const Hsla under = other->style.background.value_or(popover);
+        // Filled as the palette fills its selected row, and marked by an edge
+        // that stands out from the list at 3:1 at least.
+        EXPECT_EQ(row->style.background, theme.colour("list_active"));
+        EXPECT_GT(row->style.border.left, 0.f);
+        EXPECT_GE(contrast(over(under, row->style.border_colour), under), 3.0f)
+            << (light ? "light" : "dark");
+    }
 }

@@ -251,8 +251,10 @@ Element select(const Entity<Select>& entity, Window& window, App& app) {
                        .max_h(px(ROW_HEIGHT * static_cast<float>(VISIBLE_ROWS)))
                        .track_scroll(s.scroll_);
     list.child(div().fixed().h(px(ROW_HEIGHT * static_cast<float>(first))));
-    const Hsla hover = widgets::colour(app, "list_hover");
+    // The keyboard's row is filled as a chosen one and edged, so that it can be
+    // told from the list (and from the chosen row) without a pointer on it.
     const Hsla active = widgets::colour(app, "list_active");
+    const Hsla edge = widgets::colour(app, "list_active_border");
     for (std::size_t i = first; i < end; ++i) {
         const std::size_t index = s.matches()[i];
         Element row = div()
@@ -269,7 +271,7 @@ Element select(const Entity<Select>& entity, Window& window, App& app) {
                           .on_click([weak, index](const ClickEvent&, Window& w, App& app) {
                               if (auto e = weak.upgrade()) Select::confirm(app, w, *e, index);
                           });
-        if (i == s.highlight_) row.bg(hover);
+        if (i == s.highlight_) row.bg(active).border(Edges::all(1), edge);
         if (s.chosen_ == index) row.bg(active);
         list.child(std::move(row));
     }
