@@ -877,6 +877,55 @@ TEST(CodeEditorView, ScrollsAcrossToTheCursor) {
     EXPECT_FLOAT_EQ(*caret_x(p), start);
 }
 
+// A wheel notch scrolls whole lines of the editor, and with Shift held it
+// scrolls sideways.
+TEST(CodeEditorView, WheelScrollsLinesAndShiftScrollsAcross) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "<a>" + std::string(300, 'x') + "</a>\n";
+    Fixture f(text, {400, 200});
+    f.draw();
+    auto first_x = [](const RecordingPainter& p) {
+        float x = 1e9f;
+        for (const auto& op : p.all<RecordingPainter::TextOp>())
+            if (op.text == "<" || op.text.starts_with("<a>")) x = std::min(x, op.origin.x);
+        return x;
+    };
+    const float start = first_x(f.draw());
+    const float line = std::round(f.app.text_system().line_height(13));
+    struct Case {
+        float dy;
+        bool in_lines;
+        bool shift;
+        float down;    // the scroll offset after it
+        float across;  // how far the text moved to the left
+    };
+    const Case cases[] = {
+        {3, true, false, 3 * line, 0},
+        {40, false, false, 40, 0},
+        {3, true, true, 0, 3 * line},
+        {40, false, true, 0, 40},
+    };
+    for (const Case& c : cases) {
+        f.app.update(f.editor, [](CodeEditor& ed, App&) { ed.set_scroll_offset(0); });
+        ScrollEvent ev;
+        ev.position = {200, 100};
+        ev.dy = c.dy;
+        ev.in_lines = c.in_lines;
+        ev.modifiers.shift = c.shift;
+        ev.line_height = 100;  // the window's, not the editor's
+        f.window->scroll(ev);
+        const auto p = f.draw();
+        EXPECT_FLOAT_EQ(f.editor->scroll_offset(), c.down) << c.dy << " " << c.shift;
+        EXPECT_FLOAT_EQ(start - first_x(p), c.across) << c.dy << " " << c.shift;
+        if (c.across > 0) {
+            ScrollEvent back = ev;
+            back.dy = -1e6f;
+            f.window->scroll(back);
+            EXPECT_FLOAT_EQ(first_x(f.draw()), start);
+        }
+    }
+}
+
 // A slice of parsing run from outside the element (a view, a benchmark) leaves
 // the element's own slices going until the tree is done.
 TEST(CodeEditorView, ParsingGoesOnAfterASliceFromOutside) {

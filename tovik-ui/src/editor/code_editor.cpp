@@ -908,9 +908,14 @@ Element code_editor(const Entity<CodeEditor>& editor, App& app) {
         .on_scroll([weak](const ScrollEvent& ev, Window&, App& app) {
             if (auto e = weak.upgrade())
                 app.update(*e, [&](CodeEditor& ed, App&) {
-                    ed.set_scroll_offset(ed.scroll_offset() + ev.dy);
                     Viewport& vp = *ed.impl_->view;
-                    vp.x_offset = std::max(0.f, vp.x_offset + ev.dx);
+                    // A notch counts the editor's own lines; Shift turns an
+                    // upright wheel sideways.
+                    const float unit = ev.in_lines ? vp.line_height : 1.f;
+                    float down = ev.dy * unit, across = ev.dx * unit;
+                    if (ev.modifiers.shift && across == 0) std::swap(down, across);
+                    ed.set_scroll_offset(ed.scroll_offset() + down);
+                    vp.x_offset = std::max(0.f, vp.x_offset + across);
                 });
         })
         .on_key_down([weak](const KeyEvent& ev, Window&, App& app) {
