@@ -13,6 +13,8 @@
 #include <tovik_gui_next/tokens/current.hpp>
 #include <tovik_validation/pool.hpp>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace tovik_app {
@@ -150,10 +152,9 @@ void TovikApp::tell_sight(App& app) {
         // a view told what it already knows does nothing.
         const Sight seen = sight[i];
         if (tabs[i].print)
-            app.update(tabs[i].print,
-                       [seen](tovik_document_view_print::PrintView& v, App& app) {
-                           v.set_in_sight(seen.print, app);
-                       });
+            app.update(tabs[i].print, [seen](tovik_document_view_print::PrintView& v, App& app) {
+                v.set_in_sight(seen.print, app);
+            });
         if (tabs[i].pdf)
             app.update(tabs[i].pdf, [seen](tovik_document_view_pdf::PdfView& v, App& app) {
                 v.set_in_sight(seen.pdf, app);
@@ -192,10 +193,19 @@ std::optional<std::size_t> TovikApp::tab_of(EntityId document) const {
 }
 
 void TovikApp::open_paths(const std::vector<fs::path>& paths, Window& window, App& app) {
+    open_refusal.reset();
     for (const fs::path& given : paths) {
         // Compared component by component, after making the path absolute, so
         // one file is one tab however it was named.
         const fs::path path = tovik_document::file::absolute(given).lexically_normal();
+        // A folder (dropped, most likely) holds no invoice to show: it is
+        // refused here rather than opened as a tab that only says it failed.
+        std::error_code ec;
+        if (fs::is_directory(path, ec)) {
+            const fs::path named = path.has_filename() ? path.filename() : path;
+            open_refusal = fmt::format("{} is a folder: only files can be opened.", named.string());
+            continue;
+        }
         bool matched = false;
         for (std::size_t i = 0; i < tabs.size(); ++i) {
             if (tabs[i].document->source.path.lexically_normal() == path) {

@@ -271,6 +271,12 @@ Element TovikApp::render_content(Window& window, App& app,
                                  tovik_gui_next::motion::tween::Frames& frames) const {
     const Tokens t = Tokens::current(app);
     auto area = div().with_id("main").flex_col().flexible();
+    if (open_refusal)
+        area.child(div()
+                       .with_id("open-refusal")
+                       .padding(Edges{0, 8, 8, 8})
+                       .child(notice::Notice::make(*open_refusal, t.warning, Icon::TriangleAlert)
+                                  .into_element()));
     if (wizard) {
         area.child(view_of(wizard));
         return area;

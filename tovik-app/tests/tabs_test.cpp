@@ -256,6 +256,25 @@ TEST_F(Shell, OneFileIsOneTabHoweverItIsNamed) {
     EXPECT_EQ(object->nav_mode, NavMode::Wide);
 }
 
+// A folder given to open (dropped on the window) opens no tab; one sentence
+// says why, and the next open takes it away.
+TEST_F(Shell, AFolderIsRefusedWithOneSentence) {
+    const fs::path folder = dir / "Rechnungen";
+    fs::create_directories(folder);
+    object.get_mut().open_paths({folder}, *window, app);
+    EXPECT_TRUE(object->tabs.empty());
+    const auto* said = frame().find("open-refusal");
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->all_text(), "Rechnungen is a folder: only files can be opened.");
+    // Beside a file, the file still opens.
+    object.get_mut().open_paths({folder, copy_sample("a.xml")}, *window, app);
+    EXPECT_EQ(object->tabs.size(), 1u);
+    EXPECT_NE(frame().find("open-refusal"), nullptr);
+    object.get_mut().open_paths({copy_sample("b.xml")}, *window, app);
+    EXPECT_EQ(object->tabs.size(), 2u);
+    EXPECT_EQ(frame().find("open-refusal"), nullptr);
+}
+
 // Only the views in sight keep what drawing alone needs: the page images of
 // the prints and PDFs, and the form's inputs.
 TEST_F(Shell, OnlyViewsInSightKeepWhatDrawingNeeds) {
@@ -1542,7 +1561,6 @@ TEST_F(Shell, AFailedReadShowsWhyAndOffersOnlyValidation) {
     std::vector<Case> cases = {
         {"missing path", dir / "missing.xml",
          (dir / "missing.xml").string() + ": No such file or directory"},
-        {"directory", dir, dir.string() + ": Is a directory"},
     };
     if (::geteuid() == 0) {
         std::cout << "[ SKIPPED  ] the unreadable file: root reads every file\n";

@@ -145,6 +145,9 @@ class TovikApp {
     std::shared_ptr<tovik_validation::pool::ValidatorPool> pool;
     std::vector<Tab> tabs;
     std::optional<std::size_t> active;
+    // Why the last paths given to open were not all opened (a folder among
+    // them); cleared by the next open.
+    std::optional<std::string> open_refusal;
     Entity<tovik_invoice_wizard::WizardView> wizard;
     tovik_ui::Subscription wizard_subscription;
     std::optional<palette::Prompt> prompt;
