@@ -15,12 +15,12 @@ namespace {
 // Where the layouts let a long identifier wrap ("wrappable" in common.typ).
 constexpr std::u16string_view WRAP_AFTER = u":/#?&=@._-";
 
-// A count with German digit grouping: 32.767.
+// A count with its thousands grouped: 32,767.
 std::string grouped(std::size_t n) {
     const std::string digits = std::to_string(n);
     std::string out;
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
         out += digits[i];
     }
     return out;
@@ -35,7 +35,7 @@ const terms::Term* term_by_id(const std::vector<terms::Term>& terms, std::string
 // A term as the sentences name it: its identifier and its name.
 std::string named(std::string_view id, std::string_view label) {
     if (label.empty()) return std::string(id);
-    return fmt::format("{} \u201e{}\u201c", id, label);
+    return fmt::format("{} \u201c{}\u201d", id, label);
 }
 
 std::string named(const terms::Term& term) { return named(term.id, term.label); }
@@ -48,15 +48,15 @@ std::string named(const std::vector<terms::Term>& terms, std::string_view id) {
 std::string too_long_for_metadata(std::string_view who, std::size_t bytes, std::string_view as,
                                   std::size_t most) {
     return fmt::format(
-        "{} ist mit {} Bytes zu lang für das PDF: als {} des Dokuments fasst es höchstens {} "
-        "Bytes",
+        "{} is {} bytes long, too long for the PDF: as the document's {} it holds at most {} "
+        "bytes",
         who, grouped(bytes), as, grouped(most));
 }
 
 std::string too_long_a_word(std::string_view who, std::size_t characters) {
     return fmt::format(
-        "{} enthält ein Wort von {} Zeichen ohne Umbruchstelle; eine Zeile des PDF fasst "
-        "höchstens {} Zeichen am Stück",
+        "{} holds a word of {} characters with no place to break it; a line of the PDF holds "
+        "at most {} characters in a row",
         who, grouped(characters), grouped(MAX_WORD_GLYPHS));
 }
 
@@ -175,10 +175,10 @@ std::optional<std::string> check(const morvelpdf_core::Invoice& invoice,
     // the number, the seller's name).
     const std::size_t most_number = MAX_STRING_BYTES - TITLE_PREFIX.size();
     if (invoice.number.size() > most_number)
-        return too_long_for_metadata(named(terms, "BT-1"), invoice.number.size(), "Titel",
+        return too_long_for_metadata(named(terms, "BT-1"), invoice.number.size(), "title",
                                      most_number);
     if (invoice.seller.name.size() > MAX_STRING_BYTES)
-        return too_long_for_metadata(named(terms, "BT-27"), invoice.seller.name.size(), "Verfasser",
+        return too_long_for_metadata(named(terms, "BT-27"), invoice.seller.name.size(), "author",
                                      MAX_STRING_BYTES);
     // A word longer than a page's string can hold; a value of fewer bytes
     // has fewer characters, and so no such word.
@@ -241,10 +241,9 @@ std::string explain(std::string_view raw, const morvelpdf_core::Invoice& invoice
         const auto listed = code_points(missing, 8);
         const bool one = listed.find(',') == std::string::npos;
         return fmt::format(
-            "{} enthält {} ({}), {} die Schrift \u201e{}\u201c dieses Layouts nicht "
-            "darstellen kann",
-            holder ? named(*holder) : std::string("Die Rechnung"), one ? "ein Zeichen" : "Zeichen",
-            listed, one ? "das" : "die", font);
+            "{} holds {} ({}) that the font \u201c{}\u201d of this layout cannot show",
+            holder ? named(*holder) : std::string("The invoice"),
+            one ? "a character" : "characters", listed, font);
     }
     for (const auto& message : messages) {
         if (message.find("a PDF string is longer than") != std::string::npos) {
@@ -263,30 +262,29 @@ std::string explain(std::string_view raw, const morvelpdf_core::Invoice& invoice
             }
             if (longest) return too_long_a_word(named(*longest), characters);
             return fmt::format(
-                "Ein Text der Rechnung ist zu lang für eine Zeichenkette des PDF "
-                "(höchstens {} Bytes)",
+                "A text of the invoice is too long for a string of the PDF "
+                "(at most {} bytes)",
                 grouped(MAX_STRING_BYTES));
         }
         // A file of an image field that the engine cannot read as a picture.
         if (!images.empty() && (message.find("image") != std::string::npos ||
                                 message.find("SVG") != std::string::npos)) {
             if (images.size() > 1)
-                return "Eine der Dateien in den Bildfeldern ist kein Bild, das sich drucken lässt "
-                       "(PNG, JPEG, GIF oder SVG)";
+                return "One of the files in the image fields is no image that can be printed "
+                       "(PNG, JPEG, GIF or SVG)";
             return fmt::format(
-                "Die Datei im Feld \u201e{}\u201c ist kein Bild, das sich drucken "
-                "lässt (PNG, JPEG, GIF oder SVG)",
+                "The file in the field \u201c{}\u201d is no image that can be printed "
+                "(PNG, JPEG, GIF or SVG)",
                 images.front());
         }
         if (message == "date is invalid" && !invoice.date.empty()) {
             const auto* date = term_by_id(terms, "BT-2");
-            return fmt::format("{} {} ist kein gültiges Kalenderdatum",
+            return fmt::format("{} {} is not a calendar date",
                                date ? named(*date) : std::string("BT-2"), invoice.date);
         }
     }
-    if (messages.empty()) return "Das Layout konnte die Rechnung nicht setzen";
-    return fmt::format("Das Layout konnte die Rechnung nicht setzen ({})",
-                       fmt::join(messages, "; "));
+    if (messages.empty()) return "The layout could not set the invoice";
+    return fmt::format("The layout could not set the invoice ({})", fmt::join(messages, "; "));
 }
 
 }  // namespace morvelpdf_pdf::failure

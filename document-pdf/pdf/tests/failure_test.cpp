@@ -60,29 +60,29 @@ const CheckCase CHECKS[] = {
     {"a short invoice", "R-1", "Seller", "Chips", nullptr},
     {"a number that just fits the title", repeated("7 ", 16379), "Seller", "Chips", nullptr},
     {"a number one byte past the title", repeated("7 ", 16379) + "7", "Seller", "Chips",
-     "BT-1 \u201eInvoice number\u201c ist mit 32.759 Bytes zu lang für das PDF: als Titel des "
-     "Dokuments fasst es höchstens 32.758 Bytes"},
+     "BT-1 \u201cInvoice number\u201d is 32,759 bytes long, too long for the PDF: as the "
+     "document's title it holds at most 32,758 bytes"},
     {"a seller's name of 32,768 bytes in two-byte letters", "R-1",
      repeated("\u0416\u0416 ", 6553) + "\u0416\u0416\u0416\u0416\u0416", "Chips",
-     "BT-27 \u201eSeller name\u201c ist mit 32.775 Bytes zu lang für das PDF: als Verfasser des "
-     "Dokuments fasst es höchstens 32.767 Bytes"},
+     "BT-27 \u201cSeller name\u201d is 32,775 bytes long, too long for the PDF: as the "
+     "document's author it holds at most 32,767 bytes"},
     {"a seller's name of a megabyte", "R-1", repeated("Koksmaat ", 116509) + "K", "Chips",
-     "BT-27 \u201eSeller name\u201c ist mit 1.048.582 Bytes zu lang für das PDF: als Verfasser "
-     "des Dokuments fasst es höchstens 32.767 Bytes"},
+     "BT-27 \u201cSeller name\u201d is 1,048,582 bytes long, too long for the PDF: as the "
+     "document's author it holds at most 32,767 bytes"},
     {"an item name of 16,383 letters", "R-1", "Seller", repeated("a", 16383), nullptr},
     {"an item name of 16,384 letters", "R-1", "Seller", repeated("a", 16384),
-     "BT-153 \u201eItem name\u201c enthält ein Wort von 16.384 Zeichen ohne Umbruchstelle; eine "
-     "Zeile des PDF fasst höchstens 16.383 Zeichen am Stück"},
+     "BT-153 \u201cItem name\u201d holds a word of 16,384 characters with no place to break it; "
+     "a line of the PDF holds at most 16,383 characters in a row"},
     {"an item name of 50,000 letters", "R-1", "Seller", repeated("a", 50000),
-     "BT-153 \u201eItem name\u201c enthält ein Wort von 50.000 Zeichen ohne Umbruchstelle; eine "
-     "Zeile des PDF fasst höchstens 16.383 Zeichen am Stück"},
+     "BT-153 \u201cItem name\u201d holds a word of 50,000 characters with no place to break it; "
+     "a line of the PDF holds at most 16,383 characters in a row"},
     {"a long item name in words", "R-1", "Seller", repeated("abcdefghi ", 10000), nullptr},
     {"a long identifier with dots to wrap at", "R-1", "Seller", repeated("abcdefghi.", 10000),
      nullptr},
     {"ideographs, between which lines break", "R-1", "Seller", repeated("\u6f22", 20000), nullptr},
     {"two-byte letters: counted as characters", "R-1", "Seller", repeated("\u00e4", 16384),
-     "BT-153 \u201eItem name\u201c enthält ein Wort von 16.384 Zeichen ohne Umbruchstelle; eine "
-     "Zeile des PDF fasst höchstens 16.383 Zeichen am Stück"},
+     "BT-153 \u201cItem name\u201d holds a word of 16,384 characters with no place to break it; "
+     "a line of the PDF holds at most 16,383 characters in a row"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, Check, ::testing::ValuesIn(CHECKS), [](const auto& info) {
@@ -104,9 +104,9 @@ TEST(CheckBeforeTypesetting, NoEngineIsAsked) {
     ::unsetenv("TOVIK_NODE");
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().display(),
-              "Rechnung konnte nicht gerendert werden: BT-27 \u201eSeller name\u201c ist mit "
-              "1.048.576 Bytes zu lang für das PDF: als Verfasser des Dokuments fasst es "
-              "höchstens 32.767 Bytes");
+              "Rechnung konnte nicht gerendert werden: BT-27 \u201cSeller name\u201d is "
+              "1,048,576 bytes long, too long for the PDF: as the document's author it holds at "
+              "most 32,767 bytes");
 }
 
 struct ExplainCase {
@@ -134,46 +134,46 @@ const ExplainCase EXPLAINED[] = {
      R"([SourceDiagnostic { severity: Error, span: Span(1), message: "PDF/A-3b error: a PDF string is longer than 32767 characters", trace: [], hints: ["ensure title and author names are short enough"] }])",
      {ITEM_NAME, term("BT-154", "Item description", repeated("\u0915\u094d\u0937", 5000))},
      {},
-     "BT-154 \u201eItem description\u201c enthält ein Wort von 15.000 Zeichen ohne Umbruchstelle; "
-     "eine Zeile des PDF fasst höchstens 16.383 Zeichen am Stück"},
+     "BT-154 \u201cItem description\u201d holds a word of 15,000 characters with no place to "
+     "break it; a line of the PDF holds at most 16,383 characters in a row"},
     {"a string too long, no value to blame",
      R"([SourceDiagnostic { severity: Error, span: Span(1), message: "PDF/A-3b error: a PDF string is longer than 32767 characters", trace: [], hints: [] }])",
      {ITEM_NAME},
      {},
-     "Ein Text der Rechnung ist zu lang für eine Zeichenkette des PDF (höchstens 32.767 Bytes)"},
+     "A text of the invoice is too long for a string of the PDF (at most 32,767 bytes)"},
     {"a character no font of the layout has",
      R"([SourceDiagnostic { severity: Error, span: Span(883331582610143), message: "PDF/A-3b error: the text `\"\\u{378}\"` could not be displayed with font `\"Libertinus Serif\"`", trace: [], hints: ["try using a different font"] }])",
      {ITEM_NAME, term("BT-27", "Seller name", "De Koksmaat \u0378")},
      {},
-     "BT-27 \u201eSeller name\u201c enthält ein Zeichen (U+0378), das die Schrift \u201eLibertinus "
-     "Serif\u201c dieses Layouts nicht darstellen kann"},
+     "BT-27 \u201cSeller name\u201d holds a character (U+0378) that the font \u201cLibertinus "
+     "Serif\u201d of this layout cannot show"},
     {"two such characters, in no term",
      R"([SourceDiagnostic { severity: Error, span: Span(1), message: "PDF/A-3b error: the text `\"\\u{378}\"` could not be displayed with font `\"Archivo\"`", trace: [], hints: [] }, SourceDiagnostic { severity: Error, span: Span(1), message: "PDF/A-3b error: the text `\"\\u{f0000}\"` could not be displayed with font `\"Archivo\"`", trace: [], hints: [] }])",
      {ITEM_NAME},
      {},
-     "Die Rechnung enthält Zeichen (U+0378, U+F0000), die die Schrift \u201eArchivo\u201c dieses "
-     "Layouts nicht darstellen kann"},
+     "The invoice holds characters (U+0378, U+F0000) that the font \u201cArchivo\u201d of this "
+     "layout cannot show"},
     {"a printed date that is no date",
      "common.typ: date is invalid; klassisch/theme.typ: while calling doc-date",
      {ITEM_NAME, term("BT-2", "Invoice issue date", "31.02.2025")},
      {},
-     "BT-2 \u201eInvoice issue date\u201c 31.02.2025 ist kein gültiges Kalenderdatum"},
+     "BT-2 \u201cInvoice issue date\u201d 31.02.2025 is not a calendar date"},
     {"an image field's file that is no image",
      "farbband/theme.typ: unknown image format",
      {ITEM_NAME},
      {"Logo im Kopfband"},
-     "Die Datei im Feld \u201eLogo im Kopfband\u201c ist kein Bild, das sich drucken lässt (PNG, "
-     "JPEG, GIF oder SVG)"},
+     "The file in the field \u201cLogo im Kopfband\u201d is no image that can be printed (PNG, "
+     "JPEG, GIF or SVG)"},
     {"an engine failure not known here",
      R"([SourceDiagnostic { severity: Error, span: Span(1), message: "PDF/A-3b error: something new", trace: [], hints: ["a hint"] }])",
      {ITEM_NAME},
      {},
-     "Das Layout konnte die Rechnung nicht setzen (PDF/A-3b error: something new)"},
+     "The layout could not set the invoice (PDF/A-3b error: something new)"},
     {"a compile failure not known here",
      "klassisch/theme.typ: unknown variable: foo; common.typ: unknown variable: foo",
      {ITEM_NAME},
      {},
-     "Das Layout konnte die Rechnung nicht setzen (unknown variable: foo)"},
+     "The layout could not set the invoice (unknown variable: foo)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EngineTexts, Explain, ::testing::ValuesIn(EXPLAINED),

@@ -110,7 +110,7 @@ TEST(Typeset, ImpossibleDocumentDateFailsTheCompile) {
     const auto failed = typeset(invoice);
     ASSERT_FALSE(failed);
     // Told as a sentence about the invoice's date, not in the engine's words.
-    EXPECT_EQ(failed.error().message, "BT-2 31.02.2025 ist kein gültiges Kalenderdatum");
+    EXPECT_EQ(failed.error().message, "BT-2 31.02.2025 is not a calendar date");
 }
 
 TEST(Typeset, CarriedSumOverPages) {

@@ -41,19 +41,19 @@ TEST_P(PrintFailure, NamesTheTermInOneSentence) {
 
 const Case CASES[] = {
     {"item name of 50,000 letters", "PATAT FRITES 10MM 10KG", std::string(50000, 'a'),
-     "BT-153 \u201eItem name\u201c enthält ein Wort von 50.000 Zeichen ohne Umbruchstelle; eine "
-     "Zeile des PDF fasst höchstens 16.383 Zeichen am Stück"},
+     "BT-153 \u201cItem name\u201d holds a word of 50,000 characters with no place to break it; "
+     "a line of the PDF holds at most 16,383 characters in a row"},
     {"seller's name of a megabyte", ">De Koksmaat<", ">" + std::string(1 << 20, 'K') + "<",
-     "BT-27 \u201eSeller name\u201c ist mit 1.048.576 Bytes zu lang für das PDF: als Verfasser "
-     "des Dokuments fasst es höchstens 32.767 Bytes"},
+     "BT-27 \u201cSeller name\u201d is 1,048,576 bytes long, too long for the PDF: as the "
+     "document's author it holds at most 32,767 bytes"},
     {"note with a word of 100 KB", "<cbc:Note>", "<cbc:Note>" + std::string(100000, 'x'),
-     "BT-22 \u201eInvoice note\u201c enthält ein Wort von 100.004 Zeichen ohne Umbruchstelle; "
-     "eine Zeile des PDF fasst höchstens 16.383 Zeichen am Stück"},
+     "BT-22 \u201cInvoice note\u201d holds a word of 100,004 characters with no place to break "
+     "it; a line of the PDF holds at most 16,383 characters in a row"},
     {"character the layout's font lacks", ">De Koksmaat<", ">De Koksmaat \u0378<",
-     "PDF-Export fehlgeschlagen: BT-27 \u201eSeller name\u201c enthält ein Zeichen (U+0378), das "
-     "die Schrift \u201eLibertinus Serif\u201c dieses Layouts nicht darstellen kann"},
+     "PDF-Export fehlgeschlagen: BT-27 \u201cSeller name\u201d holds a character (U+0378) that "
+     "the font \u201cLibertinus Serif\u201d of this layout cannot show"},
     {"issue date that is no date", "<cbc:IssueDate>2015-01-09<", "<cbc:IssueDate>2015-02-31<",
-     "BT-2 \u201eInvoice issue date\u201c 31.02.2015 ist kein gültiges Kalenderdatum"},
+     "BT-2 \u201cInvoice issue date\u201d 31.02.2015 is not a calendar date"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Invoices, PrintFailure, ::testing::ValuesIn(CASES), [](const auto& info) {
