@@ -435,6 +435,41 @@ TEST(Budget, MessagesDrawOnTheBudget) {
     }
 }
 
+TEST(Budget, RegularExpressionsDrawOnTheBudget) {
+    // A pattern that backtracks without end on every one of 1,000 lines: each call
+    // stops at its own match limit, and the calls together stop at the run's budget.
+    std::string lines;
+    for (int i = 0; i < 1000; ++i) lines += "<l>" + std::string(30, 'a') + "b</l>";
+    const std::string later =
+        "<pattern><rule context='r'><report test='true()' id='later'/></rule></pattern>";
+    struct Case {
+        std::string name;
+        std::string test;
+    } cases[] = {
+        {"matches", "matches(., '^(a+)+$')"},
+        {"replace", "replace(., '^(a+)+$', 'x') = ''"},
+        {"tokenize", "count(tokenize(., '(a+)+$')) = 0"},
+    };
+    for (const Case& c : cases) {
+        auto r = run(load(schema("<pattern><rule context='l'><assert test=\"" + c.test +
+                                 "\"/></rule></pattern>" + later)),
+                     "<r>" + lines + "</r>");
+        const auto errs = errors(r);
+        ASSERT_FALSE(errs.empty()) << c.name;
+        EXPECT_TRUE(
+            errs.back().starts_with("schema | XPDY0130: the rule set exceeds the "
+                                    "evaluation budget of one validation"))
+            << c.name << ": " << errs.back();
+        // A handful of lines reach their own match limit before the budget is spent.
+        const auto limited = std::count_if(errs.begin(), errs.end(), [](const std::string& e) {
+            return e.find("FORX0002") != std::string::npos;
+        });
+        EXPECT_GT(limited, 0) << c.name;
+        EXPECT_LT(limited, 50) << c.name;
+        EXPECT_TRUE(fired(r).empty()) << c.name;
+    }
+}
+
 TEST(SubordinateDocuments, ComeOnlyFromTheFileSet) {
     auto s = load(
         schema("<pattern id='sub' documents=\"for $d in //doc return string($d)\">"

@@ -54,6 +54,18 @@ constexpr Block BLOCKS[] = {
 // Bounds of one match: backtracking steps and heap memory.
 constexpr std::uint32_t MATCH_LIMIT = 10'000'000;
 constexpr std::uint32_t HEAP_LIMIT_KIB = 64 * 1024;
+// Under a run's budget a match's backtracking counts against the run: this
+// many backtracking steps of the engine cost one step of the budget (about
+// the time one evaluation takes), so that the budget bounds a rule set that
+// spends its time in matching as it bounds one that spends it in evaluating.
+constexpr std::uint64_t MATCH_STEPS_PER_STEP = 16;
+// The engine does not tell how much of its limit a match used. A match runs
+// first under a small limit, which ordinary patterns never reach, and again
+// under a limit this many times larger each time it reaches it; the limits
+// reached are work done and are charged, so the charge is what the match
+// cost within a factor of the growth, and the repeats cost a seventh more.
+constexpr std::uint64_t FIRST_MATCH_LIMIT = 8192;
+constexpr std::uint64_t MATCH_LIMIT_GROWTH = 8;
 constexpr std::size_t CACHE_LIMIT = 511;
 
 Error forx2(std::string message) { return Error("FORX0002", std::move(message)); }
@@ -414,16 +426,44 @@ std::unordered_map<std::string, Compiled>& regex_cache() {
 
 namespace {
 
-pcre2_match_context* match_context() {
+// This thread's match context under a limit of backtracking steps, which
+// bounds the depth of backtracking as well.
+pcre2_match_context* match_context(std::uint32_t limit) {
     thread_local std::unique_ptr<pcre2_match_context, void (*)(pcre2_match_context*)> context(
         [] {
             pcre2_match_context* c = pcre2_match_context_create(nullptr);
-            pcre2_set_match_limit(c, MATCH_LIMIT);
             pcre2_set_heap_limit(c, HEAP_LIMIT_KIB);
             return c;
         }(),
         pcre2_match_context_free);
+    pcre2_set_match_limit(context.get(), limit);
+    pcre2_set_depth_limit(context.get(), limit);
     return context.get();
+}
+
+// Runs one call of the engine (`attempt`, given a match context, giving the
+// engine's code, which is handed back) within MATCH_LIMIT and, under a
+// budget, within what is left of it, charging the work to the budget. A call
+// that reaches what is left of the budget spends it and fails with the
+// budget's error; one that reaches MATCH_LIMIT first fails as a failed match.
+template <class Attempt>
+Result<int> bounded(Ev& ev, Attempt&& attempt) {
+    if (!ev.budget) return attempt(match_context(MATCH_LIMIT));
+    EvalBudget& budget = *ev.budget;
+    for (std::uint64_t limit = FIRST_MATCH_LIMIT;; limit *= MATCH_LIMIT_GROWTH) {
+        const std::uint64_t left = (budget.steps() - budget.steps_used()) * MATCH_STEPS_PER_STEP;
+        const bool budget_bounds = left < std::min<std::uint64_t>(limit, MATCH_LIMIT);
+        const std::uint64_t granted = std::min<std::uint64_t>({limit, MATCH_LIMIT, left});
+        const int rc = attempt(match_context(static_cast<std::uint32_t>(granted)));
+        const bool reached = rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT;
+        if (!reached) return rc;
+        if (budget_bounds) {
+            budget.take_steps(budget.steps() - budget.steps_used() + 1);
+            return std::unexpected(eval::budget_error(budget));
+        }
+        budget.take_steps((granted + MATCH_STEPS_PER_STEP - 1) / MATCH_STEPS_PER_STEP);
+        if (granted == MATCH_LIMIT) return std::unexpected(rx_err(rc));
+    }
 }
 
 struct MatchData {
@@ -437,11 +477,13 @@ struct MatchData {
 
 // Whether the expression matches somewhere in the text at or after `start`;
 // with `bounds`, the byte range of the match.
-Result<bool> find(const Compiled& rx, std::string_view text, std::size_t start,
+Result<bool> find(Ev& ev, const Compiled& rx, std::string_view text, std::size_t start,
                   std::pair<std::size_t, std::size_t>* bounds = nullptr) {
     MatchData md(rx.code.get());
-    int rc = pcre2_match(rx.code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
-                         start, 0, md.data, match_context());
+    const int rc = TOVIK_TRY(bounded(ev, [&](pcre2_match_context* context) {
+        return pcre2_match(rx.code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                           start, 0, md.data, context);
+    }));
     if (rc == PCRE2_ERROR_NOMATCH) return false;
     if (rc < 0) return std::unexpected(rx_err(rc));
     if (bounds) {
@@ -457,11 +499,11 @@ Result<Sequence> fn_matches(Call& c) {
     std::string flags;
     if (c.arity() == 3) flags = *TOVIK_TRY(one_string(c.doc(), c.arg(2)));
     Compiled rx = TOVIK_TRY(build_regex(*pattern, flags));
-    bool hit = TOVIK_TRY(find(rx, *input, 0));
+    bool hit = TOVIK_TRY(find(c.ev, rx, *input, 0));
     if (!hit && rx.groups > 0 && flags.find('i') != std::string::npos &&
         pattern->find("\\p") == std::string::npos && pattern->find("\\P") == std::string::npos &&
         has_backref(*pattern)) {
-        hit = TOVIK_TRY(find(rx, text::lower_case(*input), 0));
+        hit = TOVIK_TRY(find(c.ev, rx, text::lower_case(*input), 0));
     }
     return one_bool(hit);
 }
@@ -510,8 +552,8 @@ Result<std::string> replacement_template(std::string_view r, std::size_t groups)
     return out;
 }
 
-Result<void> refuse_empty_match(const Compiled& rx) {
-    if (TOVIK_TRY(find(rx, "", 0))) {
+Result<void> refuse_empty_match(Ev& ev, const Compiled& rx) {
+    if (TOVIK_TRY(find(ev, rx, "", 0))) {
         return std::unexpected(Error("FORX0003", "pattern matches zero-length string"));
     }
     return {};
@@ -524,18 +566,21 @@ Result<Sequence> fn_replace(Call& c) {
     std::string flags;
     if (c.arity() == 4) flags = *TOVIK_TRY(one_string(c.doc(), c.arg(3)));
     Compiled rx = TOVIK_TRY(build_regex(*pattern, flags));
-    TOVIK_TRY_VOID(refuse_empty_match(rx));
+    TOVIK_TRY_VOID(refuse_empty_match(c.ev, rx));
     std::string tmpl = TOVIK_TRY(replacement_template(*replacement, rx.groups));
     std::string out(input->size() + 64, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         PCRE2_SIZE out_len = out.size();
         MatchData md(rx.code.get());
-        int rc = pcre2_substitute(
-            rx.code.get(), reinterpret_cast<PCRE2_SPTR>(input->data()), input->size(), 0,
-            PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_UNSET_EMPTY |
-                PCRE2_SUBSTITUTE_OVERFLOW_LENGTH,
-            md.data, match_context(), reinterpret_cast<PCRE2_SPTR>(tmpl.data()), tmpl.size(),
-            reinterpret_cast<PCRE2_UCHAR*>(out.data()), &out_len);
+        const int rc = TOVIK_TRY(bounded(c.ev, [&](pcre2_match_context* context) {
+            out_len = out.size();
+            return pcre2_substitute(
+                rx.code.get(), reinterpret_cast<PCRE2_SPTR>(input->data()), input->size(), 0,
+                PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_UNSET_EMPTY |
+                    PCRE2_SUBSTITUTE_OVERFLOW_LENGTH,
+                md.data, context, reinterpret_cast<PCRE2_SPTR>(tmpl.data()), tmpl.size(),
+                reinterpret_cast<PCRE2_UCHAR*>(out.data()), &out_len);
+        }));
         if (rc == PCRE2_ERROR_NOMEMORY && attempt == 0) {
             out.resize(out_len);
             continue;
@@ -566,12 +611,12 @@ Result<Sequence> fn_tokenize(Call& c) {
     std::string flags;
     if (c.arity() == 3) flags = *TOVIK_TRY(one_string(c.doc(), c.arg(2)));
     Compiled rx = TOVIK_TRY(build_regex(*pattern, flags));
-    TOVIK_TRY_VOID(refuse_empty_match(rx));
+    TOVIK_TRY_VOID(refuse_empty_match(c.ev, rx));
     std::string_view text = *input;
     if (text.empty()) return out;
     std::size_t last = 0;
     std::pair<std::size_t, std::size_t> bounds;
-    while (last <= text.size() && TOVIK_TRY(find(rx, text, last, &bounds))) {
+    while (last <= text.size() && TOVIK_TRY(find(c.ev, rx, text, last, &bounds))) {
         out.push_back(XItem::atomic(Atomic::string(text.substr(last, bounds.first - last))));
         if (bounds.second == bounds.first) break;  // cannot happen after the empty-match check
         last = bounds.second;
