@@ -198,6 +198,7 @@ void Document::finish(const Handle& d, App& app, ReadResult result) {
             doc.source.bytes = std::make_shared<const std::string>(std::move(c.bytes));
             doc.source.not_utf8 = c.not_utf8;
             doc.source.kind = c.kind;
+            doc.source.unread = std::move(c.unread);
             // An XML file in UTF-8 is its own text: one string serves as both,
             // rather than two copies of a large invoice.
             doc.draft.text = c.text == *doc.source.bytes
@@ -278,7 +279,7 @@ bool Document::changed_on_disk() const {
 
 std::optional<std::string> Document::refusal() const {
     if (!loaded) return "the file is still being read";
-    if (draft.text->empty()) return "the file holds no invoice";
+    if (draft.text->empty()) return source.unread.value_or("the file holds no invoice");
     if (source.not_utf8) return "the file is not UTF-8";
     return std::nullopt;
 }
@@ -304,31 +305,35 @@ std::function<Document::CheckInput()> Document::check_input_later() const {
 }
 
 std::function<tovik_validation_core::Document()> Document::snapshot_later() const {
-    return
-        [text = draft.text, bytes = source.bytes, not_utf8 = source.not_utf8, kind = source.kind] {
-            std::optional<std::string> current;
-            if (!text->empty() && !not_utf8) current = *text;
-            tovik_validation_core::Document out;
-            switch (kind) {
-                case Kind::Xml:
-                    out.kind = Kind::Xml;
-                    out.bytes = current ? std::move(*current) : *bytes;
-                    out.xml = out.bytes;
-                    return out;
-                case Kind::Pdf:
-                    out.kind = Kind::Pdf;
-                    out.bytes = *bytes;
-                    if (current) {
-                        out.xml = std::move(current);
-                    } else if (auto x = tovik_pdf_attach::read::extract(bytes_of(out.bytes))) {
-                        out.xml = std::string(x->begin(), x->end());
-                    }
-                    return out;
-                case Kind::Other:
-                    break;
-            }
-            return tovik_validation_core::Document::detect(*bytes);
-        };
+    return [text = draft.text, bytes = source.bytes, not_utf8 = source.not_utf8, kind = source.kind,
+            unread = source.unread] {
+        std::optional<std::string> current;
+        if (!text->empty() && !not_utf8) current = *text;
+        tovik_validation_core::Document out;
+        switch (kind) {
+            case Kind::Xml:
+                out.kind = Kind::Xml;
+                out.bytes = current ? std::move(*current) : *bytes;
+                out.xml = out.bytes;
+                return out;
+            case Kind::Pdf:
+                out.kind = Kind::Pdf;
+                out.bytes = *bytes;
+                if (current) {
+                    out.xml = std::move(current);
+                } else if (unread) {
+                    // Read once already, to no end: the reason stands.
+                    out.no_xml = tovik_validation_core::Cause{
+                        tovik_validation_core::CauseKind::NotReadable, *unread};
+                } else if (auto x = tovik_pdf_attach::read::extract(bytes_of(out.bytes))) {
+                    out.xml = std::string(x->begin(), x->end());
+                }
+                return out;
+            case Kind::Other:
+                break;
+        }
+        return tovik_validation_core::Document::detect(*bytes);
+    };
 }
 
 }  // namespace tovik_document

@@ -77,10 +77,16 @@ Content content_of(std::string bytes) {
     if (c.kind == Kind::Xml) {
         invoice = bytes;
     } else if (c.kind == Kind::Pdf) {
-        std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                           bytes.size());
-        if (auto x = tovik_pdf_attach::read::extract(view))
-            invoice = std::string(x->begin(), x->end());
+        auto doc = zandor_parser::document::PdfDocument::from_bytes(
+            zandor_parser::Bytes(bytes.begin(), bytes.end()));
+        if (doc) {
+            auto found = tovik_pdf_attach::read::locate_invoice(*doc);
+            if (found) {
+                invoice = std::string(found->bytes.begin(), found->bytes.end());
+            } else if (found.error().kind == tovik_pdf_attach::AttachError::Kind::TooLarge) {
+                c.unread = found.error().message();
+            }
+        }
     }
     if (invoice) {
         if (valid_utf8(*invoice)) {

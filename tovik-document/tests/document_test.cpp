@@ -4,6 +4,8 @@
 #include <tovik_document/document.hpp>
 #include <tovik_document/file.hpp>
 
+#include <tovik_pdf_attach/oversized.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -182,6 +184,19 @@ TEST_F(Fixture, FailedReadStillOpensEmptyAndCannotBeSaved) {
     ASSERT_TRUE(d->read_error);
     EXPECT_EQ(*d->read_error, (dir / "missing.xml").string() + ": No such file or directory");
     EXPECT_EQ(d->refusal(), "the file holds no invoice");
+}
+
+TEST_F(Fixture, AnAttachedInvoiceTooLargeToReadIsNamed) {
+    Handle d = opened(put("large.pdf", tovik_pdf_attach::testing::oversized_hybrid(
+                                           tovik_pdf_attach::testing::PAST_INVOICE_SIZE)));
+    EXPECT_TRUE(d->text().empty());
+    EXPECT_EQ(d->refusal(), "the attached invoice is larger than 64 MiB");
+    const auto snapshot = d->snapshot();
+    EXPECT_EQ(snapshot.kind, Kind::Pdf);
+    EXPECT_FALSE(snapshot.xml);
+    EXPECT_EQ(snapshot.no_xml,
+              (tovik_validation_core::Cause{tovik_validation_core::CauseKind::NotReadable,
+                                            "the attached invoice is larger than 64 MiB"}));
 }
 
 TEST_F(Fixture, NotUtf8IsShownButNeverSaved) {

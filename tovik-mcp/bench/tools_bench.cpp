@@ -8,8 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <tovik_examples/examples.hpp>
+#include <tovik_pdf_attach/oversized.hpp>
 
 #include "check.hpp"
 #include "request.hpp"
@@ -95,6 +98,47 @@ BENCHMARK(parse_many_keys)
     ->Arg(100'000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+// list_files over a folder of ten PDFs of about 1 MB, each carrying an
+// attachment that inflates to 1 GiB, beside the same folder of ten invoices
+// as XML: the time per file, which the attachment reader's bound keeps far
+// below a second.
+struct Folder {
+    std::filesystem::path path;
+    explicit Folder(const std::string& name, const std::string& bytes) {
+        path = std::filesystem::temp_directory_path() /
+               fmt::format("tovik-mcp-bench-{}-{}", name, ::getpid());
+        std::filesystem::create_directories(path);
+        for (int i = 0; i < 10; ++i)
+            std::ofstream(path / fmt::format("{}-{}", i, name), std::ios::binary) << bytes;
+    }
+    ~Folder() { std::filesystem::remove_all(path); }
+};
+
+void list_files_of(benchmark::State& state, const Folder& folder) {
+    tovik_mcp::session::Session session{{}, {}, tovik_mcp::root::Roots::unrestricted(), nullptr};
+    const tovik_mcp::tools::Json arguments{{"path", folder.path.string()}};
+    for (auto _ : state) {
+        auto answer = tovik_mcp::tools::call(session, "list_files", arguments);
+        if (!answer) state.SkipWithError("the call was refused");
+        benchmark::DoNotOptimize(answer);
+    }
+    state.counters["per_file"] = benchmark::Counter(
+        10, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void list_files_of_inflating_pdfs(benchmark::State& state) {
+    static const Folder folder(
+        "inflating.pdf", tovik_pdf_attach::testing::oversized_hybrid(std::size_t{1} << 30, true));
+    list_files_of(state, folder);
+}
+BENCHMARK(list_files_of_inflating_pdfs)->Unit(benchmark::kMillisecond);
+
+void list_files_of_xml_invoices(benchmark::State& state) {
+    static const Folder folder("invoice.xml", example1());
+    list_files_of(state, folder);
+}
+BENCHMARK(list_files_of_xml_invoices)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

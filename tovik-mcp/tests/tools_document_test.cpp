@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <tovik_examples/examples.hpp>
+#include <tovik_pdf_attach/oversized.hpp>
 
 #include "tools/frames.hpp"
 #include "tools/tools.hpp"
@@ -230,6 +231,37 @@ TEST_F(DocumentFiles, PdfWithoutInvoiceAndTextThatIsNotUtf8) {
     EXPECT_EQ(refused("open_document", {{"path", pdf.string()}}),
               pdf.string() + ": the PDF holds no invoice");
     EXPECT_EQ(refused("open_document", {{"path", latin.string()}}), latin.string() + ": not UTF-8");
+}
+
+TEST_F(DocumentFiles, AnAttachedInvoiceTooLargeToReadIsNamedByEveryTool) {
+    const std::string pdf =
+        tovik_pdf_attach::testing::oversized_hybrid(tovik_pdf_attach::testing::PAST_INVOICE_SIZE);
+    const auto path = put("large.pdf", pdf).string();
+    put("large-2.pdf", pdf);
+    const std::string sentence = "the attached invoice is larger than 64 MiB";
+    EXPECT_EQ(refused("open_document", {{"path", path}}), path + ": " + sentence);
+    struct Case {
+        std::string tool;
+        Json arguments;
+        std::string says;
+    } cases[] = {
+        {"identify_document", {{"path", path}}, path + "\nNo invoice — not readable: " + sentence},
+        {"validate_file", {{"path", path}, {"pdfa", false}}, "blocked — not readable: " + sentence},
+        {"list_files", Json::object(),
+         "  large.pdf                        no invoice — not readable: " + sentence},
+    };
+    for (const Case& c : cases) {
+        auto answer = call(c.tool, c.arguments);
+        ASSERT_TRUE(answer) << c.tool << ": " << answer.error();
+        EXPECT_NE(answer->text.find(c.says), std::string::npos) << c.tool << ": " << answer->text;
+    }
+    auto listed = call("list_files", Json::object());
+    ASSERT_TRUE(listed);
+    for (const auto& file : (*listed->structured)["files"]) {
+        EXPECT_EQ(file["what"], "no invoice — not readable: " + sentence) << file.dump();
+        EXPECT_EQ(file["invoice"], false);
+    }
+    EXPECT_TRUE(session.documents.empty());
 }
 
 TEST_F(DocumentFiles, SaveCloseReopenKeepsTheTextAndTheTargetsMode) {

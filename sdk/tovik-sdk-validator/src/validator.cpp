@@ -8,7 +8,14 @@ Document Document::make(std::string bytes) {
     Document d;
     d.kind = core::detect_kind(bytes);
     if (d.kind == core::DocumentKind::Xml) d.invoice = bytes;
-    if (d.kind == core::DocumentKind::Pdf) d.invoice = tovik_validation::embedded_invoice(bytes);
+    if (d.kind == core::DocumentKind::Pdf) {
+        auto invoice = tovik_validation::embedded_invoice(bytes);
+        if (invoice) {
+            d.invoice = std::move(*invoice);
+        } else if (invoice.error().kind != core::CauseKind::NoInvoice) {
+            d.no_invoice = std::move(invoice.error());
+        }
+    }
     d.bytes = std::move(bytes);
     return d;
 }
@@ -30,6 +37,7 @@ report::Report Validator::validate(Document document, const Options& options) {
     doc.bytes = std::move(document.bytes);
     doc.kind = document.kind;
     doc.xml = std::move(document.invoice);
+    doc.no_xml = std::move(document.no_invoice);
     return shape(pipeline_.validate_with(doc, options.check_pdfa, options.with_rules),
                  options.lang);
 }

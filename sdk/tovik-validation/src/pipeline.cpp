@@ -61,7 +61,7 @@ core::Report SchemaValidator::validate_with(const core::Document& document, bool
     std::vector<ValidatorReport> steps;
     if (check_pdfa) check_pdfa_step(document, with_rules, steps);
     if (!document.xml) {
-        const Cause none{CauseKind::NoInvoice, {}};
+        const Cause none = document.no_xml.value_or(Cause{CauseKind::NoInvoice, {}});
         steps.push_back(
             ValidatorReport::finish(ValidatorKind::Xsd, ValidatorStatus::blocked(none), {}));
         steps.push_back(
@@ -120,7 +120,14 @@ core::Report SchemaValidator::validate_invoice(const core::Document& document, s
 core::Report SchemaValidator::validate_bytes_with(std::string bytes, bool check_pdfa,
                                                   bool with_rules) {
     core::Document document = core::Document::detect(std::move(bytes));
-    if (document.kind == core::DocumentKind::Pdf) document.xml = embedded_invoice(document.bytes);
+    if (document.kind == core::DocumentKind::Pdf) {
+        auto xml = embedded_invoice(document.bytes);
+        if (xml) {
+            document.xml = std::move(*xml);
+        } else if (xml.error().kind != CauseKind::NoInvoice) {
+            document.no_xml = std::move(xml.error());
+        }
+    }
     return validate_with(document, check_pdfa, with_rules);
 }
 
@@ -128,17 +135,22 @@ core::Report SchemaValidator::validate_bytes(std::string_view bytes) {
     return validate_bytes_with(std::string(bytes), true, false);
 }
 
-std::optional<std::string> embedded_invoice(std::string_view pdf) {
+std::expected<std::string, core::Cause> embedded_invoice(std::string_view pdf) {
+    const Cause none{CauseKind::NoInvoice, {}};
 #if TOVIK_VALIDATION_READS_PDF_ATTACHMENTS
-    const auto data = tovik_pdf_attach::read::extract(
-        {reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()});
-    if (!data) return std::nullopt;
-    return std::string(data->begin(), data->end());
+    auto doc = zandor_parser::document::PdfDocument::from_bytes(
+        zandor_parser::Bytes(pdf.begin(), pdf.end()));
+    if (!doc) return std::unexpected(none);
+    auto found = tovik_pdf_attach::read::locate_invoice(*doc);
+    if (found) return std::string(found->bytes.begin(), found->bytes.end());
+    if (found.error().kind == tovik_pdf_attach::AttachError::Kind::TooLarge)
+        return std::unexpected(Cause{CauseKind::NotReadable, found.error().message()});
+    return std::unexpected(none);
 #else
     // Built without the embedded-invoice reader: a PDF gives no invoice, and
     // its XSD and Schematron steps are blocked.
     (void)pdf;
-    return std::nullopt;
+    return std::unexpected(none);
 #endif
 }
 

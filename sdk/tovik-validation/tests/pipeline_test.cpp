@@ -6,6 +6,8 @@
 
 #include "hybrid_pdf.hpp"
 
+#include <tovik_pdf_attach/oversized.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -136,6 +138,17 @@ TEST(Pipeline, APdfIsJudgedByTheInvoiceItCarries) {
     EXPECT_EQ(describe(plain),
               "pdfa failed 'PDF/A-3b (keine Kennzeichnung im PDF)' | xsd blocked 1 | schematron "
               "blocked 1");
+
+    // An attached invoice too large to read is named as such, not taken for none.
+    const core::Report large = pipeline.validate_bytes_with(
+        tovik_pdf_attach::testing::oversized_hybrid(tovik_pdf_attach::testing::PAST_INVOICE_SIZE),
+        false, false);
+    EXPECT_FALSE(large.embedded_invoice);
+    const core::Cause too_large{core::CauseKind::NotReadable,
+                                "the attached invoice is larger than 64 MiB"};
+    ASSERT_EQ(large.steps.size(), 2u);
+    EXPECT_EQ(large.steps[0].status.cause, too_large);
+    EXPECT_EQ(large.steps[1].status.cause, too_large);
 }
 
 TEST(Pipeline, CausesCarryTheirTexts) {

@@ -72,6 +72,9 @@ struct Source {
     // The file at `path` as this document last read or wrote it; none for a
     // document that has no file yet.
     std::optional<file::Stamp> stamp;
+    // Why a PDF's attached invoice could not be read (too large), when one
+    // is attached but not read.
+    std::optional<std::string> unread;
 };
 
 // The texts are shared and never changed in place: a write puts a new one in,
@@ -133,6 +136,7 @@ struct Content {
     std::string text;  // the invoice XML; empty when the file holds no invoice
     bool not_utf8 = false;
     Kind kind = Kind::Other;
+    std::optional<std::string> unread;  // as in Source
 };
 using ReadResult = std::variant<Content, std::string>;
 // Success, or the message of a failed write.

@@ -6,10 +6,10 @@
 #include <einvoice_catalog/catalog.hpp>
 #include <einvoice_rules_pdfa/counts.hpp>
 #include <tovik_commands/meta/registry/tool.hpp>
-#include <tovik_pdf_attach/read.hpp>
 #include <tovik_print_core/setup.hpp>
 #include <tovik_sdk_validator/report.hpp>
 #include <tovik_validation/detect.hpp>
+#include <tovik_validation/pipeline.hpp>
 #include <tovik_validation/reason.hpp>
 
 #include "../check.hpp"
@@ -226,13 +226,20 @@ Answer identify_document(const session::Session& session, const Json& arguments)
         label = "the text passed in";
     }
     bool in_pdf = false;
-    auto view = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    if (auto attached = tovik_pdf_attach::read::extract(view)) {
-        bytes.assign(attached->begin(), attached->end());
+    auto attached = tovik_validation::embedded_invoice(bytes);
+    if (attached) {
+        bytes = std::move(*attached);
         in_pdf = true;
     }
+    // An attached invoice too large to read is the answer: the PDF's own
+    // bytes are no invoice either.
+    const bool unread =
+        !attached && attached.error().kind != tovik_validation_core::CauseKind::NoInvoice;
+    if (unread) in_pdf = true;
     std::string_view container = in_pdf ? "pdf" : "xml";
-    auto found = tovik_validation::identify(bytes, in_pdf);
+    auto found = unread ? decltype(tovik_validation::identify(bytes, in_pdf))(
+                              std::unexpected(std::move(attached.error())))
+                        : tovik_validation::identify(bytes, in_pdf);
     if (!found) {
         auto why = tovik_validation::reason::reason(found.error(), tovik_validation::Lang::English);
         Json data;

@@ -281,10 +281,20 @@ std::expected<Read, std::string> from_file(const fs::path& path) {
     if (is_pdf(*bytes)) {
         auto view = zandor_parser::ByteView(reinterpret_cast<const std::uint8_t*>(bytes->data()),
                                             bytes->size());
-        auto xml = tovik_pdf_attach::read::extract(view);
-        if (!xml)
+        auto doc = zandor_parser::document::PdfDocument::from_bytes(
+            zandor_parser::Bytes(view.begin(), view.end()));
+        if (!doc)
             return std::unexpected(fmt::format("{}: the PDF holds no invoice", path.string()));
-        std::string text(xml->begin(), xml->end());
+        auto xml = tovik_pdf_attach::read::locate_invoice(*doc);
+        if (!xml) {
+            // Whatever else keeps the invoice out is worded as its absence.
+            const bool too_large =
+                xml.error().kind == tovik_pdf_attach::AttachError::Kind::TooLarge;
+            return std::unexpected(fmt::format(
+                "{}: {}", path.string(),
+                too_large ? xml.error().message() : std::string("the PDF holds no invoice")));
+        }
+        std::string text(xml->bytes.begin(), xml->bytes.end());
         if (!tovik_common::utf8::valid(text))
             return std::unexpected(
                 fmt::format("{}: the attached invoice is not UTF-8", path.string()));

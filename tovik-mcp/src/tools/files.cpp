@@ -12,8 +12,8 @@
 #include <pdf_render/render.hpp>
 #include <tovik_common/expected.hpp>
 #include <tovik_common/utf8.hpp>
-#include <tovik_pdf_attach/read.hpp>
 #include <tovik_validation/detect.hpp>
+#include <tovik_validation/pipeline.hpp>
 #include <tovik_validation/reason.hpp>
 
 #include "../text.hpp"
@@ -136,10 +136,16 @@ Json what_it_is(const fs::path& path, const fs::path& resolved) {
         return entry;
     }
     bool in_pdf = false;
-    auto view = std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
-    if (auto attached = tovik_pdf_attach::read::extract(view)) {
-        bytes->assign(attached->begin(), attached->end());
+    // The reader decodes an attachment up to the invoice size and no further,
+    // so that a small file inflating without end is named, not decoded.
+    if (auto attached = tovik_validation::embedded_invoice(*bytes)) {
+        *bytes = std::move(*attached);
         in_pdf = true;
+    } else if (attached.error().kind != tovik_validation_core::CauseKind::NoInvoice) {
+        entry["what"] = fmt::format(
+            "no invoice — {}",
+            tovik_validation::reason::reason(attached.error(), tovik_validation::Lang::English));
+        return entry;
     }
     auto found = tovik_validation::identify(*bytes, in_pdf);
     if (!found) {

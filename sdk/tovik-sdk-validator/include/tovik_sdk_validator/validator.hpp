@@ -14,6 +14,8 @@ struct Document {
     std::string bytes;
     tovik_validation_core::DocumentKind kind = tovik_validation_core::DocumentKind::Other;
     std::optional<std::string> invoice;  // the invoice XML
+    // Why a PDF gave no invoice when it is not that it carries none.
+    std::optional<tovik_validation_core::Cause> no_invoice;
 
     // Classifies the bytes; XML is its own invoice, a PDF gives the invoice
     // it carries.

@@ -17,15 +17,6 @@ enum class DocumentKind : std::uint8_t { Pdf = 0, Xml = 1, Other = 2 };
 // UTF-8 byte-order mark and white space, a "<" is XML; anything else is other.
 DocumentKind detect_kind(std::string_view bytes);
 
-struct Document {
-    std::string bytes;               // the input as handed over
-    std::optional<std::string> xml;  // the invoice XML, once known
-    DocumentKind kind = DocumentKind::Other;
-
-    // Classifies the bytes; XML input keeps a copy of itself as its XML.
-    static Document detect(std::string bytes);
-};
-
 // An XML document's text, shared with whoever holds it and read by the checks
 // in place: a large invoice is not copied to be checked. The text must not
 // change while it is shared.
@@ -50,6 +41,18 @@ struct Cause {
     std::string text;  // empty for the kinds that carry nothing
 
     bool operator==(const Cause&) const = default;
+};
+
+struct Document {
+    std::string bytes;               // the input as handed over
+    std::optional<std::string> xml;  // the invoice XML, once known
+    DocumentKind kind = DocumentKind::Other;
+    // Why a PDF gave no invoice XML when it is not that it carries none (an
+    // attached invoice too large to read).
+    std::optional<Cause> no_xml;
+
+    // Classifies the bytes; XML input keeps a copy of itself as its XML.
+    static Document detect(std::string bytes);
 };
 
 enum class Severity : std::uint8_t { Error = 0, Warning = 1, Info = 2 };

@@ -63,8 +63,9 @@ class SchemaValidator {
     std::shared_ptr<const tovik_validation_schematron::SchematronValidator> schematron_;
 };
 
-// The invoice XML a PDF carries; none when it carries none or this build
-// cannot read it.
-std::optional<std::string> embedded_invoice(std::string_view pdf);
+// The invoice XML a PDF carries; no invoice when it carries none or this
+// build cannot read it, not readable with the reader's sentence when the
+// attached invoice is too large to read.
+std::expected<std::string, tovik_validation_core::Cause> embedded_invoice(std::string_view pdf);
 
 }  // namespace tovik_validation
