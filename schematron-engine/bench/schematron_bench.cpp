@@ -155,6 +155,37 @@ void BM_Engine_CenUbl_10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_Engine_CenUbl_10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A rule over every line of the 10 MB invoice that never fires, and a report
+// on the root that fires (/1) or not (/0): the one finding's location is all
+// that the first run does more.
+//   valgrind --tool=callgrind --toggle-collect='schematron::Schematron::validate_str(*'
+//     ./schematron_engine_bench --benchmark_filter='BM_Engine_Lines_10MB/1'
+// against the same with /0.
+void BM_Engine_Lines_10MB(benchmark::State& state) {
+    const std::string root_report = std::string("<pattern><rule context='/*'><report test='") +
+                                    (state.range(0) ? "true" : "false") +
+                                    "()' id='root'/></rule></pattern>";
+    auto s = schematron::Schematron::from_files(
+        "lines.sch", [&](std::string_view) -> std::optional<std::string> {
+            return "<schema xmlns='http://purl.oclc.org/dsdl/schematron' queryBinding='xslt2'>"
+                   "<ns prefix='cac' uri='urn:oasis:names:specification:ubl:schema:xsd:"
+                   "CommonAggregateComponents-2'/>"
+                   "<pattern><rule context='cac:InvoiceLine'><assert test='true()' id='line'/>"
+                   "</rule></pattern>" +
+                   root_report + "</schema>";
+        });
+    if (!s) return state.SkipWithError("the rule set does not compile");
+    const std::string text = read_file(big_invoice());
+    std::size_t fired = 0;
+    for (auto _ : state) {
+        auto report = s->validate_str(text);
+        if (report) fired = report->asserts_failed + report->reports_fired;
+        benchmark::DoNotOptimize(report);
+    }
+    state.counters["findings"] = static_cast<double>(fired);
+}
+BENCHMARK(BM_Engine_Lines_10MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_SaxonHE_CenUbl_10MB(benchmark::State& state) {
     if (!have_java()) return state.SkipWithError("java or Saxon-HE not installed");
     for (auto _ : state) {

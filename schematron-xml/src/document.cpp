@@ -168,37 +168,37 @@ struct Document::StringCache {
 
 // Each node's position among its parent's children that its location step
 // also matches (1 + the earlier siblings of its kind, and of its name or
-// target), made in one walk the first time a location is asked for: counted
-// step by step, the locations of a long invoice's lines would cost time
-// growing with the square of their number.
+// target). The children of a parent are counted in one walk the first time
+// the location of one of them is asked for: counted step by step, the
+// locations of a long invoice's lines would cost time growing with the square
+// of their number, and counted for the whole document at once, a run whose
+// only finding is on the root would walk every node for it.
 struct Document::Positions {
-    std::once_flag made;
-    std::vector<std::uint32_t> at;
+    std::mutex lock;
+    std::vector<std::uint32_t> at;  // 0: the node's siblings are not counted yet
+    std::unordered_map<std::uint64_t, std::uint32_t> seen;
+    std::unordered_map<std::string_view, std::uint32_t> targets;
 
-    void make(const Document& doc) {
-        at.assign(doc.nodes_.size(), 0);
-        std::unordered_map<std::uint64_t, std::uint32_t> seen;
-        std::unordered_map<std::string_view, std::uint32_t> targets;
-        for (NodeId parent = 0; parent < doc.nodes_.size(); ++parent) {
-            const auto kids = doc.children(parent);
-            if (kids.empty()) continue;
-            seen.clear();
-            targets.clear();
-            for (const NodeId kid : kids) {
-                const NodeData& n = doc.nodes_[kid];
-                const auto kind = static_cast<std::uint64_t>(n.kind) << 32;
-                if (n.kind == NodeKind::ProcessingInstruction)
-                    at[kid] = ++targets[n.target()];
-                else
-                    at[kid] = ++seen[n.kind == NodeKind::Element ? kind | n.name : kind];
-            }
+    void count_children(const Document& doc, NodeId parent) {
+        seen.clear();
+        targets.clear();
+        for (const NodeId kid : doc.children(parent)) {
+            const NodeData& n = doc.nodes_[kid];
+            const auto kind = static_cast<std::uint64_t>(n.kind) << 32;
+            if (n.kind == NodeKind::ProcessingInstruction)
+                at[kid] = ++targets[n.target()];
+            else
+                at[kid] = ++seen[n.kind == NodeKind::Element ? kind | n.name : kind];
         }
     }
 };
 
 std::uint32_t Document::position_of(NodeId id) const {
-    std::call_once(positions_->made, [&] { positions_->make(*this); });
-    return positions_->at[id];
+    Positions& p = *positions_;
+    const std::lock_guard guard(p.lock);
+    if (p.at.empty()) p.at.assign(nodes_.size(), 0);
+    if (p.at[id] == 0) p.count_children(*this, *nodes_[id].parent);
+    return p.at[id];
 }
 
 Document::Document()
