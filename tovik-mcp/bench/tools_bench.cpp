@@ -101,8 +101,8 @@ BENCHMARK(parse_many_keys)
 
 // list_files over a folder of ten PDFs of about 1 MB, each carrying an
 // attachment that inflates to 1 GiB, beside the same folder of ten invoices
-// as XML: the time per file, which the attachment reader's bound keeps far
-// below a second.
+// as XML: the time per file, which the bounds of the attachment reader and of
+// what is identified keep far below a second.
 struct Folder {
     std::filesystem::path path;
     explicit Folder(const std::string& name, const std::string& bytes) {
@@ -133,6 +133,14 @@ void list_files_of_inflating_pdfs(benchmark::State& state) {
     list_files_of(state, folder);
 }
 BENCHMARK(list_files_of_inflating_pdfs)->Unit(benchmark::kMillisecond);
+
+// The same with attachments of 60 MiB, within the invoice size.
+void list_files_of_pdfs_with_large_invoices(benchmark::State& state) {
+    static const Folder folder(
+        "large.pdf", tovik_pdf_attach::testing::oversized_hybrid(std::size_t{60} << 20, true));
+    list_files_of(state, folder);
+}
+BENCHMARK(list_files_of_pdfs_with_large_invoices)->Unit(benchmark::kMillisecond);
 
 void list_files_of_xml_invoices(benchmark::State& state) {
     static const Folder folder("invoice.xml", example1());

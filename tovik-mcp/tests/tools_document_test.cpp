@@ -238,6 +238,8 @@ TEST_F(DocumentFiles, AnAttachedInvoiceTooLargeToReadIsNamedByEveryTool) {
         tovik_pdf_attach::testing::oversized_hybrid(tovik_pdf_attach::testing::PAST_INVOICE_SIZE);
     const auto path = put("large.pdf", pdf).string();
     put("large-2.pdf", pdf);
+    // An attached invoice that is read, but larger than a file that is looked into.
+    put("read.pdf", tovik_pdf_attach::testing::oversized_hybrid(std::size_t{17} << 20));
     const std::string sentence = "the attached invoice is larger than 64 MiB";
     EXPECT_EQ(refused("open_document", {{"path", path}}), path + ": " + sentence);
     struct Case {
@@ -257,10 +259,12 @@ TEST_F(DocumentFiles, AnAttachedInvoiceTooLargeToReadIsNamedByEveryTool) {
     }
     auto listed = call("list_files", Json::object());
     ASSERT_TRUE(listed);
-    for (const auto& file : (*listed->structured)["files"]) {
-        EXPECT_EQ(file["what"], "no invoice — not readable: " + sentence) << file.dump();
-        EXPECT_EQ(file["invoice"], false);
-    }
+    const auto& files = (*listed->structured)["files"];
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0]["what"], "no invoice — not readable: " + sentence);
+    EXPECT_EQ(files[1]["what"], "no invoice — not readable: " + sentence);
+    EXPECT_EQ(files[2]["what"], "17 MB — not looked into, in a PDF");
+    for (const auto& file : files) EXPECT_EQ(file["invoice"], false) << file.dump();
     EXPECT_TRUE(session.documents.empty());
 }
 

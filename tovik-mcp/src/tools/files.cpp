@@ -139,6 +139,13 @@ Json what_it_is(const fs::path& path, const fs::path& resolved) {
     // The reader decodes an attachment up to the invoice size and no further,
     // so that a small file inflating without end is named, not decoded.
     if (auto attached = tovik_validation::embedded_invoice(*bytes)) {
+        // An attached invoice is identified within the size a file is, so
+        // that a small PDF is not parsed as one of tens of megabytes.
+        if (attached->size() > LOOKED_INTO) {
+            entry["what"] =
+                fmt::format("{} MB — not looked into, in a PDF", attached->size() / 1048576);
+            return entry;
+        }
         *bytes = std::move(*attached);
         in_pdf = true;
     } else if (attached.error().kind != tovik_validation_core::CauseKind::NoInvoice) {
