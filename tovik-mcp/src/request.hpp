@@ -13,7 +13,9 @@ namespace tovik_mcp::request {
 
 // The value the text spells, or nothing when it is no JSON text. Objects keep
 // their members in the order sent; a key sent again keeps its first place and
-// takes the last value, as the general parser does.
+// takes the last value, as the general parser does. A number beyond the range
+// of a double is read as a string of its text as sent, so that the tool it is
+// meant for refuses it as the number it is rather than the request as no JSON.
 std::optional<nlohmann::ordered_json> parse(std::string_view text);
 
 }  // namespace tovik_mcp::request

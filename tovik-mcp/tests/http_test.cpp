@@ -353,6 +353,48 @@ TEST_F(Endpoint, ClientsShareOneSession) {
     EXPECT_EQ(b["result"]["content"][0]["text"].get<std::string>().rfind("#2 ", 0), 0u);
 }
 
+// A number too large for a double is still valid JSON: the tool it is meant
+// for refuses it, while a text that is no JSON stays a parse error.
+TEST_F(Endpoint, NumbersBeyondADoubleReachTheTool) {
+    std::string text;
+    for (const auto& example : tovik_examples::examples())
+        if (example.format == "en16931-ubl") text = example.xml;
+    tovik_mcp::server::session_of(*server).open(text, std::nullopt, "d");
+    auto session = initialize();
+    const std::string digits = "1" + std::string(9'999, '0');
+    struct Case {
+        std::string quantity;  // as it stands in the body
+        std::string refusal;   // empty: no JSON
+    };
+    const Case cases[] = {
+        {"1E+999999", R"(BT-129 is not a number: "1E+999999")"},
+        {"-1e999999", R"(BT-129 is not a number: "-1e999999")"},
+        {digits, R"(BT-129 is too large to work out: "1000000000)"},
+        {"[" + digits + "]", "invalid type: sequence, expected a string"},
+        {"01E+999999", ""},
+        {"1E+999999 1", ""},
+        {"1E+999999,}", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quantity.substr(0, 40));
+        auto got = send(
+            {.body = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":)"
+                     R"("set_line_quantity","arguments":{"document":"d","line":"1","quantity":)" +
+                     c.quantity + "}}}",
+             .session = session});
+        auto answer = Json::parse(got.body);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(got.status, 400u);
+            EXPECT_EQ(answer["error"]["code"], -32700) << got.body.substr(0, 200);
+            continue;
+        }
+        ASSERT_EQ(got.status, 200u) << got.body.substr(0, 200);
+        EXPECT_EQ(answer["result"]["isError"], true);
+        const auto said = answer["result"]["content"][0]["text"].get<std::string>();
+        EXPECT_NE(said.find(c.refusal), std::string::npos) << said.substr(0, 200);
+    }
+}
+
 TEST(Result, RefusalsImagesAndStructuredContent) {
     using tovik_mcp::tools::Reply;
     EXPECT_EQ(tovik_mcp::server::result_of(std::unexpected(std::string("no"))).dump(),
