@@ -84,6 +84,8 @@ struct Service {
     // Every connection accepted, in the order accepted; gone ones are pruned.
     std::list<std::weak_ptr<Connection>> connections;
     std::chrono::steady_clock::duration accept_retry = limits.accept_retry;
+    // Bytes of bodies being read or waiting to be parsed, over all connections.
+    std::size_t held = 0;
     // Where large bodies are read into values; last, so that it is joined
     // before the rest goes.
     asio::thread_pool parsing{1};
@@ -391,6 +393,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     void close() {
+        release();
         closed_ = true;
         deadline_.cancel();
         pace_.cancel();
@@ -401,6 +404,40 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   private:
     using Duration = std::chrono::steady_clock::duration;
+
+    // Counts `more` bytes of this connection's body against the server's cap;
+    // false when they would pass it.
+    bool hold(std::size_t more) {
+        auto& service = service_;
+        if (more > service.limits.held_bodies - std::min(service.held, service.limits.held_bodies))
+            return false;
+        service.held += more;
+        held_ += more;
+        return true;
+    }
+
+    void release() {
+        service_.held -= held_;
+        held_ = 0;
+    }
+
+    // The body so far is counted: its announced length once the header is
+    // read, else what has arrived. False when the server holds too much.
+    bool counted() {
+        if (phase_ != Phase::Body) return true;
+        if (auto length = parser_->content_length())
+            return held_ >= *length || hold(*length - held_);
+        const auto size = parser_->get().body().size();
+        return size <= held_ || hold(size - held_);
+    }
+
+    void busy() {
+        auto response = plain(parser_->get(), bhttp::status::service_unavailable,
+                              "Service Unavailable: too many large requests at once; try again "
+                              "in a while\n");
+        response.keep_alive(false);
+        write(std::move(response));
+    }
 
     // Begins a phase, closed when it is not over within `limit`; the header
     // and the body must besides keep the least transfer rate.
@@ -498,6 +535,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
         }
         if (phase_ == Phase::Header && parser_->is_header_done())
             enter(Phase::Body, service_.limits.body);
+        if (!counted()) {
+            busy();
+            return;
+        }
         read_some();
     }
 
@@ -522,6 +563,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
             close();
             return;
         }
+        if (!counted()) {
+            busy();
+            return;
+        }
         served_ = true;
         enter(Phase::Handling, std::nullopt);
         const Request& request = parser_->get();
@@ -529,17 +574,25 @@ class Connection : public std::enable_shared_from_this<Connection> {
             write(std::move(*answered));
             return;
         }
-        if (request.body().size() < PARSED_ASIDE) {
-            write(post(service_, request, read_json(request.body())));
+        // The body goes to the reader and is freed once read: only the value
+        // is kept while the request is answered.
+        auto body = std::make_shared<std::string>(std::move(parser_->get().body()));
+        if (body->size() < PARSED_ASIDE) {
+            auto read = read_json(*body);
+            body.reset();
+            release();
+            write(post(service_, request, std::move(read)));
             return;
         }
         // A large body is read into a value on the parsing thread, so that
         // the other connections are served meanwhile; the request is then
         // answered here, where every tool call runs.
-        asio::post(service_.parsing, [self = shared_from_this()]() mutable {
-            auto read = read_json(self->parser_->get().body());
+        asio::post(service_.parsing, [self = shared_from_this(), body]() mutable {
+            auto read = read_json(*body);
+            body.reset();
             auto executor = self->socket_.get_executor();
             asio::post(executor, [self = std::move(self), read = std::move(read)]() mutable {
+                self->release();
                 if (self->closed_) return;
                 self->write(post(self->service_, self->parser_->get(), std::move(read)));
             });
@@ -569,6 +622,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::uint64_t phases_ = 0;   // phases begun: a timer of an earlier one is stale
     std::size_t moved_ = 0;      // bytes read in the current window of the rate
     std::size_t exchanged_ = 0;  // bytes read since the exchange began
+    std::size_t held_ = 0;       // bytes of its body counted against the server's cap
     bool served_ = false;        // a request was read whole
     bool closed_ = false;
 };

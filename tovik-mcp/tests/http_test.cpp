@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include <fmt/format.h>
@@ -600,6 +601,45 @@ TEST_F(Endpoint, ALargeRequestDoesNotHoldAnotherClient) {
     pinger.join();
     EXPECT_EQ(answer.result_int(), 200u);
     EXPECT_TRUE(ping_first) << "the ping waited for the large request";
+}
+
+namespace {
+
+struct SmallHold : Endpoint {
+    SmallHold() { limits.held_bodies = 1 << 20; }
+};
+
+}  // namespace
+
+// Bodies held unparsed are capped for the whole server: one beyond the cap is
+// refused with 503 while the one within it is read and answered.
+TEST_F(SmallHold, BodiesBeyondTheServersHoldAreRefused) {
+    auto session = initialize();
+    const std::string body = R"({"jsonrpc":"2.0","id":3,"method":"ping","params":{"p":")" +
+                             std::string(600'000, 'x') + R"("}})";
+    bhttp::request<bhttp::string_body> first{bhttp::verb::post, "/mcp", 11};
+    first.set(bhttp::field::host, fmt::format("127.0.0.1:{}", port()));
+    first.set(bhttp::field::content_type, "application/json");
+    first.set("Mcp-Session-Id", session);
+    first.content_length(body.size());
+    std::ostringstream head;
+    head << first.base();
+    asio::io_context context;
+    tcp::socket socket(context);
+    socket.connect({asio::ip::address_v4::loopback(), port()});
+    const std::string sent = head.str() + body.substr(0, 1000);
+    asio::write(socket, asio::buffer(sent));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Each of these comes while the first is half read.
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(send({.body = body, .session = session}).status, 503u) << i;
+    asio::write(socket, asio::buffer(body.substr(1000)));
+    beast::flat_buffer buffer;
+    bhttp::response<bhttp::string_body> answer;
+    bhttp::read(socket, buffer, answer);
+    EXPECT_EQ(answer.result_int(), 200u) << answer.body().substr(0, 200);
+    // Once read, its bytes are free for the next.
+    EXPECT_EQ(send({.body = body, .session = session}).status, 200u);
 }
 
 namespace {

@@ -73,6 +73,9 @@ struct Limits {
     // left), doubling up to the longest.
     std::chrono::steady_clock::duration accept_retry = std::chrono::milliseconds(10);
     std::chrono::steady_clock::duration accept_retry_longest = std::chrono::seconds(1);
+    // The most bytes of request bodies the server holds unparsed at once, over
+    // all connections; a body that would pass it is answered 503.
+    std::size_t held_bodies = std::size_t{256} << 20;
     // The time sessions are measured by.
     std::function<Instant()> now = [] { return std::chrono::steady_clock::now(); };
 };
