@@ -279,7 +279,10 @@ Answer pdf_text(session::Session& session, const Json& given) {
             page = static_cast<std::uint64_t>(it->get<std::int64_t>());
         else if (it->is_number_float()) {
             double v = it->get<double>();
-            if (v >= 0 && v == static_cast<double>(static_cast<std::uint64_t>(v)))
+            // Only a whole number a page count can hold is cast (the cast of
+            // anything beyond is undefined).
+            if (v >= 0 && v < 18446744073709551616.0 &&
+                v == static_cast<double>(static_cast<std::uint64_t>(v)))
                 page = static_cast<std::uint64_t>(v);
         }
     }
