@@ -148,6 +148,59 @@ void list_files_of_xml_invoices(benchmark::State& state) {
 }
 BENCHMARK(list_files_of_xml_invoices)->Unit(benchmark::kMillisecond);
 
+// The size of each tool's answer on an invoice of many lines (each without an
+// item name, so that every line brings a finding): counters in bytes, text
+// and data together, beside the invoice's own size. They stay flat as the
+// lines grow.
+std::string many_lines(std::size_t count) {
+    std::string xml;
+    for (const auto& example : tovik_examples::examples())
+        if (example.format == "en16931-ubl") xml = std::string(example.xml);
+    const auto begin = xml.find("<cac:InvoiceLine>");
+    const auto end = xml.find("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
+    auto line = xml.substr(begin, end - begin);
+    const std::string name = "<cbc:Name>IExpress licentiekosten</cbc:Name>";
+    line.erase(line.find(name), name.size());
+    const std::string id = "<cbc:ID>1</cbc:ID>";
+    const auto at = line.find(id);
+    std::string lines;
+    for (std::size_t i = 1; i <= count; ++i)
+        lines += line.substr(0, at) + fmt::format("<cbc:ID>{}</cbc:ID>", i) +
+                 line.substr(at + id.size());
+    return xml.substr(0, begin) + lines + xml.substr(end);
+}
+
+void answer_sizes(benchmark::State& state) {
+    using tovik_mcp::tools::Json;
+    const auto xml = many_lines(static_cast<std::size_t>(state.range(0)));
+    const std::vector<std::pair<std::string, Json>> calls = {
+        {"describe_document", Json::object()},
+        {"validate_document", Json{{"pdfa", false}}},
+        {"list_fixes", Json::object()},
+        {"read_field", Json{{"term", "BT-126"}}},
+        {"explain_amount", Json{{"term", "BT-106"}}},
+    };
+    auto size_of = [](const tovik_mcp::tools::Answer& answer) {
+        if (!answer) return answer.error().size();
+        return answer->text.size() + (answer->structured ? answer->structured->dump().size() : 0);
+    };
+    for (auto _ : state) {
+        tovik_mcp::session::Session session{
+            {}, {}, tovik_mcp::root::Roots::unrestricted(), nullptr};
+        auto opened =
+            tovik_mcp::tools::call(session, "open_document", Json{{"xml", xml}, {"name", "b"}});
+        state.counters["open_document"] = static_cast<double>(size_of(opened));
+        for (const auto& [tool, arguments] : calls) {
+            auto given = arguments;
+            given["document"] = "b";
+            state.counters[tool] =
+                static_cast<double>(size_of(tovik_mcp::tools::call(session, tool, given)));
+        }
+    }
+    state.counters["invoice"] = static_cast<double>(xml.size());
+}
+BENCHMARK(answer_sizes)->Arg(2'000)->Arg(200'000)->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

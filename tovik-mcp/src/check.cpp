@@ -1,6 +1,7 @@
 #include "check.hpp"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include <fmt/format.h>
@@ -8,9 +9,12 @@
 #include <tovik_common/large.hpp>
 #include <tovik_validation_verify/verify.hpp>
 
+#include "text.hpp"
+
 namespace tovik_mcp::check {
 
 namespace report = tovik_sdk_validator::report;
+using Json = nlohmann::ordered_json;
 using report::Outcome;
 
 namespace {
@@ -146,7 +150,64 @@ std::string status_text(const report::Status& status) {
     return "?";
 }
 
+std::size_t finding_count(const Report& r) {
+    std::size_t count = 0;
+    for (const auto& step : r.steps) count += step.issues.size();
+    return count;
+}
+
+// Findings per rule, in order of first appearance; a finding without a rule
+// counts under "—".
+std::vector<std::pair<std::string, std::size_t>> per_rule(const Report& r) {
+    std::vector<std::pair<std::string, std::size_t>> out;
+    std::map<std::string, std::size_t, std::less<>> at;
+    for (const auto& step : r.steps)
+        for (const auto& finding : step.issues) {
+            std::string rule = finding.rule.value_or("—");
+            auto [it, fresh] = at.try_emplace(rule, out.size());
+            if (fresh) out.emplace_back(std::move(rule), 0);
+            ++out[it->second].second;
+        }
+    return out;
+}
+
+// What a report too large for one answer leaves unnamed, and where the rest is.
+std::string unnamed(const Report& r, std::size_t named) {
+    auto counts = per_rule(r);
+    std::string out = fmt::format("{} more findings are not named here; per rule, all {} of them:",
+                                  finding_count(r) - named, finding_count(r));
+    std::size_t listed = 0;
+    for (const auto& [rule, count] : counts) {
+        if (listed++ == text::ANSWER_FINDINGS) {
+            out += fmt::format("\n  and {} more rules", counts.size() - text::ANSWER_FINDINGS);
+            break;
+        }
+        out += fmt::format("\n  {:<12} {}", rule, count);
+    }
+    out +=
+        "\n`list_fixes` names the command for each rule, `read_field` reads the terms a rule "
+        "names, and `validate_document` with `rules` gives every rule's outcome.";
+    return out;
+}
+
 }  // namespace
+
+Json bounded(Report report) {
+    Json counts = Json::object();
+    for (auto& [rule, count] : per_rule(report)) counts[rule] = count;
+    const auto all = finding_count(report);
+    std::size_t left = text::ANSWER_FINDINGS;
+    for (auto& step : report.steps) {
+        if (step.issues.size() > left) step.issues.resize(left);
+        left -= step.issues.size();
+    }
+    if (report.issues.size() > text::ANSWER_FINDINGS) report.issues.resize(text::ANSWER_FINDINGS);
+    Json out = report;
+    out["findings"] = {{"count", all},
+                       {"shown", std::min(all, text::ANSWER_FINDINGS)},
+                       {"per_rule", std::move(counts)}};
+    return out;
+}
 
 std::string describe(const Report& r) {
     std::vector<std::string> blocks;
@@ -161,12 +222,15 @@ std::string describe(const Report& r) {
             blocks.emplace_back("Unknown — a step before the rules did not pass.");
             break;
     }
+    std::size_t named = 0;
     for (const auto& step : r.steps) {
         std::string block =
             fmt::format("{}{}: {}, {} findings in {} ms", validator_name(step.validator),
                         step.ruleset ? fmt::format(" ({})", *step.ruleset) : std::string(),
                         status_text(step.status), step.issues.size(), step.duration_ms);
         for (const auto& finding : step.issues) {
+            if (named == text::ANSWER_FINDINGS) break;
+            ++named;
             block += fmt::format(
                 "\n  {} {} {}{}", severity_name(finding.severity), finding.rule.value_or("—"),
                 finding.message,
@@ -192,6 +256,7 @@ std::string describe(const Report& r) {
         }
         blocks.push_back(std::move(block));
     }
+    if (auto all = finding_count(r); all > named) blocks.push_back(unnamed(r, named));
     std::string out;
     for (const auto& block : blocks) {
         if (!out.empty()) out += "\n\n";

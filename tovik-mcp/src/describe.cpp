@@ -4,6 +4,8 @@
 #include <tovik_format_en16931/form.hpp>
 #include <tovik_formats.hpp>
 
+#include <algorithm>
+
 #include "text.hpp"
 
 namespace tovik_mcp::describe {
@@ -32,9 +34,39 @@ Json optional_text(const std::optional<std::string>& text) {
     return text ? Json(*text) : Json(nullptr);
 }
 
+// How many values one answer still names, and how many it left out.
+struct Budget {
+    std::size_t left = text::ANSWER_VALUES;
+    std::size_t skipped = 0;
+};
+
 // The form tree is as deep as the business-term table, never as the input.
-void say_group(const form::FormGroup& group, std::size_t depth, std::vector<std::string>& lines) {
-    if (group.filled_count() == 0) return;
+std::size_t value_count(const form::FormGroup& group) {
+    std::size_t count = 0;
+    for (const auto& field : group.fields) count += filled_values(field).size();
+    for (const auto& child : group.groups)
+        if (child.present) count += value_count(child);
+    return count;
+}
+
+std::vector<std::string> taken(std::vector<std::string> values, Budget& budget) {
+    const auto keep = std::min(values.size(), budget.left);
+    budget.skipped += values.size() - keep;
+    budget.left -= keep;
+    values.resize(keep);
+    return values;
+}
+
+// Whether the budget is spent; what the group holds is then counted as left out.
+bool spent(const form::FormGroup& group, Budget& budget) {
+    if (budget.left > 0) return false;
+    budget.skipped += value_count(group);
+    return true;
+}
+
+void say_group(const form::FormGroup& group, std::size_t depth, std::vector<std::string>& lines,
+               Budget& budget) {
+    if (group.filled_count() == 0 || spent(group, budget)) return;
     std::string indent(2 * depth, ' ');
     if (group.meta->id.empty())
         lines.push_back(group.title());
@@ -42,14 +74,16 @@ void say_group(const form::FormGroup& group, std::size_t depth, std::vector<std:
         lines.push_back(fmt::format("{}{} {}", indent, group.meta->id, group.title()));
     for (const auto& field : group.fields) {
         if (field.is_empty()) continue;
+        auto values = taken(filled_values(field), budget);
+        if (values.empty()) continue;
         lines.push_back(fmt::format("{}  {} {}: {}", indent, text::pad(field.meta->id, 9),
-                                    field.meta->name_en, text::join(filled_values(field), "; ")));
+                                    field.meta->name_en, text::join(values, "; ")));
     }
     for (const auto& child : group.groups)
-        if (child.present) say_group(child, depth + 1, lines);
+        if (child.present) say_group(child, depth + 1, lines, budget);
 }
 
-Json group_data(const form::FormGroup& group) {
+Json group_data(const form::FormGroup& group, Budget& budget) {
     Json out;
     out["id"] = group.meta->id;
     out["name"] = group.meta->name_en;
@@ -65,12 +99,13 @@ Json group_data(const form::FormGroup& group) {
         entry["type"] = type_name(field.meta->semantic);
         entry["key"] = field.key;
         entry["path"] = optional_text(field.path);
-        entry["values"] = filled_values(field);
+        entry["values"] = taken(filled_values(field), budget);
         out["fields"].push_back(std::move(entry));
     }
     out["groups"] = Json::array();
     for (const auto& child : group.groups)
-        if (child.present && child.filled_count() > 0) out["groups"].push_back(group_data(child));
+        if (child.present && child.filled_count() > 0 && !spent(child, budget))
+            out["groups"].push_back(group_data(child, budget));
     return out;
 }
 
@@ -95,7 +130,13 @@ std::expected<std::pair<std::string, Json>, std::string> document(const session:
     lines.push_back(
         fmt::format("{} of {} terms carry a value", root.filled_count(), root.term_count()));
     lines.emplace_back();
-    say_group(root, 0, lines);
+    Budget said;
+    say_group(root, 0, lines, said);
+    if (said.skipped > 0)
+        lines.push_back(fmt::format(
+            "\n{} more values are not shown here. `read_field` with a term's id (as BT-129) reads "
+            "every value of that term.",
+            said.skipped));
 
     Json data;
     data["document"] = open.name;
@@ -105,7 +146,10 @@ std::expected<std::pair<std::string, Json>, std::string> document(const session:
     data["unsaved"] = open.unsaved();
     data["terms"] = root.term_count();
     data["filled"] = root.filled_count();
-    data["invoice"] = group_data(root);
+    Budget given;
+    data["invoice"] = group_data(root, given);
+    data["values"] = {{"shown", text::ANSWER_VALUES - given.left},
+                      {"count", text::ANSWER_VALUES - given.left + given.skipped}};
     return std::pair{text::join(lines, "\n"), std::move(data)};
 }
 

@@ -17,7 +17,7 @@ std::string command(const tovik_commands::meta::Meta& action) {
     std::string joined;
     for (const auto& argument : arguments) {
         if (!joined.empty()) joined += ", ";
-        joined += argument.text;
+        joined += text::cited(argument.text);
     }
     return fmt::format("{} — {}", headline, joined);
 }
@@ -53,7 +53,7 @@ struct StepText {
     }
     std::string operator()(const patch::Command::SetValue& c) const {
         if (c.text.empty()) return fmt::format("{} deleted", c.key);
-        return fmt::format("{} = {}", c.key, c.text);
+        return fmt::format("{} = {}", c.key, text::cited(c.text));
     }
     std::string operator()(const patch::Command::RestateCurrencies&) const {
         return "amounts restated in the invoice currency";

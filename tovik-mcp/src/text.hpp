@@ -21,6 +21,10 @@ using tovik_common::text::trim;
 // so that a huge argument never comes back whole.
 inline constexpr std::size_t CITED_CHARACTERS = 100;
 std::string cited(std::string_view text);
+// How much of a large document one answer names: values of terms, and
+// findings of a report. The rest is counted, with the call that reads it.
+inline constexpr std::size_t ANSWER_VALUES = 200;
+inline constexpr std::size_t ANSWER_FINDINGS = 100;
 // Standard Base64 with padding and no line breaks (RFC 4648, section 4).
 std::string base64(std::string_view bytes);
 

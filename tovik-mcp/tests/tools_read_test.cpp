@@ -75,7 +75,7 @@ TEST(ReadTools, DefinitionsAndTheirPlaceInTheList) {
                                                "explain_amount", "document_diff"}));
     EXPECT_EQ(
         reading::tools()[0].schema.dump(),
-        R"({"type":"object","additionalProperties":false,"required":["document","term"],"properties":{"document":{"type":"string","description":"Which open document: a name from `list_documents`, or a path."},"term":{"type":"string","description":"The business term, as `BT-1`, `BT-18-1`, `BT-129`."}}})");
+        R"({"type":"object","additionalProperties":false,"required":["document","term"],"properties":{"document":{"type":"string","description":"Which open document: a name from `list_documents`, or a path."},"term":{"type":"string","description":"The business term, as `BT-1`, `BT-18-1`, `BT-129`."},"from":{"type":"integer","description":"Where a long answer goes on: the number of the first instance to give, counted from 1. A term of many lines is given a few hundred instances at a time."}}})");
     EXPECT_EQ(
         reading::tools()[2].schema.dump(),
         R"({"type":"object","additionalProperties":false,"required":["term"],"properties":{"term":{"type":"string","description":"The coded business term, as `BT-118`, `BT-8`, `BT-130`."},"code":{"type":"string","description":"Look up a single code instead of listing them all."},"search":{"type":"string","description":"Only codes whose name or code carries this text. Case is ignored. The way in when the word is known and the code is not."}}})");

@@ -1,6 +1,8 @@
 // explain_amount: the amounts the rules derive on an open invoice, and the
 // calculation behind one of them drawn as a tree of figures.
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <tovik_commands/recalculate.hpp>
 #include <tovik_common/expected.hpp>
@@ -73,7 +75,13 @@ Json node_record(const Figure& figure) {
     out["operation"] = figure.operation;
     out["value"] = figure.value;
     out["residual"] = figure.residual ? Json(*figure.residual) : Json(nullptr);
-    out["inputs"] = figure.inputs;
+    if (figure.inputs.size() <= text::ANSWER_VALUES) {
+        out["inputs"] = figure.inputs;
+    } else {
+        out["inputs"] =
+            std::vector(figure.inputs.begin(), figure.inputs.begin() + text::ANSWER_VALUES);
+        out["inputs_count"] = figure.inputs.size();
+    }
     return out;
 }
 
@@ -82,12 +90,15 @@ Reply listing(const std::string& name, const std::vector<tovik_commands::Derived
         fmt::format("{} — {} the rules work out. Name one as `term` for its calculation.", name,
                     amounts(derived.size()))};
     std::size_t differ = 0;
+    std::size_t shown = 0;
     Json listed = Json::array();
     for (const auto& amount : derived) {
         const bool differs = amount.differs();
+        if (differs) ++differ;
+        if (shown == text::ANSWER_VALUES) continue;
+        ++shown;
         std::string ending;
         if (differs) {
-            ++differ;
             ending = amount.stated ? fmt::format(" — the document says {}", *amount.stated)
                                    : std::string(" — the document does not carry it");
         }
@@ -103,6 +114,10 @@ Reply listing(const std::string& name, const std::vector<tovik_commands::Derived
         entry["required"] = amount.always;
         listed.push_back(std::move(entry));
     }
+    if (shown < derived.size())
+        lines.push_back(fmt::format(
+            "  and {} more, not named here: `explain_amount` with a `term` gives that term's.",
+            derived.size() - shown));
     if (differ == 0)
         lines.push_back("Every one of them is what the document already says.");
     else if (differ == 1)
@@ -114,6 +129,7 @@ Reply listing(const std::string& name, const std::vector<tovik_commands::Derived
     data["document"] = name;
     data["differ"] = differ;
     data["amounts"] = std::move(listed);
+    if (shown < derived.size()) data["count"] = derived.size();
     return Reply{text::join(lines, "\n"), std::nullopt, std::move(data)};
 }
 
@@ -213,7 +229,11 @@ Answer explain_amount(session::Session& session, const Json& given) {
     std::vector<std::string> lines{
         fmt::format("{} in {} — {}", *term, document->name, meta->name_en)};
     Json occurrences = Json::array();
+    std::size_t drawn_figures = 0;
+    std::size_t explained = 0;
     for (const auto* amount : matching) {
+        if (drawn_figures >= text::ANSWER_VALUES) break;
+        ++explained;
         lines.emplace_back();
         if (matching.size() > 1) lines.push_back(amount->key);
         const bool differs = amount->differs();
@@ -230,7 +250,15 @@ Answer explain_amount(session::Session& session, const Json& given) {
         std::set<graph::NodeId> drawn;
         std::vector<Figure> figures;
         tree(recalculation->graph, amount->node, "", true, true, drawn, figures);
+        const auto all_figures = figures.size();
+        figures.resize(std::min(all_figures, text::ANSWER_VALUES - drawn_figures));
+        drawn_figures += figures.size();
         lines.push_back(text::join(figure_lines(figures), "\n"));
+        if (figures.size() < all_figures)
+            lines.push_back(fmt::format(
+                "  and {} more steps, not drawn here: `explain_amount` with the `term` of an "
+                "input explains that input.",
+                all_figures - figures.size()));
 
         Json entry;
         entry["key"] = amount->key;
@@ -245,11 +273,15 @@ Answer explain_amount(session::Session& session, const Json& given) {
         entry["nodes"] = std::move(nodes);
         occurrences.push_back(std::move(entry));
     }
+    if (explained < matching.size())
+        lines.push_back(fmt::format("\n{} more of {} are not explained here.",
+                                    matching.size() - explained, *term));
     Json data;
     data["document"] = document->name;
     data["term"] = *term;
     data["name"] = meta->name_en;
     data["occurrences"] = std::move(occurrences);
+    if (explained < matching.size()) data["count"] = matching.size();
     return Reply{text::join(lines, "\n"), std::nullopt, std::move(data)};
 }
 

@@ -277,10 +277,11 @@ Answer validate_file(const session::Session& session, const Json& arguments) {
     auto report = check::with_engine(std::move(*bytes), true, pdfa, flag(arguments, "rules"));
     Json data;
     data["path"] = allowed->string();
-    data["report"] = report;
-    data["fixes"] = check::fixes_in(report);
-    return Reply{fmt::format("{}\n\n{}", allowed->string(), check::describe(report)), std::nullopt,
-                 std::move(data)};
+    auto worded = fmt::format("{}\n\n{}", allowed->string(), check::describe(report));
+    auto fixes = check::fixes_in(report);
+    data["report"] = check::bounded(std::move(report));
+    data["fixes"] = std::move(fixes);
+    return Reply{std::move(worded), std::nullopt, std::move(data)};
 }
 
 Text look_up(std::string_view ruleset, std::string_view rule) {

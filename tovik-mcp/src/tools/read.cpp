@@ -48,9 +48,13 @@ std::vector<Tool> tools() {
         "and whether it is set at all. A term inside a repeated group is answered once per "
         "instance.",
         object_schema(
-            Json{
-                {"document", document_property()},
-                {"term", property("string", "The business term, as `BT-1`, `BT-18-1`, `BT-129`.")}},
+            Json{{"document", document_property()},
+                 {"term", property("string", "The business term, as `BT-1`, `BT-18-1`, `BT-129`.")},
+                 {"from",
+                  property("integer",
+                           "Where a long answer goes on: the number of the first instance to "
+                           "give, counted from 1. A term of many lines is given a few hundred "
+                           "instances at a time.")}},
             Json::array({"document", "term"})),
         Reach::Reads, read_field});
     out.push_back(Tool{
@@ -219,8 +223,18 @@ Answer read_field(session::Session& session, const Json& given) {
     const auto* meta = TOVIK_TRY(only_term(*term));
     auto read = tovik_formats::read(document->history.document());
     if (!read) return std::unexpected(fmt::format("{}: not readable", document->name));
+    std::size_t from = 1;
+    if (auto given_from = arguments.find("from"); given_from != arguments.end()) {
+        if (!given_from->is_number_integer() || given_from->get<std::int64_t>() < 1)
+            return std::unexpected(fmt::format("`from` is a number from 1 on, not {}",
+                                               text::cited(given_from->dump())));
+        from = given_from->get<std::size_t>();
+    }
     std::vector<Occurrence> found;
     collect(form::FormGroup::build(read->invoice, read->binding), true, meta->id, found);
+    const auto count = found.size();
+    const auto first = std::min(from - 1, count);
+    const auto last = std::min(count, first + text::ANSWER_VALUES);
 
     std::vector<std::string> lines{
         fmt::format("{} — {} in {}", *term, meta->name_en, document->name)};
@@ -234,7 +248,8 @@ Answer read_field(session::Session& session, const Json& given) {
                   : fmt::format("not set — {} does not exist in {}", *term, read->binding.label()));
     }
     Json occurrences = Json::array();
-    for (const auto& occurrence : found) {
+    for (std::size_t at = first; at < last; ++at) {
+        const auto& occurrence = found[at];
         if (!occurrence.values.empty()) {
             lines.push_back(
                 fmt::format("  {}: {}", occurrence.key, text::join(occurrence.values, "; ")));
@@ -247,6 +262,11 @@ Answer read_field(session::Session& session, const Json& given) {
         entry["values"] = occurrence.values;
         occurrences.push_back(std::move(entry));
     }
+    if (first > 0 || last < count)
+        lines.push_back(fmt::format(
+            "Instances {} to {} of {}.{}", first + 1, last, count,
+            last < count ? fmt::format(" `read_field` with `from` {} gives the next.", last + 1)
+                         : std::string()));
     Json data;
     data["document"] = document->name;
     data["term"] = *term;
@@ -257,6 +277,7 @@ Answer read_field(session::Session& session, const Json& given) {
     data["syntax"] = read->binding.id();
     data["set"] = set;
     data["occurrences"] = std::move(occurrences);
+    if (first > 0 || last < count) data["instances"] = {{"from", first + 1}, {"count", count}};
     return Reply{text::join(lines, "\n"), std::nullopt, std::move(data)};
 }
 

@@ -218,10 +218,11 @@ Answer validate(session::Session& session, const Json& given) {
     Json data;
     data["document"] = document.name;
     data["read_as"] = ruleset ? Json(*ruleset) : Json(nullptr);
-    data["report"] = report;
-    data["fixes"] = check::fixes_in(report);
-    return Reply{fmt::format("{}\n\n{}{}", document.name, read_as, check::describe(report)),
-                 std::nullopt, std::move(data)};
+    auto worded = fmt::format("{}\n\n{}{}", document.name, read_as, check::describe(report));
+    auto fixes = check::fixes_in(report);
+    data["report"] = check::bounded(std::move(report));
+    data["fixes"] = std::move(fixes);
+    return Reply{std::move(worded), std::nullopt, std::move(data)};
 }
 
 Answer suggest_next(session::Session& session, const Json& given) {

@@ -1,0 +1,122 @@
+// Answers on a large invoice keep to a bound: the text and the data name the
+// first values and findings, count the rest and say which call gives them.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "tools_fixture.hpp"
+
+using tools_fixture::example;
+using tools_fixture::ToolCalls;
+using tovik_mcp::root::Roots;
+using tovik_mcp::session::Session;
+using tovik_mcp::tools::Json;
+
+namespace {
+
+// The UBL example with its one line repeated `count` times, each line
+// without an item name, so that every line brings a finding of its own.
+std::string invoice_of(std::size_t count) {
+    auto xml = example("en16931-ubl");
+    const auto begin = xml.find("<cac:InvoiceLine>");
+    const auto end = xml.find("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
+    auto line = xml.substr(begin, end - begin);
+    const std::string name = "<cbc:Name>IExpress licentiekosten</cbc:Name>";
+    line.erase(line.find(name), name.size());
+    const std::string id = "<cbc:ID>1</cbc:ID>";
+    const auto at = line.find(id);
+    std::string lines;
+    for (std::size_t i = 1; i <= count; ++i)
+        lines += line.substr(0, at) + fmt::format("<cbc:ID>{}</cbc:ID>", i) +
+                 line.substr(at + id.size());
+    return xml.substr(0, begin) + lines + xml.substr(end);
+}
+
+constexpr std::size_t MEGABYTE = 1'000'000;
+
+struct Bounds : ToolCalls {
+    Session session{{}, {}, Roots::unrestricted(), nullptr};
+    Session& called() override { return session; }
+
+    // The bytes of an answer: its text and its data as JSON text.
+    std::size_t size_of(std::string_view tool, Json arguments) {
+        auto reply = ok(tool, std::move(arguments));
+        return reply.text.size() + (reply.structured ? reply.structured->dump().size() : 0);
+    }
+    std::size_t opened(std::string_view name, std::size_t lines) {
+        return size_of("open_document", {{"xml", invoice_of(lines)}, {"name", name}});
+    }
+};
+
+struct Call {
+    std::string_view tool;
+    Json arguments;
+};
+
+}  // namespace
+
+// Twice the lines give an answer of the same size (only the counts in it grow
+// by a digit or so), and it stays well under a megabyte.
+TEST_F(Bounds, EveryAnswerKeepsItsSizeAsTheLinesGrow) {
+    constexpr std::size_t FEW = 400, MANY = 800;
+    const auto opened_few = opened("few", FEW);
+    const auto opened_many = opened("many", MANY);
+    EXPECT_LE(opened_many, opened_few + 200);
+    EXPECT_LE(opened_many, MEGABYTE);
+    const std::vector<Call> calls = {
+        {"describe_document", Json::object()},
+        {"validate_document", Json{{"pdfa", false}}},
+        {"list_fixes", Json::object()},
+        {"suggest_next", Json::object()},
+        {"read_field", Json{{"term", "BT-126"}}},
+        {"read_field", Json{{"term", "BT-131"}, {"from", 150}}},
+        {"explain_amount", Json::object()},
+        {"explain_amount", Json{{"term", "BT-106"}}},
+    };
+    for (const auto& call : calls) {
+        auto with = [&](std::string_view document) {
+            auto arguments = call.arguments;
+            arguments["document"] = document;
+            return size_of(call.tool, std::move(arguments));
+        };
+        const auto few = with("few");
+        const auto many = with("many");
+        EXPECT_LE(many, few + 400) << call.tool << " " << call.arguments.dump();
+        EXPECT_LE(many, MEGABYTE) << call.tool << " " << call.arguments.dump();
+    }
+}
+
+TEST_F(Bounds, TheRestIsCountedAndNamed) {
+    ok("open_document", {{"xml", invoice_of(300)}, {"name", "big"}});
+    auto validated = ok("validate_document", {{"document", "big"}, {"pdfa", false}});
+    EXPECT_NE(validated.text.find("more findings are not named here"), std::string::npos);
+    EXPECT_NE(validated.text.find("BR-25        300"), std::string::npos) << validated.text;
+    const auto& findings = (*validated.structured)["report"]["findings"];
+    EXPECT_EQ(findings["shown"], 100);
+    EXPECT_EQ(findings["per_rule"]["BR-25"], 300);
+
+    auto described = ok("describe_document", {{"document", "big"}});
+    EXPECT_NE(described.text.find("more values are not shown here. `read_field`"),
+              std::string::npos);
+    EXPECT_EQ((*described.structured)["values"]["shown"], 200);
+
+    auto first = ok("read_field", {{"document", "big"}, {"term", "BT-126"}});
+    EXPECT_NE(first.text.find("Instances 1 to 200 of 300. `read_field` with `from` 201 gives "
+                              "the next."),
+              std::string::npos);
+    auto rest = ok("read_field", {{"document", "big"}, {"term", "BT-126"}, {"from", 201}});
+    EXPECT_EQ((*rest.structured)["occurrences"].size(), 100u);
+    EXPECT_EQ((*rest.structured)["occurrences"][0]["values"][0], "201");
+    EXPECT_NE(rest.text.find("Instances 201 to 300 of 300."), std::string::npos);
+}
+
+// An accepted command cites a long value as a refusal does, instead of
+// repeating it whole in the command line and in its steps.
+TEST_F(Bounds, AnAcceptedCommandCitesALongValue) {
+    ok("open_document", {{"xml", example("en16931-ubl")}, {"name", "inv"}});
+    const std::string note(1 << 20, 'n');
+    auto answer = ok("add_note", {{"document", "inv"}, {"note", note}});
+    EXPECT_LT(answer.text.size(), 4096u) << answer.text.substr(0, 4096);
+    EXPECT_NE(answer.text.find(std::string(100, 'n')), std::string::npos);
+}
