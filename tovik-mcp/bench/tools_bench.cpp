@@ -7,14 +7,20 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
 #include <fmt/format.h>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <tovik_examples/examples.hpp>
+#include <tovik_mcp/http.hpp>
 #include <tovik_pdf_attach/oversized.hpp>
 
 #include "check.hpp"
+#include "mcp.hpp"
 #include "request.hpp"
 #include "tools/read.hpp"
 #include "tools/tools.hpp"
@@ -200,6 +206,79 @@ void answer_sizes(benchmark::State& state) {
     state.counters["invoice"] = static_cast<double>(xml.size());
 }
 BENCHMARK(answer_sizes)->Arg(2'000)->Arg(200'000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A ping sent while a long call runs on another connection, beside the
+// anchor of a ping to an idle server: it should take as long, not wait for
+// the long call (a validation of an invoice of 20,000 lines).
+namespace asio = boost::asio;
+namespace bhttp = boost::beast::http;
+
+std::string post_to(std::uint16_t port, const std::string& session, const std::string& body) {
+    asio::io_context context;
+    asio::ip::tcp::socket socket(context);
+    socket.connect({asio::ip::address_v4::loopback(), port});
+    bhttp::request<bhttp::string_body> request{bhttp::verb::post, "/mcp", 11};
+    request.set(bhttp::field::host, fmt::format("127.0.0.1:{}", port));
+    request.set(bhttp::field::content_type, "application/json");
+    request.set(bhttp::field::accept, "application/json, text/event-stream");
+    if (!session.empty()) request.set("Mcp-Session-Id", session);
+    request.body() = body;
+    request.prepare_payload();
+    bhttp::write(socket, request);
+    boost::beast::flat_buffer buffer;
+    bhttp::response<bhttp::string_body> response;
+    bhttp::read(socket, buffer, response);
+    return session.empty() ? std::string(response["Mcp-Session-Id"]) : response.body();
+}
+
+void ping_beside(benchmark::State& state, bool beside_a_long_call) {
+    using tovik_mcp::tools::Json;
+    auto listener = *tovik_mcp::http::bind(0);
+    auto server =
+        tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::unrestricted(), nullptr);
+    (void)tovik_mcp::tools::call(tovik_mcp::server::session_of(server), "open_document",
+                                 Json{{"xml", many_lines(20'000)}, {"name", "big"}});
+    std::thread serving([&] { (void)tovik_mcp::http::serve(listener, server); });
+    const auto port = listener.port();
+    const auto session =
+        post_to(port, "",
+                R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":)"
+                R"("2025-11-25","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})");
+    const std::string ping = R"({"jsonrpc":"2.0","id":3,"method":"ping"})";
+    const std::string long_call =
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"validate_document",)"
+        R"("arguments":{"document":"big","pdfa":false}}})";
+    double long_ms = 0;
+    for (auto _ : state) {
+        std::thread other;
+        auto began = std::chrono::steady_clock::now();
+        if (beside_a_long_call) {
+            other = std::thread([&] {
+                post_to(port, session, long_call);
+                long_ms = std::chrono::duration<double, std::milli>(
+                              std::chrono::steady_clock::now() - began)
+                              .count();
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(post_to(port, session, ping));
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (other.joinable()) other.join();
+    }
+    if (beside_a_long_call) state.counters["long_call_ms"] = long_ms;
+    listener.stop();
+    serving.join();
+}
+BENCHMARK_CAPTURE(ping_beside, idle_server, false)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ping_beside, a_long_call, true)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <optional>
 #include <thread>
+#include <variant>
 
 #include <tovik_validation/prepare.hpp>
 
@@ -86,9 +88,10 @@ struct Service {
     std::chrono::steady_clock::duration accept_retry = limits.accept_retry;
     // Bytes of bodies being read or waiting to be parsed, over all connections.
     std::size_t held = 0;
-    // Where large bodies are read into values; last, so that it is joined
-    // before the rest goes.
+    // Where large bodies are read into values and tool calls run; last, so
+    // that they are joined before the rest goes.
     asio::thread_pool parsing{1};
+    asio::thread_pool calls{CALLS_AT_ONCE};
 };
 
 std::string lower(std::string_view text) {
@@ -273,8 +276,13 @@ Read read_json(std::string_view body) {
     return std::move(*parsed);
 }
 
+// A tool call's answer is worked out off the server thread, so that the
+// other requests are answered meanwhile; everything else is answered at once.
+using Later = std::function<Response()>;
+using Posted = std::variant<Response, Later>;
+
 // The answer to a request whose body was read.
-Response post(Service& service, const Request& request, Read read) {
+Posted post(Service& service, const Request& request, Read read) {
     if (!read)
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, read.error().code, read.error().message));
@@ -323,6 +331,12 @@ Response post(Service& service, const Request& request, Read read) {
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, server::INVALID_REQUEST, "Invalid Request"));
     }
+    if (body["method"] == "tools/call")
+        return Later([&service, head = Request(request.base()), body = std::move(body),
+                      protocol = *protocol]() mutable {
+            auto response = server::answer(service.server, std::move(body), protocol);
+            return message(head, bhttp::status::ok, response);
+        });
     auto response = server::answer(service.server, std::move(body), *protocol);
     return message(request, bhttp::status::ok, response);
 }
@@ -581,7 +595,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
             auto read = read_json(*body);
             body.reset();
             release();
-            write(post(service_, request, std::move(read)));
+            answer(post(service_, request, std::move(read)));
             return;
         }
         // A large body is read into a value on the parsing thread, so that
@@ -594,8 +608,24 @@ class Connection : public std::enable_shared_from_this<Connection> {
             asio::post(executor, [self = std::move(self), read = std::move(read)]() mutable {
                 self->release();
                 if (self->closed_) return;
-                self->write(post(self->service_, self->parser_->get(), std::move(read)));
+                self->answer(post(self->service_, self->parser_->get(), std::move(read)));
             });
+        });
+    }
+
+    void answer(Posted posted) {
+        if (auto* now = std::get_if<Response>(&posted)) {
+            write(std::move(*now));
+            return;
+        }
+        asio::post(service_.calls, [self = shared_from_this(),
+                                    later = std::move(std::get<Later>(posted))]() mutable {
+            auto response = later();
+            auto executor = self->socket_.get_executor();
+            asio::post(executor,
+                       [self = std::move(self), response = std::move(response)]() mutable {
+                           if (!self->closed_) self->write(std::move(response));
+                       });
         });
     }
 

@@ -1,6 +1,9 @@
 #include <tovik_mcp/server.hpp>
 
+#include <algorithm>
+#include <map>
 #include <mutex>
+#include <span>
 
 #include <fmt/format.h>
 #include <tovik_common/fatal.hpp>
@@ -11,7 +14,14 @@
 namespace tovik_mcp::server {
 
 struct Server::Shared {
+    // Held while the session's lists are read or changed, and for the whole
+    // of a call that changes more than one document's history.
     std::mutex mutex;
+    // Per document name: held for the whole of a command on that document,
+    // so that two commands on one document run one after the other.
+    std::map<std::string, std::shared_ptr<std::mutex>, std::less<>> documents;
+    // The print bridge sets one layout at a time.
+    std::mutex print;
     session::Session session;
 };
 
@@ -113,14 +123,166 @@ Json result_of(const tools::Answer& answer) {
     return out;
 }
 
+namespace {
+
+// Tools that change nothing of the session: they run on a copy of it that
+// holds only the documents their arguments name (texts shared, not copied),
+// so that a long one holds no call on another document.
+constexpr std::string_view ON_A_COPY[] = {"describe_document", "validate_document",
+                                          "suggest_next",      "list_fixes",
+                                          "document_history",  "export_history",
+                                          "read_document_xml", "pdf_text",
+                                          "read_field",        "term_info",
+                                          "code_list",         "explain_amount",
+                                          "document_diff",     "list_print_templates",
+                                          "render_pdf",        "render_page",
+                                          "list_formats",      "identify_document",
+                                          "validate_file",     "explain_rule",
+                                          "list_files"};
+constexpr std::string_view PRINTS[] = {"list_print_templates", "render_pdf", "render_page"};
+
+bool among(std::span<const std::string_view> names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// A call on a document that is not one of the session's own asks the window
+// for its tabs, which are named beside every own document: such a call gets
+// a copy of the whole session.
+session::Session copy_for(const session::Session& session, const std::optional<Json>& arguments) {
+    session::Session out{{}, {}, session.roots, session.tabs};
+    if (!arguments || !arguments->is_object()) return out;
+    if (auto named = tools::string(*arguments, "document")) {
+        const bool own = std::any_of(session.documents.begin(), session.documents.end(),
+                                     [&](const session::Open& d) { return d.name == *named; }) ||
+                         session::by_path(session.documents, *named).has_value();
+        if (!own) return {session.documents, session.window, session.roots, session.tabs};
+    }
+    for (const auto& [key, value] : arguments->items()) {
+        if (!value.is_string()) continue;
+        const auto* found = session.find(value.get_ref<const std::string&>());
+        if (found == nullptr) continue;
+        auto& list = found->tab ? out.window : out.documents;
+        if (std::none_of(list.begin(), list.end(),
+                         [&](const session::Open& known) { return known.name == found->name; }))
+            list.push_back(*found);
+    }
+    return out;
+}
+
+// Tools that bring a document in or look at every one: they run on a copy of
+// the whole session; what they brought in is added when its name is still
+// free, and the window's tabs as they listed them are kept.
+constexpr std::string_view ON_THE_WHOLE[] = {"open_document", "open_example", "new_document",
+                                             "list_documents", "server_info"};
+
+bool command(std::string_view name) {
+    const auto& written = tools::written();
+    return std::none_of(written.begin(), written.end(),
+                        [&](const tools::Tool& tool) { return tool.name == name; });
+}
+
+tools::Answer locked(Server::Shared& shared, std::string_view name, std::optional<Json> arguments) {
+    std::lock_guard lock(shared.mutex);
+    return tools::call(shared.session, name, std::move(arguments));
+}
+
+tools::Answer on_the_whole(Server::Shared& shared, std::string_view name,
+                           std::optional<Json> arguments) {
+    auto copy = [&] {
+        std::lock_guard lock(shared.mutex);
+        return session::Session{shared.session.documents, shared.session.window,
+                                shared.session.roots, shared.session.tabs};
+    }();
+    const auto before = copy.documents.size();
+    auto answer = tools::call(copy, name, arguments);
+    std::lock_guard lock(shared.mutex);
+    for (std::size_t i = before; i < copy.documents.size(); ++i)
+        if (shared.session.find(copy.documents[i].name) != nullptr) {
+            // Another call took the name meanwhile: done again in the session itself.
+            return tools::call(shared.session, name, std::move(arguments));
+        }
+    for (std::size_t i = before; i < copy.documents.size(); ++i)
+        shared.session.documents.push_back(std::move(copy.documents[i]));
+    shared.session.window = std::move(copy.window);
+    return answer;
+}
+
+// A command runs on a copy of its document while that document's own lock
+// is held; its history is put back when nothing else changed it meanwhile.
+tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
+                                std::optional<Json> arguments) {
+    std::shared_ptr<std::mutex> own;
+    {
+        std::unique_lock lock(shared.mutex);
+        const auto* document =
+            arguments && arguments->is_object()
+                ? shared.session.find(tools::string(*arguments, "document").value_or(""))
+                : nullptr;
+        if (document == nullptr || document->tab) {
+            // The window runs it in its own log: nothing here to put back.
+            auto copy = copy_for(shared.session, arguments);
+            lock.unlock();
+            return tools::call(copy, name, std::move(arguments));
+        }
+        auto& slot = shared.documents[document->name];
+        if (!slot) slot = std::make_shared<std::mutex>();
+        own = slot;
+    }
+    std::lock_guard one(*own);
+    struct Was {
+        std::string name;
+        tovik_commands::history::SharedText text;
+        tovik_commands::history::CommandId next;
+    };
+    std::vector<Was> was;
+    auto copy = [&] {
+        std::lock_guard lock(shared.mutex);
+        auto out = copy_for(shared.session, arguments);
+        for (const auto& document : out.documents)
+            was.push_back(
+                {document.name, document.history.shared_document(), document.history.next_id()});
+        return out;
+    }();
+    auto answer = tools::call(copy, name, arguments);
+    std::lock_guard lock(shared.mutex);
+    std::vector<session::Open*> into;
+    for (const auto& known : was) {
+        session::Open* real = nullptr;
+        for (auto& document : shared.session.documents)
+            if (document.name == known.name) real = &document;
+        if (real == nullptr || real->history.shared_document() != known.text ||
+            real->history.next_id() != known.next)
+            return tools::call(shared.session, name, std::move(arguments));
+        into.push_back(real);
+    }
+    for (std::size_t i = 0; i < into.size(); ++i)
+        into[i]->history = std::move(copy.documents[i].history);
+    return answer;
+}
+
+tools::Answer run(Server::Shared& shared, std::string_view name, std::optional<Json> arguments) {
+    if (among(ON_THE_WHOLE, name)) return on_the_whole(shared, name, std::move(arguments));
+    if (command(name)) return command_on_a_copy(shared, name, std::move(arguments));
+    if (!among(ON_A_COPY, name)) return locked(shared, name, std::move(arguments));
+    auto copy = [&] {
+        std::lock_guard lock(shared.mutex);
+        return copy_for(shared.session, arguments);
+    }();
+    if (!among(PRINTS, name)) return tools::call(copy, name, std::move(arguments));
+    std::lock_guard lock(shared.print);
+    return tools::call(copy, name, std::move(arguments));
+}
+
+}  // namespace
+
 // A call that ends abnormally is answered as an internal error; the session
-// stays as the call left it and keeps serving.
+// stays as the call left it and keeps serving. Calls may come from several
+// threads at once.
 Json call_tool(const Server& server, std::string_view name, std::optional<Json> arguments,
                const Json& id) {
     auto& shared = Access::shared(server);
-    std::lock_guard lock(shared.mutex);
     try {
-        auto answer = tools::call(shared.session, name, std::move(arguments));
+        auto answer = run(shared, name, std::move(arguments));
         Json out;
         out["jsonrpc"] = "2.0";
         out["id"] = id;

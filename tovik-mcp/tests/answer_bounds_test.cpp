@@ -3,35 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
 #include "tools_fixture.hpp"
 
 using tools_fixture::example;
+using tools_fixture::many_lines;
 using tools_fixture::ToolCalls;
 using tovik_mcp::root::Roots;
 using tovik_mcp::session::Session;
 using tovik_mcp::tools::Json;
 
 namespace {
-
-// The UBL example with its one line repeated `count` times, each line
-// without an item name, so that every line brings a finding of its own.
-std::string invoice_of(std::size_t count) {
-    auto xml = example("en16931-ubl");
-    const auto begin = xml.find("<cac:InvoiceLine>");
-    const auto end = xml.find("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
-    auto line = xml.substr(begin, end - begin);
-    const std::string name = "<cbc:Name>IExpress licentiekosten</cbc:Name>";
-    line.erase(line.find(name), name.size());
-    const std::string id = "<cbc:ID>1</cbc:ID>";
-    const auto at = line.find(id);
-    std::string lines;
-    for (std::size_t i = 1; i <= count; ++i)
-        lines += line.substr(0, at) + fmt::format("<cbc:ID>{}</cbc:ID>", i) +
-                 line.substr(at + id.size());
-    return xml.substr(0, begin) + lines + xml.substr(end);
-}
 
 constexpr std::size_t MEGABYTE = 1'000'000;
 
@@ -45,7 +26,7 @@ struct Bounds : ToolCalls {
         return reply.text.size() + (reply.structured ? reply.structured->dump().size() : 0);
     }
     std::size_t opened(std::string_view name, std::size_t lines) {
-        return size_of("open_document", {{"xml", invoice_of(lines)}, {"name", name}});
+        return size_of("open_document", {{"xml", many_lines(lines, true)}, {"name", name}});
     }
 };
 
@@ -88,7 +69,7 @@ TEST_F(Bounds, EveryAnswerKeepsItsSizeAsTheLinesGrow) {
 }
 
 TEST_F(Bounds, TheRestIsCountedAndNamed) {
-    ok("open_document", {{"xml", invoice_of(300)}, {"name", "big"}});
+    ok("open_document", {{"xml", many_lines(300, true)}, {"name", "big"}});
     auto validated = ok("validate_document", {{"document", "big"}, {"pdfa", false}});
     EXPECT_NE(validated.text.find("more findings are not named here"), std::string::npos);
     EXPECT_NE(validated.text.find("BR-25        300"), std::string::npos) << validated.text;

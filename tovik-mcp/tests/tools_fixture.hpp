@@ -27,6 +27,25 @@ inline std::string example(std::string_view format) {
     return {};
 }
 
+// The UBL example with its one line repeated `count` times under ids 1, 2, ...;
+// `nameless` leaves out the item name, so that every line brings a finding.
+inline std::string many_lines(std::size_t count, bool nameless = false) {
+    auto xml = example("en16931-ubl");
+    const std::string_view close = "</cac:InvoiceLine>";
+    const auto begin = xml.find("<cac:InvoiceLine>");
+    const auto end = xml.find(close) + close.size();
+    auto line = xml.substr(begin, end - begin);
+    const std::string name = "<cbc:Name>IExpress licentiekosten</cbc:Name>";
+    if (nameless) line.erase(line.find(name), name.size());
+    const std::string id = "<cbc:ID>1</cbc:ID>";
+    const auto at = line.find(id);
+    std::string lines;
+    for (std::size_t i = 1; i <= count; ++i)
+        lines += line.substr(0, at) + "<cbc:ID>" + std::to_string(i) + "</cbc:ID>" +
+                 line.substr(at + id.size());
+    return xml.substr(0, begin) + lines + xml.substr(end);
+}
+
 inline std::string slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream out;

@@ -29,6 +29,8 @@ inline constexpr std::size_t MAX_VALUES = 1'000'000;
 // A body at least this large is parsed on the service's parsing thread, so
 // that the connections served meanwhile need not wait for it.
 inline constexpr std::size_t PARSED_ASIDE = std::size_t{64} << 10;
+// How many tool calls are worked on at once, each on a thread of its own.
+inline constexpr std::size_t CALLS_AT_ONCE = 4;
 
 using Instant = std::chrono::steady_clock::time_point;
 

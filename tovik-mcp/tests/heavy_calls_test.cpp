@@ -1,0 +1,154 @@
+// A long tool call holds no other client: pings, the tool list, a new
+// session and calls on another document are answered while it runs.
+
+#include <tovik_mcp/http.hpp>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fmt/format.h>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include "mcp.hpp"
+#include "tools_fixture.hpp"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+using tovik_mcp::server::Json;
+
+namespace {
+
+constexpr std::size_t LINES = 6'000;
+
+struct Heavy : ::testing::Test {
+    std::optional<tovik_mcp::http::Listener> listener;
+    std::optional<tovik_mcp::server::Server> server;
+    std::thread thread;
+    std::string big = tools_fixture::many_lines(LINES);
+    std::string session;
+
+    void SetUp() override {
+        auto bound = tovik_mcp::http::bind(0);
+        ASSERT_TRUE(bound.has_value()) << bound.error();
+        listener.emplace(std::move(*bound));
+        server.emplace(
+            tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::unrestricted(), nullptr));
+        auto& shared = tovik_mcp::server::session_of(*server);
+        ASSERT_TRUE(
+            tovik_mcp::tools::call(shared, "open_document", Json{{"xml", big}, {"name", "big"}}));
+        ASSERT_TRUE(tovik_mcp::tools::call(
+            shared, "open_document",
+            Json{{"xml", tools_fixture::example("en16931-ubl")}, {"name", "small"}}));
+        thread = std::thread([this] { (void)tovik_mcp::http::serve(*listener, *server); });
+        session = initialize();
+    }
+    void TearDown() override {
+        listener->stop();
+        thread.join();
+    }
+
+    std::string post(const Json& body, const std::string& id, std::string* session_id = nullptr) {
+        asio::io_context context;
+        tcp::socket socket(context);
+        socket.connect({asio::ip::address_v4::loopback(), listener->port()});
+        bhttp::request<bhttp::string_body> request{bhttp::verb::post, "/mcp", 11};
+        request.set(bhttp::field::host, fmt::format("127.0.0.1:{}", listener->port()));
+        request.set(bhttp::field::content_type, "application/json");
+        request.set(bhttp::field::accept, "application/json, text/event-stream");
+        if (!id.empty()) request.set("Mcp-Session-Id", id);
+        request.body() = body.dump();
+        request.prepare_payload();
+        bhttp::write(socket, request);
+        beast::flat_buffer buffer;
+        bhttp::response<bhttp::string_body> response;
+        bhttp::read(socket, buffer, response);
+        if (session_id) *session_id = std::string(response["Mcp-Session-Id"]);
+        return response.body();
+    }
+    std::string initialize() {
+        std::string id;
+        post({{"jsonrpc", "2.0"},
+              {"id", 1},
+              {"method", "initialize"},
+              {"params",
+               {{"protocolVersion", "2025-06-18"},
+                {"capabilities", Json::object()},
+                {"clientInfo", {{"name", "t"}, {"version", "1"}}}}}},
+             "", &id);
+        return id;
+    }
+    static Json call(std::string_view name, Json arguments) {
+        return {{"jsonrpc", "2.0"},
+                {"id", 2},
+                {"method", "tools/call"},
+                {"params", {{"name", name}, {"arguments", std::move(arguments)}}}};
+    }
+};
+
+}  // namespace
+
+TEST_F(Heavy, OtherRequestsAreAnsweredWhileALongCallRuns) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      fmt::format("heavy-{}.xml", static_cast<long>(::getpid()));
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << big;
+    }
+    struct Case {
+        std::string_view what;
+        Json request;
+    };
+    const std::vector<Case> heavy = {
+        {"validating", call("validate_document", {{"document", "big"}, {"pdfa", false}})},
+        {"a command", call("add_note", {{"document", "big"}, {"note", "later"}})},
+        {"opening", call("open_document", {{"xml", big}, {"name", "bigger"}})},
+        {"validating a file", call("validate_file", {{"path", file.string()}, {"pdfa", false}})},
+    };
+    const std::vector<Case> beside = {
+        {"ping", {{"jsonrpc", "2.0"}, {"id", 3}, {"method", "ping"}}},
+        {"tools/list", {{"jsonrpc", "2.0"}, {"id", 4}, {"method", "tools/list"}}},
+        {"reading another document", call("read_field", {{"document", "small"}, {"term", "BT-1"}})},
+        {"a command on another document",
+         call("add_note", {{"document", "small"}, {"note", "beside"}})},
+    };
+    for (const auto& long_call : heavy) {
+        std::atomic<bool> done{false};
+        std::string answer;
+        std::thread worker([&] {
+            answer = post(long_call.request, session);
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (const auto& other : beside) {
+            const auto start = std::chrono::steady_clock::now();
+            auto got = Json::parse(post(other.request, session));
+            const auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_TRUE(got.contains("result")) << other.what << ": " << got.dump();
+            EXPECT_FALSE(got["result"].value("isError", false)) << got.dump();
+            EXPECT_FALSE(done.load()) << other.what << " waited for " << long_call.what;
+            EXPECT_LT(took, std::chrono::seconds(2)) << other.what << " beside " << long_call.what;
+        }
+        const auto started = std::chrono::steady_clock::now();
+        const auto fresh = initialize();
+        EXPECT_FALSE(fresh.empty());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        worker.join();
+        auto got = Json::parse(answer);
+        EXPECT_FALSE(got["result"].value("isError", true)) << long_call.what << ": " << answer;
+    }
+    std::filesystem::remove(file);
+    // Both commands are in their documents' histories.
+    auto& shared = tovik_mcp::server::session_of(*server);
+    for (const auto* name : {"big", "small"}) {
+        const auto* document = shared.find(name);
+        ASSERT_NE(document, nullptr);
+        EXPECT_FALSE(document->history.stages().empty()) << name;
+    }
+}
