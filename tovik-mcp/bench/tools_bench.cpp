@@ -16,6 +16,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <tovik_examples/examples.hpp>
+#include <tovik_formats.hpp>
 #include <tovik_mcp/http.hpp>
 #include <tovik_pdf_attach/oversized.hpp>
 
@@ -206,6 +207,27 @@ void answer_sizes(benchmark::State& state) {
     state.counters["invoice"] = static_cast<double>(xml.size());
 }
 BENCHMARK(answer_sizes)->Arg(2'000)->Arg(200'000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Listing the open documents again while none of them changed, beside the
+// anchor of reading the same invoice once: the list is made from what was
+// read of each text before, so it costs a small part of one reading.
+void list_documents_again(benchmark::State& state) {
+    using tovik_mcp::tools::Json;
+    tovik_mcp::session::Session session{{}, {}, tovik_mcp::root::Roots::unrestricted(), nullptr};
+    (void)tovik_mcp::tools::call(session, "open_document",
+                                 Json{{"xml", many_lines(20'000)}, {"name", "big"}});
+    // The first listing reads the text; the timed ones find it read.
+    (void)tovik_mcp::tools::call(session, "list_documents", Json::object());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tovik_mcp::tools::call(session, "list_documents", Json::object()));
+}
+BENCHMARK(list_documents_again)->Unit(benchmark::kMillisecond);
+
+void read_the_invoice_once(benchmark::State& state) {
+    const auto xml = many_lines(20'000);
+    for (auto _ : state) benchmark::DoNotOptimize(tovik_formats::read(xml));
+}
+BENCHMARK(read_the_invoice_once)->Unit(benchmark::kMillisecond);
 
 // A ping sent while a long call runs on another connection, beside the
 // anchor of a ping to an idle server: it should take as long, not wait for

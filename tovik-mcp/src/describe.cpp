@@ -5,6 +5,10 @@
 #include <tovik_formats.hpp>
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 #include "text.hpp"
 
@@ -158,6 +162,57 @@ std::string document_text(const session::Open& open) {
     return described ? std::move(described->first) : described.error();
 }
 
+namespace {
+
+// What the document list says of one text: read once per text, however often
+// the list is asked for, and kept while that text lives.
+struct Facts {
+    bool readable = false;
+    std::size_t lines = 0;
+    std::optional<std::string> amount_due;
+    std::optional<std::string> currency;
+    std::string format;
+};
+
+Facts read_facts(const std::string& text) {
+    auto read = tovik_formats::read(text);
+    if (!read) return {};
+    const auto& invoice = read->invoice;
+    Facts out;
+    out.readable = true;
+    out.lines = invoice.lines.size();
+    if (invoice.totals && invoice.totals->amount_due)
+        out.amount_due = invoice.totals->amount_due->text;
+    if (invoice.currency) out.currency = invoice.currency->text;
+    out.format = read->binding.label();
+    return out;
+}
+
+Facts facts_of(const session::Open& open) {
+    struct Known {
+        std::weak_ptr<const std::string> text;
+        Facts facts;
+    };
+    static std::mutex mutex;
+    static std::map<const std::string*, Known> known;
+    const auto& text = open.history.shared_document();
+    if (!text) return read_facts(open.history.document());
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = known.find(text.get()); it != known.end()) {
+            if (it->second.text.lock() == text) return it->second.facts;
+            known.erase(it);
+        }
+    }
+    auto facts = read_facts(*text);
+    std::lock_guard lock(mutex);
+    std::erase_if(known, [](const auto& entry) { return entry.second.text.expired(); });
+    known[text.get()] = Known{text, facts};
+    return facts;
+}
+
+}  // namespace
+
 std::string summary(const session::Open& open) {
     std::vector<std::string> tags;
     if (open.tab) tags.emplace_back("in a tab of the window");
@@ -165,40 +220,33 @@ std::string summary(const session::Open& open) {
     if (auto count = open.history.stages().size(); count > 0) tags.push_back(commands(count));
     std::string tagged = tags.empty() ? "" : fmt::format(" ({})", text::join(tags, ", "));
     std::string place = open.origin ? open.origin->path.string() : "no file";
-    auto read = tovik_formats::read(open.history.document());
-    if (!read) return fmt::format("{}{} — {}, not readable", open.name, tagged, place);
-    const auto& invoice = read->invoice;
-    auto lines = invoice.lines.size();
-    std::string amount = "—";
-    if (invoice.totals && invoice.totals->amount_due) amount = invoice.totals->amount_due->text;
-    std::string currency = invoice.currency ? invoice.currency->text : "—";
-    return fmt::format("{}{} — {}, {} {}, {} {}", open.name, tagged, place, lines,
-                       lines == 1 ? "line" : "lines", amount, currency);
+    const auto facts = facts_of(open);
+    if (!facts.readable) return fmt::format("{}{} — {}, not readable", open.name, tagged, place);
+    return fmt::format("{}{} — {}, {} {}, {} {}", open.name, tagged, place, facts.lines,
+                       facts.lines == 1 ? "line" : "lines", facts.amount_due.value_or("—"),
+                       facts.currency.value_or("—"));
 }
 
 Json summary_data(const session::Open& open) {
-    auto read = tovik_formats::read(open.history.document());
+    const auto facts = facts_of(open);
     Json out;
     out["name"] = open.name;
     out["path"] = path_of(open);
-    out["readable"] = read.has_value();
+    out["readable"] = facts.readable;
     out["in_a_tab"] = open.tab.has_value();
     out["unsaved"] = open.unsaved();
     out["commands"] = open.history.stages().size();
-    if (!read) {
+    if (!facts.readable) {
         out["lines"] = nullptr;
         out["amount_due"] = nullptr;
         out["currency"] = nullptr;
         out["format"] = nullptr;
         return out;
     }
-    const auto& invoice = read->invoice;
-    out["lines"] = invoice.lines.size();
-    out["amount_due"] = invoice.totals && invoice.totals->amount_due
-                            ? Json(invoice.totals->amount_due->text)
-                            : Json(nullptr);
-    out["currency"] = invoice.currency ? Json(invoice.currency->text) : Json(nullptr);
-    out["format"] = read->binding.label();
+    out["lines"] = facts.lines;
+    out["amount_due"] = optional_text(facts.amount_due);
+    out["currency"] = optional_text(facts.currency);
+    out["format"] = facts.format;
     return out;
 }
 
