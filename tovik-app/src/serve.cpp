@@ -48,7 +48,7 @@ void answer(const Entity<TovikApp>& object, bridge::Ask ask, App& app) {
                 if (object)
                     for (const Tab& tab : (*object)->tabs) {
                         tovik_mcp::tabs::Tab t;
-                        t.text = tab.document->text();
+                        t.shared = tab.document->shared_text();
                         if (!tab.document->source.path.empty()) t.path = tab.document->source.path;
                         t.id = tab.document.id();
                         t.unsaved = tab.document->dirty();

@@ -203,13 +203,15 @@ void Session::ask_the_window() {
     // held twice. Those are placed first, so that no new tab takes their names.
     std::vector<std::size_t> place;
     std::vector<bool> kept(open.size(), false);
+    for (auto& tab : open)
+        if (!tab.shared) tab.shared = std::make_shared<const std::string>(std::move(tab.text));
     for (std::size_t i = 0; i < open.size(); ++i) {
         auto& tab = open[i];
         if (tab.path) paths[i] = root::resolve(tab.path->string());
         for (auto& old : before) {
             if (!old.tab || old.tab->id != tab.id || !old.history.stages().empty() || !old.saved ||
                 (old.origin ? std::optional(old.origin->path) : std::nullopt) != paths[i] ||
-                *old.saved != tab.text)
+                (old.saved != tab.shared && *old.saved != *tab.shared))
                 continue;
             old.tab->unsaved = tab.unsaved;
             old.tab->log = std::move(tab.log);
@@ -223,10 +225,10 @@ void Session::ask_the_window() {
     for (std::size_t i = 0; i < open.size(); ++i) {
         if (kept[i]) continue;
         auto& tab = open[i];
-        auto name = name_for(tab.text, paths[i], std::nullopt);
+        auto name = name_for(*tab.shared, paths[i], std::nullopt);
         std::optional<Origin> origin;
         if (paths[i]) origin = Origin{*paths[i], std::nullopt};
-        auto saved = std::make_shared<const std::string>(std::move(tab.text));
+        auto saved = std::move(tab.shared);
         window.push_back(Open{std::move(name), tovik_commands::history::History(saved),
                               std::move(saved), std::move(origin),
                               InTab{tab.id, tab.unsaved, std::move(tab.log)}});

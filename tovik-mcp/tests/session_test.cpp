@@ -121,6 +121,26 @@ TEST(Window, AnUnchangedTabKeepsItsNameAndText) {
     EXPECT_NE(session.window[0].name, session.window[2].name);
 }
 
+// A tab handed over by its text's handle is read from that handle and keeps
+// it: the window's text is neither copied nor compared byte for byte.
+TEST(Window, ATabHandedOverByItsHandleSharesTheWindowsText) {
+    auto session = fresh();
+    auto tabs = std::make_shared<SetTabs>();
+    session.tabs = tabs;
+    auto text = std::make_shared<const std::string>(ubl("A-1"));
+    tovik_mcp::tabs::Tab tab{{}, std::nullopt, 1, false};
+    tab.shared = text;
+    tabs->tabs = {tab};
+    session.ask_the_window();
+    ASSERT_EQ(session.window.size(), 1u);
+    EXPECT_EQ(session.window[0].name, "A-1");
+    EXPECT_EQ(session.window[0].saved, text);
+    EXPECT_EQ(session.window[0].history.shared_document(), text);
+    session.ask_the_window();
+    ASSERT_EQ(session.window.size(), 1u);
+    EXPECT_EQ(session.window[0].saved, text);
+}
+
 TEST(Lookups, ByNameOrAnySpellingOfThePath) {
     auto session = fresh();
     char pattern[] = "/tmp/tovik-mcp-session-XXXXXX";

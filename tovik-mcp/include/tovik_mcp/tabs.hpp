@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct Tab {
     std::uint64_t id = 0;  // the id of the tab's document entity
     bool unsaved = false;
     std::vector<Logged> log = {};  // the commands the window ran in the tab, in order
+    // The tab's text as the window holds it, handed over instead of `text`
+    // when set: the same handle is the same version, and no text is copied.
+    std::shared_ptr<const std::string> shared = nullptr;
 };
 
 // The window's answer to a run.
