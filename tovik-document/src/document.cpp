@@ -143,7 +143,8 @@ void Document::settle(const Handle& d, App& app, std::function<void(App&)> then)
     for (auto& f : now) f(app);
     if (!d->unsettled()) {
         if (!d->pending.empty()) app.update(d, [](Document& doc, App&) { doc.pending.clear(); });
-        then(app);
+        // The caller may be in an update of what `then` updates in turn.
+        app.after_updates(std::move(then));
         return;
     }
     app.update(d, [&then](Document& doc, App&) { doc.when_settled.push_back(std::move(then)); });

@@ -5,7 +5,11 @@
 #include <tovik_common/fatal.hpp>
 #include <tovik_common/priority.hpp>
 
+#include <fmt/format.h>
+
+#include <cxxabi.h>
 #include <algorithm>
+#include <cstdlib>
 
 namespace tovik_ui {
 
@@ -32,7 +36,56 @@ App::~App() {
     windows_.clear();
 }
 
+bool App::updating(EntityId id) const {
+    return std::find(updating_.begin(), updating_.end(), id) != updating_.end();
+}
+
+App::UpdateScope::UpdateScope(App& app, EntityId id) : app_(app) { app.updating_.push_back(id); }
+
+App::UpdateScope::~UpdateScope() {
+    app_.updating_.pop_back();
+    if (app_.updating_.empty()) app_.deliver_deferred();
+}
+
+void App::refuse_nested_update(const std::type_info& type, bool always) {
+#ifdef NDEBUG
+    if (!always) return;
+#else
+    (void)always;
+#endif
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    const std::string shown = status == 0 && name ? name : type.name();
+    std::free(name);
+    tovik_common::fatal(fmt::format("an update of {} while it is being updated", shown));
+}
+
+void App::defer(std::function<void(App&)> f) {
+    if (updating_.empty() && !delivering_) {
+        f(*this);
+        return;
+    }
+    deferred_.push_back(std::move(f));
+}
+
+void App::deliver_deferred() {
+    // One loop delivers everything, also what the deliveries raise, so the
+    // stack stays one update deep however long the chain of answers.
+    if (delivering_) return;
+    delivering_ = true;
+    while (!deferred_.empty()) {
+        auto f = std::move(deferred_.front());
+        deferred_.pop_front();
+        f(*this);
+    }
+    delivering_ = false;
+}
+
 void App::notify(EntityId id) {
+    if (!updating_.empty()) {
+        deferred_.push_back([id](App& app) { app.notify(id); });
+        return;
+    }
     std::erase_if(observers_, [](const Observer& o) { return !*o.active; });
     const auto snapshot = observers_;
     for (const auto& o : snapshot)
@@ -78,6 +131,16 @@ void App::sweep_subscriptions() {
         }
     }
     sweep_at_ = 2 * subscription_count_;
+}
+
+void App::raise(EntityId emitter, std::type_index type, std::any event) {
+    if (updating_.empty()) {
+        emit_any(emitter, type, event);
+        return;
+    }
+    deferred_.push_back([emitter, type, event = std::move(event)](App& app) {
+        app.emit_any(emitter, type, event);
+    });
 }
 
 void App::emit_any(EntityId emitter, std::type_index type, const std::any& event) {

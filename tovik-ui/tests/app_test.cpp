@@ -15,7 +15,6 @@
 #include <future>
 #include <iterator>
 #include <string>
-#include <future>
 #include <thread>
 #include <vector>
 
@@ -220,7 +219,12 @@ TEST(Executor, TheSettledHookRunsWhenTheLastBackgroundWorkHasComeBack) {
     std::promise<void> release;
     auto held = release.get_future().share();
     app.background<int>([] { return 1; }, [](int, App&) {});
-    app.background<int>([held] { held.wait(); return 2; }, [](int, App&) {});
+    app.background<int>(
+        [held] {
+            held.wait();
+            return 2;
+        },
+        [](int, App&) {});
     // The first result comes back while the second work still runs.
     for (int i = 0; i < 200 && settled == 0; ++i) {
         app.run_until_idle();
@@ -232,9 +236,9 @@ TEST(Executor, TheSettledHookRunsWhenTheLastBackgroundWorkHasComeBack) {
     app.run_until_idle();
     EXPECT_EQ(settled, 1);
     // A continuation that starts more work: settled only after that one.
-    app.background<int>([] { return 3; }, [](int, App& app) {
-        app.background<int>([] { return 4; }, [](int, App&) {});
-    });
+    app.background<int>(
+        [] { return 3; },
+        [](int, App& app) { app.background<int>([] { return 4; }, [](int, App&) {}); });
     app.wait_background();
     app.run_until_idle();
     app.wait_background();
@@ -391,3 +395,58 @@ TEST(Executor, WorkPostedFromAnotherThreadRunsOnThisOneAndWakesTheLoop) {
     EXPECT_FALSE(poster.post([](App&) { ADD_FAILURE() << "ran after the application went"; }));
     EXPECT_EQ(wakes, 4);
 }
+
+namespace {
+struct Ledger {
+    std::vector<std::string> lines;
+};
+struct Posted {
+    std::string what;
+};
+}  // namespace
+
+// A subscriber that answers its emitter by writing to it finds the emitter at
+// rest: the emitter's update has run to its end before anyone hears of it, and
+// what the answer raises in turn comes after that.
+TEST(Updates, EventsRaisedInsideAnUpdateArriveAfterItReturns) {
+    App app;
+    auto emitter = app.insert(Ledger{});
+    auto answerer = app.insert(Ledger{});
+    std::vector<std::string> observed;
+    auto watch = app.observe(
+        emitter.id(), [&](App&) { observed.push_back(std::to_string(emitter->lines.size())); });
+    auto reply = app.subscribe<Posted>(
+        emitter, answerer,
+        std::function<void(Ledger&, const Posted&, App&)>([&](Ledger& me, const Posted& p, App& a) {
+            me.lines.push_back("heard " + p.what);
+            if (p.what != "first") return;
+            a.update(emitter, [&](Ledger& l, App& a) {
+                l.lines.push_back("answer");
+                a.emit(emitter, Posted{"second"});
+                l.lines.push_back("answer done");
+            });
+        }));
+    app.update(emitter, [&](Ledger& l, App& a) {
+        l.lines.push_back("post");
+        a.emit(emitter, Posted{"first"});
+        l.lines.push_back("post done");
+    });
+    EXPECT_EQ(emitter->lines,
+              (std::vector<std::string>{"post", "post done", "answer", "answer done"}));
+    EXPECT_EQ(answerer->lines, (std::vector<std::string>{"heard first", "heard second"}));
+    // Observers hear of the emitter's two updates after both are whole.
+    EXPECT_EQ(observed, (std::vector<std::string>{"4", "4"}));
+}
+
+#ifndef NDEBUG
+TEST(UpdatesDeathTest, AnUpdateOfAnEntityBeingUpdatedStopsNamingItsType) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    App app;
+    auto e = app.insert(Ledger{});
+    EXPECT_DEATH(app.update(e,
+                            [&](Ledger&, App& a) {
+                                a.update(e, [](Ledger& l, App&) { l.lines.push_back("inner"); });
+                            }),
+                 "update of .*Ledger while it is being updated");
+}
+#endif

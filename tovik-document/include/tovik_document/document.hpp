@@ -211,7 +211,8 @@ class Document {
     static void release(const Handle& d, App& app, EntityId holder);
     // Lets every pending edit land: those that can be written at once are,
     // and `then` runs once none is on its way any more (at once when none
-    // is). Saving, closing and an agent's call act on the settled text.
+    // is, or inside an update once the outermost update has returned).
+    // Saving, closing and an agent's call act on the settled text.
     static void settle(const Handle& d, App& app, std::function<void(App&)> then);
     bool unsettled() const;
     // The text at the end of the command log while an earlier one is shown

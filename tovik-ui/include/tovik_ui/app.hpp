@@ -25,6 +25,7 @@
 #include <tuple>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -117,10 +118,32 @@ class App {
     }
     // Runs f on the entity's value, then tells its observers. The one way to
     // change an entity: everyone else reads it through its const view.
+    //
+    // Updates never nest on one entity: the value is a plain reference into the
+    // cell, so a second update of it further down the same stack would change
+    // it under the first one's feet. Such an update stops a build with
+    // assertions (naming the entity's type); otherwise it is put off and runs
+    // after the outermost update has returned. Events and notifications raised
+    // inside an update wait for the outermost one to return as well, so that a
+    // subscriber that answers its emitter finds the emitter at rest.
     template <class T, class F>
-    auto update(const Entity<T>& e, F&& f) {
+    auto update(const Entity<T>& e, F&& f) -> std::invoke_result_t<F&, T&, App&> {
+        using R = std::invoke_result_t<F&, T&, App&>;
         T& value = e.cell()->value;
-        if constexpr (std::is_void_v<decltype(f(value, *this))>) {
+        if (updating(e.id())) {
+            refuse_nested_update(typeid(T));
+            defer([weak = e.downgrade(), f = std::forward<F>(f)](App& app) mutable {
+                if (auto again = weak.upgrade()) app.update(*again, f);
+            });
+            if constexpr (std::is_void_v<R>)
+                return;
+            else if constexpr (std::is_default_constructible_v<R>)
+                return R{};
+            else
+                refuse_nested_update(typeid(T), true);
+        }
+        const UpdateScope scope(*this, e.id());
+        if constexpr (std::is_void_v<R>) {
             f(value, *this);
             notify(e.id());
         } else {
@@ -129,8 +152,14 @@ class App {
             return r;
         }
     }
+    // Whether an update of the entity is under way further up the stack.
+    bool updating(EntityId id) const;
+    // Runs f at once outside every update, otherwise once the outermost
+    // update has returned: for a continuation that updates what its caller
+    // may be updating.
+    void after_updates(std::function<void(App&)> f) { defer(std::move(f)); }
     // Tells the observers of an entity that it changed and asks every window for
-    // a frame.
+    // a frame; inside an update, once the outermost update has returned.
     void notify(EntityId id);
     Subscription observe(EntityId id, std::function<void(App&)> f);
 
@@ -150,12 +179,14 @@ class App {
                                 std::weak_ptr<void>(subscriber.cell()), true, typeid(E),
                                 [f = std::move(f), weak](const std::any& ev, App& app) {
                                     if (auto s = weak.lock())
-                                        f(s->value, *std::any_cast<E>(&ev), app);
+                                        app.update(Entity<S>(std::move(s)), [&](S& me, App& a) {
+                                            f(me, *std::any_cast<E>(&ev), a);
+                                        });
                                 });
     }
     template <class E, class T>
     void emit(const Entity<T>& emitter, E event) {
-        emit_any(emitter.id(), typeid(E), std::any(std::move(event)));
+        raise(emitter.id(), typeid(E), std::any(std::move(event)));
     }
 
     // --- globals: one value per type; storing replaces it and tells observers.
@@ -274,9 +305,30 @@ class App {
         std::function<void(App&)> f;
     };
 
+    // Marks an entity as being updated for its lifetime; the outermost one
+    // delivers, when it ends, what the updates put off.
+    class UpdateScope {
+      public:
+        UpdateScope(App& app, EntityId id);
+        ~UpdateScope();
+        UpdateScope(const UpdateScope&) = delete;
+        UpdateScope& operator=(const UpdateScope&) = delete;
+
+      private:
+        App& app_;
+    };
+    friend class UpdateScope;
+    // Stops a build with assertions, and any build when the put-off update
+    // has no answer to give in the meantime; does nothing otherwise.
+    void refuse_nested_update(const std::type_info& type, bool always = false);
+    // Runs f now outside every update, otherwise once the outermost has ended.
+    void defer(std::function<void(App&)> f);
+    void deliver_deferred();
+
     Subscription add_subscription(EntityId emitter, std::weak_ptr<void> emitter_alive,
                                   std::weak_ptr<void> subscriber_alive, bool has_subscriber,
                                   std::type_index type, AnyHandler f);
+    void raise(EntityId emitter, std::type_index type, std::any event);
     void emit_any(EntityId emitter, std::type_index type, const std::any& event);
     void sweep_subscriptions();
     void global_changed(std::type_index type);
@@ -295,6 +347,11 @@ class App {
     std::size_t subscription_count_ = 0;
     std::size_t sweep_at_ = 0;
     int dispatching_ = 0;
+    // The entities being updated, innermost last, and what waits for the
+    // outermost update to end, in the order it was raised.
+    std::vector<EntityId> updating_;
+    std::deque<std::function<void(App&)>> deferred_;
+    bool delivering_ = false;
     std::vector<Observer> observers_;
     std::unordered_map<std::type_index, std::shared_ptr<std::any>> globals_;
     std::vector<GlobalObserver> global_observers_;
