@@ -573,19 +573,31 @@ Element TovikApp::render_confirm(App& app) const {
     card.child(dialog::dialog_actions()
                    .child(button::Button::make("close-discard", "Discard")
                               .variant(button::Variant::Danger)
+                              .keys()
                               .on_click(on(weak, [](TovikApp& o, Window&,
                                                     App& app) { o.answer_confirm(true, app); }))
                               .into_element())
                    .child(button::Button::make("close-cancel", "Cancel")
+                              .keys()
                               .on_click(on(weak, [](TovikApp& o, Window&,
                                                     App& app) { o.answer_confirm(false, app); }))
                               .into_element()));
-    return dialog::over_window(div()
-                                   .size(percent(100))
-                                   .centred()
-                                   .bg(dialog::scrim_colour(t))
-                                   .block_mouse()
-                                   .child(std::move(card)));
+    return dialog::over_window(
+        div()
+            .with_id("close-question")
+            .size(percent(100))
+            .centred()
+            .bg(dialog::scrim_colour(t))
+            .block_mouse()
+            .hold_keys()
+            .on_key_down(tovik_ui::listener(
+                weak,
+                [](TovikApp& o, const tovik_ui::KeyEvent& ev, Window&, App& app) {
+                    if (!dialog::is_escape(ev)) return false;
+                    o.answer_confirm(false, app);
+                    return true;
+                }))
+            .child(std::move(card)));
 }
 
 float TovikApp::sdk_phase(App& app) const {

@@ -13,6 +13,7 @@
 #include <tovik_examples/examples.hpp>
 #include <tovik_gui_next/motion.hpp>
 #include <tovik_gui_next/motion/spec.hpp>
+#include <tovik_gui_next/parts/button.hpp>
 #include <tovik_gui_next/tokens.hpp>
 #include <tovik_gui_next/tokens/contrast.hpp>
 #include <tovik_print_core/setup.hpp>
@@ -1697,4 +1698,61 @@ TEST_F(Shell, TheSidebarListsTheFormsSectionsUnderItsRow) {
     object.get_mut().toggle_view(ViewKind::Form, app);
     EXPECT_FALSE(has("marks"));
     EXPECT_FALSE(has("section-0"));
+}
+
+// Each question of the shell takes the focus on its answer as it opens and
+// keeps the keys: Tab and Shift-Tab go between its two buttons and draw the
+// ring there, a binding and typing reach nothing behind it, Escape is Cancel
+// and Enter gives the answer; the focus is back where it stood each time.
+TEST_F(Shell, TheShellsQuestionsAreAnsweredByKeys) {
+    struct Case {
+        const char* name;
+        std::function<void(TovikApp&)> ask;
+        std::function<bool()> answered;
+    };
+    bool quit = false;
+    const std::vector<Case> cases = {
+        {"closing a tab", [&](TovikApp& o) { o.close_file(0, *window, app); },
+         [&] { return object->tabs.empty(); }},
+        {"closing the window", [&](TovikApp& o) { (void)o.may_quit(app); }, [&] { return quit; }},
+    };
+    const auto probe = tovik_ui::FocusHandle::named("before-the-question");
+    const auto ring = [&](std::string_view id) {
+        return frame().find(tovik_gui_next::parts::button::ring_id(id)) != nullptr;
+    };
+    for (const auto& c : cases) {
+        object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+        settle();
+        tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
+        object.get_mut().quit = [&](tovik_ui::App&) { quit = true; };
+        quit = false;
+        window->focus(probe);
+        frame();
+        for (const char* answer : {"escape", "enter"}) {
+            c.ask(object.get_mut());
+            ASSERT_TRUE(object->confirm) << c.name;
+            frame();
+            EXPECT_TRUE(ring("close-discard")) << c.name;
+            const std::vector<std::pair<const char*, const char*>> steps = {
+                {"tab", "close-cancel"},
+                {"tab", "close-discard"},
+                {"shift-tab", "close-cancel"},
+                {"shift-tab", "close-discard"}};
+            for (const auto& [k, to] : steps) {
+                EXPECT_TRUE(key(k)) << c.name << " " << k;
+                EXPECT_TRUE(ring(to)) << c.name << " " << k << " " << to;
+            }
+            EXPECT_TRUE(key("secondary-k"));
+            EXPECT_TRUE(key("down"));
+            EXPECT_FALSE(object->prompt) << c.name;
+            EXPECT_TRUE(object->confirm) << c.name;
+            EXPECT_TRUE(key(answer)) << c.name;
+            frame();
+            EXPECT_FALSE(object->confirm) << c.name << " " << answer;
+            EXPECT_FALSE(has("close-question")) << c.name;
+            EXPECT_EQ(c.answered(), std::string_view(answer) == "enter") << c.name << " " << answer;
+            EXPECT_TRUE(window->is_focused(probe)) << c.name << " " << answer;
+        }
+        while (!object->tabs.empty()) object.get_mut().close_tab(0, app);
+    }
 }

@@ -7,6 +7,7 @@
 #include "state.hpp"
 
 #include <tovik_document_view_commands/commands.hpp>
+#include <tovik_gui_next/parts/button.hpp>
 #include <tovik_validation/pool.hpp>
 
 #include <fmt/format.h>
@@ -538,6 +539,58 @@ TEST_F(Drawn, RemovingTheInvoicingPeriodAsksAboutTheTaxPointDateCode) {
     EXPECT_EQ(find("ask-cancel"), nullptr);
     EXPECT_EQ(doc->text(), before);
     EXPECT_NE(find(del), nullptr);
+}
+
+// The same question answered by keys: it takes the focus from the input on
+// its "Delete anyway", Tab and Shift-Tab stay on its two buttons, typing and
+// Down reach neither the input nor the document, Escape is Cancel and Enter
+// deletes; the focus is back where it stood each time.
+TEST_F(Drawn, TheDeletionQuestionIsAnsweredByKeys) {
+    open(fixture::sample("ubl/examples/ubl-tc434-example2.xml"));
+    const std::string before = doc->text();
+    holder->view.get_mut().select_section(4, app);  // Delivery
+    draw();
+    const auto& street = std::get<tovik_document_fields::Editor::Line>(
+        holder->view->state().inputs.at("/BG-13/BG-15/BT-75#0").editor.control());
+    const auto input = street.input;
+    const std::string typed = input->text();
+    const auto press = [&](std::string_view k, std::string text = {}) {
+        const bool used = window.key_down({*tovik_ui::Keystroke::parse(k), std::move(text)});
+        app.run_until_idle();
+        draw();
+        return used;
+    };
+    const auto ring = [&](std::string_view id) {
+        return find(tovik_gui_next::parts::button::ring_id(id)) != nullptr;
+    };
+    for (const char* answer : {"escape", "enter"}) {
+        window.focus(input->focus_handle());
+        draw();
+        const auto b = find("del/BG-13/BG-14")->bounds;
+        window.click({b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2});
+        const auto was = window.focused();  // where the press left it
+        app.run_until_idle();
+        draw();
+        ASSERT_NE(find("form-question"), nullptr) << answer;
+        EXPECT_TRUE(ring("ask-confirm")) << answer;
+        for (const auto& [k, to] :
+             std::vector<std::pair<const char*, const char*>>{{"tab", "ask-cancel"},
+                                                              {"tab", "ask-confirm"},
+                                                              {"shift-tab", "ask-cancel"},
+                                                              {"shift-tab", "ask-confirm"}}) {
+            EXPECT_TRUE(press(k)) << answer << " " << k;
+            EXPECT_TRUE(ring(to)) << answer << " " << k;
+        }
+        press("x", "x");
+        press("down");
+        EXPECT_EQ(input->text(), typed);
+        EXPECT_EQ(doc->text(), before);
+        EXPECT_TRUE(press(answer));
+        EXPECT_EQ(find("form-question"), nullptr) << answer;
+        EXPECT_EQ(window.focused(), was) << answer;
+    }
+    EXPECT_NE(doc->text(), before);
+    EXPECT_EQ(doc->text().find("<cbc:DescriptionCode>3<"), std::string::npos);
 }
 
 // In the default layout's column of about 430 px a refused value's reason is

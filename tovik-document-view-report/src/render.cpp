@@ -252,12 +252,15 @@ Element ReportView::render_confirm(Window& window, App& app) {
                                *a.rule)))
             .child(parts::dialog::dialog_actions()
                        .child(parts::button::Button::make("fix-cancel", "Cancel")
+                                  .keys()
                                   .on_click(
                                       on_view(self, [](ReportView& v, App& app) { v.cancel(app); }))
                                   .into_element())
                        .child(parts::button::Button::make("fix-run", "Auto Fix")
                                   .icon(Icon::WandSparkles)
                                   .variant(parts::button::Variant::Magic)
+                                  .keys()
+                                  .first_focus()
                                   .on_click(on_view(
                                       self, [](ReportView& v, App& app) { v.confirm(app); }))
                                   .into_element()));
@@ -266,6 +269,14 @@ Element ReportView::render_confirm(Window& window, App& app) {
                         .flex_col()
                         .centred()
                         .on_click(on_view(self, [](ReportView& v, App& app) { v.cancel(app); }))
+                        .hold_keys()
+                        .on_key_down(tovik_ui::listener(
+                            self,
+                            [](ReportView& v, const tovik_ui::KeyEvent& ev, Window&, App& app) {
+                                if (!parts::dialog::is_escape(ev)) return false;
+                                v.cancel(app);
+                                return true;
+                            }))
                         .child(div()
                                    .with_id("fix-card")
                                    .on_click([](const ClickEvent&, Window&, App&) {})

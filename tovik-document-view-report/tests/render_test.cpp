@@ -10,6 +10,7 @@
 #include "fixture.hpp"
 
 #include <tovik_document_view_commands/commands.hpp>
+#include <tovik_gui_next/parts/button.hpp>
 #include <tovik_gui_next/tokens.hpp>
 #include <tovik_ui/layout.hpp>
 #include <tovik_ui/paint.hpp>
@@ -483,6 +484,36 @@ TEST_F(Drawn, TheCardConfirmsAFixThatTheCommandsViewCarriesOut) {
     EXPECT_FALSE(view->refusal());
     EXPECT_EQ(view->verdict(), "Fully validated (XSD, Schematron)");
     EXPECT_FALSE(h.has("finding-" + CEN + "-0"));
+}
+
+// The fix's question by keys: the focus starts on "Auto Fix", Tab goes round
+// its two buttons with the ring, Escape cancels, Enter runs the fix.
+TEST_F(Drawn, TheFixQuestionIsAnsweredByKeys) {
+    open_text(fixture::wrong_total());
+    auto commands = tovik_document_view_commands::CommandsView::make(doc, checker, app);
+    h.settle();
+    auto& w = *h.window_for_view;
+    const auto press = [&](std::string_view k) {
+        const bool used = w.key_down({*tovik_ui::Keystroke::parse(k), ""});
+        h.settle();
+        return used;
+    };
+    const auto ring = [&](std::string_view id) {
+        h.frame();
+        return h.frame().find(tovik_gui_next::parts::button::ring_id(id)) != nullptr;
+    };
+    for (const char* answer : {"escape", "enter"}) {
+        ASSERT_TRUE(h.click("fix-recalculate_totals-BR-CO-15"));
+        ASSERT_TRUE(view->asked());
+        EXPECT_TRUE(ring("fix-run")) << answer;
+        EXPECT_TRUE(press("tab"));
+        EXPECT_TRUE(ring("fix-cancel")) << answer;
+        EXPECT_TRUE(press("shift-tab"));
+        EXPECT_TRUE(ring("fix-run")) << answer;
+        EXPECT_TRUE(press(answer));
+        EXPECT_FALSE(view->asked()) << answer;
+        EXPECT_EQ(commands->count(), std::string_view(answer) == "enter" ? 1u : 0u) << answer;
+    }
 }
 
 // The lead-in over the rule's own wording ends in "…" where the pane is too

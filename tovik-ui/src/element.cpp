@@ -1,5 +1,8 @@
 #include <tovik_ui/element.hpp>
+
+#include <string>
 #include <tovik_ui/window.hpp>
+#include <unordered_map>
 
 #include <atomic>
 
@@ -10,6 +13,15 @@ std::atomic<std::uint64_t> next_focus_id{0};
 }
 
 FocusHandle::FocusHandle() : id_(std::make_shared<std::uint64_t>(++next_focus_id)) {}
+
+FocusHandle FocusHandle::named(std::string_view name) {
+    // Kept for the thread's life: a name stands for one control, and the
+    // window's controls are few.
+    thread_local std::unordered_map<std::string, FocusHandle> by_name;
+    auto it = by_name.find(std::string(name));
+    if (it == by_name.end()) it = by_name.emplace(std::string(name), FocusHandle()).first;
+    return it->second;
+}
 
 const Element* Element::find(std::string_view element_id) const {
     std::vector<const Element*> stack{this};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tovik_ui {
 
@@ -79,6 +80,7 @@ void Window::make_tree(Painter* painter) {
     paint_tree(tree_, painter ? *painter : recording, app_.text_system(), this, &hits_);
     update_hover();
     arm_live();
+    follow_key_holder();
 }
 
 void Window::paint_region(Painter& painter, Rect region) {
@@ -133,6 +135,60 @@ void Window::step_live() {
         live_timer_ = 0;
         step_live();
     });
+}
+
+int Window::key_holder() const {
+    for (int i = static_cast<int>(hits_.size()) - 1; i >= 0; --i)
+        if (hits_[static_cast<std::size_t>(i)].element->holds_keys) return i;
+    return -1;
+}
+
+bool Window::inside(int hit, int ancestor) const {
+    for (int j = hit; j >= 0; j = hits_[static_cast<std::size_t>(j)].parent)
+        if (j == ancestor) return true;
+    return false;
+}
+
+void Window::follow_key_holder() {
+    const int holder = key_holder();
+    if (holder < 0) {
+        if (holder_.empty()) return;
+        holder_.clear();
+        // Back where the focus stood, unless it has gone somewhere of its own
+        // since (a question that opened a view of its own as its answer).
+        const bool was_inside = !focused_ || holder_stops_.contains(*focused_);
+        holder_stops_.clear();
+        if (was_inside) {
+            set_focused(std::exchange(holder_return_, std::nullopt));
+            request_frame();
+        }
+        holder_return_.reset();
+        return;
+    }
+    const Element& box = *hits_[static_cast<std::size_t>(holder)].element;
+    std::optional<std::uint64_t> first;
+    std::set<std::uint64_t> stops;
+    bool focus_inside = false;
+    for (int i = holder; i < static_cast<int>(hits_.size()) && inside(i, holder); ++i) {
+        const Element* e = hits_[static_cast<std::size_t>(i)].element;
+        if (!e->focus) continue;
+        if (focused_ && e->focus->id() == *focused_) focus_inside = true;
+        if (!e->tab_stop) continue;
+        stops.insert(e->focus->id());
+        if (!first || e->focus_first) first = e->focus->id();
+    }
+    if (box.id != holder_) {
+        // A new question: where the focus stood is where it goes back to. One
+        // that takes the place of another keeps the first one's return.
+        if (holder_.empty()) holder_return_ = focused_;
+        holder_ = box.id;
+        focus_inside = focus_inside && holder_stops_.contains(*focused_);
+    }
+    holder_stops_ = std::move(stops);
+    if (focus_inside || !first) return;
+    set_focused(first);
+    // The stop draws its ring in the next frame.
+    request_frame();
 }
 
 float Window::animation_progress(std::string_view id, Duration duration) {
@@ -332,7 +388,9 @@ void Window::mouse_down(Point p, int button, Modifiers modifiers) {
              j = hits_[static_cast<std::size_t>(j)].parent)
             if (const Element* e = hits_[static_cast<std::size_t>(j)].element; e->focus)
                 focus_to = e->focus->id();
-    set_focused(focus_to);
+    // Over a question the focus stays on it: a press beside its buttons
+    // leaves it where it is.
+    if (const int holder = key_holder(); holder < 0 || focus_to) set_focused(focus_to);
     if (button == 0) {
         for (int i : chain) {
             const Element* e = hits_[static_cast<std::size_t>(i)].element;
@@ -486,6 +544,10 @@ const Element* Window::focused_element() const {
 bool Window::input_method(const InputMethodEvent& ev) {
     catch_up();
     const Element* e = focused_element();
+    if (const int holder = key_holder(); holder >= 0) {
+        const auto path = focus_path();
+        if (path.empty() || !inside(path.front(), holder)) return false;
+    }
     if (!e || !e->handlers || !e->handlers->input_method) return false;
     auto f = e->handlers->input_method;
     f(ev, *this, app_);
@@ -532,12 +594,13 @@ bool Window::move_focus(bool forward) {
     const auto path = focus_path();
     // The scope: the innermost tab scope around the focused element, or the
     // whole window.
-    int scope = -1;
-    for (int i : path)
-        if (hits_[static_cast<std::size_t>(i)].element->tab_scope) {
-            scope = i;
-            break;
-        }
+    int scope = key_holder();
+    if (scope < 0)
+        for (int i : path)
+            if (hits_[static_cast<std::size_t>(i)].element->tab_scope) {
+                scope = i;
+                break;
+            }
     auto inside = [&](int i) {
         if (scope < 0) return true;
         for (int j = i; j >= 0; j = hits_[static_cast<std::size_t>(j)].parent)
@@ -608,6 +671,27 @@ void Window::scroll_into_view(int hit) {
 
 bool Window::key_down(const KeyEvent& ev) {
     catch_up();
+    const int holder = key_holder();
+    if (holder >= 0) {
+        // A question over the window: its own handlers, and Tab among its
+        // stops; nothing outside it hears the key, not even the bindings.
+        auto path = focus_path();
+        if (path.empty() || !inside(path.front(), holder)) path = {holder};
+        for (int i : path) {
+            const Element* e = hits_[static_cast<std::size_t>(i)].element;
+            if (e->handlers && e->handlers->key_down) {
+                auto f = e->handlers->key_down;
+                if (f(ev, *this, app_)) {
+                    request_frame();
+                    return true;
+                }
+            }
+            if (i == holder) break;
+        }
+        const Keystroke& k = ev.keystroke;
+        if (k.key == "tab" && !k.control && !k.alt && !k.meta) move_focus(!k.shift);
+        return true;
+    }
     const auto path = focus_path();
     std::vector<std::string> contexts;
     for (int i : path) {

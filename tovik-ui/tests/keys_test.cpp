@@ -374,3 +374,86 @@ TEST(KeysAcrossTheWindow, ADatePickerTakesATypedDateAndClosesOnEscapeAndBeside) 
     EXPECT_EQ(reported, (std::vector<std::optional<CalendarDate>>{CalendarDate{2024, 2, 29},
                                                                   CalendarDate{2025, 3, 1}}));
 }
+
+// A question over the window holds the keys while it stands: it takes the
+// focus as it appears (on the stop marked first), Tab and Shift-Tab go round
+// its stops only, neither the input behind it nor the window's bindings hear
+// a key, a press on the scrim leaves the focus on it, and once it is gone
+// the focus is back on the input, which takes keys again.
+TEST(KeysAcrossTheWindow, AQuestionHoldsTheKeysAndGivesTheFocusBack) {
+    KeyFixture f;
+    int bound = 0;
+    f.app.keymap().bind("secondary-s", "tovik::Save");
+    f.app.on_action("tovik::Save", [&](Window*, App&) { ++bound; });
+    auto behind = TextInput::make(f.app, "");
+    bool asking = false;
+    std::vector<std::string> pressed;
+    const FocusHandle yes = FocusHandle::named("yes"), no = FocusHandle::named("no");
+    auto stop = [&](const char* id, const FocusHandle& h, bool first) {
+        auto e = div().with_id(id).w(px(60)).h(px(20)).tab_stop_at(h).on_key_down(
+            [&pressed, id](const KeyEvent& ev, Window&, App&) {
+                if (ev.keystroke.key != "enter") return false;
+                pressed.push_back(id);
+                return true;
+            });
+        e.focus_first = first;
+        return e;
+    };
+    f.scene->build = [&](Window& w, App& a) {
+        auto root = div()
+                        .relative()
+                        .size(percent(100))
+                        .child(div().w(px(300)).child(text_input(behind, w, a)));
+        if (asking)
+            root.child(div()
+                           .with_id("question")
+                           .absolute()
+                           .top(px(0))
+                           .left(px(0))
+                           .size(percent(100))
+                           .block_mouse()
+                           .hold_keys()
+                           .on_key_down([&](const KeyEvent& ev, Window&, App&) {
+                               if (ev.keystroke.key != "escape") return false;
+                               asking = false;
+                               w.request_frame();
+                               return true;
+                           })
+                           .child(div()
+                                      .flex_row()
+                                      .child(stop("no", no, false))
+                                      .child(stop("yes", yes, true))));
+        return root;
+    };
+    f.window.draw();
+    f.window.focus(behind->focus_handle());
+    f.type("ab");
+    ASSERT_EQ(behind->text(), "ab");
+
+    asking = true;
+    f.window.request_frame();
+    f.window.draw();
+    EXPECT_TRUE(f.window.is_focused(yes));
+    f.type("cd");
+    f.press("down");
+    f.press("secondary-s");
+    EXPECT_EQ(behind->text(), "ab");
+    EXPECT_EQ(bound, 0);
+    const std::vector<std::pair<const char*, const FocusHandle*>> steps = {
+        {"tab", &no}, {"tab", &yes}, {"shift-tab", &no}, {"shift-tab", &yes}};
+    for (const auto& [key, to] : steps) {
+        EXPECT_TRUE(f.press(key)) << key;
+        EXPECT_TRUE(f.window.is_focused(*to)) << key;
+    }
+    f.window.click({700, 500});
+    EXPECT_TRUE(f.window.is_focused(yes));
+    f.press("enter");
+    EXPECT_EQ(pressed, (std::vector<std::string>{"yes"}));
+
+    f.press("escape");
+    f.window.draw();
+    EXPECT_FALSE(asking);
+    EXPECT_TRUE(f.window.is_focused(behind->focus_handle()));
+    f.type("e");
+    EXPECT_EQ(behind->text(), "abe");
+}

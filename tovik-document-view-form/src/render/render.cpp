@@ -760,9 +760,11 @@ struct Draw {
         auto actions = div().flex_row().gap(8);
         actions.child(button::Button::make("ask-confirm", "Delete anyway")
                           .variant(button::Variant::Danger)
+                          .keys()
                           .on_click(act([](FormView& v, App& app) { v.confirm(app); }))
                           .into_element());
         actions.child(button::Button::make("ask-cancel", "Cancel")
+                          .keys()
                           .on_click(act([](FormView& v, App& app) { v.cancel(app); }))
                           .into_element());
         auto n =
@@ -770,7 +772,21 @@ struct Draw {
                 .body("The form shows them once more elsewhere.")
                 .meta(items);
         n.action_ = std::move(actions);
-        return div().fixed().padding(Edges::all(8)).child(std::move(n).into_element());
+        // Until it is answered the question has the keyboard: typing on in
+        // the form would edit values that the deletion is about to take.
+        return div()
+            .with_id("form-question")
+            .fixed()
+            .padding(Edges::all(8))
+            .hold_keys()
+            .on_key_down(tovik_ui::listener(
+                s.self,
+                [](FormView& v, const tovik_ui::KeyEvent& ev, Window&, App& app) {
+                    if (!dialog::is_escape(ev)) return false;
+                    v.cancel(app);
+                    return true;
+                }))
+            .child(std::move(n).into_element());
     }
 
     Element content() const {

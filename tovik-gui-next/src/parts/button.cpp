@@ -63,6 +63,34 @@ Element interact(Element e, const State& state, const std::string& id, TooltipBu
     return e;
 }
 
+std::string ring_id(std::string_view id) { return std::string(id) + "-focus-ring"; }
+
+void take_keys(Element& box, const std::string& id, float radius, const ClickHandler& on_click,
+               const Tokens& t, Window& window) {
+    const FocusHandle focus = FocusHandle::named(id);
+    box.tab_stop_at(focus);
+    if (on_click)
+        box.on_key_down([on_click](const KeyEvent& ev, Window& w, App& app) {
+            const Keystroke& k = ev.keystroke;
+            if (k.control || k.alt || k.meta || k.shift) return false;
+            if (k.key != "enter" && k.key != "space") return false;
+            on_click(ClickEvent{{}, 1, true}, w, app);
+            return true;
+        });
+    if (!window.is_focused(focus)) return;
+    constexpr float WIDTH = 2, GAP = 1;
+    const float out = WIDTH + GAP;
+    box.relative().child(div()
+                             .with_id(ring_id(id))
+                             .absolute()
+                             .top(px(-out))
+                             .left(px(-out))
+                             .right(px(-out))
+                             .bottom(px(-out))
+                             .rounded(radius + out)
+                             .border(Edges::all(WIDTH), t.accent));
+}
+
 namespace {
 Element base_box(const std::string& id, const State& s) {
     return div()
@@ -80,7 +108,7 @@ Element base_box(const std::string& id, const State& s) {
 }
 }  // namespace
 
-Element Button::render(Window&, App& app) && {
+Element Button::render(Window& window, App& app) && {
     const Tokens t = Tokens::current(app);
     const State s = State::make(t, variant_, selected_, disabled_, id, app);
     Element box = base_box(id, s).text_colour(s.foreground);
@@ -88,15 +116,20 @@ Element Button::render(Window&, App& app) && {
     if (small_) box.h(px(22)).padding({0, 8, 0, 8});
     if (icon_) box.child(icon::at(*icon_, s.foreground, 12));
     box.child(label);
+    if (keys_ && !s.disabled) {
+        take_keys(box, id, 6, on_click_, t, window);
+        box.focus_first = first_focus_;
+    }
     return interact(std::move(box), s, id, std::move(tooltip_), std::move(on_click_));
 }
 
-Element IconButton::render(Window&, App& app) && {
+Element IconButton::render(Window& window, App& app) && {
     const Tokens t = Tokens::current(app);
     const State s = State::make(t, variant, selected, disabled, id, app);
     const float side = small ? 22 : 28;
     Element box = base_box(id, s).padding({0, 0, 0, 0}).w(px(side)).h(px(side));
     box.child(icon::at(icon, s.foreground, small ? 12 : 14));
+    if (keys_ && !s.disabled) take_keys(box, id, 6, on_click_, t, window);
     return interact(std::move(box), s, id, std::move(tooltip_), std::move(on_click_));
 }
 

@@ -66,6 +66,11 @@ namespace dialog {
 
 Hsla scrim_colour(const Tokens& t) { return {0, 0, 0, t.light ? 0.32f : 0.6f}; }
 
+bool is_escape(const tovik_ui::KeyEvent& ev) {
+    const auto& k = ev.keystroke;
+    return k.key == "escape" && !k.control && !k.alt && !k.meta && !k.shift;
+}
+
 Element scrim(const Tokens& t) {
     return div()
         .absolute()

@@ -217,6 +217,9 @@ class ScrollHandle {
 class FocusHandle {
   public:
     FocusHandle();
+    // The one handle of a name, for controls that are made anew in every
+    // render and keep nothing between frames (buttons by their element id).
+    static FocusHandle named(std::string_view name);
     std::uint64_t id() const { return *id_; }
     friend bool operator==(const FocusHandle& a, const FocusHandle& b) { return *a.id_ == *b.id_; }
 
@@ -324,6 +327,14 @@ class Element {
     // the innermost tab scope around the focused element, in tree order.
     bool tab_stop = false;
     bool tab_scope = false;
+    // A box that holds the keyboard while it is drawn (a question over the
+    // window): the focus moves to its first tab stop as it appears, Tab
+    // cycles through its stops only, no key reaches anything outside it,
+    // and the focus goes back where it stood once the box is gone. It needs
+    // an element id, which tells one such box from the next.
+    bool holds_keys = false;
+    // Inside such a box: the stop the focus goes to as it appears.
+    bool focus_first = false;
     std::string key_context;
     std::unique_ptr<Handlers> handlers;
     // Anchored
@@ -473,6 +484,7 @@ class Element {
     TOVIK_UI_SETTER(moving_by_clock,
                     (Duration interval, std::function<bool(Element&, Instant)> step),
                     live = std::make_shared<Live>(Live{interval, std::move(step)}))
+    TOVIK_UI_SETTER(hold_keys, (), holds_keys = true; tab_scope = true)
     TOVIK_UI_SETTER(on_input_method,
                     (std::function<void(const InputMethodEvent&, Window&, App&)> f),
                     on().input_method = std::move(f))

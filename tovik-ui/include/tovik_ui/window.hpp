@@ -134,6 +134,12 @@ class Window {
     std::vector<int> focus_path() const;
     // Tab: the next (or previous) tab stop of the focused element's scope.
     bool move_focus(bool forward);
+    // The topmost box that holds the keys (a question), or -1.
+    int key_holder() const;
+    bool inside(int hit, int ancestor) const;
+    // Gives a box that holds the keys the focus as it appears, keeps it
+    // there, and gives it back where it stood once the box is gone.
+    void follow_key_holder();
     void scroll_into_view(int hit);
     // Hands a dropped payload to the topmost drop handler for its type at p.
     bool deliver_drop(Point p, const std::any& payload);
@@ -170,6 +176,11 @@ class Window {
     AnyView drag_preview_view_;
     // focus
     std::optional<std::uint64_t> focused_;
+    // The box that holds the keys, by its id, the stops it had and where the
+    // focus stood before it appeared.
+    std::string holder_;
+    std::set<std::uint64_t> holder_stops_;
+    std::optional<std::uint64_t> holder_return_;
     // tooltip
     std::string tooltip_candidate_;
     TimerId tooltip_timer_ = 0;

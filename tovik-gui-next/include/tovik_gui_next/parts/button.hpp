@@ -36,6 +36,13 @@ Hsla magic_violet(const Tokens& t);
 Element interact(Element element, const State& state, const std::string& id, TooltipBuilder tooltip,
                  ClickHandler on_click);
 
+// Makes an enabled button a tab stop under the focus handle of its id: Enter
+// and Space press it, and it wears the focus ring while it has the focus.
+void take_keys(Element& box, const std::string& id, float radius, const ClickHandler& on_click,
+               const Tokens& t, Window& window);
+// The element id of a focused button's ring.
+std::string ring_id(std::string_view id);
+
 struct Button {
     std::string id;
     std::string label;
@@ -45,6 +52,10 @@ struct Button {
     bool disabled_ = false;
     bool full_width_ = false;
     bool small_ = false;
+    // Reached with Tab and pressed with Enter or Space.
+    bool keys_ = false;
+    // The answer a question's focus starts on, ahead of the stops before it.
+    bool first_focus_ = false;
     ClickHandler on_click_{};
     TooltipBuilder tooltip_{};
 
@@ -86,6 +97,14 @@ struct Button {
         small_ = v;
         return std::move(*this);
     }
+    Button&& keys(bool v = true) && {
+        keys_ = v;
+        return std::move(*this);
+    }
+    Button&& first_focus(bool v = true) && {
+        first_focus_ = v;
+        return std::move(*this);
+    }
 
     Element render(Window& window, App& app) &&;
     Element into_element() && { return parts::into_element(std::move(*this)); }
@@ -98,9 +117,14 @@ struct IconButton {
     bool selected = false;
     bool disabled = false;
     bool small = false;
+    bool keys_ = false;
     ClickHandler on_click_{};
     TooltipBuilder tooltip_{};
 
+    IconButton&& keys(bool v = true) && {
+        keys_ = v;
+        return std::move(*this);
+    }
     IconButton&& on_click(ClickHandler h) && {
         on_click_ = std::move(h);
         return std::move(*this);

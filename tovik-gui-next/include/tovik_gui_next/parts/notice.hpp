@@ -93,6 +93,8 @@ Element dialog(const Tokens& t);
 Element dialog_title(const Tokens& t, std::string_view s);
 Element dialog_body(const Tokens& t, std::string_view s);
 Element dialog_actions();
+// Escape alone, the key that answers a question with Cancel.
+bool is_escape(const tovik_ui::KeyEvent& ev);
 }  // namespace dialog
 
 }  // namespace tovik_gui_next::parts
