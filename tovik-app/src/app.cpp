@@ -810,6 +810,7 @@ void TovikApp::open_commands(Window& window, App& app) {
 
 void TovikApp::start_wizard(Window& window, App& app) {
     if (wizard) return;
+    focus_before_wizard = window.focused();
     wizard = tovik_invoice_wizard::WizardView::make(window, app);
     auto weak = self_;
     Window* w = &window;
@@ -822,14 +823,16 @@ void TovikApp::start_wizard(Window& window, App& app) {
                             if (const auto* c =
                                     std::get_if<tovik_invoice_wizard::wizard_event::Created>(&ev))
                                 o.open_new(c->xml, "New invoice", *w, app);
-                            o.close_wizard(app);
+                            o.close_wizard(*w, app);
                         });
                     }));
 }
 
-void TovikApp::close_wizard(App&) {
+void TovikApp::close_wizard(Window& window, App&) {
     wizard_subscription = tovik_ui::Subscription();
     wizard.reset();
+    // The keys go on to where they went before the wizard took them.
+    window.refocus(std::exchange(focus_before_wizard, std::nullopt));
 }
 
 void TovikApp::start_sweeps(App& app) const {

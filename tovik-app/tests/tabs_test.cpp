@@ -1756,3 +1756,28 @@ TEST_F(Shell, TheShellsQuestionsAreAnsweredByKeys) {
         while (!object->tabs.empty()) object.get_mut().close_tab(0, app);
     }
 }
+
+// The wizard gives the keys back where they went before it: the open
+// console list it was started from takes Escape again.
+TEST_F(Shell, CancellingTheWizardGivesTheFocusBackToTheConsole) {
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    EXPECT_TRUE(key("secondary-shift-k"));
+    frame();
+    const auto& commands = object->tabs[0].commands;
+    ASSERT_TRUE(window->is_focused(commands->focus()));
+    ASSERT_TRUE(has("picker-list"));
+    EXPECT_TRUE(key("secondary-n"));
+    frame();
+    ASSERT_TRUE(object->wizard);
+    EXPECT_FALSE(window->is_focused(commands->focus()));
+    EXPECT_TRUE(key("escape"));  // nothing typed: the wizard closes at once
+    app.run_until_idle();
+    frame();
+    ASSERT_FALSE(object->wizard);
+    EXPECT_TRUE(window->is_focused(commands->focus()));
+    EXPECT_TRUE(has("picker-list"));
+    EXPECT_TRUE(key("escape"));
+    frame();
+    EXPECT_FALSE(has("picker-list"));
+}

@@ -708,7 +708,11 @@ void CommandsView::line_key(std::string_view key, bool control, std::string_view
     }
     const auto rows = console::filter::matches(s.line.query, s.offer.actions);
     using Key = console::action::Key;
-    if ((!k || k == Key::Up || k == Key::Down) && !s.line.open) {
+    // What opens the list: a step through it, or a character typed. A
+    // modifier pressed alone (the first half of every Ctrl-…) and a command
+    // key the console has no use for open nothing.
+    const bool opens = k ? (k == Key::Up || k == Key::Down) : !text.empty() && !control;
+    if (opens && !s.line.open) {
         s.line.open = true;
         window.focus(s.line.focus);
     }

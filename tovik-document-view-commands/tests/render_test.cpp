@@ -213,6 +213,44 @@ TEST_F(Tree, KeysReachTheFieldOrTheConsoleAndClicksOpenAndCloseThePicker) {
     EXPECT_FALSE(s().draft.tool);
 }
 
+// The list opens on a step through it or a character typed, never on a
+// modifier pressed alone (the first half of every Ctrl-…) or a command key
+// the console has no use for.
+TEST_F(Tree, AModifierAloneOpensNothing) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    settle();
+    window->focus(view->focus());
+    frame();
+    struct Case {
+        const char* what;
+        tovik_ui::Keystroke stroke;
+        const char* typed;
+        bool opens;
+    };
+    tovik_ui::Keystroke control, shift, alt;
+    control.control = true;
+    shift.shift = true;
+    alt.alt = true;
+    const std::vector<Case> cases = {
+        {"Ctrl alone", control, "", false},
+        {"Shift alone", shift, "", false},
+        {"Alt alone", alt, "", false},
+        {"Ctrl-A", *tovik_ui::Keystroke::parse("secondary-a"), "", false},
+        {"a typed", *tovik_ui::Keystroke::parse("a"), "a", true},
+        {"Down", *tovik_ui::Keystroke::parse("down"), "", true},
+    };
+    for (const auto& c : cases) {
+        window->key_down({c.stroke, c.typed});
+        frame();
+        EXPECT_EQ(s().line.open, c.opens) << c.what;
+        EXPECT_TRUE(window->is_focused(view->focus())) << c.what;
+        view.get_mut().line_key("escape", false, "", *window, app);
+        view.get_mut().line_key("escape", false, "", *window, app);
+        frame();
+        ASSERT_FALSE(s().line.open) << c.what;
+    }
+}
+
 // An empty date or code field names what it takes, a text field stays blank;
 // the code list's search field names what it searches.
 TEST_F(Tree, EmptyDateAndCodeFieldsNameWhatTheyTake) {

@@ -404,6 +404,28 @@ TEST_F(Drawn, ANarrowColumnReachesEveryInput) {
     EXPECT_GT(net, find("table/BG-25[0]")->bounds.right() - 100);
 }
 
+// A revealed cell far right in the lines' table, as a report's term chip
+// asks for it, is scrolled into view sideways as well as down.
+TEST_F(Drawn, ARevealedTableCellBeyondTheRightEdgeIsScrolledIntoView) {
+    open(fixture::ubl1());
+    window.resize({430, 800});
+    draw();
+    holder->view.get_mut().seek("/BG-25[0]/BT-131", app);
+    draw();
+    const auto& s = holder->view->state();
+    ASSERT_TRUE(s.tables.contains("table/BG-25[0]"));
+    EXPECT_GT(s.tables.at("table/BG-25[0]").x_offset(), 0);
+    const auto* table = find("table/BG-25[0]");
+    const auto* mark = find("form-mark");
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_GE(mark->bounds.left(), table->bounds.left() - 0.01f);
+    EXPECT_LE(mark->bounds.right(), table->bounds.right() + 0.01f);
+    const auto* content = find("form-content");
+    EXPECT_GE(mark->bounds.top(), content->bounds.top());
+    EXPECT_LE(mark->bounds.bottom(), content->bounds.bottom());
+}
+
 // Over a table the wheel's upright turn scrolls the form and its sideways
 // turn the table.
 TEST_F(Drawn, TheWheelOverATableScrollsTheFormOrTheTable) {

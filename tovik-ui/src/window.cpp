@@ -612,7 +612,7 @@ bool Window::move_focus(bool forward) {
     std::set<std::uint64_t> seen;
     for (int i = 0; i < static_cast<int>(hits_.size()); ++i) {
         const Element* e = hits_[static_cast<std::size_t>(i)].element;
-        if (!e->tab_stop || !e->focus || !inside(i)) continue;
+        if (!e->tab_stop || !e->focus || !inside(i) || !drawn(i)) continue;
         if (seen.insert(e->focus->id()).second) stops.push_back(i);
     }
     if (stops.empty()) return false;
@@ -650,23 +650,70 @@ bool Window::move_focus(bool forward) {
 }
 
 void Window::scroll_into_view(int hit) {
-    const Rect target = hits_[static_cast<std::size_t>(hit)].element->bounds;
+    // Every scrolling box around the element, innermost first, brings it into
+    // its own view on its own axis; the boxes further out then see it where
+    // that scroll has moved it.
+    Rect target = hits_[static_cast<std::size_t>(hit)].element->bounds;
     constexpr float ROOM = 16;
+    // The offset that shows [low, high) inside [start, end), the start first
+    // when the whole does not fit.
+    const auto shown = [](float offset, float low, float high, float start, float end) {
+        if (low < start) return offset - (start - low + ROOM);
+        if (high > end) return offset + std::min(high - end + ROOM, low - start - ROOM);
+        return offset;
+    };
     for (int j = hits_[static_cast<std::size_t>(hit)].parent; j >= 0;
          j = hits_[static_cast<std::size_t>(j)].parent) {
         const Element* e = hits_[static_cast<std::size_t>(j)].element;
-        if (!e->scroll || e->scroll->across) continue;
+        if (!e->scroll) continue;
         ScrollState& st = *e->scroll;
         const Rect view = e->bounds;
-        float offset = st.offset;
-        if (target.top() < view.top())
-            offset -= view.top() - target.top() + ROOM;
-        else if (target.bottom() > view.bottom())
-            offset +=
-                std::min(target.bottom() - view.bottom() + ROOM, target.top() - view.top() - ROOM);
-        st.offset = std::clamp(offset, 0.f, std::max(0.f, st.content - st.viewport));
-        return;
+        if (st.across) {
+            const float x = std::clamp(
+                shown(st.x_offset, target.left(), target.right(), view.left(), view.right()), 0.f,
+                std::max(0.f, st.content_width - st.width));
+            target.origin.x -= x - st.x_offset;
+            st.x_offset = x;
+        } else {
+            const float y = std::clamp(
+                shown(st.offset, target.top(), target.bottom(), view.top(), view.bottom()), 0.f,
+                std::max(0.f, st.content - st.viewport));
+            target.origin.y -= y - st.offset;
+            st.offset = y;
+        }
     }
+}
+
+bool Window::drawn(int hit) const {
+    // What a scrolling box around it hides can be scrolled to; what a box
+    // that only clips hides, or a box of no size, is not drawn at all.
+    Rect seen = hits_[static_cast<std::size_t>(hit)].element->bounds;
+    if (seen.size.width <= 0 || seen.size.height <= 0) return false;
+    for (int j = hits_[static_cast<std::size_t>(hit)].parent; j >= 0;
+         j = hits_[static_cast<std::size_t>(j)].parent) {
+        const Element* e = hits_[static_cast<std::size_t>(j)].element;
+        if (e->style.opacity <= 0) return false;
+        if (e->scroll) {
+            seen = e->bounds;
+            continue;
+        }
+        const Style& st = e->style;
+        if (st.overflow_x == Overflow::Visible && st.overflow_y == Overflow::Visible) continue;
+        const Rect clip = e->bounds;
+        const float left =
+            st.overflow_x == Overflow::Visible ? seen.left() : std::max(seen.left(), clip.left());
+        const float right = st.overflow_x == Overflow::Visible
+                                ? seen.right()
+                                : std::min(seen.right(), clip.right());
+        const float top =
+            st.overflow_y == Overflow::Visible ? seen.top() : std::max(seen.top(), clip.top());
+        const float bottom = st.overflow_y == Overflow::Visible
+                                 ? seen.bottom()
+                                 : std::min(seen.bottom(), clip.bottom());
+        if (right <= left || bottom <= top) return false;
+        seen = {{left, top}, {right - left, bottom - top}};
+    }
+    return true;
 }
 
 bool Window::key_down(const KeyEvent& ev) {

@@ -457,3 +457,69 @@ TEST(KeysAcrossTheWindow, AQuestionHoldsTheKeysAndGivesTheFocusBack) {
     f.type("e");
     EXPECT_EQ(behind->text(), "abe");
 }
+
+// Tab keeps the focus in sight: a stop far down a scrolling column and far
+// right in a table that scrolls sideways inside it is brought into view on
+// both axes, and one that a box without scrolling cuts off, or one of no
+// size, is passed over.
+TEST(KeysAcrossTheWindow, TabBringsItsStopIntoViewOnBothAxesAndPassesOverHiddenOnes) {
+    KeyFixture f;
+    ScrollHandle down, across;
+    const FocusHandle first, cut_off, empty, far, last;
+    auto stop = [](const FocusHandle& h, float w) {
+        return div().w(px(w)).h(px(20)).tab_stop_at(h);
+    };
+    f.scene->build = [&](Window&, App&) {
+        return div()
+            .flex_col()
+            .size(percent(100))
+            .child(stop(first, 60))
+            // A fixed pane that holds more than it shows, without scrolling.
+            .child(div()
+                       .flex_col()
+                       .fixed()
+                       .h(px(40))
+                       .overflow_hidden()
+                       .child(div().fixed().h(px(60)))
+                       .child(stop(cut_off, 60)))
+            .child(div().child(stop(empty, 0)))
+            .child(
+                div()
+                    .with_id("form")
+                    .flex_col()
+                    .h(px(300))
+                    .track_scroll(down)
+                    .child(div().fixed().h(px(900)))
+                    .child(
+                        div().with_id("table").flex_col().w(px(300)).track_scroll_x(across).child(
+                            div()
+                                .flex_row()
+                                .w(px(1200))
+                                .child(div().fixed().w(px(1100)))
+                                .child(stop(far, 60))))
+                    .child(stop(last, 60)));
+    };
+    f.window.draw();
+    f.window.focus(first);
+    f.window.draw();
+    EXPECT_TRUE(f.press("tab"));
+    EXPECT_TRUE(f.window.is_focused(far));
+    const Element* form = f.window.tree().find("form");
+    const Element* table = f.window.tree().find("table");
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(table, nullptr);
+    // In sight on both axes after the scrolls.
+    const Rect& r = f.window.tree().find("table")->children[0].children[1].bounds;
+    EXPECT_GE(r.left(), table->bounds.left());
+    EXPECT_LE(r.right(), table->bounds.right());
+    EXPECT_GE(r.top(), form->bounds.top());
+    EXPECT_LE(r.bottom(), form->bounds.bottom());
+    EXPECT_GT(across.x_offset(), 800.f);
+    EXPECT_GT(down.offset(), 600.f);
+    EXPECT_TRUE(f.press("tab"));
+    EXPECT_TRUE(f.window.is_focused(last));
+    EXPECT_TRUE(f.press("tab"));
+    EXPECT_TRUE(f.window.is_focused(first));
+    EXPECT_TRUE(f.press("shift-tab"));
+    EXPECT_TRUE(f.window.is_focused(last));
+}

@@ -154,6 +154,8 @@ class TovikApp {
     // Where the focus stood when the palette opened: it goes back there as
     // the palette closes.
     std::optional<std::uint64_t> focus_before_palette;
+    // Where the focus stood when the wizard opened.
+    std::optional<std::uint64_t> focus_before_wizard;
     mcp::Mcp mcp;
     tovik_page::Renderer renderer = tovik_page::Renderer::Portable;
     bool opened_any = false;
@@ -261,7 +263,7 @@ class TovikApp {
     // --- commands view, wizard, palette, sidebar
     void open_commands(Window& window, App& app);
     void start_wizard(Window& window, App& app);
-    void close_wizard(App& app);
+    void close_wizard(Window& window, App& app);
     void open_palette(Window& window, App& app);
     std::vector<palette::Row> palette_rows(App& app) const;
     void palette_key(const tovik_ui::KeyEvent& key, Window& window, App& app);

@@ -822,6 +822,30 @@ void scroll_to_selected(State& s, Window& window) {
     }
 }
 
+// A revealed cell of a table wider than its column: the table scrolls
+// sideways until the cell shows.
+void bring_sideways(State& s, Window& window, const tovik_ui::Rect& mark) {
+    constexpr float ROOM = 16;
+    for (const auto& [id, handle] : s.tables) {
+        const tovik_ui::Element* table = window.tree().find(id);
+        if (!table) continue;
+        const tovik_ui::Rect b = table->bounds;
+        const float middle = mark.top() + mark.size.height / 2;
+        if (middle < b.top() || middle >= b.bottom()) continue;
+        float x = handle.x_offset();
+        if (mark.right() > b.right())
+            x += std::min(mark.right() - b.right(), mark.left() - b.left()) + ROOM;
+        else if (mark.left() < b.left())
+            x -= b.left() - mark.left() + ROOM;
+        else
+            continue;
+        const auto& st = *handle.state();
+        auto across = handle;
+        across.set_x_offset(std::clamp(x, 0.0f, std::max(0.0f, st.content_width - st.width)));
+        window.request_frame();
+    }
+}
+
 // Brings a revealed field into view once its mark was painted: a third of
 // the way down. A mark far from the view is laid out with guessed text
 // sizes and not painted: its guessed place brings it near first.
@@ -852,6 +876,7 @@ void bring_revealed_near(State& s, Window& window) {
             s.scroll.set_offset(std::clamp(next, 0.0f, most));
             window.request_frame();
         }
+        bring_sideways(s, window, mark);
     }
 }
 

@@ -141,6 +141,8 @@ class Window {
     // there, and gives it back where it stood once the box is gone.
     void follow_key_holder();
     void scroll_into_view(int hit);
+    // Whether the element shows, or would once the boxes around it scrolled.
+    bool drawn(int hit) const;
     // Hands a dropped payload to the topmost drop handler for its type at p.
     bool deliver_drop(Point p, const std::any& payload);
     // Tells the drag-move listeners of the drag under way where the pointer is.
