@@ -310,19 +310,32 @@ Element WizardView::render(Window& window, App& app) {
             dialog::dialog_actions()
                 .child(Button::make("wizard-discard", "Discard")
                            .variant(Variant::Danger)
+                           .keys()
                            .on_click(on(weak, [](WizardView& v, Window&,
                                                  App& app) { v.answer_discard(true, app); }))
                            .into_element())
                 .child(Button::make("wizard-keep", "Cancel")
+                           .keys()
                            .on_click(on(weak, [](WizardView& v, Window&,
                                                  App& app) { v.answer_discard(false, app); }))
                            .into_element()));
-        root.child(dialog::over_window(div()
-                                           .size(percent(100))
-                                           .centred()
-                                           .bg(dialog::scrim_colour(t))
-                                           .block_mouse()
-                                           .child(std::move(card))));
+        root.child(dialog::over_window(
+            div()
+                .with_id("discard-question")
+                .size(percent(100))
+                .centred()
+                .bg(dialog::scrim_colour(t))
+                .block_mouse()
+                .hold_keys()
+                .on_key_down([weak](const tovik_ui::KeyEvent& ev, Window&, App& app) {
+                    if (!dialog::is_escape(ev)) return false;
+                    if (auto v = weak.upgrade())
+                        app.update(*v, [](WizardView& view, App& app) {
+                            view.answer_discard(false, app);
+                        });
+                    return true;
+                })
+                .child(std::move(card))));
     }
     return root;
 }

@@ -9,6 +9,8 @@
 
 #include "fixture.hpp"
 
+#include <tovik_gui_next/parts/button.hpp>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -355,6 +357,36 @@ TEST_F(Drawn, TheFailureNoticeShowsItsWholeText) {
     inside(*notice);
     // A bounded card that scrolls rather than growing without end.
     EXPECT_LE(box.size.height, 160.0f);
+}
+
+// The question before typed values are thrown away, by keys: the focus
+// starts on Discard and Tab goes round its two buttons with the ring,
+// Escape keeps the values, Enter throws them away.
+TEST_F(Drawn, TheDiscardQuestionIsAnsweredByKeys) {
+    fill(Spot::section(0), "BT-1", "R-1");
+    const auto press = [&](std::string_view k) {
+        const bool used = window->key_down({*tovik_ui::Keystroke::parse(k), ""});
+        app.run_until_idle();
+        frame();
+        frame();
+        return used;
+    };
+    const auto ring = [&](std::string_view id) {
+        return find(tovik_gui_next::parts::button::ring_id(id)) != nullptr;
+    };
+    for (const char* answer : {"escape", "enter"}) {
+        click("wizard-cancel");
+        frame();
+        ASSERT_NE(find("discard-confirm"), nullptr) << answer;
+        EXPECT_TRUE(ring("wizard-discard")) << answer;
+        EXPECT_TRUE(press("tab"));
+        EXPECT_TRUE(ring("wizard-keep")) << answer;
+        EXPECT_TRUE(press("tab"));
+        EXPECT_TRUE(ring("wizard-discard")) << answer;
+        EXPECT_TRUE(press(answer));
+        EXPECT_EQ(find("discard-confirm"), nullptr) << answer;
+        EXPECT_EQ(events.size(), std::string_view(answer) == "enter" ? 1u : 0u) << answer;
+    }
 }
 
 TEST_F(Drawn, CancelAsksBeforeTypedValuesAreThrownAwayAndEscapeClosesAnEmptyWizard) {
