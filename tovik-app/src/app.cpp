@@ -773,6 +773,18 @@ bool TovikApp::may_quit(App& app) {
     return false;
 }
 
+void TovikApp::request_quit(App& app) {
+    if (may_quit(app)) quit_discarding(app);
+}
+
+void TovikApp::step_tab(int by, App& app) {
+    if (wizard || tabs.empty()) return;
+    const auto n = static_cast<long>(tabs.size());
+    const long from = active && *active < tabs.size() ? static_cast<long>(*active) : 0;
+    active = static_cast<std::size_t>(((from + by) % n + n) % n);
+    tell_sight(app);
+}
+
 void TovikApp::quit_when_saved(App& app) {
     if (!quit_after_saves_) return;
     if (std::ranges::any_of(

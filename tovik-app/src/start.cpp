@@ -32,6 +32,11 @@ void bind_shell_keys(App& app) {
     app.keymap().bind("secondary-shift-k", std::string(OPEN_COMMANDS));
     app.keymap().bind("secondary-n", std::string(NEW));
     app.keymap().bind("secondary-\\", std::string(TOGGLE_NAVIGATION));
+    // The usual keys of the desktop's programs for tabs and for quitting.
+    app.keymap().bind("secondary-tab", std::string(NEXT_TAB));
+    app.keymap().bind("secondary-shift-tab", std::string(PREVIOUS_TAB));
+    app.keymap().bind("secondary-w", std::string(CLOSE_TAB));
+    app.keymap().bind("secondary-q", std::string(QUIT));
 }
 
 void register_main(const Entity<TovikApp>& object, App& app) {
@@ -75,6 +80,18 @@ void register_main(const Entity<TovikApp>& object, App& app) {
                   main_only([](TovikApp& o, Window& w, App& app) { o.open_commands(w, app); }));
     app.on_action(std::string(TOGGLE_NAVIGATION),
                   main_only([](TovikApp& o, Window&, App& app) { o.toggle_navigation(app); }));
+    app.on_action(std::string(NEXT_TAB),
+                  main_only([](TovikApp& o, Window&, App& app) { o.step_tab(1, app); }));
+    app.on_action(std::string(PREVIOUS_TAB),
+                  main_only([](TovikApp& o, Window&, App& app) { o.step_tab(-1, app); }));
+    // Closing the active tab asks as its close button does.
+    app.on_action(std::string(CLOSE_TAB), main_only([](TovikApp& o, Window& w, App& app) {
+                      if (o.wizard || !o.active || *o.active >= o.tabs.size()) return;
+                      o.close_file(*o.active, w, app);
+                  }));
+    // Quitting asks as closing the window does.
+    app.on_action(std::string(QUIT),
+                  main_only([](TovikApp& o, Window&, App& app) { o.request_quit(app); }));
     app.on_action(std::string(tovik_page::FIND),
                   main_only([](TovikApp& o, Window& w, App& app) { o.find_in_page(w, app); }));
     app.on_action(std::string(tovik_page::ZOOM_IN), main_only([](TovikApp& o, Window&, App& app) {

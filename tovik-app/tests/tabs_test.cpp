@@ -1781,3 +1781,53 @@ TEST_F(Shell, CancellingTheWizardGivesTheFocusBackToTheConsole) {
     frame();
     EXPECT_FALSE(has("picker-list"));
 }
+
+// The desktop's keys for tabs and for quitting: Ctrl-Tab and Ctrl-Shift-Tab
+// go round the tabs, Ctrl-W closes the active one and Ctrl-Q quits, each
+// asking first about unsaved changes as the close button and closing the
+// window do.
+TEST_F(Shell, CtrlTabSwitchesTabsAndCtrlWAndCtrlQAskAsTheMouseDoes) {
+    object.get_mut().open_paths({copy_sample("a.xml"), copy_sample("b.xml"), copy_sample("c.xml")},
+                                *window, app);
+    settle();
+    bool quit = false;
+    object.get_mut().quit = [&](tovik_ui::App&) { quit = true; };
+    ASSERT_EQ(object->active, 2u);
+    const std::vector<std::pair<const char*, std::size_t>> steps = {{"secondary-tab", 0},
+                                                                    {"secondary-tab", 1},
+                                                                    {"secondary-shift-tab", 0},
+                                                                    {"secondary-shift-tab", 2}};
+    for (const auto& [k, to] : steps) {
+        EXPECT_TRUE(key(k)) << k;
+        EXPECT_EQ(object->active, to) << k;
+    }
+    EXPECT_TRUE(key("secondary-w"));  // c.xml is clean: closed at once
+    ASSERT_EQ(object->tabs.size(), 2u);
+    EXPECT_FALSE(object->confirm);
+    object.get_mut().active = 0;
+    tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
+    EXPECT_TRUE(key("secondary-w"));
+    ASSERT_TRUE(object->confirm);
+    frame();
+    EXPECT_NE(frame().find("close-confirm")->all_text().find("a.xml has unsaved changes."),
+              std::string::npos);
+    EXPECT_TRUE(key("escape"));
+    frame();
+    EXPECT_EQ(object->tabs.size(), 2u);
+    EXPECT_TRUE(key("secondary-q"));
+    ASSERT_TRUE(object->confirm);
+    frame();
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(key("escape"));
+    frame();
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(key("secondary-w"));
+    frame();
+    EXPECT_TRUE(key("enter"));
+    frame();
+    ASSERT_EQ(object->tabs.size(), 1u);
+    EXPECT_EQ(object->tabs[0].document->name(), "b.xml");
+    EXPECT_TRUE(key("secondary-q"));  // nothing unsaved: no question
+    EXPECT_FALSE(object->confirm);
+    EXPECT_TRUE(quit);
+}

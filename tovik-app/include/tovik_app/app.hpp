@@ -259,6 +259,12 @@ class TovikApp {
     // or, while a save runs, the window closes by itself once the saves have
     // ended with nothing unsaved. Never waits on background work.
     bool may_quit(App& app);
+    // Quits at once when nothing is unsaved; otherwise asks as closing the
+    // window does.
+    void request_quit(App& app);
+    // The next tab (or, with -1, the one before), round from the last to the
+    // first.
+    void step_tab(int by, App& app);
 
     // --- commands view, wizard, palette, sidebar
     void open_commands(Window& window, App& app);
@@ -351,12 +357,14 @@ inline constexpr std::string_view OPEN = "tovik::Open", SAVE = "tovik::Save",
                                   SAVE_AS = "tovik::SaveAs", NEW = "tovik::New",
                                   OPEN_PALETTE = "tovik::OpenPalette",
                                   OPEN_COMMANDS = "tovik::OpenCommands",
-                                  TOGGLE_NAVIGATION = "tovik::ToggleNavigation";
+                                  TOGGLE_NAVIGATION = "tovik::ToggleNavigation",
+                                  NEXT_TAB = "tovik::NextTab", PREVIOUS_TAB = "tovik::PreviousTab",
+                                  CLOSE_TAB = "tovik::CloseTab", QUIT = "tovik::Quit";
 // Open, Save and SaveAs.
 void bind_save_keys(App& app);
 // The ten layout actions.
 void bind_layout_keys(App& app);
-// Palette, commands, new invoice, navigation.
+// Palette, commands, new invoice, navigation; the tabs and quitting.
 void bind_shell_keys(App& app);
 // The handlers of the main window, registered by the application object.
 void register_main(const Entity<TovikApp>& object, App& app);
