@@ -649,11 +649,20 @@ bool Window::move_focus(bool forward) {
     return true;
 }
 
-void Window::scroll_into_view(int hit) {
+void Window::scroll_into_view(int hit) { (void)bring_into_view(hit, true); }
+
+bool Window::drawn(int hit) const {
+    const Rect seen = bring_into_view(hit, false);
+    return seen.size.width > 0 && seen.size.height > 0;
+}
+
+Rect Window::bring_into_view(int hit, bool apply) const {
     // Every scrolling box around the element, innermost first, brings it into
-    // its own view on its own axis; the boxes further out then see it where
-    // that scroll has moved it.
+    // its own view on its own axis as far as it can scroll; the boxes further
+    // out then see it where that scroll has moved it. What stays of it inside
+    // all the boxes that clip it is what shows.
     Rect target = hits_[static_cast<std::size_t>(hit)].element->bounds;
+    Rect seen = target;
     constexpr float ROOM = 16;
     // The offset that shows [low, high) inside [start, end), the start first
     // when the whole does not fit.
@@ -662,58 +671,43 @@ void Window::scroll_into_view(int hit) {
         if (high > end) return offset + std::min(high - end + ROOM, low - start - ROOM);
         return offset;
     };
+    const auto cut = [](const Rect& r, const Rect& clip, bool across, bool down) {
+        const float left = across ? std::max(r.left(), clip.left()) : r.left();
+        const float right = across ? std::min(r.right(), clip.right()) : r.right();
+        const float top = down ? std::max(r.top(), clip.top()) : r.top();
+        const float bottom = down ? std::min(r.bottom(), clip.bottom()) : r.bottom();
+        return Rect{{left, top}, {std::max(0.f, right - left), std::max(0.f, bottom - top)}};
+    };
     for (int j = hits_[static_cast<std::size_t>(hit)].parent; j >= 0;
          j = hits_[static_cast<std::size_t>(j)].parent) {
         const Element* e = hits_[static_cast<std::size_t>(j)].element;
-        if (!e->scroll) continue;
-        ScrollState& st = *e->scroll;
+        const Style& style = e->style;
+        if (style.opacity <= 0) return {};
         const Rect view = e->bounds;
-        if (st.across) {
-            const float x = std::clamp(
-                shown(st.x_offset, target.left(), target.right(), view.left(), view.right()), 0.f,
-                std::max(0.f, st.content_width - st.width));
-            target.origin.x -= x - st.x_offset;
-            st.x_offset = x;
-        } else {
-            const float y = std::clamp(
-                shown(st.offset, target.top(), target.bottom(), view.top(), view.bottom()), 0.f,
-                std::max(0.f, st.content - st.viewport));
-            target.origin.y -= y - st.offset;
-            st.offset = y;
-        }
-    }
-}
-
-bool Window::drawn(int hit) const {
-    // What a scrolling box around it hides can be scrolled to; what a box
-    // that only clips hides, or a box of no size, is not drawn at all.
-    Rect seen = hits_[static_cast<std::size_t>(hit)].element->bounds;
-    if (seen.size.width <= 0 || seen.size.height <= 0) return false;
-    for (int j = hits_[static_cast<std::size_t>(hit)].parent; j >= 0;
-         j = hits_[static_cast<std::size_t>(j)].parent) {
-        const Element* e = hits_[static_cast<std::size_t>(j)].element;
-        if (e->style.opacity <= 0) return false;
         if (e->scroll) {
-            seen = e->bounds;
+            ScrollState& st = *e->scroll;
+            if (st.across) {
+                const float x = std::clamp(
+                    shown(st.x_offset, target.left(), target.right(), view.left(), view.right()),
+                    0.f, std::max(0.f, st.content_width - st.width));
+                target.origin.x -= x - st.x_offset;
+                seen.origin.x -= x - st.x_offset;
+                if (apply) st.x_offset = x;
+            } else {
+                const float y = std::clamp(
+                    shown(st.offset, target.top(), target.bottom(), view.top(), view.bottom()), 0.f,
+                    std::max(0.f, st.content - st.viewport));
+                target.origin.y -= y - st.offset;
+                seen.origin.y -= y - st.offset;
+                if (apply) st.offset = y;
+            }
+            seen = cut(seen, view, true, true);
             continue;
         }
-        const Style& st = e->style;
-        if (st.overflow_x == Overflow::Visible && st.overflow_y == Overflow::Visible) continue;
-        const Rect clip = e->bounds;
-        const float left =
-            st.overflow_x == Overflow::Visible ? seen.left() : std::max(seen.left(), clip.left());
-        const float right = st.overflow_x == Overflow::Visible
-                                ? seen.right()
-                                : std::min(seen.right(), clip.right());
-        const float top =
-            st.overflow_y == Overflow::Visible ? seen.top() : std::max(seen.top(), clip.top());
-        const float bottom = st.overflow_y == Overflow::Visible
-                                 ? seen.bottom()
-                                 : std::min(seen.bottom(), clip.bottom());
-        if (right <= left || bottom <= top) return false;
-        seen = {{left, top}, {right - left, bottom - top}};
+        seen = cut(seen, view, style.overflow_x != Overflow::Visible,
+                   style.overflow_y != Overflow::Visible);
     }
-    return true;
+    return seen;
 }
 
 bool Window::key_down(const KeyEvent& ev) {

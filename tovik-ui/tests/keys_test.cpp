@@ -460,12 +460,12 @@ TEST(KeysAcrossTheWindow, AQuestionHoldsTheKeysAndGivesTheFocusBack) {
 
 // Tab keeps the focus in sight: a stop far down a scrolling column and far
 // right in a table that scrolls sideways inside it is brought into view on
-// both axes, and one that a box without scrolling cuts off, or one of no
-// size, is passed over.
+// both axes, and one that a box without scrolling cuts off (also through a
+// scrolling box with nothing to scroll), or one of no size, is passed over.
 TEST(KeysAcrossTheWindow, TabBringsItsStopIntoViewOnBothAxesAndPassesOverHiddenOnes) {
     KeyFixture f;
-    ScrollHandle down, across;
-    const FocusHandle first, cut_off, empty, far, last;
+    ScrollHandle down, across, unscrolled;
+    const FocusHandle first, cut_off, empty, fits_but_cut, far, last;
     auto stop = [](const FocusHandle& h, float w) {
         return div().w(px(w)).h(px(20)).tab_stop_at(h);
     };
@@ -483,6 +483,15 @@ TEST(KeysAcrossTheWindow, TabBringsItsStopIntoViewOnBothAxesAndPassesOverHiddenO
                        .child(div().fixed().h(px(60)))
                        .child(stop(cut_off, 60)))
             .child(div().child(stop(empty, 0)))
+            // The same inside a scrolling box of the pane's that has nothing
+            // to scroll: all it holds fits it, and the pane cuts it off.
+            .child(div().flex_col().fixed().h(px(40)).overflow_hidden().child(
+                div()
+                    .flex_col()
+                    .fixed()
+                    .track_scroll(unscrolled)
+                    .child(div().fixed().h(px(60)))
+                    .child(stop(fits_but_cut, 60))))
             .child(
                 div()
                     .with_id("form")

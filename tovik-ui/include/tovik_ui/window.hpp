@@ -143,6 +143,9 @@ class Window {
     void scroll_into_view(int hit);
     // Whether the element shows, or would once the boxes around it scrolled.
     bool drawn(int hit) const;
+    // What would show of the element once the scrolling boxes around it
+    // brought it into view (with `apply`, they do).
+    Rect bring_into_view(int hit, bool apply) const;
     // Hands a dropped payload to the topmost drop handler for its type at p.
     bool deliver_drop(Point p, const std::any& payload);
     // Tells the drag-move listeners of the drag under way where the pointer is.
