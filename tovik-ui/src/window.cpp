@@ -81,6 +81,22 @@ void Window::make_tree(Painter* painter) {
     update_hover();
     arm_live();
     follow_key_holder();
+    keep_focus_drawn();
+}
+
+void Window::keep_focus_drawn() {
+    // A control that was given the focus where it is not drawn (cut off by
+    // a pane that does not scroll) hands it to the nearest box around it
+    // that takes the focus, so that keys never go where nobody sees them.
+    const auto path = focus_path();
+    if (path.empty() || drawn(path.front())) return;
+    std::optional<std::uint64_t> to;
+    for (std::size_t k = 1; k < path.size() && !to; ++k) {
+        const Element* e = hits_[static_cast<std::size_t>(path[k])].element;
+        if (e->focus && e->focus->id() != *focused_ && drawn(path[k])) to = e->focus->id();
+    }
+    set_focused(to);
+    request_frame();
 }
 
 void Window::paint_region(Painter& painter, Rect region) {
@@ -101,9 +117,10 @@ void Window::arm_live() {
         for (auto& c : e->children) todo.push_back(&c);
     }
     if (live_.empty()) return;
-    const auto soonest = std::min_element(live_.begin(), live_.end(), [](const auto& a, const auto& b) {
-                             return a.next < b.next;
-                         })->next;
+    const auto soonest =
+        std::min_element(live_.begin(), live_.end(), [](const auto& a, const auto& b) {
+            return a.next < b.next;
+        })->next;
     live_timer_ = app_.after(soonest - now, [this](App&) {
         live_timer_ = 0;
         step_live();
@@ -128,9 +145,10 @@ void Window::step_live() {
         app_.platform().request_repaint(*this, *dirty);
     }
     if (live_.empty()) return;
-    const auto soonest = std::min_element(live_.begin(), live_.end(), [](const auto& a, const auto& b) {
-                             return a.next < b.next;
-                         })->next;
+    const auto soonest =
+        std::min_element(live_.begin(), live_.end(), [](const auto& a, const auto& b) {
+            return a.next < b.next;
+        })->next;
     live_timer_ = app_.after(std::max(soonest - now, Duration(0)), [this](App&) {
         live_timer_ = 0;
         step_live();

@@ -532,3 +532,32 @@ TEST(KeysAcrossTheWindow, TabBringsItsStopIntoViewOnBothAxesAndPassesOverHiddenO
     EXPECT_TRUE(f.press("shift-tab"));
     EXPECT_TRUE(f.window.is_focused(last));
 }
+
+// A control given the focus by its view where a pane cuts it off hands the
+// focus to the box around it that takes the focus, as the composer's field
+// under the default dock's edge does to the console.
+TEST(KeysAcrossTheWindow, AControlFocusedWhereItIsNotDrawnHandsTheFocusOn) {
+    KeyFixture f;
+    const FocusHandle view, hidden, shown;
+    f.scene->build = [&](Window&, App&) {
+        return div()
+            .flex_col()
+            .size(percent(100))
+            .track_focus(view)
+            .child(div().w(px(60)).h(px(20)).tab_stop_at(shown))
+            .child(div()
+                       .flex_col()
+                       .fixed()
+                       .h(px(40))
+                       .overflow_hidden()
+                       .child(div().fixed().h(px(60)))
+                       .child(div().w(px(60)).h(px(20)).tab_stop_at(hidden)));
+    };
+    f.window.draw();
+    f.window.focus(shown);
+    f.window.draw();
+    EXPECT_TRUE(f.window.is_focused(shown));
+    f.window.focus(hidden);
+    f.window.draw();
+    EXPECT_TRUE(f.window.is_focused(view));
+}

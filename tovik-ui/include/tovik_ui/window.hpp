@@ -140,6 +140,8 @@ class Window {
     // Gives a box that holds the keys the focus as it appears, keeps it
     // there, and gives it back where it stood once the box is gone.
     void follow_key_holder();
+    // Moves the focus off a control that is not drawn.
+    void keep_focus_drawn();
     void scroll_into_view(int hit);
     // Whether the element shows, or would once the boxes around it scrolled.
     bool drawn(int hit) const;
