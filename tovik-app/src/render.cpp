@@ -298,6 +298,24 @@ Element TovikApp::render_content(Window& window, App& app,
                                                              App& app) { o.save_active(app); })))
                            .into_element()));
     }
+    if (tab->document->pages_behind) {
+        // Saving replaced only the invoice inside the PDF; its pages were
+        // printed from the earlier one and nothing here redraws them.
+        area.child(
+            div()
+                .padding(Edges{0, 8, 8, 8})
+                .child(
+                    notice::Notice::make("The pages show the earlier invoice", t.warning,
+                                         Icon::TriangleAlert)
+                        .body("The invoice inside the PDF was replaced by the changed one; "
+                              "its pages still show the invoice as it was before. Print the "
+                              "pages anew from the changed invoice with a layout of your "
+                              "choice.")
+                        .action(button::Button::make("print-anew", "Print anew …")
+                                    .on_click(on(weak, [](TovikApp& o, Window&,
+                                                          App& app) { o.apply_preset(5, app); })))
+                        .into_element()));
+    }
     const auto& l = tab->layout;
     if (!l.dock) {
         if (l.columns.empty())

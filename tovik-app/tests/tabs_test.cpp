@@ -780,6 +780,66 @@ TEST_F(Shell, SaveAsOfADocumentThatCannotBeSavedSaysWhyWithoutADialog) {
     EXPECT_NE(frame().find("main")->all_text().find("the file is not UTF-8"), std::string::npos);
 }
 
+// A saved hybrid whose invoice changed says that its pages still show the
+// earlier one and offers to print them anew; the same invoice saved again
+// says nothing.
+TEST_F(Shell, SavingAChangedHybridSaysItsPagesShowTheEarlierInvoice) {
+    const std::string xml = *tovik_document::file::read(SAMPLE);
+    const tovik_print_core::setup::PrintSetup setup{morvelpdf_pdf::theme::theme("klassisch"), {}};
+    ASSERT_TRUE(setup.template_);
+    auto printed = setup.render(xml);
+    ASSERT_TRUE(printed) << printed.error();
+    const fs::path pdf = dir / "hybrid.pdf";
+    std::ofstream(pdf, std::ios::binary)
+        .write(reinterpret_cast<const char*>(printed->pdf.data()),
+               static_cast<std::streamsize>(printed->pdf.size()));
+    struct Case {
+        const char* name;
+        bool change;
+        const char* keys;
+        bool notice;
+    };
+    for (const Case& c : {Case{"BT-1 changed, saved in place", true, "ctrl-s", true},
+                          Case{"unchanged, saved as", false, "ctrl-shift-s", false}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir / (std::string(c.change ? "changed" : "same") + ".pdf");
+        fs::copy_file(pdf, path, fs::copy_options::overwrite_existing);
+        while (!object->tabs.empty()) object.get_mut().close_tab(0, app);
+        object.get_mut().open_paths({path}, *window, app);
+        settle();
+        ASSERT_EQ(object->tabs.size(), 1u);
+        const auto& document = object->tabs[0].document;
+        ASSERT_EQ(*document->draft.text, xml);
+        std::string text = xml;
+        if (c.change) {
+            const auto at = text.find("12115118");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, 8, "12115119");
+            tovik_document::Document::set_xml(document, app, text, 1);
+        }
+        EXPECT_FALSE(has("print-anew"));
+        EXPECT_TRUE(key(c.keys));
+        settle();
+        ASSERT_FALSE(document->save_error) << *document->save_error;
+        const fs::path written = c.change ? path : dir / "saved.xml";
+        ASSERT_TRUE(fs::exists(written));
+        const std::string main = frame().find("main")->all_text();
+        EXPECT_EQ(main.find("The pages show the earlier invoice") != std::string::npos, c.notice)
+            << main;
+        EXPECT_EQ(has("print-anew"), c.notice);
+        if (!c.notice) continue;
+        EXPECT_NE(main.find("Print the pages anew from the changed invoice"), std::string::npos);
+        // The offer brings the layout choice and the print of the changed invoice.
+        const auto* offer = frame().find("print-anew");
+        ASSERT_NE(offer, nullptr);
+        const tovik_ui::Point p{offer->bounds.origin.x + 2, offer->bounds.origin.y + 2};
+        window->mouse_down(p);
+        window->mouse_up(p);
+        const auto& columns = object->tabs[0].layout.columns;
+        EXPECT_EQ(columns, (std::vector<ViewKind>{ViewKind::PrintLayout, ViewKind::Typeset}));
+    }
+}
+
 TEST_F(Shell, NewDocumentSavesThroughTheDialogAndThenInPlace) {
     object.get_mut().open_new("<Invoice/>", "New invoice", *window, app);
     EXPECT_TRUE(object->tabs[0].layout.chosen);

@@ -209,6 +209,9 @@ void Document::finish(const Handle& d, App& app, ReadResult result) {
             doc.draft.latest.reset();
             doc.draft.dirty = false;
             doc.read_error.reset();
+            doc.printed =
+                c.kind == Kind::Pdf && !doc.draft.text->empty() ? doc.draft.text : SharedText{};
+            doc.pages_behind = false;
         }
         doc.loaded = true;
         app.emit(d, DocumentEvent{event::Opened{}});
@@ -257,6 +260,7 @@ void Document::finish_save(const Handle& d, App& app, SaveResult result, SharedT
         doc.saving = false;
         if (!result) {
             doc.source.path = std::move(path);
+            doc.pages_behind = doc.printed && *written != *doc.printed;
             doc.draft.saved = std::move(written);
             recompute(doc.draft);
             app.emit(d, DocumentEvent{event::Saved{}});

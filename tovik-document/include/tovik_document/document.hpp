@@ -164,6 +164,11 @@ class Document {
     std::optional<std::string> save_error;
     bool loaded = false;
     bool saving = false;
+    // For a PDF read with its invoice: the invoice its pages were printed
+    // from. A save replaces only the attached invoice, so once a different
+    // one has been written the pages show the earlier invoice.
+    SharedText printed;
+    bool pages_behind = false;
     std::vector<Pending> pending;
     // What waits for the pending edits to land.
     std::vector<std::function<void(App&)>> when_settled;
