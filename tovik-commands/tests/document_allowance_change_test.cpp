@@ -101,6 +101,39 @@ TEST(DocumentAllowanceChange, ChangeRefusalsAndHeadline) {
     }
 }
 
+// With two bad arguments the first check names the refusal: a charge checks
+// its base amount and percentage before its category, an allowance after it.
+TEST(DocumentAllowanceChange, AddRefusesWithTheFirstFailingCheck) {
+    struct Case {
+        const char* tool;
+        Json arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"add_document_charge",
+         {{"amount", "1"}, {"base_amount", "x"}, {"vat_category", " "}},
+         "BT-100 is not a number: \"x\""},
+        {"add_document_charge",
+         {{"amount", "1"}, {"percentage", "y"}, {"vat_category", ""}},
+         "BT-101 is not a number: \"y\""},
+        {"add_document_charge",
+         {{"amount", "1"}, {"vat_category", ""}, {"vat_rate", "z"}},
+         "BT-102 is missing"},
+        {"add_document_allowance",
+         {{"amount", "1"}, {"base_amount", "x"}, {"vat_category", " "}},
+         "BT-95 is missing"},
+        {"add_document_allowance",
+         {{"amount", ""}, {"base_amount", "x"}, {"vat_category", ""}},
+         "BT-92 is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + ": " + c.error);
+        auto out = apply(fixture(), c.tool, c.arguments);
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.error, c.error);
+    }
+}
+
 TEST(DocumentAllowanceChange, HeadlinesCountFromOne) {
     using tovik_commands::meta::set_document_allowance::SetDocumentAllowance;
     using tovik_commands::meta::set_document_charge::SetDocumentCharge;

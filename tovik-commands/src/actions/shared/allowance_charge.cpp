@@ -132,18 +132,22 @@ std::expected<Values, MetaError> changed_values(const Terms& t, const Given& giv
 std::expected<void, MetaError> add_document(Run& run, const Terms& t, const Given& given) {
     const auto amount = TOVIK_TRY(document_amounts::money(t.amount, given.amount));
     if (!amount) return std::unexpected(MetaError{MetaError::Missing{t.amount}});
+    // A charge's base amount and percentage are checked before its category,
+    // an allowance's after it: the first failing check names the refusal.
+    std::optional<Values> values;
+    if (t.charge) values = TOVIK_TRY(added_values(t, given, *amount));
     const std::string_view category = text::trim(*given.vat_category);
     if (category.empty()) return std::unexpected(MetaError{MetaError::Missing{t.vat_category}});
-    Values values = TOVIK_TRY(added_values(t, given, *amount));
+    if (!values) values = TOVIK_TRY(added_values(t, given, *amount));
     const auto rate = TOVIK_TRY(document_amounts::number(t.vat_rate, *given.vat_rate));
     {
         const auto invoice = TOVIK_TRY(run.invoice());
         TOVIK_TRY_VOID(vat::ensure_rate(run, *invoice, category, rate));
     }
-    values.vat_category = std::string(category);
-    if (rate) values.vat_rate = amount::text(*rate);
+    values->vat_category = std::string(category);
+    if (rate) values->vat_rate = amount::text(*rate);
     const std::string k = TOVIK_TRY(run.create(fmt::format("/{}", t.group)));
-    return write_values(run, t, k, values);
+    return write_values(run, t, k, *values);
 }
 
 std::expected<void, MetaError> set_document(Run& run, const Terms& t, std::size_t at,
