@@ -167,7 +167,13 @@ std::vector<Fixture> fixtures() {
          {{"main.xsd",
            HEAD "<xs:element name='e' type='xs:string'><xs:complexType/></xs:element>" TAIL}},
          {{3041, 2,
-           "Element '" XS "complexType': The attribute 'type' and the <complexType> child are "
+           "Element '" XS "element': The attribute 'type' and the <complexType> child are "
+           "mutually exclusive.\n"}}},
+        {"TypeAndAnonymousSimpleType",
+         {{"main.xsd", HEAD "<xs:element name='e' type='xs:string'><xs:simpleType><xs:restriction "
+                            "base='xs:string'/></xs:simpleType></xs:element>" TAIL}},
+         {{3041, 2,
+           "Element '" XS "element': The attribute 'type' and the <simpleType> child are "
            "mutually exclusive.\n"}}},
         {"MinAboveMax",
          {{"main.xsd", HEAD "<xs:group name='g'><xs:sequence><xs:element name='a' minOccurs='3' "

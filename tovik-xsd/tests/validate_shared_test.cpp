@@ -18,12 +18,7 @@ using namespace tovik_xsd::testing;
 constexpr int THREADS = 4;
 
 api::Validator compile_body(const char* body) {
-    api::Builder b;
-    b.add_file("s.xsd", std::string("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>") +
-                            body + "</xs:schema>");
-    auto v = std::move(b).compile_entry("s.xsd");
-    if (!v) std::abort();
-    return std::move(*v);
+    return tovik_xsd::testing::compile_fixture_schema(body);
 }
 
 api::Validator compile_set(SetId id) {

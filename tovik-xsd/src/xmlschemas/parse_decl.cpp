@@ -80,10 +80,12 @@ void block_final_attr(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node, st
         if (ctxt.schema().flags & def) e.flags |= flag;
 }
 
-void anonymous_type(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId child, std::uint32_t elem,
-                    bool complex) {
+// The clash with `type` is the declaration's fault, so it is reported at the
+// xs:element rather than at its type child.
+void anonymous_type(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node, NodeId child,
+                    std::uint32_t elem, bool complex) {
     if (at_id(ctxt.schema().elements, elem).type_name) {
-        perror::p_content_err(ctxt, 3041, perror::NO_ITEM, doc, child, 0, 0,
+        perror::p_content_err(ctxt, 3041, perror::NO_ITEM, doc, node, 0, 0,
                               error::fill("The attribute 'type' and the <{}> child are mutually "
                                           "exclusive",
                                           complex ? "complexType" : "simpleType"),
@@ -346,10 +348,10 @@ ElementResult parse_element(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId no
         E().flags |= ELEM_FIXED;
     }
     if (c != 0 && is_schema(ctxt.doc(doc), c, "complexType")) {
-        anonymous_type(ctxt, doc, c, elem, true);
+        anonymous_type(ctxt, doc, node, c, elem, true);
         c = ctxt.doc(doc).node(c).next;
     } else if (c != 0 && is_schema(ctxt.doc(doc), c, "simpleType")) {
-        anonymous_type(ctxt, doc, c, elem, false);
+        anonymous_type(ctxt, doc, node, c, elem, false);
         c = ctxt.doc(doc).node(c).next;
     }
     while (c != 0) {

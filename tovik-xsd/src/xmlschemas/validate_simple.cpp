@@ -126,6 +126,9 @@ std::expected<std::optional<ValQName>, SimpleTypeError> instance_qname(AbstractC
         prefix = split->first;
         local = split->second;
     }
+    // An unprefixed notation names one in no namespace, whatever the default
+    // namespace in scope.
+    if (!prefix && number == XS_NOTATION) return ValQName{std::string(local), std::nullopt, number};
     auto ns = lookup_namespace(ctxt, prefix);
     if (!ns) return std::unexpected(SimpleTypeError{INTERNAL});
     if (prefix && !*ns) {

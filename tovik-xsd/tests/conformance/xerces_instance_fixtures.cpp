@@ -40,6 +40,9 @@ TEST(XercesInstanceFixtures, VerdictsEqualThoseOfXerces) {
         // A pattern that makes a backtracking matcher run for ever is no case for Xerces: it
         // does not finish on it.
         if (f.outcome == api::Outcome::InternalFailure) continue;
+        // The instances are located by xsi:noNamespaceSchemaLocation, which a
+        // schema with a target namespace does not answer to.
+        if (std::string_view(f.schema).starts_with("<xs:schema")) continue;
         rows.push_back(&f);
         auto [it, fresh] = schemas.emplace(f.schema, "s" + std::to_string(schemas.size()) + ".xsd");
         if (fresh)

@@ -57,6 +57,19 @@ inline constexpr const char* NESTED_KEYS =
     "<xs:keyref name='kr' refer='k'><xs:selector xpath='ref'/><xs:field xpath='@to'/></xs:keyref>"
     "</xs:element>";
 
+inline constexpr const char* NOTATIONS =
+    "<xs:notation name='png' public='image/png'/>"
+    "<xs:element name='r'><xs:simpleType><xs:restriction base='xs:NOTATION'>"
+    "<xs:enumeration value='png'/></xs:restriction></xs:simpleType></xs:element>";
+
+inline constexpr const char* TARGET_NOTATIONS =
+    "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:t' "
+    "xmlns:t='urn:t'>"
+    "<xs:notation name='png' public='image/png'/>"
+    "<xs:element name='r'><xs:simpleType><xs:restriction base='xs:NOTATION'>"
+    "<xs:enumeration value='t:png'/></xs:restriction></xs:simpleType></xs:element>"
+    "</xs:schema>";
+
 inline constexpr const char* TYPED =
     "<xs:complexType name='base'><xs:sequence><xs:element name='a' type='xs:string'/>"
     "</xs:sequence><xs:attribute name='c' type='xs:integer' use='required'/>"
@@ -310,17 +323,30 @@ inline constexpr InstanceFixture INSTANCE_FIXTURES[] = {
     {"fixed date", FIXED, "<r day='2026-12-16'/>", Outcome::Valid},
     {"fixed list", FIXED, "<r list=' a  b '/>", Outcome::Valid},
     {"fixed anyURI differs", FIXED, "<r uri='urn:b'/>", Outcome::Invalid, 1874},
+    // An unprefixed notation names one in no namespace, with or without a
+    // default namespace in scope.
+    {"notation unprefixed", NOTATIONS, "<r>png</r>", Outcome::Valid},
+    {"notation prefixed in the target namespace", TARGET_NOTATIONS,
+     "<t:r xmlns:t='urn:t'>t:png</t:r>", Outcome::Valid},
+    {"notation unprefixed without a default namespace", TARGET_NOTATIONS,
+     "<t:r xmlns:t='urn:t'>png</t:r>", Outcome::Invalid, 1824},
+    {"notation unprefixed under the target as default namespace", TARGET_NOTATIONS,
+     "<r xmlns='urn:t'>png</r>", Outcome::Invalid, 1824},
     // What the parser records without rejecting the document.
     {"empty namespace name", TYPED, "<r xmlns:p=''/>", Outcome::Invalid},
     {"namespace name not a URI", TYPED, "<r xmlns:q='urn:a b'/>", Outcome::Valid},
 };
 
-// The fixtures' schema: the body inside an `xs:schema` element, compiled (a
-// failure is reported to the running test).
+// The fixtures' schema: the body inside an `xs:schema` element, or a whole
+// `xs:schema` element (one with a target namespace), compiled (a failure is
+// reported to the running test).
 inline api::Validator compile_fixture_schema(const char* body) {
     api::Builder b;
-    b.add_file("s.xsd", std::string("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>") +
-                            body + "</xs:schema>");
+    if (std::string_view(body).starts_with("<xs:schema"))
+        b.add_file("s.xsd", body);
+    else
+        b.add_file("s.xsd", std::string("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>") +
+                                body + "</xs:schema>");
     auto v = std::move(b).compile_entry("s.xsd");
     if (!v) ADD_FAILURE() << v.error().display();
     return std::move(*v);
