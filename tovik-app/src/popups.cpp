@@ -118,6 +118,7 @@ Element copy_block(const Tokens& t, std::string id, std::string_view text,
                      .rounded(6)
                      .bg(t.wash(0.05f))
                      .text_size(11)
+                     .text_colour(t.text[1])
                      .font("monospace")
                      .nowrap()
                      .overflow_hidden()
@@ -312,7 +313,7 @@ Element McpCard::render_item(const mcp::Mcp& mcp, App& app) const {
 Element McpCard::render(const mcp::Mcp& mcp, App& app) const {
     const Tokens t = Tokens::current(app);
     auto card = menu::menu(t);
-    card.with_id("mcp-card").w(px(380)).block_mouse();
+    card.with_id("mcp-card").w(px(380)).padding(Edges::all(8)).gap(8).block_mouse();
     card.child(menu::menu_heading(t, "MCP"));
     std::string text;
     if (mcp.phase == mcp::Mcp::Phase::Starting) {

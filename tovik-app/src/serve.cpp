@@ -1,11 +1,11 @@
 // The window's side of the MCP server: the server runs on its own thread and
 // reaches the tabs through a request queue that the UI thread empties.
 
+#include <tovik_app/serve.hpp>
 #include <tovik_app/start.hpp>
 
 #include <tovik_commands/history.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_document/file.hpp>
 #include <tovik_mcp/bridge.hpp>
 #include <tovik_mcp/http.hpp>
 #include <tovik_mcp/root.hpp>
@@ -31,9 +31,16 @@ struct Status {
     std::vector<tovik_mcp::http::Status> reports;
 };
 
-std::vector<std::string> roots() {
-    if (const char* home = std::getenv("HOME"); home && *home) return {home};
-    return {tovik_document::file::start_directory().string()};
+}  // namespace
+
+std::vector<std::string> mcp_roots() {
+    // The card names the directories as the server resolved them, not the
+    // text of $HOME it started from.
+    std::vector<std::string> out;
+    const auto server = tovik_mcp::root::Roots::for_the_server();
+    if (const auto& dirs = server.directories())
+        for (const auto& d : *dirs) out.push_back(d.string());
+    return out;
 }
 
 void answer(const Entity<TovikApp>& object, bridge::Ask ask, App& app) {
@@ -47,6 +54,10 @@ void answer(const Entity<TovikApp>& object, bridge::Ask ask, App& app) {
                 std::vector<tovik_mcp::tabs::Tab> list;
                 if (object)
                     for (const Tab& tab : (*object)->tabs) {
+                        // A tab without text (still being read, or a file
+                        // that holds no invoice) gives the agent nothing to
+                        // work on.
+                        if (tab.document->text().empty()) continue;
                         tovik_mcp::tabs::Tab t;
                         t.shared = tab.document->shared_text();
                         if (!tab.document->source.path.empty()) t.path = tab.document->source.path;
@@ -79,6 +90,8 @@ void answer(const Entity<TovikApp>& object, bridge::Ask ask, App& app) {
     });
 }
 
+namespace {
+
 // Takes the server's reports and empties the queue; posted by the server's
 // thread whenever it has something, so nothing runs while it is quiet.
 void drain(tovik_ui::WeakEntity<TovikApp> weak, const std::shared_ptr<bridge::Queue>& queue,
@@ -97,7 +110,7 @@ void drain(tovik_ui::WeakEntity<TovikApp> weak, const std::shared_ptr<bridge::Qu
         app.update(*object, [&r](TovikApp& o, App&) {
             if (r) {
                 o.mcp.phase = mcp::Mcp::Phase::Running;
-                o.mcp.roots = roots();
+                o.mcp.roots = mcp_roots();
                 o.mcp.retrying = false;
             } else {
                 // Until it serves, the server keeps trying for the port; once

@@ -3,6 +3,7 @@
 // state with its port held.
 
 #include <tovik_app/app.hpp>
+#include <tovik_app/serve.hpp>
 #include <tovik_app/start.hpp>
 
 #include <tovik_app/brand.hpp>
@@ -840,6 +841,30 @@ TEST_F(Shell, SavingAChangedHybridSaysItsPagesShowTheEarlierInvoice) {
     }
 }
 
+// The agent's list holds the tabs with text: a tab still being read and a
+// document without text are left out.
+TEST_F(Shell, TheAgentsListLeavesOutTabsWithoutText) {
+    using namespace std::chrono_literals;
+    namespace bridge = tovik_mcp::bridge;
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    object.get_mut().open_new("", "Nothing yet", *window, app);
+    object.get_mut().open_paths({copy_sample("b.xml")}, *window, app);
+    ASSERT_EQ(object->tabs.size(), 3u);
+    ASSERT_TRUE(object->tabs[2].document->text().empty());  // still being read
+    auto slot = std::make_shared<bridge::Slot<std::vector<tovik_mcp::tabs::Tab>>>();
+    start::answer(object, bridge::Open{bridge::Reply<std::vector<tovik_mcp::tabs::Tab>>(slot)},
+                  app);
+    app.run_until_idle();
+    auto list = slot->receive(bridge::system_clock(), std::chrono::steady_clock::now() + 5s);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ((*list)[0].path, dir / "a.xml");
+    EXPECT_EQ((*list)[0].id, object->tabs[0].document.id());
+    ASSERT_TRUE((*list)[0].shared);
+    EXPECT_EQ(*(*list)[0].shared, object->tabs[0].document->text());
+}
+
 TEST_F(Shell, NewDocumentSavesThroughTheDialogAndThenInPlace) {
     object.get_mut().open_new("<Invoice/>", "New invoice", *window, app);
     EXPECT_TRUE(object->tabs[0].layout.chosen);
@@ -892,6 +917,44 @@ TEST_F(Shell, DetachedWindowAnswersOnlySaveAndDocksBack) {
     EXPECT_TRUE(own->close_guard(*own, app));
     EXPECT_TRUE(l.detached.empty());
     EXPECT_FALSE(l.shows(ViewKind::Validation));
+}
+
+// The card spaces its parts 8 apart inside 8 of padding, sets its code in
+// the second text colour, and names the root as the server resolves it.
+TEST_F(Shell, McpCardSpacingCodeColourAndResolvedRoot) {
+    fs::create_directories(dir / "home");
+    const std::string raw = (dir / "home" / ".." / "home" / "").string();
+    const char* before = std::getenv("HOME");
+    const std::string kept = before ? before : "";
+    ::setenv("HOME", raw.c_str(), 1);
+    const auto roots = start::mcp_roots();
+    if (before)
+        ::setenv("HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    EXPECT_EQ(roots, (std::vector<std::string>{fs::canonical(dir / "home").string()}));
+
+    object.get_mut().mcp.phase = mcp::Mcp::Phase::Running;
+    object.get_mut().mcp.roots = roots;
+    frame();
+    const auto* item = frame().find("mcp");
+    ASSERT_NE(item, nullptr);
+    const tovik_ui::Point p{item->bounds.origin.x + 2, item->bounds.origin.y + 2};
+    window->mouse_down(p);
+    window->mouse_up(p);
+    const auto* card = frame().find("mcp-card");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->style.padding, tovik_ui::Edges::all(8));
+    EXPECT_EQ(card->style.gap, 8.0f);
+    EXPECT_NE(card->all_text().find("files under " + roots[0] + " and nowhere else."),
+              std::string::npos)
+        << card->all_text();
+    const auto t = tovik_gui_next::tokens::Tokens::current(app);
+    for (const char* id : {"mcp-command", "mcp-json"}) {
+        const auto* block = frame().find(id);
+        ASSERT_NE(block, nullptr) << id;
+        EXPECT_EQ(block->style.text_colour, t.text[1]) << id;
+    }
 }
 
 TEST_F(Shell, McpCardCopiesAndAPressOutsideClosesIt) {
