@@ -12,6 +12,7 @@
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_document/file.hpp>
 #include <tovik_examples/examples.hpp>
+#include <tovik_gui_next/hover.hpp>
 #include <tovik_gui_next/motion.hpp>
 #include <tovik_gui_next/motion/spec.hpp>
 #include <tovik_gui_next/parts/button.hpp>
@@ -61,6 +62,9 @@ struct Shell : ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
+        // Hover fades live per thread and carry the times of the clock that
+        // started them: each test begins with none.
+        tovik_gui_next::hover::store() = {};
         // Edits are checked against the validation front, as in the program.
         tovik_validation_verify::install();
         tovik_designsystem::init(app);
@@ -838,6 +842,15 @@ TEST_F(Shell, SavingAChangedHybridSaysItsPagesShowTheEarlierInvoice) {
         window->mouse_up(p);
         const auto& columns = object->tabs[0].layout.columns;
         EXPECT_EQ(columns, (std::vector<ViewKind>{ViewKind::PrintLayout, ViewKind::Typeset}));
+        const auto& print = object->tabs[0].print;
+        for (int i = 0;
+             i < 40 &&
+             (print->busy() ||
+              !std::holds_alternative<tovik_document_view_print::state::Ready>(print->state()));
+             ++i)
+            settle();
+        EXPECT_TRUE(
+            std::holds_alternative<tovik_document_view_print::state::Ready>(print->state()));
     }
 }
 
