@@ -811,7 +811,12 @@ void TovikApp::open_commands(Window& window, App& app) {
         });
     };
     for (const auto& d : tab->layout.detached)
-        if (d.kind == ViewKind::History && d.window) return open(*d.window);
+        if (d.kind == ViewKind::History && d.window) {
+            // Focusing a console behind other windows leaves the user typing
+            // into nothing they can see.
+            app.platform().raise_window(*d.window);
+            return open(*d.window);
+        }
     if (tab->layout.dock != ViewKind::History) {
         tab->layout.preset.reset();
         tab->layout.dock = ViewKind::History;

@@ -932,6 +932,24 @@ TEST_F(Shell, DetachedWindowAnswersOnlySaveAndDocksBack) {
     EXPECT_FALSE(l.shows(ViewKind::Validation));
 }
 
+// The commands key with History in a window of its own brings that window to
+// the front; with History in the dock no window is raised.
+TEST_F(Shell, CommandsKeyRaisesTheHistorysOwnWindow) {
+    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    auto& l = object.get_mut().tabs[0].layout;
+    EXPECT_TRUE(key("ctrl-shift-k"));
+    ASSERT_EQ(l.dock, ViewKind::History);
+    EXPECT_TRUE(app.platform().raised().empty());
+    object.get_mut().detach_view(ViewKind::History, app);
+    ASSERT_EQ(l.detached.size(), 1u);
+    const tovik_ui::Window* own = l.detached[0].window;
+    EXPECT_TRUE(key("ctrl-shift-k"));
+    ASSERT_EQ(app.platform().raised().size(), 1u);
+    EXPECT_EQ(app.platform().raised()[0], own);
+    EXPECT_FALSE(l.dock);  // the main window's dock stays as it was
+}
+
 // The card spaces its parts 8 apart inside 8 of padding, sets its code in
 // the second text colour, and names the root as the server resolves it.
 TEST_F(Shell, McpCardSpacingCodeColourAndResolvedRoot) {

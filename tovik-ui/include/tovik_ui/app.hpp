@@ -78,9 +78,14 @@ class Platform {
     // a new frame (a part that moves by the clock alone). Nothing here: a
     // headless window is drawn when asked.
     virtual void request_repaint(Window&, Rect) {}
+    // Brings the window in front of the others and gives it the keyboard.
+    // Headless there is nothing to raise: the call is noted, newest last.
+    virtual void raise_window(Window& window) { raised_.push_back(&window); }
+    const std::vector<const Window*>& raised() const { return raised_; }
 
   private:
     std::string clipboard_;
+    std::vector<const Window*> raised_;
 };
 
 using TimerId = std::uint64_t;

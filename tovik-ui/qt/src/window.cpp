@@ -353,6 +353,12 @@ class QtPlatform final : public Platform {
     void request_repaint(Window& w, tovik_ui::Rect r) override {
         if (auto it = windows.find(&w); it != windows.end()) it->second->repaint_requested(r);
     }
+    void raise_window(Window& w) override {
+        auto it = windows.find(&w);
+        if (it == windows.end()) return;
+        it->second->raise();
+        it->second->requestActivate();
+    }
 
   private:
     // Hands the waiting pastes over in turn, each with the clipboard as it is
