@@ -1,6 +1,8 @@
 // Name rules, encodings, the bounded buffer, error texts, input windows and language tags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <tovik_xml/encoding.hpp>
 #include <tovik_xml/error.hpp>
 #include <tovik_xml/parser/ctxt.hpp>
@@ -241,6 +243,60 @@ TEST(ParserLanguageTags, Check) {
 }  // namespace
 
 namespace {
+
+// Each single-byte encoding's reverse table has its two-level size and takes
+// every defined byte's character back to that byte; characters outside the
+// encoding are invalid input.
+TEST(ParserEncodingTable, ReverseTablesInvertTheSingleByteTables) {
+    using namespace tovik_xml::encoding;
+    struct Row {
+        int number;
+        const char* name;
+        std::size_t length;
+    };
+    const Row rows[] = {
+        {11, "ISO-8859-2", 432},  {12, "ISO-8859-3", 432},  {13, "ISO-8859-4", 432},
+        {14, "ISO-8859-5", 432},  {15, "ISO-8859-6", 304},  {16, "ISO-8859-7", 432},
+        {17, "ISO-8859-8", 432},  {18, "ISO-8859-9", 368},  {25, "ISO-8859-10", 496},
+        {26, "ISO-8859-11", 368}, {27, "ISO-8859-13", 496}, {28, "ISO-8859-14", 688},
+        {29, "ISO-8859-15", 432}, {30, "ISO-8859-16", 624}, {31, "windows-1252", 688},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(charset::transcode(row.number).size(), row.length);
+        const auto forward = charset::unicode(row.number);
+        ASSERT_EQ(forward.size(), 128u);
+        const Handler handler = *handler_for_number(row.number);
+        std::size_t defined = 0;
+        std::uint32_t outside = 0;  // a two-byte character the encoding lacks
+        for (std::uint32_t c = 0x100; c < 0x800 && !outside; ++c)
+            if (std::find(forward.begin(), forward.end(), c) == forward.end()) outside = c;
+        for (std::size_t k = 0; k < 128; ++k) {
+            if (forward[k] == 0) continue;
+            ++defined;
+            std::string utf8;
+            tovik_xml::parser_internals::append_utf8(utf8, forward[k]);
+            unsigned char out[2] = {};
+            const auto r = encode(handler, out, utf8);
+            EXPECT_EQ(r.status, ConvStatus::Done) << std::hex << forward[k];
+            EXPECT_EQ(r.consumed, utf8.size());
+            ASSERT_EQ(r.produced, 1u) << std::hex << forward[k];
+            EXPECT_EQ(out[0], 0x80 + k) << std::hex << forward[k];
+        }
+        EXPECT_GT(defined, 80u);
+        for (std::uint32_t c : {outside, std::uint32_t{0xFFFD}}) {
+            std::string utf8 = "a";
+            tovik_xml::parser_internals::append_utf8(utf8, c);
+            unsigned char out[4] = {};
+            const auto r = encode(handler, out, utf8);
+            EXPECT_EQ(r.status, ConvStatus::Invalid) << std::hex << c;
+            EXPECT_EQ(r.consumed, 1u);
+            EXPECT_EQ(r.produced, 1u);
+        }
+    }
+    EXPECT_TRUE(charset::transcode(10).empty());
+    EXPECT_TRUE(charset::unicode(22).empty());
+}
 
 TEST(ParserEncodingTable, Converters) {
     using namespace tovik_xml::encoding;

@@ -75,4 +75,15 @@ inline ConvResult utf8_to_utf16be(Out out, std::string_view in) {
 ConvResult decode(const Handler& handler, Out out, std::string_view in);
 ConvResult encode(const Handler& handler, Out out, std::string_view in);
 
+namespace charset {
+// The single-byte table of an encoding by number (11-18, 25-31): the code
+// point of each byte 0x80-0xFF, 0 where the encoding leaves the byte
+// undefined; empty for any other number.
+std::span<const std::uint16_t> unicode(int number);
+// Its reverse: UTF-8 to the byte in at most three reads (lead byte, then one
+// block of 64 per following byte), 0 for a character outside the encoding;
+// empty for any other number.
+std::span<const std::uint8_t> transcode(int number);
+}  // namespace charset
+
 }  // namespace tovik_xml::encoding

@@ -179,6 +179,137 @@ constexpr std::array<Alias, 157> ENC_TABLE = {{
     {"x-unicode20utf8", 1},
 }};
 
+// The reverse tables: UTF-8 to the byte in at most three reads. Entries 0-47
+// are indexed by the lead byte (0xC0-0xDF by its low five bits, 0xE0-0xEF
+// masked with 0x2F) and name a block of 64 entries from 48 + 64 k, indexed by
+// the low six bits of the next byte; a three-byte sequence finds another
+// block number there, indexed by its third byte. Block 0 is all zeros, so a
+// character outside the encoding ends on 0 without a test on the way.
+}  // namespace
+
+namespace charset {
+
+constexpr std::size_t LEADS = 48;
+constexpr std::size_t BLOCK = 64;
+
+struct Utf8Bytes {
+    unsigned char b[3];
+    int n;
+};
+constexpr Utf8Bytes utf8_bytes(std::uint32_t c) {  // c from 0x80 to 0xFFFF
+    if (c < 0x800)
+        return {{static_cast<unsigned char>(0xC0 | (c >> 6)),
+                 static_cast<unsigned char>(0x80 | (c & 0x3F)), 0},
+                2};
+    return {{static_cast<unsigned char>(0xE0 | (c >> 12)),
+             static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)),
+             static_cast<unsigned char>(0x80 | (c & 0x3F))},
+            3};
+}
+constexpr std::size_t lead_entry(unsigned char lead) {
+    return lead < 0xE0 ? lead & 0x1F : lead & 0x2F;
+}
+
+// Fills `out` (when given) and gives the length the table needs.
+constexpr std::size_t fill(const std::uint16_t (&forward)[128], std::uint8_t* out) {
+    bool lead_seen[LEADS] = {};
+    bool pair_seen[16][BLOCK] = {};
+    std::uint8_t lead_block[LEADS] = {};
+    std::uint8_t pair_block[16][BLOCK] = {};
+    std::size_t blocks = 1;
+    for (std::size_t k = 0; k < 128; ++k) {
+        const std::uint32_t c = forward[k];
+        if (c < 0x80) continue;
+        const Utf8Bytes u = utf8_bytes(c);
+        const std::size_t lead = lead_entry(u.b[0]);
+        if (!lead_seen[lead]) {
+            lead_seen[lead] = true;
+            lead_block[lead] = static_cast<std::uint8_t>(blocks++);
+            if (out) out[lead] = lead_block[lead];
+        }
+        std::size_t at = LEADS + BLOCK * lead_block[lead] + (u.b[1] & 0x3F);
+        if (u.n == 3) {
+            const std::size_t l3 = u.b[0] & 0x0F, second = u.b[1] & 0x3F;
+            if (!pair_seen[l3][second]) {
+                pair_seen[l3][second] = true;
+                pair_block[l3][second] = static_cast<std::uint8_t>(blocks++);
+                if (out) out[at] = pair_block[l3][second];
+            }
+            at = LEADS + BLOCK * pair_block[l3][second] + (u.b[2] & 0x3F);
+        }
+        if (out) out[at] = static_cast<std::uint8_t>(0x80 + k);
+    }
+    return LEADS + BLOCK * blocks;
+}
+
+template <std::size_t N>
+constexpr std::array<std::uint8_t, N> reverse(const std::uint16_t (&forward)[128]) {
+    std::array<std::uint8_t, N> out{};
+    fill(forward, out.data());
+    return out;
+}
+
+#define TOVIK_TRANSCODE(NAME) \
+    inline constexpr auto NAME##_TRANSCODE = reverse<fill(NAME##_UNICODE, nullptr)>(NAME##_UNICODE);
+TOVIK_TRANSCODE(ISO8859_2)
+TOVIK_TRANSCODE(ISO8859_3)
+TOVIK_TRANSCODE(ISO8859_4)
+TOVIK_TRANSCODE(ISO8859_5)
+TOVIK_TRANSCODE(ISO8859_6)
+TOVIK_TRANSCODE(ISO8859_7)
+TOVIK_TRANSCODE(ISO8859_8)
+TOVIK_TRANSCODE(ISO8859_9)
+TOVIK_TRANSCODE(ISO8859_10)
+TOVIK_TRANSCODE(ISO8859_11)
+TOVIK_TRANSCODE(ISO8859_13)
+TOVIK_TRANSCODE(ISO8859_14)
+TOVIK_TRANSCODE(ISO8859_15)
+TOVIK_TRANSCODE(ISO8859_16)
+TOVIK_TRANSCODE(WINDOWS_1252)
+#undef TOVIK_TRANSCODE
+
+}  // namespace charset
+
+namespace {
+
+std::span<const std::uint8_t> reverse_table(int number) {
+    using namespace charset;
+    switch (number) {
+        case 11:
+            return ISO8859_2_TRANSCODE;
+        case 12:
+            return ISO8859_3_TRANSCODE;
+        case 13:
+            return ISO8859_4_TRANSCODE;
+        case 14:
+            return ISO8859_5_TRANSCODE;
+        case 15:
+            return ISO8859_6_TRANSCODE;
+        case 16:
+            return ISO8859_7_TRANSCODE;
+        case 17:
+            return ISO8859_8_TRANSCODE;
+        case 18:
+            return ISO8859_9_TRANSCODE;
+        case 25:
+            return ISO8859_10_TRANSCODE;
+        case 26:
+            return ISO8859_11_TRANSCODE;
+        case 27:
+            return ISO8859_13_TRANSCODE;
+        case 28:
+            return ISO8859_14_TRANSCODE;
+        case 29:
+            return ISO8859_15_TRANSCODE;
+        case 30:
+            return ISO8859_16_TRANSCODE;
+        case 31:
+            return WINDOWS_1252_TRANSCODE;
+        default:
+            return {};
+    }
+}
+
 const std::uint16_t* single_byte_table(int number) {
     switch (number) {
         case 11:
@@ -399,7 +530,7 @@ ConvResult decode_table(const std::uint16_t* table, Out out, std::string_view in
     return {ConvStatus::Done, in.size(), o};
 }
 
-ConvResult encode_table(const std::uint16_t* table, Out out, std::string_view in) {
+ConvResult encode_table(std::span<const std::uint8_t> table, Out out, std::string_view in) {
     std::size_t o = 0;
     std::size_t i = 0;
     while (i < in.size()) {
@@ -418,11 +549,12 @@ ConvResult encode_table(const std::uint16_t* table, Out out, std::string_view in
         if (c < 0x80) {
             byte = static_cast<unsigned char>(c);
         } else {
-            for (int k = 0; k < 128; ++k)
-                if (table[k] == c) {
-                    byte = static_cast<unsigned char>(0x80 + k);
-                    break;
-                }
+            const auto at = [&](std::size_t n) {
+                return static_cast<std::size_t>(static_cast<unsigned char>(in[i + n]) & 0x3F);
+            };
+            std::size_t block = table[charset::lead_entry(b)];
+            if (len == 3) block = table[charset::LEADS + charset::BLOCK * block + at(1)];
+            byte = table[charset::LEADS + charset::BLOCK * block + at(len - 1)];
             if (byte == 0) return {ConvStatus::Invalid, i, o};
         }
         if (o >= out.size()) return {ConvStatus::OutputFull, i, o};
@@ -558,9 +690,17 @@ ConvResult encode(const Handler& h, Out out, std::string_view in) {
         default:
             break;
     }
-    if (const std::uint16_t* table = single_byte_table(h.number))
+    if (const auto table = reverse_table(h.number); !table.empty())
         return encode_table(table, out, in);
     return {ConvStatus::Invalid, 0, 0};
 }
+
+namespace charset {
+std::span<const std::uint16_t> unicode(int number) {
+    const std::uint16_t* table = single_byte_table(number);
+    return table ? std::span<const std::uint16_t>(table, 128) : std::span<const std::uint16_t>{};
+}
+std::span<const std::uint8_t> transcode(int number) { return reverse_table(number); }
+}  // namespace charset
 
 }  // namespace tovik_xml::encoding
