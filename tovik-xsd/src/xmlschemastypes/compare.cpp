@@ -38,11 +38,57 @@ bool decimal_family(std::uint32_t t) {
 }
 bool date_family(std::uint32_t t) { return t >= XS_TIME && t <= XS_DATETIME; }
 
-std::string reading(std::string_view s, std::uint32_t ws) {
-    std::string buf;
-    if (ws == WS_REPLACE) return std::string(whitespace_replace(s, buf));
-    if (ws == WS_COLLAPSE) return std::string(collapse_string(s, buf));
-    return std::string(s);
+// A text read byte by byte as its white-space rule makes it, without a
+// normalised copy: enumeration facets compare every value against each of
+// their entries, and a copy of both sides each time costs more than the
+// comparison itself.
+class Reading {
+  public:
+    Reading(std::string_view text, std::uint32_t ws) : text_(text), ws_(ws) {
+        if (ws_ == WS_COLLAPSE)
+            while (at_ < text_.size() && is_blank_char(text_[at_])) ++at_;
+    }
+    // The next byte of the reading, or -1 at its end.
+    int next() {
+        if (at_ >= text_.size()) return -1;
+        const char c = text_[at_];
+        if (ws_ == WS_PRESERVE || !is_blank_char(c)) {
+            ++at_;
+            return static_cast<unsigned char>(c);
+        }
+        if (ws_ == WS_REPLACE) {
+            ++at_;
+            return ' ';
+        }
+        while (at_ < text_.size() && is_blank_char(text_[at_])) ++at_;
+        return at_ < text_.size() ? ' ' : -1;  // trailing blanks are not read
+    }
+
+    // Steps both readings over the bytes they share that no rule changes
+    // (equal and not blank), in one tight loop.
+    static void skip_same(Reading& a, Reading& b) {
+        std::size_t i = a.at_, j = b.at_;
+        const std::size_t n = a.text_.size(), m = b.text_.size();
+        while (i < n && j < m && a.text_[i] == b.text_[j] && !is_blank_char(a.text_[i])) ++i, ++j;
+        a.at_ = i;
+        b.at_ = j;
+    }
+
+  private:
+    std::string_view text_;
+    std::uint32_t ws_;
+    std::size_t at_ = 0;
+};
+
+// The two readings in byte order: -1, 0 or 1; a proper prefix is less.
+int compare_readings(std::string_view x, std::uint32_t xws, std::string_view y, std::uint32_t yws) {
+    Reading a(x, xws), b(y, yws);
+    for (;;) {
+        Reading::skip_same(a, b);
+        const int p = a.next(), q = b.next();
+        if (p != q) return p < q ? -1 : 1;
+        if (p < 0) return 0;
+    }
 }
 
 int sign(long double v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
@@ -290,8 +336,7 @@ int compare_values_internal(std::uint32_t xt, const SchemaVal* x,
         if (xws < WS_PRESERVE || xws > WS_COLLAPSE || yws < WS_PRESERVE || yws > WS_COLLAPSE)
             return 3;
         if (xws == WS_PRESERVE && yws == WS_PRESERVE) return *a == *b ? 0 : 2;
-        int c = reading(*a, xws).compare(reading(*b, yws));
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        return compare_readings(*a, xws, *b, yws);
     }
     if (!x || !y) return 3;
     if (decimal_family(xt)) {
