@@ -62,9 +62,6 @@ struct Shell : ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        // Hover fades live per thread and carry the times of the clock that
-        // started them: each test begins with none.
-        tovik_gui_next::hover::store() = {};
         // Edits are checked against the validation front, as in the program.
         tovik_validation_verify::install();
         tovik_designsystem::init(app);
@@ -851,6 +848,9 @@ TEST_F(Shell, SavingAChangedHybridSaysItsPagesShowTheEarlierInvoice) {
             settle();
         EXPECT_TRUE(
             std::holds_alternative<tovik_document_view_print::state::Ready>(print->state()));
+        // Hover fades live per thread with the times of this test's clock:
+        // the pointer's press here is no later test's hover.
+        tovik_gui_next::hover::store() = {};
     }
 }
 
