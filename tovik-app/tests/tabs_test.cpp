@@ -1588,16 +1588,25 @@ TEST_F(Shell, StartScreenListsEveryExampleRowUnderItsHeading) {
     expect_words_fit(*examples, "examples");
 }
 
-TEST_F(Shell, TheSdkLineSweepsItsColoursFrameByFrameWhileTheStartScreenShows) {
+TEST_F(Shell, TheSdkLineSweepsItsColoursWithoutFramesWhileTheStartScreenShows) {
+    // Hover fades live per thread: one left by an earlier test would ask for
+    // frames.
+    tovik_gui_next::hover::store() = {};
     auto first_colour = [&] {
-        // "sdk" > the group of "MORVEL" > its "M".
-        return *frame().find("sdk")->children[0].children[0].style.text_colour;
+        // "sdk" > the group of "MORVEL" > its "M", in the tree on screen.
+        return *window->tree().find("sdk")->children[0].children[0].style.text_colour;
     };
-    const tovik_ui::Hsla before = first_colour();
     settle();
+    // Once the mark has drawn itself on, nothing but the line moves.
     frame();
-    EXPECT_TRUE(window->needs_frame());
+    app.advance(std::chrono::seconds(3));
+    frame();
+    const tovik_ui::Hsla before = first_colour();
+    const auto frames = window->frame_count();
+    const auto repaints = window->repaint_count();
     app.advance(std::chrono::milliseconds(250));
+    EXPECT_EQ(window->frame_count(), frames);
+    EXPECT_GT(window->repaint_count(), repaints);
     const tovik_ui::Hsla after = first_colour();
     EXPECT_GT(std::abs(after.h - before.h) + std::abs(after.l - before.l), 0.01f);
 }
