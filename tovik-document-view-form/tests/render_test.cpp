@@ -11,6 +11,9 @@
 #include <tovik_validation/pool.hpp>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
 
 #include <map>
 
@@ -780,5 +783,99 @@ TEST_F(Drawn, AWideHeadKeepsOneLine) {
     ASSERT_NE(next, nullptr);
     EXPECT_LT(next->bounds.top(), format->bounds.bottom());
     EXPECT_GT(next->bounds.bottom(), format->bounds.top());
+}
+}  // namespace
+
+namespace {
+// What is wrong with the laid-out boxes of a subtree at a narrow width: two
+// boxes side by side in a row that overlap, a text cut short of its words,
+// an input standing out of a box around it. Sideways scrolling tables lay
+// their rows out past their own view on purpose and are passed over.
+struct Narrow {
+    std::vector<std::string> faults;
+    tovik_ui::TextSystem& ts;
+
+    static std::string named(const tovik_ui::Element& e) {
+        return e.id.empty() ? std::string(e.all_text().substr(0, 40)) : e.id;
+    }
+    void check(const tovik_ui::Element& e, std::vector<const tovik_ui::Element*>& around) {
+        if (e.unlaid || e.id.starts_with("table")) return;
+        if (!around.empty() && e.bounds.size.width > 0) {
+            const auto* box = around.back();
+            if (e.bounds.left() < box->bounds.left() - 0.5f ||
+                e.bounds.right() > box->bounds.right() + 0.5f)
+                faults.push_back("out: " + named(e) + " of " + named(*box));
+        }
+        if (e.kind == tovik_ui::Element::Kind::Text) {
+            const auto& st = e.text_style;
+            const tovik_ui::Font font{.family = st.family, .size = st.font_size};
+            if (st.overflow != tovik_ui::TextOverflow::Wrap)
+                for (const auto& l : e.lines)
+                    if (ts.shape_line(l, font)->width > e.bounds.size.width + 0.5f)
+                        faults.push_back("cut: " + l);
+            return;
+        }
+        if (e.style.direction == tovik_ui::Direction::Row)
+            for (std::size_t a = 0; a < e.children.size(); ++a)
+                for (std::size_t b = a + 1; b < e.children.size(); ++b) {
+                    const auto &p = e.children[a].bounds, &q = e.children[b].bounds;
+                    if (p.size.width <= 0 || q.size.width <= 0) continue;
+                    if (p.left() < q.right() - 0.5f && q.left() < p.right() - 0.5f &&
+                        p.top() < q.bottom() - 0.5f && q.top() < p.bottom() - 0.5f)
+                        faults.push_back("overlap: " + named(e.children[a]) + " / " +
+                                         named(e.children[b]));
+                }
+        around.push_back(&e);
+        for (const auto& c : e.children) check(c, around);
+        around.pop_back();
+    }
+};
+
+// The form beside the pages in a column of 270 px, and wider: headers,
+// totals and cards are drawn whole, view after view down the whole list. The
+// amount of a total stands beside its name where there is room for both.
+TEST_F(Drawn, ANarrowColumnDrawsEverythingWhole) {
+    open(fixture::ubl1());
+    holder->view.get_mut().set_show_all(true, app);
+    const State& s = holder->view->state();
+    for (float width : {270.f, 430.f, 1200.f}) {
+        SCOPED_TRACE(width);
+        window.resize({width, 800});
+        auto scroll = s.scroll;
+        scroll.set_offset(0);
+        draw();
+        Narrow narrow{{}, shapes->fake};
+        float offset = 0;
+        bool side_by_side = false, seen = false;
+        for (int view = 0; view < 400; ++view) {
+            const auto* content = find("form-content");
+            ASSERT_NE(content, nullptr);
+            for (const auto& section : content->children) {
+                std::vector<const tovik_ui::Element*> around;
+                narrow.check(section, around);
+            }
+            const auto* chip = find("chip/BG-22/BT-115#0");
+            if (chip && !chip->unlaid) {
+                const auto& amount = std::get<tovik_document_fields::Editor::Number>(
+                    s.inputs.at("/BG-22/BT-115#0").editor.control());
+                const auto* box = find(fmt::format("input-{}", amount.input.id()));
+                ASSERT_NE(box, nullptr);
+                seen = true;
+                side_by_side = box->bounds.top() < chip->bounds.bottom() &&
+                               chip->bounds.top() < box->bounds.bottom();
+            }
+            if (offset >= scroll.content_height() - content->bounds.size.height) break;
+            offset += content->bounds.size.height;
+            scroll.set_offset(offset);
+            draw();
+        }
+        std::sort(narrow.faults.begin(), narrow.faults.end());
+        narrow.faults.erase(std::unique(narrow.faults.begin(), narrow.faults.end()),
+                            narrow.faults.end());
+        EXPECT_TRUE(narrow.faults.empty()) << fmt::format("{}", fmt::join(narrow.faults, "\n"));
+        EXPECT_GT(offset, 800.f);  // the list was walked down
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(side_by_side, width > 400) << "the amount due beside its name";
+    }
 }
 }  // namespace

@@ -42,16 +42,12 @@ Element tag(std::string_view text, tovik_ui::Hsla colour) {
 }  // namespace
 
 Element header_line(Element element, const Tokens& t, const HeaderLine& h) {
-    auto row = div().flex_row().items(tovik_ui::Align::Center).gap(8);
+    // In a narrow card the parts move onto further lines and a long title
+    // wraps, so each stays whole and none is drawn over another.
+    auto row = div().flex_row().flex_wrap().items(tovik_ui::Align::Center).gap(8);
     row.child(div().fixed().text_size(11).text_colour(t.text[1]).nowrap().child(h.id));
-    row.child(div()
-                  .grow(1)
-                  .shrink(1)
-                  .min_w(px(0))
-                  .text_size(h.large ? 13 : 12)
-                  .text_colour(t.text[0])
-                  .truncate()
-                  .child(h.title));
+    row.child(
+        div().grow(1).shrink(1).text_size(h.large ? 13 : 12).text_colour(t.text[0]).child(h.title));
     if (h.required && !h.id.empty()) row.child(tag("Required", t.warning));
     if (!h.present) row.child(tag("not in the document", t.text[2]));
     row.child(div().fixed().child(

@@ -160,7 +160,8 @@ struct Draw {
         auto column = div().flex_col().gap(4);
         auto first = div().flex_row().gap(4).items(tovik_ui::Align::Center).text_size(11);
         first.child(term_chip(f, key, exists, on));
-        first.child(div().grow(1).min_w(px(0)).text_colour(t.text[1]).truncate().child(
+        // A long name wraps rather than losing its end in a narrow cell.
+        first.child(div().grow(1).shrink(1).text_colour(t.text[1]).child(
             index == 0 ? std::string(f.meta->name_en)
                        : fmt::format("{} {}", f.meta->name_en, index + 1)));
         if (required_term(f)) first.child(div().fixed().text_colour(t.warning).child("*"));
@@ -297,18 +298,30 @@ struct Draw {
         const bool on = active(key);
         auto block = div().flex_col().gap(2).items(tovik_ui::Align::End);
         if (sum.emphasis > 0) block = chrome::rule(std::move(block), t, sum.emphasis);
-        auto row = div().flex_row().gap(8).items(tovik_ui::Align::Center).w(percent(100));
-        row.child(term_chip(f, key, !f.values.empty(), on));
-        auto name = div().grow(1).min_w(px(0)).text_size(13).text_colour(t.text[0]).truncate();
+        // Where the name and the amount do not fit side by side, the amount
+        // goes under the name, still at the right end.
+        auto row = div()
+                       .flex_row()
+                       .flex_wrap()
+                       .justify(tovik_ui::Justify::End)
+                       .gap(8)
+                       .items(tovik_ui::Align::Center)
+                       .w(percent(100));
+        auto named = div().flex_row().gap(8).items(tovik_ui::Align::Center).grow(1);
+        named.child(term_chip(f, key, !f.values.empty(), on));
+        auto name = div().grow(1).shrink(1).text_size(13).text_colour(t.text[0]);
         // The amount the sum comes to is named in a heavier face.
         if (sum.emphasis == 2)
             name.child(chrome::weighted(f.meta->name_en, 500));
         else
             name.child(f.meta->name_en);
-        row.child(std::move(name));
-        if (required_term(f)) row.child(div().fixed().text_colour(t.warning).child("*"));
-        row.child(div().fixed().w(px(12)).text_size(13).child(sum.sign));
-        row.child(div().fixed().w(px(150)).flex_col().child(input(f, 0, currency)));
+        named.child(std::move(name));
+        if (required_term(f)) named.child(div().fixed().text_colour(t.warning).child("*"));
+        row.child(std::move(named));
+        auto amount = div().fixed().flex_row().gap(8).items(tovik_ui::Align::Center);
+        amount.child(div().fixed().w(px(12)).text_size(13).child(sum.sign));
+        amount.child(div().fixed().w(px(150)).flex_col().child(input(f, 0, currency)));
+        row.child(std::move(amount));
         block.child(std::move(row));
         if (on) return chrome::mark_field(std::move(block), t, s.mark);
         return block;
@@ -395,6 +408,7 @@ struct Draw {
         const std::string label(g.meta->id);
         return button::Button::make("add" + key, g.meta->name_en)
             .icon(Icon::Plus)
+            .wraps(true)
             .on_click(
                 act([key, label](FormView& v, App& app) { v.create_instance(key, label, app); }))
             .into_element();
@@ -442,9 +456,14 @@ struct Draw {
 
     Element card(const FormGroup& g, std::size_t position, std::size_t count) const {
         auto c = surface::card(t);
-        auto head = div().flex_row().gap(8).items(tovik_ui::Align::Center);
+        auto head = div()
+                        .flex_row()
+                        .flex_wrap()
+                        .justify(tovik_ui::Justify::End)
+                        .gap(8)
+                        .items(tovik_ui::Align::Center);
         head = chrome::header_line(std::move(head), t, header_of(g, true));
-        head.children.back().grow(1).min_w(px(0));
+        head.children.back().grow(1);
         if (auto ctl = controls(g, position, count, true)) head.child(std::move(*ctl));
         c.child(std::move(head));
         for (auto& e : body(g, {})) c.child(std::move(e));
@@ -455,9 +474,14 @@ struct Draw {
 
     Element nested(const FormGroup& g, std::size_t position, std::size_t count, Skip skip) const {
         auto block = nested_frame();
-        auto head = div().flex_row().gap(8).items(tovik_ui::Align::Center);
+        auto head = div()
+                        .flex_row()
+                        .flex_wrap()
+                        .justify(tovik_ui::Justify::End)
+                        .gap(8)
+                        .items(tovik_ui::Align::Center);
         head = chrome::header_line(std::move(head), t, header_of(g, false));
-        head.children.back().grow(1).min_w(px(0));
+        head.children.back().grow(1);
         if (auto ctl = controls(g, position, count, false)) head.child(std::move(*ctl));
         block.child(std::move(head));
         for (auto& e : body(g, skip)) block.child(std::move(e));
@@ -629,8 +653,15 @@ struct Draw {
         const FormGroup& root = *ready.root;
         // Laid out in full only where the list's view is near, as the list.
         auto column = div().flex_col().gap(12).padding(Edges{12, 0, 0, 0}).lay_out_near_view_only();
-        auto head = div().flex_row().gap(8).items(tovik_ui::Align::Center);
-        head.child(div().fixed().text_size(18).nowrap().child(sec.title));
+        // In a narrow column the counts and the "Field" button go under the
+        // title, at the right end.
+        auto head = div()
+                        .flex_row()
+                        .flex_wrap()
+                        .justify(tovik_ui::Justify::End)
+                        .gap(8)
+                        .items(tovik_ui::Align::Center);
+        head.child(div().shrink(1).text_size(18).child(sec.title));
         head.child(div().grow(1).flex_col().child(rule::hairline(t)));
         head.child(
             div().fixed().child(text::label(t, fmt::format("{}/{}", sec.filled, sec.total))));

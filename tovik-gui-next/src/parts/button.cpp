@@ -114,6 +114,12 @@ Element Button::render(Window& window, App& app) && {
     Element box = base_box(id, s).text_colour(s.foreground);
     if (full_width_) box.w(percent(100));
     if (small_) box.h(px(22)).padding({0, 8, 0, 8});
+    if (wraps_) {
+        const float least = box.style.height.value;
+        box.style.height = tovik_ui::Length{};
+        box.min_h(px(least)).shrink(1).padding(
+            Edges{4, box.style.padding.right, 4, box.style.padding.left});
+    }
     if (icon_) box.child(icon::at(*icon_, s.foreground, 12));
     box.child(label);
     if (keys_ && !s.disabled) {

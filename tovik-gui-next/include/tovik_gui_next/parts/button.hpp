@@ -56,6 +56,7 @@ struct Button {
     bool keys_ = false;
     // The answer a question's focus starts on, ahead of the stops before it.
     bool first_focus_ = false;
+    bool wraps_ = false;
     ClickHandler on_click_{};
     TooltipBuilder tooltip_{};
 
@@ -103,6 +104,12 @@ struct Button {
     }
     Button&& first_focus(bool v = true) && {
         first_focus_ = v;
+        return std::move(*this);
+    }
+    // Given less than its label's width, the button breaks its label onto
+    // further lines and grows taller instead of standing out of its box.
+    Button&& wraps(bool v) && {
+        wraps_ = v;
         return std::move(*this);
     }
 
