@@ -142,6 +142,32 @@ TEST(Notices, ToneStripeAndLayout) {
     EXPECT_LE(action_box.bounds.right(), 300 - 12 + 0.01f);
 }
 
+// A body of several lines is laid out line under line, each whole.
+TEST(Notices, ABodyKeepsItsLineBreaks) {
+    Ui ui(false, {300, 400});
+    const Tokens t = ui.tokens();
+    ui.show([&](Window&, App&) {
+        return div().flex_col().w(px(300)).child(
+            notice::Notice::make("That did not work", t.danger, Icon::TriangleAlert)
+                .body("BT-31: not a VAT identifier\r\n\n  given: 123\nexpected: DE")
+                .into_element());
+    });
+    const Element& body = ui.window.tree().children[0].children[1].children[1].children[1];
+    const std::vector<std::string> lines{"BT-31: not a VAT identifier", " ", "  given: 123",
+                                         "expected: DE"};
+    ASSERT_EQ(body.children.size(), lines.size());
+    float below = body.bounds.top();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Element& line = body.children[i];
+        EXPECT_EQ(line.text, lines[i]);
+        ASSERT_EQ(line.lines.size(), 1u) << i;
+        EXPECT_GE(line.bounds.top(), below - 0.01f) << i;
+        EXPECT_GT(line.bounds.size.height, 0) << i;
+        EXPECT_LE(line.bounds.bottom(), body.bounds.bottom() + 0.01f) << i;
+        below = line.bounds.bottom();
+    }
+}
+
 TEST(EmptyStatesAndDialogs, LayoutAndScrim) {
     Ui ui(true, {600, 400});
     const Tokens t = ui.tokens();

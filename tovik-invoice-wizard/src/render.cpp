@@ -49,7 +49,7 @@ constexpr float FIELD_MIN_WIDTH = 200;
 constexpr float SMALL_ROW = 18;
 constexpr float GAP = 12;
 // The failure notice scrolls beyond this height.
-constexpr float NOTICE_HEIGHT = 160;
+constexpr float NOTICE_HEIGHT = 96;
 
 // A handler that runs inside an update of the wizard, if it still exists.
 template <class F>
@@ -229,9 +229,17 @@ Element WizardView::render(Window& window, App& app) {
                                          .text_colour(t.text[1])
                                          .child(fmt::format("{} · {}", "EN 16931", "UBL")))));
 
+    // The failure has a place of its own above the sections, kept while there
+    // is none, so the fields stay where they are when one shows up.
     std::string failure;
-    if (first_failure(history, failure))
-        root.child(column().padding(Edges{0, 16, 8, 16}).child(failure_notice(t, failure)));
+    auto place = div()
+                     .with_id("wizard-notice-place")
+                     .flex_col()
+                     .shrink(0)
+                     .w(percent(100))
+                     .h(px(NOTICE_HEIGHT));
+    if (first_failure(history, failure)) place.child(failure_notice(t, failure));
+    root.child(column().padding(Edges{0, 16, 8, 16}).child(std::move(place)));
 
     auto body = div()
                     .with_id("wizard-sections")

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -343,7 +344,10 @@ TEST_F(Drawn, TheFailureNoticeShowsItsWholeText) {
             break;
         }
     ASSERT_FALSE(failure.empty());
-    EXPECT_NE(notice->all_text().find(failure), std::string::npos);
+    // Its lines are texts of their own, read one after another.
+    std::string read = failure;
+    std::replace(read.begin(), read.end(), '\n', ' ');
+    EXPECT_NE(notice->all_text().find(read), std::string::npos);
     // Every piece of text lies inside the notice's scrolled content.
     const auto box = notice->bounds;
     std::function<void(const Element&)> inside = [&](const Element& e) {
@@ -386,6 +390,60 @@ TEST_F(Drawn, TheDiscardQuestionIsAnsweredByKeys) {
         EXPECT_TRUE(press(answer));
         EXPECT_EQ(find("discard-confirm"), nullptr) << answer;
         EXPECT_EQ(events.size(), std::string_view(answer) == "enter" ? 1u : 0u) << answer;
+    }
+}
+
+// A failure of several lines shows them line under line in its own place:
+// the sections and their fields do not move when it appears.
+TEST_F(Drawn, TheFailureKeepsItsLinesAndTheFieldsTheirPlace) {
+    window->resize({900, 760});
+    const auto top_of = [](const Element& tree, std::string_view id) {
+        const Element* e = tree.find(id);
+        return e ? e->bounds.top() : -1.0f;
+    };
+    const float sections = top_of(frame(), "wizard-sections");
+    const float field = top_of(frame(), "field-BT-1");
+    ASSERT_GE(field, 0.0f);
+    fill(Spot::section(1), "BT-31", "123");
+    const Element& tree = frame();
+    EXPECT_FLOAT_EQ(top_of(tree, "wizard-sections"), sections);
+    EXPECT_FLOAT_EQ(top_of(tree, "field-BT-1"), field);
+    const Element* notice = tree.find("wizard-notice");
+    ASSERT_NE(notice, nullptr);
+    const Element* place = tree.find("wizard-notice-place");
+    ASSERT_NE(place, nullptr);
+    EXPECT_GE(notice->bounds.top(), place->bounds.top() - 0.01f);
+    EXPECT_LE(notice->bounds.bottom(), place->bounds.bottom() + 0.01f);
+    EXPECT_LE(place->bounds.bottom(), sections + 0.01f);
+
+    std::string failure;
+    for (const auto& stage : view->history.stages())
+        if (!stage.result) {
+            failure = stage.result.error().message();
+            break;
+        }
+    std::vector<std::string> lines;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = failure.find('\n', at);
+        lines.push_back(failure.substr(at, end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    ASSERT_GT(lines.size(), 1u) << failure;
+    // Each line of the message is a text of its own, under the one before.
+    std::vector<const Element*> texts;
+    std::function<void(const Element&)> collect = [&](const Element& e) {
+        if (e.kind == Element::Kind::Text) texts.push_back(&e);
+        for (const auto& c : e.children) collect(c);
+    };
+    collect(*notice);
+    auto at = std::find_if(texts.begin(), texts.end(),
+                           [&](const Element* e) { return e->text == lines.front(); });
+    ASSERT_NE(at, texts.end()) << failure;
+    ASSERT_GE(static_cast<std::size_t>(texts.end() - at), lines.size());
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_EQ(at[i]->text, lines[i].empty() ? " " : lines[i]);
+        EXPECT_GE(at[i]->bounds.top(), at[i - 1]->bounds.bottom() - 0.01f) << i;
     }
 }
 

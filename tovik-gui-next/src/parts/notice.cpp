@@ -10,7 +10,21 @@ Element Notice::render(Window&, App& app) && {
     const auto t = tokens::Tokens::current(app);
     Element column =
         div().flex_col().flexible().min_w(px(0)).gap(2).child(div().text_colour(tone).child(title));
-    if (body_) column.child(div().text_size(12).text_colour(t.text[0]).child(*body_));
+    if (body_) {
+        // Text runs do not break at line ends: each line of the body gets its
+        // own, so a message laid out over several lines keeps them.
+        Element body = div().flex_col().text_size(12).text_colour(t.text[0]);
+        std::string_view rest = *body_;
+        while (true) {
+            const std::size_t end = rest.find('\n');
+            std::string_view line = rest.substr(0, end);
+            if (line.ends_with('\r')) line.remove_suffix(1);
+            body.child(line.empty() ? std::string_view(" ") : line);
+            if (end == std::string_view::npos) break;
+            rest.remove_prefix(end + 1);
+        }
+        column.child(std::move(body));
+    }
     if (quote_)
         column.child(div()
                          .flex_col()

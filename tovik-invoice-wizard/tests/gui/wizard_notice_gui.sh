@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The wizard's failure notice and missing count in the real program under
 # Xvfb: a line whose VAT category is chosen before its rate is replayed and
-# refused; the notice "That did not work" then shows its text wrapped in a
-# card of bounded height (the band under the header is tinted well below its
-# first line), and the footer counts the six asked-for fields still marked.
+# refused; the notice "That did not work" then shows its text in its own band
+# of bounded height under the header (tinted well below its first line), the
+# Invoice card does not move, and the footer counts the six asked-for fields
+# still marked.
 # Pictures go to OUT.
 # Usage: wizard_notice_gui.sh PROGRAM PLACES OUT
 set -euo pipefail
@@ -44,20 +45,24 @@ type_in field-BT-146 "100"
 choose field-BT-151 "standard"   # before the rate: the replay refuses the line
 changed notice-before notice-failed || { echo "no notice appeared"; exit 1; }
 
-# The notice stands above the Invoice card, which moved down by its height;
-# the card's band is tinted from its first line to far below it (the text
-# wraps over several lines instead of being cut after one).
+# The notice has its own band between the header and the Invoice card: the
+# band is tinted over most of its height (the text is laid out over several
+# lines instead of being cut after one), and the card stays where it was.
 read -r _ top _ _ <<<"${at[section-0]}"
+pixel() { convert "$out/$1-$mode.png" -format '%[pixel:p{400,'"$2"'}]' info:; }
 tinted=0
-for y in $(seq "$top" 4 $((top + 150))); do
-  px="$(convert "$out/notice-failed-$mode.png" -format '%[pixel:p{400,'"$y"'}]' info:)"
-  [ "$px" = "$(convert "$out/notice-before-$mode.png" -format '%[pixel:p{400,'"$y"'}]' info:)" ] ||
-    tinted=$((tinted + 1))
+for y in $(seq $((top - 96)) 4 $((top - 12))); do
+  [ "$(pixel notice-failed "$y")" = "$(pixel notice-before "$y")" ] || tinted=$((tinted + 1))
 done
-[ "$tinted" -ge 20 ] || { echo "the notice is not laid out over several lines ($tinted)"; exit 1; }
+[ "$tinted" -ge 15 ] || { echo "the notice is not laid out over several lines ($tinted)"; exit 1; }
+moved=0
+for y in $(seq "$top" 4 $((top + 150))); do
+  [ "$(pixel notice-failed "$y")" = "$(pixel notice-before "$y")" ] || moved=$((moved + 1))
+done
+[ "$moved" -le 2 ] || { echo "the Invoice card moved when the notice appeared ($moved)"; exit 1; }
 convert "$out/notice-failed-$mode.png" -crop 1100x360+0+0 +repage "$out/notice-card-$mode.png"
 convert "$out/notice-failed-$mode.png" -crop 1100x80+0+1820 +repage "$out/notice-footer-$mode.png"
 kill "$pid"; wait "$pid" 2>/dev/null || true
 trap - EXIT
 rm -rf "$work"
-echo "the refused line's notice shows its text wrapped in a bounded card"
+echo "the refused line's notice shows its text in its own bounded band"
