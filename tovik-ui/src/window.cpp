@@ -116,15 +116,7 @@ void Window::arm_live() {
             live_.push_back({e, now + std::max(e->live->interval, Duration(1ms))});
         for (auto& c : e->children) todo.push_back(&c);
     }
-    if (live_.empty()) return;
-    const auto soonest =
-        std::min_element(live_.begin(), live_.end(), [](const auto& a, const auto& b) {
-            return a.next < b.next;
-        })->next;
-    live_timer_ = app_.after(soonest - now, [this](App&) {
-        live_timer_ = 0;
-        step_live();
-    });
+    time_live(now);
 }
 
 void Window::step_live() {
@@ -144,6 +136,10 @@ void Window::step_live() {
         ++repaints_;
         app_.platform().request_repaint(*this, *dirty);
     }
+    time_live(now);
+}
+
+void Window::time_live(Instant now) {
     if (live_.empty()) return;
     const auto soonest =
         std::min_element(live_.begin(), live_.end(), [](const auto& a, const auto& b) {

@@ -126,6 +126,8 @@ class Window {
     // next step; steps them and asks for their bounds to be painted again.
     void arm_live();
     void step_live();
+    // Times the next step of the soonest moving part.
+    void time_live(Instant now);
     std::vector<int> hits_at(Point p) const;
     void set_focused(std::optional<std::uint64_t> id);
     const Element* focused_element() const;  // topmost first, stopping below a blocking box
