@@ -1,6 +1,8 @@
 #include "inputs.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -258,19 +260,24 @@ struct KeyIndex {
 KeyIndex key_index(const std::vector<terms::Term>& terms) {
     KeyIndex index;
     std::unordered_set<std::string_view> ids;
-    std::vector<std::unordered_set<std::string_view>> seen;
+    // A term's instance is mostly the one of the term before it; an
+    // instance's ids are a group's few, looked through in a row.
+    std::string_view last_instance;
+    KeyIndex::Firsts* last = nullptr;
     for (const auto& term : terms) {
         if (ids.insert(term.id).second) index.by_id.emplace_back(term.id, term.key);
         if (!term.key.starts_with('/')) continue;
         const auto path = std::string_view(term.key).substr(1);
         const auto instance = path.substr(0, path.find('/'));
-        const auto [at, added] = index.instance_at.emplace(instance, index.instances.size());
-        if (added) {
-            index.instances.emplace_back(instance, KeyIndex::Firsts{});
-            seen.emplace_back();
+        if (!last || instance != last_instance) {
+            const auto [at, added] = index.instance_at.emplace(instance, index.instances.size());
+            if (added) index.instances.emplace_back(instance, KeyIndex::Firsts{});
+            last = &index.instances[at->second].second;
+            last_instance = instance;
         }
-        if (seen[at->second].insert(term.id).second)
-            index.instances[at->second].second.emplace_back(term.id, term.key);
+        const bool seen =
+            std::ranges::any_of(*last, [&](const auto& first) { return first.first == term.id; });
+        if (!seen) last->emplace_back(term.id, term.key);
     }
     return index;
 }
@@ -414,20 +421,42 @@ void write_unit(std::string& out, unsigned unit) {
     out.append(text, sizeof text);
 }
 
+// How many bytes from the start of `s` a JSON string in ASCII takes as they
+// are, eight at a time: a word that holds a control character, a quote, a
+// backslash or a byte from 0x7f on is looked at byte by byte.
+std::size_t plain_prefix(std::string_view s) {
+    constexpr std::uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
+    const auto has_zero = [](std::uint64_t w) { return (w - ONES) & ~w & HIGH; };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes + i, 8);
+        // Below 0x20: the high bit is clear and subtracting 0x20 borrows.
+        const auto special = ((w - ONES * 0x20) & ~w & HIGH) | (w & HIGH) |
+                             has_zero(w ^ (ONES * '"')) | has_zero(w ^ (ONES * '\\')) |
+                             has_zero(w ^ (ONES * 0x7f));
+        if (special) break;
+    }
+    while (i < s.size() && BYTE_KINDS[bytes[i]] == ByteKind::Plain) ++i;
+    return i;
+}
+
 // A string as `dump()` with ASCII output escapes it: the quote, the
 // backslash and control characters, and every character beyond ASCII as its
 // UTF-16 units; the rest as it is. Text in ASCII only, the common case, is
 // copied in one piece.
 void write_string(std::string& out, std::string_view s) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
-    std::size_t i = 0;
-    while (i < s.size() && BYTE_KINDS[bytes[i]] == ByteKind::Plain) ++i;
-    out += '"';
+    std::size_t i = plain_prefix(s);
     if (i == s.size()) {
-        out += s;
-        out += '"';
+        // Grown once, then filled: `"`, the text, `"`.
+        const auto at = out.size();
+        out.append(s.size() + 2, '"');
+        if (!s.empty()) std::memcpy(out.data() + at + 1, s.data(), s.size());
         return;
     }
+    out += '"';
     if (!tovik_common::utf8::valid(s.substr(i))) {
         out.pop_back();
         out += dumped(Json(std::string(s)));
@@ -509,8 +538,16 @@ void write_value(std::string& out, const Json& value) {
         out += ']';
     } else if (value.is_string()) {
         write_string(out, value.get_ref<const std::string&>());
+    } else if (value.is_null()) {
+        out += "null";
+    } else if (value.is_boolean()) {
+        out += value.get<bool>() ? "true" : "false";
+    } else if (value.is_number_integer()) {
+        // Signed and unsigned alike, in plain decimal digits.
+        out += value.is_number_unsigned() ? fmt::format_int(value.get<std::uint64_t>()).str()
+                                          : fmt::format_int(value.get<std::int64_t>()).str();
     } else {
-        out += dumped(value);  // numbers, booleans, null
+        out += dumped(value);  // floating-point numbers
     }
 }
 
@@ -536,6 +573,17 @@ struct Members {
         out += ':';
         return out;
     }
+    // A name of our own, plain ASCII: written as it is.
+    template <std::size_t N>
+    std::string& operator()(const char (&name)[N]) {
+        const auto at = out.size();
+        out.append(N + 3, '"');
+        out[at] = first ? '{' : ',';
+        std::memcpy(out.data() + at + 2, name, N - 1);
+        out.back() = ':';
+        first = false;
+        return out;
+    }
     void close() { out += first ? "{}" : "}"; }
 };
 
@@ -554,26 +602,42 @@ void write_firsts(std::string& out, const KeyIndex::Firsts& firsts) {
     member.close();
 }
 
-void write_items(std::string& out, const morvelpdf_core::Invoice& invoice) {
-    const auto& c = invoice.currency;
+// A position's figures as printed, which both the items and the rows show.
+struct Figures {
+    std::string quantity, unit_price, amount;
+};
+
+std::vector<Figures> figures_of(const morvelpdf_core::Invoice& invoice) {
+    std::vector<Figures> out;
+    out.reserve(invoice.items.size());
+    for (const auto& item : invoice.items)
+        out.push_back({format_de_number(item.quantity), price_text(item, invoice.currency),
+                       format_money(item.amount(), invoice.currency)});
+    return out;
+}
+
+void write_items(std::string& out, const morvelpdf_core::Invoice& invoice,
+                 const std::vector<Figures>& figures) {
     out += '[';
     std::int64_t pos = 1;
-    for (const auto& item : invoice.items) {
+    for (std::size_t i = 0; i < invoice.items.size(); ++i) {
+        const auto& item = invoice.items[i];
         if (pos > 1) out += ',';
         Members member{out};
         write_int(member("pos"), pos++);
         write_string(member("description"), item.description);
-        write_string(member("quantity"), format_de_number(item.quantity));
+        write_string(member("quantity"), figures[i].quantity);
         write_string(member("unit"), item.unit);
-        write_string(member("unit_price"), price_text(item, c));
-        write_string(member("line_total"), format_money(item.amount(), c));
+        write_string(member("unit_price"), figures[i].unit_price);
+        write_string(member("line_total"), figures[i].amount);
         member.close();
     }
     out += ']';
 }
 
 // The rows as `rows` makes them, each position row with its line's keys.
-void write_rows(std::string& out, const morvelpdf_core::Invoice& invoice, const KeyIndex& keys) {
+void write_rows(std::string& out, const morvelpdf_core::Invoice& invoice,
+                const std::vector<Figures>& figures, const KeyIndex& keys) {
     const auto& currency = invoice.currency;
     bool first = true;
     const auto next = [&] {
@@ -591,7 +655,8 @@ void write_rows(std::string& out, const morvelpdf_core::Invoice& invoice, const 
     std::optional<std::string> current;
     std::int64_t sum = 0;
     std::int64_t pos = 1;
-    for (const auto& item : invoice.items) {
+    for (std::size_t i = 0; i < invoice.items.size(); ++i) {
+        const auto& item = invoice.items[i];
         if (item.section != current) {
             if (current) subtotal(*current, sum);
             if (item.section) {
@@ -611,15 +676,15 @@ void write_rows(std::string& out, const morvelpdf_core::Invoice& invoice, const 
         write_int(member("pos"), pos);
         write_string(member("description"), item.description);
         write_optional(member("detail"), item.detail);
-        write_string(member("quantity"), format_de_number(item.quantity));
+        write_string(member("quantity"), figures[i].quantity);
         write_string(member("unit"), item.unit);
-        write_string(member("unit_price"), price_text(item, currency));
+        write_string(member("unit_price"), figures[i].unit_price);
         write_value(member("price_base"), price_base(item));
         if (item.adjustments.empty())
             member("adjustments") += "[]";
         else
             write_value(member("adjustments"), adjustments(item, pos, currency));
-        write_string(member("amount"), format_money(amount, currency));
+        write_string(member("amount"), figures[i].amount);
         write_int(member("amount_cents"), amount);
         const auto* own = keys.instance(line_instance(pos));
         write_firsts(member("keys"), own ? *own : KeyIndex::Firsts{});
@@ -633,6 +698,10 @@ void write_rows(std::string& out, const morvelpdf_core::Invoice& invoice, const 
 }
 
 void write_terms(std::string& out, const std::vector<terms::Term>& terms) {
+    // A group's terms stand together, and its path is seldom plain ASCII
+    // ("Seller · Seller postal address"): written once for them all.
+    std::string_view group;
+    std::string group_text;
     out += '[';
     for (std::size_t i = 0; i < terms.size(); ++i) {
         if (i > 0) out += ',';
@@ -642,7 +711,12 @@ void write_terms(std::string& out, const std::vector<terms::Term>& terms) {
         write_string(member("key"), term.key);
         write_string(member("label"), term.label);
         write_string(member("value"), term.value);
-        write_string(member("group"), term.group);
+        if (i == 0 || term.group != group) {
+            group = term.group;
+            group_text.clear();
+            write_string(group_text, group);
+        }
+        member("group") += group_text;
         member.close();
     }
     out += ']';
@@ -679,8 +753,9 @@ std::string write(const morvelpdf_core::Invoice& invoice, const theme::Theme& th
         write_optional(meta("service_period"), invoice.service_period);
         meta.close();
     }
-    write_items(member("items"), invoice);
-    write_rows(member("rows"), invoice, keys);
+    const auto figures = figures_of(invoice);
+    write_items(member("items"), invoice, figures);
+    write_rows(member("rows"), invoice, figures, keys);
     write_value(member("summary"), summary(invoice));
     write_value(member("currency"), currency_value(c));
     write_value(member("payment"), payment_value(invoice.payment));

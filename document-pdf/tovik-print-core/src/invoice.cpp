@@ -243,6 +243,25 @@ std::vector<std::string> address_lines(const OptValue& line1, const OptValue& li
     return out;
 }
 
+namespace {
+
+// The printed name of a unit code, or the code. The code list is looked
+// through entry by entry, and a print's lines mostly share one unit: the
+// last answer is kept.
+std::string unit_name(std::string_view code) {
+    thread_local std::string last_code;
+    thread_local std::string_view last_name;
+    if (code != last_code || last_code.empty()) {
+        const auto name = en::codelist::name("BT-130", code);
+        if (!name) return std::string(code);
+        last_code.assign(code);
+        last_name = *name;
+    }
+    return std::string(last_name);
+}
+
+}  // namespace
+
 std::expected<morvelpdf_core::LineItem, std::string> line_item(
     const en::terms::lines::InvoiceLine& line, const Currency& currency) {
     morvelpdf_core::LineItem out;
@@ -267,8 +286,7 @@ std::expected<morvelpdf_core::LineItem, std::string> line_item(
         if (!out.line_amount) return std::unexpected(not_an_amount(id, line.net_amount->text));
     }
 
-    if (const auto code = text_of(line.quantity_unit); !code.empty())
-        out.unit = std::string(en::codelist::name("BT-130", code).value_or(code));
+    if (const auto code = text_of(line.quantity_unit); !code.empty()) out.unit = unit_name(code);
     if (line.item) out.detail = non_empty(text_of(line.item->description));
 
     if (line.price) {
@@ -276,9 +294,7 @@ std::expected<morvelpdf_core::LineItem, std::string> line_item(
         if (const auto value = read_float(base); value && *value != 1.0) {
             out.base_quantity = de_decimal_text(base);
             const auto code = text_of(line.price->base_quantity_unit);
-            out.base_unit = code.empty()
-                                ? out.unit
-                                : std::string(en::codelist::name("BT-130", code).value_or(code));
+            out.base_unit = code.empty() ? out.unit : unit_name(code);
         }
     }
     const auto adjustment = [&](bool charge, const OptValue& amount, const OptValue& reason,

@@ -73,11 +73,15 @@ void cut_to(Prepared& prepared, std::size_t positions) {
 std::size_t positions_in(std::string_view xml) {
     static constexpr std::string_view NAMES[] = {"InvoiceLine", "CreditNoteLine",
                                                  "IncludedSupplyChainTradeLineItem"};
+    const auto ends_name = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
+    };
     std::size_t count = 0;
     for (auto at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
         auto name = xml.substr(at + 1, 64);
-        const auto end = name.find_first_of(" \t\r\n/>");
-        if (end == std::string_view::npos) continue;
+        std::size_t end = 0;
+        while (end < name.size() && !ends_name(name[end])) ++end;
+        if (end == name.size()) continue;
         name = name.substr(0, end);
         if (const auto colon = name.find(':'); colon != std::string_view::npos)
             name.remove_prefix(colon + 1);

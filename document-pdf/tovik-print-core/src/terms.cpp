@@ -98,7 +98,7 @@ std::string amount_text(std::string_view text, const morvelpdf_core::Currency& c
 void append_value(const en::term_meta::TermMeta& meta, const std::string& key, std::size_t index,
                   std::string_view raw, const std::string& group, const Currencies* currencies,
                   std::vector<Term>& out) {
-    const auto text = normalised(raw);
+    auto text = normalised(raw);
     if (text.empty()) return;
     Term term;
     term.id = std::string(meta.id);
@@ -113,7 +113,7 @@ void append_value(const en::term_meta::TermMeta& meta, const std::string& key, s
             if (auto date = en::date::parse(text))
                 term.value = fmt::format("{:02}.{:02}.{}", date->day, date->month, date->year);
             else
-                term.value = text;
+                term.value = std::move(text);
             break;
         case en::term_meta::SemanticType::BinaryObject:
             term.value = binary_value(text.size());
@@ -124,10 +124,10 @@ void append_value(const en::term_meta::TermMeta& meta, const std::string& key, s
                 term.value = amount_text(
                     text, meta.id == "BT-111" ? currencies->accounting : currencies->document);
             else
-                term.value = text;
+                term.value = std::move(text);
             break;
         default:
-            term.value = text;
+            term.value = std::move(text);
     }
     out.push_back(std::move(term));
 }
