@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <optional>
 
 #include <fmt/format.h>
 #include <tovik_common/large.hpp>
@@ -90,10 +92,11 @@ std::size_t positions_in(std::string_view xml) {
     return count;
 }
 
-// `whole`: the print of every position, which is refused before the
-// invoice is read when it has more positions than can be typeset.
-std::expected<Prepared, std::string> prepare(const PrintSetup& setup, std::string_view xml,
-                                             const ImageReader& read_image, bool whole) {
+// The invoice read for printing: its print model and its terms. `whole`:
+// the print of every position, which is refused before the invoice is read
+// when it has more positions than can be typeset; otherwise what a first
+// page shows, the terms of the lines after it not made.
+std::expected<Prepared, std::string> read_invoice(std::string_view xml, bool whole) {
     if (whole)
         if (const auto refused = morvelpdf_pdf::too_many_positions(positions_in(xml)))
             return std::unexpected(refused->display());
@@ -103,7 +106,17 @@ std::expected<Prepared, std::string> prepare(const PrintSetup& setup, std::strin
     if (!read) return std::unexpected(read.error().message());
     auto model = invoice::convert(read->invoice);
     if (!model) return std::unexpected(std::move(model).error());
+    Prepared prepared{std::move(*model),
+                      {},
+                      whole ? terms::collect(read->invoice, read->binding)
+                            : terms::collect(read->invoice, read->binding, FIRST_PAGE_POSITIONS)};
+    if (!whole) cut_to(prepared, FIRST_PAGE_POSITIONS);
+    return prepared;
+}
 
+// The set-up's field values, image files read.
+std::expected<morvelpdf_pdf::FieldValues, std::string> fields_of(const PrintSetup& setup,
+                                                                 const ImageReader& read_image) {
     morvelpdf_pdf::FieldValues fields;
     for (const auto& field : setup.template_->fields) {
         const auto found = setup.values.find(field.key);
@@ -120,15 +133,47 @@ std::expected<Prepared, std::string> prepare(const PrintSetup& setup, std::strin
             fields.set(field.key, std::string(value));
         }
     }
-    return Prepared{std::move(*model), std::move(fields),
-                    terms::collect(read->invoice, read->binding)};
+    return fields;
+}
+
+std::expected<Prepared, std::string> prepare(const PrintSetup& setup, std::string_view xml,
+                                             const ImageReader& read_image) {
+    auto prepared = read_invoice(xml, true);
+    if (!prepared) return prepared;
+    auto fields = fields_of(setup, read_image);
+    if (!fields) return std::unexpected(std::move(fields).error());
+    prepared->fields = std::move(*fields);
+    return prepared;
+}
+
+// The last invoice read for first pages, with its text: the previews of
+// every template typeset the same text one after the other, and a long
+// invoice's reading builds trees many times the size of what a first page
+// keeps of it.
+struct FirstPageRead {
+    std::mutex lock;
+    std::string xml;
+    std::optional<std::expected<Prepared, std::string>> read;
+};
+
+std::expected<Prepared, std::string> first_page_of(std::string_view xml) {
+    static FirstPageRead last;
+    {
+        const std::lock_guard hold(last.lock);
+        if (last.read && last.xml == xml) return *last.read;
+    }
+    auto read = read_invoice(xml, false);
+    const std::lock_guard hold(last.lock);
+    last.xml.assign(xml);
+    last.read = read;
+    return read;
 }
 
 }  // namespace
 
 std::expected<morvelpdf_pdf::Marked, std::string> PrintSetup::render(
     std::string_view xml, const ImageReader& read_image, morvelpdf_pdf::Lines lines) const {
-    auto prepared = prepare(*this, xml, read_image, true);
+    auto prepared = prepare(*this, xml, read_image);
     if (!prepared) return std::unexpected(std::move(prepared).error());
     auto marked = morvelpdf_pdf::render_invoice_marked(prepared->model, xml, template_->id,
                                                        prepared->fields, prepared->terms, lines);
@@ -138,9 +183,11 @@ std::expected<morvelpdf_pdf::Marked, std::string> PrintSetup::render(
 
 std::expected<morvelpdf_pdf::Marked, std::string> PrintSetup::render_first_page(
     std::string_view xml, const ImageReader& read_image) const {
-    auto prepared = prepare(*this, xml, read_image, false);
+    auto prepared = first_page_of(xml);
     if (!prepared) return std::unexpected(std::move(prepared).error());
-    cut_to(*prepared, FIRST_PAGE_POSITIONS);
+    auto fields = fields_of(*this, read_image);
+    if (!fields) return std::unexpected(std::move(fields).error());
+    prepared->fields = std::move(*fields);
     // The attached XML draws nothing: a picture does without it.
     auto marked = morvelpdf_pdf::render_theme_marked(
         prepared->model, template_->id, std::nullopt, std::nullopt, true, std::nullopt, false,

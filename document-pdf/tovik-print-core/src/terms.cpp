@@ -1,6 +1,7 @@
 #include <tovik_print_core/terms.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <unordered_map>
 
@@ -184,8 +185,8 @@ using en::term_meta::TermMeta;
 // bound paths, which printing does not need, are not made.
 class Gather final : public en::term_meta::Visitor {
   public:
-    Gather(std::vector<Term>& out, const Currencies& currencies)
-        : out_(out), currencies_(currencies) {
+    Gather(std::vector<Term>& out, const Currencies& currencies, std::size_t lines)
+        : out_(out), currencies_(currencies), lines_(lines) {
         const auto& root = en::terms::invoice::Invoice::meta();
         open_.push_back({&root, "", "", std::string(root.name_en), {}});
     }
@@ -216,6 +217,10 @@ class Gather final : public en::term_meta::Visitor {
             return;
         }
         const std::size_t index = met++;
+        if (open_.size() == 1 && index >= lines_ && group.id == "BG-25") {
+            skipped_ = 1;
+            return;
+        }
         std::string title(group.name_en);
         std::string key = parent.key;
         key.append("/").append(group.id);
@@ -251,6 +256,8 @@ class Gather final : public en::term_meta::Visitor {
 
     std::vector<Term>& out_;
     const Currencies& currencies_;
+    // Invoice lines from this one on are not read.
+    std::size_t lines_;
     std::vector<Open> open_;
     // How deep the walk is inside an instance that is not read.
     std::size_t skipped_ = 0;
@@ -260,10 +267,15 @@ class Gather final : public en::term_meta::Visitor {
 }  // namespace
 
 std::vector<Term> collect(const en::terms::invoice::Invoice& invoice,
-                          const en::binding::SyntaxBinding&) {
+                          const en::binding::SyntaxBinding& binding) {
+    return collect(invoice, binding, SIZE_MAX);
+}
+
+std::vector<Term> collect(const en::terms::invoice::Invoice& invoice,
+                          const en::binding::SyntaxBinding&, std::size_t lines) {
     std::vector<Term> out;
     const auto currencies = currencies_of(invoice);
-    Gather gather(out, currencies);
+    Gather gather(out, currencies, lines);
     invoice.visit(gather);
     return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,33 @@ TEST(Terms, AsTheFormShowsThem) {
         if (!shown.empty()) ++compared;
     }
     EXPECT_GE(compared, 30u);
+}
+
+// Terms up to a number of lines: those of the whole list, less the lines'
+// from that line on; the invoice's own terms and those after its lines stay.
+TEST(Terms, UpToALine) {
+    const auto xml = tovik_print_core::testing::long_invoice(5, true);
+    auto read = tovik_formats::read(xml);
+    ASSERT_TRUE(read);
+    const auto all = collect(read->invoice, read->binding);
+    const auto line_of = [](const Term& term) -> std::optional<std::size_t> {
+        constexpr std::string_view LINE = "/BG-25[";
+        if (!term.key.starts_with(LINE)) return std::nullopt;
+        return std::stoul(term.key.substr(LINE.size()));
+    };
+    for (const std::size_t lines : {0, 1, 3, 5, 6}) {
+        std::vector<Term> expected;
+        for (const auto& term : all)
+            if (const auto line = line_of(term); !line || *line < lines) expected.push_back(term);
+        const auto cut = collect(read->invoice, read->binding, lines);
+        EXPECT_EQ(cut, expected) << lines;
+        EXPECT_EQ(
+            std::ranges::count_if(cut, [&](const Term& t) { return line_of(t).has_value(); }) > 0,
+            lines > 0)
+            << lines;
+    }
+    EXPECT_LT(collect(read->invoice, read->binding, 0).size(), all.size());
+    EXPECT_EQ(collect(read->invoice, read->binding, 5), all);
 }
 
 }  // namespace

@@ -17,6 +17,12 @@ using morvelpdf_pdf::terms::Term;
 
 std::vector<Term> collect(const tovik_format_en16931::terms::invoice::Invoice& invoice,
                           const tovik_format_en16931::binding::SyntaxBinding& binding);
+// The terms as `collect` lists them, those of invoice lines from the
+// `lines`-th on left out: a first page's terms, without making those of
+// thousands of lines it does not show.
+std::vector<Term> collect(const tovik_format_en16931::terms::invoice::Invoice& invoice,
+                          const tovik_format_en16931::binding::SyntaxBinding& binding,
+                          std::size_t lines);
 
 // Appends the terms of a group and its subgroups, depth first.
 void walk(const tovik_format_en16931::form::FormGroup& group, const std::string& path,
