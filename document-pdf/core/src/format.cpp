@@ -54,6 +54,11 @@ std::string format_price(const Price& price, const Currency& currency) {
 std::string format_de_number(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    // Whole quantities, the common case, print as their digits; negative
+    // zero keeps its sign below.
+    if (std::abs(value) < 1e15 && value == std::trunc(value) &&
+        !(value == 0 && std::signbit(value)))
+        return fmt::format_int(static_cast<std::int64_t>(value)).str();
     std::string text = fmt::format("{:.3f}", value);
     while (text.find('.') != std::string::npos && (text.back() == '0' || text.back() == '.'))
         text.pop_back();
