@@ -136,7 +136,7 @@ struct Content {
     std::string text;  // the invoice XML; empty when the file holds no invoice
     bool not_utf8 = false;
     Kind kind = Kind::Other;
-    std::optional<std::string> unread;  // as in Source
+    std::optional<std::string> unread = {};  // as in Source
 };
 using ReadResult = std::variant<Content, std::string>;
 // Success, or the message of a failed write.
