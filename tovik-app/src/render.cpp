@@ -41,6 +41,7 @@ using tovik_ui::Edges;
 using tovik_ui::Element;
 using tovik_ui::percent;
 using tovik_ui::px;
+using tovik_ui::view_of;
 
 namespace {
 
@@ -51,13 +52,6 @@ template <class F>
 ClickHandler on(tovik_ui::WeakEntity<TovikApp> weak, F f) {
     return tovik_ui::listener(std::move(weak), [f](TovikApp& o, const ClickEvent&, Window& w,
                                                    App& app) { f(o, w, app); });
-}
-
-template <class E>
-Element view_of(const Entity<E>& e) {
-    auto held = e;
-    return tovik_ui::component(
-        [held](Window& w, App& app) { return held.get_mut().render(w, app); });
 }
 
 // While the commands view shows an earlier state of its log in the

@@ -11,6 +11,7 @@
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_designsystem/start.hpp>
 #include <tovik_document/document.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_validation/pool.hpp>
 
 #include "qt_platform.hpp"
@@ -25,6 +26,8 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -92,7 +95,7 @@ TEST(Pictures, NarrowColumnsAndShortPanes) {
          {1280, 800},
          [](TovikApp& o, tovik_ui::Window&, tovik_ui::App& app) {
              o.apply_preset(2, app);
-             o.tabs[0].form.get_mut().select_section(10, app);
+             get_mut(o.tabs[0].form).select_section(10, app);
          }},
         {"sidebar-three-files",
          {1280, 600},
@@ -136,9 +139,9 @@ TEST(Pictures, NarrowColumnsAndShortPanes) {
                 app.open_window(shot.size, [object](tovik_ui::Window&, tovik_ui::App&) {
                     return std::make_shared<Root>(object);
                 });
-            object.get_mut().open_paths({sample("ubl-tc434-example1.xml")}, window, app);
+            get_mut(object).open_paths({sample("ubl-tc434-example1.xml")}, window, app);
             settle(app);
-            shot.set_up(object.get_mut(), window, app);
+            shot.set_up(get_mut(object), window, app);
             for (int i = 0; i < 3; ++i) {
                 app.run_until_idle();
                 window.draw();

@@ -6,6 +6,7 @@
 
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_designsystem/start.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_validation/pool.hpp>
 
 #include "qt_platform.hpp"
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -52,7 +55,7 @@ TEST(Pictures, StartScreenAndATabInBothAppearances) {
         ASSERT_TRUE(start.save_png((out / ("start-" + mode + ".png")).string()));
         start_brightness[light ? 0 : 1] = brightness(start);
 
-        object.get_mut().open_paths({sample}, window, app);
+        get_mut(object).open_paths({sample}, window, app);
         // The read, the first check and the sidebar's easing finish first.
         for (int i = 0; i < 4; ++i) {
             app.wait_background();

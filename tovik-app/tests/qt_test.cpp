@@ -9,6 +9,7 @@
 #include <tovik_designsystem/start.hpp>
 #include <tovik_gui_next/tokens.hpp>
 #include <tovik_page/page.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_ui_qt/keys.hpp>
 #include <tovik_validation/pool.hpp>
 
@@ -34,6 +35,8 @@
 #include <optional>
 
 #include <unistd.h>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -121,10 +124,10 @@ TEST(Scrims, DimTheWindowWithBlackAtTheirAlpha) {
             EXPECT_NEAR(p.g, bare.g * keep, 1.01) << what << (light ? " light" : " dark");
             EXPECT_NEAR(p.b, bare.b * keep, 1.01) << what << (light ? " light" : " dark");
         };
-        object.get_mut().open_palette(window, app);
+        get_mut(object).open_palette(window, app);
         app.run_until_idle();
         dimmed("palette");
-        object.get_mut().prompt.reset();
+        get_mut(object).prompt.reset();
         app.update(object->sdk_card, [](popup::SdkCard& card, tovik_ui::App&) { card.show(); });
         dimmed("SDK card");
         app.close_window(window);
@@ -144,14 +147,14 @@ TEST(Palette, ClosingItGivesTheFocusBack) {
     const tovik_ui::FocusHandle field;
     for (const bool by_escape : {true, false}) {
         window.focus(field);
-        object.get_mut().open_palette(window, app);
+        get_mut(object).open_palette(window, app);
         app.run_until_idle();
         EXPECT_FALSE(window.is_focused(field));
         if (by_escape)
-            object.get_mut().palette_key(
+            get_mut(object).palette_key(
                 tovik_ui::KeyEvent{*tovik_ui::Keystroke::parse("escape"), ""}, window, app);
         else
-            object.get_mut().close_palette(window);
+            get_mut(object).close_palette(window);
         EXPECT_FALSE(object->prompt);
         EXPECT_TRUE(window.is_focused(field)) << by_escape;
     }

@@ -20,6 +20,7 @@
 #include <tovik_gui_next/tokens/contrast.hpp>
 #include <tovik_print_core/setup.hpp>
 #include <tovik_ui/paint.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_ui/text.hpp>
 #include <tovik_validation/pool.hpp>
 #include <tovik_validation_verify/verify.hpp>
@@ -38,6 +39,8 @@
 #include <future>
 #include <iostream>
 #include <thread>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -160,9 +163,9 @@ TEST_F(Shell, TheStartMarkDrawsItselfOnOnceThenStands) {
     }
     // Once a document was opened, the start screen comes back with the
     // finished mark at once.
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
-    object.get_mut().close_file(0, *window, app);
+    get_mut(object).close_file(0, *window, app);
     ASSERT_TRUE(object->tabs.empty());
     EXPECT_EQ(strokes().size(), 4u);
 }
@@ -219,7 +222,7 @@ TEST_F(Shell, TheStartScreenPaintsItsSweepAloneUntilMotionIsReducedAndARestingTa
     // A tab at rest draws nothing by itself; the brand sweep every 15 s paints
     // the wordmark again while it runs, with one frame for its start, and
     // then stops.
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     frame();
     app.advance(1s);
@@ -245,13 +248,13 @@ TEST_F(Shell, TheStartScreenPaintsItsSweepAloneUntilMotionIsReducedAndARestingTa
 
 TEST_F(Shell, OneFileIsOneTabHoweverItIsNamed) {
     const fs::path a = copy_sample("a.xml"), b = copy_sample("b.xml");
-    object.get_mut().open_paths({a, b}, *window, app);
+    get_mut(object).open_paths({a, b}, *window, app);
     EXPECT_EQ(object->tabs.size(), 2u);
     EXPECT_EQ(object->active, 1u);
     const fs::path here = fs::current_path();
     fs::current_path(dir);
-    object.get_mut().open_paths({"a.xml", dir / "." / "a.xml", fs::path(dir.string() + "//a.xml")},
-                                *window, app);
+    get_mut(object).open_paths({"a.xml", dir / "." / "a.xml", fs::path(dir.string() + "//a.xml")},
+                               *window, app);
     fs::current_path(here);
     EXPECT_EQ(object->tabs.size(), 2u);
     EXPECT_EQ(object->active, 0u);
@@ -264,16 +267,16 @@ TEST_F(Shell, OneFileIsOneTabHoweverItIsNamed) {
 TEST_F(Shell, AFolderIsRefusedWithOneSentence) {
     const fs::path folder = dir / "Rechnungen";
     fs::create_directories(folder);
-    object.get_mut().open_paths({folder}, *window, app);
+    get_mut(object).open_paths({folder}, *window, app);
     EXPECT_TRUE(object->tabs.empty());
     const auto* said = frame().find("open-refusal");
     ASSERT_NE(said, nullptr);
     EXPECT_EQ(said->all_text(), "Rechnungen is a folder: only files can be opened.");
     // Beside a file, the file still opens.
-    object.get_mut().open_paths({folder, copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({folder, copy_sample("a.xml")}, *window, app);
     EXPECT_EQ(object->tabs.size(), 1u);
     EXPECT_NE(frame().find("open-refusal"), nullptr);
-    object.get_mut().open_paths({copy_sample("b.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("b.xml")}, *window, app);
     EXPECT_EQ(object->tabs.size(), 2u);
     EXPECT_EQ(frame().find("open-refusal"), nullptr);
 }
@@ -281,7 +284,7 @@ TEST_F(Shell, AFolderIsRefusedWithOneSentence) {
 // Only the views in sight keep what drawing alone needs: the page images of
 // the prints and PDFs, and the form's inputs.
 TEST_F(Shell, OnlyViewsInSightKeepWhatDrawingNeeds) {
-    object.get_mut().open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
     settle();
     frame();
     settle();
@@ -320,8 +323,8 @@ TEST_F(Shell, OnlyViewsInSightKeepWhatDrawingNeeds) {
     EXPECT_TRUE(tabs[1].form->input_count() == 0);
 
     // A view in a window of its own stays in sight whichever tab is active.
-    object.get_mut().detach_view(ViewKind::Typeset, app);
-    object.get_mut().detach_view(ViewKind::Form, app);
+    get_mut(object).detach_view(ViewKind::Typeset, app);
+    get_mut(object).detach_view(ViewKind::Form, app);
     app.update(object, [](TovikApp& o, tovik_ui::App&) { o.active = 1; });
     frame();
     settle();
@@ -331,7 +334,7 @@ TEST_F(Shell, OnlyViewsInSightKeepWhatDrawingNeeds) {
     EXPECT_FALSE(tabs[1].form->input_count() == 0);
 
     // Closing the first tab moves the second to its place, in sight.
-    object.get_mut().close_tab(0, app);
+    get_mut(object).close_tab(0, app);
     frame();
     settle();
     ASSERT_EQ(tabs.size(), 1u);
@@ -340,7 +343,7 @@ TEST_F(Shell, OnlyViewsInSightKeepWhatDrawingNeeds) {
 }
 
 TEST_F(Shell, ATabGetsItsLayoutWhenReadAndItsFrame) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     EXPECT_TRUE(has("save"));
     EXPECT_EQ(frame().find("main")->all_text().find("Loading …") != std::string::npos, true);
     settle();
@@ -368,7 +371,7 @@ std::vector<std::string> icons_in(const tovik_ui::Element& e) {
 }
 
 TEST_F(Shell, TheStatusBarKeepsTheVerdictAndMarksTheCheckOfAChangedText) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     const std::string before = object->tabs[0].report->verdict();
     EXPECT_EQ(icons_in(*frame().find("verdict")),
@@ -387,10 +390,10 @@ TEST_F(Shell, TheStatusBarKeepsTheVerdictAndMarksTheCheckOfAChangedText) {
 
 TEST_F(Shell, ACommandForTheTabComesBackRanAndCtrlSWritesIt) {
     const fs::path a = copy_sample("a.xml");
-    object.get_mut().open_paths({a}, *window, app);
+    get_mut(object).open_paths({a}, *window, app);
     settle();
     std::optional<std::optional<std::string>> reply;
-    object.get_mut().run_in_a_tab(
+    get_mut(object).run_in_a_tab(
         object->tabs[0].document.id(),
         tovik_commands::meta::Meta(
             tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"TEST-42"}),
@@ -409,7 +412,7 @@ TEST_F(Shell, ACommandForTheTabComesBackRanAndCtrlSWritesIt) {
     EXPECT_FALSE(fs::exists(tovik_document::file::temporary(a)));
 
     std::optional<std::optional<std::string>> gone;
-    object.get_mut().run_in_a_tab(
+    get_mut(object).run_in_a_tab(
         999999,
         tovik_commands::meta::Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"X"}),
         [&](std::optional<std::string> refusal) { gone = refusal; }, app);
@@ -419,11 +422,11 @@ TEST_F(Shell, ACommandForTheTabComesBackRanAndCtrlSWritesIt) {
 
 TEST_F(Shell, WhileAnEarlierStateIsShownTheEditingViewsWaitAndARunGoesToTheEnd) {
     const fs::path a = copy_sample("a.xml");
-    object.get_mut().open_paths({a}, *window, app);
+    get_mut(object).open_paths({a}, *window, app);
     settle();
     auto run = [&](const char* number) {
         std::optional<std::optional<std::string>> reply;
-        object.get_mut().run_in_a_tab(
+        get_mut(object).run_in_a_tab(
             object->tabs[0].document.id(),
             tovik_commands::meta::Meta(
                 tovik_commands::meta::set_invoice_number::SetInvoiceNumber{number}),
@@ -436,7 +439,7 @@ TEST_F(Shell, WhileAnEarlierStateIsShownTheEditingViewsWaitAndARunGoesToTheEnd) 
     const std::string end = object->tabs[0].document->text();
     // No note while the log is at its end.
     EXPECT_FALSE(has("back-to-end-validation"));
-    commands.get_mut().watch(tovik_document_view_commands::Position::arrived(), false, app);
+    get_mut(commands).watch(tovik_document_view_commands::Position::arrived(), false, app);
     EXPECT_EQ(object->tabs[0].document->text().find("A-2"), std::string::npos);
     // The editing views in sight are covered under a note naming the shown state.
     ASSERT_TRUE(has("back-to-end-validation"));
@@ -454,7 +457,7 @@ TEST_F(Shell, WhileAnEarlierStateIsShownTheEditingViewsWaitAndARunGoesToTheEnd) 
 
     // A command sent from outside while an earlier state is shown goes to the
     // end of the log; no command is lost.
-    commands.get_mut().watch(tovik_document_view_commands::Position::after_command(1), false, app);
+    get_mut(commands).watch(tovik_document_view_commands::Position::after_command(1), false, app);
     const auto reply = run("A-3");
     ASSERT_TRUE(reply);
     EXPECT_FALSE(*reply);
@@ -480,15 +483,15 @@ TEST_F(Shell, AnEarlierStateShownIsNeverTakenForTheSavedOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path a = copy_sample("a.xml");
-        object.get_mut().open_paths({a}, *window, app);
+        get_mut(object).open_paths({a}, *window, app);
         settle();
         for (const char* number : {"A-1", "A-2"})
-            object.get_mut().run_in_a_tab(
+            get_mut(object).run_in_a_tab(
                 object->tabs[0].document.id(),
                 tovik_commands::meta::Meta(
                     tovik_commands::meta::set_invoice_number::SetInvoiceNumber{number}),
                 [](std::optional<std::string>) {}, app);
-        object->tabs[0].commands.get_mut().watch(c.shown, false, app);
+        get_mut(object->tabs[0].commands).watch(c.shown, false, app);
         ASSERT_EQ(object->tabs[0].document->text().find("A-2"), std::string::npos);
         EXPECT_TRUE(object->tabs[0].document->dirty());
         if (c.save) {
@@ -498,9 +501,9 @@ TEST_F(Shell, AnEarlierStateShownIsNeverTakenForTheSavedOne) {
                       std::string::npos);
         }
         EXPECT_EQ(object->tabs[0].document->dirty(), c.asks_on_close);
-        object.get_mut().close_file(0, *window, app);
+        get_mut(object).close_file(0, *window, app);
         EXPECT_EQ(object->confirm.has_value(), c.asks_on_close);
-        if (object->confirm) object.get_mut().answer_confirm(true, app);
+        if (object->confirm) get_mut(object).answer_confirm(true, app);
         EXPECT_TRUE(object->tabs.empty());
     }
 }
@@ -524,10 +527,10 @@ TEST_F(Shell, SavingOverAFileAnotherProgramChangedAsksFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path a = copy_sample(std::string(c.name) + ".xml");
-        object.get_mut().open_paths({a}, *window, app);
+        get_mut(object).open_paths({a}, *window, app);
         settle();
         if (c.edited)
-            object.get_mut().run_in_a_tab(
+            get_mut(object).run_in_a_tab(
                 object->tabs[0].document.id(),
                 tovik_commands::meta::Meta(
                     tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"MINE-1"}),
@@ -548,7 +551,7 @@ TEST_F(Shell, SavingOverAFileAnotherProgramChangedAsksFirst) {
                     ->all_text()
                     .find(std::string(c.name) + ".xml was changed on disk by another program."),
                 std::string::npos);
-            object.get_mut().answer_on_disk(*c.answer, app);
+            get_mut(object).answer_on_disk(*c.answer, app);
             settle();
         }
         const std::string on_disk = *tovik_document::file::read(a);
@@ -561,15 +564,15 @@ TEST_F(Shell, SavingOverAFileAnotherProgramChangedAsksFirst) {
             EXPECT_EQ(object->tabs[0].document->text(), theirs);
         }
         EXPECT_FALSE(has("disk-confirm"));
-        object.get_mut().close_tab(0, app);
+        get_mut(object).close_tab(0, app);
     }
 }
 
 TEST_F(Shell, ARefusedCommandLeavesTheDocumentAsItWas) {
-    object.get_mut().open_new("<NoInvoice/>", "New invoice", *window, app);
+    get_mut(object).open_new("<NoInvoice/>", "New invoice", *window, app);
     const EntityId tab = object->tabs[0].document.id();
     std::optional<std::optional<std::string>> reply;
-    object.get_mut().run_in_a_tab(
+    get_mut(object).run_in_a_tab(
         tab,
         tovik_commands::meta::Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"1"}),
         [&](std::optional<std::string> refusal) { reply = refusal; }, app);
@@ -579,14 +582,14 @@ TEST_F(Shell, ARefusedCommandLeavesTheDocumentAsItWas) {
 }
 
 TEST_F(Shell, TheCommandsViewRefusesACommandThatBreaksARuleAndNamesIt) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     const std::string before = object->tabs[0].document->text();
     auto run = [&](std::string_view tool, std::string_view arguments) {
         auto command = tovik_commands::meta::Meta::from_tool_text(tool, arguments);
         EXPECT_TRUE(command) << tool;
         std::optional<std::optional<std::string>> reply;
-        object.get_mut().run_in_a_tab(
+        get_mut(object).run_in_a_tab(
             object->tabs[0].document.id(), std::move(*command),
             [&](std::optional<std::string> refusal) { reply = refusal; }, app);
         EXPECT_TRUE(reply) << tool;
@@ -605,19 +608,19 @@ TEST_F(Shell, TheCommandsViewRefusesACommandThatBreaksARuleAndNamesIt) {
 }
 
 TEST_F(Shell, ClosingADirtyTabAsksAndDiscardClosesTheOneAskedAbout) {
-    object.get_mut().open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
     settle();
     tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
-    object.get_mut().close_file(1, *window, app);  // clean: closes at once
+    get_mut(object).close_file(1, *window, app);  // clean: closes at once
     EXPECT_EQ(object->tabs.size(), 1u);
-    object.get_mut().close_file(0, *window, app);
+    get_mut(object).close_file(0, *window, app);
     ASSERT_TRUE(object->confirm);
     EXPECT_NE(frame().find("close-confirm")->all_text().find("a.xml has unsaved changes."),
               std::string::npos);
-    object.get_mut().answer_confirm(false, app);
+    get_mut(object).answer_confirm(false, app);
     EXPECT_EQ(object->tabs.size(), 1u);
-    object.get_mut().close_file(0, *window, app);
-    object.get_mut().answer_confirm(true, app);
+    get_mut(object).close_file(0, *window, app);
+    get_mut(object).answer_confirm(true, app);
     EXPECT_TRUE(object->tabs.empty());
     EXPECT_FALSE(object->active);
     EXPECT_EQ(object->nav_mode, NavMode::Hidden);
@@ -625,26 +628,26 @@ TEST_F(Shell, ClosingADirtyTabAsksAndDiscardClosesTheOneAskedAbout) {
 }
 
 TEST_F(Shell, ClosingTheWindowWithUnsavedTabsAsks) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
-    EXPECT_TRUE(object.get_mut().may_quit(app));  // nothing unsaved
+    EXPECT_TRUE(get_mut(object).may_quit(app));  // nothing unsaved
     tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
     bool quit = false;
-    object.get_mut().quit = [&](tovik_ui::App&) { quit = true; };
-    EXPECT_FALSE(object.get_mut().may_quit(app));
+    get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
+    EXPECT_FALSE(get_mut(object).may_quit(app));
     ASSERT_TRUE(object->confirm);
     EXPECT_TRUE(has("close-discard"));
-    object.get_mut().answer_confirm(false, app);
+    get_mut(object).answer_confirm(false, app);
     EXPECT_FALSE(quit);
-    EXPECT_FALSE(object.get_mut().may_quit(app));
-    object.get_mut().answer_confirm(true, app);
+    EXPECT_FALSE(get_mut(object).may_quit(app));
+    get_mut(object).answer_confirm(true, app);
     EXPECT_TRUE(quit);
 }
 
 // Typesetting or any other background work does not hold the window: the
 // question comes at once and Discard closes without waiting for the work.
 TEST_F(Shell, ClosingTheWindowAsksAndQuitsWhileBackgroundWorkRuns) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
     // Work that runs until released (or for 20 s at most).
@@ -659,11 +662,11 @@ TEST_F(Shell, ClosingTheWindowAsksAndQuitsWhileBackgroundWorkRuns) {
         },
         [](int, tovik_ui::App&) {});
     bool quit = false;
-    object.get_mut().quit = [&](tovik_ui::App&) { quit = true; };
-    EXPECT_FALSE(object.get_mut().may_quit(app));
+    get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
+    EXPECT_FALSE(get_mut(object).may_quit(app));
     EXPECT_FALSE(*finished) << "the question waited for the background work";
     EXPECT_TRUE(has("close-discard"));
-    object.get_mut().answer_confirm(true, app);
+    get_mut(object).answer_confirm(true, app);
     EXPECT_TRUE(quit);
     EXPECT_FALSE(*finished) << "Discard waited for the background work";
     *released = true;
@@ -674,7 +677,7 @@ TEST_F(Shell, ClosingTheWindowAsksAndQuitsWhileBackgroundWorkRuns) {
 // it holds its own copy of the future and its own share of the promise.
 TEST_F(Shell, ClosingTheWindowAsksAndQuitsWhileWorkWaitsOnAFuture) {
     using namespace std::chrono_literals;
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
     std::promise<void> release;
@@ -689,12 +692,12 @@ TEST_F(Shell, ClosingTheWindowAsksAndQuitsWhileWorkWaitsOnAFuture) {
         },
         [](int, tovik_ui::App&) {});
     bool quit = false;
-    object.get_mut().quit = [&](tovik_ui::App&) { quit = true; };
-    EXPECT_FALSE(object.get_mut().may_quit(app));
+    get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
+    EXPECT_FALSE(get_mut(object).may_quit(app));
     EXPECT_EQ(finished.wait_for(0s), std::future_status::timeout)
         << "the question waited for the background work";
     EXPECT_TRUE(has("close-discard"));
-    object.get_mut().answer_confirm(true, app);
+    get_mut(object).answer_confirm(true, app);
     EXPECT_TRUE(quit);
     EXPECT_EQ(finished.wait_for(0s), std::future_status::timeout)
         << "Discard waited for the background work";
@@ -705,15 +708,15 @@ TEST_F(Shell, ClosingTheWindowAsksAndQuitsWhileWorkWaitsOnAFuture) {
 // A save still running decides whether anything is unsaved: the window
 // neither asks nor waits, and closes by itself once the save has ended.
 TEST_F(Shell, ClosingTheWindowDuringASaveClosesItWhenTheSaveHasEnded) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
     tovik_document::Document::save(object->tabs[0].document, app);
     ASSERT_TRUE(object->tabs[0].document->saving);
     bool quit = false;
-    object.get_mut().quit = [&](tovik_ui::App&) { quit = true; };
-    EXPECT_FALSE(object.get_mut().may_quit(app));
-    EXPECT_FALSE(object.get_mut().may_quit(app));  // closing again waits with the first
+    get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
+    EXPECT_FALSE(get_mut(object).may_quit(app));
+    EXPECT_FALSE(get_mut(object).may_quit(app));  // closing again waits with the first
     EXPECT_FALSE(object->confirm);
     EXPECT_FALSE(quit);
     settle();
@@ -726,45 +729,45 @@ TEST_F(Shell, ClosingTheWindowDuringASaveClosesItWhenTheSaveHasEnded) {
 // Closing a tab asks; closing the window meanwhile waits behind that question
 // and, when it comes, names only what is unsaved then.
 TEST_F(Shell, AQuitQuestionWaitsBehindAPendingCloseQuestion) {
-    object.get_mut().open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
     settle();
     for (auto& tab : object->tabs)
         tovik_document::Document::set_xml(tab.document, app, "<changed/>", 1);
     bool quit = false;
-    object.get_mut().quit = [&](tovik_ui::App&) { quit = true; };
+    get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
     const auto question = [&] { return frame().find("close-confirm")->all_text(); };
 
-    object.get_mut().close_file(0, *window, app);
-    EXPECT_FALSE(object.get_mut().may_quit(app));
-    EXPECT_FALSE(object.get_mut().may_quit(app));  // asked once
+    get_mut(object).close_file(0, *window, app);
+    EXPECT_FALSE(get_mut(object).may_quit(app));
+    EXPECT_FALSE(get_mut(object).may_quit(app));  // asked once
     EXPECT_NE(question().find("a.xml has unsaved changes."), std::string::npos) << question();
-    object.get_mut().answer_confirm(true, app);
+    get_mut(object).answer_confirm(true, app);
     ASSERT_EQ(object->tabs.size(), 1u);
     EXPECT_NE(question().find("b.xml has unsaved changes."), std::string::npos) << question();
     EXPECT_FALSE(quit);
-    object.get_mut().answer_confirm(true, app);
+    get_mut(object).answer_confirm(true, app);
     EXPECT_TRUE(quit);
 }
 
 TEST_F(Shell, CancellingACloseQuestionShowsTheQuitQuestionBehindIt) {
-    object.get_mut().open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
     settle();
     for (auto& tab : object->tabs)
         tovik_document::Document::set_xml(tab.document, app, "<changed/>", 1);
     bool quit = false;
-    object.get_mut().quit = [&](tovik_ui::App&) { quit = true; };
+    get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
 
-    object.get_mut().close_file(1, *window, app);
-    EXPECT_FALSE(object.get_mut().may_quit(app));
-    object.get_mut().close_file(0, *window, app);
-    object.get_mut().answer_confirm(false, app);  // keeps b.xml
+    get_mut(object).close_file(1, *window, app);
+    EXPECT_FALSE(get_mut(object).may_quit(app));
+    get_mut(object).close_file(0, *window, app);
+    get_mut(object).answer_confirm(false, app);  // keeps b.xml
     ASSERT_TRUE(object->confirm);
     EXPECT_TRUE(object->confirm->quitting);
     EXPECT_EQ(object->confirm->name, "a.xml, b.xml");
-    object.get_mut().answer_confirm(false, app);  // stays open
-    ASSERT_TRUE(object->confirm);                 // the close question for a.xml, asked last
+    get_mut(object).answer_confirm(false, app);  // stays open
+    ASSERT_TRUE(object->confirm);                // the close question for a.xml, asked last
     EXPECT_EQ(object->confirm->name, "a.xml");
-    object.get_mut().answer_confirm(false, app);
+    get_mut(object).answer_confirm(false, app);
     EXPECT_FALSE(object->confirm);
     EXPECT_FALSE(quit);
     EXPECT_EQ(object->tabs.size(), 2u);
@@ -773,7 +776,7 @@ TEST_F(Shell, CancellingACloseQuestionShowsTheQuitQuestionBehindIt) {
 TEST_F(Shell, SaveAsOfADocumentThatCannotBeSavedSaysWhyWithoutADialog) {
     fs::path bad = dir / "bad.xml";
     std::ofstream(bad, std::ios::binary) << "<a>\xFF</a>";
-    object.get_mut().open_paths({bad}, *window, app);
+    get_mut(object).open_paths({bad}, *window, app);
     settle();
     EXPECT_TRUE(key("ctrl-shift-s"));
     settle();
@@ -806,8 +809,8 @@ TEST_F(Shell, SavingAChangedHybridSaysItsPagesShowTheEarlierInvoice) {
         SCOPED_TRACE(c.name);
         const fs::path path = dir / (std::string(c.change ? "changed" : "same") + ".pdf");
         fs::copy_file(pdf, path, fs::copy_options::overwrite_existing);
-        while (!object->tabs.empty()) object.get_mut().close_tab(0, app);
-        object.get_mut().open_paths({path}, *window, app);
+        while (!object->tabs.empty()) get_mut(object).close_tab(0, app);
+        get_mut(object).open_paths({path}, *window, app);
         settle();
         ASSERT_EQ(object->tabs.size(), 1u);
         const auto& document = object->tabs[0].document;
@@ -859,10 +862,10 @@ TEST_F(Shell, SavingAChangedHybridSaysItsPagesShowTheEarlierInvoice) {
 TEST_F(Shell, TheAgentsListLeavesOutTabsWithoutText) {
     using namespace std::chrono_literals;
     namespace bridge = tovik_mcp::bridge;
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
-    object.get_mut().open_new("", "Nothing yet", *window, app);
-    object.get_mut().open_paths({copy_sample("b.xml")}, *window, app);
+    get_mut(object).open_new("", "Nothing yet", *window, app);
+    get_mut(object).open_paths({copy_sample("b.xml")}, *window, app);
     ASSERT_EQ(object->tabs.size(), 3u);
     ASSERT_TRUE(object->tabs[2].document->text().empty());  // still being read
     auto slot = std::make_shared<bridge::Slot<std::vector<tovik_mcp::tabs::Tab>>>();
@@ -879,7 +882,7 @@ TEST_F(Shell, TheAgentsListLeavesOutTabsWithoutText) {
 }
 
 TEST_F(Shell, NewDocumentSavesThroughTheDialogAndThenInPlace) {
-    object.get_mut().open_new("<Invoice/>", "New invoice", *window, app);
+    get_mut(object).open_new("<Invoice/>", "New invoice", *window, app);
     EXPECT_TRUE(object->tabs[0].layout.chosen);
     EXPECT_TRUE(key("ctrl-s"));
     settle();
@@ -908,9 +911,9 @@ TEST_F(Shell, PaletteRowsAndKeys) {
 }
 
 TEST_F(Shell, DetachedWindowAnswersOnlySaveAndDocksBack) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
-    object.get_mut().detach_view(ViewKind::Form, app);
+    get_mut(object).detach_view(ViewKind::Form, app);
     auto& l = object->tabs[0].layout;
     ASSERT_EQ(l.detached.size(), 1u);
     EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Typeset}));
@@ -919,11 +922,11 @@ TEST_F(Shell, DetachedWindowAnswersOnlySaveAndDocksBack) {
     EXPECT_NE(detached->tree().all_text().find("a.xml — Form"), std::string::npos);
     EXPECT_FALSE(detached->key_down({*tovik_ui::Keystroke::parse("ctrl-k"), ""}) && object->prompt);
     EXPECT_FALSE(object->prompt);
-    object.get_mut().attach_column(object->tabs[0].document.id(), ViewKind::Form, app);
+    get_mut(object).attach_column(object->tabs[0].document.id(), ViewKind::Form, app);
     EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Typeset, ViewKind::Form}));
 
     // A detached window closed by its own button turns its view off.
-    object.get_mut().detach_view(ViewKind::Validation, app);
+    get_mut(object).detach_view(ViewKind::Validation, app);
     ASSERT_EQ(l.detached.size(), 1u);
     tovik_ui::Window* own = l.detached[0].window;
     ASSERT_TRUE(own->close_guard);
@@ -935,13 +938,13 @@ TEST_F(Shell, DetachedWindowAnswersOnlySaveAndDocksBack) {
 // The commands key with History in a window of its own brings that window to
 // the front; with History in the dock no window is raised.
 TEST_F(Shell, CommandsKeyRaisesTheHistorysOwnWindow) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
-    auto& l = object.get_mut().tabs[0].layout;
+    auto& l = get_mut(object).tabs[0].layout;
     EXPECT_TRUE(key("ctrl-shift-k"));
     ASSERT_EQ(l.dock, ViewKind::History);
     EXPECT_TRUE(app.platform().raised().empty());
-    object.get_mut().detach_view(ViewKind::History, app);
+    get_mut(object).detach_view(ViewKind::History, app);
     ASSERT_EQ(l.detached.size(), 1u);
     const tovik_ui::Window* own = l.detached[0].window;
     EXPECT_TRUE(key("ctrl-shift-k"));
@@ -965,8 +968,8 @@ TEST_F(Shell, McpCardSpacingCodeColourAndResolvedRoot) {
         ::unsetenv("HOME");
     EXPECT_EQ(roots, (std::vector<std::string>{fs::canonical(dir / "home").string()}));
 
-    object.get_mut().mcp.phase = mcp::Mcp::Phase::Running;
-    object.get_mut().mcp.roots = roots;
+    get_mut(object).mcp.phase = mcp::Mcp::Phase::Running;
+    get_mut(object).mcp.roots = roots;
     frame();
     const auto* item = frame().find("mcp");
     ASSERT_NE(item, nullptr);
@@ -989,8 +992,8 @@ TEST_F(Shell, McpCardSpacingCodeColourAndResolvedRoot) {
 }
 
 TEST_F(Shell, McpCardCopiesAndAPressOutsideClosesIt) {
-    object.get_mut().mcp.phase = mcp::Mcp::Phase::Running;
-    object.get_mut().mcp.roots = {"/home/someone"};
+    get_mut(object).mcp.phase = mcp::Mcp::Phase::Running;
+    get_mut(object).mcp.roots = {"/home/someone"};
     frame();
     auto click = [&](std::string_view id) {
         const auto* e = frame().find(id);
@@ -1067,8 +1070,8 @@ std::optional<Seen> seen(const tovik_ui::Element& e, std::string_view id, float 
 TEST_F(Shell, PopupsFadeAndSlideInAndOut) {
     using tovik_gui_next::motion::spec::POPUP_ENTER;
     using tovik_gui_next::motion::spec::POPUP_EXIT;
-    object.get_mut().mcp.phase = mcp::Mcp::Phase::Running;
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).mcp.phase = mcp::Mcp::Phase::Running;
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     ASSERT_TRUE(object->tabs[0].layout.shows(ViewKind::Typeset));
     struct Case {
@@ -1217,8 +1220,8 @@ TEST_F(Shell, FilesDroppedOnTheWindowOpenInTabs) {
 // their blocks stay inside it and scroll sideways; a sideways wheel over the
 // command moves its lines and leaves the other block where it was.
 TEST_F(Shell, TheMcpBlocksStayInsideTheCardAndScrollSideways) {
-    object.get_mut().mcp.phase = mcp::Mcp::Phase::Running;
-    object.get_mut().mcp.roots = {"/home/someone"};
+    get_mut(object).mcp.phase = mcp::Mcp::Phase::Running;
+    get_mut(object).mcp.roots = {"/home/someone"};
     const auto* item = frame().find("mcp");
     ASSERT_NE(item, nullptr);
     const tovik_ui::Point p{item->bounds.origin.x + 2, item->bounds.origin.y + 2};
@@ -1254,10 +1257,10 @@ TEST_F(Shell, TheMcpBlocksStayInsideTheCardAndScrollSideways) {
 // below its title bar, and its last row can be scrolled into the window.
 TEST_F(Shell, TheSidebarScrollsWhatItCannotShow) {
     window->resize({1100, 600});
-    object.get_mut().open_paths({copy_sample("a.xml"), copy_sample("b.xml"), copy_sample("c.xml")},
-                                *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml"), copy_sample("b.xml"), copy_sample("c.xml")},
+                               *window, app);
     settle();
-    object.get_mut().nav_sections = true;
+    get_mut(object).nav_sections = true;
     ASSERT_EQ(object->tabs.size(), 3u);
     const auto* mark = frame().find("wordmark");
     ASSERT_NE(mark, nullptr);
@@ -1286,13 +1289,13 @@ TEST_F(Shell, AReportTermChipShowsItsFieldInANarrowForm) {
         std::ofstream(invoice, std::ios::trunc) << xml;
     }
     window->resize({1280, 800});
-    object.get_mut().open_paths({invoice}, *window, app);
+    get_mut(object).open_paths({invoice}, *window, app);
     settle();
-    object.get_mut().apply_preset(1, app);
+    get_mut(object).apply_preset(1, app);
     frame();
     // Pages and the form: the pages take what the 270 px form leaves.
     const float area = frame().find("content")->bounds.size.width;
-    object.get_mut().resize_column(0, area - 270 - 8, app);
+    get_mut(object).resize_column(0, area - 270 - 8, app);
     settle();
     auto click = [&](std::string_view id) {
         const auto* e = frame().find(id);
@@ -1349,19 +1352,19 @@ TEST_F(Shell, SidebarFollowsTheDraggedEdge) {
                           {500, NavMode::Wide, 400},
                           {170, NavMode::Wide, 208}};
     for (const Case& c : cases) {
-        object.get_mut().resize_sidebar(c.x, app);
+        get_mut(object).resize_sidebar(c.x, app);
         EXPECT_EQ(object->nav_mode, c.mode) << c.x;
         EXPECT_EQ(object->nav_width, c.width) << c.x;
     }
-    object.get_mut().resize_sidebar(120, app);
-    object.get_mut().toggle_navigation(app);
+    get_mut(object).resize_sidebar(120, app);
+    get_mut(object).toggle_navigation(app);
     EXPECT_EQ(object->nav_mode, NavMode::Hidden);
-    object.get_mut().toggle_navigation(app);
+    get_mut(object).toggle_navigation(app);
     EXPECT_EQ(object->nav_mode, NavMode::Rail);
 }
 
 TEST_F(Shell, TheOpenFileButtonStandsClearOfTheFilesHeading) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     const tovik_ui::Element* section = nullptr;
     std::vector<const tovik_ui::Element*> stack{&frame()};
@@ -1384,24 +1387,24 @@ TEST_F(Shell, TheOpenFileButtonStandsClearOfTheFilesHeading) {
 }
 
 TEST_F(Shell, ZoomAndFindGoToTheShownPagedView) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
-    Tab& tab = object.get_mut().tabs[0];  // Typeset and Form
-    object.get_mut().zoom_page(tabs::PageZoom::In, app);
+    Tab& tab = get_mut(object).tabs[0];  // Typeset and Form
+    get_mut(object).zoom_page(tabs::PageZoom::In, app);
     EXPECT_EQ(tab.print->zoom(), 1.25f);
     EXPECT_EQ(tab.pdf->zoom(), 1.0f);
-    object.get_mut().zoom_page(tabs::PageZoom::Fit, app);
+    get_mut(object).zoom_page(tabs::PageZoom::Fit, app);
     EXPECT_EQ(tab.print->zoom(), 1.0f);
     EXPECT_TRUE(key("ctrl-f"));
     EXPECT_TRUE(tab.print->find_open());
-    object.get_mut().toggle_view(ViewKind::Typeset, app);  // neither paged view shown: nothing
-    object.get_mut().zoom_page(tabs::PageZoom::In, app);
+    get_mut(object).toggle_view(ViewKind::Typeset, app);  // neither paged view shown: nothing
+    get_mut(object).zoom_page(tabs::PageZoom::In, app);
     EXPECT_EQ(tab.print->zoom(), 1.0f);
     EXPECT_EQ(tab.pdf->zoom(), 1.0f);
 }
 
 TEST_F(Shell, ColumnPickersSetTheTemplateAndTheRenderer) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();  // Typeset and Form
     auto click = [&](std::string_view id) {
         const auto* e = frame().find(id);
@@ -1434,45 +1437,45 @@ TEST_F(Shell, ColumnPickersSetTheTemplateAndTheRenderer) {
 }
 
 TEST_F(Shell, DockAndColumnOperations) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     auto& l = object->tabs[0].layout;
-    object.get_mut().apply_preset(6, app);  // XML, Form, Print layout, Typeset over Validation
-    object.get_mut().toggle_dock(app);
+    get_mut(object).apply_preset(6, app);  // XML, Form, Print layout, Typeset over Validation
+    get_mut(object).toggle_dock(app);
     EXPECT_FALSE(l.dock);
-    object.get_mut().toggle_dock(app);
+    get_mut(object).toggle_dock(app);
     EXPECT_EQ(l.dock, ViewKind::Validation);
-    object.get_mut().swap_dock(app);
+    get_mut(object).swap_dock(app);
     EXPECT_EQ(l.dock, ViewKind::History);
-    object.get_mut().zoom_dock(app);
+    get_mut(object).zoom_dock(app);
     EXPECT_TRUE(l.zoomed);
-    object.get_mut().toggle_dock(app);  // closing clears the zoom
+    get_mut(object).toggle_dock(app);  // closing clears the zoom
     EXPECT_FALSE(l.zoomed);
-    object.get_mut().zoom_dock(app);  // nothing to zoom
+    get_mut(object).zoom_dock(app);  // nothing to zoom
     EXPECT_FALSE(l.zoomed);
-    object.get_mut().toggle_dock(app);
+    get_mut(object).toggle_dock(app);
     EXPECT_EQ(l.dock, ViewKind::History);  // the last dock view comes back
 
-    object.get_mut().move_column(ViewKind::Xml, 2, app);
+    get_mut(object).move_column(ViewKind::Xml, 2, app);
     EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Form, ViewKind::PrintLayout,
                                                 ViewKind::Xml, ViewKind::Typeset}));
-    object.get_mut().switch_column(ViewKind::Xml, ViewKind::Typeset,
-                                   app);  // Typeset already stands there
+    get_mut(object).switch_column(ViewKind::Xml, ViewKind::Typeset,
+                                  app);  // Typeset already stands there
     EXPECT_EQ(l.columns[2], ViewKind::Xml);
-    object.get_mut().resize_column(1, 300, app);
-    object.get_mut().toggle_view(ViewKind::Form, app);
+    get_mut(object).resize_column(1, 300, app);
+    get_mut(object).toggle_view(ViewKind::Form, app);
     EXPECT_EQ(l.widths[1], 300.0f);  // the width stays with the position
-    object.get_mut().apply_preset(2, app);
+    get_mut(object).apply_preset(2, app);
     EXPECT_TRUE(l.widths.empty());
-    object.get_mut().show_validation(app);
+    get_mut(object).show_validation(app);
     EXPECT_EQ(l.dock, ViewKind::Validation);
 }
 
 TEST_F(Shell, DraggingAColumnHeaderOntoAnotherMovesTheColumn) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     auto& l = object->tabs[0].layout;
-    object.get_mut().apply_preset(2, app);  // XML + Form
+    get_mut(object).apply_preset(2, app);  // XML + Form
     ASSERT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Xml, ViewKind::Form}));
     auto centre = [&](std::string_view id) {
         const auto b = frame().find(id)->bounds;
@@ -1504,7 +1507,7 @@ TEST_F(Shell, DraggingAColumnHeaderOntoAnotherMovesTheColumn) {
     EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Form, ViewKind::Xml}));
     EXPECT_FALSE(object->column_drop);
     // Onto its own header: no move, and the preset choice is cleared.
-    object.get_mut().apply_preset(2, app);
+    get_mut(object).apply_preset(2, app);
     drag("column-header-0", {centre("column-header-0").x + 20, centre("column-header-0").y});
     window->mouse_up({centre("column-header-0").x + 20, centre("column-header-0").y});
     EXPECT_EQ(l.columns, (std::vector<ViewKind>{ViewKind::Xml, ViewKind::Form}));
@@ -1669,12 +1672,12 @@ TEST_F(Shell, StartCommandsShowTheKeysOfTheirActionsAsCaps) {
 }
 
 TEST_F(Shell, ColumnHeadersKeepTheirWordsUnderEveryPreset) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     for (float width : {1100.f, 1280.f, 900.f}) {
         window->resize({width, 760});
         for (std::size_t preset = 0; preset < 7; ++preset) {
-            object.get_mut().apply_preset(preset, app);
+            get_mut(object).apply_preset(preset, app);
             const tovik_ui::Element& root = frame();
             const std::size_t columns = object->tabs[0].layout.columns.size();
             for (std::size_t i = 0; i < columns; ++i) {
@@ -1688,13 +1691,13 @@ TEST_F(Shell, ColumnHeadersKeepTheirWordsUnderEveryPreset) {
 }
 
 TEST_F(Shell, EveryPresetFitsTheWindowWithTheSidebarOpen) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     ASSERT_TRUE(has("sidebar"));
     for (float width : {1100.f, 900.f}) {
         window->resize({width, 760});
         for (std::size_t preset = 0; preset < 7; ++preset) {
-            object.get_mut().apply_preset(preset, app);
+            get_mut(object).apply_preset(preset, app);
             const tovik_ui::Element& root = frame();
             for (std::string_view id : {"content", "main"}) {
                 const auto* e = root.find(id);
@@ -1732,7 +1735,7 @@ TEST_F(Shell, AFailedReadShowsWhyAndOffersOnlyValidation) {
         cases.push_back({"unreadable file", locked, locked.string() + ": Permission denied"});
     }
     for (const auto& c : cases) {
-        object.get_mut().open_paths({c.path}, *window, app);
+        get_mut(object).open_paths({c.path}, *window, app);
         settle();
         const Tab& tab = *object->active_tab();
         EXPECT_EQ(tab.document->read_error, c.reason) << c.name;
@@ -1749,7 +1752,7 @@ TEST_F(Shell, AFailedReadShowsWhyAndOffersOnlyValidation) {
     }
     // A truncated XML fails the well-formedness step: the verdict counts its
     // errors and the finding shown names the line where the text broke off.
-    object.get_mut().open_paths({truncated}, *window, app);
+    get_mut(object).open_paths({truncated}, *window, app);
     settle();
     const Tab& tab = *object->active_tab();
     EXPECT_EQ(tab.report->state(), tovik_document_view_report::Check::Invalid);
@@ -1800,12 +1803,12 @@ TEST_F(Shell, PageKeysActOnThePrintViewThenThePdfViewThenNothing) {
                            pdf.string() + "' '" + ps.string() + "'")
                               .c_str()),
               0);
-    object.get_mut().open_paths({pdf}, *window, app);
+    get_mut(object).open_paths({pdf}, *window, app);
     settle();
-    Tab& tab = object.get_mut().tabs[0];
+    Tab& tab = get_mut(object).tabs[0];
     ASSERT_TRUE(layout::contains(tab.layout.columns, ViewKind::Original));
     const bool typeset = layout::contains(tab.layout.columns, ViewKind::Typeset);
-    if (typeset) object.get_mut().toggle_view(ViewKind::Typeset, app);
+    if (typeset) get_mut(object).toggle_view(ViewKind::Typeset, app);
     struct Step {
         const char* keys;
         float pdf_zoom;
@@ -1822,14 +1825,14 @@ TEST_F(Shell, PageKeysActOnThePrintViewThenThePdfViewThenNothing) {
     EXPECT_TRUE(tab.pdf->find_open());
     EXPECT_FALSE(tab.print->find_open());
     // With the typeset preview shown too, the keys act on it.
-    object.get_mut().toggle_view(ViewKind::Typeset, app);
+    get_mut(object).toggle_view(ViewKind::Typeset, app);
     ASSERT_TRUE(layout::contains(tab.layout.columns, ViewKind::Typeset));
     EXPECT_TRUE(key("ctrl-="));
     EXPECT_EQ(tab.print->zoom(), 1.25f);
     EXPECT_EQ(tab.pdf->zoom(), 1.0f);
     // Neither shown: nothing moves.
-    object.get_mut().toggle_view(ViewKind::Typeset, app);
-    object.get_mut().toggle_view(ViewKind::Original, app);
+    get_mut(object).toggle_view(ViewKind::Typeset, app);
+    get_mut(object).toggle_view(ViewKind::Original, app);
     ASSERT_FALSE(layout::contains(tab.layout.columns, ViewKind::Original));
     ASSERT_FALSE(layout::contains(tab.layout.columns, ViewKind::Typeset));
     key("ctrl-=");
@@ -1838,7 +1841,7 @@ TEST_F(Shell, PageKeysActOnThePrintViewThenThePdfViewThenNothing) {
 }
 
 TEST_F(Shell, TheSidebarListsTheFormsSectionsUnderItsRow) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     auto click = [&](std::string_view id) {
         const auto* e = frame().find(id);
@@ -1858,7 +1861,7 @@ TEST_F(Shell, TheSidebarListsTheFormsSectionsUnderItsRow) {
     click("section-2");
     EXPECT_EQ(object->tabs[0].form->active_section(), 2u);
     // Without the form in a column neither the toggle nor the rows are drawn.
-    object.get_mut().toggle_view(ViewKind::Form, app);
+    get_mut(object).toggle_view(ViewKind::Form, app);
     EXPECT_FALSE(has("marks"));
     EXPECT_FALSE(has("section-0"));
 }
@@ -1884,15 +1887,15 @@ TEST_F(Shell, TheShellsQuestionsAreAnsweredByKeys) {
         return frame().find(tovik_gui_next::parts::button::ring_id(id)) != nullptr;
     };
     for (const auto& c : cases) {
-        object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+        get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
         settle();
         tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
-        object.get_mut().quit = [&](tovik_ui::App&) { quit = true; };
+        get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
         quit = false;
         window->focus(probe);
         frame();
         for (const char* answer : {"escape", "enter"}) {
-            c.ask(object.get_mut());
+            c.ask(get_mut(object));
             ASSERT_TRUE(object->confirm) << c.name;
             frame();
             EXPECT_TRUE(ring("close-discard")) << c.name;
@@ -1916,14 +1919,14 @@ TEST_F(Shell, TheShellsQuestionsAreAnsweredByKeys) {
             EXPECT_EQ(c.answered(), std::string_view(answer) == "enter") << c.name << " " << answer;
             EXPECT_TRUE(window->is_focused(probe)) << c.name << " " << answer;
         }
-        while (!object->tabs.empty()) object.get_mut().close_tab(0, app);
+        while (!object->tabs.empty()) get_mut(object).close_tab(0, app);
     }
 }
 
 // The wizard gives the keys back where they went before it: the open
 // console list it was started from takes Escape again.
 TEST_F(Shell, CancellingTheWizardGivesTheFocusBackToTheConsole) {
-    object.get_mut().open_paths({copy_sample("a.xml")}, *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();
     EXPECT_TRUE(key("secondary-shift-k"));
     frame();
@@ -1950,11 +1953,11 @@ TEST_F(Shell, CancellingTheWizardGivesTheFocusBackToTheConsole) {
 // asking first about unsaved changes as the close button and closing the
 // window do.
 TEST_F(Shell, CtrlTabSwitchesTabsAndCtrlWAndCtrlQAskAsTheMouseDoes) {
-    object.get_mut().open_paths({copy_sample("a.xml"), copy_sample("b.xml"), copy_sample("c.xml")},
-                                *window, app);
+    get_mut(object).open_paths({copy_sample("a.xml"), copy_sample("b.xml"), copy_sample("c.xml")},
+                               *window, app);
     settle();
     bool quit = false;
-    object.get_mut().quit = [&](tovik_ui::App&) { quit = true; };
+    get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
     ASSERT_EQ(object->active, 2u);
     const std::vector<std::pair<const char*, std::size_t>> steps = {{"secondary-tab", 0},
                                                                     {"secondary-tab", 1},
@@ -1967,7 +1970,7 @@ TEST_F(Shell, CtrlTabSwitchesTabsAndCtrlWAndCtrlQAskAsTheMouseDoes) {
     EXPECT_TRUE(key("secondary-w"));  // c.xml is clean: closed at once
     ASSERT_EQ(object->tabs.size(), 2u);
     EXPECT_FALSE(object->confirm);
-    object.get_mut().active = 0;
+    get_mut(object).active = 0;
     tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
     EXPECT_TRUE(key("secondary-w"));
     ASSERT_TRUE(object->confirm);

@@ -16,9 +16,12 @@
 #include <tovik_validation/pool.hpp>
 #include <tovik_validation_verify/verify.hpp>
 
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_ui/text.hpp>
 
 #include <benchmark/benchmark.h>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -62,9 +65,9 @@ void BM_ConsoleKeystrokeToFrame(benchmark::State& state) {
     for (auto _ : state) {
         const char* k = keys[i++ % 4];
         if (i % 4 == 0) {
-            scene.view.get_mut().line_key("escape", false, "", *scene.window, scene.app);
+            get_mut(scene.view).line_key("escape", false, "", *scene.window, scene.app);
         } else {
-            scene.view.get_mut().line_key(k, false, k, *scene.window, scene.app);
+            get_mut(scene.view).line_key(k, false, k, *scene.window, scene.app);
         }
         scene.window->draw();
     }
@@ -99,7 +102,7 @@ void BM_LogOf200CommandsBuilt(benchmark::State& state) {
             std::nullopt);
     scene.settle();
     for (auto _ : state)
-        benchmark::DoNotOptimize(scene.view.get_mut().render(*scene.window, scene.app));
+        benchmark::DoNotOptimize(get_mut(scene.view).render(*scene.window, scene.app));
 }
 BENCHMARK(BM_LogOf200CommandsBuilt)->Unit(benchmark::kMillisecond);
 

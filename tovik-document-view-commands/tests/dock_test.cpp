@@ -12,9 +12,12 @@
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_designsystem/designsystem.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -87,7 +90,7 @@ struct InDock : ::testing::Test {
         frame();
     }
     void pick(const char* tool) {
-        view.get_mut().pick(*view->state().catalogue->position_of(tool), *window, app);
+        get_mut(view).pick(*view->state().catalogue->position_of(tool), *window, app);
     }
 };
 
@@ -217,7 +220,7 @@ TEST_F(InDock, TheNoteOfAnEarlierStateStandsWhole) {
         SCOPED_TRACE(c.dock.name);
         open(fixture::sample("ubl-tc434-example1.xml"), c.dock.size);
         run_numbers(12);
-        view.get_mut().watch(Position::arrived(), false, app);
+        get_mut(view).watch(Position::arrived(), false, app);
         if (c.tool) pick(c.tool);
         const Element& root = frame();
         const Element* note = root.find("detour");
@@ -238,7 +241,7 @@ TEST_F(InDock, TheNoteOfAnEarlierStateStandsWhole) {
 TEST_F(InDock, AtTheFirstHeightTheConsoleLinesOutlastTheNote) {
     open(fixture::sample("ubl-tc434-example1.xml"), FIRST_LAYOUT.size);
     run_numbers(2);
-    view.get_mut().watch(Position::arrived(), false, app);
+    get_mut(view).watch(Position::arrived(), false, app);
     pick("set_delivery");
     const Element& root = frame();
     const Element* note = root.find("detour");

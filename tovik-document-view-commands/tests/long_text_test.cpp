@@ -10,8 +10,11 @@
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_document/document.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 
 #include <gtest/gtest.h>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -178,8 +181,8 @@ TEST_F(LongText, ARemovalFromItsLogIsWorkedOutAwayInItsTurn) {
     ASSERT_EQ(view->count(), 2u);
 
     tovik_document::Document::run(doc, app, set_number("R-3"), std::nullopt);
-    view.get_mut().remove(2, app);
-    view.get_mut().remove(2, app);
+    get_mut(view).remove(2, app);
+    get_mut(view).remove(2, app);
     tovik_document::Document::run(doc, app, set_number("R-4"), std::nullopt);
     EXPECT_EQ(view->state().waiting.size(), 3u);
     EXPECT_EQ(view->count(), 2u);
@@ -196,7 +199,7 @@ TEST_F(LongText, ARemovalFromItsLogIsWorkedOutAwayInItsTurn) {
     EXPECT_NE(history.stages()[1].text().find("<cbc:ID>R-3</cbc:ID>"), std::string::npos);
 
     // Taken out while the log is started anew from another view's text: nothing to do.
-    view.get_mut().remove(1, app);
+    get_mut(view).remove(1, app);
     const std::string other = with_lines(300);
     tovik_document::Document::set_xml(doc, app, other, 999999);
     commands_done();

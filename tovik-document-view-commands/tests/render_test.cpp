@@ -11,11 +11,14 @@
 #include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_commands/meta/lines/set_line_price.hpp>
 #include <tovik_designsystem/designsystem.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_validation/pool.hpp>
 
 #include <fmt/format.h>
 
 #include <gtest/gtest.h>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -108,7 +111,7 @@ TEST_F(Tree, TheLogShowsTheOriginAndEveryCommandWithItsVerdict) {
     EXPECT_FALSE(has("steps-2"));
 
     // The steps open with their lines.
-    view.get_mut().toggle_steps(1, app);
+    get_mut(view).toggle_steps(1, app);
     EXPECT_NE(text_of("entry-1").find("given"), std::string::npos);
     EXPECT_NE(text_of("entry-1").find("= R-9"), std::string::npos);
 }
@@ -131,12 +134,12 @@ TEST_F(Tree, TheNoteOfAnEarlierStateNamesIt) {
          "end."},
     };
     for (const auto& c : cases) {
-        view.get_mut().watch(c.position, false, app);
+        get_mut(view).watch(c.position, false, app);
         ASSERT_TRUE(has("to-end"));
         EXPECT_NE(frame().all_text().find(c.body), std::string::npos) << c.body;
         EXPECT_NE(frame().all_text().find("Not at the end of the log"), std::string::npos);
     }
-    view.get_mut().to_end(app);
+    get_mut(view).to_end(app);
     EXPECT_FALSE(has("to-end"));
 }
 
@@ -144,7 +147,7 @@ TEST_F(Tree, TheConsoleShowsTheDraftOnlyWhenAToolIsPicked) {
     open(fixture::sample("ubl-tc434-example1.xml"));
     settle();
     for (const char* id : {"run", "compose-fields", "picker"}) EXPECT_FALSE(has(id)) << id;
-    view.get_mut().pick(*s().catalogue->position_of("set_invoice_number"), *window, app);
+    get_mut(view).pick(*s().catalogue->position_of("set_invoice_number"), *window, app);
     ASSERT_TRUE(has("run"));
     EXPECT_TRUE(has("compose-fields"));
     // Missing the number: the sentence names it.
@@ -155,10 +158,10 @@ TEST_F(Tree, TheConsoleShowsTheDraftOnlyWhenAToolIsPicked) {
     EXPECT_FALSE(has("clear-number"));
 
     // The picker over the window while the list is open.
-    view.get_mut().open_picker(*window, app);
+    get_mut(view).open_picker(*window, app);
     ASSERT_TRUE(has("picker-scrim"));
     EXPECT_TRUE(has("picker"));
-    view.get_mut().line_key("q", false, "qqqqzzz", *window, app);
+    get_mut(view).line_key("q", false, "qqqqzzz", *window, app);
     EXPECT_NE(text_of("picker").find("Nothing here answers to that"), std::string::npos);
 }
 
@@ -244,8 +247,8 @@ TEST_F(Tree, AModifierAloneOpensNothing) {
         frame();
         EXPECT_EQ(s().line.open, c.opens) << c.what;
         EXPECT_TRUE(window->is_focused(view->focus())) << c.what;
-        view.get_mut().line_key("escape", false, "", *window, app);
-        view.get_mut().line_key("escape", false, "", *window, app);
+        get_mut(view).line_key("escape", false, "", *window, app);
+        get_mut(view).line_key("escape", false, "", *window, app);
         frame();
         ASSERT_FALSE(s().line.open) << c.what;
     }
@@ -268,7 +271,7 @@ TEST_F(Tree, EmptyDateAndCodeFieldsNameWhatTheyTake) {
         {"set_invoice_number", "number", ""},
     };
     for (const Case& c : cases) {
-        view.get_mut().pick(*s().catalogue->position_of(c.tool), *window, app);
+        get_mut(view).pick(*s().catalogue->position_of(c.tool), *window, app);
         // A field is its label and its control.
         const auto* field = frame().find(std::string("field-") + c.key);
         ASSERT_TRUE(field) << c.tool;
@@ -285,7 +288,7 @@ TEST_F(Tree, EmptyDateAndCodeFieldsNameWhatTheyTake) {
 TEST_F(Tree, TheDeliveryAddressIsLaidOutInRows) {
     open(fixture::sample("ubl-tc434-example1.xml"));
     settle();
-    view.get_mut().pick(*s().catalogue->position_of("set_delivery"), *window, app);
+    get_mut(view).pick(*s().catalogue->position_of("set_delivery"), *window, app);
     const auto* fields = frame().find("compose-fields");
     ASSERT_TRUE(fields);
     // The row of post code and city stands where the city would, post code first.
@@ -312,7 +315,7 @@ TEST_F(Tree, TheFieldsScrollSidewaysInANarrowConsole) {
     window = &app.open_window({420, 800}, [v](tovik_ui::Window&, tovik_ui::App&) {
         return std::shared_ptr<tovik_ui::View>(v.cell(), &v.cell()->value);
     });
-    view.get_mut().pick(*s().catalogue->position_of("set_delivery"), *window, app);
+    get_mut(view).pick(*s().catalogue->position_of("set_delivery"), *window, app);
     const auto* fields = frame().find("compose-fields");
     ASSERT_TRUE(fields);
     ASSERT_EQ(fields->children.size(), 1u);
@@ -360,7 +363,7 @@ std::string numbered_lines(std::size_t lines) {
 TEST_F(Tree, TheLinesOfALongInvoiceAreChosenFromASearchableList) {
     open(numbered_lines(400));
     settle();
-    view.get_mut().pick(*s().catalogue->position_of("set_line_quantity"), *window, app);
+    get_mut(view).pick(*s().catalogue->position_of("set_line_quantity"), *window, app);
     const auto rows_drawn = [&] {
         std::size_t n = 0;
         std::vector<const tovik_ui::Element*> todo{&frame()};
@@ -401,7 +404,7 @@ TEST_F(Tree, AnEntryCitesAHugeValueShortenedInsideItsCard) {
         tovik_commands::meta::set_invoice_number::SetInvoiceNumber{std::string(1'000'000, 'x')}));
     settle();
     ASSERT_EQ(view->count(), 1u);
-    view.get_mut().toggle_steps(1, app);
+    get_mut(view).toggle_steps(1, app);
     const auto* card = frame().find("entry-1");
     ASSERT_NE(card, nullptr);
     EXPECT_LT(card->all_text().size(), 1000u);

@@ -14,6 +14,7 @@
 #include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_commands/meta/lines/add_line.hpp>
 #include <tovik_commands/meta/lines/set_line_price.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_validation/pool.hpp>
 #include <tovik_validation_verify/verify.hpp>
 
@@ -24,6 +25,8 @@
 
 #include <regex>
 #include <set>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -96,12 +99,12 @@ struct View : ::testing::Test {
         tovik_document::Document::set_xml(doc, app, std::move(text), 999999);
     }
     bool key(const char* name, bool control = false, const char* typed = "") {
-        view.get_mut().line_key(name, control, typed, h.window, app);
+        get_mut(view).line_key(name, control, typed, h.window, app);
         return true;
     }
     void type(std::string_view text) {
         for (char c : text)
-            view.get_mut().line_key(std::string(1, c), false, std::string(1, c), h.window, app);
+            get_mut(view).line_key(std::string(1, c), false, std::string(1, c), h.window, app);
     }
 };
 
@@ -165,15 +168,15 @@ TEST_F(View, RemovingACommandAppliesTheLaterOnesAgain) {
     run(number("A-1"));
     run(buyer_reference("REF-9"));
     run(number("A-2"));
-    view.get_mut().toggle_steps(2, app);
-    view.get_mut().remove(1, app);
+    get_mut(view).toggle_steps(2, app);
+    get_mut(view).remove(1, app);
     EXPECT_EQ(view->count(), 2u);
     EXPECT_NE(doc->text().find("REF-9"), std::string::npos);
     EXPECT_NE(doc->text().find("A-2"), std::string::npos);
-    view.get_mut().remove(3, app);
+    get_mut(view).remove(3, app);
     EXPECT_EQ(doc->text().find("A-2"), std::string::npos);
     EXPECT_NE(doc->text().find("12115118"), std::string::npos);  // the number as it arrived
-    view.get_mut().remove(2, app);
+    get_mut(view).remove(2, app);
     EXPECT_EQ(doc->text(), sample);
     EXPECT_TRUE(s().expanded.empty());
 }
@@ -195,21 +198,21 @@ TEST_F(View, WatchingAnEarlierStateAndGoingBackToTheEnd) {
         {Position::after_command(2), false, Position::end(), std::nullopt},  // the last command
     };
     for (const auto& c : cases) {
-        view.get_mut().watch(c.requested, c.shown, app);
+        get_mut(view).watch(c.requested, c.shown, app);
         EXPECT_EQ(s().position, c.position);
         EXPECT_EQ(view->detour(), c.detour);
         EXPECT_EQ(doc->text(), *s().shown_text());
     }
     EXPECT_EQ(doc->text(), end);
-    view.get_mut().watch(Position::after_command(1), false, app);
+    get_mut(view).watch(Position::after_command(1), false, app);
     EXPECT_NE(doc->text().find("A-1"), std::string::npos);
     // The document takes the command's text itself, not a copy of it.
     EXPECT_EQ(doc->shared_text(), s().shown_text());
-    view.get_mut().to_end(app);
+    get_mut(view).to_end(app);
     EXPECT_EQ(doc->text(), end);
     // Removing the watched command returns to the end.
-    view.get_mut().watch(Position::after_command(1), false, app);
-    view.get_mut().remove(1, app);
+    get_mut(view).watch(Position::after_command(1), false, app);
+    get_mut(view).remove(1, app);
     EXPECT_EQ(s().position, Position::end());
     EXPECT_NE(doc->text().find("A-2"), std::string::npos);
     EXPECT_EQ(view->count(), 1u);
@@ -218,7 +221,7 @@ TEST_F(View, WatchingAnEarlierStateAndGoingBackToTheEnd) {
 TEST_F(View, ARunWhileAnEarlierStateIsShownGoesToTheEndAndKeepsTheLog) {
     run(number("A-1"));
     run(buyer_reference("REF-9"));
-    view.get_mut().watch(Position::arrived(), false, app);
+    get_mut(view).watch(Position::arrived(), false, app);
     ASSERT_EQ(doc->text(), sample);
     // The other views wrote nothing meanwhile (they take no edits while a
     // detour is shown); a command from outside arrives by Run.
@@ -247,7 +250,7 @@ TEST_F(View, EveryTextOfTheLogIsCheckedOnceNewestFirst) {
     }
     // Going back to a text already checked validates nothing again.
     const int before = VALIDATIONS;
-    view.get_mut().remove(2, app);
+    get_mut(view).remove(2, app);
     settle();
     EXPECT_EQ(VALIDATIONS, before);
 }
@@ -259,8 +262,8 @@ TEST_F(View, APoolFailureIsNotCheckedNeverValid) {
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->reason, "the validator pool has stopped");
     // Drafting on a text that was not checked leaves the look-ahead checking.
-    view.get_mut().pick(*s().catalogue->position_of("set_buyer_reference"), h.window, app);
-    view.get_mut().type_into("buyer_reference", "X", h.window, app);
+    get_mut(view).pick(*s().catalogue->position_of("set_buyer_reference"), h.window, app);
+    get_mut(view).type_into("buyer_reference", "X", h.window, app);
     app.advance(std::chrono::milliseconds(500));
     settle();
     EXPECT_TRUE(std::holds_alternative<ahead::Checking>(s().ahead));
@@ -269,16 +272,16 @@ TEST_F(View, APoolFailureIsNotCheckedNeverValid) {
 TEST_F(View, TheLookAheadWaitsForTheLastKeystrokeAndCounts) {
     run(number("ERR-1"));
     settle();
-    view.get_mut().pick(*s().catalogue->position_of("set_invoice_number"), h.window, app);
+    get_mut(view).pick(*s().catalogue->position_of("set_invoice_number"), h.window, app);
     // Incomplete: refused at once, without a delay.
     ASSERT_TRUE(std::holds_alternative<ahead::Refused>(s().ahead));
     EXPECT_NE(std::get<ahead::Refused>(s().ahead).text.find("Es fehlt"), std::string::npos);
 
     const int before = VALIDATIONS;
-    view.get_mut().type_into("number", "R-", h.window, app);
+    get_mut(view).type_into("number", "R-", h.window, app);
     EXPECT_TRUE(std::holds_alternative<ahead::Checking>(s().ahead));
     app.advance(std::chrono::milliseconds(300));
-    view.get_mut().type_into("number", "R-2", h.window, app);
+    get_mut(view).type_into("number", "R-2", h.window, app);
     app.advance(std::chrono::milliseconds(300));
     settle();
     EXPECT_EQ(VALIDATIONS, before);  // 300 ms after the last keystroke: nothing yet
@@ -294,7 +297,7 @@ TEST_F(View, TheLookAheadWaitsForTheLastKeystrokeAndCounts) {
 
     // A result with an error the text did not have would be refused as a run
     // is: the look-ahead says so and names the rule.
-    view.get_mut().type_into("number", "ERR-1 ERR-2", h.window, app);
+    get_mut(view).type_into("number", "ERR-1 ERR-2", h.window, app);
     app.advance(std::chrono::milliseconds(400));
     settle();
     const auto* refused = std::get_if<ahead::Refused>(&s().ahead);
@@ -303,9 +306,9 @@ TEST_F(View, TheLookAheadWaitsForTheLastKeystrokeAndCounts) {
 
     // A look-ahead overtaken by a later one while its work was under way
     // gives way to it: the answer is the later one's.
-    view.get_mut().type_into("number", "R-3", h.window, app);
+    get_mut(view).type_into("number", "R-3", h.window, app);
     app.advance(std::chrono::milliseconds(400));
-    view.get_mut().type_into("number", "ERR-1 ERR-3", h.window, app);
+    get_mut(view).type_into("number", "ERR-1 ERR-3", h.window, app);
     app.advance(std::chrono::milliseconds(400));
     settle();
     const auto* overtaken = std::get_if<ahead::Refused>(&s().ahead);
@@ -313,7 +316,7 @@ TEST_F(View, TheLookAheadWaitsForTheLastKeystrokeAndCounts) {
     EXPECT_NE(overtaken->text.find("ERR-3"), std::string::npos) << overtaken->text;
 
     // A failing pool on the result: failed with the pool's text.
-    view.get_mut().type_into("number", "POOL-DOWN", h.window, app);
+    get_mut(view).type_into("number", "POOL-DOWN", h.window, app);
     app.advance(std::chrono::milliseconds(400));
     settle();
     const auto* failed = std::get_if<ahead::Failed>(&s().ahead);
@@ -321,7 +324,7 @@ TEST_F(View, TheLookAheadWaitsForTheLastKeystrokeAndCounts) {
     EXPECT_EQ(failed->text, "the validator pool has stopped");
 
     // Dropping the draft stops the look-ahead.
-    view.get_mut().drop(app);
+    get_mut(view).drop(app);
     EXPECT_TRUE(std::holds_alternative<ahead::Idle>(s().ahead));
     EXPECT_FALSE(s().looking);
 }
@@ -354,10 +357,10 @@ TEST_F(View, ALongTextIsKnownAsCheckedWithEveryErrorOfItsReport) {
 
 TEST_F(View, ExecuteRunsTheDraftAndGoesBackToTheLine) {
     settle();
-    view.get_mut().pick(*s().catalogue->position_of("set_invoice_number"), h.window, app);
+    get_mut(view).pick(*s().catalogue->position_of("set_invoice_number"), h.window, app);
     EXPECT_TRUE(s().draft.writing(h.window, app));
-    view.get_mut().type_into("number", "NEW-5", h.window, app);
-    view.get_mut().input_event("number", true, h.window, app);
+    get_mut(view).type_into("number", "NEW-5", h.window, app);
+    get_mut(view).input_event("number", true, h.window, app);
     EXPECT_EQ(view->count(), 1u);
     EXPECT_NE(doc->text().find("NEW-5"), std::string::npos);
     EXPECT_FALSE(s().draft.tool);
@@ -432,11 +435,11 @@ TEST_F(View, DraftsOfEveryFamilyBuildTheirCommands) {
     for (const auto& c : cases) {
         const auto position = s().catalogue->position_of(c.tool);
         ASSERT_TRUE(position) << c.tool;
-        view.get_mut().pick(*position, h.window, app);
+        get_mut(view).pick(*position, h.window, app);
         families.insert(s().catalogue->actions[*position].group.value_or(""));
-        for (const auto& [key, text] : c.typed) view.get_mut().type_into(key, text, h.window, app);
-        for (const auto& [key, index] : c.chosen) view.get_mut().choose(key, index, app);
-        for (const auto* key : c.cleared) view.get_mut().clear_field(key, h.window, app);
+        for (const auto& [key, text] : c.typed) get_mut(view).type_into(key, text, h.window, app);
+        for (const auto& [key, index] : c.chosen) get_mut(view).choose(key, index, app);
+        for (const auto* key : c.cleared) get_mut(view).clear_field(key, h.window, app);
         const auto command = s().draft.command(app);
         ASSERT_TRUE(command);
         std::string fields;
@@ -522,8 +525,8 @@ TEST_F(View, ConsoleKeys) {
     EXPECT_EQ(s().offer.order[matched[s().line.selected]],
               *s().catalogue->position_of("set_invoice_number"));
     // Taking the drafted action again keeps what was typed.
-    view.get_mut().type_into("number", "KEEP", h.window, app);
-    view.get_mut().take(matched[s().line.selected], h.window, app);
+    get_mut(view).type_into("number", "KEEP", h.window, app);
+    get_mut(view).take(matched[s().line.selected], h.window, app);
     EXPECT_EQ(std::get<draft::control::Field>(s().draft.controls.at("number")).editor.text({}, app),
               "KEEP");
     // Backspace on an empty query (focus on the line) drops the draft.
@@ -538,8 +541,8 @@ TEST_F(View, ConsoleKeys) {
     EXPECT_FALSE(s().draft.tool);
     EXPECT_EQ(s().line.query, "");
     // Enter with the list closed runs a drafted command.
-    view.get_mut().pick(*s().catalogue->position_of("set_invoice_number"), h.window, app);
-    view.get_mut().type_into("number", "BY-ENTER", h.window, app);
+    get_mut(view).pick(*s().catalogue->position_of("set_invoice_number"), h.window, app);
+    get_mut(view).type_into("number", "BY-ENTER", h.window, app);
     h.window.focus(s().line.focus);
     key("enter");
     EXPECT_EQ(view->count(), 1u);

@@ -18,9 +18,12 @@
 #include <tovik_validation_verify/verify.hpp>
 
 #include <tovik_ui/input.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_ui/text.hpp>
 
 #include <benchmark/benchmark.h>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -51,7 +54,7 @@ struct Scene : tovik_document_view_commands::testing::Headless {
             struct Root final : tovik_ui::View {
                 std::shared_ptr<tovik_ui::Entity<FormView>> slot;
                 tovik_ui::Element render(tovik_ui::Window& w, tovik_ui::App& a) override {
-                    return *slot ? slot->get_mut().render(w, a) : tovik_ui::div();
+                    return *slot ? get_mut(*slot).render(w, a) : tovik_ui::div();
                 }
             };
             auto r = std::make_shared<Root>();
@@ -84,7 +87,7 @@ BENCHMARK(BM_ModelRead100Lines)->Unit(benchmark::kMillisecond);
 void BM_BuildAndPaint100Lines(benchmark::State& state) {
     Scene scene(HUNDRED());
     for (auto _ : state) {
-        scene.view.get_mut().load(HUNDRED(), {}, scene.app);
+        get_mut(scene.view).load(HUNDRED(), {}, scene.app);
         scene.window->draw();
     }
     state.counters["inputs"] = static_cast<double>(scene.view->state().inputs.size());
@@ -94,7 +97,7 @@ BENCHMARK(BM_BuildAndPaint100Lines)->Unit(benchmark::kMillisecond);
 // The parts of it: the rebuild alone and the frame alone.
 void BM_Build100Lines(benchmark::State& state) {
     Scene scene(HUNDRED());
-    for (auto _ : state) scene.view.get_mut().load(HUNDRED(), {}, scene.app);
+    for (auto _ : state) get_mut(scene.view).load(HUNDRED(), {}, scene.app);
 }
 BENCHMARK(BM_Build100Lines)->Unit(benchmark::kMillisecond);
 
@@ -146,7 +149,7 @@ BENCHMARK(BM_ModelRead1000Lines)->Unit(benchmark::kMillisecond);
 void BM_TooLarge1000Lines(benchmark::State& state) {
     Scene scene(THOUSAND());
     for (auto _ : state) {
-        scene.view.get_mut().load(THOUSAND(), {}, scene.app);
+        get_mut(scene.view).load(THOUSAND(), {}, scene.app);
         scene.window->draw();
     }
 }
@@ -155,8 +158,8 @@ BENCHMARK(BM_TooLarge1000Lines)->Unit(benchmark::kMillisecond);
 // "Build the form anyway": each rebuild keeps every input.
 void BM_Anyway1000LinesRebuild(benchmark::State& state) {
     Scene scene(THOUSAND());
-    scene.view.get_mut().build_anyway(scene.app);
-    for (auto _ : state) scene.view.get_mut().load(THOUSAND(), {}, scene.app);
+    get_mut(scene.view).build_anyway(scene.app);
+    for (auto _ : state) get_mut(scene.view).load(THOUSAND(), {}, scene.app);
     state.counters["inputs"] = static_cast<double>(scene.view->state().inputs.size());
 }
 BENCHMARK(BM_Anyway1000LinesRebuild)->Unit(benchmark::kMillisecond);

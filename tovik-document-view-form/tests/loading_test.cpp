@@ -10,8 +10,11 @@
 #include "state.hpp"
 
 #include <tovik_document/document.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 
 #include <string>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -87,7 +90,7 @@ TEST_F(Loading, BuildingAnywayReadsTheWholeInvoice) {
     open(with_lines(400));
     settle();
     ASSERT_TRUE(std::holds_alternative<form_state::TooLarge>(s().state));
-    view.get_mut().build_anyway(app);
+    get_mut(view).build_anyway(app);
     ASSERT_TRUE(s().loading.has_value());
     settle();
     ASSERT_NE(s().ready(), nullptr);

@@ -8,6 +8,7 @@
 
 #include <tovik_document_view_commands/commands.hpp>
 #include <tovik_gui_next/parts/button.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_validation/pool.hpp>
 
 #include <fmt/format.h>
@@ -17,6 +18,8 @@
 
 #include <map>
 
+using tovik_ui::testing::get_mut;
+
 namespace {
 
 using namespace tovik_document_view_form;
@@ -24,7 +27,7 @@ using namespace tovik_document_view_form;
 struct Holder final : tovik_ui::View {
     tovik_ui::Entity<FormView> view;
     tovik_ui::Element render(tovik_ui::Window& w, tovik_ui::App& app) override {
-        return view ? view.get_mut().render(w, app) : tovik_ui::div();
+        return view ? get_mut(view).render(w, app) : tovik_ui::div();
     }
 };
 
@@ -102,13 +105,13 @@ TEST_F(Drawn, HeadRowCardsTablesAndTotals) {
     EXPECT_NE(all.find("Amount due for payment"), std::string::npos);
     // Opening a line's detail draws its nested groups without repeating the
     // columns.
-    holder->view.get_mut().toggle_detail("/BG-25[0]", app);
+    get_mut(holder->view).toggle_detail("/BG-25[0]", app);
     draw();
     const std::string line = text("table/BG-25[0]");
     EXPECT_NE(line.find("Invoiced item VAT category code"), std::string::npos);
     EXPECT_EQ(line.find("Item name"), std::string::npos);  // a column already
     // "All fields" brings in absent groups with their add buttons.
-    holder->view.get_mut().set_show_all(true, app);
+    get_mut(holder->view).set_show_all(true, app);
     draw();
     EXPECT_NE(find("add/BG-10"), nullptr);
     EXPECT_NE(window.tree().all_text().find("not in the document"), std::string::npos);
@@ -118,7 +121,7 @@ TEST_F(Drawn, HeadRowCardsTablesAndTotals) {
 // in the plain face.
 TEST_F(Drawn, TheFinalTotalIsNamedInAHeavierFace) {
     open(fixture::ubl1());
-    holder->view.get_mut().select_section(7, app);
+    get_mut(holder->view).select_section(7, app);
     draw();
     const std::string total = "Amount due for payment";
     EXPECT_NE(text("form-content").find(total), std::string::npos);
@@ -225,7 +228,7 @@ TEST_F(Drawn, WhatChangesTheFormIsHeardByItsObservers) {
 
 TEST_F(Drawn, PickerListsOffers) {
     open(fixture::ubl1());
-    holder->view.get_mut().toggle_picker(2, app);
+    get_mut(holder->view).toggle_picker(2, app);
     draw();
     ASSERT_NE(find("picker2"), nullptr);
     EXPECT_NE(find("BT-45-2"), nullptr);
@@ -259,7 +262,7 @@ TEST_F(Drawn, ARevealedFieldFarBelowIsScrolledToAThirdOfTheView) {
 // short window, every field shown) and one deep inside a long card.
 TEST_F(Drawn, ARevealedFieldDeepInALongSectionIsScrolledIntoView) {
     open(fixture::ubl1());
-    holder->view.get_mut().set_show_all(true, app);
+    get_mut(holder->view).set_show_all(true, app);
     window.resize({1200, 200});
     draw();
     const auto& s = holder->view->state();
@@ -359,8 +362,8 @@ void focusable(const tovik_ui::Element& e, const tovik_ui::Element* outer,
 // "Field" button can be reached.
 TEST_F(Drawn, ANarrowColumnReachesEveryInput) {
     open(fixture::ubl1());
-    holder->view.get_mut().toggle_detail("/BG-25[0]", app);
-    holder->view.get_mut().set_show_all(true, app);
+    get_mut(holder->view).toggle_detail("/BG-25[0]", app);
+    get_mut(holder->view).set_show_all(true, app);
     window.resize({430, 800});
     draw();
     const auto* content = find("form-content");
@@ -413,7 +416,7 @@ TEST_F(Drawn, ARevealedTableCellBeyondTheRightEdgeIsScrolledIntoView) {
     open(fixture::ubl1());
     window.resize({430, 800});
     draw();
-    holder->view.get_mut().seek("/BG-25[0]/BT-131", app);
+    get_mut(holder->view).seek("/BG-25[0]/BT-131", app);
     draw();
     const auto& s = holder->view->state();
     ASSERT_TRUE(s.tables.contains("table/BG-25[0]"));
@@ -434,7 +437,7 @@ TEST_F(Drawn, ARevealedTableCellBeyondTheRightEdgeIsScrolledIntoView) {
 TEST_F(Drawn, TheWheelOverATableScrollsTheFormOrTheTable) {
     open(fixture::ubl1());
     window.resize({430, 800});
-    holder->view.get_mut().select_section(10, app);
+    get_mut(holder->view).select_section(10, app);
     draw();
     const auto& s = holder->view->state();
     const auto* table = find("table/BG-25[0]");
@@ -468,7 +471,7 @@ std::vector<float> fades(tovik_ui::Window& window) {
 TEST_F(Drawn, ThePickerFadesInAndOut) {
     open(fixture::ubl1());
     EXPECT_TRUE(fades(window).empty());
-    holder->view.get_mut().toggle_picker(0, app);
+    get_mut(holder->view).toggle_picker(0, app);
     EXPECT_EQ(fades(window), std::vector<float>{0.3f});
     const float start = find("picker0")->bounds.top();
     app.advance(std::chrono::milliseconds(70));
@@ -480,7 +483,7 @@ TEST_F(Drawn, ThePickerFadesInAndOut) {
     EXPECT_TRUE(fades(window).empty());  // wholly there
     // Slid 3 px down into place.
     EXPECT_FLOAT_EQ(find("picker0")->bounds.top(), start + 3);
-    holder->view.get_mut().close_picker(app);
+    get_mut(holder->view).close_picker(app);
     EXPECT_TRUE(fades(window).empty());  // the fading out starts at 1
     app.advance(std::chrono::milliseconds(60));
     auto going = fades(window);
@@ -515,7 +518,7 @@ TEST_F(Drawn, AControlThatCannotBeWrittenTakesNoPointer) {
     draw();
     EXPECT_EQ(find(id + "-popup"), nullptr);
 
-    holder->view.get_mut().select_section(2, app);
+    get_mut(holder->view).select_section(2, app);
     draw();
     const auto& name = std::get<tovik_document_fields::Editor::Line>(
         s.inputs.at("/BG-7/BT-44#0").editor.control());
@@ -545,7 +548,7 @@ bool path_to(const tovik_ui::Element& e, const std::string& text,
 TEST_F(Drawn, RemovingTheInvoicingPeriodAsksAboutTheTaxPointDateCode) {
     open(fixture::sample("ubl/examples/ubl-tc434-example2.xml"));
     const std::string before = doc->text();
-    holder->view.get_mut().select_section(4, app);  // Delivery
+    get_mut(holder->view).select_section(4, app);  // Delivery
     draw();
     const std::string del = "del/BG-13/BG-14";
     ASSERT_NE(find(del), nullptr);
@@ -573,7 +576,7 @@ TEST_F(Drawn, RemovingTheInvoicingPeriodAsksAboutTheTaxPointDateCode) {
 TEST_F(Drawn, TheDeletionQuestionIsAnsweredByKeys) {
     open(fixture::sample("ubl/examples/ubl-tc434-example2.xml"));
     const std::string before = doc->text();
-    holder->view.get_mut().select_section(4, app);  // Delivery
+    get_mut(holder->view).select_section(4, app);  // Delivery
     draw();
     const auto& street = std::get<tovik_document_fields::Editor::Line>(
         holder->view->state().inputs.at("/BG-13/BG-15/BT-75#0").editor.control());
@@ -633,7 +636,7 @@ TEST_F(Drawn, TheRefusalReadsWholeInANarrowColumn) {
         b.select_all();
         b.paste("21.50");
     });
-    holder->view.get_mut().commit(key, app);
+    get_mut(holder->view).commit(key, app);
     draw();
     const auto& notice = holder->view->state().notice;
     ASSERT_TRUE(notice.has_value());
@@ -694,7 +697,7 @@ TEST_F(Drawn, EmptyPickersAndSelectsSayWhetherAValueCanBeMade) {
     // An empty code in a form the form cannot rewrite.
     text.replace(at, code.size(), "<cbc:InvoiceTypeCode><![CDATA[]]><");
     open(text);
-    holder->view.get_mut().set_show_all(true, app);
+    get_mut(holder->view).set_show_all(true, app);
     draw();
     const State& s = holder->view->state();
 
@@ -718,7 +721,7 @@ TEST_F(Drawn, EmptyPickersAndSelectsSayWhetherAValueCanBeMade) {
     const std::string_view element = "<cbc:InvoiceTypeCode><![CDATA[]]></cbc:InvoiceTypeCode>";
     ASSERT_EQ(plain.compare(at, element.size(), element), 0);
     plain.erase(at, element.size());
-    holder->view.get_mut().load(plain, {}, app);
+    get_mut(holder->view).load(plain, {}, app);
     draw();
     const auto& reread = s.inputs.at("/BT-3#0");
     EXPECT_FALSE(reread.value.has_value());
@@ -836,7 +839,7 @@ struct Narrow {
 // amount of a total stands beside its name where there is room for both.
 TEST_F(Drawn, ANarrowColumnDrawsEverythingWhole) {
     open(fixture::ubl1());
-    holder->view.get_mut().set_show_all(true, app);
+    get_mut(holder->view).set_show_all(true, app);
     const State& s = holder->view->state();
     for (float width : {270.f, 430.f, 1200.f}) {
         SCOPED_TRACE(width);

@@ -18,10 +18,13 @@
 #include <tovik_xml_patch.hpp>
 
 #include <tovik_ui/input.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 
 #include <fmt/format.h>
 
 #include <chrono>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -172,7 +175,7 @@ TEST_F(Form, EightThousandInputsBuildAndOneMoreDoesNotUnlessAskedTo) {
     ASSERT_NE(large, nullptr);
     EXPECT_EQ(large->planned, 8001u);
     EXPECT_TRUE(s().inputs.empty());
-    view.get_mut().build_anyway(app);
+    get_mut(view).build_anyway(app);
     EXPECT_NE(s().ready(), nullptr);
     EXPECT_EQ(s().inputs.size(), 8001u);
 }
@@ -361,7 +364,7 @@ TEST_F(Form, RemovingValuesAsksFirst) {
               fmt::format("BT-29-1 {} ({})", input("/BG-4/BT-29-1#0").term->name_en,
                           input("/BG-4/BT-29-1#0").value->text));
     // Cancel: nothing runs, the input shows the stored value again.
-    view.get_mut().cancel(app);
+    get_mut(view).cancel(app);
     EXPECT_FALSE(s().ask.has_value());
     EXPECT_EQ(s().notice, std::nullopt);
     EXPECT_EQ(text_of(id), input(id).value->text);
@@ -371,11 +374,11 @@ TEST_F(Form, RemovingValuesAsksFirst) {
     clear(id);
     blur(id);
     ASSERT_TRUE(s().ask.has_value());
-    view.get_mut().commit(id, app);
+    get_mut(view).commit(id, app);
     EXPECT_EQ(s().notice, "The deletion was not carried out.");
     ASSERT_TRUE(s().ask.has_value());
     // Delete anyway: the action runs.
-    view.get_mut().confirm(app);
+    get_mut(view).confirm(app);
     EXPECT_EQ(runs, std::vector<std::string>{"set_field"});
     EXPECT_FALSE(s().ask.has_value());
     EXPECT_EQ(*s().text, doc->text());
@@ -454,22 +457,22 @@ TEST_F(Form, APendingCommitWhoseLineWasRemovedSaysSo) {
 }
 
 TEST_F(Form, OpenDetailsAndNewLinesAcrossEdits) {
-    view.get_mut().toggle_detail("/BG-25[3]", app);
-    view.get_mut().toggle_detail("/BG-25[1]", app);
-    view.get_mut().delete_instance("/BG-25[1]", "BG-25", app);
+    get_mut(view).toggle_detail("/BG-25[3]", app);
+    get_mut(view).toggle_detail("/BG-25[1]", app);
+    get_mut(view).delete_instance("/BG-25[1]", "BG-25", app);
     ASSERT_EQ(runs, std::vector<std::string>{"remove_instance"});
     EXPECT_EQ(s().open, (std::set<std::string>{"/BG-25[2]"}));
-    view.get_mut().create_instance("/BG-25[7]", "BG-25", app);
+    get_mut(view).create_instance("/BG-25[7]", "BG-25", app);
     ASSERT_EQ(runs.back(), "add_line");
     EXPECT_TRUE(s().open.contains("/BG-25[19]"));
     EXPECT_EQ(text_of("/BG-25[19]/BG-31/BT-153#0"), "New item");
     EXPECT_EQ(text_of("/BG-25[19]/BT-126#0"), "21");
-    view.get_mut().move_instance("/BG-25[2]", 0, "BG-25", app);
+    get_mut(view).move_instance("/BG-25[2]", 0, "BG-25", app);
     EXPECT_EQ(runs.back(), "move_instance");
     EXPECT_EQ(s().open, (std::set<std::string>{"/BG-25[0]", "/BG-25[19]"}));
-    view.get_mut().create_instance("/BG-20", "BG-20", app);
+    get_mut(view).create_instance("/BG-20", "BG-20", app);
     EXPECT_EQ(runs.back(), "add_instance");
-    view.get_mut().delete_instance("/BG-4", "BG-4", app);
+    get_mut(view).delete_instance("/BG-4", "BG-4", app);
     EXPECT_EQ(s().notice, "BG-4: the last instance of a required group stays");
 }
 
@@ -496,7 +499,7 @@ TEST_F(Form, ShowFormRevealsTheField) {
     for (const auto& c : cases) {
         tovik_document::Document::set_active(doc, app, std::nullopt);
         const_cast<State&>(s()).selected_section.reset();
-        view.get_mut().seek(c.place, app);
+        get_mut(view).seek(c.place, app);
         if (*c.key == 0) {
             EXPECT_FALSE(doc->active.has_value()) << c.place;
             continue;
@@ -510,11 +513,11 @@ TEST_F(Form, ShowFormRevealsTheField) {
 TEST_F(Form, LocatePicksTheInnermostValue) {
     const auto& price = input("/BG-25[1]/BT-131#0");
     ASSERT_TRUE(price.value && price.value->span);
-    view.get_mut().locate(price.value->span->start + 1, app);
+    get_mut(view).locate(price.value->span->start + 1, app);
     ASSERT_TRUE(doc->active.has_value());
     EXPECT_EQ(doc->active->key, "/BG-25[1]/BT-131#0");
     EXPECT_EQ(s().selected_section, 10u);
-    view.get_mut().locate(0, app);
+    get_mut(view).locate(0, app);
     EXPECT_FALSE(doc->active.has_value());
 }
 
@@ -539,7 +542,7 @@ TEST_F(Form, ShownFieldsAndThePicker) {
     EXPECT_TRUE(view->shows_field(buyer, *field(buyer, "BT-45")));
 
     // The buyer's picker: no required term, each term once; a search finds.
-    view.get_mut().toggle_picker(2, app);
+    get_mut(view).toggle_picker(2, app);
     EXPECT_TRUE(s().picker_open());
     auto offers = view->offered(2);
     for (const auto& o : offers) EXPECT_NE(o.id, "BT-44");
@@ -551,11 +554,11 @@ TEST_F(Form, ShownFieldsAndThePicker) {
     ASSERT_EQ(offers.size(), 1u);
     EXPECT_EQ(offers[0].id, "BT-45");
     EXPECT_FALSE(offers[0].shown);
-    view.get_mut().take_first(app);
+    get_mut(view).take_first(app);
     EXPECT_TRUE(s().revealed.contains("BT-45"));
     EXPECT_TRUE(view->offered(2)[0].shown);
     tovik_ui::TextInput::set_text(app, s().search, "iban");
-    view.get_mut().toggle_picker(5, app);  // another section's button moves the picker
+    get_mut(view).toggle_picker(5, app);  // another section's button moves the picker
     EXPECT_EQ(s().picker_section, 5u);
     EXPECT_EQ(s().search->text(), "");
     // The account identifier is required in its group and so never
@@ -564,7 +567,7 @@ TEST_F(Form, ShownFieldsAndThePicker) {
     offers = view->offered(5);
     ASSERT_EQ(offers.size(), 1u);
     EXPECT_EQ(offers[0].id, "BT-85");
-    view.get_mut().toggle_picker(5, app);  // the same button closes it
+    get_mut(view).toggle_picker(5, app);  // the same button closes it
     EXPECT_FALSE(s().picker_open());
     app.advance(200ms);
     EXPECT_FALSE(s().picker_shown());

@@ -10,6 +10,7 @@
 #include <tovik_print_core/setup.hpp>
 
 #include <tovik_ui/clock.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_ui/text.hpp>
 
 #include <benchmark/benchmark.h>
@@ -22,6 +23,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -101,7 +104,7 @@ struct Shown {
 
     explicit Shown(const fs::path& pdf) {
         auto document = Document::open(pdf, app);
-        scene->build = [this](tovik_ui::Window& w, App& a) { return view.get_mut().render(w, a); };
+        scene->build = [this](tovik_ui::Window& w, App& a) { return get_mut(view).render(w, a); };
         window = &app.open_window({900, 700}, [this, document](tovik_ui::Window& w, App& a) {
             view = PdfView::make(document, tovik_page::Renderer::Portable, w, a);
             return scene;
@@ -147,13 +150,12 @@ void BM_ViewZoomStepToSharperImage(benchmark::State& state) {
     Shown shown(invoice_pdf());
     shown.until_painted(2.0f);
     for (auto _ : state) {
-        tovik_page::strip::change_zoom(shown.view.get_mut(), tovik_page::strip::ZoomChange::In,
+        tovik_page::strip::change_zoom(get_mut(shown.view), tovik_page::strip::ZoomChange::In,
                                        shown.app);
         shown.until_painted(2.5f);
         state.PauseTiming();
-        shown.view.get_mut().set_zoom(
-            1);  // back without a raster: the next step draws at 2.5 again
-        shown.view.get_mut().render_page(0, shown.app);
+        get_mut(shown.view).set_zoom(1);  // back without a raster: the next step draws at 2.5 again
+        get_mut(shown.view).render_page(0, shown.app);
         shown.until_painted(2.0f);
         state.ResumeTiming();
     }
@@ -174,7 +176,7 @@ void BM_ViewFindOverFiftyPages(benchmark::State& state) {
     shown.until_painted(2.0f);
     std::size_t hits = 0;
     for (auto _ : state) {
-        shown.view.get_mut().read_text(shown.app);
+        get_mut(shown.view).read_text(shown.app);
         while (shown.view->text_state() != tovik_document_view_pdf::TextState::Read) {
             shown.app.wait_background();
             shown.app.run_until_idle();

@@ -4,11 +4,14 @@
 #include <tovik_document_view_pdf/raster.hpp>
 
 #include <tovik_ui/clock.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_ui/text.hpp>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -39,7 +42,7 @@ struct Fixture : ::testing::Test {
     void open(tovik_document::Handle doc,
               tovik_page::Renderer renderer = tovik_page::Renderer::Portable) {
         document = std::move(doc);
-        scene->build = [this](tovik_ui::Window& w, App& a) { return view.get_mut().render(w, a); };
+        scene->build = [this](tovik_ui::Window& w, App& a) { return get_mut(view).render(w, a); };
         window = &app.open_window({900, 700}, [this, renderer](tovik_ui::Window& w, App& a) {
             view = PdfView::make(document, renderer, w, a);
             return scene;
@@ -71,7 +74,7 @@ TEST_F(Fixture, AnXmlDocumentShowsNoPagesAndFindReadsNothing) {
     settle();
     EXPECT_TRUE(std::holds_alternative<state::NoPdf>(view->state()));
     EXPECT_NE(text().find("No pages in this file"), std::string::npos);
-    view.get_mut().find(*window, app);
+    get_mut(view).find(*window, app);
     settle();
     EXPECT_TRUE(view->searching());
     EXPECT_EQ(view->text_state(), TextState::Unread);
@@ -102,7 +105,7 @@ TEST_F(Fixture, ExactlyOnePageImageAndReleaseFreesIt) {
     frame();
     const auto first = image_id();
     ASSERT_TRUE(window->has_image(first));
-    view.get_mut().redraw(2, app);
+    get_mut(view).redraw(2, app);
     // The shown page stays until the new one arrives.
     EXPECT_EQ(image_id(), first);
     settle();
@@ -112,12 +115,12 @@ TEST_F(Fixture, ExactlyOnePageImageAndReleaseFreesIt) {
     EXPECT_EQ(page()->page, 2u);
     EXPECT_FALSE(window->has_image(first));
     EXPECT_TRUE(window->has_image(third));
-    view.get_mut().release(app);
+    get_mut(view).release(app);
     EXPECT_TRUE(std::holds_alternative<state::Waiting>(view->state()));
     EXPECT_FALSE(window->has_image(third));
     // A render that was under way when the tab closed brings nothing back.
-    view.get_mut().redraw(1, app);
-    view.get_mut().release(app);
+    get_mut(view).redraw(1, app);
+    get_mut(view).release(app);
     settle();
     EXPECT_TRUE(std::holds_alternative<state::Waiting>(view->state()));
 }
@@ -126,7 +129,7 @@ TEST_F(Fixture, OutOfSightThePageImageIsGivenBackAndComesBackInSight) {
     NEED(pages_pdf(3));
     open_file(*fixture_path);
     settle();
-    view.get_mut().redraw(1, app);
+    get_mut(view).redraw(1, app);
     settle();
     frame();
     const auto shown = image_id();
@@ -153,14 +156,14 @@ TEST_F(Fixture, PageTurnsRendererSwitchAndPagesPastTheEnd) {
     NEED(pages_pdf(3));
     open_file(*fixture_path);
     settle();
-    view.get_mut().render_page(7, app);
+    get_mut(view).render_page(7, app);
     settle();
     EXPECT_EQ(page()->page, 2u);  // past the last: the last
     const auto shown = image_id();
-    view.get_mut().set_renderer(tovik_page::Renderer::Portable, app);  // the one in use: nothing
+    get_mut(view).set_renderer(tovik_page::Renderer::Portable, app);  // the one in use: nothing
     settle();
     EXPECT_EQ(image_id(), shown);
-    view.get_mut().set_renderer(tovik_page::Renderer::Native, app);
+    get_mut(view).set_renderer(tovik_page::Renderer::Native, app);
     EXPECT_EQ(image_id(), shown);
     settle();
     EXPECT_NE(image_id(), shown);
@@ -222,11 +225,11 @@ TEST_F(Fixture, ZoomStepsRasteriseOnlyForASharperImage) {
     NEED(pages_pdf(1));
     open_file(*fixture_path);
     settle();
-    tovik_page::strip::change_zoom(view.get_mut(), tovik_page::strip::ZoomChange::In, app);
+    tovik_page::strip::change_zoom(get_mut(view), tovik_page::strip::ZoomChange::In, app);
     settle();
     EXPECT_EQ(page()->scale, 2.5f);
     const auto sharp = image_id();
-    tovik_page::strip::change_zoom(view.get_mut(), tovik_page::strip::ZoomChange::Out, app);
+    tovik_page::strip::change_zoom(get_mut(view), tovik_page::strip::ZoomChange::Out, app);
     settle();
     EXPECT_EQ(image_id(), sharp);
 }
@@ -258,7 +261,7 @@ TEST_F(Fixture, ZoomGestureSettlesOnceAfterTheLastEvent) {
     wheel.modifiers.control = false;
     window->scroll(wheel);
     EXPECT_EQ(view->zoom(), zoom);
-    view.get_mut().set_zoom(4);
+    get_mut(view).set_zoom(4);
     wheel.modifiers.control = true;
     window->scroll(wheel);
     EXPECT_EQ(view->zoom(), 4.0f);
@@ -268,9 +271,9 @@ TEST_F(Fixture, FindReadsTheTextOnceAndTurnsToTheHitsPage) {
     NEED(pages_pdf(6));
     open_file(*fixture_path);
     settle();
-    view.get_mut().find(*window, app);
+    get_mut(view).find(*window, app);
     EXPECT_EQ(view->text_state(), TextState::Reading);
-    view.get_mut().find(*window, app);  // under way: not again
+    get_mut(view).find(*window, app);  // under way: not again
     settle();
     EXPECT_EQ(view->text_state(), TextState::Read);
     EXPECT_EQ(view->search()->lines().size(), 6u);
@@ -288,7 +291,7 @@ TEST_F(Fixture, FindReadsTheTextOnceAndTurnsToTheHitsPage) {
     settle();
     EXPECT_FALSE(view->searching());
     EXPECT_EQ(frame().find("search-bar"), nullptr);
-    view.get_mut().find(*window, app);
+    get_mut(view).find(*window, app);
     EXPECT_EQ(view->text_state(), TextState::Read);
 }
 
@@ -298,7 +301,7 @@ TEST_F(Fixture, TenThousandPagesRenderTheAskedPageOnly) {
     settle();
     ASSERT_NE(page(), nullptr);
     EXPECT_EQ(page()->pages, 10000u);
-    view.get_mut().redraw(9999, app);
+    get_mut(view).redraw(9999, app);
     settle();
     EXPECT_EQ(page()->page, 9999u);
 }

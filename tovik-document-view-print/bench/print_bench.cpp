@@ -12,6 +12,7 @@
 #include <pdf_render/render.hpp>
 
 #include <tovik_ui/clock.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_ui/text.hpp>
 
 #include <benchmark/benchmark.h>
@@ -23,6 +24,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -94,7 +97,7 @@ void BM_ChangeToPaintedFirstPage(benchmark::State& state) {
     auto document = Document::from_text(invoice(), "invoice.xml", app);
     auto config = tovik_document_view_printtemplate::PrintConfig::make(app);
     tovik_ui::Entity<PrintView> view;
-    scene->build = [&](tovik_ui::Window& w, App& a) { return view.get_mut().render(w, a); };
+    scene->build = [&](tovik_ui::Window& w, App& a) { return get_mut(view).render(w, a); };
     auto& window = app.open_window({900, 1000}, [&](tovik_ui::Window& w, App& a) {
         view = PrintView::make(document, config, tovik_page::Renderer::Portable, w, a);
         return scene;
@@ -155,7 +158,7 @@ void BM_PagingTenPagesAtTwoZooms(benchmark::State& state) {
                                         "invoice.xml", app);
     auto config = tovik_document_view_printtemplate::PrintConfig::make(app);
     tovik_ui::Entity<PrintView> view;
-    scene->build = [&](tovik_ui::Window& w, App& a) { return view.get_mut().render(w, a); };
+    scene->build = [&](tovik_ui::Window& w, App& a) { return get_mut(view).render(w, a); };
     auto& window = app.open_window({900, 1000}, [&](tovik_ui::Window& w, App& a) {
         view = PrintView::make(document, config, tovik_page::Renderer::Portable, w, a);
         return scene;
@@ -175,9 +178,9 @@ void BM_PagingTenPagesAtTwoZooms(benchmark::State& state) {
     const double first = resident_mib();
     for (auto _ : state)
         for (const float zoom : {1.0f, 2.0f}) {
-            view.get_mut().set_zoom(zoom);
+            get_mut(view).set_zoom(zoom);
             for (std::size_t page = 0; page < 10; ++page) {
-                view.get_mut().redraw(page, app);
+                get_mut(view).redraw(page, app);
                 settle();
                 if (!view->shown() || view->shown()->page != page)
                     return state.SkipWithError("a page was not shown");
@@ -229,7 +232,7 @@ void BM_LongInvoicePrintPeak(benchmark::State& state) {
         const double before_view = resident_mib();
         reset_peak();
         tovik_ui::Entity<PrintView> view;
-        scene->build = [&](tovik_ui::Window& w, App& a) { return view.get_mut().render(w, a); };
+        scene->build = [&](tovik_ui::Window& w, App& a) { return get_mut(view).render(w, a); };
         auto& window = app.open_window({900, 1000}, [&](tovik_ui::Window& w, App& a) {
             view = PrintView::make(document, config, tovik_page::Renderer::Portable, w, a);
             return scene;

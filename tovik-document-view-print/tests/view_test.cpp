@@ -5,6 +5,7 @@
 #include <tovik_validation_pdfa/pdfa.hpp>
 
 #include <tovik_ui/clock.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_ui/text.hpp>
 
 #include <fmt/format.h>
@@ -19,6 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -86,7 +89,7 @@ struct Fixture : ::testing::Test {
             document,
             std::function<void(const tovik_document::DocumentEvent&, App&)>(
                 [this](const tovik_document::DocumentEvent& e, App&) { events.push_back(e); }));
-        scene->build = [this](tovik_ui::Window& w, App& a) { return view.get_mut().render(w, a); };
+        scene->build = [this](tovik_ui::Window& w, App& a) { return get_mut(view).render(w, a); };
         window = &app.open_window({900, 1000}, [this](tovik_ui::Window& w, App& a) {
             view = PrintView::make(document, config, tovik_page::Renderer::Portable, w, a);
             return scene;
@@ -171,12 +174,12 @@ TEST_F(Fixture, ARunHoldsTheDocumentsTextWithoutACopy) {
     open("ubl-tc434-example1.xml");
     settle();
     ASSERT_NE(shown(), nullptr);
-    auto job = view.get_mut().job(app);
+    auto job = get_mut(view).job(app);
     ASSERT_TRUE(job);
     EXPECT_EQ(job->first, document->shared_text());
     const std::string original = document->text();
     write(original + " ");
-    job = view.get_mut().job(app);
+    job = get_mut(view).job(app);
     ASSERT_TRUE(job);
     EXPECT_EQ(job->first, document->shared_text());
     EXPECT_EQ(*job->first, original + " ");
@@ -304,9 +307,9 @@ TEST_F(Fixture, APageTurnDuringTheQuietTimeWaitsAndTheSaveCarriesTheEdit) {
     edited.replace(at, 7, "TOSL999");
     write(edited);
     app.advance(300ms);
-    view.get_mut().redraw(1, app);  // a page turn within the quiet time
+    get_mut(view).redraw(1, app);  // a page turn within the quiet time
     save_to = dir / "saved.pdf";
-    view.get_mut().save(app);  // and a save: both wait for the run
+    get_mut(view).save(app);  // and a save: both wait for the run
     settle();
     EXPECT_FALSE(fs::exists(*save_to));
     app.advance(400ms);
@@ -358,11 +361,11 @@ TEST_F(Fixture, TheSavedPrintPassesTheOutsideChecks) {
         << (report.findings.empty() ? "" : report.findings.front().message);
     // Cancelling the dialog and a failing write.
     save_to.reset();
-    view.get_mut().save(app);
+    get_mut(view).save(app);
     settle();
     EXPECT_NE(shown(), nullptr);
     save_to = dir / "no-such-dir" / "x.pdf";
-    view.get_mut().save(app);
+    get_mut(view).save(app);
     settle();
     ASSERT_TRUE(std::holds_alternative<state::Failed>(view->state()));
     EXPECT_NE(std::get<state::Failed>(view->state()).text.find("no-such-dir"), std::string::npos);
@@ -372,23 +375,23 @@ TEST_F(Fixture, ZoomPageTurnsRendererAndRelease) {
     open("ubl-tc434-example2.xml");
     settle();
     ASSERT_NE(shown(), nullptr);
-    tovik_page::strip::change_zoom(view.get_mut(), tovik_page::strip::ZoomChange::In, app);
+    tovik_page::strip::change_zoom(get_mut(view), tovik_page::strip::ZoomChange::In, app);
     settle();
     EXPECT_EQ(shown()->scale, 2.5f);
     const auto sharp = shown()->image->id;
-    tovik_page::strip::change_zoom(view.get_mut(), tovik_page::strip::ZoomChange::Out, app);
+    tovik_page::strip::change_zoom(get_mut(view), tovik_page::strip::ZoomChange::Out, app);
     settle();
     EXPECT_EQ(shown()->image->id, sharp);
-    view.get_mut().redraw(99, app);
+    get_mut(view).redraw(99, app);
     settle();
     EXPECT_EQ(shown()->page, shown()->pages - 1);
-    view.get_mut().set_renderer(tovik_page::Renderer::Native, app);
+    get_mut(view).set_renderer(tovik_page::Renderer::Native, app);
     settle();
     EXPECT_NE(shown()->image->id, sharp);
     frame();
     const auto image = shown()->image->id;
     EXPECT_TRUE(window->has_image(image));
-    view.get_mut().release(app);
+    get_mut(view).release(app);
     EXPECT_TRUE(std::holds_alternative<state::Loading>(view->state()));
     EXPECT_FALSE(window->has_image(image));
 }
@@ -397,7 +400,7 @@ TEST_F(Fixture, OutOfSightThePageRasterIsGivenBackAndComesBackInSight) {
     open("ubl-tc434-example2.xml");
     settle();
     ASSERT_NE(shown(), nullptr);
-    view.get_mut().redraw(1, app);
+    get_mut(view).redraw(1, app);
     settle();
     ASSERT_EQ(shown()->page, 1u);
     frame();
@@ -450,7 +453,7 @@ TEST_F(Fixture, FindTurnsToTheHitsPageAndClosingClearsIt) {
         }
     }
     ASSERT_FALSE(query.empty());
-    view.get_mut().find(*window, app);
+    get_mut(view).find(*window, app);
     EXPECT_TRUE(view->searching());
     frame();
     for (char c : query) window->key_down({*tovik_ui::Keystroke::parse("a"), std::string(1, c)});

@@ -12,6 +12,7 @@
 
 #include <pdf_render/render.hpp>
 
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_ui/text.hpp>
 
 #include <tovik_common/resident.hpp>
@@ -26,6 +27,8 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -105,7 +108,7 @@ std::size_t make_previews(const std::string& xml, benchmark::State& state) {
         ++results;
         arrived.notify_one();
     });
-    view.get_mut().render(window, app);  // asks for the preview check
+    get_mut(view).render(window, app);  // asks for the preview check
     app.run_until_idle();
     state.ResumeTiming();
     app.advance(tovik_document_view_printtemplate::preview::DELAY);
@@ -120,7 +123,7 @@ std::size_t make_previews(const std::string& xml, benchmark::State& state) {
     state.PauseTiming();
     std::size_t made = 0;
     for (const auto& [id, preview] : view->previews()) made += preview.image ? 1 : 0;
-    view.get_mut().release(app);
+    get_mut(view).release(app);
     state.ResumeTiming();
     return made;
 }

@@ -5,6 +5,7 @@
 #include <tovik_document/file.hpp>
 #include <tovik_gui_next/tokens.hpp>
 
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_ui/text.hpp>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -92,10 +95,10 @@ struct Fixture {
     explicit Fixture(std::string text = "<Invoice/>", std::span<const Theme> list = templates()) {
         document = Document::from_text(std::move(text), "t.xml", app);
         config = PrintConfig::make(list, app);
-        scene->build = [this](tovik_ui::Window& w, App& a) { return view.get_mut().render(w, a); };
+        scene->build = [this](tovik_ui::Window& w, App& a) { return get_mut(view).render(w, a); };
         window = &app.open_window({900, 700}, [this](tovik_ui::Window& w, App& a) {
             view = PrintTemplateView::make(document, config, tovik_page::Renderer::Portable, w, a);
-            view.get_mut().set_typesetter(
+            get_mut(view).set_typesetter(
                 [this](const std::string& text, const tovik_print_core::setup::PrintSetup& setup,
                        bool) -> std::shared_ptr<const tovik_ui::RenderImage> {
                     std::lock_guard lock(mutex);
@@ -389,7 +392,7 @@ TEST(TemplatePreviews, NothingIsTypesetBeforeTheDocumentIsLoadedOrWhileItIsEmpty
         ASSERT_NE(thumb, nullptr);
         EXPECT_EQ(thumb->children.front().text, "icons/triangle-alert.svg");
     }
-    f.document.get_mut().loaded = false;
+    get_mut(f.document).loaded = false;
     Document::set_xml(f.document, f.app, "<Invoice/>", 0);
     f.frame();
     f.pass(2s);
@@ -425,9 +428,9 @@ TEST(TemplatePreviews, TheChosenIsMadeAloneThenTheOthersAFewAtATime) {
         std::vector<std::pair<std::string, int>> started;  // id, jobs running with it
         int running = 0;
         int most = 0;
-        f.view.get_mut().set_typesetter([&](const std::string&,
-                                            const tovik_print_core::setup::PrintSetup& setup,
-                                            bool) -> std::shared_ptr<const tovik_ui::RenderImage> {
+        get_mut(f.view).set_typesetter([&](const std::string&,
+                                           const tovik_print_core::setup::PrintSetup& setup,
+                                           bool) -> std::shared_ptr<const tovik_ui::RenderImage> {
             {
                 std::lock_guard lock(mutex);
                 started.emplace_back(std::string(setup.template_->id), ++running);
@@ -482,7 +485,7 @@ TEST(TemplatePreviews, ReleaseGivesBackEveryImage) {
     f.frame();
     f.pass(1200ms);
     EXPECT_FALSE(f.window->has_image(shown[0]));
-    f.view.get_mut().release(f.app);
+    get_mut(f.view).release(f.app);
     EXPECT_TRUE(f.view->previews().empty());
     for (auto id : shown) EXPECT_FALSE(f.window->has_image(id));
 }

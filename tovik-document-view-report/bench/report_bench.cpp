@@ -11,6 +11,7 @@
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_validation/pool.hpp>
 
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_ui/text.hpp>
 #include <tovik_ui/window.hpp>
 
@@ -19,6 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -176,13 +179,13 @@ void key_to_frame(benchmark::State& state, Pane pane) {
     const std::string key = step_key(*schematron);
     switch (pane) {
         case Pane::Rules:
-            tab.view.get_mut().select(Pick::step(key), tab.app);
+            get_mut(tab.view).select(Pick::step(key), tab.app);
             break;
         case Pane::Finding:
-            tab.view.get_mut().select(Pick::of_finding(key, 0, schematron->findings[0]), tab.app);
+            get_mut(tab.view).select(Pick::of_finding(key, 0, schematron->findings[0]), tab.app);
             break;
         case Pane::Summary:
-            tab.view.get_mut().select(Pick::step("none"), tab.app);
+            get_mut(tab.view).select(Pick::step("none"), tab.app);
             break;
     }
     tab.window->draw();

@@ -18,9 +18,12 @@
 #include <tovik_validation/reason.hpp>
 
 #include <fmt/format.h>
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_validation/pool.hpp>
 
 #include <gtest/gtest.h>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -157,7 +160,7 @@ TEST_F(Drawn, TheTermChipsStandInARowThatWraps) {
         std::size_t lines;
     };
     for (const Case c : {Case{900, 1}, Case{300, 3}}) {
-        view.get_mut().resize_detail(c.pane, app);
+        get_mut(view).resize_detail(c.pane, app);
         const auto& tree = h.frame();
         const auto* row = tree.find("terms");
         ASSERT_NE(row, nullptr);
@@ -249,7 +252,7 @@ TEST_F(Drawn, AHybridPdfIsCheckedAsPdfAAndItsFindingsAreExplained) {
             .flex_row()
             .size(tovik_ui::percent(100))
             .child(
-                div().flexible().flex_col().child(view.get_mut().render(*h.window_for_view, app)));
+                div().flexible().flex_col().child(get_mut(view).render(*h.window_for_view, app)));
     };
     auto& narrow =
         app.open_window({700, 500}, [host](tovik_ui::Window&, tovik_ui::App&) { return host; });
@@ -415,7 +418,7 @@ TEST_F(Drawn, TheCountLineTakesTheColourOfTheWorstFindingAndLongStepsShowMore) {
     for (const Case& c : cases) {
         const auto r = fixture::report(
             {fixture::step(core::ValidatorKind::Xsd, core::StatusKind::Failed, c.findings)});
-        const Element list = view.get_mut().render_list(r, app);
+        const Element list = get_mut(view).render_list(r, app);
         const Element* count = list.find("finding-count");
         ASSERT_NE(count, nullptr);
         EXPECT_EQ(count->style.text_colour, c.colour);
@@ -423,11 +426,11 @@ TEST_F(Drawn, TheCountLineTakesTheColourOfTheWorstFindingAndLongStepsShowMore) {
 
     const auto many = fixture::step(core::ValidatorKind::Xsd, core::StatusKind::Failed,
                                     std::vector<core::Finding>(450, f(Severity::Error)));
-    const auto rows = [&] { return view.get_mut().render_step(many, app); };
+    const auto rows = [&] { return get_mut(view).render_step(many, app); };
     EXPECT_EQ(rows().size(), 1 + ReportView::SHOWN_FINDINGS + 1);
     EXPECT_NE(rows().back().find("more-XSD/"), nullptr);
-    view.get_mut().show_more("XSD/", app);
-    view.get_mut().show_more("XSD/", app);
+    get_mut(view).show_more("XSD/", app);
+    get_mut(view).show_more("XSD/", app);
     EXPECT_EQ(rows().size(), 1u + 450u);
 }
 

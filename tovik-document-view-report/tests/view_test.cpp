@@ -14,6 +14,7 @@
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/registry/tool.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_validation/pool.hpp>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include <filesystem>
 #include <mutex>
 #include <regex>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -261,9 +264,9 @@ TEST(Settle, ThePickFollowsItsFindingByRuleAndLocationOrMovesToTheFirstFinding) 
         auto doc = tovik_document::Document::from_text("<a/>", "a.xml", h.app);
         auto view = ReportView::make(doc, scripted_pool(), h.app);
         h.settle();
-        view.get_mut().settle(fixture::report({cen_before}));
-        view.get_mut().select(c.pick, h.app);
-        view.get_mut().settle(c.next);
+        get_mut(view).settle(fixture::report({cen_before}));
+        get_mut(view).select(c.pick, h.app);
+        get_mut(view).settle(c.next);
         EXPECT_EQ(view->pick(), c.expected) << c.name;
     }
 }
@@ -361,16 +364,16 @@ TEST_F(Fixes, AReadyFixIsAskedThenCancelledOrConfirmedAsThisViewsRequest) {
     EXPECT_EQ(ready.front(), &totals);
     EXPECT_TRUE(ready_fixes("BR-NO-SUCH-RULE").empty());
 
-    view.get_mut().ask(totals, "BR-CO-15", app);
+    get_mut(view).ask(totals, "BR-CO-15", app);
     ASSERT_TRUE(view->asked());
     EXPECT_EQ(*view->asked()->rule, "BR-CO-15");
     EXPECT_EQ(view->asked()->tool, &totals);
-    view.get_mut().cancel(app);
+    get_mut(view).cancel(app);
     EXPECT_FALSE(view->asked());
     EXPECT_TRUE(ran.empty());
 
-    view.get_mut().ask(totals, "BR-CO-15", app);
-    view.get_mut().confirm(app);
+    get_mut(view).ask(totals, "BR-CO-15", app);
+    get_mut(view).confirm(app);
     EXPECT_FALSE(view->asked());
     ASSERT_EQ(ran.size(), 1u);
     EXPECT_EQ(ran[0], "Work the totals out again");
@@ -379,8 +382,8 @@ TEST_F(Fixes, AReadyFixIsAskedThenCancelledOrConfirmedAsThisViewsRequest) {
 
 TEST_F(Fixes, ARefusedFixShowsTheAnswersReasonUntilTheNextAsk) {
     refuse = "the totals cannot be worked out";
-    view.get_mut().ask(totals, "BR-CO-15", app);
-    view.get_mut().confirm(app);
+    get_mut(view).ask(totals, "BR-CO-15", app);
+    get_mut(view).confirm(app);
     EXPECT_EQ(view->refusal(), refuse);
     h.show(view);
     const std::string notice = h.text_of("fix-refusal");
@@ -391,11 +394,11 @@ TEST_F(Fixes, ARefusedFixShowsTheAnswersReasonUntilTheNextAsk) {
     tovik_document::Document::answer(doc, app, {std::nullopt, view.id() + 1000});
     EXPECT_EQ(view->refusal(), refuse);
     // Asking again clears it at once.
-    view.get_mut().ask(totals, "BR-CO-15", app);
+    get_mut(view).ask(totals, "BR-CO-15", app);
     EXPECT_FALSE(view->refusal());
     EXPECT_FALSE(h.has("fix-refusal"));
     // So does a change of the text.
-    view.get_mut().confirm(app);
+    get_mut(view).confirm(app);
     EXPECT_TRUE(view->refusal());
     write("<a>BR-CO-15 </a>");
     EXPECT_FALSE(view->refusal());
@@ -417,9 +420,9 @@ TEST_F(Fixes, AFixForAnOlderTextRunsOnlyWhenItsFindingIsStillThereAfterTheCheck)
         write("<a>BR-CO-15</a>");
         app.advance(500ms);
         h.settle();
-        view.get_mut().ask(totals, "BR-CO-15", app);
+        get_mut(view).ask(totals, "BR-CO-15", app);
         write(c.changed);  // the text changes while the card is open
-        view.get_mut().confirm(app);
+        get_mut(view).confirm(app);
         EXPECT_TRUE(view->waiting()) << c.name;
         EXPECT_TRUE(ran.empty()) << c.name;
         app.advance(500ms);
@@ -431,8 +434,8 @@ TEST_F(Fixes, AFixForAnOlderTextRunsOnlyWhenItsFindingIsStillThereAfterTheCheck)
     // A fix confirmed on a fresh report whose rule no longer has a finding is
     // not run either.
     ran.clear();
-    view.get_mut().ask(totals, "BR-CO-16", app);
-    view.get_mut().confirm(app);
+    get_mut(view).ask(totals, "BR-CO-16", app);
+    get_mut(view).confirm(app);
     EXPECT_TRUE(ran.empty());
     EXPECT_EQ(view->refusal(), gone_text("BR-CO-16"));
 }
@@ -441,7 +444,7 @@ TEST_F(Fixes, AnEntryThatNeedsArgumentsOpensNoCard) {
     const auto* number = tovik_commands::meta::tool::find("set_invoice_number");
     ASSERT_NE(number, nullptr);
     ASSERT_FALSE(number->ready());
-    view.get_mut().ask(*number, "BR-2", app);
+    get_mut(view).ask(*number, "BR-2", app);
     EXPECT_FALSE(view->asked());
 }
 

@@ -3,6 +3,7 @@
 
 #include <tovik_ui/clock.hpp>
 #include <tovik_ui/keymap.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -56,8 +59,8 @@ struct Fixture {
         }();
         (void)registered;
         document = Document::from_text(std::move(text), "t.xml", app);
-        document.get_mut().source.not_utf8 = not_utf8;
-        scene->build = [this](tovik_ui::Window& w, App& a) { return view.get_mut().render(w, a); };
+        get_mut(document).source.not_utf8 = not_utf8;
+        scene->build = [this](tovik_ui::Window& w, App& a) { return get_mut(view).render(w, a); };
         window = &app.open_window({900, 700}, [this](tovik_ui::Window& w, App& a) {
             view = XmlView::make(document, w, a);
             return scene;
@@ -87,7 +90,7 @@ struct Fixture {
             if (const auto* x = std::get_if<E>(&e)) out.push_back(*x);
         return out;
     }
-    tovik_ui::editor::CodeEditor& editor() { return view->editor().get_mut(); }
+    tovik_ui::editor::CodeEditor& editor() { return get_mut(view->editor()); }
     std::string shown() {
         window->draw();
         return window->tree().all_text();
@@ -395,7 +398,7 @@ TEST(XmlView, ANotUtf8TextCannotBeTyped) {
 TEST(XmlView, WithoutTextANote) {
     Fixture f("");
     EXPECT_NE(f.shown().find("No XML in this file"), std::string::npos);
-    f.document.get_mut().loaded = false;
+    get_mut(f.document).loaded = false;
     EXPECT_NE(f.shown().find("Loading \u2026"), std::string::npos);
 }
 

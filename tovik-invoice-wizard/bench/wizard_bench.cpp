@@ -14,11 +14,14 @@
 #include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_validation_verify/verify.hpp>
 
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_ui/text.hpp>
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -123,7 +126,7 @@ void commit_values(benchmark::State& state, WizardView& w) {
 
 void BM_CommittedValueOfATenLineDraft(benchmark::State& state) {
     auto view = WizardView::make(H().window, H().app);
-    WizardView& w = view.get_mut();
+    WizardView& w = get_mut(view);
     ten_line_draft(state, w, "DE123456789");
     if (refused(w) != 0) state.SkipWithError("an action of the draft was refused");
     commit_values(state, w);
@@ -138,7 +141,7 @@ BENCHMARK(BM_CommittedValueOfATenLineDraft)
 // whether the refusal stands.
 void BM_CommittedValueOfATenLineDraftWithARefusal(benchmark::State& state) {
     auto view = WizardView::make(H().window, H().app);
-    WizardView& w = view.get_mut();
+    WizardView& w = get_mut(view);
     ten_line_draft(state, w, "123");
     if (refused(w) != 1) state.SkipWithError("the draft does not keep one refused action");
     commit_values(state, w);

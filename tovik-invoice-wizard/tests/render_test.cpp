@@ -10,11 +10,14 @@
 #include "fixture.hpp"
 
 #include <tovik_gui_next/parts/button.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -25,7 +28,7 @@ using tovik_ui::Element;
 struct Host final : tovik_ui::View {
     tovik_ui::Entity<WizardView>* view = nullptr;
     Element render(tovik_ui::Window& w, App& app) override {
-        return view && *view ? view->get_mut().render(w, app) : tovik_ui::div();
+        return view && *view ? get_mut(*view).render(w, app) : tovik_ui::div();
     }
 };
 
@@ -61,7 +64,7 @@ class Drawn : public ::testing::Test {
         app.run_until_idle();
     }
     void fill(Spot spot, std::string_view term, std::string_view text) {
-        for (Filling* f : view.get_mut().at_mut(spot)) f->set(term, text, *window, app);
+        for (Filling* f : get_mut(view).at_mut(spot)) f->set(term, text, *window, app);
         app.update(view, [](WizardView& v, App& app) { v.rebuild(app); });
     }
 

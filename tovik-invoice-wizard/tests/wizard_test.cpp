@@ -7,6 +7,7 @@
 
 #include <tovik_commands/meta/shared/term.hpp>
 #include <tovik_formats.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_validation/pipeline.hpp>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,8 @@
 #include "fixture.hpp"
 
 #include <gtest/gtest.h>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -32,14 +35,14 @@ struct Wizard {
         view, std::function<void(const WizardEvent&, App&)>(
                   [this](const WizardEvent& e, App&) { events.push_back(e); }));
 
-    WizardView& operator*() { return view.get_mut(); }
-    WizardView* operator->() { return &view.get_mut(); }
+    WizardView& operator*() { return get_mut(view); }
+    WizardView* operator->() { return &get_mut(view); }
 
     // Shows the text in every field of the term at the spot.
     void fill(Spot spot, std::string_view term, std::string_view text) {
-        for (Filling* f : view.get_mut().at_mut(spot)) f->set(term, text, H().window, H().app);
+        for (Filling* f : get_mut(view).at_mut(spot)) f->set(term, text, H().window, H().app);
     }
-    void commit() { view.get_mut().rebuild(H().app); }
+    void commit() { get_mut(view).rebuild(H().app); }
 };
 
 std::vector<std::string> tools_of(const std::vector<draft::Meta>& actions) {

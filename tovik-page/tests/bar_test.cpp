@@ -2,8 +2,11 @@
 
 #include <tovik_page/bar.hpp>
 #include <tovik_page/page.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 
 #include <gtest/gtest.h>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -22,7 +25,7 @@ struct Bar : page_test::Fixture {
             bar, std::function<void(const SearchEvent&, tovik_ui::App&)>(
                      [this](const SearchEvent& e, tovik_ui::App&) { events.push_back(e); }));
         scene->build = [this](tovik_ui::Window& w, tovik_ui::App& a) {
-            return bar.get_mut().render(w, a);
+            return get_mut(bar).render(w, a);
         };
         frame();
         SearchBar::focus(bar, *window);

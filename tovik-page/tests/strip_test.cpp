@@ -5,8 +5,11 @@
 
 #include <tovik_gui_next/parts/status_bar.hpp>
 #include <tovik_gui_next/tokens.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 
 #include <gtest/gtest.h>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
@@ -41,8 +44,8 @@ TEST_F(Strips, WithoutPagesOnlyTheZoomStripIsThere) {
 }
 
 TEST_F(Strips, PageStripShowsThePageAndFlipsWithinThePages) {
-    view.get_mut().position = PagePosition{2, 3};
-    view.get_mut().scale = 2;
+    get_mut(view).position = PagePosition{2, 3};
+    get_mut(view).scale = 2;
     EXPECT_NE(frame().all_text().find("Page 3 / 3"), std::string::npos);
     // At the last page next page is enabled but does nothing.
     ASSERT_TRUE(clickable("pdf-next-page"));
@@ -66,25 +69,25 @@ TEST_F(Strips, ButtonsAreDisabledWhereTheZoomCannotMove) {
         {4.0f, true, true, false}, {0.5f, false, true, true},   {0.52f, true, true, true},
     };
     for (const auto& c : cases) {
-        view.get_mut().factor = c.zoom;
+        get_mut(view).factor = c.zoom;
         EXPECT_EQ(clickable("pdf-zoom-out"), c.out) << c.zoom;
         EXPECT_EQ(clickable("pdf-zoom-fit"), c.fit) << c.zoom;
         EXPECT_EQ(clickable("pdf-zoom-in"), c.in) << c.zoom;
     }
-    view.get_mut().factor = 1.334f;
+    get_mut(view).factor = 1.334f;
     EXPECT_NE(frame().all_text().find("133 %"), std::string::npos);
 }
 
 TEST_F(Strips, ClicksChangeTheZoomAndRasteriseOnlyForASharperImage) {
-    view.get_mut().position = PagePosition{0, 1};
-    view.get_mut().scale = 2;
+    get_mut(view).position = PagePosition{0, 1};
+    get_mut(view).scale = 2;
     click("pdf-zoom-in");  // 1 → 1.25: raster 2.5 > 2
     EXPECT_EQ(view->factor, 1.25f);
     EXPECT_EQ(view->redraws.size(), 1u);
     click("pdf-zoom-out");  // back to 1: the sharper image is kept
     EXPECT_EQ(view->factor, 1.0f);
     EXPECT_EQ(view->redraws.size(), 1u);
-    view.get_mut().factor = 3;
+    get_mut(view).factor = 3;
     click("pdf-zoom-fit");
     EXPECT_EQ(view->factor, 1.0f);
     EXPECT_EQ(view->redraws.size(), 1u);
@@ -177,7 +180,7 @@ TEST_F(Strips, StatusBarControlsLeadWithFindAndSpaceTheStrips) {
     using V = std::vector<std::string>;
     EXPECT_EQ(ids(),
               (V{"print-find", "", "print-zoom-out", "print-zoom-fit", "print-zoom-in", "", ""}));
-    view.get_mut().position = PagePosition{0, 2};
+    get_mut(view).position = PagePosition{0, 2};
     EXPECT_EQ(ids(), (V{"print-find", "", "print-zoom-out", "print-zoom-fit", "print-zoom-in", "",
                         "print-prev-page", "", "print-next-page", ""}));
     click("print-find");
@@ -197,7 +200,7 @@ namespace {
 // one. The page arrows and the whole page label stay inside the bar; the
 // zoom label, the view's long note and its own label give way first.
 TEST_F(Strips, TheStatusBarKeepsThePageArrowsInNarrowColumns) {
-    view.get_mut().position = PagePosition{0, 248};
+    get_mut(view).position = PagePosition{0, 248};
     struct Case {
         float width;
         const char* label;  // the page label shown

@@ -10,6 +10,7 @@
 
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_designsystem/start.hpp>
+#include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_ui_qt/qt.hpp>
 #include <tovik_validation/pool.hpp>
 
@@ -17,6 +18,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+using tovik_ui::testing::get_mut;
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -37,7 +40,7 @@ int main(int argc, char** argv) {
     tovik_ui::Window& window = app.open_window(size, [object](tovik_ui::Window&, tovik_ui::App&) {
         return std::make_shared<tovik_app::Root>(object);
     });
-    object.get_mut().start_wizard(window, app);
+    get_mut(object).start_wizard(window, app);
     app.run_until_idle();
     (void)tovik_ui_qt::render(window, platform->assets());
 

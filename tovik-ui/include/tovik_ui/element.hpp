@@ -7,6 +7,7 @@
 
 #include <tovik_ui/clock.hpp>
 #include <tovik_ui/color.hpp>
+#include <tovik_ui/entity.hpp>
 #include <tovik_ui/geometry.hpp>
 #include <tovik_ui/image.hpp>
 #include <tovik_ui/keymap.hpp>
@@ -551,6 +552,15 @@ Element custom(std::function<Size(Size, const LayoutCx&)> measure,
 Element canvas(std::function<void(Rect, PaintCx&)> paint);
 // Rendered when the tree is laid out.
 Element component(std::function<Element(Window&, App&)> render);
+// An entity's view, rendered when the tree is laid out. The element holds the
+// entity. A view's render may keep what it drew last in its own value (caches,
+// extents), so it gets the value writable; nobody is told, as drawing is no
+// change of state.
+template <class T>
+Element view_of(const Entity<T>& view) {
+    return component(
+        [view](Window& window, App& app) { return view.cell()->value.render(window, app); });
+}
 
 // A one-shot animation: its length and the easing of linear progress (0 to 1).
 struct Animation {

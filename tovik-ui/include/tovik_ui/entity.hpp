@@ -32,10 +32,6 @@ class Entity {
     // observers and asks for a frame.
     const T& get() const { return cell_->value; }
     const T* operator->() const { return &cell_->value; }
-    // The value, writable without telling anyone. Only for the views that still
-    // change their state by hand and notify themselves, until they go through
-    // App::update; new code never calls it.
-    T& get_mut() const { return cell_->value; }
     explicit operator bool() const { return static_cast<bool>(cell_); }
     WeakEntity<T> downgrade() const;
     void reset() { cell_.reset(); }
