@@ -5,7 +5,7 @@
 
 #include <tovik_format_en16931/form.hpp>
 #include <tovik_formats.hpp>
-#include <tovik_validation_verify/testing/headless.hpp>
+#include <tovik_ui/testing/headless.hpp>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ inline Model model(const std::string& text) {
             tovik_format_en16931::form::FormGroup::build(read->invoice, read->binding)};
 }
 
-using tovik_validation_verify::testing::check_edits;
-using tovik_validation_verify::testing::Headless;
+using tovik_ui::testing::check_edits;
+using tovik_ui::testing::Headless;
 
 }  // namespace fixture

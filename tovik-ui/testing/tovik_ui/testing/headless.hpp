@@ -4,20 +4,20 @@
 // as in the program, and a headless application on a fake clock with one
 // window that draws nothing of its own.
 
-#include <tovik_validation_verify/verify.hpp>
-
 #include <tovik_ui/app.hpp>
 #include <tovik_ui/text.hpp>
 #include <tovik_ui/window.hpp>
 
+#include <tovik_validation_verify/verify.hpp>
+
 #include <memory>
 
-namespace tovik_validation_verify::testing {
+namespace tovik_ui::testing {
 
 // Edits are checked against the validation front, as in the program; without
 // it every edit is refused. Installed once per process.
 inline void check_edits() {
-    static const bool installed = (install(), true);
+    static const bool installed = (tovik_validation_verify::install(), true);
     (void)installed;
 }
 
@@ -37,4 +37,4 @@ struct Headless {
     tovik_ui::Window& window;
 };
 
-}  // namespace tovik_validation_verify::testing
+}  // namespace tovik_ui::testing
