@@ -4,12 +4,13 @@
 
 # Starts "$@" in the background with its output in $work/program.log, stops it
 # and removes $work when the script exits, and sets `pid` and `wid` (the
-# program's window, 30 s at most).
+# program's window, 30 s at most): the one whose title matches `title`, the
+# main window's without.
 launch() {
   "$@" >"$work/program.log" 2>&1 &
   pid=$!
   trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-  wid="$(timeout 30 xdotool search --sync --name '^MORVEL$' | head -n 1)"
+  wid="$(timeout 30 xdotool search --sync --name "${title:-^MORVEL\$}" | head -n 1)"
   [ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
 }
 

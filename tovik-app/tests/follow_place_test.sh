@@ -8,19 +8,15 @@
 # Usage: follow_place_test.sh PROGRAM SAMPLE PICTURES light|dark
 set -euo pipefail
 program="$1" sample="$2" pictures="$3" appearance="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../../cmake/gui_test_lib.sh"
 work="$(mktemp -d)"
 export HOME="$work" TOVIK_APPEARANCE="$appearance"
 mkdir -p "$pictures"
 sed 's|<cbc:PayableAmount currencyID="EUR">250.33|<cbc:PayableAmount currencyID="EUR">999.00|' \
   "$sample" >"$work/due.xml"
 grep -q '>999.00<' "$work/due.xml" || { echo "the sample's amount due was not found"; exit 1; }
-"$program" "$work/due.xml" >"$work/program.log" 2>&1 &
-pid=$!
-cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-
-wid="$(timeout 30 xdotool search --sync --name '^MORVEL$' | head -n 1)"
-[ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
+launch "$program" "$work/due.xml"
 xdotool windowfocus --sync "$wid"
 shot() { import -window root "$pictures/$1-$appearance.png"; }
 differ() { compare -metric AE "$pictures/$1-$appearance.png" "$pictures/$2-$appearance.png" null: 2>&1 | cut -d' ' -f1 || true; }

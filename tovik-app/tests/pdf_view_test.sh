@@ -7,19 +7,15 @@
 # Usage: pdf_view_test.sh PROGRAM MAKE_HYBRID SAMPLE PICTURES
 set -euo pipefail
 program="$1" make_hybrid="$2" sample="$3" pictures="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../../cmake/gui_test_lib.sh"
 work="$(mktemp -d)"
 export HOME="$work"
 mkdir -p "$pictures"
 "$make_hybrid" "$work/invoice.pdf" "$sample"
 pages="$(pdfinfo "$work/invoice.pdf" 2>/dev/null | sed -n 's/^Pages: *//p')"
 [ "${pages:-0}" -ge 2 ] || { echo "the hybrid fixture has fewer than two pages"; exit 1; }
-"$program" "$work/invoice.pdf" >"$work/program.log" 2>&1 &
-pid=$!
-cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-
-wid="$(timeout 30 xdotool search --sync --name '^MORVEL$' | head -n 1)"
-[ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
+launch "$program" "$work/invoice.pdf"
 xdotool windowfocus --sync "$wid"
 shot() { sleep 1.5; import -window root "$pictures/$1.png"; }
 # The number of pixels that differ between two pictures.

@@ -7,17 +7,12 @@
 set -euo pipefail
 program="$1" sample="$2" modules="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../../cmake/gui_test_lib.sh"
 work="$(mktemp -d)"
 export HOME="$work"
 cp "$sample" "$work/invoice.xml"
 cp "$sample" "$work/original.xml"
-"$program" "$work/invoice.xml" >"$work/program.log" 2>&1 &
-pid=$!
-cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-
-wid="$(timeout 30 xdotool search --sync --name '^MORVEL$' | head -n 1)"
-[ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
+launch "$program" "$work/invoice.xml"
 echo "window $wid shown"
 sleep 2  # the file is read in the background
 before="$(stat -c %i "$work/invoice.xml")"

@@ -8,6 +8,8 @@
 # Usage: printtemplate_gui.sh PROGRAM SAMPLE OUT
 set -euo pipefail
 program="$1" sample="$2" out="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../../../cmake/gui_test_lib.sh"
 mkdir -p "$out"
 
 # Where things stand in the 1100 x 760 window with the navigation open: two
@@ -23,7 +25,7 @@ column="400 400"
 # The thumbnails of the first two rows.
 thumbnails=("120x170+268+92" "120x170+404+92" "120x170+268+298" "120x170+404+298")
 
-same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = "0" ]; }
+same() { ! differs "$1" "$2"; }
 crop() { convert "$1" -crop "$2" +repage "$3"; }
 # A thumbnail shows a page, not the plain fill of a pending tile.
 drawn() { [ "$(convert "$1" -crop "$2" +repage -format %k info:)" -gt 20 ]; }
@@ -32,11 +34,7 @@ for mode in light dark; do
   work="$(mktemp -d)"
   export HOME="$work" TOVIK_APPEARANCE="$mode"
   cp "$sample" "$work/invoice.xml"
-  "$program" "$work/invoice.xml" >"$work/program.log" 2>&1 &
-  pid=$!
-  trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-  wid="$(timeout 30 xdotool search --sync --name '^MORVEL$' | head -n 1)"
-  [ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
+  launch "$program" "$work/invoice.xml"
   sleep 2
   xdotool windowfocus --sync "$wid"
   shot() { import -window "$wid" "$1"; }

@@ -74,11 +74,7 @@ done
 work="$(mktemp -d)"
 export HOME="$work" TOVIK_APPEARANCE=light
 cp "$here/../data/hybrid.pdf" "$work/hybrid.pdf"
-"$program" "$work/hybrid.pdf" >"$work/program.log" 2>&1 &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-wid="$(timeout 30 xdotool search --sync --name '^MORVEL$' | head -n 1)"
-[ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
+launch "$program" "$work/hybrid.pdf"
 sleep 5
 import -window "$wid" "$out/hybrid-light.png"
 tint() { convert "$1" -crop 12x12+267+742 +repage -format '%[fx:mean.r-mean.g]' info:; }

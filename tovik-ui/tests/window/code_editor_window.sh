@@ -5,15 +5,12 @@
 # Usage: code_editor_window.sh PROGRAM SAMPLE OUT_DIR
 set -euo pipefail
 program="$1" sample="$2" out="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../../../cmake/gui_test_lib.sh"
+title='^Tovik code editor$'
 work="$(mktemp -d)"
 mkdir -p "$out"
-"$program" "$sample" >"$work/program.log" 2>&1 &
-pid=$!
-cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-
-wid="$(timeout 30 xdotool search --sync --name '^Tovik code editor$' | head -n 1)"
-[ -n "$wid" ] || { echo "no window"; cat "$work/program.log"; exit 1; }
+launch "$program" "$sample"
 xdotool windowfocus --sync "$wid"
 sleep 1
 import -window root "$work/before.png"
