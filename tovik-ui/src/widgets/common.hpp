@@ -7,7 +7,9 @@
 #include <tovik_ui/element.hpp>
 #include <tovik_ui/theme.hpp>
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace tovik_ui::widgets {
 
@@ -38,6 +40,23 @@ inline void focus_ring(Element& control, App& app) {
                                  .bottom(px(-out))
                                  .rounded(CONTROL_RADIUS + out)
                                  .border(Edges::all(RING_WIDTH), ring));
+}
+
+// The field of a control that opens a list or a calendar under it: a row of
+// the controls' padding and corners, bordered in the ring's colour while it
+// has the focus, a tab stop with the pointing hand. The caller adds the
+// content and the handlers, then the focus ring.
+inline Element control_frame(std::string id, const FocusHandle& focus, bool focused, App& app) {
+    return div()
+        .with_id(std::move(id))
+        .flex_row()
+        .items(Align::Center)
+        .padding(Edges::xy(CONTROL_PADDING_X, CONTROL_PADDING_Y))
+        .rounded(CONTROL_RADIUS)
+        .border(Edges::all(1), colour(app, focused ? "ring" : "input_border"))
+        .bg(colour(app, "background"))
+        .cursor(Cursor::PointingHand)
+        .tab_stop_at(focus);
 }
 
 }  // namespace tovik_ui::widgets

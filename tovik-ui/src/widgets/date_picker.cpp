@@ -275,34 +275,24 @@ Element date_picker(const Entity<DatePicker>& picker, Window& window, App& app) 
     const DatePicker& p = picker.get();
     const std::string id = "date-" + std::to_string(picker.id());
     const bool focused = window.is_focused(p.focus_);
-    const Hsla ring = widgets::colour(app, "ring");
     const WeakEntity<DatePicker> weak = picker.downgrade();
     auto keys = [weak](const KeyEvent& ev, Window&, App& app) {
         auto e = weak.upgrade();
         return e && DatePicker::key(app, *e, ev);
     };
-    Element field =
-        div()
-            .with_id(id)
-            .flex_row()
-            .items(Align::Center)
-            .padding(Edges::xy(widgets::CONTROL_PADDING_X, widgets::CONTROL_PADDING_Y))
-            .rounded(widgets::CONTROL_RADIUS)
-            .border(Edges::all(1), focused ? ring : widgets::colour(app, "input_border"))
-            .bg(widgets::colour(app, "background"))
-            .cursor(Cursor::PointingHand)
-            .tab_stop_at(p.focus_)
-            .child(
-                text(p.date_ ? p.date_->shown() : p.options_.placeholder)
-                    .text_colour(widgets::colour(app, p.date_ ? "foreground" : "muted_foreground")))
-            .on_click([weak](const ClickEvent&, Window&, App& app) {
-                if (auto e = weak.upgrade()) DatePicker::set_open(app, *e, !(*e)->open_);
-            })
-            .on_key_down(keys)
-            .on_focus_change([weak](bool gained, Window&, App& app) {
-                auto e = weak.upgrade();
-                if (e && !gained && (*e)->open_) DatePicker::set_open(app, *e, false);
-            });
+    Element field = widgets::control_frame(id, p.focus_, focused, app)
+                        .child(text(p.date_ ? p.date_->shown() : p.options_.placeholder)
+                                   .text_colour(widgets::colour(
+                                       app, p.date_ ? "foreground" : "muted_foreground")))
+                        .on_click([weak](const ClickEvent&, Window&, App& app) {
+                            if (auto e = weak.upgrade())
+                                DatePicker::set_open(app, *e, !(*e)->open_);
+                        })
+                        .on_key_down(keys)
+                        .on_focus_change([weak](bool gained, Window&, App& app) {
+                            auto e = weak.upgrade();
+                            if (e && !gained && (*e)->open_) DatePicker::set_open(app, *e, false);
+                        });
     if (focused) widgets::focus_ring(field, app);
     if (!p.open_) return field;
 

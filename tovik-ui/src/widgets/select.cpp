@@ -209,28 +209,17 @@ Element select(const Entity<Select>& entity, Window& window, App& app) {
     const std::string id = "select-" + std::to_string(entity.id());
     const WeakEntity<Select> weak = entity.downgrade();
     const bool focused = window.is_focused(s.focus_);
-    const Hsla ring = widgets::colour(app, "ring");
     const SelectItem* chosen = s.chosen_item();
-    Element field =
-        div()
-            .with_id(id)
-            .flex_row()
-            .items(Align::Center)
-            .padding(Edges::xy(widgets::CONTROL_PADDING_X, widgets::CONTROL_PADDING_Y))
-            .rounded(widgets::CONTROL_RADIUS)
-            .border(Edges::all(1), focused ? ring : widgets::colour(app, "input_border"))
-            .bg(widgets::colour(app, "background"))
-            .cursor(Cursor::PointingHand)
-            .tab_stop_at(s.focus_)
-            .child(
-                text(chosen ? chosen->title : s.options_.placeholder)
-                    .truncate()
-                    .text_colour(widgets::colour(app, chosen ? "foreground" : "muted_foreground"))
-                    .grow(1))
-            .child(svg("icons/chevron-down.svg").w(px(14)).h(px(14)))
-            .on_click([weak](const ClickEvent&, Window& w, App& app) {
-                if (auto e = weak.upgrade()) Select::set_open(app, w, *e, !(*e)->open_);
-            });
+    Element field = widgets::control_frame(id, s.focus_, focused, app)
+                        .child(text(chosen ? chosen->title : s.options_.placeholder)
+                                   .truncate()
+                                   .text_colour(widgets::colour(
+                                       app, chosen ? "foreground" : "muted_foreground"))
+                                   .grow(1))
+                        .child(svg("icons/chevron-down.svg").w(px(14)).h(px(14)))
+                        .on_click([weak](const ClickEvent&, Window& w, App& app) {
+                            if (auto e = weak.upgrade()) Select::set_open(app, w, *e, !(*e)->open_);
+                        });
     if (focused) widgets::focus_ring(field, app);
     // Keys reach the select from its own field and from the search input.
     auto keys = [weak](const KeyEvent& ev, Window& w, App& app) {
