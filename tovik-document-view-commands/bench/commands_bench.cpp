@@ -22,6 +22,11 @@
 #include <benchmark/benchmark.h>
 
 using tovik_ui::testing::get_mut;
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -187,6 +192,160 @@ void BM_VerdictOfManyErrors(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * errors));
 }
 BENCHMARK(BM_VerdictOfManyErrors)->Arg(1)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// The invoices of the line benchmarks: 0 stands for example 1 itself (21 KB,
+// 20 lines), the anchor; another number for example 1 with its first line
+// written that many times, as the window's large-invoice test makes it
+// (200,000: 56 MB).
+const std::string& invoice_of(std::int64_t lines) {
+    static std::map<std::int64_t, std::string> made;
+    auto& text = made[lines];
+    if (!text.empty()) return text;
+    text = example1();
+    if (lines == 0) return text;
+    const auto start = text.find("<cac:InvoiceLine>");
+    const auto end =
+        text.find("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
+    const std::string line = text.substr(start, end - start) + "\n";
+    std::string many;
+    many.reserve(line.size() * static_cast<std::size_t>(lines));
+    for (std::int64_t i = 0; i < lines; ++i) many += line;
+    text = text.substr(0, start) + many + text.substr(end);
+    return text;
+}
+
+// Until the work in the background (facts, checks, commands worked out) is done.
+void drain(Scene& scene) {
+    for (int i = 0; i < 50; ++i) {
+        scene.app.wait_background();
+        scene.app.run_until_idle();
+    }
+}
+
+// A line command drafted on an invoice: set_line_quantity with its third
+// line chosen, as a user who is about to change line 3's quantity has it.
+void draft_line_quantity(Scene& scene) {
+    auto& v = get_mut(scene.view);
+    v.pick(*v.state().catalogue->position_of("set_line_quantity"), *scene.window, scene.app);
+    drain(scene);
+    v.choose("line", 2, scene.app);
+    scene.window->draw();
+}
+
+// A keystroke in the quantity field of a drafted line command to its frame.
+void BM_LineCommandKeyToFrame(benchmark::State& state) {
+    Scene scene(invoice_of(state.range(0)));
+    drain(scene);
+    draft_line_quantity(scene);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        get_mut(scene.view)
+            .type_into("quantity", std::to_string(1 + i++ % 9), *scene.window, scene.app);
+        scene.window->draw();
+    }
+}
+BENCHMARK(BM_LineCommandKeyToFrame)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// A refresh of the view (as after each change of the log) with a line
+// command drafted, to its frame: what the UI thread does, the work it hands
+// to the background left out.
+void BM_LineCommandRefreshToFrame(benchmark::State& state) {
+    Scene scene(invoice_of(state.range(0)));
+    drain(scene);
+    draft_line_quantity(scene);
+    for (auto _ : state) {
+        get_mut(scene.view).refresh(scene.app);
+        scene.window->draw();
+    }
+}
+BENCHMARK(BM_LineCommandRefreshToFrame)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The largest the process has been, in MB.
+double peak_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+// Drafting and running a line command (line 3's quantity set to 5) as a user
+// does it through the console, each of its steps on the UI thread timed with
+// the frame it gives: the longest of them is `longest_ms`. The work handed to
+// the background is waited for between the steps and not counted.
+void BM_LineCommandDraftedAndRun(benchmark::State& state) {
+    const std::string& text = invoice_of(state.range(0));
+    double longest = 0;
+    std::string slowest;
+    for (auto _ : state) {
+        Scene scene(text);
+        drain(scene);
+        std::string at;
+        const auto timed = [&](auto&& step) {
+            const auto start = std::chrono::steady_clock::now();
+            step();
+            scene.window->draw();
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
+            if (took.count() > longest) {
+                longest = took.count();
+                slowest = at;
+            }
+        };
+        const auto settle = [&] {
+            for (int i = 0; i < 50; ++i) {
+                scene.app.wait_background();
+                timed([&] { scene.app.run_until_idle(); });
+            }
+        };
+        auto& v = get_mut(scene.view);
+        at = "pick";
+        timed([&] {
+            v.pick(*v.state().catalogue->position_of("set_line_quantity"), *scene.window,
+                   scene.app);
+        });
+        settle();
+        at = "choose";
+        timed([&] { v.choose("line", 2, scene.app); });
+        settle();
+        at = "type";
+        timed([&] { v.type_into("quantity", "5", *scene.window, scene.app); });
+        at = "advance";
+        timed([&] { scene.app.advance(std::chrono::milliseconds(400)); });
+        settle();
+        at = "execute";
+        timed([&] { v.execute(*scene.window, scene.app); });
+        at = "run";
+        settle();
+        if (scene.view->count() != 1) state.SkipWithError("the command did not run");
+    }
+    state.counters["longest_ms"] = longest;
+    state.SetLabel("slowest: " + slowest);
+    state.counters["peak_MB"] = peak_mb();
+    state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
+}
+BENCHMARK(BM_LineCommandDraftedAndRun)
+    ->Arg(0)
+    ->Arg(200000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A keystroke into the invoice number field of a drafted set_invoice_number
+// to its frame, the field holding `state.range(0)` characters; 8 is the anchor.
+void BM_KeyIntoLongValueToFrame(benchmark::State& state) {
+    Scene scene(example1());
+    auto& v = get_mut(scene.view);
+    v.pick(*v.state().catalogue->position_of("set_invoice_number"), *scene.window, scene.app);
+    const auto key = v.state().draft.controls.begin()->first;
+    v.type_into(key, std::string(static_cast<std::size_t>(state.range(0)), 'x'), *scene.window,
+                scene.app);
+    scene.window->draw();
+    for (auto _ : state) {
+        scene.window->key_down({*tovik_ui::Keystroke::parse("y"), "y"});
+        scene.window->draw();
+    }
+}
+BENCHMARK(BM_KeyIntoLongValueToFrame)->Arg(8)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -373,7 +373,7 @@ void CommandsView::refresh(App& app) {
         read_facts(digests[i], shared(i), app);
     }
     s.digests = std::move(digests);
-    s.draft.look(s.history.document());
+    look_draft(app);
     s.to_check.clear();
     for (std::size_t i = texts.size(); i-- > 0;) {
         const auto& k = s.known.at(s.digests[i]);
@@ -623,6 +623,40 @@ void CommandsView::look_ahead(App& app) {
 
 // --- the console
 
+void CommandsView::look_draft(App& app) {
+    State& s = *state_;
+    if (s.draft.tool == nullptr) return;
+    const SharedText& text = s.history.shared_document();
+    draft::Lookup lookup = s.draft.lookup();
+    if (s.looked && s.looked->text == text && s.looked->scope == lookup.scope) return;
+    s.looked = State::Looked{text, lookup.scope};
+    if (text->size() <= tovik_document::READ_AT_ONCE) {
+        s.drafting_for->store(0);
+        s.draft.take(draft::look_up(lookup, *text));
+        return;
+    }
+    // Until the look comes the lists show the last one; a choice it drops
+    // changes the command, which is then checked ahead again.
+    const std::uint64_t generation = ++s.generations;
+    s.drafting_for->store(generation);
+    s.draft.reading = true;
+    using Found = std::optional<draft::Found>;
+    app.background<Found>(
+        [lookup = std::move(lookup), text, wanted = s.drafting_for, generation]() -> Found {
+            const tovik_common::large::Turn turn(text->size());
+            if (wanted->load() != generation) return std::nullopt;
+            return draft::look_up(lookup, *text);
+        },
+        [self = s.self, generation](Found found, App& app) {
+            auto view = self.upgrade();
+            if (!found || !view || (*view)->state().drafting_for->load() != generation) return;
+            app.update(*view, [&](CommandsView& v, App& app) {
+                v.state_->drafting_for->store(0);
+                if (v.state_->draft.take(std::move(*found))) v.look_ahead(app);
+            });
+        });
+}
+
 void CommandsView::watch_inputs(Window& window, App& app) {
     State& s = *state_;
     const auto self = s.self;
@@ -787,7 +821,9 @@ void CommandsView::pick(std::size_t position, Window& window, App& app) {
     if (position >= s.catalogue->offers.tools.size()) return;
     const Known* k = s.current();
     const std::string line = k && !k->reading ? k->facts.next_line : std::string("1");
-    s.draft.set_tool(*s.catalogue->offers.tools[position], s.history.document(), line, window, app);
+    s.draft.start(*s.catalogue->offers.tools[position], line, window, app);
+    s.looked.reset();
+    look_draft(app);
     watch_inputs(window, app);
     // A new composer starts at its first field, and the log, made lower by
     // it, shows its last entry.
@@ -803,6 +839,8 @@ void CommandsView::pick(std::size_t position, Window& window, App& app) {
 void CommandsView::drop(App& app) {
     State& s = *state_;
     s.draft = draft::Draft{};
+    s.looked.reset();
+    s.drafting_for->store(0);
     s.line.query.clear();
     s.line.selected = 0;
     s.ahead = ahead::Idle{};
@@ -819,7 +857,7 @@ void CommandsView::clear_field(std::string_view key, Window& window, App& app) {
 
 void CommandsView::choose(std::string_view key, std::size_t index, App& app) {
     State& s = *state_;
-    s.draft.choose(key, index, s.history.document());
+    if (s.draft.toggle(key, index)) look_draft(app);
     look_ahead(app);
 }
 

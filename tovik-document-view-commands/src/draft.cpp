@@ -66,6 +66,12 @@ const Field* Draft::field(std::string_view key) const {
 void Draft::set_tool(const tovik_commands::meta::tool::Tool& t, std::string_view text,
                      std::string_view line_identifier, tovik_ui::Window& window,
                      tovik_ui::App& app) {
+    start(t, line_identifier, window, app);
+    look(text);
+}
+
+void Draft::start(const tovik_commands::meta::tool::Tool& t, std::string_view line_identifier,
+                  tovik_ui::Window& window, tovik_ui::App& app) {
     tool = &t;
     fields = t.fields();
     controls.clear();
@@ -109,59 +115,90 @@ void Draft::set_tool(const tovik_commands::meta::tool::Tool& t, std::string_view
                 break;
         }
     }
-    look(text);
 }
 
-void Draft::look(std::string_view text) {
-    std::optional<std::string> scope;
-    for (const auto& [key, c] : controls) {
-        const auto* choice = std::get_if<control::Choice>(&c);
-        if (choice && !choice->names.empty()) {
-            scope = choice->names.front();
-            break;
-        }
-    }
-    instances.clear();
-    for (const Field* f : Field::flatten(fields)) {
+Found look_up(const Lookup& lookup, std::string_view text) {
+    Found found;
+    for (const Field* f : Field::flatten(lookup.fields)) {
         if (f->kind == Field::Kind::Pick && f->group != nullptr) {
             tovik_commands::meta::term::Indexed all{
                 tovik_commands::meta::term::Indexed::Kind::Group, f->group, nullptr};
-            instances[f->key] = tovik_commands::meta::instance::instances(text, all);
+            found[f->key] = tovik_commands::meta::instance::instances(text, all);
         } else if (const auto* target = position_of(*f)) {
-            std::vector<Instance> found;
-            if (scope)
-                found = tovik_commands::meta::instance::instances(text, *target,
-                                                                  std::string_view(*scope));
-            if (found.empty()) found = tovik_commands::meta::instance::instances(text, *target);
-            instances[f->key] = std::move(found);
+            std::vector<Instance> list;
+            if (lookup.scope)
+                list = tovik_commands::meta::instance::instances(text, *target,
+                                                                 std::string_view(*lookup.scope));
+            if (list.empty()) list = tovik_commands::meta::instance::instances(text, *target);
+            found[f->key] = std::move(list);
         }
     }
+    return found;
+}
+
+Lookup Draft::lookup() const {
+    Lookup l{fields, std::nullopt};
+    for (const auto& [key, c] : controls) {
+        const auto* choice = std::get_if<control::Choice>(&c);
+        if (choice && !choice->names.empty()) {
+            l.scope = choice->names.front();
+            break;
+        }
+    }
+    return l;
+}
+
+void Draft::look(std::string_view text) { take(look_up(lookup(), text)); }
+
+namespace {
+
+// Whether the instance is chosen under this name, without writing its name.
+bool is_named(const Instance& instance, std::string_view name) {
+    if (instance.line && !instance.line->empty()) return *instance.line == name;
+    const fmt::format_int index(instance.index);
+    return std::string_view(index.data(), index.size()) == name;
+}
+
+}  // namespace
+
+bool Draft::take(Found found) {
+    instances = std::move(found);
+    reading = false;
     for (auto& [key, search] : searches) {
         const auto it = instances.find(key);
         if (it != instances.end()) find_hits(search, it->second);
     }
+    bool dropped = false;
     for (auto& [key, c] : controls) {
         const auto it = instances.find(key);
         const std::size_t n = it == instances.end() ? 0 : it->second.size();
         if (auto* pick = std::get_if<control::Pick>(&c)) {
-            if (pick->position && *pick->position >= n) pick->position.reset();
+            if (pick->position && *pick->position >= n) {
+                pick->position.reset();
+                dropped = true;
+            }
         } else if (auto* choice = std::get_if<control::Choice>(&c)) {
-            std::erase_if(choice->names, [&](const std::string& name) {
-                if (it == instances.end()) return true;
-                for (const auto& i : it->second)
-                    if (named(i) == name) return false;
-                return true;
-            });
+            dropped |= std::erase_if(choice->names, [&](const std::string& name) {
+                           if (it == instances.end()) return true;
+                           for (const auto& i : it->second)
+                               if (is_named(i, name)) return false;
+                           return true;
+                       }) > 0;
         }
     }
+    return dropped;
 }
 
 void Draft::choose(std::string_view key, std::size_t index, std::string_view text) {
+    if (toggle(key, index)) look(text);
+}
+
+bool Draft::toggle(std::string_view key, std::size_t index) {
     const auto list = instances.find(key);
-    if (list == instances.end() || index >= list->second.size()) return;
+    if (list == instances.end() || index >= list->second.size()) return false;
     const std::string name = named(list->second[index]);
     const auto c = controls.find(key);
-    if (c == controls.end()) return;
+    if (c == controls.end()) return false;
     if (auto* pick = std::get_if<control::Pick>(&c->second)) {
         if (pick->position == index)
             pick->position.reset();
@@ -176,9 +213,9 @@ void Draft::choose(std::string_view key, std::size_t index, std::string_view tex
         else
             choice->names = {name};
     } else {
-        return;
+        return false;
     }
-    look(text);
+    return true;
 }
 
 bool Draft::is_chosen(std::string_view key, std::size_t index) const {

@@ -72,6 +72,17 @@ struct State {
     // turn comes is not done.
     std::shared_ptr<std::atomic<std::uint64_t>> looking_for =
         std::make_shared<std::atomic<std::uint64_t>>(0);
+    // The look at the text for the draft's lists: the generation of the one
+    // under way in the background (0: none), read by its work, which is not
+    // done when it is no longer waited for; and what the last look was at,
+    // which is not looked at again.
+    std::shared_ptr<std::atomic<std::uint64_t>> drafting_for =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
+    struct Looked {
+        tovik_document::SharedText text;
+        std::optional<std::string> scope;
+    };
+    std::optional<Looked> looked;
     tovik_ui::ScrollHandle log_scroll;
     // The composer's fields scroll sideways when the console is narrower than they are.
     tovik_ui::ScrollHandle compose_scroll;

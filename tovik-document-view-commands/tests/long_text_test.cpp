@@ -208,3 +208,35 @@ TEST_F(LongText, ARemovalFromItsLogIsWorkedOutAwayInItsTurn) {
 }
 
 }  // namespace
+
+// The lines a drafted command chooses from are read from a long text in the
+// background: picking the command, and a text written by another view, leave
+// the lists as they were until the look comes, and a refresh of the same text
+// does not read it again.
+TEST_F(LongText, TheDraftsListsComeFromTheBackground) {
+    settle();
+    auto& v = get_mut(view);
+    const auto& draft = view->state().draft;
+    const auto lines = [&] {
+        const auto it = draft.instances.find("line");
+        return it == draft.instances.end() ? std::size_t{0} : it->second.size();
+    };
+    v.pick(*v.state().catalogue->position_of("set_line_quantity"), h.window, app);
+    EXPECT_TRUE(draft.reading);
+    EXPECT_EQ(lines(), 0u);
+    settle();
+    EXPECT_FALSE(draft.reading);
+    const std::size_t before = lines();
+    EXPECT_EQ(before, tovik_commands::facts::Facts::read(doc->text()).lines);
+
+    tovik_document::Document::set_xml(doc, app, with_lines(300), 0);
+    EXPECT_TRUE(draft.reading);
+    EXPECT_EQ(lines(), before);
+    settle();
+    EXPECT_FALSE(draft.reading);
+    EXPECT_EQ(lines(), tovik_commands::facts::Facts::read(doc->text()).lines);
+    EXPECT_LT(lines(), before);
+
+    v.refresh(app);
+    EXPECT_FALSE(draft.reading);
+}

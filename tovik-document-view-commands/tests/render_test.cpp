@@ -364,6 +364,7 @@ TEST_F(Tree, TheLinesOfALongInvoiceAreChosenFromASearchableList) {
     open(numbered_lines(400));
     settle();
     get_mut(view).pick(*s().catalogue->position_of("set_line_quantity"), *window, app);
+    settle();
     const auto rows_drawn = [&] {
         std::size_t n = 0;
         std::vector<const tovik_ui::Element*> todo{&frame()};

@@ -160,6 +160,10 @@ class CommandsView final : public tovik_ui::View {
     void checked(std::uint64_t generation, std::size_t at, std::uint64_t digest, check::Check check,
                  std::shared_ptr<const tovik_validation_core::Report> report, tovik_ui::App& app);
     void cancel_looking(tovik_ui::App& app);
+    // Lets the draft look at the current text when its text or scope is new
+    // to it; a long text is read in the background, in its turn with the
+    // other work on large texts.
+    void look_draft(tovik_ui::App& app);
     // Subscribes to the events of the draft's inputs.
     void watch_inputs(tovik_ui::Window& window, tovik_ui::App& app);
     std::optional<std::size_t> drafted_row() const;

@@ -81,6 +81,18 @@ struct Search {
 // than from chips.
 inline constexpr std::size_t LONG_LIST = 24;
 
+// What a look at a text needs of a draft: its fields and the scope of its
+// position fields (the first chosen instance name). It holds no input, so a
+// long text is looked at away from the window.
+struct Lookup {
+    std::vector<Field> fields;
+    std::optional<std::string> scope;
+};
+// The instances a look found, by field key.
+using Found = std::map<std::string, std::vector<Instance>, std::less<>>;
+// Reads the instances of each instance and position field in the text.
+Found look_up(const Lookup& lookup, std::string_view text);
+
 class Draft {
   public:
     const tovik_commands::meta::tool::Tool* tool = nullptr;
@@ -90,15 +102,27 @@ class Draft {
     std::set<std::string, std::less<>> cleared;
     // One per instance or position field.
     std::map<std::string, Search, std::less<>> searches;
+    // A look at a long text is under way: the lists still show the last one.
+    bool reading = false;
 
     // Starts a draft of the tool; a line identifier field (BT-126) starts with
     // `line_identifier`.
     void set_tool(const tovik_commands::meta::tool::Tool& tool, std::string_view text,
                   std::string_view line_identifier, tovik_ui::Window& window, tovik_ui::App& app);
+    // The same without the look at the text; the caller looks.
+    void start(const tovik_commands::meta::tool::Tool& tool, std::string_view line_identifier,
+               tovik_ui::Window& window, tovik_ui::App& app);
     // Lists the instances in the current text and drops choices past them.
     void look(std::string_view text);
+    // What a look needs now.
+    Lookup lookup() const;
+    // Takes the instances a look found and drops the choices past them;
+    // true when a choice was dropped.
+    bool take(Found found);
     // Chooses or unchooses one instance of a field.
     void choose(std::string_view key, std::size_t index, std::string_view text);
+    // The same without the look at the text; false when nothing changed.
+    bool toggle(std::string_view key, std::size_t index);
     bool is_chosen(std::string_view key, std::size_t index) const;
     // Takes the query of a field's search from its input and finds its hits.
     void search(std::string_view key);

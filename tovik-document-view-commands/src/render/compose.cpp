@@ -198,6 +198,7 @@ Element render_long_choice(const State& s, const Tokens& t, const Field& f,
 Element render_choice(const State& s, const Tokens& t, const Field& f, Window& window, App& app) {
     const auto list = s.draft.instances.find(f.key);
     if (list == s.draft.instances.end() || list->second.empty()) {
+        if (s.draft.reading) return faint(t, "reading the invoice\xE2\x80\xA6");
         const bool position = f.kind == Field::Kind::Index;
         return faint(t, position && s.draft.needs_line() ? "pick a line first" : "nothing there");
     }
