@@ -272,7 +272,8 @@ double peak_mb() {
 // Drafting and running a line command (line 3's quantity set to 5) as a user
 // does it through the console, each of its steps on the UI thread timed with
 // the frame it gives: the longest of them is `longest_ms`. The work handed to
-// the background is waited for between the steps and not counted.
+// the background is waited for between the steps and not counted; the label
+// names the step that took longest (a settle: the results coming back after it).
 void BM_LineCommandDraftedAndRun(benchmark::State& state) {
     const std::string& text = invoice_of(state.range(0));
     double longest = 0;
@@ -304,9 +305,11 @@ void BM_LineCommandDraftedAndRun(benchmark::State& state) {
             v.pick(*v.state().catalogue->position_of("set_line_quantity"), *scene.window,
                    scene.app);
         });
+        at = "pick-settle";
         settle();
         at = "choose";
         timed([&] { v.choose("line", 2, scene.app); });
+        at = "choose-settle";
         settle();
         at = "type";
         timed([&] { v.type_into("quantity", "5", *scene.window, scene.app); });
@@ -326,6 +329,7 @@ void BM_LineCommandDraftedAndRun(benchmark::State& state) {
 }
 BENCHMARK(BM_LineCommandDraftedAndRun)
     ->Arg(0)
+    ->Arg(50000)
     ->Arg(200000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
