@@ -22,6 +22,8 @@
 #include <benchmark/benchmark.h>
 
 using tovik_ui::testing::get_mut;
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -260,6 +262,13 @@ void BM_LineCommandRefreshToFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LineCommandRefreshToFrame)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond);
 
+// The processor time this thread has had, in ms.
+double thread_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // The largest the process has been, in MB.
 double peak_mb() {
     std::ifstream status("/proc/self/status");
@@ -272,11 +281,15 @@ double peak_mb() {
 // Drafting and running a line command (line 3's quantity set to 5) as a user
 // does it through the console, each of its steps on the UI thread timed with
 // the frame it gives: the longest of them is `longest_ms`. The work handed to
-// the background is waited for between the steps and not counted; the label
+// the background is waited for between the steps and not counted. Beside it
+// `longest_cpu_ms`, the most processor time the UI thread had in one step
+// (the rest of a step's time it waited for the processor, which the work in
+// the background holds); the label
 // names the step that took longest (a settle: the results coming back after it).
 void BM_LineCommandDraftedAndRun(benchmark::State& state) {
     const std::string& text = invoice_of(state.range(0));
     double longest = 0;
+    double longest_cpu = 0;
     std::string slowest;
     for (auto _ : state) {
         Scene scene(text);
@@ -284,10 +297,12 @@ void BM_LineCommandDraftedAndRun(benchmark::State& state) {
         std::string at;
         const auto timed = [&](auto&& step) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpu = thread_ms();
             step();
             scene.window->draw();
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - start;
+            longest_cpu = std::max(longest_cpu, thread_ms() - cpu);
             if (took.count() > longest) {
                 longest = took.count();
                 slowest = at;
@@ -323,6 +338,7 @@ void BM_LineCommandDraftedAndRun(benchmark::State& state) {
         if (scene.view->count() != 1) state.SkipWithError("the command did not run");
     }
     state.counters["longest_ms"] = longest;
+    state.counters["longest_cpu_ms"] = longest_cpu;
     state.SetLabel("slowest: " + slowest);
     state.counters["peak_MB"] = peak_mb();
     state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
