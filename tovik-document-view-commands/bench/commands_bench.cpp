@@ -351,9 +351,18 @@ BENCHMARK(BM_LineCommandDraftedAndRun)
     ->Unit(benchmark::kMillisecond);
 
 // A keystroke into the invoice number field of a drafted set_invoice_number
-// to its frame, the field holding `state.range(0)` characters; 8 is the anchor.
+// to its frame, the field holding `state.range(0)` characters and the history
+// drawn beside it; 8 is the anchor.
 void BM_KeyIntoLongValueToFrame(benchmark::State& state) {
     Scene scene(example1());
+    // The history shows five commands that set values as long.
+    for (char c = 'a'; c < 'f'; ++c)
+        tovik_document::Document::run(
+            scene.doc, scene.app,
+            Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{
+                std::string(static_cast<std::size_t>(state.range(0)), c)}),
+            std::nullopt);
+    drain(scene);
     auto& v = get_mut(scene.view);
     v.pick(*v.state().catalogue->position_of("set_invoice_number"), *scene.window, scene.app);
     const auto key = v.state().draft.controls.begin()->first;
@@ -366,6 +375,39 @@ void BM_KeyIntoLongValueToFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KeyIntoLongValueToFrame)->Arg(8)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A value typed elsewhere (the form) reaching the log as a command, with the
+// history drawn: the invoice number set to `state.range(0)` characters and one
+// more each time, as each pause in the typing commits it. The time is the
+// UI thread's, with its frame, for the command and what comes back of it
+// from the background (waited for, not counted).
+void BM_LongValueCommittedToFrame(benchmark::State& state) {
+    Scene scene(example1());
+    const auto size = static_cast<std::size_t>(state.range(0));
+    std::string value(size, 'x');
+    bool timing = false;
+    const auto run = [&] {
+        tovik_document::Document::run(
+            scene.doc, scene.app,
+            Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{value}), std::nullopt);
+        scene.window->draw();
+        for (int i = 0; i < 20; ++i) {
+            if (timing) state.PauseTiming();
+            scene.app.wait_background();
+            if (timing) state.ResumeTiming();
+            scene.app.run_until_idle();
+            scene.window->draw();
+        }
+    };
+    run();
+    timing = true;
+    for (auto _ : state) {
+        value += 'y';
+        run();
+    }
+    state.counters["entries"] = static_cast<double>(scene.view->count());
+}
+BENCHMARK(BM_LongValueCommittedToFrame)->Arg(8)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include <tovik_document_view_commands/commands.hpp>
 #include <tovik_document_view_commands/digest.hpp>
+#include <tovik_document_view_commands/words.hpp>
 
 #include "state.hpp"
 
@@ -191,6 +192,7 @@ void CommandsView::adopt(App& app) {
         return;
     s.counted_in += s.history.stages().size();
     s.history = History(text);
+    s.summaries.clear();
     s.position = Position::end();
     tovik_document::Document::set_latest(s.document, app, nullptr);
     s.expanded.clear();
@@ -373,6 +375,14 @@ void CommandsView::refresh(App& app) {
         read_facts(digests[i], shared(i), app);
     }
     s.digests = std::move(digests);
+    std::unordered_map<std::uint64_t, std::vector<std::string>> summaries;
+    for (const auto& stage : s.history.stages()) {
+        auto known = s.summaries.find(stage.id.value);
+        summaries.emplace(stage.id.value, known != s.summaries.end()
+                                              ? std::move(known->second)
+                                              : words::arguments(stage.action));
+    }
+    s.summaries = std::move(summaries);
     look_draft(app);
     s.to_check.clear();
     for (std::size_t i = texts.size(); i-- > 0;) {

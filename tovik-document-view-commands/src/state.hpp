@@ -60,6 +60,10 @@ struct State {
     std::unordered_map<std::uint64_t, Known> known;
     std::vector<std::uint64_t> digests;
     std::set<std::uint64_t> expanded;
+    // The argument summaries of each command of the log, by its id: worked
+    // out once as it joins, not on every frame (a summary reads its whole
+    // value, which may be a megabyte).
+    std::unordered_map<std::uint64_t, std::vector<std::string>> summaries;
     draft::Draft draft;
     const catalogue::Catalogue* catalogue = &catalogue::Catalogue::shared();
     std::vector<tovik_commands::suggest::Suggestion> suggestions;

@@ -12,6 +12,7 @@
 #include <tovik_commands/meta/lines/set_line_price.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_ui/testing/entity_access.hpp>
+#include <tovik_document_view_commands/words.hpp>
 #include <tovik_validation/pool.hpp>
 
 #include <fmt/format.h>
@@ -454,4 +455,28 @@ TEST_F(Tree, ALongLogBuildsOnlyTheEntriesInView) {
     EXPECT_LT(top.back(), 30);
     EXPECT_TRUE(frame().find("origin"));
     EXPECT_FLOAT_EQ(scroll.content_height(), content);
+}
+
+// The summaries of an entry's arguments are worked out once, as its command
+// joins the log, and an entry reads them from there on every frame; a log
+// started anew from a text written elsewhere numbers its commands from 1
+// again and holds their own summaries.
+TEST_F(Tree, AnEntrysSummariesAreWorkedOutOnceItJoins) {
+    const auto number = [](std::string n) {
+        return Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{std::move(n)});
+    };
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    run(number(std::string(1'000'000, 'x')));
+    settle();
+    ASSERT_EQ(view->count(), 1u);
+    ASSERT_TRUE(s().summaries.contains(1));
+    EXPECT_EQ(s().summaries.at(1), words::arguments(number(std::string(1'000'000, 'x'))));
+    EXPECT_NE(frame().find("entry-1")->all_text().find("(1000000 characters)"), std::string::npos);
+
+    tovik_document::Document::set_xml(doc, app, fixture::sample("ubl-tc434-example1.xml"), 0);
+    run(number("R-2"));
+    settle();
+    ASSERT_EQ(view->count(), 1u);
+    EXPECT_EQ(s().summaries.at(1), words::arguments(number("R-2")));
+    EXPECT_EQ(frame().find("entry-1")->all_text().find("characters)"), std::string::npos);
 }

@@ -314,7 +314,11 @@ Element render_stage(const State& s, const Tokens& t, std::size_t i) {
             .into_element());
     c.child(std::move(head));
 
-    const auto summaries = words::arguments(stage.action);
+    const auto known = s.summaries.find(stage.id.value);
+    std::vector<std::string> worked_out;
+    if (known == s.summaries.end()) worked_out = words::arguments(stage.action);
+    const std::vector<std::string>& summaries =
+        known != s.summaries.end() ? known->second : worked_out;
     if (!summaries.empty()) {
         // A long argument wraps onto the next line and ends in "…" at the
         // card's edge rather than running past it.
