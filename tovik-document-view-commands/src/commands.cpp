@@ -359,8 +359,16 @@ void CommandsView::refresh(App& app) {
     // A push only appends: the texts before the new one are those digested.
     if (s.appended && s.digests.size() + 1 == texts.size()) digests = s.digests;
     s.appended = false;
-    for (std::size_t i = digests.size(); i < texts.size(); ++i)
-        digests.push_back(digest(*texts[i]));
+    // A text digested before (the same shared text) keeps its digest: a
+    // long one takes long to read.
+    std::unordered_map<const std::string*, std::uint64_t> before;
+    for (std::size_t i = 0; i < s.digested.size() && i < s.digests.size(); ++i)
+        before.emplace(s.digested[i].get(), s.digests[i]);
+    for (std::size_t i = digests.size(); i < texts.size(); ++i) {
+        const auto known = before.find(texts[i].get());
+        digests.push_back(known != before.end() ? known->second : digest(*texts[i]));
+    }
+    s.digested = texts;
     std::erase_if(s.known, [&](const auto& entry) {
         return std::find(digests.begin(), digests.end(), entry.first) == digests.end();
     });

@@ -59,6 +59,8 @@ struct State {
     tovik_commands::history::History history{std::string()};
     std::unordered_map<std::uint64_t, Known> known;
     std::vector<std::uint64_t> digests;
+    // The texts the digests were read from, in the same order.
+    std::vector<tovik_document::SharedText> digested;
     std::set<std::uint64_t> expanded;
     // The argument summaries of each command of the log, by its id: worked
     // out once as it joins, not on every frame (a summary reads its whole
