@@ -21,7 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-using tovik_ui::testing::get_mut;
 #include <time.h>
 
 #include <algorithm>
@@ -29,6 +28,8 @@ using tovik_ui::testing::get_mut;
 #include <fstream>
 #include <map>
 #include <string>
+
+using tovik_ui::testing::get_mut;
 
 namespace {
 
