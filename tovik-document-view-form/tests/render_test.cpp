@@ -15,6 +15,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <map>
 
@@ -353,7 +354,8 @@ void focusable(const tovik_ui::Element& e, const tovik_ui::Element* outer,
         inner = &e;
         if (!outer) outer = &e;
     }
-    if (e.focus) out.push_back({&e, outer, inner});
+    // The buttons are stops as well but no inputs: a press leaves the keys where they are.
+    if (e.focus && !e.press_keeps_focus) out.push_back({&e, outer, inner});
     for (const auto& c : e.children) focusable(c, outer, inner, out);
 }
 
@@ -619,6 +621,69 @@ TEST_F(Drawn, TheDeletionQuestionIsAnsweredByKeys) {
     }
     EXPECT_NE(doc->text(), before);
     EXPECT_EQ(doc->text().find("<cbc:DescriptionCode>3<"), std::string::npos);
+}
+
+// The id of the button that has the keyboard, or "" where an input has it.
+std::string focused_button(const tovik_ui::Element& e, std::uint64_t focused) {
+    if (e.focus && e.focus->id() == focused) return e.press_keeps_focus ? e.id : std::string();
+    for (const auto& c : e.children)
+        if (auto id = focused_button(c, focused); !id.empty()) return id;
+    return {};
+}
+
+// A keyboard alone works a group's buttons: Tab goes from the section's
+// "Field" through each instance's arrow and its move and remove buttons to
+// the group's add button and on to the next section's "Field", passing the
+// inputs between them; the focused button wears the ring, and Enter or Space
+// presses it.
+TEST_F(Drawn, TabReachesAGroupsButtonsInReadingOrderAndEnterOrSpacePressesThem) {
+    open(fixture::ubl1());
+    const auto press = [&](std::string_view k) {
+        const bool used = window.key_down({*tovik_ui::Keystroke::parse(k), {}});
+        app.run_until_idle();
+        draw();
+        return used;
+    };
+    const auto now = [&] {
+        return window.focused() ? focused_button(window.tree(), *window.focused()) : "";
+    };
+    // The VAT breakdown's two instances, as a table.
+    const std::vector<std::string> order = {"more8",        "open/BG-23[0]", "down/BG-23[0]",
+                                            "del/BG-23[0]", "open/BG-23[1]", "up/BG-23[1]",
+                                            "del/BG-23[1]", "add/BG-23[0]",  "more9"};
+    get_mut(holder->view).select_section(8, app);
+    draw();
+    window.focus(tovik_ui::FocusHandle::named(order.front()));
+    draw();
+    std::vector<std::string> reached{now()};
+    for (int i = 0; i < 40 && reached.back() != order.back(); ++i) {
+        ASSERT_TRUE(press("tab"));
+        if (auto id = now(); !id.empty()) {
+            reached.push_back(id);
+            EXPECT_NE(find(tovik_gui_next::parts::button::ring_id(id)), nullptr) << id;
+        }
+    }
+    EXPECT_EQ(reached, order);
+    const auto& s = holder->view->state();
+    const struct {
+        const char* button;
+        const char* key;
+        std::function<bool()> done;
+    } presses[] = {
+        {"open/BG-23[0]", "space", [&] { return s.open.contains("/BG-23[0]"); }},
+        {"add/BG-23[0]", "enter", [&] { return find("open/BG-23[2]") != nullptr; }},
+        {"more8", "enter", [&] { return s.picker_open(); }},
+        {"all-fields", "space", [&] { return s.show_all; }},
+    };
+    for (const auto& p : presses) {
+        EXPECT_FALSE(p.done()) << p.button;
+        get_mut(holder->view).select_section(8, app);
+        draw();
+        window.focus(tovik_ui::FocusHandle::named(p.button));
+        draw();
+        EXPECT_TRUE(press(p.key)) << p.button;
+        EXPECT_TRUE(p.done()) << p.button;
+    }
 }
 
 // In the default layout's column of about 430 px a refused value's reason is

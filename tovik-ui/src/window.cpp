@@ -390,10 +390,12 @@ void Window::mouse_down(Point p, int button, Modifiers modifiers) {
     // keys of its own); a press on an area where neither is takes the focus
     // from the input that had it.
     std::optional<std::uint64_t> focus_to;
+    bool keep_focus = false;
     for (int i : chain) {
         const Element* e = hits_[static_cast<std::size_t>(i)].element;
         if (e->focus) {
             focus_to = e->focus->id();
+            keep_focus = e->press_keeps_focus;
             break;
         }
     }
@@ -404,7 +406,8 @@ void Window::mouse_down(Point p, int button, Modifiers modifiers) {
                 focus_to = e->focus->id();
     // Over a question the focus stays on it: a press beside its buttons
     // leaves it where it is.
-    if (const int holder = key_holder(); holder < 0 || focus_to) set_focused(focus_to);
+    if (const int holder = key_holder(); !keep_focus && (holder < 0 || focus_to))
+        set_focused(focus_to);
     if (button == 0) {
         for (int i : chain) {
             const Element* e = hits_[static_cast<std::size_t>(i)].element;

@@ -258,6 +258,37 @@ TEST(KeysAcrossTheWindow, APressBesideAnInputTakesItsFocus) {
     EXPECT_EQ(line->text(), "Rechnung");
 }
 
+// A stop that keeps the focus where it is on a press (a button) acts on the
+// click, and the keys go on into the input they were typed into; a stop
+// without it takes the focus as every other control does.
+TEST(KeysAcrossTheWindow, APressOnAStopThatKeepsTheFocusLeavesItInTheInput) {
+    for (const bool keeps : {true, false}) {
+        KeyFixture f;
+        auto line = TextInput::make(f.app, "");
+        const FocusHandle stop = FocusHandle::named(keeps ? "keeps" : "takes");
+        int clicks = 0;
+        f.scene->build = [&](Window& w, App& a) {
+            auto button = div().with_id("button").w(px(60)).h(px(20)).tab_stop_at(stop).on_click(
+                [&clicks](const ClickEvent&, Window&, App&) { ++clicks; });
+            if (keeps) button.keep_focus_on_press();
+            return div()
+                .flex_col()
+                .size(percent(100))
+                .child(div().w(px(300)).child(text_input(line, w, a)))
+                .child(std::move(button));
+        };
+        f.window.draw();
+        f.click("input-" + std::to_string(line.id()));
+        f.type("ab");
+        f.click("button");
+        EXPECT_EQ(clicks, 1) << keeps;
+        EXPECT_EQ(f.window.is_focused(line->focus_handle()), keeps);
+        EXPECT_EQ(f.window.is_focused(stop), !keeps);
+        f.type("c");
+        EXPECT_EQ(line->text(), keeps ? "abc" : "ab");
+    }
+}
+
 // A view may wrap a control in a box that tracks the control's focus handle,
 // to hear its focus change; the keys still reach the control.
 TEST(KeysAcrossTheWindow, ASelectInsideAWrapperTrackingItsFocusTakesKeysAndClosesBeside) {

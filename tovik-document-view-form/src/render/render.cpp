@@ -409,6 +409,7 @@ struct Draw {
         return button::Button::make("add" + key, g.meta->name_en)
             .icon(Icon::Plus)
             .wraps(true)
+            .keys()
             .on_click(
                 act([key, label](FormView& v, App& app) { v.create_instance(key, label, app); }))
             .into_element();
@@ -434,6 +435,7 @@ struct Draw {
             button::IconButton b{.id = std::move(id), .icon = icon};
             b.disabled = !enabled;
             return std::move(b)
+                .keys()
                 .tooltip(tooltip::Tip::text_builder(tip))
                 .on_click(std::move(click))
                 .into_element();
@@ -534,6 +536,7 @@ struct Draw {
             lead.child(
                 button::IconButton{.id = "open" + key,
                                    .icon = open ? Icon::ChevronDown : Icon::ChevronRight}
+                    .keys()
                     .on_click(act([key](FormView& v, App& app) { v.toggle_detail(key, app); }))
                     .into_element());
         }
@@ -592,6 +595,7 @@ struct Draw {
         auto button = button::Button::make(fmt::format("more{}", i), "Field")
                           .icon(Icon::Plus)
                           .selected(here && s.picker_open())
+                          .keys()
                           .on_click(act([i](FormView& v, App& app) { v.toggle_picker(i, app); }))
                           .into_element();
         auto trigger = div().on_mouse_down(
@@ -704,6 +708,7 @@ struct Draw {
         button::IconButton b{.id = id, .icon = icon};
         b.disabled = !enabled;
         return std::move(b)
+            .keys()
             .tooltip(tooltip::Tip::text_builder(tip))
             .on_click(act([target](FormView& v, App& app) { v.select_section(target, app); }))
             .into_element();
@@ -744,6 +749,7 @@ struct Draw {
         const bool all = s.show_all;
         right.child(button::Button::make("all-fields", "All fields")
                         .selected(all)
+                        .keys()
                         .on_click(act([all](FormView& v, App& app) { v.set_show_all(!all, app); }))
                         .into_element());
         auto nav = div().flex_row().gap(4).items(tovik_ui::Align::Center);

@@ -68,7 +68,7 @@ std::string ring_id(std::string_view id) { return std::string(id) + "-focus-ring
 void take_keys(Element& box, const std::string& id, float radius, const ClickHandler& on_click,
                const Tokens& t, Window& window) {
     const FocusHandle focus = FocusHandle::named(id);
-    box.tab_stop_at(focus);
+    box.tab_stop_at(focus).keep_focus_on_press();
     if (on_click)
         box.on_key_down([on_click](const KeyEvent& ev, Window& w, App& app) {
             const Keystroke& k = ev.keystroke;

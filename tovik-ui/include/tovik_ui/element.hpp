@@ -328,6 +328,9 @@ class Element {
     // the innermost tab scope around the focused element, in tree order.
     bool tab_stop = false;
     bool tab_scope = false;
+    // A stop the keys reach but a press does not take the focus to (a
+    // button): clicked, it acts and the keys stay where they were typed.
+    bool press_keeps_focus = false;
     // A box that holds the keyboard while it is drawn (a question over the
     // window): the focus moves to its first tab stop as it appears, Tab
     // cycles through its stops only, no key reaches anything outside it,
@@ -482,6 +485,7 @@ class Element {
     // An element that tracks a focus handle and is reached with Tab.
     TOVIK_UI_SETTER(tab_stop_at, (const FocusHandle& h), focus = h; tab_stop = true)
     TOVIK_UI_SETTER(scope_tabs, (), tab_scope = true)
+    TOVIK_UI_SETTER(keep_focus_on_press, (), press_keeps_focus = true)
     TOVIK_UI_SETTER(moving_by_clock,
                     (Duration interval, std::function<bool(Element&, Instant)> step),
                     live = std::make_shared<Live>(Live{interval, std::move(step)}))
