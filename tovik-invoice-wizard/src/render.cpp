@@ -387,6 +387,7 @@ Element WizardView::render_section(std::size_t index, const WizardSection& secti
     list.child(div().flex_row().child(
         Button::make("add-line", "Add line")
             .icon(Icon::Plus)
+            .keys()
             .on_click(on(self_, [](WizardView& v, Window& w, App& app) { v.add_line(w, app); }))
             .into_element()));
     card.child(std::move(list));
@@ -415,6 +416,7 @@ Element WizardView::render_line(std::size_t index, const Line&, std::size_t coun
             .child(Button::make(fmt::format("drop-line-{}", index), "Remove")
                        .variant(Variant::Quiet)
                        .disabled(count == 1)
+                       .keys()
                        .on_click(on(self_, [index](WizardView& v, Window& w,
                                                    App& app) { v.remove_line(index, w, app); }))
                        .into_element()));

@@ -211,6 +211,50 @@ TEST_F(Drawn, LinesAreAddedAndRemovedWithTheirButtons) {
     EXPECT_FALSE(view->lines[0].filling.touched(app));
 }
 
+// By keys alone: Tab reaches each line's "Remove" ahead of its fields and
+// "Add line" after the last line, each with its ring, and Enter or Space
+// presses them.
+TEST_F(Drawn, TheLineButtonsAreReachedByTabAndPressedByEnterOrSpace) {
+    const auto press = [&](std::string_view k) {
+        const bool used = window->key_down({*tovik_ui::Keystroke::parse(k), ""});
+        frame();
+        frame();
+        return used;
+    };
+    const auto ring = [&](std::string_view id) {
+        return find(tovik_gui_next::parts::button::ring_id(id)) != nullptr;
+    };
+    const struct {
+        const char* button;
+        const char* key;
+        std::size_t lines;
+    } presses[] = {{"add-line", "enter", 2},
+                   {"add-line", "space", 3},
+                   {"drop-line-2", "space", 2},
+                   {"drop-line-0", "enter", 1}};
+    for (const auto& p : presses) {
+        window->focus(tovik_ui::FocusHandle::named(p.button));
+        frame();
+        EXPECT_TRUE(ring(p.button)) << p.button;
+        EXPECT_TRUE(press(p.key)) << p.button;
+        EXPECT_EQ(view->lines.size(), p.lines) << p.button << " " << p.key;
+    }
+    click("add-line");
+    const std::vector<std::string> order = {"drop-line-0", "drop-line-1", "add-line"};
+    window->focus(tovik_ui::FocusHandle::named(order.front()));
+    frame();
+    std::vector<std::string> reached{order.front()};
+    for (int i = 0; i < 60 && reached.back() != order.back(); ++i) {
+        ASSERT_TRUE(press("tab"));
+        for (const auto& id : order)
+            if (window->is_focused(tovik_ui::FocusHandle::named(id))) {
+                reached.push_back(id);
+                EXPECT_TRUE(ring(id)) << id;
+            }
+    }
+    EXPECT_EQ(reached, order);
+}
+
 TEST_F(Drawn, AFieldButtonOpensItsPickerAndAnotherOnlyClosesIt) {
     click("more-section-0");
     ASSERT_NE(find("picker-section-0"), nullptr);
@@ -495,8 +539,9 @@ constexpr std::string_view BY_KEYS[] = {
     // The rate first, then back to the category, which completes the line.
     "tab", "tab", "=19",
     "shift-tab", "=standard", "enter",
-    // Payment: the IBAN; then Tab to "Create invoice", which Enter presses.
-    "tab", "tab", "=DE89370400440532013000",
+    // Past the rate, "Add line"; payment: the IBAN; then Tab to "Create
+    // invoice", which Enter presses.
+    "tab", "tab", "tab", "=DE89370400440532013000",
     "tab", "tab", "enter"};
 // clang-format on
 

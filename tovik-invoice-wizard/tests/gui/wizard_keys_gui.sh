@@ -62,7 +62,7 @@ key Tab; typed "100"
 # The rate first, then back to the category: the category completes the line.
 tabs 2; typed "19"
 key shift+Tab; typed "standard"; key Return
-tabs 2; typed "DE89370400440532013000"
+tabs 3; typed "DE89370400440532013000"
 tabs 2
 shot keys-create-focused 0
 key Return
