@@ -11,11 +11,14 @@
 #include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_commands/meta/lines/set_line_price.hpp>
 #include <tovik_designsystem/designsystem.hpp>
+#include <tovik_gui_next/parts/button.hpp>
 #include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_document_view_commands/words.hpp>
 #include <tovik_validation/pool.hpp>
 
 #include <fmt/format.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,48 @@ TEST_F(Tree, TheLogShowsTheOriginAndEveryCommandWithItsVerdict) {
     get_mut(view).toggle_steps(1, app);
     EXPECT_NE(text_of("entry-1").find("given"), std::string::npos);
     EXPECT_NE(text_of("entry-1").find("= R-9"), std::string::npos);
+}
+
+// A log entry's buttons by keys alone: Tab goes from the origin's eye to the
+// entry's eye, its remove button and its steps, each with the ring, and
+// Enter or Space presses them.
+TEST_F(Tree, TheLogsButtonsAreReachedByTabAndPressedByEnterOrSpace) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    run(Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"R-9"}));
+    settle();
+    const auto ring = [&](std::string_view id) {
+        return frame().find(tovik_gui_next::parts::button::ring_id(id)) != nullptr;
+    };
+    const auto press = [&](std::string_view k) {
+        const bool used = window->key_down({*tovik_ui::Keystroke::parse(k), ""});
+        app.run_until_idle();
+        frame();
+        return used;
+    };
+    const std::vector<std::string> order = {"watch-origin", "watch-1", "drop-1", "steps-1"};
+    window->focus(tovik_ui::FocusHandle::named(order.front()));
+    EXPECT_TRUE(ring(order.front()));
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        EXPECT_TRUE(press("tab")) << order[i];
+        EXPECT_TRUE(ring(order[i])) << order[i];
+    }
+    const struct {
+        const char* button;
+        const char* key;
+        std::function<bool()> done;
+    } presses[] = {
+        {"steps-1", "space", [&] { return s().expanded.contains(1); }},
+        {"watch-origin", "enter", [&] { return s().position == Position::arrived(); }},
+        {"drop-1", "enter", [&] { return s().history.stages().empty(); }},
+    };
+    for (const auto& p : presses) {
+        EXPECT_FALSE(p.done()) << p.button;
+        window->focus(tovik_ui::FocusHandle::named(p.button));
+        frame();
+        EXPECT_TRUE(press(p.key)) << p.button;
+        settle();
+        EXPECT_TRUE(p.done()) << p.button;
+    }
 }
 
 TEST_F(Tree, TheNoteOfAnEarlierStateNamesIt) {
@@ -396,6 +441,40 @@ TEST_F(Tree, TheLinesOfALongInvoiceAreChosenFromASearchableList) {
     const auto* row = frame().find("line-398");
     window->click({row->bounds.origin.x + 4, row->bounds.origin.y + row->bounds.size.height / 2});
     EXPECT_TRUE(s().draft.is_chosen("line", 398));
+}
+
+// The composer's line chips by keys alone: Tab goes from chip to chip with
+// the ring, and Enter or Space chooses the line.
+TEST_F(Tree, TheLineChipsAreReachedByTabAndChosenByEnterOrSpace) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    settle();
+    get_mut(view).pick(*s().catalogue->position_of("set_line_quantity"), *window, app);
+    ASSERT_LT(s().draft.instances.at("line").size(), draft::LONG_LIST);
+    const auto ring = [&](std::string_view id) {
+        return frame().find(tovik_gui_next::parts::button::ring_id(id)) != nullptr;
+    };
+    const auto press = [&](std::string_view k) {
+        const bool used = window->key_down({*tovik_ui::Keystroke::parse(k), ""});
+        app.run_until_idle();
+        frame();
+        return used;
+    };
+    window->focus(tovik_ui::FocusHandle::named("line-0"));
+    EXPECT_TRUE(ring("line-0"));
+    const struct {
+        const char* key;
+        const char* ring;
+        std::size_t chosen;
+    } steps[] = {{"enter", "line-0", 0},
+                 {"tab", "line-1", 0},
+                 {"enter", "line-1", 1},
+                 {"tab", "line-2", 1},
+                 {"space", "line-2", 2}};
+    for (const auto& st : steps) {
+        EXPECT_TRUE(press(st.key)) << st.key << " " << st.ring;
+        EXPECT_TRUE(ring(st.ring)) << st.key << " " << st.ring;
+        EXPECT_TRUE(s().draft.is_chosen("line", st.chosen)) << st.key << " " << st.ring;
+    }
 }
 
 // An entry of a command with a huge value cites it shortened, and what it

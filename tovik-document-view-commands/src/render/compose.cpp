@@ -212,6 +212,7 @@ Element render_choice(const State& s, const Tokens& t, const Field& f, Window& w
         const std::string label = id.empty() ? fmt::format("No. {}", instance.index + 1) : id;
         auto chip = parts::chip::Chip::make(label)
                         .id(fmt::format("{}-{}", f.key, instance.index))
+                        .keys()
                         .on_click(tovik_ui::listener(
                             weak, [key = f.key, i](CommandsView& v, const tovik_ui::ClickEvent&,
                                                    Window&, App& app) { v.choose(key, i, app); }));

@@ -238,6 +238,18 @@ console::Console render_console(const State& s, const Tokens& t, Window& window,
 
 // The console's area: a click in it gives the search line the keyboard focus
 // (unless a field is being written) and keys go to the search line.
+// Whether the keys stand on one of the composer's chips of a short list.
+bool on_chip(const State& s, Window& window) {
+    for (const auto& [key, list] : s.draft.instances) {
+        if (list.size() >= draft::LONG_LIST) continue;
+        for (const auto& instance : list)
+            if (window.is_focused(
+                    tovik_ui::FocusHandle::named(fmt::format("{}-{}", key, instance.index))))
+                return true;
+    }
+    return false;
+}
+
 Element render_console_area(const State& s, const Tokens& t, Window& window, App& app) {
     auto weak = s.self;
     return div()
@@ -256,6 +268,8 @@ Element render_console_area(const State& s, const Tokens& t, Window& window, App
         .on_key_down(tovik_ui::listener(
             weak, [](CommandsView& v, const tovik_ui::KeyEvent& ev, Window& w, App& app) {
                 const bool writing = v.state().draft.writing(w, app);
+                // On a line chip Tab goes on to the next stop, as in a field.
+                if (ev.keystroke.key == "tab" && on_chip(v.state(), w)) return false;
                 v.line_key(ev.keystroke.key, ev.keystroke.control, ev.text, w, app);
                 // In a field only Escape belongs to the console.
                 return !writing || ev.keystroke.key == "escape";

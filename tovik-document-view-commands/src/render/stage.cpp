@@ -130,6 +130,7 @@ Element render_watch(const State& s, Position which, bool shown) {
     b.selected = shown;
     b.small = true;
     return std::move(b)
+        .keys()
         .tooltip(parts::tooltip::Tip::text_builder("This state in the other views"))
         .on_click(tovik_ui::listener(
             weak, [which, shown](CommandsView& v, const tovik_ui::ClickEvent&, Window&,
@@ -264,6 +265,7 @@ Element render_effect(const State& s, const Tokens& t, std::uint64_t id,
     auto row = parts::disclosure::Disclosure::make(fmt::format("steps-{}", id),
                                                    fmt::format("{} steps", effect.steps.size()),
                                                    open ? 1.0f : 0.0f)
+                   .keys()
                    .on_click(tovik_ui::listener(
                        weak, [id](CommandsView& v, const tovik_ui::ClickEvent&, Window&, App& app) {
                            v.toggle_steps(id, app);
@@ -308,6 +310,7 @@ Element render_stage(const State& s, const Tokens& t, std::size_t i) {
     head.child(render_watch(s, Position::after_command(id), on_show));
     head.child(
         std::move(remove)
+            .keys()
             .tooltip(parts::tooltip::Tip::text_builder("Remove the command"))
             .on_click(tovik_ui::listener(weak, [id](CommandsView& v, const tovik_ui::ClickEvent&,
                                                     Window&, App& app) { v.remove(id, app); }))

@@ -1,6 +1,7 @@
 #include <tovik_gui_next/glyphs.hpp>
 #include <tovik_gui_next/hover.hpp>
 #include <tovik_gui_next/motion.hpp>
+#include <tovik_gui_next/parts/button.hpp>
 #include <tovik_gui_next/parts/chip.hpp>
 #include <tovik_gui_next/tokens.hpp>
 
@@ -75,7 +76,7 @@ TooltipBuilder HoverCard::rows(std::string_view title, std::vector<Entry> entrie
 
 namespace chip {
 
-Element Chip::render(Window&, App& app) && {
+Element Chip::render(Window& window, App& app) && {
     const Tokens t = Tokens::current(app);
     const float a = t.light ? 0.14f : 0.15f;
     const Hsla rest_fill = tint_ ? tint_->with_alpha(a) : t.ink(0.06f);
@@ -100,6 +101,7 @@ Element Chip::render(Window&, App& app) && {
     if (!id_) return box;
     box.with_id(*id_);
     if (hover_card_) box.hoverable_tooltip(std::move(hover_card_));
+    if (on_click_ && keys_) button::take_keys(box, *id_, 8, on_click_, t, window);
     if (on_click_)
         box.cursor(Cursor::PointingHand)
             .pressed_bg(t.pressed(hover_fill))
@@ -120,7 +122,7 @@ Disclosure Disclosure::make(std::string_view id, std::string_view label, float o
     return d;
 }
 
-Element Disclosure::render(Window&, App& app) && {
+Element Disclosure::render(Window& window, App& app) && {
     const Tokens t = Tokens::current(app);
     const float h = hover::value(id, app);
     Element box =
@@ -140,6 +142,7 @@ Element Disclosure::render(Window&, App& app) && {
             .child(icon::turned(icon::Icon::ChevronRight, t.text[2], 12, openness * 0.25f))
             .child(div().flexible().child(label));
     if (trailing_) box.child(std::move(*trailing_));
+    if (on_click_ && keys_) button::take_keys(box, id, 6, on_click_, t, window);
     if (on_click_) box.on_click(std::move(on_click_));
     return box;
 }

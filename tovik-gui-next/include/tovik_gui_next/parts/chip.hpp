@@ -43,6 +43,8 @@ struct Chip {
     std::optional<Hsla> tint_;
     std::optional<Hsla> hover_tint_;
     std::optional<icon::Icon> icon_;
+    // Reached with Tab and pressed with Enter or Space (needs an id).
+    bool keys_ = false;
 
     static Chip make(std::string_view label) {
         Chip c;
@@ -55,6 +57,10 @@ struct Chip {
     }
     Chip&& on_click(ClickHandler h) && {
         on_click_ = std::move(h);
+        return std::move(*this);
+    }
+    Chip&& keys(bool v = true) && {
+        keys_ = v;
         return std::move(*this);
     }
     Chip&& hover_card(TooltipBuilder b) && {
@@ -87,10 +93,15 @@ struct Disclosure {
     std::optional<Element> trailing_;
     ClickHandler on_click_;
     float openness = 0;
+    bool keys_ = false;
 
     static Disclosure make(std::string_view id, std::string_view label, float openness);
     Disclosure&& on_click(ClickHandler h) && {
         on_click_ = std::move(h);
+        return std::move(*this);
+    }
+    Disclosure&& keys(bool v = true) && {
+        keys_ = v;
         return std::move(*this);
     }
     Disclosure&& trailing(Element e) && {
