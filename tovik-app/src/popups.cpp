@@ -370,6 +370,7 @@ Element McpCard::render(const mcp::Mcp& mcp, App& app) const {
             const bool done = copied == which;
             return button::Button::make(id, done ? "Copied" : label)
                 .icon(done ? Icon::Check : Icon::Copy)
+                .keys()
                 .on_click([self = self_, which, payload](const ClickEvent& e, Window& w, App& app) {
                     app.platform().write_clipboard(payload);
                     listener(self, [which](McpCard& c, const ClickEvent&, Window&, App&) {

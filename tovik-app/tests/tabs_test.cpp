@@ -991,6 +991,41 @@ TEST_F(Shell, McpCardSpacingCodeColourAndResolvedRoot) {
     }
 }
 
+// The card's copy buttons by keys: each wears the ring when it has the
+// focus, Tab goes from the first to the second, and Enter or Space copies.
+TEST_F(Shell, McpCardsCopyButtonsAreReachedByTabAndPressedByEnterOrSpace) {
+    get_mut(object).mcp.phase = mcp::Mcp::Phase::Running;
+    get_mut(object).mcp.roots = {"/home/someone"};
+    const auto p = frame().find("mcp")->bounds.origin;
+    window->mouse_down({p.x + 2, p.y + 2});
+    window->mouse_up({p.x + 2, p.y + 2});
+    ASSERT_TRUE(has("mcp-card"));
+    const auto ring = [&](std::string_view id) {
+        return frame().find(tovik_gui_next::parts::button::ring_id(id)) != nullptr;
+    };
+    const std::string command =
+        "claude mcp add --transport http tovik http://127.0.0.1:16931/mcp -s project";
+    const struct {
+        const char* button;
+        const char* key;
+        bool starts_with_command;
+    } presses[] = {{"mcp-copy-command", "space", true},
+                   {"mcp-copy-json", "enter", false},
+                   {"mcp-copy-command", "enter", true}};
+    for (const auto& c : presses) {
+        app.platform().write_clipboard("");
+        window->focus(tovik_ui::FocusHandle::named(c.button));
+        EXPECT_TRUE(ring(c.button)) << c.button;
+        EXPECT_TRUE(key(c.key)) << c.button;
+        EXPECT_EQ(app.platform().read_clipboard() == command, c.starts_with_command) << c.button;
+        EXPECT_FALSE(app.platform().read_clipboard().empty()) << c.button;
+    }
+    window->focus(tovik_ui::FocusHandle::named("mcp-copy-command"));
+    frame();
+    EXPECT_TRUE(key("tab"));
+    EXPECT_TRUE(ring("mcp-copy-json"));
+}
+
 TEST_F(Shell, McpCardCopiesAndAPressOutsideClosesIt) {
     get_mut(object).mcp.phase = mcp::Mcp::Phase::Running;
     get_mut(object).mcp.roots = {"/home/someone"};
