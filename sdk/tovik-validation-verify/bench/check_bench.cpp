@@ -1,5 +1,5 @@
-// The cost of an edit with its after-change check on a generated 100-line
-// invoice, the check installed as the program installs it (one validation
+// The cost of an edit with its after-change check on generated invoices of
+// 100 and of 1,000 lines, the check installed as the program installs it (one validation
 // front per thread, made by the installed factory), beside its anchors in
 // the same run: one full read of the text (parse and invoice) and one
 // validation of it. Then the parts: the action with the check handed to it,
@@ -46,9 +46,14 @@ namespace meta = tovik_commands::meta;
 namespace verify = tovik_commands::meta::verify;
 using bench_invoice::FindsNothing;
 
-const std::string& invoice() {
-    static const std::string text = bench_invoice::generated(100);
-    return text;
+// The generated invoices of 100 and of 1,000 lines; the checks and anchors
+// without an argument run on the first.
+const std::string& invoice(std::size_t lines = 100) {
+    static const std::string small = bench_invoice::generated(100);
+    static std::string large;
+    if (lines == 100) return small;
+    if (large.empty()) large = bench_invoice::generated(1000);
+    return large;
 }
 
 // The front with its schema and rule sets built.
@@ -59,11 +64,9 @@ tovik_validation_verify::Adapter& front() {
     return adapter;
 }
 
-// The installed front of this thread, warmed on the invoice.
-void warm_installed() {
-    static const bool warm = (verify::VALIDATOR().validate_bytes(invoice()), true);
-    (void)warm;
-}
+// The installed front of this thread, warmed on the invoice of that many
+// lines: it has judged the text before the edit, as in a session.
+void warm_installed(const std::string& text) { verify::VALIDATOR().validate_bytes(text); }
 
 // The front's pipeline alone, without the reports it remembers.
 tovik_validation::SchemaValidator& pipeline() {
@@ -80,7 +83,7 @@ meta::Meta quantity(std::size_t n) {
                                  {{"line", "50"}, {"quantity", std::to_string(n % 997 + 3)}});
 }
 meta::Meta line(std::size_t n) {
-    return bench_invoice::action("add_line", {{"identifier", "101"},
+    return bench_invoice::action("add_line", {{"identifier", "1001"},
                                               {"name", "Extra " + std::to_string(n)},
                                               {"quantity", "3"},
                                               {"unit", "EA"},
@@ -98,14 +101,15 @@ meta::Meta line(std::size_t n) {
 }
 
 // The action as the program applies it: the installed check, no pipeline of its own.
-[[gnu::noinline]] bool measured_with_installed_check(const meta::Meta& action) {
-    auto applied = meta::apply(invoice(), action);
+[[gnu::noinline]] bool measured_with_installed_check(const std::string& text,
+                                                     const meta::Meta& action) {
+    auto applied = meta::apply(text, action);
     benchmark::DoNotOptimize(applied);
     return applied.has_value();
 }
 
-[[gnu::noinline]] void measured_read() {
-    auto read = tovik_xml_patch::Snapshot::read(invoice());
+[[gnu::noinline]] void measured_read(const std::string& text) {
+    auto read = tovik_xml_patch::Snapshot::read(text);
     benchmark::DoNotOptimize(read);
 }
 
@@ -122,14 +126,14 @@ meta::Meta line(std::size_t n) {
 // ---- the program's way, and the anchors ----------------------------------
 
 void run_installed(benchmark::State& state, meta::Meta (*make)(std::size_t)) {
-    invoice();
-    warm_installed();
+    const std::string& text = invoice(static_cast<std::size_t>(state.range(0)));
+    warm_installed(text);
     std::size_t n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const meta::Meta action = make(++n);
         state.ResumeTiming();
-        if (!measured_with_installed_check(action)) {
+        if (!measured_with_installed_check(text, action)) {
             state.SkipWithError("the action was refused");
             return;
         }
@@ -137,17 +141,17 @@ void run_installed(benchmark::State& state, meta::Meta (*make)(std::size_t)) {
 }
 
 void BM_SetLineQuantityWithCheck(benchmark::State& state) { run_installed(state, quantity); }
-BENCHMARK(BM_SetLineQuantityWithCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetLineQuantityWithCheck)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_AddLineWithCheck(benchmark::State& state) { run_installed(state, line); }
-BENCHMARK(BM_AddLineWithCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddLineWithCheck)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Anchor: one full read of the invoice (parse and invoice extraction).
 void BM_AnchorRead(benchmark::State& state) {
-    invoice();
-    for (auto _ : state) measured_read();
+    const std::string& text = invoice(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) measured_read(text);
 }
-BENCHMARK(BM_AnchorRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorRead)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Anchor: one validation of the invoice by the front's pipeline.
 void BM_AnchorValidation(benchmark::State& state) {
