@@ -6,6 +6,7 @@
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_formats.hpp>
+#include <tovik_xml_patch/snapshot.hpp>
 
 #include "support.hpp"
 
@@ -417,3 +418,45 @@ TEST(Pipeline, CreatesFirstPutsTheNewElementsBeforeTheValuesInPlace) {
     EXPECT_EQ(batch.text(), one_by_one.text());
     EXPECT_TRUE(same_steps(batch.steps(), one_by_one.steps()));
 }
+
+namespace {
+
+// An edit reads its text once whole; the values it writes in place beside a
+// new element of the same batch, before it or after it, go into the text
+// with the reading the new element made and with no reading of their own.
+TEST(Pipeline, ValuesInPlaceBesideANewElementAreNotReadAgain) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* tool;
+        Json arguments;
+        std::size_t after;  // readings from an earlier reading
+    };
+    const std::vector<Case> cases = {
+        // A new VAT entry with its rate, then the line with its unit and rate.
+        {"UBL line", commands_test::ubl_sample(), "add_line", new_line("S", "19"), 7},
+        {"UBL line without rate", commands_test::ubl_sample(), "add_line", new_line("E", nullptr),
+         5},
+        {"CII line", commands_test::cii_sample(), "add_line", new_line("S", "19"), 7},
+        {"UBL quantity",
+         commands_test::ubl_sample(),
+         "set_line_quantity",
+         {{"line", "1"}, {"quantity", "7"}},
+         1},
+    };
+    auto v = silent();
+    Pipeline checked;
+    checked.validator = &v;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Meta action = commands_test::meta(c.tool, c.arguments);
+        const auto before = tovik_xml_patch::Snapshot::readings();
+        auto applied = tovik_commands::meta::apply(c.text, action, checked);
+        const auto now = tovik_xml_patch::Snapshot::readings();
+        ASSERT_TRUE(applied) << applied.error().message();
+        EXPECT_EQ(now.whole - before.whole, 1u);
+        EXPECT_EQ(now.after - before.after, c.after);
+    }
+}
+
+}  // namespace

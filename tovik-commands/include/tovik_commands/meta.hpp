@@ -204,6 +204,16 @@ class Run {
     // Splices a batch of planned in-place writes and records their steps.
     void splice(
         std::vector<std::pair<const ValueWrite*, tovik_xml_patch::value::PlannedWrite>>& planned);
+    // The writes in place of a batch not yet spliced, and the new elements
+    // made ahead of them on the text without them (see set_all).
+    struct Batch;
+    // Makes the new element of `write` on the text without the writes in
+    // place still to come; false, with the run as it was, where it cannot go
+    // ahead of them.
+    bool create_ahead(Batch& batch, const ValueWrite& write);
+    // Splices the writes in place into the text and records the batch's steps
+    // in the order of its writes.
+    void flush(Batch& batch);
     // The reading of the current text, made on first need (from the last
     // reading of an earlier text where there is one); null when unreadable.
     const tovik_xml_patch::SnapshotPtr& current() const;

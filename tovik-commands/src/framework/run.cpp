@@ -333,10 +333,56 @@ void Run::splice(
     planned.clear();
 }
 
+struct Run::Batch {
+    struct Pending {
+        const ValueWrite* write;
+        tovik_xml_patch::value::PlannedWrite plan;
+        // The new elements made ahead before it was planned.
+        std::size_t made_before;
+        // Its range as planned, then in the text after each new element made
+        // ahead since.
+        std::vector<tovik_xml_patch::ByteRange> ranges;
+    };
+    struct Ahead {
+        Step step;          // its ranges in the text without the pending values
+        std::size_t after;  // how many pending values come before it
+    };
+    std::vector<Pending> pending;
+    std::vector<Ahead> ahead;
+};
+
+namespace {
+
+using PlannedKind = tovik_xml_patch::value::PlannedWrite::Kind;
+
+// Whether a value is read by the bound paths of other terms (the currencies
+// pick the tax totals and give new amounts their currency, an identifier's
+// scheme picks the identifier): such a value is written before any new
+// element is placed.
+bool read_by_paths(std::string_view key) {
+    std::string_view term = key.substr(key.rfind('/') + 1);
+    term = term.substr(0, term.find('#'));
+    if (term == "BT-5" || term == "BT-6") return true;
+    const auto dash = term.find('-');
+    return dash != std::string_view::npos && term.find('-', dash + 1) != std::string_view::npos;
+}
+
+std::ptrdiff_t growth(const tovik_xml_patch::value::PlannedWrite& plan) {
+    if (plan.kind != PlannedKind::InPlace) return 0;
+    return static_cast<std::ptrdiff_t>(plan.replacement.size()) -
+           static_cast<std::ptrdiff_t>(plan.range.end - plan.range.start);
+}
+
+tovik_xml_patch::ByteRange shifted(tovik_xml_patch::ByteRange r, std::ptrdiff_t by) {
+    return {static_cast<std::size_t>(static_cast<std::ptrdiff_t>(r.start) + by),
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(r.end) + by)};
+}
+
+}  // namespace
+
 std::expected<void, MetaError> Run::set_all(std::span<const ValueWrite> writes,
                                             bool (*pass_over)(const MetaError&)) {
     using Kind = tovik_xml_patch::value::PlannedWrite::Kind;
-    std::vector<std::pair<const ValueWrite*, tovik_xml_patch::value::PlannedWrite>> planned;
     auto refused = [&](MetaError error) -> std::expected<void, MetaError> {
         if (pass_over != nullptr && pass_over(error)) return {};
         return std::unexpected(std::move(error));
@@ -367,10 +413,12 @@ std::expected<void, MetaError> Run::set_all(std::span<const ValueWrite> writes,
         order.clear();
         for (const auto& [w, plan] : first->planned) order.push_back(w);
     }
+    Batch batch;
     for (const ValueWrite* each : order) {
         const ValueWrite& w = *each;
         if (!current()) {
             // Nothing to plan on: the write goes alone and refuses as it would.
+            flush(batch);
             auto done = set(w.key, w.text, w.subject);
             if (!done) TOVIK_TRY_VOID(refused(std::move(done).error()));
             continue;
@@ -384,23 +432,158 @@ std::expected<void, MetaError> Run::set_all(std::span<const ValueWrite> writes,
             // A value the batch already changes is planned again on the text
             // with the batch written.
             bool again = false;
-            for (const auto& [earlier, other] : planned)
-                again =
-                    again || earlier->key == w.key ||
-                    (plan->kind == Kind::InPlace && other.kind == Kind::InPlace &&
-                     plan->range.start <= other.range.end && other.range.start <= plan->range.end);
+            for (const auto& other : batch.pending) {
+                const auto r = other.ranges.back();
+                again = again || other.write->key == w.key ||
+                        (plan->kind == Kind::InPlace && other.plan.kind == Kind::InPlace &&
+                         plan->range.start <= r.end && r.start <= plan->range.end);
+            }
             if (!again) {
-                planned.emplace_back(&w, std::move(*plan));
+                const auto range = plan->range;
+                batch.pending.push_back({&w, std::move(*plan), batch.ahead.size(), {range}});
                 continue;
             }
         }
-        // A structural write: what is planned goes first, then this one alone.
-        splice(planned);
+        // A new element goes ahead of the values in place planned before it,
+        // on the reading it has, so that the text is read once for it and not
+        // once more for the values; otherwise what is planned goes first, then
+        // this one alone.
+        if (plan->kind == Kind::Create && create_ahead(batch, w)) continue;
+        flush(batch);
         auto done = set(w.key, w.text, w.subject);
         if (!done) TOVIK_TRY_VOID(refused(std::move(done).error()));
     }
-    splice(planned);
+    flush(batch);
     return {};
+}
+
+bool Run::create_ahead(Batch& batch, const ValueWrite& write) {
+    // With nothing pending the text read for the new element is the text
+    // as it stands.
+    if (batch.pending.empty()) return false;
+    for (const auto& p : batch.pending)
+        if (p.plan.kind == PlannedKind::InPlace && read_by_paths(p.write->key)) return false;
+    const std::size_t steps_before = steps_.size();
+    const auto text_before = text_;
+    if (!set(write.key, write.text, write.subject)) return false;
+    Step& step = steps_.back();
+    const bool nothing =
+        std::holds_alternative<tovik_xml_patch::Change::Nothing>(step.change.value);
+    std::vector<tovik_xml_patch::ByteRange> moved;
+    moved.reserve(batch.pending.size());
+    const auto old = step.old_range;
+    const auto by = static_cast<std::ptrdiff_t>(step.new_range.end - step.new_range.start) -
+                    static_cast<std::ptrdiff_t>(old.end - old.start);
+    for (const auto& p : batch.pending) {
+        const auto r = p.ranges.back();
+        if (nothing || p.plan.kind != PlannedKind::InPlace || r.end < old.start) {
+            moved.push_back(r);
+        } else if (r.start <= old.end) {
+            // The new element touches a value still to be written: the run
+            // goes back to the text before it, which the values go into first.
+            text_ = text_before;
+            earlier_ = std::move(snapshot_);
+            snapshot_.reset();
+            steps_.resize(steps_before);
+            return false;
+        } else {
+            moved.push_back(shifted(r, by));
+        }
+    }
+    for (std::size_t i = 0; i < batch.pending.size(); ++i)
+        batch.pending[i].ranges.push_back(moved[i]);
+    batch.ahead.push_back({std::move(step), batch.pending.size()});
+    steps_.pop_back();
+    return true;
+}
+
+void Run::flush(Batch& batch) {
+    if (batch.ahead.empty()) {
+        std::vector<std::pair<const ValueWrite*, tovik_xml_patch::value::PlannedWrite>> planned;
+        planned.reserve(batch.pending.size());
+        for (auto& p : batch.pending) planned.emplace_back(p.write, std::move(p.plan));
+        batch.pending.clear();
+        splice(planned);
+        return;
+    }
+    // The steps in the order of the writes. Every text between them is the
+    // text as the run has it now (the new elements made) with the new
+    // elements that come later taken out and the values that come earlier
+    // written; the values and the new elements they went ahead of never touch,
+    // so each one's range moves by what the values before it in the text
+    // changed.
+    const auto range_after = [](const Batch::Pending& p, std::size_t made) {
+        return p.ranges[made - p.made_before];
+    };
+    std::size_t next = 0;
+    const auto values_until = [&](std::size_t until) {
+        for (; next < until; ++next) {
+            const auto& p = batch.pending[next];
+            tovik_xml_patch::Command command{
+                tovik_xml_patch::Command::SetValue{p.write->key, p.write->text}};
+            if (p.plan.kind == PlannedKind::Nothing) {
+                steps_.push_back(Step{p.write->subject,
+                                      std::move(command),
+                                      {tovik_xml_patch::Change::Nothing{}},
+                                      std::nullopt,
+                                      {0, 0},
+                                      {0, 0}});
+                continue;
+            }
+            const auto at = p.ranges.front();
+            std::ptrdiff_t shift = 0;
+            for (std::size_t q = 0; q < next; ++q)
+                if (range_after(batch.pending[q], p.made_before).start < at.start)
+                    shift += growth(batch.pending[q].plan);
+            const auto old = shifted(at, shift);
+            steps_.push_back(Step{p.write->subject,
+                                  std::move(command),
+                                  {tovik_xml_patch::Change::Written{p.plan.slot_key}},
+                                  std::nullopt,
+                                  old,
+                                  {old.start, old.start + p.plan.replacement.size()}});
+        }
+    };
+    for (std::size_t i = 0; i < batch.ahead.size(); ++i) {
+        auto& made = batch.ahead[i];
+        values_until(made.after);
+        if (!std::holds_alternative<tovik_xml_patch::Change::Nothing>(made.step.change.value)) {
+            std::ptrdiff_t shift = 0;
+            for (std::size_t q = 0; q < made.after; ++q)
+                if (range_after(batch.pending[q], i).start < made.step.old_range.start)
+                    shift += growth(batch.pending[q].plan);
+            made.step.old_range = shifted(made.step.old_range, shift);
+            made.step.new_range = shifted(made.step.new_range, shift);
+        }
+        steps_.push_back(std::move(made.step));
+    }
+    values_until(batch.pending.size());
+    // The text: the values spliced into it from the front.
+    std::vector<std::pair<tovik_xml_patch::ByteRange, const std::string*>> order;
+    std::size_t grows = 0;
+    for (const auto& p : batch.pending) {
+        if (p.plan.kind != PlannedKind::InPlace) continue;
+        order.emplace_back(p.ranges.back(), &p.plan.replacement);
+        grows += p.plan.replacement.size();
+    }
+    std::sort(order.begin(), order.end(),
+              [](const auto& a, const auto& b) { return a.first.start < b.first.start; });
+    if (!order.empty()) {
+        const std::string& old = *text_;
+        auto out = std::make_shared<std::string>();
+        out->reserve(old.size() + grows);
+        std::size_t at = 0;
+        for (const auto& [range, replacement] : order) {
+            out->append(old, at, range.start - at);
+            out->append(*replacement);
+            at = range.end;
+        }
+        out->append(old, at);
+        text_ = std::move(out);
+        changed();
+    }
+    batch.pending.clear();
+    batch.ahead.clear();
 }
 
 // A batch planned on the current reading with the writes that need a new

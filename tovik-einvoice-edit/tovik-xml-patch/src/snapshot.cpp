@@ -8,6 +8,8 @@ using tovik_format_en16931::form::FormGroup;
 
 namespace {
 
+thread_local Snapshot::Readings counted;
+
 std::shared_ptr<const Snapshot> made(
     std::shared_ptr<const std::string> text,
     std::expected<tovik_formats::Parsed, tovik_format_en16931::ExtractError> parsed) {
@@ -18,6 +20,8 @@ std::shared_ptr<const Snapshot> made(
 }
 
 }  // namespace
+
+Snapshot::Readings Snapshot::readings() { return counted; }
 
 Snapshot::Snapshot(std::shared_ptr<const std::string> text, tovik_xmltree::Document tree,
                    const tovik_format_en16931::binding::SyntaxBinding& binding,
@@ -30,6 +34,7 @@ Snapshot::Snapshot(std::shared_ptr<const std::string> text, tovik_xmltree::Docum
 
 std::shared_ptr<const Snapshot> Snapshot::read(std::shared_ptr<const std::string> text) {
     if (!text) return nullptr;
+    ++counted.whole;
     auto parsed = tovik_formats::read_parsed(*text);
     return made(std::move(text), std::move(parsed));
 }
@@ -37,6 +42,7 @@ std::shared_ptr<const Snapshot> Snapshot::read(std::shared_ptr<const std::string
 std::shared_ptr<const Snapshot> Snapshot::read_after(const Snapshot& before,
                                                      std::shared_ptr<const std::string> text) {
     if (!text) return nullptr;
+    ++counted.after;
     const auto earlier = tovik_format_en16931::extract::Earlier::of(before.tree_, *before.binding_);
     auto parsed =
         tovik_formats::read_parsed_after(*text, earlier, *before.binding_, before.invoice_);
@@ -48,6 +54,7 @@ std::shared_ptr<const Snapshot> Snapshot::read_after(std::shared_ptr<const Snaps
     if (!text) return nullptr;
     if (!before) return read(std::move(text));
     if (before.use_count() != 1) return read_after(*before, std::move(text));
+    ++counted.after;
     // The only holder: every snapshot is made non-const (see `made`).
     Snapshot& own = const_cast<Snapshot&>(*before);
     const std::shared_ptr<const std::string> old_text = own.text_;

@@ -90,9 +90,10 @@ std::expected<void, MetaError> ensure(Run& run, const Invoice& invoice, std::str
     auto key = run.create("/BG-23");
     if (!key) return std::unexpected(key.error());
     const Subject subject = Subject::rule(opening_rule(code));
-    TOVIK_TRY_VOID(run.set(fmt::format("{}/BT-118", *key), code, subject));
-    if (rate) TOVIK_TRY_VOID(run.set(fmt::format("{}/BT-119", *key), amount::text(*rate), subject));
-    return {};
+    // Both values from the reading the new entry left.
+    std::vector<ValueWrite> writes{{fmt::format("{}/BT-118", *key), std::string(code), subject}};
+    if (rate) writes.push_back({fmt::format("{}/BT-119", *key), amount::text(*rate), subject});
+    return run.set_all(writes);
 }
 
 std::expected<void, MetaError> ensure_rate(Run& run, const Invoice& invoice, std::string_view code,

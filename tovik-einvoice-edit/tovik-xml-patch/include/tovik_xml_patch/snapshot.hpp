@@ -37,6 +37,14 @@ class Snapshot {
     static std::shared_ptr<const Snapshot> read_after(std::shared_ptr<const Snapshot> before,
                                                       std::shared_ptr<const std::string> text);
 
+    // How many texts this thread has read so far, whole and from an earlier
+    // reading, so that a caller can tell what one step of its own reads.
+    struct Readings {
+        std::size_t whole = 0;
+        std::size_t after = 0;
+    };
+    static Readings readings();
+
     const std::string& text() const { return *text_; }
     const std::shared_ptr<const std::string>& shared_text() const { return text_; }
     const tovik_xmltree::Document& tree() const { return tree_; }
