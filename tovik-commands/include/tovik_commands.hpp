@@ -16,7 +16,7 @@ namespace tovik_commands {
 
 // A bad amount or date value, or a failed calculation.
 struct CommandError {
-    enum class Kind : std::uint8_t { NotAnAmount, TooLarge, NotADate, Calc, TooPrecise };
+    enum class Kind : std::uint8_t { NotAnAmount, TooLarge, NotADate, Calc, TooPrecise, Exponent };
     Kind kind = Kind::NotAnAmount;
     std::string_view term;              // the argument or business term concerned
     std::string text;                   // the offending text or value
@@ -28,11 +28,14 @@ struct CommandError {
     static CommandError calculation(calc_graph::graph::CalcError error);
     // A number with more decimals, or more digits, than a decimal keeps.
     static CommandError too_precise(std::string_view term, std::string text);
+    // A number written with an exponent, whose value a decimal holds.
+    static CommandError exponent(std::string_view term, std::string text);
 
     // "{} is not a number: {}", "{} is too large to work out: {}",
     // "{} is not a date: {}", "the calculation failed: {}", "{} has more
-    // than 28 decimals: {}" or "{} has more digits than can be kept
-    // exactly: {}".
+    // than 28 decimals: {}", "{} has more digits than can be kept
+    // exactly: {}" or "{} is not a decimal number: write it without an
+    // exponent ({})".
     std::string message() const;
     bool operator==(const CommandError&) const = default;
 };

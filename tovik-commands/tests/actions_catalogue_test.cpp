@@ -197,7 +197,7 @@ TEST(Lookups, LineReferences) {
 TEST(Values, AmountsDatesAndPlaceholders) {
     using tovik_commands::amount::parse;
     EXPECT_EQ(parse("BT-92", " 12.50 ")->to_string(), "12.50");
-    for (const char* bad : {"12,50", "12 EUR", "", "1_000.5", "1e3"})
+    for (const char* bad : {"12,50", "12 EUR", "", "1_000.5"})
         EXPECT_EQ(parse("BT-92", bad).error().message(),
                   std::string("BT-92 is not a number: \"") + bad + "\"");
     auto limit = money::decimal::Decimal(1'000'000'000'000, 0);
@@ -260,8 +260,25 @@ TEST(Values, AmountsAreDecimalsKeptExactly) {
         {"-0.0000000000000000000000000001", "-0.0000000000000000000000000001", nullptr},
         {"79228162514264337593543950335", "79228162514264337593543950335", nullptr},
         {"1_000", nullptr, "BT-129 is not a number: \"1_000\""},
-        {"1e308", nullptr, "BT-129 is not a number: \"1e308\""},
-        {"1E3", nullptr, "BT-129 is not a number: \"1E3\""},
+        // An exponent is refused as no decimal number, or as too large where
+        // the value is beyond what a decimal holds.
+        {"1E3", nullptr, "BT-129 is not a decimal number: write it without an exponent (\"1E3\")"},
+        {" -1.5e-2 ", nullptr,
+         "BT-129 is not a decimal number: write it without an exponent (\" -1.5e-2 \")"},
+        {"0e999999", nullptr,
+         "BT-129 is not a decimal number: write it without an exponent (\"0e999999\")"},
+        {"7.9228162514264337593543950335E28", nullptr,
+         "BT-129 is not a decimal number: write it without an exponent "
+         "(\"7.9228162514264337593543950335E28\")"},
+        {"7.92281625142643375935439503351E+28", nullptr,
+         "BT-129 is too large to work out: 7.92281625142643375935439503351E+28"},
+        {"1e308", nullptr, "BT-129 is too large to work out: 1e308"},
+        {"1E+999999", nullptr, "BT-129 is too large to work out: 1E+999999"},
+        {"-1e99999999999999999999", nullptr,
+         "BT-129 is too large to work out: -1e99999999999999999999"},
+        {"1e", nullptr, "BT-129 is not a number: \"1e\""},
+        {"e5", nullptr, "BT-129 is not a number: \"e5\""},
+        {"1e+-5", nullptr, "BT-129 is not a number: \"1e+-5\""},
         {".", nullptr, "BT-129 is not a number: \".\""},
         {"--1", nullptr, "BT-129 is not a number: \"--1\""},
         {"0.000000000000000000000000000001", nullptr,

@@ -368,8 +368,8 @@ TEST_F(Endpoint, NumbersBeyondADoubleReachTheTool) {
         std::string refusal;   // empty: no JSON
     };
     const Case cases[] = {
-        {"1E+999999", R"(BT-129 is not a number: "1E+999999")"},
-        {"-1e999999", R"(BT-129 is not a number: "-1e999999")"},
+        {"1E+999999", "BT-129 is too large to work out: 1E+999999"},
+        {"-1e999999", "BT-129 is too large to work out: -1e999999"},
         {digits, R"(BT-129 is too large to work out: "1000000000)"},
         {"[" + digits + "]", "invalid type: sequence, expected a string"},
         {"01E+999999", ""},

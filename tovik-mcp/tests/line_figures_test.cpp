@@ -74,8 +74,8 @@ TEST_F(LineFigures, AQuantityIsTakenAsWrittenOrRefused) {
     };
     const Case cases[] = {
         {"1_000", "BT-129 is not a number: \"1_000\""},
-        {"1e3", "BT-129 is not a number: \"1e3\""},
-        {1e308, "BT-129 is not a number: "},
+        {"1e3", "BT-129 is not a decimal number: write it without an exponent (\"1e3\")"},
+        {1e308, "BT-129 is too large to work out: "},
         {"0.000000000000000000000000000001",
          "BT-129 has more than 28 decimals: \"0.000000000000000000000000000001\""},
         {"79228162514264337593543950336",

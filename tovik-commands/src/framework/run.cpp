@@ -31,6 +31,9 @@ CommandError CommandError::calculation(calc_graph::graph::CalcError error) {
 CommandError CommandError::too_precise(std::string_view term, std::string text) {
     return {Kind::TooPrecise, term, std::move(text), {}};
 }
+CommandError CommandError::exponent(std::string_view term, std::string text) {
+    return {Kind::Exponent, term, std::move(text), {}};
+}
 
 std::string CommandError::message() const {
     switch (kind) {
@@ -42,6 +45,9 @@ std::string CommandError::message() const {
             return fmt::format("{} is not a date: {}", term, codec::quote_text(text));
         case Kind::Calc:
             return fmt::format("the calculation failed: {}", calc.message());
+        case Kind::Exponent:
+            return fmt::format("{} is not a decimal number: write it without an exponent ({})",
+                               term, codec::quote_text(text));
         case Kind::TooPrecise: {
             // Either more places than the scale goes to, or more digits in all
             // than the mantissa holds.

@@ -3,6 +3,8 @@
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/date.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "framework/text.hpp"
@@ -32,6 +34,47 @@ std::optional<std::size_t> decimals_of(std::string_view text) {
     return decimals;
 }
 
+// Whether a number in exponent form (xs:double's lexical form: a mantissa in
+// decimal form, then "e" or "E" and a whole number) lies beyond what a
+// decimal holds; nothing when the text is not in that form.
+std::optional<bool> exponent_beyond_decimal(std::string_view text) {
+    const std::size_t e = text.find_first_of("eE");
+    if (e == std::string_view::npos || !decimals_of(text.substr(0, e))) return std::nullopt;
+    std::string_view power = text.substr(e + 1);
+    bool negative = false;
+    if (!power.empty() && (power.front() == '+' || power.front() == '-')) {
+        negative = power.front() == '-';
+        power.remove_prefix(1);
+    }
+    if (power.empty()) return std::nullopt;
+    // Saturated: an exponent of a billion says as much as a larger one.
+    constexpr std::int64_t SATURATED = 1'000'000'000;
+    std::int64_t exponent = 0;
+    for (char c : power) {
+        if (!digit(c)) return std::nullopt;
+        exponent = std::min(SATURATED, exponent * 10 + (c - '0'));
+    }
+    if (negative) exponent = -exponent;
+    std::string_view mantissa = text.substr(0, e);
+    if (mantissa.front() == '+' || mantissa.front() == '-') mantissa.remove_prefix(1);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    std::string digits(mantissa.substr(0, point));
+    if (point < mantissa.size()) digits.append(mantissa.substr(point + 1));
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return false;
+    // The power of ten of the leading digit, against the 29 digits of the
+    // largest decimal.
+    const std::int64_t lead =
+        static_cast<std::int64_t>(point) - 1 - static_cast<std::int64_t>(first) + exponent;
+    constexpr std::string_view LARGEST = "79228162514264337593543950335";
+    constexpr auto LARGEST_LEAD = static_cast<std::int64_t>(LARGEST.size()) - 1;
+    if (lead != LARGEST_LEAD) return lead > LARGEST_LEAD;
+    std::string whole = digits.substr(first, LARGEST.size());
+    whole.resize(LARGEST.size(), '0');
+    if (whole != LARGEST) return whole > LARGEST;
+    return digits.find_first_not_of('0', first + LARGEST.size()) != std::string::npos;
+}
+
 }  // namespace
 
 std::expected<Decimal, CommandError> parse(std::string_view name, std::string_view text) {
@@ -39,7 +82,15 @@ std::expected<Decimal, CommandError> parse(std::string_view name, std::string_vi
     // belong to no digit.
     const std::string_view number = text::trim(text);
     const auto decimals = decimals_of(number);
-    if (!decimals) return std::unexpected(CommandError::not_an_amount(name, std::string(text)));
+    if (!decimals) {
+        // An exponent is no part of a decimal number, so such a number is
+        // refused, with the words that say how to write it.
+        if (const auto beyond = exponent_beyond_decimal(number)) {
+            if (*beyond) return std::unexpected(CommandError::too_large(name, std::string(number)));
+            return std::unexpected(CommandError::exponent(name, std::string(text)));
+        }
+        return std::unexpected(CommandError::not_an_amount(name, std::string(text)));
+    }
     // What the decimal type cannot hold exactly is refused, never rounded
     // into another number.
     if (*decimals > Decimal::MAX_SCALE)
