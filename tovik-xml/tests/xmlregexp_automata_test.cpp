@@ -27,7 +27,10 @@ TEST(Automata, Construction) {
     Atom a;
     a.kind = ATOM_STRING;
     a.value = atom_value("x", std::nullopt);
-    // A transition added twice is stored once and counted once as incoming.
+    // A transition added twice is stored once and counted once as incoming
+    // (where incoming transitions are recorded, as while single epsilon
+    // transitions are removed).
+    am.graph().track_incoming = true;
     am.graph().state_add_trans(s1, 0, s2, -1, -1);
     am.graph().state_add_trans(s1, 0, s2, -1, -1);
     EXPECT_EQ(am.graph().state(s1).trans.size(), 1u);

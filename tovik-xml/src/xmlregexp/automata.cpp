@@ -47,6 +47,14 @@ void Graph::state_add_trans(std::uint32_t from, std::uint32_t atom, std::uint32_
     if (track_incoming) target.incoming.push_back(from);
 }
 
+void Graph::state_add_first_trans(std::uint32_t from, std::uint32_t atom, std::uint32_t to,
+                                  std::int32_t counter, std::int32_t count) {
+    State& s = state(from);
+    State& target = state(to);  // the target must be live too
+    s.trans.push_back(Transition{atom, to, counter, count, 0});
+    if (track_incoming) target.incoming.push_back(from);
+}
+
 std::uint32_t Graph::generate_epsilon_transition(std::uint32_t from, std::uint32_t to) {
     if (to == 0) {
         to = add_state();

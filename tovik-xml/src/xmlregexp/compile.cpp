@@ -33,6 +33,25 @@ struct ReduceFrame {
 void fa_reduce_epsilon_transitions(Graph& g, std::uint32_t from, std::uint32_t to,
                                    std::int32_t counter) {
     if (!g.live(from)) return;
+    // The states `from` has a transition to. A copy to any other state cannot
+    // be one it has already, so it goes in without a search through its
+    // transitions, which grow with every state an epsilon path reaches.
+    if (g.target_marks.size() < g.states.size() + 1) g.target_marks.resize(g.states.size() + 1, 0);
+    if (++g.target_round == 0) {
+        std::fill(g.target_marks.begin(), g.target_marks.end(), 0);
+        g.target_round = 1;
+    }
+    const std::uint32_t round = g.target_round;
+    for (const Transition& t : g.state(from).trans)
+        if (t.to != 0) g.target_marks[t.to] = round;
+    auto add = [&](std::uint32_t atom, std::uint32_t to, std::int32_t counter, std::int32_t count) {
+        if (g.target_marks[to] != round) {
+            g.target_marks[to] = round;
+            g.state_add_first_trans(from, atom, to, counter, count);
+        } else {
+            g.state_add_trans(from, atom, to, counter, count);
+        }
+    };
     std::vector<ReduceFrame> stack;
     auto enter = [&](std::uint32_t s, std::int32_t c) {
         if (!g.live(s)) return;
@@ -54,10 +73,10 @@ void fa_reduce_epsilon_transitions(Graph& g, std::uint32_t from, std::uint32_t t
         if (t.to == 0) continue;
         std::int32_t eff = t.counter >= 0 ? t.counter : f.counter;
         if (t.atom != 0) {
-            g.state_add_trans(from, t.atom, t.to, eff, -1);
+            add(t.atom, t.to, eff, -1);
         } else if (t.to != from) {
             if (t.count >= 0) {
-                g.state_add_trans(from, 0, t.to, -1, t.count);
+                add(0, t.to, -1, t.count);
             } else {
                 enter(t.to, eff);  // may invalidate `f`; it is not used again
             }
@@ -80,8 +99,29 @@ void fa_finish_reduce_epsilon_transitions(Graph& g, std::uint32_t state) {
     }
 }
 
+// Whether a state is one whose single epsilon transition the removal below
+// may take out. Its transitions only grow on the way, so no other state
+// becomes one.
+bool simple_epsilon(const State& s, std::uint32_t id) {
+    if (s.trans.size() != 1) return false;
+    if (s.kind == STATE_START || s.kind == STATE_FINAL || s.kind == STATE_UNREACH) return false;
+    const Transition& only = s.trans[0];
+    return only.atom == 0 && only.to != id && only.to != 0 && only.counter < 0 && only.count < 0;
+}
+
 void eliminate_simple_epsilon_transitions(Graph& g) {
     std::uint32_t n = static_cast<std::uint32_t>(g.states.size());
+    // Where the transitions into the states that may go come from; from here
+    // on every transition added is noted in its target.
+    for (std::uint32_t id = 1; id <= n; ++id)
+        if (g.live(id)) g.state(id).incoming.clear();
+    for (std::uint32_t id = 1; id <= n; ++id) {
+        if (!g.live(id)) continue;
+        for (const Transition& t : g.state(id).trans)
+            if (g.live(t.to) && simple_epsilon(g.state(t.to), t.to))
+                g.state(t.to).incoming.push_back(id);
+    }
+    g.track_incoming = true;
     for (std::uint32_t id = 1; id <= n; ++id) {
         if (!g.live(id)) continue;
         State& s = g.state(id);

@@ -136,8 +136,9 @@ struct Graph {
     std::int32_t determinism = -1;
     std::uint32_t negations = 0;
     // Whether transitions are recorded in their targets' `incoming`: only the
-    // removal of single epsilon transitions reads it, so it stops after that.
-    bool track_incoming = true;
+    // removal of single epsilon transitions reads it, which gathers them
+    // first and records them while it runs.
+    bool track_incoming = false;
 
     State& state(std::uint32_t id) {
         if (!live(id)) tovik_common::fatal("state was eliminated");
@@ -158,6 +159,14 @@ struct Graph {
     // The single place where transitions are stored (duplicates are dropped).
     void state_add_trans(std::uint32_t from, std::uint32_t atom, std::uint32_t to,
                          std::int32_t counter, std::int32_t count);
+    // The same for a caller that knows `from` has no transition to `to` yet,
+    // so that there is nothing to look for among its transitions.
+    void state_add_first_trans(std::uint32_t from, std::uint32_t atom, std::uint32_t to,
+                               std::int32_t counter, std::int32_t count);
+    // Marks of the states one state has a transition to, by the round that
+    // marked them (see the epsilon reduction).
+    std::vector<std::uint32_t> target_marks;
+    std::uint32_t target_round = 0;
 
     std::uint32_t generate_transitions(std::uint32_t from, std::uint32_t to, Atom atom);
     // Whether `to` is reached from `from` by epsilon transitions that need no counter.
