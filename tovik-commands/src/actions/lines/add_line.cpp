@@ -8,6 +8,8 @@
 #include <tovik_commands/meta/shared/implied.hpp>
 #include <tovik_commands/meta/shared/vat.hpp>
 
+#include <optional>
+
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
 #include <tovik_formats.hpp>
@@ -46,9 +48,9 @@ std::span<const std::string_view> AddLine::aliases() { return ALIASES; }
 std::span<const std::string_view> AddLine::fixes() { return {}; }
 
 std::expected<void, MetaError> apply(const AddLine& record, Run& run) {
-    const auto invoice = TOVIK_TRY(run.invoice());
+    std::optional<InvoiceRef> invoice(TOVIK_TRY(run.invoice()));
     const std::string_view identifier = text::trim(record.identifier);
-    for (const auto& line : invoice->lines)
+    for (const auto& line : (*invoice)->lines)
         if (line.identifier && text::trim(line.identifier->text) == identifier)
             return std::unexpected(MetaError::refused(Refused{std::string(identifier)}));
     auto quantity = bounded("BT-129", record.quantity);
@@ -66,7 +68,11 @@ std::expected<void, MetaError> apply(const AddLine& record, Run& run) {
     figures.net_price = *price;
     auto net = figures.amount();
     if (!net) return std::unexpected(net.error());
-    TOVIK_TRY_VOID(vat::ensure(run, *invoice, *category, *rate));
+    const bool entry = vat::position((*invoice)->vat_breakdowns, *category, *rate).has_value();
+    // The writes read the text on from this reading, which they can take
+    // over only when nothing else holds it.
+    invoice.reset();
+    if (!entry) TOVIK_TRY_VOID(vat::open(run, *category, *rate));
     auto key = run.create("/BG-25");
     if (!key) return std::unexpected(key.error());
     const std::string& k = *key;

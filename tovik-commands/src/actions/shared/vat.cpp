@@ -87,6 +87,11 @@ std::optional<std::size_t> position(std::span<const VatBreakdown> entries, std::
 std::expected<void, MetaError> ensure(Run& run, const Invoice& invoice, std::string_view code,
                                       const std::optional<Decimal>& rate) {
     if (position(invoice.vat_breakdowns, code, rate)) return {};
+    return open(run, code, rate);
+}
+
+std::expected<void, MetaError> open(Run& run, std::string_view code,
+                                    const std::optional<Decimal>& rate) {
     auto key = run.create("/BG-23");
     if (!key) return std::unexpected(key.error());
     const Subject subject = Subject::rule(opening_rule(code));

@@ -49,6 +49,9 @@ std::optional<std::size_t> position(
     std::span<const tovik_format_en16931::terms::totals::VatBreakdown> entries,
     std::string_view code, const std::optional<money::decimal::Decimal>& rate);
 
+// Opens an entry for the code and rate.
+std::expected<void, MetaError> open(Run& run, std::string_view code,
+                                    const std::optional<money::decimal::Decimal>& rate);
 // Opens an entry for the code and rate unless one takes them already.
 std::expected<void, MetaError> ensure(Run& run,
                                       const tovik_format_en16931::terms::invoice::Invoice& invoice,
