@@ -85,6 +85,8 @@ void Collector::group_start(const GroupMeta& group, std::optional<std::size_t> i
     }
 }
 
+bool Collector::walks_into() const { return !towards_ || (skipped_ == 0 && open_.back()); }
+
 void Collector::group_end(const GroupMeta&) {
     if (skipped_ > 0) {
         --skipped_;

@@ -52,20 +52,20 @@ void visit_field(const ChildMeta& child, const F& field, Visitor& v, std::string
         check_kind(child, ChildKind::Group, group);
         if (field) {
             v.group_start(F::value_type::meta(), std::nullopt);
-            field->visit(v);
+            if (v.walks_into()) field->visit(v);
             v.group_end(F::value_type::meta());
         }
     } else if constexpr (IsVector<F>::value) {
         check_kind(child, ChildKind::Group, group);
         for (std::size_t i = 0; i < field.size(); ++i) {
             v.group_start(F::value_type::meta(), i);
-            field[i].visit(v);
+            if (v.walks_into()) field[i].visit(v);
             v.group_end(F::value_type::meta());
         }
     } else {
         check_kind(child, ChildKind::Flat, group);
         v.group_start(F::meta(), std::nullopt);
-        field.visit(v);
+        if (v.walks_into()) field.visit(v);
         v.group_end(F::meta());
     }
 }

@@ -76,6 +76,8 @@ class Collector : public term_meta::Visitor {
     explicit Collector(std::string_view towards);
     void term(const term_meta::TermMeta& term, std::span<const value::Value> values) override;
     void group_start(const term_meta::GroupMeta& group, std::optional<std::size_t> index) override;
+    // A frame whose content is passed over is not walked through.
+    bool walks_into() const override;
     void group_end(const term_meta::GroupMeta& group) override;
     // The root frame; the walk must be complete.
     Raw finish();

@@ -79,6 +79,9 @@ class Visitor {
     virtual void term(const TermMeta& term, std::span<const value::Value> values) = 0;
     // An instance begins; the index counts from 0 for a repeatable group.
     virtual void group_start(const GroupMeta& group, std::optional<std::size_t> index);
+    // Whether the instance just begun is to be walked through; when not, its
+    // end follows at once.
+    virtual bool walks_into() const { return true; }
     virtual void group_end(const GroupMeta& group);
 };
 
