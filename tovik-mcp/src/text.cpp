@@ -19,8 +19,7 @@ std::string pad(std::string_view text, std::size_t columns) {
 }
 
 std::string cited(std::string_view text) {
-    if (width(text) <= CITED_CHARACTERS) return std::string(text);
-    return tovik_common::text::debug_quoted(text, CITED_CHARACTERS);
+    return tovik_common::text::cited(text, CITED_CHARACTERS);
 }
 
 std::string base64(std::string_view bytes) {

@@ -19,7 +19,7 @@ using tovik_common::text::trim;
 // The caller's text as a refusal repeats it: as given when it has at most
 // `CITED_CHARACTERS` characters, else its start quoted with the whole length,
 // so that a huge argument never comes back whole.
-inline constexpr std::size_t CITED_CHARACTERS = 100;
+inline constexpr std::size_t CITED_CHARACTERS = tovik_common::text::CITED_CHARACTERS;
 std::string cited(std::string_view text);
 // How much of a large document one answer names: values of terms, and
 // findings of a report. The rest is counted, with the call that reads it.
