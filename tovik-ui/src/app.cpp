@@ -47,12 +47,7 @@ App::UpdateScope::~UpdateScope() {
     if (app_.updating_.empty()) app_.deliver_deferred();
 }
 
-void App::refuse_nested_update(const std::type_info& type, bool always) {
-#ifdef NDEBUG
-    if (!always) return;
-#else
-    (void)always;
-#endif
+void App::refuse_nested_update(const std::type_info& type) {
     int status = 0;
     char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     const std::string shown = status == 0 && name ? name : type.name();

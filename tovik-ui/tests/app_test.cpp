@@ -438,15 +438,24 @@ TEST(Updates, EventsRaisedInsideAnUpdateArriveAfterItReturns) {
     EXPECT_EQ(observed, (std::vector<std::string>{"4", "4"}));
 }
 
-#ifndef NDEBUG
+// In every build: neither put off with what its lambda refers to gone by
+// then, nor answered with a made-up value.
 TEST(UpdatesDeathTest, AnUpdateOfAnEntityBeingUpdatedStopsNamingItsType) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     App app;
     auto e = app.insert(Ledger{});
-    EXPECT_DEATH(app.update(e,
-                            [&](Ledger&, App& a) {
-                                a.update(e, [](Ledger& l, App&) { l.lines.push_back("inner"); });
-                            }),
-                 "update of .*Ledger while it is being updated");
+    const std::vector<std::pair<const char*, std::function<void(App&)>>> nested = {
+        {"changing it",
+         [&](App& a) { a.update(e, [](Ledger& l, App&) { l.lines.push_back("inner"); }); }},
+        {"answering from it",
+         [&](App& a) {
+             const bool answer = a.update(e, [](Ledger& l, App&) { return l.lines.empty(); });
+             EXPECT_TRUE(answer);
+         }},
+    };
+    for (const auto& [name, inner] : nested) {
+        SCOPED_TRACE(name);
+        EXPECT_DEATH(app.update(e, [&](Ledger&, App& a) { inner(a); }),
+                     "update of .*Ledger while it is being updated");
+    }
 }
-#endif

@@ -126,27 +126,17 @@ class App {
     //
     // Updates never nest on one entity: the value is a plain reference into the
     // cell, so a second update of it further down the same stack would change
-    // it under the first one's feet. Such an update stops a build with
-    // assertions (naming the entity's type); otherwise it is put off and runs
-    // after the outermost update has returned. Events and notifications raised
-    // inside an update wait for the outermost one to return as well, so that a
-    // subscriber that answers its emitter finds the emitter at rest.
+    // it under the first one's feet (and the callers' lambdas hold references
+    // into frames that a later run would no longer find). Such an update stops
+    // the program in every build, naming the entity's type. Events and
+    // notifications raised inside an update wait for the outermost one to
+    // return, so that a subscriber that answers its emitter finds the emitter
+    // at rest.
     template <class T, class F>
     auto update(const Entity<T>& e, F&& f) -> std::invoke_result_t<F&, T&, App&> {
         using R = std::invoke_result_t<F&, T&, App&>;
         T& value = e.cell()->value;
-        if (updating(e.id())) {
-            refuse_nested_update(typeid(T));
-            defer([weak = e.downgrade(), f = std::forward<F>(f)](App& app) mutable {
-                if (auto again = weak.upgrade()) app.update(*again, f);
-            });
-            if constexpr (std::is_void_v<R>)
-                return;
-            else if constexpr (std::is_default_constructible_v<R>)
-                return R{};
-            else
-                refuse_nested_update(typeid(T), true);
-        }
+        if (updating(e.id())) refuse_nested_update(typeid(T));
         const UpdateScope scope(*this, e.id());
         if constexpr (std::is_void_v<R>) {
             f(value, *this);
@@ -323,9 +313,8 @@ class App {
         App& app_;
     };
     friend class UpdateScope;
-    // Stops a build with assertions, and any build when the put-off update
-    // has no answer to give in the meantime; does nothing otherwise.
-    void refuse_nested_update(const std::type_info& type, bool always = false);
+    // Stops the program: an update of an entity already being updated.
+    [[noreturn]] void refuse_nested_update(const std::type_info& type);
     // Runs f now outside every update, otherwise once the outermost has ended.
     void defer(std::function<void(App&)> f);
     void deliver_deferred();
