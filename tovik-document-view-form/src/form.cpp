@@ -132,6 +132,22 @@ bool shows_empty_text(const Editor& editor) {
            std::holds_alternative<Editor::Code>(editor.control());
 }
 
+// The document is held while a commit waits for the pause in typing and while
+// a command handed to the tab is unanswered; saving or an agent's call does
+// not wait for the pause: the waiting commit is made now.
+void hold_while_writing(State& s, App& app) {
+    if (!s.pending && s.unanswered == 0) {
+        tovik_document::Document::release(s.document, app, s.self.id());
+        return;
+    }
+    tovik_document::Document::hold(s.document, app, s.self, [self = s.self](App& app) {
+        if (auto v = self.upgrade())
+            app.update(*v, [](FormView& v, App& app) {
+                if (auto cell = v.state().pending_key) v.commit(std::string(*cell), app);
+            });
+    });
+}
+
 // Moves the keyboard to an input, unless it cannot be written.
 void focus_input(const State& s, const FieldInput& input, App& app) {
     if (!input.writable()) return;
@@ -201,7 +217,12 @@ void FormView::follow(const DocumentEvent& ev, App& app) {
     } else if (const auto* f = std::get_if<event::ShowForm>(&ev)) {
         seek(f->key, app);
     } else if (const auto* a = std::get_if<event::AnswerGiven>(&ev)) {
-        if (a->answer.requester != s.id || !a->answer.refusal) return;
+        if (a->answer.requester != s.id) return;
+        if (s.unanswered > 0) {
+            --s.unanswered;
+            hold_while_writing(s, app);
+        }
+        if (!a->answer.refusal) return;
         s.notice = *a->answer.refusal;
         // The refused text stays for the user to mend only while the input
         // has the keyboard; once it is left, it shows what the document holds.
@@ -313,7 +334,7 @@ void give_up_pending(State& s, const FieldInput& input, DateStyle style, App& ap
     app.cancel(*s.pending);
     s.pending.reset();
     s.pending_key.reset();
-    tovik_document::Document::release(s.document, app, s.self.id());
+    hold_while_writing(s, app);
 }
 
 // Carries the inputs across the key remappings of an edit: one whose place
@@ -609,13 +630,7 @@ void FormView::schedule_commit(std::string_view key, App& app) {
                               v.state_->pending.reset();
                               v.commit(*cell, app);
                           }));
-    // Saving or an agent's call does not wait for the pause: it commits now.
-    tovik_document::Document::hold(s.document, app, s.self, [self = s.self](App& app) {
-        if (auto v = self.upgrade())
-            app.update(*v, [](FormView& v, App& app) {
-                if (auto cell = v.state_->pending_key) v.commit(std::string(*cell), app);
-            });
-    });
+    hold_while_writing(s, app);
 }
 
 void FormView::commit(std::string_view key, App& app) {
@@ -623,7 +638,13 @@ void FormView::commit(std::string_view key, App& app) {
     if (s.pending) app.cancel(*s.pending);
     s.pending.reset();
     s.pending_key.reset();
-    tovik_document::Document::release(s.document, app, s.self.id());
+    write_value(key, app);
+    // Held on while the command written is on its way into the log.
+    hold_while_writing(s, app);
+}
+
+void FormView::write_value(std::string_view key, App& app) {
+    State& s = *state_;
     if (!s.ready()) return;
     auto it = s.inputs.find(std::string(key));
     if (it == s.inputs.end()) return;
@@ -714,6 +735,13 @@ void FormView::run(const tovik_xml_patch::Command& command, tovik_commands::meta
         return;
     }
     s.notice.reset();
+    hand_over(std::move(action), app);
+}
+
+void FormView::hand_over(tovik_commands::meta::Meta action, App& app) {
+    State& s = *state_;
+    ++s.unanswered;
+    hold_while_writing(s, app);
     const auto document = s.document;
     const auto id = s.id;
     tovik_document::Document::run(document, app, std::move(action), id);
@@ -724,9 +752,7 @@ void FormView::confirm(App& app) {
     auto ask = std::exchange(s.ask, std::nullopt);
     if (!ask) return;
     s.notice.reset();
-    const auto document = s.document;
-    const auto id = s.id;
-    tovik_document::Document::run(document, app, std::move(ask->action), id);
+    hand_over(std::move(ask->action), app);
 }
 
 void FormView::cancel(App& app) {

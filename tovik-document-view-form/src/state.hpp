@@ -94,6 +94,11 @@ struct State {
     std::shared_ptr<std::string> pending_key;
     // The key cell of the input whose commit was last handed to the tab.
     std::shared_ptr<std::string> last_commit;
+    // Commands handed to the tab and not answered yet: until they have joined
+    // its log (or were refused) the document is held, so that saving,
+    // closing and an agent's call wait for them, however long a large text
+    // takes to work them out.
+    std::size_t unanswered = 0;
 
     std::size_t picker_section = 0;
     tovik_gui_next::popup::Popup picker{

@@ -217,6 +217,48 @@ TEST_F(Form, SettlingCommitsTheTypingAtOnce) {
     EXPECT_EQ(runs, std::vector<std::string>{"set_field"});
 }
 
+// The same on a text above the length read at once, with settling asked
+// inside an update as the window asks it: the commands on such a text are
+// worked out in the background, and what settles hears of it only once the
+// typed value has joined the log and been written.
+TEST_F(Form, SettlingInsideAnUpdateWaitsForTheCommitOnALongText) {
+    const std::string attachment =
+        "<cac:AdditionalDocumentReference><cbc:ID>ATT-1</cbc:ID><cac:Attachment>"
+        "<cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\" filename=\"a.pdf\">" +
+        std::string(400 * 1024, 'A') +
+        "</cbc:EmbeddedDocumentBinaryObject></cac:Attachment></cac:AdditionalDocumentReference>";
+    std::string text = original;
+    text.insert(text.find("<cac:AccountingSupplierParty>"), attachment);
+    ASSERT_GT(text.size(), tovik_document::READ_AT_ONCE);
+    open(text);
+    for (int i = 0; i < 50 && !s().ready(); ++i) {
+        app.wait_background();
+        app.run_until_idle();
+    }
+    ASSERT_NE(s().ready(), nullptr);
+    focus(BUYER);
+    clear(BUYER);
+    type(BUYER, "Acme!");
+    ASSERT_TRUE(doc->unsettled());
+    auto shell = app.insert(std::string("shell"));
+    std::vector<std::string> settled;
+    app.update(shell, [&](std::string&, tovik_ui::App& app) {
+        tovik_document::Document::settle(doc, app,
+                                         [&](tovik_ui::App&) { settled.push_back(doc->text()); });
+    });
+    app.run_until_idle();
+    for (int i = 0; i < 50 && settled.empty(); ++i) {
+        app.wait_background();
+        app.run_until_idle();
+    }
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_NE(settled[0].find("<cbc:RegistrationName>Acme!</cbc:RegistrationName>"),
+              std::string::npos);
+    EXPECT_FALSE(doc->unsettled());
+    EXPECT_EQ(runs, std::vector<std::string>{"set_field"});
+    EXPECT_EQ(commands->count(), 1u);
+}
+
 TEST_F(Form, ReturnAndBlurCommitAtOnce) {
     focus(BUYER);
     type(BUYER, "X");

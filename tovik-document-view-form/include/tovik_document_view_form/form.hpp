@@ -165,6 +165,11 @@ class FormView final : public tovik_ui::View {
     void subscribe(tovik_ui::App& app);
     void follow(const tovik_document::DocumentEvent& ev, tovik_ui::App& app);
     void make_active(std::string_view key, tovik_ui::App& app);
+    // The input's text handed to the tab as its value (nothing when the
+    // input is gone).
+    void write_value(std::string_view key, tovik_ui::App& app);
+    // Hands the command to the tab, holding the document until it is answered.
+    void hand_over(tovik_commands::meta::Meta action, tovik_ui::App& app);
 
     std::unique_ptr<State> state_;
 };
