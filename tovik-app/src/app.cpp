@@ -753,23 +753,16 @@ void TovikApp::answer_confirm(bool discard, App& app) {
 }
 
 bool TovikApp::may_quit(App& app) {
-    // Edits on their way land first: a value typed a moment ago is unsaved too.
-    for (const Tab& tab : tabs)
-        if (tab.document->unsettled()) Document::settle(tab.document, app, [](App&) {});
-    // A running save decides whether its document is unsaved: the answer
-    // comes when the saves have ended, while the window goes on drawing.
-    if (std::ranges::any_of(
-            tabs, [](const Tab& t) { return t.document->saving || t.document->unsettled(); })) {
-        if (!quit_after_saves_) {
-            quit_after_saves_ = true;
-            quit_when_saved(app);
-        }
-        return false;
-    }
-    quit_after_saves_ = false;
-    std::string names = unsaved_names();
-    if (names.empty()) return true;
-    ask(Confirm{0, std::move(names), true}, app);
+    const bool at_rest = std::ranges::none_of(
+        tabs, [](const Tab& t) { return t.document->saving || t.document->unsettled(); });
+    if (!quit_after_saves_ && at_rest && unsaved_names().empty()) return true;
+    // Edits on their way land first (a value typed a moment ago is unsaved
+    // too), and a running save decides whether its document is unsaved: the
+    // answer comes then, while the window goes on drawing. Asked again
+    // meanwhile, the tabs are settled anew (a tab closed while its edits
+    // were on their way never tells); the first answer acts.
+    quit_after_saves_ = true;
+    quit_when_settled(app);
     return false;
 }
 
@@ -785,18 +778,34 @@ void TovikApp::step_tab(int by, App& app) {
     tell_sight(app);
 }
 
-void TovikApp::quit_when_saved(App& app) {
+void TovikApp::quit_when_settled(App& app) {
+    settle_tabs(app, [weak = self_](App& app) {
+        if (auto self = weak.upgrade())
+            app.update(*self, [](TovikApp& o, App& app) { o.quit_settled(app); });
+    });
+}
+
+void TovikApp::quit_settled(App& app) {
     if (!quit_after_saves_) return;
-    if (std::ranges::any_of(
-            tabs, [](const Tab& t) { return t.document->saving || t.document->unsettled(); })) {
+    // Typed on meanwhile: that lands first as well.
+    if (std::ranges::any_of(tabs, [](const Tab& t) { return t.document->unsettled(); })) {
+        quit_when_settled(app);
+        return;
+    }
+    if (std::ranges::any_of(tabs, [](const Tab& t) { return t.document->saving; })) {
         app.after(std::chrono::milliseconds(20), [weak = self_](App& app) {
             if (auto self = weak.upgrade())
-                app.update(*self, [](TovikApp& o, App& app) { o.quit_when_saved(app); });
+                app.update(*self, [](TovikApp& o, App& app) { o.quit_settled(app); });
         });
         return;
     }
     quit_after_saves_ = false;
-    if (may_quit(app)) quit_discarding(app);
+    std::string names = unsaved_names();
+    if (names.empty()) {
+        quit_discarding(app);
+        return;
+    }
+    ask(Confirm{0, std::move(names), true}, app);
 }
 
 // --- commands view and wizard

@@ -184,10 +184,7 @@ int main(int argc, char** argv) {
     Window& window = platform->open_window({1100, 760}, "MORVEL", [object](Window&, App&) {
         return std::make_shared<MainRoot>(object);
     });
-    // Closing the window with unsaved tabs asks first.
-    window.close_guard = [object](Window&, App& app) {
-        return app.update(object, [](TovikApp& o, App& app) { return o.may_quit(app); });
-    };
+    guard_close(object, window);
     // The window goes at once; background work still running ends after it.
     app.update(object, [&platform, &window](TovikApp& o, App&) {
         o.quit = [&platform, &window](App&) {

@@ -125,5 +125,12 @@ void keys(App& app) {
     actions::bind_shell_keys(app);
 }
 
+void guard_close(const Entity<TovikApp>& object, Window& window) {
+    window.close_guard = [weak = object.downgrade()](Window&, App& app) {
+        auto o = weak.upgrade();
+        return !o || app.update(*o, [](TovikApp& o, App& app) { return o.may_quit(app); });
+    };
+}
+
 }  // namespace start
 }  // namespace tovik_app

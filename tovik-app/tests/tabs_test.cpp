@@ -644,6 +644,105 @@ TEST_F(Shell, ClosingTheWindowWithUnsavedTabsAsks) {
     EXPECT_TRUE(quit);
 }
 
+// What the keys, closing the window and an agent's list do right after
+// typing into the form, without the pause the form waits for: the typed value
+// lands first and each acts on it, on a short invoice and on one above the length read at once
+// (an invoice with a PDF of its own), whose commands are worked out in the
+// background.
+TEST_F(Shell, KeysAndClosingTheWindowRightAfterTypingActOnTheTypedValue) {
+    start::guard_close(object, *window);
+    bool quit = false;
+    get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
+    const std::string small = *tovik_document::file::read(SAMPLE);
+    std::string large = small;
+    large.insert(large.find("<cac:AccountingSupplierParty>"),
+                 "<cac:AdditionalDocumentReference><cbc:ID>ATT-1</cbc:ID><cac:Attachment>"
+                 "<cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\" "
+                 "filename=\"a.pdf\">" +
+                     std::string(400 * 1024, 'A') +
+                     "</cbc:EmbeddedDocumentBinaryObject></cac:Attachment>"
+                     "</cac:AdditionalDocumentReference>");
+    ASSERT_GT(large.size(), tovik_document::READ_AT_ONCE);
+    namespace bridge = tovik_mcp::bridge;
+    auto listed = std::make_shared<bridge::Slot<std::vector<tovik_mcp::tabs::Tab>>>();
+    enum class Then { AsksToQuit, AsksToClose, Saved, Listed };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        Then then;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl-Q", [&] { EXPECT_TRUE(key("secondary-q")); }, Then::AsksToQuit},
+        {"closing the window", [&] { EXPECT_FALSE(window->close_guard(*window, app)); },
+         Then::AsksToQuit},
+        {"Ctrl-W", [&] { EXPECT_TRUE(key("secondary-w")); }, Then::AsksToClose},
+        {"Ctrl-S", [&] { EXPECT_TRUE(key("secondary-s")); }, Then::Saved},
+        {"an agent's list",
+         [&] {
+             listed = std::make_shared<bridge::Slot<std::vector<tovik_mcp::tabs::Tab>>>();
+             start::answer(object,
+                           bridge::Open{bridge::Reply<std::vector<tovik_mcp::tabs::Tab>>(listed)},
+                           app);
+         },
+         Then::Listed},
+    };
+    for (const std::string* text : {&small, static_cast<const std::string*>(&large)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(fmt::format("{} on {} bytes", c.name, text->size()));
+            quit = false;
+            const fs::path path = dir / "a.xml";
+            std::ofstream(path, std::ios::binary) << *text;
+            get_mut(object).open_paths({path}, *window, app);
+            settle();
+            ASSERT_EQ(object->tabs.size(), 1u);
+            const auto document = object->tabs[0].document;
+            ASSERT_GT(object->tabs[0].form->input_count(), 0u);
+            tovik_document::Document::show_form(document, app, "/BT-1");
+            app.run_until_idle();
+            for (const char* k : {"end", "9"})
+                window->key_down({*tovik_ui::Keystroke::parse(k), k[1] ? "" : k});
+            ASSERT_TRUE(document->unsettled());
+            c.act();
+            EXPECT_FALSE(quit);
+            settle();
+            EXPECT_FALSE(quit);
+            EXPECT_NE(document->text().find("<cbc:ID>121151189</cbc:ID>"), std::string::npos);
+            switch (c.then) {
+                case Then::AsksToQuit:
+                case Then::AsksToClose:
+                    EXPECT_TRUE(object->confirm);
+                    if (!object->confirm) break;
+                    EXPECT_EQ(object->confirm->quitting, c.then == Then::AsksToQuit);
+                    EXPECT_EQ(object->confirm->name, "a.xml");
+                    EXPECT_TRUE(has("close-discard"));
+                    get_mut(object).answer_confirm(false, app);
+                    break;
+                case Then::Saved:
+                    EXPECT_FALSE(object->confirm);
+                    EXPECT_FALSE(document->dirty());
+                    EXPECT_NE(tovik_document::file::read(path)->find("<cbc:ID>121151189</cbc:ID>"),
+                              std::string::npos);
+                    break;
+                case Then::Listed: {
+                    auto list =
+                        listed->receive(bridge::system_clock(),
+                                        std::chrono::steady_clock::now() + std::chrono::seconds(5));
+                    ASSERT_TRUE(list);
+                    ASSERT_EQ(list->size(), 1u);
+                    ASSERT_TRUE((*list)[0].shared);
+                    EXPECT_NE((*list)[0].shared->find("<cbc:ID>121151189</cbc:ID>"),
+                              std::string::npos);
+                    EXPECT_TRUE((*list)[0].unsaved);
+                    break;
+                }
+            }
+            EXPECT_EQ(object->tabs.size(), 1u);
+            while (!object->tabs.empty()) get_mut(object).close_tab(0, app);
+            settle();
+        }
+    }
+}
+
 // Typesetting or any other background work does not hold the window: the
 // question comes at once and Discard closes without waiting for the work.
 TEST_F(Shell, ClosingTheWindowAsksAndQuitsWhileBackgroundWorkRuns) {

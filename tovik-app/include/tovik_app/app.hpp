@@ -255,9 +255,11 @@ class TovikApp {
     void close_file(std::size_t index, Window& window, App& app);
     // The answer to the close confirmation: true discards.
     void answer_confirm(bool discard, App& app);
-    // Whether the window may close now; otherwise the confirmation is shown,
-    // or, while a save runs, the window closes by itself once the saves have
-    // ended with nothing unsaved. Never waits on background work.
+    // Whether the window may close now: only when no tab has an edit on its
+    // way, a save running or anything unsaved. Otherwise every tab is settled
+    // first, and then the confirmation is shown, or the window closes by
+    // itself when nothing is unsaved; until then the answer is "not yet".
+    // Never waits on background work.
     bool may_quit(App& app);
     // Quits at once when nothing is unsaved; otherwise asks as closing the
     // window does.
@@ -322,16 +324,18 @@ class TovikApp {
     tovik_ui::Element render_confirm(App& app) const;
     // The SDK line's sweep phase now (0 under reduced motion).
     float sdk_phase(App& app) const;
-    // Closes the window once no save runs any more (asking first when
-    // something is unsaved then), unless that wait was answered meanwhile.
-    void quit_when_saved(App& app);
+    // Settles every tab, then closes the window once no save runs any more
+    // (asking first when something is unsaved then), unless that wait was
+    // answered meanwhile.
+    void quit_when_settled(App& app);
+    void quit_settled(App& app);
 
     // The window whose root shows this object, if one is open.
     Window* main_window(App& app) const;
 
     tovik_ui::WeakEntity<TovikApp> self_;
     std::vector<Sight> told_sight_;
-    bool quit_after_saves_ = false;  // closing the window waits for running saves
+    bool quit_after_saves_ = false;  // closing the window waits for the tabs to settle
 };
 
 namespace save {

@@ -13,6 +13,10 @@ namespace tovik_app::start {
 // layouts, then palette, commands, new invoice and navigation.
 void keys(App& app);
 
+// Closing the main window asks first, as quitting does: the window stays
+// while the tabs settle and while the question is open.
+void guard_close(const Entity<TovikApp>& object, Window& window);
+
 // Starts the MCP server on its own thread ("tovik-mcp") on the port and hands
 // the window's side of its requests to the UI thread; returns at once.
 void serve_mcp(const Entity<TovikApp>& object, App& app, std::uint16_t port);
