@@ -3,7 +3,7 @@
 // Shared pieces of the commands view's tests: sample invoices and a headless
 // application with one window.
 
-#include <tovik_ui/testing/headless.hpp>
+#include <tovik_document/testing/headless.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -21,7 +21,7 @@ inline std::string sample(const char* name) {
     return s.str();
 }
 
-using tovik_ui::testing::check_edits;
-using tovik_ui::testing::Headless;
+using tovik_document::testing::check_edits;
+using tovik_document::testing::Headless;
 
 }  // namespace fixture

@@ -3,9 +3,9 @@
 // Shared pieces of the form view's tests: sample invoices, the form model of a
 // text, and a headless application with one window.
 
+#include <tovik_document/testing/headless.hpp>
 #include <tovik_format_en16931/form.hpp>
 #include <tovik_formats.hpp>
-#include <tovik_ui/testing/headless.hpp>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ inline Model model(const std::string& text) {
             tovik_format_en16931::form::FormGroup::build(read->invoice, read->binding)};
 }
 
-using tovik_ui::testing::check_edits;
-using tovik_ui::testing::Headless;
+using tovik_document::testing::check_edits;
+using tovik_document::testing::Headless;
 
 }  // namespace fixture

@@ -3,15 +3,15 @@
 // A headless application with one window for the wizard's tests; edits are
 // checked by the validation front as in the program.
 
-#include <tovik_ui/testing/headless.hpp>
+#include <tovik_document/testing/headless.hpp>
 
 namespace fixture {
 
-using tovik_ui::testing::check_edits;
+using tovik_document::testing::check_edits;
 
 // The wizard's window is larger than the views' default.
-struct Headless : tovik_ui::testing::Headless {
-    Headless() : tovik_ui::testing::Headless({1100, 760}) {}
+struct Headless : tovik_document::testing::Headless {
+    Headless() : tovik_document::testing::Headless({1100, 760}) {}
 };
 
 }  // namespace fixture

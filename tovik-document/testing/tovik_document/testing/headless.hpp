@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace tovik_ui::testing {
+namespace tovik_document::testing {
 
 // Edits are checked against the validation front, as in the program; without
 // it every edit is refused. Installed once per process.
@@ -37,4 +37,4 @@ struct Headless {
     tovik_ui::Window& window;
 };
 
-}  // namespace tovik_ui::testing
+}  // namespace tovik_document::testing
