@@ -7,7 +7,7 @@
 
 #include "../src/state.hpp"
 
-#include <tovik_document_view_commands/testing/headless.hpp>
+#include <tovik_document/testing/headless.hpp>
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/framework/verify.hpp>
@@ -37,20 +37,21 @@ using namespace tovik_document_view_commands;
 namespace pool = tovik_validation::pool;
 using tovik_commands::meta::Meta;
 
-using testing::example1;
+using tovik_document::testing::example1;
 
 // Example 1 with its 20 invoice lines repeated to 100, numbered on.
 const std::string& HUNDRED_LINES() {
-    static const std::string text = testing::with_lines(100);
+    static const std::string text = tovik_document::testing::with_lines(100);
     return text;
 }
 
 // A headless window whose root is a commands view over a text.
-struct Scene : testing::Headless {
-    tovik_ui::Entity<CommandsView> view = commands;
+struct Scene : tovik_document::testing::HeadlessDocument {
+    tovik_ui::Entity<CommandsView> view =
+        CommandsView::make(doc, tovik_document::testing::quiet_pool(), app);
     tovik_ui::Window* window = nullptr;
 
-    explicit Scene(const std::string& text) : Headless(text) {
+    explicit Scene(const std::string& text) : HeadlessDocument(text) {
         auto v = view;
         window = &app.open_window({1100, 760}, [v](tovik_ui::Window&, tovik_ui::App&) {
             return std::shared_ptr<tovik_ui::View>(v.cell(), &v.cell()->value);

@@ -8,7 +8,7 @@
 
 #include "../src/state.hpp"
 
-#include <tovik_document_view_commands/testing/headless.hpp>
+#include <tovik_document/testing/headless.hpp>
 
 #include <tovik_commands/meta.hpp>
 #include <tovik_designsystem/designsystem.hpp>
@@ -29,8 +29,8 @@ namespace {
 
 using namespace tovik_document_view_form;
 
-using tovik_document_view_commands::testing::example1;
-using tovik_document_view_commands::testing::with_lines;
+using tovik_document::testing::example1;
+using tovik_document::testing::with_lines;
 
 const std::string& HUNDRED() {
     static const std::string t = with_lines(100);
@@ -43,11 +43,14 @@ const std::string& THOUSAND() {
 
 // A headless window whose root is the form view of a tab with its commands
 // view.
-struct Scene : tovik_document_view_commands::testing::Headless {
+struct Scene : tovik_document::testing::HeadlessDocument {
+    tovik_ui::Entity<tovik_document_view_commands::CommandsView> commands =
+        tovik_document_view_commands::CommandsView::make(doc, tovik_document::testing::quiet_pool(),
+                                                         app);
     tovik_ui::Entity<FormView> view;
     tovik_ui::Window* window = nullptr;
 
-    explicit Scene(const std::string& text) : Headless(text) {
+    explicit Scene(const std::string& text) : HeadlessDocument(text) {
         std::shared_ptr<tovik_ui::Entity<FormView>> slot =
             std::make_shared<tovik_ui::Entity<FormView>>();
         window = &app.open_window({1100, 760}, [slot](tovik_ui::Window&, tovik_ui::App&) {
