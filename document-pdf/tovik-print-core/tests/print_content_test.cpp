@@ -76,6 +76,13 @@ std::string squeezed(std::string_view text) {
     return out;
 }
 
+// In lower case, the umlauts and ß aside.
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 // ---------------------------------------------------------------- the kind
 
 struct Kind {
@@ -127,6 +134,10 @@ TEST_P(DocumentKind, TitleHeadingAndPaymentFollowTheTypeCode) {
     if (printed.text.empty()) return;  // skipped
 
     EXPECT_EQ(printed.title, fmt::format("{} {}", kind.title, number));
+    // A reader's search finds the word whole, in capitals and spaced too.
+    EXPECT_NE(lowered(printed.text).find(lowered(kind.title)), std::string::npos)
+        << kind.title << " not whole in\n"
+        << printed.text;
     const auto text = squeezed(printed.text);
     // The heading: the word and the number, whose later words may wrap.
     const auto heading = fmt::format("{} {}", kind.title, number.substr(0, number.find(' ')));
