@@ -82,7 +82,9 @@ using Typeset = std::expected<Print, std::string>;
 // portable one's copy otherwise.
 const Pdf& drawn(const Print& print, bool native) { return native ? print.pdf : print.screen; }
 
-Typeset typeset(const PrintView::Job& job, bool native, float scale) {
+// The print with the page `page` drawn (the last one when it has fewer), so
+// that a print made again after an edit stays on the page the view was on.
+Typeset typeset(const PrintView::Job& job, bool native, float scale, std::size_t page) {
     auto marked = job.second.render(*job.first, tovik_print_core::setup::read_file,
                                     morvelpdf_pdf::Lines::Later);
     if (!marked) return std::unexpected(std::move(marked.error()));
@@ -91,7 +93,7 @@ Typeset typeset(const PrintView::Job& job, bool native, float scale) {
         std::make_shared<const std::vector<std::uint8_t>>(morvelpdf_pdf::for_screen(marked->pdf));
     print.pdf = std::make_shared<const std::vector<std::uint8_t>>(std::move(marked->pdf));
     auto raster = tovik_document_view_pdf::raster::rasterize(bytes_of(drawn(print, native)), native,
-                                                             0, scale);
+                                                             page, scale);
     if (!raster) return std::unexpected(std::move(raster.error()));
     print.image = std::move(raster->image);
     print.page = raster->page;
@@ -240,8 +242,9 @@ void PrintView::run(App& app) {
     }
     const std::uint64_t task = run_task_;
     auto work = [job = *next, native = renderer_ == tovik_page::Renderer::Native,
-                 scale = tovik_page::zoom::Zoom::raster(zoom_.value)] {
-        return typeset(job, native, scale);
+                 scale = tovik_page::zoom::Zoom::raster(zoom_.value),
+                 page = shown() ? shown()->page : std::size_t{0}] {
+        return typeset(job, native, scale, page);
     };
     app.background<Typeset>(std::move(work), [weak = self_, task, job = std::move(*next)](
                                                  Typeset outcome, App& app) mutable {
