@@ -1,4 +1,5 @@
 #include "typesetter.hpp"
+#include "failure.hpp"
 #include "launch.hpp"
 
 #include <algorithm>
@@ -320,19 +321,17 @@ class Process {
         return {};
     }
 
-    // Seconds as printed: whole ones, or with one decimal (German comma).
+    // Seconds as the window writes them: whole ones, or with one decimal.
     static std::string seconds(std::chrono::milliseconds limit) {
-        if (limit.count() % 1000 == 0) return fmt::format("{}", limit.count() / 1000);
-        auto text = fmt::format("{:.1f}", static_cast<double>(limit.count()) / 1000.0);
-        std::replace(text.begin(), text.end(), '.', ',');
-        return text;
+        if (limit.count() % 1000 == 0) return failure::grouped(limit.count() / 1000);
+        return fmt::format("{:.1f}", static_cast<double>(limit.count()) / 1000.0);
     }
 
     Failure silent() {
         return process_failure(fmt::format(
-            "Druck nach {} s abgebrochen; die Rechnung hat {} Positionen. Der Typst-Prozess hat "
-            "nicht geantwortet und wurde beendet; der nächste Druck startet ihn neu",
-            seconds(limit_), lines_));
+            "The print was stopped after {} s; the invoice has {} positions. The typesetting "
+            "process did not answer and was ended; the next print starts it again",
+            seconds(limit_), failure::grouped(lines_)));
     }
 
     // Whether the processes together hold more than the ceiling and this one
@@ -360,11 +359,11 @@ class Process {
 
     Failure memory_failure() const {
         return {Failure::Stage::Memory,
-                fmt::format("Druck abgelehnt: der Satz dieser Rechnung braucht mehr als {} MB "
-                            "Arbeitsspeicher, mehr als dem Typst-Prozess zusteht; die Rechnung "
-                            "hat {} Positionen. Der Typst-Prozess wurde beendet; kleinere "
-                            "Rechnungen druckt er wie gewohnt",
-                            ceiling_ >> 20, lines_)};
+                fmt::format("Print refused: typesetting this invoice takes more than the {} MB "
+                            "of memory the typesetting process may use; the invoice has {} "
+                            "positions. The typesetting process was ended; smaller invoices "
+                            "print as usual",
+                            failure::grouped(ceiling_ >> 20), failure::grouped(lines_))};
     }
 
     Failure ended() {
@@ -737,10 +736,11 @@ std::optional<Failure> beyond_ceiling(std::size_t positions) {
     const auto most = ceiling / LEAST_PER_POSITION;
     if (ceiling == 0 || positions <= most) return std::nullopt;
     return Failure{Failure::Stage::Memory,
-                   fmt::format("Druck abgelehnt: die Rechnung hat {} Positionen, ihr Satz bräuchte "
-                               "mehr als die {} MB Arbeitsspeicher, die dem Typst-Prozess "
-                               "zustehen; gedruckt werden Rechnungen bis {} Positionen",
-                               positions, ceiling >> 20, most)};
+                   fmt::format("Print refused: the invoice has {} positions, and typesetting it "
+                               "would take more than the {} MB of memory the typesetting process "
+                               "may use; invoices of up to {} positions are printed",
+                               failure::grouped(positions), failure::grouped(ceiling >> 20),
+                               failure::grouped(most))};
 }
 
 void shutdown() {

@@ -357,7 +357,7 @@ TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
     ::setenv("TOVIK_NODE", silent.c_str(), 1);
     auto failed = typeset({});
     ASSERT_FALSE(failed);
-    EXPECT_NE(failed.error().message.find("nicht geantwortet"), std::string::npos)
+    EXPECT_NE(failed.error().message.find("did not answer"), std::string::npos)
         << failed.error().message;
     // The limit grows with the invoice, and the message says what was stopped.
     morvelpdf_core::Invoice long_one;
@@ -365,7 +365,7 @@ TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
     failed = typeset(long_one);
     ASSERT_FALSE(failed);
     EXPECT_NE(failed.error().message.find(
-                  "Druck nach 2,7 s abgebrochen; die Rechnung hat 40 Positionen."),
+                  "The print was stopped after 2.7 s; the invoice has 40 positions."),
               std::string::npos)
         << failed.error().message;
 
@@ -523,9 +523,8 @@ TEST(Typeset, PastTheMemoryCeilingThePrintIsRefusedWithANotice) {
     typesetter::set_memory_ceiling(typesetter::DEFAULT_MEMORY_CEILING);
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().message.find(
-                  "Druck abgelehnt: der Satz dieser Rechnung braucht mehr als 64 MB "
-                  "Arbeitsspeicher, mehr als dem Typst-Prozess zusteht; die Rechnung hat 30 "
-                  "Positionen."),
+                  "Print refused: typesetting this invoice takes more than the 64 MB of memory "
+                  "the typesetting process may use; the invoice has 30 positions."),
               std::string::npos)
         << refused.error().message;
     const auto next = typeset(invoice);
@@ -549,9 +548,9 @@ TEST(Typeset, FarPastTheCeilingThePrintIsRefusedBeforeTypesetting) {
     typesetter::set_memory_ceiling(typesetter::DEFAULT_MEMORY_CEILING);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->message,
-              "Druck abgelehnt: die Rechnung hat 656 Positionen, ihr Satz bräuchte mehr als die "
-              "64 MB Arbeitsspeicher, die dem Typst-Prozess zustehen; gedruckt werden Rechnungen "
-              "bis 655 Positionen");
+              "Print refused: the invoice has 656 positions, and typesetting it would take more "
+              "than the 64 MB of memory the typesetting process may use; invoices of up to 655 "
+              "positions are printed");
     ASSERT_FALSE(printed);
     EXPECT_EQ(printed.error().message, refused->message);
     EXPECT_EQ(started, 0u);
