@@ -197,9 +197,11 @@ Element signpost(const Tokens& t, std::string_view heading_text, Hsla colour,
         .child(div().padding({0, 8, 0, 8}).child(text_line(text, 10, t.text[2])));
 }
 
-// Its content keeps its natural height: the pane scrolls.
+// Its content keeps its natural height, and so does the pane itself: the
+// column around it scrolls (a pane as high as that column would leave it
+// nothing to scroll and cut the content off).
 Element pane(Element content) {
-    return div().flex_col().size(percent(100)).child(std::move(content).fixed());
+    return div().flex_col().w(percent(100)).fixed().child(std::move(content).fixed());
 }
 
 Element column() { return div().flex_col().fixed().w(percent(100)).gap(8).padding(Edges::all(8)); }
