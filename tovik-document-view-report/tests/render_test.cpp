@@ -175,6 +175,29 @@ TEST_F(Drawn, AFindingsDetailScrollsInALowDock) {
     }
 }
 
+// A chip of a finding in the third line opens its term in that line of the
+// form; a term outside the lines opens at its first field as before.
+TEST_F(Drawn, AChipOfALineFindingOpensItsLine) {
+    std::string text = fixture::sample("ubl-tc434-example1.xml");
+    const auto third = text.find("<cbc:ID>3</cbc:ID>");
+    ASSERT_NE(third, std::string::npos);
+    const std::string percent = "<cbc:Percent>6</cbc:Percent>";
+    text.replace(text.find(percent, third), percent.size(), "<cbc:Percent>0</cbc:Percent>");
+    open_text(text);
+    const auto& cen = step(CEN);
+    std::optional<std::size_t> index;
+    for (std::size_t i = 0; i < cen.findings.size(); ++i)
+        if (cen.findings[i].rule_id && cen.findings[i].rule_id->str() == "BR-S-05") index = i;
+    ASSERT_TRUE(index) << h.text_of("report");
+    ASSERT_TRUE(h.click(fmt::format("finding-{}-{}", CEN, *index)));
+    ASSERT_TRUE(h.has("field-BT-152")) << h.text_of("detail");
+    ASSERT_TRUE(h.click("field-BT-152"));
+    ASSERT_FALSE(heard.empty());
+    const auto* show = std::get_if<tovik_document::event::ShowForm>(&heard.back());
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->key, "/BG-25[2]/BG-30/BT-152");
+}
+
 // The term chips of a finding stand side by side, 4 pixels apart, in the
 // order of the terms; where the pane is too narrow for them all, they flow
 // onto further lines, and the row grows to hold them.
