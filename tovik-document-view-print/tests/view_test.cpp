@@ -459,7 +459,7 @@ TEST_F(Fixture, OutOfSightThePageRasterIsGivenBackAndComesBackInSight) {
     app.update(view, [](PrintView& v, App& a) { v.set_in_sight(true, a); });
     settle();
     ASSERT_NE(shown()->image, nullptr);
-    EXPECT_EQ(shown()->page, 0u);  // the new run's first page
+    EXPECT_EQ(shown()->page, 1u);  // the page it was on, of the new run
     frame();
     EXPECT_TRUE(window->has_image(shown()->image->id));
 }
