@@ -241,6 +241,11 @@ void PrintView::run(App& app) {
         return;
     }
     const std::uint64_t task = run_task_;
+    // The typesetting process keeps its memo of this print across the pauses
+    // between edits while the view shows it.
+    if (const auto* theme = next->second.template_;
+        theme && (!in_view_ || in_view_->theme() != theme->id))
+        in_view_.emplace(std::string(theme->id));
     auto work = [job = *next, native = renderer_ == tovik_page::Renderer::Native,
                  scale = tovik_page::zoom::Zoom::raster(zoom_.value),
                  page = shown() ? shown()->page : std::size_t{0}] {
@@ -364,6 +369,7 @@ void PrintView::set_renderer(tovik_page::Renderer renderer, App& app) {
 
 void PrintView::release(App& app) {
     set_state(state::Loading{}, app);
+    in_view_.reset();
     // Nothing on its way may bring a print or an image back after the tab closed.
     ++run_task_;
     ++raster_task_;

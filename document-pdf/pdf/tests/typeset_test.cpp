@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -725,6 +726,35 @@ TEST(Typeset, AWarmProcessAboveItsRestLevelEndsOnlyWhenItRests) {
     const auto left = typesetter::running_processes();
     typesetter::set_warm_levels({});
     ASSERT_TRUE(crowded) << crowded.error().message;
+    EXPECT_EQ(left, 0u);
+}
+
+// The process of a print in view stays, with what it memoized, while the
+// view keeps the print, however long it rests above its rest level; once
+// the print is out of view it rests as any other and ends.
+TEST(Typeset, APrintInViewKeepsItsProcessUntilItIsOutOfView) {
+    REQUIRE_ENGINE();
+    typesetter::shutdown();
+    constexpr std::size_t TINY = std::size_t{1} << 20;
+    typesetter::set_warm_levels({.rest = TINY, .most = std::numeric_limits<std::size_t>::max()});
+    std::optional<InView> view;
+    view.emplace("klassisch");
+    InView moved = std::move(*view);  // a moved-from hold lets nothing go
+    view.reset();
+    const auto first = typeset({});
+    ASSERT_TRUE(first) << first.error().message;
+    const auto warm = children_of(::getpid());
+    ASSERT_EQ(warm.size(), 1u);
+    // Past the idle spell after which a process above its rest level ends.
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    EXPECT_EQ(children_of(::getpid()), warm);
+    EXPECT_EQ(typesetter::running_processes(), 1u);
+    { InView out = std::move(moved); }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (typesetter::running_processes() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto left = typesetter::running_processes();
+    typesetter::set_warm_levels({});
     EXPECT_EQ(left, 0u);
 }
 
