@@ -8,6 +8,9 @@
 #include <tovik_gui_next/parts/notice.hpp>
 #include <tovik_gui_next/parts/palette.hpp>
 #include <tovik_gui_next/tokens.hpp>
+#include <tovik_print_core/setup.hpp>
+
+#include <cstdint>
 
 #include <fmt/format.h>
 
@@ -50,6 +53,14 @@ std::vector<Row> TovikApp::palette_rows(App& app) const {
                         "Window",
                         key_caps("secondary-alt-j"),
                         Icon::Maximize});
+        // One row per print layout, so that a keyboard alone prints in any.
+        const auto templates = tovik_print_core::setup::templates();
+        for (std::size_t i = 0; i < templates.size() && i <= UINT8_MAX; ++i)
+            rows.push_back({{RunKind::Template, static_cast<std::uint8_t>(i)},
+                            "Print layout: " + tovik_print_core::english::name(templates[i]),
+                            "Print",
+                            {},
+                            Icon::Palette});
     }
     rows.push_back({{RunKind::New, 0}, "New invoice", "File", key_caps("secondary-n"), Icon::Plus});
     rows.push_back(
@@ -170,6 +181,11 @@ void TovikApp::run(Run r, Window& window, App& app) {
             break;
         case RunKind::Navigation:
             toggle_navigation(app);
+            break;
+        case RunKind::Template:
+            if (const auto templates = tovik_print_core::setup::templates();
+                r.argument < templates.size())
+                set_template(std::string(templates[r.argument].id), app);
             break;
     }
 }

@@ -1009,6 +1009,29 @@ TEST_F(Shell, PaletteRowsAndKeys) {
     EXPECT_FALSE(object->prompt);
 }
 
+// With a tab, the palette has a row per print layout, and running one by
+// keys alone prints the tab in that layout.
+TEST_F(Shell, PaletteChoosesEveryPrintLayout) {
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    std::vector<std::string> layouts;
+    for (const auto& r : object->palette_rows(app))
+        if (r.section == "Print") layouts.push_back(r.title);
+    std::vector<std::string> expected;
+    for (const auto& theme : tovik_print_core::setup::templates())
+        expected.push_back("Print layout: " + tovik_print_core::english::name(theme));
+    EXPECT_EQ(layouts, expected);
+    EXPECT_TRUE(key("ctrl-k"));
+    for (char c : std::string("layout: ribbon"))
+        window->key_down(
+            {*tovik_ui::Keystroke::parse(c == ' ' ? std::string("space") : std::string(1, c)),
+             std::string(1, c)});
+    EXPECT_TRUE(key("enter"));
+    EXPECT_FALSE(object->prompt);
+    ASSERT_NE(object->tabs[0].print_config->chosen(), nullptr);
+    EXPECT_EQ(object->tabs[0].print_config->chosen()->id, "farbband");
+}
+
 TEST_F(Shell, DetachedWindowAnswersOnlySaveAndDocksBack) {
     get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
     settle();

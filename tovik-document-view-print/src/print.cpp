@@ -82,7 +82,9 @@ using Typeset = std::expected<Print, std::string>;
 // portable one's copy otherwise.
 const Pdf& drawn(const Print& print, bool native) { return native ? print.pdf : print.screen; }
 
-Typeset typeset(const PrintView::Job& job, bool native, float scale) {
+// The print with the page `page` drawn (the last one when it has fewer), so
+// that a print made again after an edit stays on the page the view was on.
+Typeset typeset(const PrintView::Job& job, bool native, float scale, std::size_t page) {
     auto marked = job.second.render(*job.first, tovik_print_core::setup::read_file,
                                     morvelpdf_pdf::Lines::Later);
     if (!marked) return std::unexpected(std::move(marked.error()));
@@ -91,7 +93,7 @@ Typeset typeset(const PrintView::Job& job, bool native, float scale) {
         std::make_shared<const std::vector<std::uint8_t>>(morvelpdf_pdf::for_screen(marked->pdf));
     print.pdf = std::make_shared<const std::vector<std::uint8_t>>(std::move(marked->pdf));
     auto raster = tovik_document_view_pdf::raster::rasterize(bytes_of(drawn(print, native)), native,
-                                                             0, scale);
+                                                             page, scale);
     if (!raster) return std::unexpected(std::move(raster.error()));
     print.image = std::move(raster->image);
     print.page = raster->page;
@@ -239,9 +241,15 @@ void PrintView::run(App& app) {
         return;
     }
     const std::uint64_t task = run_task_;
+    // The typesetting process keeps its memo of this print across the pauses
+    // between edits while the view shows it.
+    if (const auto* theme = next->second.template_;
+        theme && (!in_view_ || in_view_->theme() != theme->id))
+        in_view_.emplace(std::string(theme->id));
     auto work = [job = *next, native = renderer_ == tovik_page::Renderer::Native,
-                 scale = tovik_page::zoom::Zoom::raster(zoom_.value)] {
-        return typeset(job, native, scale);
+                 scale = tovik_page::zoom::Zoom::raster(zoom_.value),
+                 page = shown() ? shown()->page : std::size_t{0}] {
+        return typeset(job, native, scale, page);
     };
     app.background<Typeset>(std::move(work), [weak = self_, task, job = std::move(*next)](
                                                  Typeset outcome, App& app) mutable {
@@ -361,6 +369,7 @@ void PrintView::set_renderer(tovik_page::Renderer renderer, App& app) {
 
 void PrintView::release(App& app) {
     set_state(state::Loading{}, app);
+    in_view_.reset();
     // Nothing on its way may bring a print or an image back after the tab closed.
     ++run_task_;
     ++raster_task_;

@@ -320,6 +320,35 @@ TEST_F(Fixture, APageTurnDuringTheQuietTimeWaitsAndTheSaveCarriesTheEdit) {
     EXPECT_NE(pdftotext(*save_to, 1).find("TOSL999"), std::string::npos);
 }
 
+// A print made again after an edit shows the page the view was on, scrolled
+// as it was, and the last page when the new print has fewer.
+TEST_F(Fixture, AnEditKeepsThePageAndTheScroll) {
+    open("ubl-tc434-example2.xml");
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    ASSERT_GE(shown()->pages, 2u);
+    tovik_page::strip::change_zoom(get_mut(view), tovik_page::strip::ZoomChange::In, app);
+    get_mut(view).redraw(1, app);
+    settle();
+    frame();
+    ASSERT_EQ(shown()->page, 1u);
+    const float y = std::min(120.0f, get_mut(view).scroll().max_y());
+    ASSERT_GT(y, 0.0f);
+    get_mut(view).scroll().set(0, y);
+    frame();
+    const auto first = shown()->pdf;
+    std::string edited = document->text();
+    edited.replace(edited.find("TOSL108"), 7, "TOSL999");
+    write(edited);
+    app.advance(tovik_document_view_print::RETYPESET);
+    settle();
+    frame();
+    ASSERT_NE(shown(), nullptr);
+    ASSERT_NE(shown()->pdf, first);
+    EXPECT_EQ(shown()->page, 1u);
+    EXPECT_EQ(get_mut(view).scroll().y(), y);
+}
+
 TEST_F(Fixture, TheSavedPrintPassesTheOutsideChecks) {
     for (const char* tool : {"qpdf", "pdfdetach", "pdftotext"})
         if (!have(tool)) GTEST_SKIP() << tool << " is missing";
@@ -430,7 +459,7 @@ TEST_F(Fixture, OutOfSightThePageRasterIsGivenBackAndComesBackInSight) {
     app.update(view, [](PrintView& v, App& a) { v.set_in_sight(true, a); });
     settle();
     ASSERT_NE(shown()->image, nullptr);
-    EXPECT_EQ(shown()->page, 0u);  // the new run's first page
+    EXPECT_EQ(shown()->page, 1u);  // the page it was on, of the new run
     frame();
     EXPECT_TRUE(window->has_image(shown()->image->id));
 }

@@ -125,7 +125,7 @@ Element PrintTemplateView::render(Window& window, App& app) {
     return column;
 }
 
-Element PrintTemplateView::render_tile(const Theme& theme, Window&, App& app) const {
+Element PrintTemplateView::render_tile(const Theme& theme, Window& window, App& app) const {
     const Tokens t = Tokens::current(app);
     const std::string id = fmt::format("template-{}", theme.id);
     const Theme* chosen = config_->chosen();
@@ -173,18 +173,23 @@ Element PrintTemplateView::render_tile(const Theme& theme, Window&, App& app) co
 
     auto weak_config = config_.downgrade();
     const Theme* target = &theme;
-    return div()
-        .with_id(id)
-        .flex_col()
-        .fixed()
-        .w(px(render::TILE_WIDTH))
-        .gap(4)
-        .cursor(tovik_ui::Cursor::PointingHand)
-        .on_hover(tovik_gui_next::hover::handler(id))
-        .on_click([weak_config, target](const tovik_ui::ClickEvent&, Window&, App& app) {
-            if (auto config = weak_config.upgrade())
-                PrintConfig::set_template(*config, *target, app);
-        })
+    const tovik_ui::ClickHandler choose = [weak_config, target](const tovik_ui::ClickEvent&,
+                                                                Window&, App& app) {
+        if (auto config = weak_config.upgrade()) PrintConfig::set_template(*config, *target, app);
+    };
+    auto tile = div()
+                    .with_id(id)
+                    .flex_col()
+                    .fixed()
+                    .w(px(render::TILE_WIDTH))
+                    .gap(4)
+                    .cursor(tovik_ui::Cursor::PointingHand)
+                    .on_hover(tovik_gui_next::hover::handler(id))
+                    .on_click(choose);
+    // A tab stop as a button is: Enter or Space chooses the template, and the
+    // focused tile wears the focus ring.
+    tovik_gui_next::parts::button::take_keys(tile, id, 6, choose, t, window);
+    return std::move(tile)
         .child(std::move(thumb))
         .child(div()
                    .text_size(11)

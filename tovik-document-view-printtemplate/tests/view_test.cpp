@@ -3,6 +3,7 @@
 #include <tovik_document_view_printtemplate/printtemplate.hpp>
 
 #include <tovik_document/file.hpp>
+#include <tovik_gui_next/parts/button.hpp>
 #include <tovik_gui_next/tokens.hpp>
 
 #include <tovik_ui/testing/entity_access.hpp>
@@ -549,6 +550,28 @@ TEST(TemplateView, TilesStandWholeAboveTheSettingsInAShortColumn) {
         {tile->bounds.origin.x + tile->bounds.size.width / 2, tile->bounds.bottom() - 24});
     f.app.run_until_idle();
     EXPECT_EQ(f.config->chosen()->id, "a");
+}
+
+// The tiles are tab stops in their order: Tab moves from one to the next
+// with its ring, Enter chooses the focused one's template.
+TEST(TemplateView, TabReachesEveryTileAndEnterChoosesIt) {
+    Fixture f;
+    const auto press = [&](std::string_view stroke) {
+        f.window->key_down({*tovik_ui::Keystroke::parse(stroke), {}});
+        f.app.run_until_idle();
+        f.frame();
+    };
+    for (const auto& theme : templates()) {
+        press("tab");
+        const std::string id = "template-" + std::string(theme.id);
+        EXPECT_TRUE(f.window->is_focused(tovik_ui::FocusHandle::named(id))) << id;
+        EXPECT_NE(f.find(tovik_gui_next::parts::button::ring_id(id)), nullptr) << id;
+    }
+    press("shift-tab");
+    const auto& before_last = templates()[templates().size() - 2];
+    press("enter");
+    EXPECT_EQ(f.config->chosen()->id, before_last.id);
+    EXPECT_NE(f.find("template-" + std::string(before_last.id) + "-check"), nullptr);
 }
 
 TEST(TemplateView, AClickOnATileChoosesItsTemplate) {

@@ -5,6 +5,7 @@
 
 #include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_format_en16931/label.hpp>
+#include <tovik_format_en16931/term_meta.hpp>
 #include <tovik_gui_next/glyphs.hpp>
 #include <tovik_gui_next/parts/button.hpp>
 #include <tovik_gui_next/parts/chip.hpp>
@@ -14,6 +15,11 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <optional>
 
 namespace tovik_document_view_report::render {
 
@@ -158,9 +164,80 @@ std::vector<Element> fixes(const Finding& finding, const Context& cx) {
     return out;
 }
 
+namespace {
+
+// The elements of an invoice line in the three syntaxes: UBL invoice and
+// credit note, CII.
+constexpr std::string_view LINE_ELEMENTS[] = {"InvoiceLine", "CreditNoteLine",
+                                              "IncludedSupplyChainTradeLineItem"};
+
+// The line a finding lies in, counted from 0: the position of the first line
+// element on its location path ("/Invoice[1]/InvoiceLine[3]/…" is in the
+// third line); none for a finding outside the lines.
+std::optional<std::size_t> line_of(const Finding& finding) {
+    const auto where = tovik_validation::place::place(finding);
+    if (!where) return std::nullopt;
+    std::string_view rest = *where;
+    while (!rest.empty()) {
+        if (rest.front() == '/') rest.remove_prefix(1);
+        const auto step = rest.substr(0, rest.find('/'));
+        rest.remove_prefix(step.size());
+        const auto open = step.find('[');
+        if (open == std::string_view::npos || !step.ends_with(']')) continue;
+        if (std::find(std::begin(LINE_ELEMENTS), std::end(LINE_ELEMENTS), step.substr(0, open)) ==
+            std::end(LINE_ELEMENTS))
+            continue;
+        std::size_t n = 0;
+        const auto digits = step.substr(open + 1, step.size() - open - 2);
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (ec != std::errc() || end != digits.data() + digits.size() || n == 0)
+            return std::nullopt;
+        return n - 1;
+    }
+    return std::nullopt;
+}
+
+// The path of form keys below `group` down to `term` ("/BG-29/BT-146"), the
+// first instance of a repeatable group on the way; false when the group
+// holds no such term.
+bool key_below(const tovik_format_en16931::term_meta::GroupMeta& group, std::string_view term,
+               std::string& key) {
+    using tovik_format_en16931::term_meta::ChildKind;
+    for (const auto& child : group.children) {
+        if (child.kind == ChildKind::Term) {
+            if (child.term->id != term) continue;
+            key.append("/").append(child.term->id);
+            return true;
+        }
+        const auto& sub = child.group();
+        const auto at = key.size();
+        key.append("/").append(sub.id);
+        if (child.repeatable) key.append("[0]");
+        if (key_below(sub, term, key)) return true;
+        key.resize(at);
+    }
+    return false;
+}
+
+// The form key of a term in the line `line` ("/BG-25[2]/BT-131"), so that
+// the form shows the line the finding names; none for a term of no line.
+std::optional<std::string> line_key(std::string_view term, std::size_t line) {
+    for (const auto& child : tovik_format_en16931::term_meta::root().children) {
+        if (child.kind == tovik_format_en16931::term_meta::ChildKind::Term ||
+            child.group().id != "BG-25")
+            continue;
+        std::string key = fmt::format("/BG-25[{}]", line);
+        if (key_below(child.group(), term, key)) return key;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<Element> fields(const ValidatorReport& step, const Finding& finding,
                             const Context& cx) {
     const auto e = tovik_validation::explain::explain(step, finding, EN);
+    const auto line = line_of(finding);
     std::vector<Element> out;
     for (const std::string_view term : e.terms) {
         const auto name = tovik_format_en16931::label::name(term);
@@ -176,7 +253,11 @@ std::vector<Element> fields(const ValidatorReport& step, const Finding& finding,
                 "A click opens the field in the form", std::move(rows));
         }
         auto document = cx.document;
+        // A line's term opens in the line the finding names, any other term
+        // at its first field.
         std::string id(term);
+        if (line)
+            if (auto key = line_key(term, *line)) id = std::move(*key);
         out.push_back(std::move(chip)
                           .on_click([document, id](const ClickEvent&, Window&, App& app) {
                               tovik_document::Document::show_form(document, app, id);
@@ -197,9 +278,11 @@ Element signpost(const Tokens& t, std::string_view heading_text, Hsla colour,
         .child(div().padding({0, 8, 0, 8}).child(text_line(text, 10, t.text[2])));
 }
 
-// Its content keeps its natural height: the pane scrolls.
+// Its content keeps its natural height, and so does the pane itself: the
+// column around it scrolls (a pane as high as that column would leave it
+// nothing to scroll and cut the content off).
 Element pane(Element content) {
-    return div().flex_col().size(percent(100)).child(std::move(content).fixed());
+    return div().flex_col().w(percent(100)).fixed().child(std::move(content).fixed());
 }
 
 Element column() { return div().flex_col().fixed().w(percent(100)).gap(8).padding(Edges::all(8)); }

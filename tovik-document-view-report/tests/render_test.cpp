@@ -149,6 +149,55 @@ TEST_F(Drawn, AFindingOfTheBusinessRulesIsExplainedWithItsTermsFixesWordingAndPl
     EXPECT_TRUE(h.has("field-BT-115"));
 }
 
+// In a dock as low as 220 pixels the finding's detail scrolls: its last
+// line, the location, lies below the pane at first and is reached by the
+// wheel; at 400 pixels the rule's wording is drawn whole once scrolled to.
+TEST_F(Drawn, AFindingsDetailScrollsInALowDock) {
+    open_text(fixture::wrong_total());
+    ASSERT_TRUE(view->pick());
+    for (const float height : {220.0f, 400.0f}) {
+        h.window_for_view->resize({560, height});
+        const auto bounds = [&](std::string_view id) {
+            const auto* e = h.frame().find(id);
+            EXPECT_NE(e, nullptr) << id;
+            return e ? e->bounds : tovik_ui::Rect{};
+        };
+        const auto pane = bounds("detail");
+        if (height < 300) ASSERT_GT(bounds("location").bottom(), pane.bottom());
+        const tovik_ui::Point inside{pane.origin.x + pane.size.width / 2,
+                                     pane.origin.y + pane.size.height / 2};
+        for (int i = 0; i < 20; ++i) h.window_for_view->scroll(inside, 0, 120);
+        for (const char* id : {"quoted", "location"}) {
+            const auto shown = bounds(id);
+            EXPECT_LE(shown.bottom(), pane.bottom() + 0.5f) << id << " at " << height;
+            EXPECT_GE(shown.origin.y, pane.origin.y - 0.5f) << id << " at " << height;
+        }
+    }
+}
+
+// A chip of a finding in the third line opens its term in that line of the
+// form; a term outside the lines opens at its first field as before.
+TEST_F(Drawn, AChipOfALineFindingOpensItsLine) {
+    std::string text = fixture::sample("ubl-tc434-example1.xml");
+    const auto third = text.find("<cbc:ID>3</cbc:ID>");
+    ASSERT_NE(third, std::string::npos);
+    const std::string percent = "<cbc:Percent>6</cbc:Percent>";
+    text.replace(text.find(percent, third), percent.size(), "<cbc:Percent>0</cbc:Percent>");
+    open_text(text);
+    const auto& cen = step(CEN);
+    std::optional<std::size_t> index;
+    for (std::size_t i = 0; i < cen.findings.size(); ++i)
+        if (cen.findings[i].rule_id && cen.findings[i].rule_id->str() == "BR-S-05") index = i;
+    ASSERT_TRUE(index) << h.text_of("report");
+    ASSERT_TRUE(h.click(fmt::format("finding-{}-{}", CEN, *index)));
+    ASSERT_TRUE(h.has("field-BT-152")) << h.text_of("detail");
+    ASSERT_TRUE(h.click("field-BT-152"));
+    ASSERT_FALSE(heard.empty());
+    const auto* show = std::get_if<tovik_document::event::ShowForm>(&heard.back());
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->key, "/BG-25[2]/BG-30/BT-152");
+}
+
 // The term chips of a finding stand side by side, 4 pixels apart, in the
 // order of the terms; where the pane is too narrow for them all, they flow
 // onto further lines, and the row grows to hold them.

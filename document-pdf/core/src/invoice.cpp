@@ -16,6 +16,7 @@ std::string_view document_title(DocumentKind kind) {
         case DocumentKind::Invoice:
             break;
         case DocumentKind::CreditNote:
+        case DocumentKind::SelfBilled:
             return "Gutschrift";
         case DocumentKind::Correction:
             return "Rechnungskorrektur";

@@ -10,12 +10,6 @@
 
 namespace morvelpdf_pdf::failure {
 
-namespace {
-
-// Where the layouts let a long identifier wrap ("wrappable" in common.typ).
-constexpr std::u16string_view WRAP_AFTER = u":/#?&=@._-";
-
-// A count with its thousands grouped: 32,767.
 std::string grouped(std::size_t n) {
     const std::string digits = std::to_string(n);
     std::string out;
@@ -25,6 +19,11 @@ std::string grouped(std::size_t n) {
     }
     return out;
 }
+
+namespace {
+
+// Where the layouts let a long identifier wrap ("wrappable" in common.typ).
+constexpr std::u16string_view WRAP_AFTER = u":/#?&=@._-";
 
 const terms::Term* term_by_id(const std::vector<terms::Term>& terms, std::string_view id) {
     for (const auto& term : terms)

@@ -27,6 +27,9 @@ inline constexpr std::size_t MAX_WORD_GLYPHS = MAX_STRING_BYTES / 2;
 // The prefix the layouts put before the invoice number in the title.
 inline constexpr std::string_view TITLE_PREFIX = "Rechnung ";
 
+// A count as the window's sentences write it, its thousands grouped: 32,767.
+std::string grouped(std::size_t n);
+
 // The longest stretch of the text, in characters, within which a line cannot
 // break (Unicode line breaking; with `separators`, also after the characters
 // at which the layouts let long identifiers wrap).

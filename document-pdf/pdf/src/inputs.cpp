@@ -297,6 +297,8 @@ std::string_view kind_name(morvelpdf_core::DocumentKind kind) {
             return "credit-note";
         case morvelpdf_core::DocumentKind::Correction:
             return "correction";
+        case morvelpdf_core::DocumentKind::SelfBilled:
+            return "self-billed";
     }
     return "invoice";
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <charconv>
 #include <mutex>
+#include <utility>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -262,6 +263,28 @@ std::optional<DeDate> parse_de_date(std::string_view text) {
 EngineTimings last_engine_timings() {
     std::lock_guard guard(timings_lock);
     return timings;
+}
+
+InView::InView(std::string theme) : theme_(std::move(theme)), held_(true) {
+    typesetter::hold(theme_);
+}
+
+InView::~InView() { let_go(); }
+
+InView::InView(InView&& other) noexcept
+    : theme_(std::move(other.theme_)), held_(std::exchange(other.held_, false)) {}
+
+InView& InView::operator=(InView&& other) noexcept {
+    if (this != &other) {
+        let_go();
+        theme_ = std::move(other.theme_);
+        held_ = std::exchange(other.held_, false);
+    }
+    return *this;
+}
+
+void InView::let_go() {
+    if (std::exchange(held_, false)) typesetter::release(theme_);
 }
 
 std::optional<RenderError> too_many_positions(std::size_t positions) {

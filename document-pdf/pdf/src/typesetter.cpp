@@ -1,4 +1,5 @@
 #include "typesetter.hpp"
+#include "failure.hpp"
 #include "launch.hpp"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <deque>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -167,6 +169,9 @@ class Process {
     bool has_theme(const std::string& theme) const { return themes_.contains(theme); }
     std::size_t themes() const { return themes_.size(); }
     void note_theme(const std::string& theme) { themes_.insert(theme); }
+    // The theme of the last request when that was kept (a print in view).
+    const std::optional<std::string>& kept() const { return kept_; }
+    void note_kept(std::optional<std::string> theme) { kept_ = std::move(theme); }
     // Whether the process's compiler has been given the font set.
     bool has_fonts() const { return has_fonts_; }
     void note_fonts() { has_fonts_ = true; }
@@ -228,6 +233,7 @@ class Process {
         life_ = life[1];
         ::fcntl(err_, F_SETFL, ::fcntl(err_, F_GETFL) | O_NONBLOCK);
         themes_.clear();
+        kept_.reset();
         has_fonts_ = false;
         return {};
     }
@@ -320,19 +326,17 @@ class Process {
         return {};
     }
 
-    // Seconds as printed: whole ones, or with one decimal (German comma).
+    // Seconds as the window writes them: whole ones, or with one decimal.
     static std::string seconds(std::chrono::milliseconds limit) {
-        if (limit.count() % 1000 == 0) return fmt::format("{}", limit.count() / 1000);
-        auto text = fmt::format("{:.1f}", static_cast<double>(limit.count()) / 1000.0);
-        std::replace(text.begin(), text.end(), '.', ',');
-        return text;
+        if (limit.count() % 1000 == 0) return failure::grouped(limit.count() / 1000);
+        return fmt::format("{:.1f}", static_cast<double>(limit.count()) / 1000.0);
     }
 
     Failure silent() {
         return process_failure(fmt::format(
-            "Druck nach {} s abgebrochen; die Rechnung hat {} Positionen. Der Typst-Prozess hat "
-            "nicht geantwortet und wurde beendet; der nächste Druck startet ihn neu",
-            seconds(limit_), lines_));
+            "The print was stopped after {} s; the invoice has {} positions. The typesetting "
+            "process did not answer and was ended; the next print starts it again",
+            seconds(limit_), failure::grouped(lines_)));
     }
 
     // Whether the processes together hold more than the ceiling and this one
@@ -360,11 +364,11 @@ class Process {
 
     Failure memory_failure() const {
         return {Failure::Stage::Memory,
-                fmt::format("Druck abgelehnt: der Satz dieser Rechnung braucht mehr als {} MB "
-                            "Arbeitsspeicher, mehr als dem Typst-Prozess zusteht; die Rechnung "
-                            "hat {} Positionen. Der Typst-Prozess wurde beendet; kleinere "
-                            "Rechnungen druckt er wie gewohnt",
-                            ceiling_ >> 20, lines_)};
+                fmt::format("Print refused: typesetting this invoice takes more than the {} MB "
+                            "of memory the typesetting process may use; the invoice has {} "
+                            "positions. The typesetting process was ended; smaller invoices "
+                            "print as usual",
+                            failure::grouped(ceiling_ >> 20), failure::grouped(lines_))};
     }
 
     Failure ended() {
@@ -408,6 +412,7 @@ class Process {
     int life_ = -1;
     std::string stderr_;
     std::set<std::string> themes_;
+    std::optional<std::string> kept_;
     bool has_fonts_ = false;
 };
 
@@ -423,6 +428,8 @@ struct Pool {
     std::size_t ceiling = DEFAULT_MEMORY_CEILING;
     std::chrono::seconds rest_after = DEFAULT_REST_AFTER;
     WarmLevels levels;
+    // The themes of the prints in view, each with how often it is held.
+    std::map<std::string, std::size_t, std::less<>> in_view;
 
     bool any_busy() const { return std::find(busy.begin(), busy.end(), true) != busy.end(); }
     std::size_t running() const {
@@ -431,14 +438,20 @@ struct Pool {
         return n;
     }
 
+    // Whether the process keeps a print that is still in view.
+    bool holds_view(const Process& process) const {
+        return process.kept() && in_view.contains(*process.kept());
+    }
+
     // Ends the processes idle for IDLE while another one runs, so that one
     // process holds its fonts and no more, or that still hold more than the
     // rest level then (the allocator keeps pages that giving back could not
-    // return), and the last one once it has been idle for `rest_after`.
+    // return), and the last one once it has been idle for `rest_after`. The
+    // process of a print in view stays, and counts as the one that runs.
     void reap(std::chrono::steady_clock::time_point now) {
         std::size_t left = running();
         for (std::size_t i = 0; i < WORKERS && left > 0; ++i) {
-            if (!processes[i].running() || busy[i]) continue;
+            if (!processes[i].running() || busy[i] || holds_view(processes[i])) continue;
             const auto idle = now - idle_since[i];
             if ((idle >= IDLE && (left > 1 || processes[i].resident() > levels.rest)) ||
                 idle >= rest_after) {
@@ -542,7 +555,7 @@ struct Frame {
     }
 };
 
-Frame frame(const Request& request, bool with_fonts, std::size_t crowded) {
+Frame frame(const Request& request, bool with_fonts, std::size_t crowded, bool keep) {
     nlohmann::ordered_json header;
     header["theme"] = request.theme;
     if (with_fonts) header["fonts"] = request.fonts.size();
@@ -553,6 +566,7 @@ Frame frame(const Request& request, bool with_fonts, std::size_t crowded) {
     header["main"] = request.main;
     header["pdfa"] = request.pdfa;
     header["crowded"] = crowded;
+    header["keep"] = keep;
 
     Frame out;
     std::string header_text = header.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -573,7 +587,7 @@ Frame frame(const Request& request, bool with_fonts, std::size_t crowded) {
 
 std::expected<Response, Failure> exchange(Process& p, const Request& request,
                                           std::chrono::milliseconds timeout, std::size_t ceiling,
-                                          std::size_t crowded) {
+                                          std::size_t crowded, bool keep) {
     if (!p.running()) {
         auto started = p.start();
         if (!started) return std::unexpected(started.error());
@@ -586,7 +600,7 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request,
     // A process that stopped reading may have answered before it ended (a
     // missing package): its answer is read below, and without one the
     // reading says how the process ended.
-    for (const auto part : frame(request, with_fonts, crowded).parts)
+    for (const auto part : frame(request, with_fonts, crowded, keep).parts)
         if (p.write_all(part, deadline) == Process::Sent::TimedOut)
             return std::unexpected(p.silent());
     // The answer is read part by part, the PDF straight into its own buffer.
@@ -660,9 +674,13 @@ std::expected<Response, Failure> compile(const Request& request) {
     const auto timeout = p.timeout;
     const auto ceiling = p.ceiling;
     const auto levels = p.levels;
+    const bool keep = p.in_view.contains(request.theme);
+    const auto most = keep ? std::max(levels.most, levels.held) : levels.most;
     held.unlock();
     auto& process = p.processes[slot];
-    auto response = exchange(process, request, timeout, ceiling, levels.most);
+    // The memo is dropped before the export past the warm level even for a
+    // print in view (see `WarmLevels::held`).
+    auto response = exchange(process, request, timeout, ceiling, levels.most, keep);
     // A process failure leaves the process in no known state: end it, so
     // that the next request starts afresh.
     if (!response && (response.error().stage == Failure::Stage::Process ||
@@ -672,9 +690,10 @@ std::expected<Response, Failure> compile(const Request& request) {
     // gives its memory back by ending, so that it is not added to the next
     // request's; below it the process stays warm with the engine's memo of
     // this print, and the next print of that invoice reuses it. Idle, it
-    // rests (see `reap`).
-    else if (process.resident() > levels.most)
+    // rests (see `reap`). A print in view may hold up to the held level.
+    else if (process.resident() > most)
         process.stop();
+    if (process.running()) process.note_kept(keep ? std::optional(request.theme) : std::nullopt);
     held.lock();
     p.busy[slot] = false;
     p.idle_since[slot] = std::chrono::steady_clock::now();
@@ -717,6 +736,21 @@ void set_warm_levels(WarmLevels levels) {
     p.levels = levels;
 }
 
+void hold(const std::string& theme) {
+    auto& p = pool();
+    std::lock_guard guard(p.lock);
+    ++p.in_view[theme];
+}
+
+void release(const std::string& theme) {
+    auto& p = pool();
+    std::lock_guard guard(p.lock);
+    const auto found = p.in_view.find(theme);
+    if (found == p.in_view.end()) return;
+    // The process that kept the print rests from now on as any other (`reap`).
+    if (--found->second == 0) p.in_view.erase(found);
+}
+
 void set_memory_ceiling(std::size_t bytes) {
     auto& p = pool();
     std::lock_guard guard(p.lock);
@@ -737,10 +771,11 @@ std::optional<Failure> beyond_ceiling(std::size_t positions) {
     const auto most = ceiling / LEAST_PER_POSITION;
     if (ceiling == 0 || positions <= most) return std::nullopt;
     return Failure{Failure::Stage::Memory,
-                   fmt::format("Druck abgelehnt: die Rechnung hat {} Positionen, ihr Satz bräuchte "
-                               "mehr als die {} MB Arbeitsspeicher, die dem Typst-Prozess "
-                               "zustehen; gedruckt werden Rechnungen bis {} Positionen",
-                               positions, ceiling >> 20, most)};
+                   fmt::format("Print refused: the invoice has {} positions, and typesetting it "
+                               "would take more than the {} MB of memory the typesetting process "
+                               "may use; invoices of up to {} positions are printed",
+                               failure::grouped(positions), failure::grouped(ceiling >> 20),
+                               failure::grouped(most))};
 }
 
 void shutdown() {

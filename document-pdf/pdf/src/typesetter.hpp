@@ -12,7 +12,8 @@
 //
 // Memory: after each request a process drops what the engine memoized for
 // earlier ones and keeps that of the last ones, so that the next print of
-// the same invoice is laid out again from it; one that finishes a request
+// the same invoice is laid out again from it (a print in view keeps it
+// across quiet spells too, see `hold`); one that finishes a request
 // above its warm level ends (a print of hundreds of pages, whose memory would
 // stay beside the next request's). A quiet process drops the memo and gives
 // its pages back; one still above its rest level a few seconds later ends,
@@ -94,8 +95,23 @@ struct WarmLevels {
     // 250-page print's (some 900 MB), whose process would add its memory to
     // the previews' after it.
     std::size_t most = std::size_t{640} << 20;
+    // `most` for the process of a print in view (see `hold`): it is not
+    // ended after a print of 3,000 positions (some 1 GB at its peak), so
+    // that the next one finds the engine and its fonts ready. The memo is
+    // still dropped before the export past `most`: kept through the export of
+    // 250 pages it would take the process past 1 GB.
+    std::size_t held = std::size_t{1400} << 20;
 };
 void set_warm_levels(WarmLevels levels);
+// A print in view: while a theme is held (as often as it is held, until
+// released as often), the process that typesets it marks its requests to be
+// kept. It keeps the engine's memo of them across quiet spells, so that the
+// print after an edit and a pause is laid out again from what did not change;
+// it stays warm up to the `held` level, and is not ended for being idle or
+// above the rest level. Once the theme is released, the process rests as any
+// other: above the rest level it ends after a few idle seconds.
+void hold(const std::string& theme);
+void release(const std::string& theme);
 // How many typesetting processes are running.
 std::size_t running_processes();
 // Ends the typesetting processes, once the requests under way are answered

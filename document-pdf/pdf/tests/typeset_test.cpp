@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -357,7 +358,7 @@ TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
     ::setenv("TOVIK_NODE", silent.c_str(), 1);
     auto failed = typeset({});
     ASSERT_FALSE(failed);
-    EXPECT_NE(failed.error().message.find("nicht geantwortet"), std::string::npos)
+    EXPECT_NE(failed.error().message.find("did not answer"), std::string::npos)
         << failed.error().message;
     // The limit grows with the invoice, and the message says what was stopped.
     morvelpdf_core::Invoice long_one;
@@ -365,7 +366,7 @@ TEST(Typeset, SilenceAndCrashEndTheRequestAndTheNextStartsAfresh) {
     failed = typeset(long_one);
     ASSERT_FALSE(failed);
     EXPECT_NE(failed.error().message.find(
-                  "Druck nach 2,7 s abgebrochen; die Rechnung hat 40 Positionen."),
+                  "The print was stopped after 2.7 s; the invoice has 40 positions."),
               std::string::npos)
         << failed.error().message;
 
@@ -523,9 +524,8 @@ TEST(Typeset, PastTheMemoryCeilingThePrintIsRefusedWithANotice) {
     typesetter::set_memory_ceiling(typesetter::DEFAULT_MEMORY_CEILING);
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().message.find(
-                  "Druck abgelehnt: der Satz dieser Rechnung braucht mehr als 64 MB "
-                  "Arbeitsspeicher, mehr als dem Typst-Prozess zusteht; die Rechnung hat 30 "
-                  "Positionen."),
+                  "Print refused: typesetting this invoice takes more than the 64 MB of memory "
+                  "the typesetting process may use; the invoice has 30 positions."),
               std::string::npos)
         << refused.error().message;
     const auto next = typeset(invoice);
@@ -549,9 +549,9 @@ TEST(Typeset, FarPastTheCeilingThePrintIsRefusedBeforeTypesetting) {
     typesetter::set_memory_ceiling(typesetter::DEFAULT_MEMORY_CEILING);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->message,
-              "Druck abgelehnt: die Rechnung hat 656 Positionen, ihr Satz bräuchte mehr als die "
-              "64 MB Arbeitsspeicher, die dem Typst-Prozess zustehen; gedruckt werden Rechnungen "
-              "bis 655 Positionen");
+              "Print refused: the invoice has 656 positions, and typesetting it would take more "
+              "than the 64 MB of memory the typesetting process may use; invoices of up to 655 "
+              "positions are printed");
     ASSERT_FALSE(printed);
     EXPECT_EQ(printed.error().message, refused->message);
     EXPECT_EQ(started, 0u);
@@ -726,6 +726,35 @@ TEST(Typeset, AWarmProcessAboveItsRestLevelEndsOnlyWhenItRests) {
     const auto left = typesetter::running_processes();
     typesetter::set_warm_levels({});
     ASSERT_TRUE(crowded) << crowded.error().message;
+    EXPECT_EQ(left, 0u);
+}
+
+// The process of a print in view stays, with what it memoized, while the
+// view keeps the print, however long it rests above its rest level; once
+// the print is out of view it rests as any other and ends.
+TEST(Typeset, APrintInViewKeepsItsProcessUntilItIsOutOfView) {
+    REQUIRE_ENGINE();
+    typesetter::shutdown();
+    constexpr std::size_t TINY = std::size_t{1} << 20;
+    typesetter::set_warm_levels({.rest = TINY, .most = std::numeric_limits<std::size_t>::max()});
+    std::optional<InView> view;
+    view.emplace("klassisch");
+    InView moved = std::move(*view);  // a moved-from hold lets nothing go
+    view.reset();
+    const auto first = typeset({});
+    ASSERT_TRUE(first) << first.error().message;
+    const auto warm = children_of(::getpid());
+    ASSERT_EQ(warm.size(), 1u);
+    // Past the idle spell after which a process above its rest level ends.
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    EXPECT_EQ(children_of(::getpid()), warm);
+    EXPECT_EQ(typesetter::running_processes(), 1u);
+    { InView out = std::move(moved); }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (typesetter::running_processes() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto left = typesetter::running_processes();
+    typesetter::set_warm_levels({});
     EXPECT_EQ(left, 0u);
 }
 

@@ -7,8 +7,8 @@
 //
 // Request header: { theme, fonts: number of font parts (sent with the
 // process's first request), sources: [[path, text]], files: [paths of the
-// following parts], main, pdfa, crowded }; the last part is the layout inputs as one
-// JSON text in ASCII.
+// following parts], main, pdfa, crowded, keep }; the last part is the layout
+// inputs as one JSON text in ASCII.
 // Response header: { ok, error?, stage?, compile_ms, export_ms }; the one
 // part is the PDF. The values the layouts mark are links to "tovik:", read
 // from the PDF's link annotations by the C++ side.
@@ -79,6 +79,7 @@ function dropMemo() {
 }
 
 function handle(header, parts) {
+  keeping = header.keep === true;
   if (!compiler) {
     if (header.fonts === undefined) return send({ ok: false, stage: 'fonts' });
     compiler = typst.NodeCompiler.create({
@@ -138,7 +139,14 @@ function handleAndEvict(header, parts) {
 // freed pages back to the system: the engine's freed memory would otherwise
 // stay with the process. A warm compiler lays a short invoice out again in a
 // few tens of milliseconds, so little is lost when the next request comes.
+// A print in view (`keep`: a view shows it and typesets it again after each
+// edit) keeps the memo of its last requests across the quiet spell, so that
+// the print after an edit and a pause reuses the layout of every unchanged
+// line; what other requests left was trimmed after each request, and the
+// C++ side ends the process once the print is out of view if it then holds
+// more than it may keep at rest.
 const QUIET = 2000;
+let keeping = false;
 let giveBack = () => {};
 try {
   const trimmer = { exports: {} };
@@ -150,7 +158,8 @@ let quietTimer = null;
 // which run after it: the pages go back a moment later.
 function rest() {
   quietTimer = null;
-  if (compiler) dropMemo();
+  if (compiler && !keeping) dropMemo();
+  else if (typeof global.gc === 'function') global.gc();
   setTimeout(giveBack, 100).unref();
 }
 function restWhenQuiet() {

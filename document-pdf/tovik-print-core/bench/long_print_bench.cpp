@@ -7,7 +7,11 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
+
+#include <fmt/format.h>
 
 #include <benchmark/benchmark.h>
 #include <pdf_render_portable/render.hpp>
@@ -85,10 +89,7 @@ void BM_FirstPrint(benchmark::State& state) {
     report(state, total, engine, n);
     count_pages(state, marked);
 }
-BENCHMARK(BM_FirstPrint)
-    ->Apply(over_lines)
-    ->Iterations(2)
-    ->UseRealTime();
+BENCHMARK(BM_FirstPrint)->Apply(over_lines)->Iterations(2)->UseRealTime();
 
 // Prints of the same invoice in a warm typesetting process: with their text
 // lines, and as the views take them, the lines left for later and the marks
@@ -112,14 +113,61 @@ void BM_WarmPrint(benchmark::State& state) { warm_print(state, morvelpdf_pdf::Li
 void BM_WarmPrintLinesLater(benchmark::State& state) {
     warm_print(state, morvelpdf_pdf::Lines::Later);
 }
-BENCHMARK(BM_WarmPrint)
-    ->Apply(over_lines)
-    ->MinTime(2.0)
-    ->UseRealTime();
-BENCHMARK(BM_WarmPrintLinesLater)
-    ->Apply(over_lines)
-    ->MinTime(2.0)
-    ->UseRealTime();
+BENCHMARK(BM_WarmPrint)->Apply(over_lines)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_WarmPrintLinesLater)->Apply(over_lines)->MinTime(2.0)->UseRealTime();
+
+// The invoice with the name of its middle line changed, a different name
+// for every `n`: an edit as a person makes one while the print is in view.
+std::string edited(const std::string& xml, std::size_t lines, std::size_t n) {
+    std::string out = xml;
+    const auto line = out.find(fmt::format("<cbc:ID>{}</cbc:ID>", lines / 2 + 1));
+    const std::string tag = "<cbc:Name>";
+    const auto name = out.find(tag, line == std::string::npos ? 0 : line);
+    if (name != std::string::npos) out.insert(name + tag.size(), fmt::format("Edit {} ", n));
+    return out;
+}
+
+// The print a view makes after an edit and a pause of 3 s: the first print
+// in a fresh typesetting process (counter first_ms), then, per iteration, an
+// edit, the pause and the print of the edited invoice, timed. With the
+// second argument 1 the print is kept in view (`InView`), as the print view
+// keeps it; with 0 it is not, as for a print an agent asks for. The counter
+// retypeset/first gives the share of the first print that the print after the
+// edit takes.
+void BM_RetypesetAfterEdit(benchmark::State& state) {
+    const auto lines = static_cast<std::size_t>(state.range(0));
+    const bool in_view = state.range(1) != 0;
+    const auto& xml = invoice_of(lines);
+    const auto setup = setup_of("klassisch");
+    morvelpdf_pdf::typesetter::shutdown();
+    std::optional<morvelpdf_pdf::InView> view;
+    if (in_view) view.emplace("klassisch");
+    double first = 0, engine = 0;
+    if (!print(state, setup, xml, first, engine)) return;
+    double total = 0, n = 0, compile = 0;
+    engine = 0;
+    for (auto _ : state) {
+        const auto text = edited(xml, lines, static_cast<std::size_t>(n));
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        double ms = 0;
+        if (!print(state, setup, text, ms, engine)) return;
+        compile += morvelpdf_pdf::last_engine_timings().compile_ms;
+        state.SetIterationTime(ms / 1000.0);
+        total += ms;
+        ++n;
+    }
+    state.counters["first_ms"] = first;
+    state.counters["engine_ms"] = engine / n;
+    state.counters["compile_ms"] = compile / n;
+    state.counters["retypeset/first"] = first > 0 ? total / n / first : 0;
+    view.reset();
+    morvelpdf_pdf::typesetter::shutdown();
+}
+BENCHMARK(BM_RetypesetAfterEdit)
+    ->ArgsProduct({{1000, 3000}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // What such a print's text lines cost when a view asks for them.
 void BM_TextLinesLater(benchmark::State& state) {
@@ -135,10 +183,7 @@ void BM_TextLinesLater(benchmark::State& state) {
         benchmark::DoNotOptimize(lines->data());
     }
 }
-BENCHMARK(BM_TextLinesLater)
-    ->Apply(over_lines)
-    ->MinTime(2.0)
-    ->UseRealTime();
+BENCHMARK(BM_TextLinesLater)->Apply(over_lines)->MinTime(2.0)->UseRealTime();
 
 // The anchor: the engine's compile and PDF export of the same warm prints,
 // timed inside Node.
@@ -153,10 +198,7 @@ void BM_EngineCompileExport(benchmark::State& state) {
         state.SetIterationTime(engine_ms() / 1000.0);
     }
 }
-BENCHMARK(BM_EngineCompileExport)
-    ->Apply(over_lines)
-    ->MinTime(2.0)
-    ->UseManualTime();
+BENCHMARK(BM_EngineCompileExport)->Apply(over_lines)->MinTime(2.0)->UseManualTime();
 
 // 1,000 lines in every layout: the first print of the layout in a warm
 // typesetting process (its first compile; the compiler and its fonts are

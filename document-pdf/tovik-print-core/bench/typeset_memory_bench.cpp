@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -109,13 +110,18 @@ constexpr double MB = 1024.0 * 1024.0;
 // The print view's print of an invoice of `lines` positions beside the
 // previews of every template (one at a time, as for a large invoice), from
 // processes started afresh. The invoice repeats the first line of a sample:
-// 2,650 lines make 2 MB and some 250 pages.
+// 2,650 lines make 2 MB and some 250 pages. With the second argument 1 the
+// print is kept in view as the print view keeps it (`InView`), and the views
+// close once the print and the previews are made: after_10s_MB is what the
+// processes hold 10 s after that.
 void BM_PrintWithPreviews(benchmark::State& state) {
     const auto lines = static_cast<std::size_t>(state.range(0));
     const auto xml = tovik_print_core::testing::long_invoice(lines);
     const PrintSetup print_setup{morvelpdf_pdf::theme::theme("klassisch"), {}};
     for (auto _ : state) {
         morvelpdf_pdf::typesetter::shutdown();
+        std::optional<morvelpdf_pdf::InView> view;
+        if (state.range(1) != 0) view.emplace("klassisch");
         Sampler sampler;
         double pages = 0;
         std::string failure;
@@ -136,6 +142,8 @@ void BM_PrintWithPreviews(benchmark::State& state) {
         }
         print.join();
         const auto peak = sampler.finish();
+        state.counters["in_view_MB"] = static_cast<double>(children_rss()) / MB;
+        view.reset();
         if (!failure.empty()) {
             state.SkipWithError(failure.c_str());
             return;
@@ -150,8 +158,7 @@ void BM_PrintWithPreviews(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PrintWithPreviews)
-    ->Arg(100)
-    ->Arg(2650)
+    ->ArgsProduct({{100, 1000, 2650}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -127,6 +127,12 @@ void append_value(const en::term_meta::TermMeta& meta, const std::string& key, s
             else
                 term.value = std::move(text);
             break;
+        // In the print's German digits, as the position rows and the VAT
+        // breakdown write them: "3,5", "19".
+        case en::term_meta::SemanticType::Quantity:
+        case en::term_meta::SemanticType::Percentage:
+            term.value = invoice::de_decimal_text(text);
+            break;
         default:
             term.value = std::move(text);
     }

@@ -1,11 +1,14 @@
 #include <tovik_print_core/invoice.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 #include <morvelpdf_core/format.hpp>
+#include <tovik_format_en16931/codelist.hpp>
 #include <tovik_formats.hpp>
 
 namespace {
@@ -111,7 +114,7 @@ TEST(Convert, DocumentKindOfTheTypeCode) {
     };
     const Case cases[] = {
         {"380", DocumentKind::Invoice},      {"", DocumentKind::Invoice},
-        {"326", DocumentKind::Invoice},      {"389", DocumentKind::Invoice},
+        {"326", DocumentKind::Invoice},      {"389", DocumentKind::SelfBilled},
         {"384", DocumentKind::Correction},   {"81", DocumentKind::CreditNote},
         {"83", DocumentKind::CreditNote},    {"261", DocumentKind::CreditNote},
         {"262", DocumentKind::CreditNote},   {"296", DocumentKind::CreditNote},
@@ -128,6 +131,26 @@ TEST(Convert, DocumentKindOfTheTypeCode) {
     ASSERT_TRUE(model);
     EXPECT_EQ(model->kind, DocumentKind::CreditNote);
     EXPECT_EQ(morvelpdf_core::document_title(model->kind), "Gutschrift");
+    EXPECT_EQ(morvelpdf_core::document_title(DocumentKind::SelfBilled), "Gutschrift");
+}
+
+// Every code the program's type-code list names a self-billed invoice prints
+// as one, and the list names at least the one of German practice.
+TEST(Convert, EverySelfBilledCodeOfTheCodeList) {
+    const auto codes = tovik_format_en16931::codelist::codes("BT-3");
+    ASSERT_TRUE(codes);
+    std::vector<std::string_view> self_billed;
+    for (const auto& [code, name] : *codes) {
+        std::string lower(name);
+        for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.find("self-billed") == std::string::npos &&
+            lower.find("self billed") == std::string::npos)
+            continue;
+        self_billed.push_back(code);
+        EXPECT_EQ(document_kind(code), morvelpdf_core::DocumentKind::SelfBilled)
+            << code << " " << name;
+    }
+    EXPECT_NE(std::find(self_billed.begin(), self_billed.end(), "389"), self_billed.end());
 }
 
 // The price keeps every decimal the invoice gives, with the quantity it is

@@ -76,18 +76,29 @@ std::string squeezed(std::string_view text) {
     return out;
 }
 
+// In lower case, the umlauts and ß aside.
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 // ---------------------------------------------------------------- the kind
 
 struct Kind {
     const char* code;  // BT-3
     const char* title;
     bool credit;
+    // What a print that asks for no payment says instead, squeezed.
+    const char* notice = nullptr;
 };
 
 constexpr Kind KINDS[] = {
     {"380", "Rechnung", false},
-    {"381", "Gutschrift", true},
+    {"381", "Gutschrift", true, "derbetragwirdihnengutgeschrieben"},
     {"384", "Rechnungskorrektur", false},
+    // Self-billed: issued by the buyer, paid to the reader.
+    {"389", "Gutschrift", true, "abrechnungimgutschriftsverfahren"},
 };
 
 // What asks the reader to pay, in the words every layout uses.
@@ -123,6 +134,10 @@ TEST_P(DocumentKind, TitleHeadingAndPaymentFollowTheTypeCode) {
     if (printed.text.empty()) return;  // skipped
 
     EXPECT_EQ(printed.title, fmt::format("{} {}", kind.title, number));
+    // A reader's search finds the word whole, in capitals and spaced too.
+    EXPECT_NE(lowered(printed.text).find(lowered(kind.title)), std::string::npos)
+        << kind.title << " not whole in\n"
+        << printed.text;
     const auto text = squeezed(printed.text);
     // The heading: the word and the number, whose later words may wrap.
     const auto heading = fmt::format("{} {}", kind.title, number.substr(0, number.find(' ')));
@@ -130,8 +145,12 @@ TEST_P(DocumentKind, TitleHeadingAndPaymentFollowTheTypeCode) {
         << "no heading " << heading << " in\n"
         << printed.text;
     if (kind.credit) {
-        EXPECT_EQ(text.find("rechnung"), std::string::npos) << printed.text;
-        EXPECT_NE(text.find("gutgeschrieben"), std::string::npos) << printed.text;
+        const auto notice = text.find(kind.notice);
+        EXPECT_NE(notice, std::string::npos) << kind.notice << " not in\n" << printed.text;
+        // The notice "Abrechnung …" aside, the print never calls itself a Rechnung.
+        auto rest = text;
+        if (notice != std::string::npos) rest.erase(notice, std::string_view(kind.notice).size());
+        EXPECT_EQ(rest.find("rechnung"), std::string::npos) << printed.text;
         for (const char* request : PAYMENT_REQUESTS)
             EXPECT_EQ(text.find(request), std::string::npos) << request << " in\n" << printed.text;
     } else {

@@ -65,7 +65,10 @@ TEST(PrintSetup, FarTooManyPositionsAreRefusedBeforeTheInvoiceIsRead) {
         text += "</r>";
         const auto refused = setup_of("klassisch").render(text);
         ASSERT_FALSE(refused) << line;
-        EXPECT_NE(refused.error().find(fmt::format("die Rechnung hat {} Positionen", most + 1)),
+        // The count with its thousands grouped, as the window writes counts.
+        ASSERT_TRUE(most + 1 >= 1000 && most + 1 < 1000000);
+        EXPECT_NE(refused.error().find(fmt::format("the invoice has {},{:03} positions",
+                                                   (most + 1) / 1000, (most + 1) % 1000)),
                   std::string::npos)
             << refused.error();
     }
@@ -73,7 +76,7 @@ TEST(PrintSetup, FarTooManyPositionsAreRefusedBeforeTheInvoiceIsRead) {
     for (std::size_t i = 0; i < most; ++i) within += "<cac:InvoiceLine/><cac:InvoiceLineX/>";
     const auto read = setup_of("klassisch").render(within + "</r>");
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().find("Positionen"), std::string::npos) << read.error();
+    EXPECT_EQ(read.error().find("positions"), std::string::npos) << read.error();
 }
 
 TEST(PrintSetup, ImageFieldErrorsNameTheEnglishLabel) {

@@ -140,6 +140,45 @@ TEST(Terms, AmountsCarryTheirCurrency) {
     }
 }
 
+// Quantities and percentages are written in the print's German digits too,
+// without the zeros a decimal text may end in; a text that is no number stays.
+TEST(Terms, QuantitiesAndPercentagesInGermanDigits) {
+    const std::string xml = R"(<?xml version="1.0"?>
+<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"
+ xmlns:cac="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"
+ xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2">
+  <cbc:ID>R-1</cbc:ID>
+  <cac:AllowanceCharge><cbc:ChargeIndicator>false</cbc:ChargeIndicator>
+    <cbc:MultiplierFactorNumeric>2.50</cbc:MultiplierFactorNumeric>
+    <cbc:Amount currencyID="EUR">1</cbc:Amount>
+    <cac:TaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>19.00</cbc:Percent></cac:TaxCategory></cac:AllowanceCharge>
+  <cac:InvoiceLine><cbc:ID>1</cbc:ID><cbc:InvoicedQuantity unitCode="H87">3.5</cbc:InvoicedQuantity>
+    <cbc:LineExtensionAmount currencyID="EUR">1</cbc:LineExtensionAmount>
+    <cac:AllowanceCharge><cbc:ChargeIndicator>false</cbc:ChargeIndicator>
+      <cbc:MultiplierFactorNumeric>x5</cbc:MultiplierFactorNumeric>
+      <cbc:Amount currencyID="EUR">1</cbc:Amount></cac:AllowanceCharge>
+    <cac:Item><cbc:Name>One</cbc:Name></cac:Item>
+    <cac:Price><cbc:PriceAmount currencyID="EUR">1</cbc:PriceAmount>
+      <cbc:BaseQuantity unitCode="H87">1000.000</cbc:BaseQuantity></cac:Price></cac:InvoiceLine>
+</Invoice>)";
+    auto read = tovik_formats::read(xml);
+    ASSERT_TRUE(read);
+    const auto terms = collect(read->invoice, read->binding);
+    struct Case {
+        const char* id;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"BT-94", "2,5"}, {"BT-96", "19"}, {"BT-129", "3,5"}, {"BT-138", "x5"}, {"BT-149", "1000"},
+    };
+    for (const auto& c : cases) {
+        const auto found = std::find_if(terms.begin(), terms.end(),
+                                        [&](const Term& term) { return term.id == c.id; });
+        ASSERT_NE(found, terms.end()) << c.id;
+        EXPECT_EQ(found->value, c.value) << c.id;
+    }
+}
+
 // The terms are those the whole form of the invoice shows, in the form's
 // order, with its keys, groups and values: every sample invoice, UBL and CII,
 // and a long one.

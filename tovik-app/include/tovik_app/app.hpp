@@ -108,7 +108,10 @@ enum class RunKind : std::uint8_t {
     Save,
     SaveAs,
     Mode,
-    Navigation
+    Navigation,
+    // The print layout of the active tab; the argument is its place in the
+    // template list.
+    Template
 };
 struct Run {
     RunKind kind = RunKind::New;

@@ -12,6 +12,7 @@
 #include <tovik_page/page.hpp>
 
 #include <morvelpdf_pdf/marks.hpp>
+#include <morvelpdf_pdf/render.hpp>
 #include <tovik_print_core/setup.hpp>
 
 #include <tovik_gui_next/motion/tween.hpp>
@@ -165,6 +166,8 @@ class PrintView final : public tovik_ui::View, public tovik_page::strip::Paged {
     bool busy_ = false;
     bool searching_ = false;
     bool in_sight_ = true;
+    // The print's theme kept in view while the view has a print to show.
+    std::optional<morvelpdf_pdf::InView> in_view_;
     tovik_ui::WeakEntity<PrintView> self_;
 };
 

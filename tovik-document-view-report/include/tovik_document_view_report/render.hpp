@@ -95,7 +95,8 @@ Element render_rule(const Tokens& t, const tovik_validation_core::Rule& rule,
 
 // A section with a coloured heading over a small text.
 Element signpost(const Tokens& t, std::string_view heading, Hsla colour, std::string_view text);
-// A full-size column around an element.
+// A column as wide as the pane around an element, as high as the element:
+// the detail pane around it scrolls.
 Element pane(Element content);
 // A full-size column, 8 pixels between its children.
 Element column();

@@ -33,10 +33,13 @@ struct Party {
 };
 
 // What a document is, as its print names it: an invoice asks for payment, a
-// credit note credits the amount and asks for none.
-enum class DocumentKind : std::uint8_t { Invoice, CreditNote, Correction };
+// credit note credits the amount and asks for none. A self-billed invoice is
+// issued by the buyer for the seller, who is paid: German VAT law (section 14
+// (4) sentence 1 no. 10 UStG) has it carry the word "Gutschrift", and it asks
+// its reader for no payment either.
+enum class DocumentKind : std::uint8_t { Invoice, CreditNote, Correction, SelfBilled };
 
-// "Rechnung", "Gutschrift", "Rechnungskorrektur".
+// "Rechnung", "Gutschrift", "Rechnungskorrektur", "Gutschrift".
 std::string_view document_title(DocumentKind kind);
 
 // An allowance or a charge on one position, as the invoice states it.

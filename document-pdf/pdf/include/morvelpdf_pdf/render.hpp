@@ -68,6 +68,28 @@ struct RenderError {
 // the invoice's terms.
 std::optional<RenderError> too_many_positions(std::size_t positions);
 
+// A print kept in view with a theme, for as long as this lives: a view that
+// shows the print and typesets it again after each edit holds one, so that
+// the engine's memo of the print outlasts the pauses between edits and the
+// print after an edit is laid out again from what did not change. Once none
+// is held for the theme, its typesetting process rests as usual.
+class InView {
+  public:
+    explicit InView(std::string theme);
+    ~InView();
+    InView(InView&& other) noexcept;
+    InView& operator=(InView&& other) noexcept;
+    InView(const InView&) = delete;
+    InView& operator=(const InView&) = delete;
+
+    const std::string& theme() const { return theme_; }
+
+  private:
+    void let_go();
+    std::string theme_;
+    bool held_ = false;
+};
+
 // Typesets an invoice with a theme. `main_source` replaces the theme's
 // "theme.typ"; `attachment` is the file the layout attaches.
 std::expected<Marked, RenderError> render_theme_marked(
