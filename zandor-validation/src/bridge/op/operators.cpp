@@ -310,15 +310,17 @@ class Walk {
     Result run(ContentTape::Reader& tokens) {
         while (auto token = tokens.next()) {
             if (auto* operand = std::get_if<Operand>(&*token)) {
+                if (!charge_work(tokens.weight())) break;
                 operands_.add(std::move(operand->value));
                 continue;
             }
-            if (!charge_operator()) break;
+            if (!charge_work(tokens.weight())) break;
             step_ = Step{};
             if (const auto* image = std::get_if<InlineImage>(&*token))
                 inline_image(*image);
             else
                 operator_(std::get<ContentTape::OperatorName>(*token).name);
+            if (hostile_) break;
             out_.steps.push_back(step_);
             operands_.clear();
         }
@@ -527,7 +529,9 @@ class Walk {
         Links font, glyphs;
         if (state_.font) {
             if (auto model = font::font_model(doc_, state_.font, handler_, state_.rendering_mode)) {
-                glyphs = font::used_glyphs_for(model, shown_strings(op == "TJ"));
+                glyphs = font::used_glyphs_for(model, shown_strings(op == "TJ"), &hostile_);
+                // The content from an operator that shows too much on is left unread.
+                if (hostile_) return;
                 font.push_back(std::move(model));
             }
         }
@@ -600,6 +604,7 @@ class Walk {
     Operands operands_;
     Step step_;
     Result out_;
+    bool hostile_ = false;  // an operator showed more codes than one may carry
 };
 
 // Gives a content stream's operator objects in order: those the first pass
