@@ -28,6 +28,8 @@ std::string ValidationError::display() const {
         error);
 }
 
+bool is_budget_error(std::string_view error) { return error.starts_with("Budget: "); }
+
 std::uint8_t flavour_part(std::string_view flavour) {
     if (flavour.size() < 6 || !flavour.starts_with("PDFA_")) return 0;
     const char digit = flavour[5];
