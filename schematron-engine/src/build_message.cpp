@@ -13,14 +13,55 @@ namespace value = schematron_xpath::value;
 
 namespace {
 
+// Said at the end of a message cut short because the messages of the run passed what the
+// report may keep.
+const std::string CUT_NOTE =
+    fmt::format(" … [message cut: the messages of this validation passed {} MiB]",
+                xp::EvalBudget::MESSAGE_BYTES >> 20);
+
+// The length of the longest start of `s` of at most `n` bytes that ends between characters.
+std::size_t utf8_prefix(std::string_view s, std::size_t n) {
+    if (n >= s.size()) return s.size();
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
 struct MessageBuffers {
     std::string text;
     std::string markup;
     bool copied = false;
+    bool cut = false;  // the run's message text ran out: the message ends with the note
 
+    // How much of `wanted` bytes the run's message text still grants this message.
+    std::size_t granted(std::size_t wanted) {
+        xp::EvalBudget* budget = detail::active_budget();
+        if (!budget) return wanted;
+        return static_cast<std::size_t>(budget->take_message_bytes(wanted, text.size()));
+    }
+    void end_cut(std::string_view start) {
+        text += start;
+        markup += schematron_xml::escape_text(start);
+        text += CUT_NOTE;
+        markup += schematron_xml::escape_text(CUT_NOTE);
+        cut = true;
+    }
     void append(std::string_view s) {
+        const std::size_t n = granted(s.size());
+        if (n < s.size()) return end_cut(s.substr(0, utf8_prefix(s, n)));
         text += s;
         markup += schematron_xml::escape_text(s);
+    }
+    // A node copied: its markup and its text, both counted; cut, the text alone.
+    void append_copy(std::string_view node_markup, std::string_view node_text) {
+        const std::size_t wanted = node_markup.size() + node_text.size();
+        const std::size_t n = granted(wanted);
+        if (n < wanted) {
+            copied = false;
+            return end_cut(node_text.substr(0, utf8_prefix(node_text, n)));
+        }
+        copied = true;
+        markup += node_markup;
+        text += node_text;
     }
 };
 
@@ -88,19 +129,19 @@ void build_message_into(const Validator& v, const CompiledParts& parts, const Do
                 continue;
             }
             for (const value::XItem& item : *items) {
-                if (item.is_node()) {
-                    out.copied = true;
-                    out.markup += document.serialize_node(item.node_id());
-                    out.text += document.string_value(item.node_id());
-                } else {
+                if (out.cut) break;
+                if (item.is_node())
+                    out.append_copy(document.serialize_node(item.node_id()),
+                                    document.string_value(item.node_id()));
+                else
                     out.append(value::string_of_item(document, item));
-                }
             }
         } else {
             // The group's parts are charged one by one.
             build_message_into(v, std::get<CompiledPart::Group>(part.part).parts, document, node,
                                env, keys, report, out);
-            if (const auto* budget = active_budget(); budget && budget->spent()) return;
+            if (const auto* budget = active_budget(); (budget && budget->spent()) || out.cut)
+                return;
             continue;
         }
         const std::size_t now = out.text.size() + out.markup.size();
@@ -109,6 +150,7 @@ void build_message_into(const Validator& v, const CompiledParts& parts, const Do
                 add_error(report, "message", xp::eval::budget_error(*budget));
             return;
         }
+        if (out.cut) return;
     }
 }
 
