@@ -92,12 +92,25 @@ namespace {}  // namespace
 
 namespace detail {
 
-// Appends the parts to the buffers, recursively for groups.
+// Appends the parts to the buffers, recursively for groups. What is added is charged as it is
+// added, item by item for a value-of or copy-of of a sequence, so that a long sequence of long
+// texts is never joined past what the budget and the run's message text allow.
 void build_message_into(const Validator& v, const CompiledParts& parts, const Document& document,
                         NodeId node, const VarEnv& env, const xp::KeyIndex& keys,
                         ValidationReport& report, MessageBuffers& out) {
+    std::size_t mark = out.text.size() + out.markup.size();
+    // Charges what was added since the last charge; false, with the budget's error recorded,
+    // when the budget is spent.
+    const auto charged = [&] {
+        const std::size_t now = out.text.size() + out.markup.size();
+        const bool ok = charge(now - mark, now);
+        mark = now;
+        if (!ok)
+            if (const auto* budget = active_budget())
+                add_error(report, "message", xp::eval::budget_error(*budget));
+        return ok;
+    };
     for (const CompiledPart& part : parts) {
-        const std::size_t before = out.text.size() + out.markup.size();
         if (const auto* t = std::get_if<CompiledPart::Text>(&part.part)) {
             out.append(t->text);
         } else if (std::holds_alternative<CompiledPart::ContextName>(part.part)) {
@@ -116,41 +129,36 @@ void build_message_into(const Validator& v, const CompiledParts& parts, const Do
                           items.error());
                 continue;
             }
-            std::string joined;
-            for (std::size_t i = 0; i < items->size(); ++i) {
-                if (i > 0) joined += ' ';
-                joined += value::string_of_item(document, (*items)[i]);
+            for (std::size_t i = 0; i < items->size() && !out.cut; ++i) {
+                if (i > 0) out.append(" ");
+                out.append(value::string_of_item(document, (*items)[i]));
+                if (!charged()) return;
             }
-            out.append(joined);
         } else if (const auto* c = std::get_if<CompiledPart::CopyOf>(&part.part)) {
             auto items = c->select.eval(v.mk_ctx(document, node, env, keys));
             if (!items) {
                 add_error(report, fmt::format("copy-of '{}'", c->select.source()), items.error());
                 continue;
             }
-            for (const value::XItem& item : *items) {
-                if (out.cut) break;
+            for (std::size_t i = 0; i < items->size() && !out.cut; ++i) {
+                const value::XItem& item = (*items)[i];
                 if (item.is_node())
                     out.append_copy(document.serialize_node(item.node_id()),
                                     document.string_value(item.node_id()));
                 else
                     out.append(value::string_of_item(document, item));
+                if (!charged()) return;
             }
         } else {
             // The group's parts are charged one by one.
             build_message_into(v, std::get<CompiledPart::Group>(part.part).parts, document, node,
                                env, keys, report, out);
+            mark = out.text.size() + out.markup.size();
             if (const auto* budget = active_budget(); (budget && budget->spent()) || out.cut)
                 return;
             continue;
         }
-        const std::size_t now = out.text.size() + out.markup.size();
-        if (!charge(now - before, now)) {
-            if (const auto* budget = active_budget())
-                add_error(report, "message", xp::eval::budget_error(*budget));
-            return;
-        }
-        if (out.cut) return;
+        if (!charged() || out.cut) return;
     }
 }
 

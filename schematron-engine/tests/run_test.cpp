@@ -1,4 +1,5 @@
 #include <schematron_xpath/context.hpp>
+#include <tovik_common/resident.hpp>
 #include "support.hpp"
 
 namespace {
@@ -488,6 +489,26 @@ TEST(Budget, MessagesPastTheRunsTextAreCut) {
         EXPECT_LT(kept, std::size_t{40} << 20) << c.name;
         EXPECT_TRUE(later_fired) << c.name;
     }
+}
+
+// One value-of of a long sequence of long texts is charged as it is joined: the message
+// stops at the size of one value, with the budget's error, instead of being joined first.
+TEST(Budget, AValueOfOfALongSequenceStopsAsItIsJoined) {
+    std::string many_b;
+    for (int i = 0; i < 20'000; ++i) many_b += "<b/>";
+    const std::string xml = "<r><a>" + std::string(32'000, 'x') + "</a>" + many_b + "</r>";
+    const std::size_t base = tovik_common::resident::reset_peak();
+    auto r = run(load(schema("<pattern><rule context='r'><report test='true()' id='all'>"
+                             "<value-of select='for $b in b return a'/></report></rule>"
+                             "</pattern>")),
+                 xml);
+    // 20,000 copies of the text would be 640 MB joined, and as much again escaped.
+    EXPECT_LT(tovik_common::resident::peak_since(base), std::size_t{200} << 20);
+    const auto errs = errors(r);
+    ASSERT_FALSE(errs.empty());
+    EXPECT_TRUE(errs.back().starts_with(
+        "schema | XPDY0130: the rule set exceeds the evaluation budget of one validation"))
+        << errs.back();
 }
 
 // What a run may spend grows with its document only up to a bound: the steps
