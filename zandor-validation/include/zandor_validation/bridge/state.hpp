@@ -47,8 +47,9 @@ inline thread_local std::size_t DECODE_BUDGET_LEFT = DECODE_BUDGET_TOTAL;
 // dictionary), and each character code a text operator shows. Each reading
 // counts: tokenizing a stream, then every walk over its operators (the
 // operator objects, the resource names, each transparency question), so
-// that the work done on decoded bytes is bounded as the bytes are.
-inline constexpr std::size_t WORK_BUDGET_TOKENS = 20'000'000;
+// that the work done on decoded bytes is bounded as the bytes are. A tape of
+// this many tokens takes 256 MB; the tokenizer reserves no more up front.
+inline constexpr std::size_t WORK_BUDGET_TOKENS = 16'000'000;
 
 // What is left of the running validation's work budget on this thread.
 inline thread_local std::size_t WORK_BUDGET_LEFT = WORK_BUDGET_TOKENS;
