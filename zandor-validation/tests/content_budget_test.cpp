@@ -315,3 +315,42 @@ TEST(ContentBudget, GlyphsShownAgainAreMadeOnce) {
     EXPECT_EQ(distinct.size(), 2u);
     bridge::release_decoded_content();
 }
+
+// A text operator showing more than one operator may carry keeps its object, with its string
+// and font but no glyphs; the content after it is left unread.
+TEST(ContentBudget, ATextOperatorShowingTooMuchEndsTheWalk) {
+    const std::size_t too_many = bridge::OPERATOR_TOKENS_BUDGET + 1;
+    struct Case {
+        const char* name;
+        std::string shown;
+        std::size_t glyphs;  // of the text operator
+        std::size_t after;   // operators read after it
+    } cases[] = {
+        {"as many as one may carry", "(" + std::string(too_many - 1, 'A') + ") Tj", too_many - 1,
+         3},
+        {"one more in a string", "(" + std::string(too_many, 'A') + ") Tj", 0, 0},
+        {"one more over the strings of a TJ",
+         "[(" + std::string(too_many / 2, 'A') + ") -5 (" +
+             std::string(too_many - too_many / 2, 'B') + ")] TJ",
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        const Doc doc = load(build_pdf(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 4 0 R /Resources << "
+             "/Font << /F1 5 0 R >> >> >>",
+             stream_object("", "BT /F1 12 Tf " + c.shown + " (B) Tj ET Q"),
+             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+        ASSERT_TRUE(doc);
+        bridge::reset_budgets();
+        bridge::font::reset_state();
+        const auto ops =
+            child(child(pd_document(doc), "pages"), "contentStream")->linked("operators");
+        ASSERT_EQ(ops.size(), 3 + c.after) << c.name;
+        EXPECT_EQ(count(ops[2], "usedGlyphs"), c.glyphs) << c.name;
+        EXPECT_EQ(count(ops[2], "font"), 1u) << c.name;
+        EXPECT_EQ(bridge::OPERATOR_BUDGET_PASSED, c.after == 0) << c.name;
+        bridge::release_decoded_content();
+    }
+    bridge::reset_budgets();
+}

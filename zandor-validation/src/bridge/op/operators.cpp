@@ -320,8 +320,8 @@ class Walk {
                 inline_image(*image);
             else
                 operator_(std::get<ContentTape::OperatorName>(*token).name);
-            if (hostile_) break;
             out_.steps.push_back(step_);
+            if (hostile_) break;
             operands_.clear();
         }
         return std::move(out_);
@@ -529,9 +529,10 @@ class Walk {
         Links font, glyphs;
         if (state_.font) {
             if (auto model = font::font_model(doc_, state_.font, handler_, state_.rendering_mode)) {
+                // An operator that shows more than one may carry keeps its object (its
+                // strings and font are checked) without glyphs; the content after it is
+                // left unread.
                 glyphs = font::used_glyphs_for(model, shown_strings(op == "TJ"), &hostile_);
-                // The content from an operator that shows too much on is left unread.
-                if (hostile_) return;
                 font.push_back(std::move(model));
             }
         }
@@ -604,7 +605,7 @@ class Walk {
     Operands operands_;
     Step step_;
     Result out_;
-    bool hostile_ = false;  // an operator showed more codes than one may carry
+    bool hostile_ = false;  // an operator showed more codes than one may carry: the walk ends
 };
 
 // Gives a content stream's operator objects in order: those the first pass
