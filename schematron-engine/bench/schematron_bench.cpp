@@ -206,6 +206,15 @@ std::string example1_lines(std::size_t lines) {
 // message. The time of a run and, in a child process, its peak: the report
 // keeps a bounded amount of message text and a message is charged as it is
 // joined, so the peak stays near what the document takes.
+//
+// Figures (release, a loaded machine, the anchor BM_Engine_CenUbl_Example1
+// 0.8 to 1.1 ms in both runs), 1,000 / 10,000 lines: before the run's message
+// text was bounded and a value-of charged as it was joined, /0 0.63 s at
+// 42 MB and 5.4 s at 322 MB (the budget stopping the run after 364 and 265
+// of the lines), /1 3.3 s at 1.14 GB and, on 10,000 lines, std::bad_alloc
+// after 38 s under a 12 GB address-space limit; after, /0 0.16 s at 27 MB and
+// 0.62 s at 83 MB (every line reported, the later messages cut), /1 0.11 s at
+// 46 MB and 0.30 s at 139 MB.
 void BM_Engine_ValueOfEveryLine(benchmark::State& state) {
     auto s = schematron::Schematron::from_files(
         "value-of.sch", [&](std::string_view) -> std::optional<std::string> {

@@ -219,6 +219,14 @@ BENCHMARK(BM_StrokeBomb)
 // before one moveto (3). What one operator may carry is bounded, so time and peak stay
 // near what the decoded bytes take. The counter operator_budget_passed is 1 when the result
 // says so.
+//
+// Figures at 8 MiB (release, a loaded machine, each case in a process of its own; the anchor
+// BM_StrokeBomb/120/1 took 2.1 s at 341 MiB before and 2.2 s at 372 MiB after): when one
+// operator carried its operands and codes free of charge and every code shown made a glyph
+// object of its own, the string 17.2 s at 5.28 GiB, the TJ array 11.7 s at 2.79 GiB, the
+// dash array 6.0 s at 1.67 GiB, the operands 9.6 s at 1.75 GiB; with every token charged,
+// what one operator carries bounded and glyph objects shared, 104, 46, 60 and 50 ms at 56,
+// 43, 43 and 39 MiB.
 void BM_OneOperator(benchmark::State& state) {
     const auto mib = static_cast<std::size_t>(state.range(1)) << 20;
     auto repeated = [mib](std::string_view part) {

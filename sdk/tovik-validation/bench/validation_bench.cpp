@@ -349,6 +349,12 @@ std::string hostile_hybrid(std::size_t mib) {
 // peak beyond what the child held before, what it still holds after the
 // report is dropped (no trimming of our own), the findings and whether the
 // PDF/A step gave a budget's finding (1) or errored (0).
+//
+// Figures at 4 MiB (a 3.6 KB file; release, a loaded machine; the anchor
+// BM_ValidateBytesWarm 2.0 ms before, 1.4 ms after): 8.3 s at a peak of
+// 2.63 GiB, 1.62 GiB still held, no budget's finding, before one operator's
+// codes were charged; 0.12 s at 23 MiB, 14 MiB held, the budget's finding
+// among 9, after.
 void BM_HostileHybrid(benchmark::State& state) {
     const std::string pdf = hostile_hybrid(static_cast<std::size_t>(state.range(0)));
     struct Out {
