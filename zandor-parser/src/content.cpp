@@ -118,6 +118,7 @@ std::optional<CosValue> ContentParser::object_from_token(lexer::Token token) {
 
 std::expected<std::optional<ContentToken>, ContentParser::Failure>
 ContentParser::next_content_token() {
+    elements_ = 0;
     skip_whitespace();
     if (pos_ >= data_.size()) return std::optional<ContentToken>{};
     const std::uint8_t c = data_[pos_];
@@ -138,7 +139,6 @@ ContentParser::next_content_token() {
         auto tok = lex.next_token();
         if (!tok || !*tok) return std::unexpected(Failure{});
         pos_ = lex.pos;
-        elements_ = 0;
         auto v = object_from_token(std::move(**tok));
         if (!v) return std::unexpected(Failure{});
         return std::optional<ContentToken>(Operand{std::move(*v)});

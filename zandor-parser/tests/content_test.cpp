@@ -231,6 +231,7 @@ TEST(Content, TapeEndsBeforeAnOperatorCarryingTooMuch) {
         {"q [1 2 3 4 5] 0 d Q", 4, true, {1}},  // the array alone is too long
         {"q [[1] [2 3]] TJ", 4, true, {1}},     // elements count at every depth
         {"q [[1] [2 3]] TJ", 6, false, {1, 6, 1}},
+        {"[1 2 3] true null /N 0 d", 8, false, {4, 1, 1, 1, 1, 1}},
         {"q 1 2 3 4 m", 3, true, {1}},
         {"q << /A 1 /B [2] >> BDC", 3, true, {1}},
         {"q << /A 1 /B [2] >> BDC", 4, false, {1, 4, 1}},
