@@ -186,6 +186,77 @@ void BM_Engine_Lines_10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_Engine_Lines_10MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// example 1 with its invoice lines repeated to `lines` lines.
+std::string example1_lines(std::size_t lines) {
+    const std::string text = read_file(EXAMPLE1);
+    const auto first = text.find("<cac:InvoiceLine>");
+    const auto last =
+        text.find("</cac:InvoiceLine>", first) + std::string_view("</cac:InvoiceLine>").size();
+    const std::string line = text.substr(first, last - first);
+    const auto end =
+        text.rfind("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
+    std::string out = text.substr(0, first);
+    for (std::size_t i = 0; i < lines; ++i) out += line;
+    return out + text.substr(end);
+}
+
+// Rule sets of value-ofs (a caller's; the carried ones have none such) on
+// invoices of 1,000 and 10,000 lines: /0 says the text of every invoice line
+// in a message for every line, /1 the whole document once per line in one
+// message. The time of a run and, in a child process, its peak: the report
+// keeps a bounded amount of message text and a message is charged as it is
+// joined, so the peak stays near what the document takes.
+//
+// Figures (release, a loaded machine, the anchor BM_Engine_CenUbl_Example1
+// 0.8 to 1.1 ms in both runs), 1,000 / 10,000 lines: before the run's message
+// text was bounded and a value-of charged as it was joined, /0 0.63 s at
+// 42 MB and 5.4 s at 322 MB (the budget stopping the run after 364 and 265
+// of the lines), /1 3.3 s at 1.14 GB and, on 10,000 lines, std::bad_alloc
+// after 38 s under a 12 GB address-space limit; after, /0 0.16 s at 27 MB and
+// 0.62 s at 83 MB (every line reported, the later messages cut), /1 0.11 s at
+// 46 MB and 0.30 s at 139 MB.
+void BM_Engine_ValueOfEveryLine(benchmark::State& state) {
+    auto s = schematron::Schematron::from_files(
+        "value-of.sch", [&](std::string_view) -> std::optional<std::string> {
+            return "<schema xmlns='http://purl.oclc.org/dsdl/schematron' queryBinding='xslt2'>"
+                   "<ns prefix='cac' uri='urn:oasis:names:specification:ubl:schema:xsd:"
+                   "CommonAggregateComponents-2'/>"
+                   "<pattern>" +
+                   std::string(state.range(1) == 0
+                                   ? "<rule context='cac:InvoiceLine'><report test='true()' "
+                                     "id='all'><value-of select='//cac:InvoiceLine'/>"
+                                   : "<rule context='/'><report test='true()' id='all'>"
+                                     "<value-of select='for $l in //cac:InvoiceLine return /'/>") +
+                   "</report></rule></pattern></schema>";
+        });
+    if (!s) return state.SkipWithError("the rule set does not compile");
+    const std::string text = example1_lines(static_cast<std::size_t>(state.range(0)));
+    malloc_trim(0);
+    state.counters["peak_MB"] =
+        child_peak_mb([&] { benchmark::DoNotOptimize(s->validate_str(text)); });
+    state.counters["anchor_MB"] = child_peak_mb([] {});
+    std::size_t fired = 0, message_bytes = 0;
+    for (auto _ : state) {
+        auto report = s->validate_str(text);
+        if (report) {
+            fired = report->reports_fired;
+            message_bytes = 0;
+            for (const auto& e : report->events)
+                if (const auto* c =
+                        schematron_engine::event_as<schematron_engine::event::CheckFired>(e))
+                    message_bytes += c->text.size();
+        }
+        benchmark::DoNotOptimize(report);
+    }
+    state.counters["input_MB"] = text.size() / 1e6;
+    state.counters["findings"] = static_cast<double>(fired);
+    state.counters["message_MB"] = message_bytes / 1e6;
+}
+BENCHMARK(BM_Engine_ValueOfEveryLine)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 void BM_SaxonHE_CenUbl_10MB(benchmark::State& state) {
     if (!have_java()) return state.SkipWithError("java or Saxon-HE not installed");
     for (auto _ : state) {

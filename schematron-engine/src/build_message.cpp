@@ -13,14 +13,55 @@ namespace value = schematron_xpath::value;
 
 namespace {
 
+// Said at the end of a message cut short because the messages of the run passed what the
+// report may keep.
+const std::string CUT_NOTE =
+    fmt::format(" … [message cut: the messages of this validation passed {} MiB]",
+                xp::EvalBudget::MESSAGE_BYTES >> 20);
+
+// The length of the longest start of `s` of at most `n` bytes that ends between characters.
+std::size_t utf8_prefix(std::string_view s, std::size_t n) {
+    if (n >= s.size()) return s.size();
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
 struct MessageBuffers {
     std::string text;
     std::string markup;
     bool copied = false;
+    bool cut = false;  // the run's message text ran out: the message ends with the note
 
+    // How much of `wanted` bytes the run's message text still grants this message.
+    std::size_t granted(std::size_t wanted) {
+        xp::EvalBudget* budget = detail::active_budget();
+        if (!budget) return wanted;
+        return static_cast<std::size_t>(budget->take_message_bytes(wanted, text.size()));
+    }
+    void end_cut(std::string_view start) {
+        text += start;
+        markup += schematron_xml::escape_text(start);
+        text += CUT_NOTE;
+        markup += schematron_xml::escape_text(CUT_NOTE);
+        cut = true;
+    }
     void append(std::string_view s) {
+        const std::size_t n = granted(s.size());
+        if (n < s.size()) return end_cut(s.substr(0, utf8_prefix(s, n)));
         text += s;
         markup += schematron_xml::escape_text(s);
+    }
+    // A node copied: its markup and its text, both counted; cut, the text alone.
+    void append_copy(std::string_view node_markup, std::string_view node_text) {
+        const std::size_t wanted = node_markup.size() + node_text.size();
+        const std::size_t n = granted(wanted);
+        if (n < wanted) {
+            copied = false;
+            return end_cut(node_text.substr(0, utf8_prefix(node_text, n)));
+        }
+        copied = true;
+        markup += node_markup;
+        text += node_text;
     }
 };
 
@@ -51,12 +92,25 @@ namespace {}  // namespace
 
 namespace detail {
 
-// Appends the parts to the buffers, recursively for groups.
+// Appends the parts to the buffers, recursively for groups. What is added is charged as it is
+// added, item by item for a value-of or copy-of of a sequence, so that a long sequence of long
+// texts is never joined past what the budget and the run's message text allow.
 void build_message_into(const Validator& v, const CompiledParts& parts, const Document& document,
                         NodeId node, const VarEnv& env, const xp::KeyIndex& keys,
                         ValidationReport& report, MessageBuffers& out) {
+    std::size_t mark = out.text.size() + out.markup.size();
+    // Charges what was added since the last charge; false, with the budget's error recorded,
+    // when the budget is spent.
+    const auto charged = [&] {
+        const std::size_t now = out.text.size() + out.markup.size();
+        const bool ok = charge(now - mark, now);
+        mark = now;
+        if (!ok)
+            if (const auto* budget = active_budget())
+                add_error(report, "message", xp::eval::budget_error(*budget));
+        return ok;
+    };
     for (const CompiledPart& part : parts) {
-        const std::size_t before = out.text.size() + out.markup.size();
         if (const auto* t = std::get_if<CompiledPart::Text>(&part.part)) {
             out.append(t->text);
         } else if (std::holds_alternative<CompiledPart::ContextName>(part.part)) {
@@ -75,40 +129,36 @@ void build_message_into(const Validator& v, const CompiledParts& parts, const Do
                           items.error());
                 continue;
             }
-            std::string joined;
-            for (std::size_t i = 0; i < items->size(); ++i) {
-                if (i > 0) joined += ' ';
-                joined += value::string_of_item(document, (*items)[i]);
+            for (std::size_t i = 0; i < items->size() && !out.cut; ++i) {
+                if (i > 0) out.append(" ");
+                out.append(value::string_of_item(document, (*items)[i]));
+                if (!charged()) return;
             }
-            out.append(joined);
         } else if (const auto* c = std::get_if<CompiledPart::CopyOf>(&part.part)) {
             auto items = c->select.eval(v.mk_ctx(document, node, env, keys));
             if (!items) {
                 add_error(report, fmt::format("copy-of '{}'", c->select.source()), items.error());
                 continue;
             }
-            for (const value::XItem& item : *items) {
-                if (item.is_node()) {
-                    out.copied = true;
-                    out.markup += document.serialize_node(item.node_id());
-                    out.text += document.string_value(item.node_id());
-                } else {
+            for (std::size_t i = 0; i < items->size() && !out.cut; ++i) {
+                const value::XItem& item = (*items)[i];
+                if (item.is_node())
+                    out.append_copy(document.serialize_node(item.node_id()),
+                                    document.string_value(item.node_id()));
+                else
                     out.append(value::string_of_item(document, item));
-                }
+                if (!charged()) return;
             }
         } else {
             // The group's parts are charged one by one.
             build_message_into(v, std::get<CompiledPart::Group>(part.part).parts, document, node,
                                env, keys, report, out);
-            if (const auto* budget = active_budget(); budget && budget->spent()) return;
+            mark = out.text.size() + out.markup.size();
+            if (const auto* budget = active_budget(); (budget && budget->spent()) || out.cut)
+                return;
             continue;
         }
-        const std::size_t now = out.text.size() + out.markup.size();
-        if (!charge(now - before, now)) {
-            if (const auto* budget = active_budget())
-                add_error(report, "message", xp::eval::budget_error(*budget));
-            return;
-        }
+        if (!charged() || out.cut) return;
     }
 }
 

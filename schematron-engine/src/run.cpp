@@ -220,7 +220,10 @@ CompileResult<ValidationReport> Validator::validate_with(const Document& documen
             run_pattern_rules(p, *sub, sub_env, sub_keys, options, report, sub_locations);
         }
     }
-    if (budget.spent()) add_error(report, "schema", xp::eval::budget_error(budget).display());
+    if (budget.spent()) {
+        report.budget_spent = true;
+        add_error(report, "schema", xp::eval::budget_error(budget).display());
+    }
     return report;
 }
 

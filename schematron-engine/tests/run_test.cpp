@@ -1,8 +1,11 @@
+#include <schematron_xpath/context.hpp>
+#include <tovik_common/resident.hpp>
 #include "support.hpp"
 
 namespace {
 
 using namespace schematron_test;
+namespace xp = schematron_xpath;
 using schematron_engine::matcher_diff_enabled;
 
 TEST(Firing, FirstMatchPerPatternAndEveryMatchInAGroup) {
@@ -402,8 +405,8 @@ TEST(Budget, HostileRuleSetsEndWithOneClearError) {
 }
 
 TEST(Budget, MessagesDrawOnTheBudget) {
-    // Each value-of gives a long text: one message past the size of one value, and many
-    // messages that together pass the steps of the run.
+    // One message past the size of one value, and many messages whose parts together pass
+    // the steps of the run (text past the run's message text is cut instead, below).
     const std::string later =
         "<pattern><rule context='a'><report test='true()' id='later'/></rule></pattern>";
     std::string parts;
@@ -418,10 +421,11 @@ TEST(Budget, MessagesDrawOnTheBudget) {
         {"one message of twenty copies of a 1 MB text",
          "<pattern><rule context='a'><report test='true()'>" + parts + "</report></rule></pattern>",
          "<r><a>" + std::string(1'000'000, 'x') + "</a></r>"},
-        {"2,000 messages of a 32 KB text each",
-         "<pattern><rule context='b'><report test='true()'><value-of select='/r/a'/></report>"
+        {"2,000 messages of a text joined from 3,000 parts each",
+         "<pattern><rule context='b'><report test='true()'><value-of "
+         "select='string-join(for $i in 1 to 3000 return \"x\", \"\")'/></report>"
          "</rule></pattern>",
-         "<r><a>" + std::string(32'000, 'x') + "</a>" + many_b + "</r>"},
+         "<r>" + many_b + "</r>"},
     };
     for (const Case& c : cases) {
         auto r = run(load(schema(c.pattern + later)), c.xml);
@@ -432,6 +436,122 @@ TEST(Budget, MessagesDrawOnTheBudget) {
                                     "evaluation budget of one validation"))
             << c.name << ": " << errs.back();
         for (const std::string& id : fired(r)) EXPECT_FALSE(id.starts_with("later")) << c.name;
+    }
+}
+
+// The report keeps what the messages of fired checks say up to a bound of the
+// run, whatever the document: past it the run goes on, and each further
+// message is cut short with a note.
+TEST(Budget, MessagesPastTheRunsTextAreCut) {
+    const std::string later =
+        "<pattern><rule context='r'><report test='true()' id='later'/></rule></pattern>";
+    const std::string note =
+        fmt::format(" … [message cut: the messages of this validation passed {} MiB]",
+                    xp::EvalBudget::MESSAGE_BYTES >> 20);
+    const std::string text(32'000, 'x');
+    std::string many_b;
+    for (int i = 0; i < 2000; ++i) many_b += "<b/>";
+    const std::string xml = "<r><a>" + text + "</a>" + many_b + "</r>";
+    struct Case {
+        std::string name;
+        std::string message;
+    } cases[] = {
+        {"a value-of", "at <value-of select='/r/a'/>"},
+        {"a copy-of", "at <xsl:copy-of select='/r/a'/>"},
+        {"a value-of in a group", "at <span><value-of select='/r/a'/></span>"},
+    };
+    for (const Case& c : cases) {
+        auto r = run(load(schema("<pattern><rule context='b'><report test='true()' id='big'>" +
+                                 c.message + "</report></rule></pattern>" + later)),
+                     xml);
+        EXPECT_TRUE(errors(r).empty()) << c.name;
+        std::size_t whole = 0, cut = 0, kept = 0;
+        bool later_fired = false;
+        for (const auto& f : events_of<event::CheckFired>(r)) {
+            later_fired |= **f.id() == "later";
+            if (**f.id() != "big") continue;
+            kept += f.text.size() + (f.markup ? f.markup->size() : 0);
+            if (f.text == "at " + text) {
+                EXPECT_EQ(cut, 0u) << c.name << ": a whole message after a cut one";
+                ++whole;
+            } else {
+                EXPECT_TRUE(f.text.starts_with("at xxx") && f.text.ends_with(note))
+                    << c.name << ": " << f.text.substr(0, 80);
+                // The first cut message takes what was left; the others a few hundred bytes.
+                if (cut++ > 0)
+                    EXPECT_LE(f.text.size(), xp::EvalBudget::CUT_MESSAGE_BYTES + note.size())
+                        << c.name;
+            }
+        }
+        EXPECT_EQ(whole + cut, 2000u) << c.name;
+        EXPECT_GT(whole, 100u) << c.name;
+        EXPECT_GT(cut, 100u) << c.name;
+        EXPECT_LT(kept, std::size_t{40} << 20) << c.name;
+        EXPECT_TRUE(later_fired) << c.name;
+    }
+}
+
+// One value-of of a long sequence of long texts is charged as it is joined: the message
+// stops at the size of one value, with the budget's error, instead of being joined first.
+TEST(Budget, AValueOfOfALongSequenceStopsAsItIsJoined) {
+    std::string many_b;
+    for (int i = 0; i < 20'000; ++i) many_b += "<b/>";
+    const std::string xml = "<r><a>" + std::string(32'000, 'x') + "</a>" + many_b + "</r>";
+    const std::size_t base = tovik_common::resident::reset_peak();
+    auto r = run(load(schema("<pattern><rule context='r'><report test='true()' id='all'>"
+                             "<value-of select='for $b in b return a'/></report></rule>"
+                             "</pattern>")),
+                 xml);
+    // 20,000 copies of the text would be 640 MB joined, and as much again escaped.
+    EXPECT_LT(tovik_common::resident::peak_since(base), std::size_t{200} << 20);
+    const auto errs = errors(r);
+    ASSERT_FALSE(errs.empty());
+    EXPECT_TRUE(errs.back().starts_with(
+        "schema | XPDY0130: the rule set exceeds the evaluation budget of one validation"))
+        << errs.back();
+}
+
+// What a run may spend grows with its document only up to a bound: the steps
+// the budget states stop growing, and regular expressions have one bound of
+// backtracking for the whole run.
+TEST(Budget, TheBudgetOfALargeDocumentIsBounded) {
+    const std::string later =
+        "<pattern><rule context='r'><report test='true()' id='later'/></rule></pattern>";
+    const auto budget_of = [](std::size_t lines) {
+        return xp::EvalBudget::for_nodes(2 * lines + 2).steps();
+    };
+    EXPECT_EQ(budget_of(1000), 4'000'000u + 200u * 2002);
+    EXPECT_EQ(budget_of(200'000), 20'000'000u);
+    struct Case {
+        std::size_t lines;
+        std::uint64_t steps;  // stated in the error
+    } cases[] = {{1000, budget_of(1000)}, {200'000, budget_of(200'000)}};
+    for (const Case& c : cases) {
+        std::string xml = "<r>";
+        for (std::size_t i = 0; i < c.lines; ++i) xml += "<l>" + std::string(30, 'a') + "b</l>";
+        xml += "</r>";
+        auto r = run(load(schema("<pattern><rule context='l'><assert test=\"matches(., "
+                                 "'^(a+)+$')\"/></rule></pattern>" +
+                                 later)),
+                     xml);
+        const auto errs = errors(r);
+        ASSERT_FALSE(errs.empty()) << c.lines;
+        EXPECT_EQ(
+            errs.back(),
+            fmt::format("schema | XPDY0130: the rule set exceeds the "
+                        "evaluation budget of one validation ({} steps, {} MiB "
+                        "in one value, {} backtracking steps of regular "
+                        "expressions)",
+                        c.steps, xp::EvalBudget::for_nodes(2 * c.lines + 2).value_bytes() >> 20,
+                        xp::EvalBudget::REGEX_BACKTRACKING))
+            << c.lines;
+        // The lines whose match reached its own limit before the run's backtracking ran out:
+        // as many for a long document as for a short one.
+        const auto limited = std::count_if(errs.begin(), errs.end(), [](const std::string& e) {
+            return e.find("FORX0002") != std::string::npos;
+        });
+        EXPECT_GT(limited, 0) << c.lines;
+        EXPECT_LE(limited, 5) << c.lines;
     }
 }
 

@@ -80,6 +80,7 @@ std::optional<CosValue> ContentParser::value_from(lexer::Token token, lexer::Lex
             auto t = lex.next_token();
             if (!t || !*t) return std::nullopt;
             if (std::holds_alternative<lexer::ArrayClose>(**t)) break;
+            if (!take_element()) return std::nullopt;
             auto v = value_from(std::move(**t), lex, depth + 1);
             if (!v) return std::nullopt;
             items.push_back(std::move(*v));
@@ -94,7 +95,7 @@ std::optional<CosValue> ContentParser::value_from(lexer::Token token, lexer::Lex
             if (!t || !*t) return std::nullopt;
             if (std::holds_alternative<lexer::DictClose>(**t)) break;
             auto key = std::get_if<lexer::TokName>(&**t);
-            if (!key) return std::nullopt;
+            if (!key || !take_element()) return std::nullopt;
             CosName name = std::move(key->name);
             auto vt = lex.next_token();
             if (!vt || !*vt) return std::nullopt;
@@ -117,6 +118,7 @@ std::optional<CosValue> ContentParser::object_from_token(lexer::Token token) {
 
 std::expected<std::optional<ContentToken>, ContentParser::Failure>
 ContentParser::next_content_token() {
+    elements_ = 0;
     skip_whitespace();
     if (pos_ >= data_.size()) return std::optional<ContentToken>{};
     const std::uint8_t c = data_[pos_];
@@ -170,6 +172,7 @@ ContentParser::next_content_token() {
 
 std::expected<ContentToken, ContentParser::Failure> ContentParser::parse_inline_image() {
     CosDict dict;
+    elements_ = 0;
     while (true) {
         skip_whitespace();
         if (pos_ >= data_.size()) return std::unexpected(Failure{});
@@ -178,7 +181,7 @@ std::expected<ContentToken, ContentParser::Failure> ContentParser::parse_inline_
             lexer::Lexer lex(data_, pos_);
             lex.work = work_;
             auto key = lex.next_token();
-            if (!key || !*key || !std::holds_alternative<lexer::TokName>(**key))
+            if (!key || !*key || !std::holds_alternative<lexer::TokName>(**key) || !take_element())
                 return std::unexpected(Failure{});
             auto value_tok = lex.next_token();
             if (!value_tok || !*value_tok) return std::unexpected(Failure{});
@@ -224,6 +227,15 @@ void ContentParser::find_image_end(std::size_t s, std::optional<std::int64_t> de
     }
     *work_ += n - s;
     pos_ = n;
+}
+
+bool ContentParser::take_element() {
+    if (elements_ >= max_elements_) {
+        passed_element_limit_ = true;
+        return false;
+    }
+    ++elements_;
+    return true;
 }
 
 bool ContentParser::over_allowance() const {
@@ -301,22 +313,29 @@ std::optional<ContentToken> ContentTokens::next() {
     return std::move(**tok);
 }
 
-ContentTape ContentTape::read(ByteView data, std::size_t max_operators) {
+ContentTape ContentTape::read(ByteView data, std::size_t max_tokens,
+                              std::size_t max_operator_tokens) {
     ContentTape tape;
     tape.data_ = data;
     // Tokens take two bytes at the least but for a few adjacent delimiters:
     // room for that many grows no further for almost any content, and the
     // pages of it never written are never made resident.
-    // Room for more operands than four per operator allowed, or beyond 16 Mi
-    // tokens, is not reserved up front.
-    const std::size_t per_limit =
-        max_operators > SIZE_MAX / 8 ? SIZE_MAX / 2 : max_operators * 4 + 16;
-    tape.slots_.reserve(std::min({data.size() / 2 + 1, per_limit, std::size_t{1} << 24}));
+    // Room for more tokens than the limit, or beyond 16 Mi tokens, is not
+    // reserved up front.
+    tape.slots_.reserve(
+        std::min({data.size() / 2 + 1, max_tokens == SIZE_MAX ? max_tokens : max_tokens + 1,
+                  std::size_t{1} << 24}));
     std::unordered_map<std::string, std::uint32_t> interned;
     ContentParser parser(data);
-    auto other = [&](ContentToken token) {
-        tape.slots_.push_back(
-            Slot{Kind::Other, 0, static_cast<std::uint32_t>(tape.others_.size()), {}});
+    // No one operand may weigh more than all the operands of an operator.
+    if (max_operator_tokens != SIZE_MAX) parser.limit_operand_elements(max_operator_tokens);
+    // Where the operands of the operator being read begin, and their weight.
+    std::size_t operands_start = 0;
+    std::size_t operand_weight = 0;
+    auto other = [&](ContentToken token, std::uint64_t weight) {
+        Slot slot{Kind::Other, 0, static_cast<std::uint32_t>(tape.others_.size()), {}};
+        slot.number.weight = weight;
+        tape.slots_.push_back(slot);
         tape.others_.push_back(std::move(token));
     };
     // A number is kept by its place when its source text is the bytes just
@@ -334,25 +353,47 @@ ContentTape ContentTape::read(ByteView data, std::size_t max_operators) {
         slot.index = static_cast<std::uint32_t>(start);
         return true;
     };
+    // A hostile operator: the tokens before its operands stand.
+    auto end_before_operator = [&] {
+        tape.passed_operator_limit_ = true;
+        tape.slots_.resize(operands_start);
+        tape.tokens_ -= std::min(operand_weight, tape.tokens_);
+        return tape;
+    };
     while (true) {
         auto tok = parser.next_content_token();
+        if (!tok && parser.passed_element_limit()) return end_before_operator();
         if (!tok || !*tok) {
             if (!tok) {
                 tape.slots_.clear();
                 tape.names_.clear();
                 tape.others_.clear();
                 tape.operators_ = 0;
+                tape.tokens_ = 0;
             }
             return tape;
         }
         ContentToken& token = **tok;
-        if (!std::holds_alternative<Operand>(token) && ++tape.operators_ > max_operators) {
+        const bool is_operand = std::holds_alternative<Operand>(token);
+        const bool carries = is_operand || std::holds_alternative<InlineImage>(token);
+        const std::size_t weight = 1 + (carries ? parser.operand_elements() : 0);
+        if (is_operand && weight > max_operator_tokens - operand_weight)
+            return end_before_operator();
+        if (weight > max_tokens - std::min(tape.tokens_, max_tokens)) {
             tape.passed_limit_ = true;
-            tape.operators_ = max_operators;
+            tape.tokens_ = max_tokens;
             tape.slots_ = {};
             tape.names_ = {};
             tape.others_ = {};
             return tape;
+        }
+        tape.tokens_ += weight;
+        if (is_operand) {
+            operand_weight += weight;
+        } else {
+            ++tape.operators_;
+            operands_start = tape.slots_.size() + 1;
+            operand_weight = 0;
         }
         if (auto* op = std::get_if<Operator>(&token)) {
             auto [it, added] =
@@ -377,8 +418,14 @@ ContentTape ContentTape::read(ByteView data, std::size_t max_operators) {
                 }
             }
         }
-        other(std::move(token));
+        other(std::move(token), weight);
     }
+}
+
+std::size_t ContentTape::Reader::weight() const {
+    if (next_ == 0 || next_ > tape_->slots_.size()) return 0;
+    const Slot& slot = tape_->slots_[next_ - 1];
+    return slot.kind == Kind::Other ? static_cast<std::size_t>(slot.number.weight) : 1;
 }
 
 std::optional<ContentTape::Token> ContentTape::Reader::next() {

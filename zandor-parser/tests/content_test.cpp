@@ -191,16 +191,20 @@ TEST(Content, TapeKeepsEveryOperandAsWritten) {
 TEST(Content, TapePastItsLimitHoldsNoTokens) {
     struct Case {
         const char* src;
-        std::size_t limit;
+        std::size_t limit;  // of the tokens' weight
         bool passed;
         std::size_t operators;
         std::size_t tokens;
     } cases[] = {
-        {"0 0 m 1 1 l S", 3, false, 3, 7},
-        {"0 0 m 1 1 l S", 2, true, 2, 0},
-        {"BI /W 1 ID x EI q", 1, true, 1, 0},
+        {"0 0 m 1 1 l S", 7, false, 3, 7},
+        {"0 0 m 1 1 l S", 6, true, 2, 0},
+        {"[1 2] 0 d", 5, false, 1, 3},
+        {"[1 2] 0 d", 4, true, 0, 0},
+        {"BI /W 1 /H 1 ID x EI q", 4, false, 2, 2},
+        {"BI /W 1 /H 1 ID x EI q", 3, true, 1, 0},
         {"q 1 2 (unterminated", 5, false, 0, 0},
-        {"1 2 3", 0, false, 0, 3},
+        {"1 2 3", 3, false, 0, 3},
+        {"1 2 3", 2, true, 0, 0},
     };
     for (const Case& c : cases) {
         const auto b = bytes(c.src);
@@ -208,5 +212,42 @@ TEST(Content, TapePastItsLimitHoldsNoTokens) {
         EXPECT_EQ(tape.passed_limit(), c.passed) << c.src << " limit " << c.limit;
         EXPECT_EQ(tape.operator_count(), c.operators) << c.src << " limit " << c.limit;
         EXPECT_EQ(tape.size(), c.tokens) << c.src << " limit " << c.limit;
+        EXPECT_FALSE(tape.passed_operator_limit()) << c.src;
+    }
+}
+
+// What one operator carries (its operands, with every element of an array or
+// dictionary operand) is bounded: the tape ends before a hostile operator's
+// operands, keeping what came before.
+TEST(Content, TapeEndsBeforeAnOperatorCarryingTooMuch) {
+    struct Case {
+        const char* src;
+        std::size_t bound;
+        bool passed;
+        std::vector<std::size_t> weights;  // of the tokens held
+    } cases[] = {
+        {"q [1 2 3] 0 d Q", 5, false, {1, 4, 1, 1, 1}},
+        {"q [1 2 3] 0 d Q", 4, true, {1}},
+        {"q [1 2 3 4 5] 0 d Q", 4, true, {1}},  // the array alone is too long
+        {"q [[1] [2 3]] TJ", 4, true, {1}},     // elements count at every depth
+        {"q [[1] [2 3]] TJ", 6, false, {1, 6, 1}},
+        {"[1 2 3] true null /N 0 d", 8, false, {4, 1, 1, 1, 1, 1}},
+        {"q 1 2 3 4 m", 3, true, {1}},
+        {"q << /A 1 /B [2] >> BDC", 3, true, {1}},
+        {"q << /A 1 /B [2] >> BDC", 4, false, {1, 4, 1}},
+        {"q BI /W 1 /H 1 /BPC 8 ID x EI", 2, true, {1}},
+        {"q BI /W 1 /H 1 /BPC 8 ID x EI", 3, false, {1, 4}},
+    };
+    for (const Case& c : cases) {
+        const auto b = bytes(c.src);
+        const ContentTape tape = ContentTape::read(b, SIZE_MAX, c.bound);
+        EXPECT_EQ(tape.passed_operator_limit(), c.passed) << c.src << " bound " << c.bound;
+        std::vector<std::size_t> weights;
+        ContentTape::Reader reader(tape);
+        while (reader.next()) weights.push_back(reader.weight());
+        EXPECT_EQ(weights, c.weights) << c.src << " bound " << c.bound;
+        std::size_t total = 0;
+        for (std::size_t w : weights) total += w;
+        EXPECT_EQ(tape.token_count(), total) << c.src << " bound " << c.bound;
     }
 }

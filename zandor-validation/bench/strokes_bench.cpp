@@ -205,13 +205,73 @@ void BM_StrokeBomb(benchmark::State& state) {
         zandor_validation::validate_bytes_with(bytes, *carried().profile, *carried().model, 0);
     bool passed = false;
     if (result)
-        for (const std::string& e : result->errors) passed |= e.find("Operatoren") != e.npos;
+        for (const std::string& e : result->errors) passed |= e.find("Inhaltselemente") != e.npos;
     state.counters["work_budget_passed"] = passed ? 1 : 0;
 }
 BENCHMARK(BM_StrokeBomb)
     ->Args({120, 1})
     ->Args({100, 1000})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// One operator carrying `mib` MiB behind two Flate layers (a file of about a kilobyte):
+// a shown string (0), a TJ array of one-letter strings (1), a dash array (2), operands
+// before one moveto (3). What one operator may carry is bounded, so time and peak stay
+// near what the decoded bytes take. The counter operator_budget_passed is 1 when the result
+// says so.
+//
+// Figures at 8 MiB (release, a loaded machine, each case in a process of its own; the anchor
+// BM_StrokeBomb/120/1 took 2.1 s at 341 MiB before and 2.2 s at 372 MiB after): when one
+// operator carried its operands and codes free of charge and every code shown made a glyph
+// object of its own, the string 17.2 s at 5.28 GiB, the TJ array 11.7 s at 2.79 GiB, the
+// dash array 6.0 s at 1.67 GiB, the operands 9.6 s at 1.75 GiB; with every token charged,
+// what one operator carries bounded and glyph objects shared, 104, 46, 60 and 50 ms at 56,
+// 43, 43 and 39 MiB.
+void BM_OneOperator(benchmark::State& state) {
+    const auto mib = static_cast<std::size_t>(state.range(1)) << 20;
+    auto repeated = [mib](std::string_view part) {
+        std::string out;
+        out.reserve(mib + part.size());
+        while (out.size() < mib) out += part;
+        return out;
+    };
+    std::string content;
+    switch (state.range(0)) {
+        case 0:
+            content = "BT /F1 12 Tf (" + std::string(mib, 'A') + ") Tj ET";
+            break;
+        case 1:
+            content = "BT /F1 12 Tf [" + repeated("(A)") + "] TJ ET";
+            break;
+        case 2:
+            content = "[" + repeated("1 ") + "] 0 d";
+            break;
+        default:
+            content = repeated("0 ") + "m";
+    }
+    const std::string bomb = deflated(deflated(content));
+    content = {};
+    const std::string pdf = zandor_parser::testing::write_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << "
+         "/Font << /F1 5 0 R >> >> >>",
+         fmt::format("<< /Length {} /Filter [/FlateDecode /FlateDecode] >>\nstream\n{}\nendstream",
+                     bomb.size(), bomb),
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+    const std::vector<std::uint8_t> bytes(pdf.begin(), pdf.end());
+    validate(state, bytes);
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+    const auto result =
+        zandor_validation::validate_bytes_with(bytes, *carried().profile, *carried().model, 0);
+    bool passed = false;
+    if (result)
+        for (const std::string& e : result->errors) passed |= e.find("ein Operator") != e.npos;
+    state.counters["operator_budget_passed"] = passed ? 1 : 0;
+}
+BENCHMARK(BM_OneOperator)
+    ->ArgsProduct({{0, 1, 2, 3}, {4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 
 }  // namespace

@@ -3,8 +3,13 @@
 #include <array>
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <zandor_parser/document.hpp>
 #include <zandor_validation/bridge/font.hpp>
+#include <zandor_validation/bridge/glyph.hpp>
 #include <zandor_validation/bridge/op.hpp>
 #include <zandor_validation/bridge/state.hpp>
 
@@ -22,6 +27,8 @@ std::string ValidationError::display() const {
         },
         error);
 }
+
+bool is_budget_error(std::string_view error) { return error.starts_with("Budget: "); }
 
 std::uint8_t flavour_part(std::string_view flavour) {
     if (flavour.size() < 6 || !flavour.starts_with("PDFA_")) return 0;
@@ -46,9 +53,17 @@ std::expected<ValidationResult, ValidationError> validate_bytes_with(
     ValidationResult result = engine.run_with(std::move(root), detail);
     // A budget passed leaves part of the document unchecked: the result says
     // so among its errors, which makes it non-compliant.
-    for (std::string& text : bridge::budget_errors()) result.errors.push_back(std::move(text));
+    const std::vector<std::string> budgets = bridge::budget_errors();
+    for (const std::string& text : budgets) result.errors.push_back(text);
     if (!result.errors.empty()) result.compliant = false;
     bridge::release_decoded_content();
+    bridge::font::release_glyph_objects();
+#ifdef __GLIBC__
+    // A validation stopped by a budget has had the heap grow to near the
+    // budget's bound in many small blocks; give the free pages back to the
+    // system rather than keep them for the life of the process.
+    if (!budgets.empty()) malloc_trim(0);
+#endif
     return result;
 }
 

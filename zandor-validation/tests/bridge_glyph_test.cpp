@@ -491,8 +491,12 @@ TEST_F(BridgeGlyphObjects, TextOperatorsLinkTheFontAndTheirGlyphs) {
     EXPECT_EQ(child(all[3], "font")->id(), font0->id());
     EXPECT_EQ(child(all[8], "font")->id(), font0->id() + 3);
     EXPECT_EQ(prop(child(all[8], "usedGlyphs"), "renderingMode"), "Int(3)");
-    // Glyph objects are new objects each time; children come before their operator.
-    EXPECT_NE(child(all[2], "usedGlyphs", 0)->id(), child(all[3], "usedGlyphs", 0)->id());
+    // One glyph object per font, rendering mode and code, linked by every operator showing
+    // it; children come before their operator.
+    EXPECT_EQ(child(all[2], "usedGlyphs", 0), child(all[3], "usedGlyphs", 0));
+    EXPECT_EQ(child(all[2], "usedGlyphs", 0), child(all[5], "usedGlyphs", 0));
+    EXPECT_NE(child(all[2], "usedGlyphs", 0), child(all[2], "usedGlyphs", 1));
+    EXPECT_NE(child(all[8], "usedGlyphs", 0), child(all[5], "usedGlyphs", 0));
     EXPECT_LT(child(all[2], "usedGlyphs", 1)->id(), all[2]->id());
     // An undefined font: both links listed, both empty.
     const auto names = all[10]->link_names();

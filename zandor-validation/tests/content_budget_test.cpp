@@ -6,7 +6,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <set>
 
+#include <tovik_common/resident.hpp>
+#include <zandor_validation/bridge/font.hpp>
 #include <zandor_validation/bridge/state.hpp>
 #include <zandor_validation/validate.hpp>
 
@@ -118,53 +121,57 @@ TEST(ContentBudget, PassedBudgetsAreErrorsOfTheResult) {
         EXPECT_EQ(budget_errors_of(build_pdf(budget_page(c.stream))), c.errors) << c.name;
 }
 
-// "0 0 m 1 1 l S" as often as asked: three operators each.
+// "0 0 m 1 1 l S" as often as asked: three operators and seven tokens each.
 std::string strokes(std::size_t count) {
     std::string content;
     for (std::size_t i = 0; i < count; ++i) content += "0 0 m 1 1 l S\n";
     return content;
 }
 
-std::size_t work_used() { return bridge::WORK_BUDGET_OPERATORS - bridge::WORK_BUDGET_LEFT; }
+std::size_t work_used() { return bridge::WORK_BUDGET_TOKENS - bridge::WORK_BUDGET_LEFT; }
 
 TEST(ContentBudget, ContentIsTokenizedOnceAndEveryWalkIsCharged) {
     const std::size_t operators = 3 * 40;
+    const std::size_t tokens = 7 * 40;
     const Doc doc = load(build_pdf(budget_page(stream_object("", strokes(40)))));
     ASSERT_TRUE(doc);
     bridge::reset_budgets();
     const ModelHandle page = child(pd_document(doc), "pages");
     EXPECT_EQ(prop(page, "containsTransparency"), "Bool(false)");
     // Tokenizing, then the transparency walk; a second question is answered without one.
-    EXPECT_EQ(work_used(), 2 * operators);
+    EXPECT_EQ(work_used(), 2 * tokens);
     EXPECT_EQ(prop(page, "containsTransparency"), "Bool(false)");
-    EXPECT_EQ(work_used(), 2 * operators);
+    EXPECT_EQ(work_used(), 2 * tokens);
     const ModelHandle stream = child(page, "contentStream");
     EXPECT_EQ(prop(stream, "undefinedResourceNames"), "Str(\"\")");
-    EXPECT_EQ(work_used(), 3 * operators);
+    EXPECT_EQ(work_used(), 3 * tokens);
     // Each walk over the operator objects is charged, the tokens are not read again.
     EXPECT_EQ(count(stream, "operators"), operators);
     EXPECT_EQ(count(stream, "operators"), operators);
-    EXPECT_EQ(work_used(), 5 * operators);
+    EXPECT_EQ(work_used(), 5 * tokens);
     EXPECT_FALSE(bridge::WORK_BUDGET_PASSED);
     bridge::release_decoded_content();
 }
 
 TEST(ContentBudget, OperatorsPastTheWorkBudgetAreNotWalked) {
     const std::size_t operators = 3 * 40;
+    const std::size_t tokens = 7 * 40;
     struct Case {
         std::size_t left;
         std::size_t walked;  // operator objects given
         bool passed;
     } cases[] = {
-        {2 * operators, operators, false},
-        {operators + 7, 7, true},
-        {operators, 0, true},
-        {operators - 1, 0, true},  // too many to tokenize: no tokens at all
+        {2 * tokens, operators, false},
+        {tokens + 7, 3, true},   // one stroke's operators and operands
+        {tokens + 10, 4, true},  // and the operands and operator of the next moveto
+        {tokens, 0, true},
+        {tokens - 1, 0, true},  // too many to tokenize: no tokens at all
     };
     const std::string work_error = fmt::format(
-        "Budget: mehr als {} Operatoren je Validierung gelesen; die Operatoren darüber hinaus "
-        "sind nicht geprüft",
-        bridge::WORK_BUDGET_OPERATORS);
+        "Budget: mehr als {} Inhaltselemente (Operatoren, Operanden, Array-Elemente und "
+        "gezeigte Zeichen, bei jedem Lesen eines Inhalts gezählt) je Validierung gelesen; die "
+        "Inhalte darüber hinaus sind nicht geprüft",
+        bridge::WORK_BUDGET_TOKENS);
     const std::string pdf = build_pdf(budget_page(stream_object("", strokes(40))));
     for (const Case& c : cases) {
         const Doc doc = load(pdf);
@@ -212,7 +219,7 @@ TEST(ContentBudget, ContentSharedByPagesIsWalkedOnce) {
     for (std::size_t i = 0; i < shared_pages; ++i)
         EXPECT_EQ(prop(pages[i], "containsTransparency"), "Bool(false)") << i;
     // Tokenized once and walked once, whatever the number of pages.
-    EXPECT_EQ(work_used(), 2 * 3 * 40);
+    EXPECT_EQ(work_used(), 2 * 7 * 40);
     EXPECT_EQ(prop(pages[shared_pages], "containsTransparency"), "Bool(true)");
     EXPECT_EQ(prop(pages[shared_pages + 1], "containsTransparency"), "Bool(false)");
     bridge::release_decoded_content();
@@ -237,3 +244,113 @@ TEST(ContentBudget, NestingLevelsPastTheBudgetAreStillCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string repeated(std::string_view part, std::size_t bytes) {
+    std::string out;
+    out.reserve(bytes + part.size());
+    while (out.size() < bytes) out += part;
+    return out;
+}
+
+}  // namespace
+
+// One operator carrying megabytes (a shown string, a TJ or dash array, a run
+// of operands) costs what the content's bytes do, not what it would take to
+// make an object of every element, and ends with the budget's error.
+TEST(ContentBudget, OneOperatorCarryingMegabytesEndsWithTheBudget) {
+    const std::size_t size = std::size_t{8} << 20;
+    const std::string operator_error = fmt::format(
+        "Budget: ein Operator trägt mehr als {} Operanden, Array-Elemente oder gezeigte Zeichen; "
+        "der Inhalt ab diesem Operator ist nicht geprüft",
+        bridge::OPERATOR_TOKENS_BUDGET);
+    struct Case {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"a shown string", "BT /F1 12 Tf (" + std::string(size, 'A') + ") Tj ET"},
+        {"a TJ array", "BT /F1 12 Tf [" + repeated("(A)", size) + "] TJ ET"},
+        {"a dash array", "[" + repeated("1 ", size) + "] 0 d"},
+        {"operands before a moveto", repeated("0 ", size) + "m"},
+    };
+    for (Case& c : cases) {
+        const std::string twice = budget_deflated(budget_deflated(c.content));
+        c.content = {};
+        const std::string pdf = build_pdf(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 4 0 R /Resources << "
+             "/Font << /F1 5 0 R >> >> >>",
+             "<< /Length " + std::to_string(twice.size()) +
+                 " /Filter [/FlateDecode /FlateDecode] >>\nstream\n" + twice + "\nendstream",
+             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+        const std::size_t base = tovik_common::resident::reset_peak();
+        EXPECT_EQ(budget_errors_of(pdf), std::vector<std::string>{operator_error}) << c.name;
+        // The decoded content and its tape, with room to spare.
+        EXPECT_LT(tovik_common::resident::peak_since(base), std::size_t{200} << 20) << c.name;
+    }
+}
+
+// Showing a code again links the glyph object made the first time.
+TEST(ContentBudget, GlyphsShownAgainAreMadeOnce) {
+    const Doc doc = load(build_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 4 0 R /Resources << "
+         "/Font << /F1 5 0 R >> >> >>",
+         stream_object("", "BT /F1 12 Tf " + repeated("(ABAB) Tj ", 10 * 4000) + "ET"),
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+    ASSERT_TRUE(doc);
+    bridge::reset_budgets();
+    bridge::font::reset_state();
+    std::set<const ModelObject*> distinct;
+    std::size_t shown = 0;
+    for (const ModelHandle& op :
+         child(child(pd_document(doc), "pages"), "contentStream")->linked("operators"))
+        if (op->type_name() == "Op_Tj")
+            for (const ModelHandle& glyph : op->linked("usedGlyphs")) {
+                distinct.insert(glyph.get());
+                ++shown;
+            }
+    EXPECT_EQ(shown, 4u * 4000);
+    EXPECT_EQ(distinct.size(), 2u);
+    bridge::release_decoded_content();
+}
+
+// A text operator showing more than one operator may carry keeps its object, with its string
+// and font but no glyphs; the content after it is left unread.
+TEST(ContentBudget, ATextOperatorShowingTooMuchEndsTheWalk) {
+    const std::size_t too_many = bridge::OPERATOR_TOKENS_BUDGET + 1;
+    struct Case {
+        const char* name;
+        std::string shown;
+        std::size_t glyphs;  // of the text operator
+        std::size_t after;   // operators read after it
+    } cases[] = {
+        {"as many as one may carry", "(" + std::string(too_many - 1, 'A') + ") Tj", too_many - 1,
+         3},
+        {"one more in a string", "(" + std::string(too_many, 'A') + ") Tj", 0, 0},
+        {"one more over the strings of a TJ",
+         "[(" + std::string(too_many / 2, 'A') + ") -5 (" +
+             std::string(too_many - too_many / 2, 'B') + ")] TJ",
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        const Doc doc = load(build_pdf(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 4 0 R /Resources << "
+             "/Font << /F1 5 0 R >> >> >>",
+             stream_object("", "BT /F1 12 Tf " + c.shown + " (B) Tj ET Q"),
+             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+        ASSERT_TRUE(doc);
+        bridge::reset_budgets();
+        bridge::font::reset_state();
+        const auto ops =
+            child(child(pd_document(doc), "pages"), "contentStream")->linked("operators");
+        ASSERT_EQ(ops.size(), 3 + c.after) << c.name;
+        EXPECT_EQ(count(ops[2], "usedGlyphs"), c.glyphs) << c.name;
+        EXPECT_EQ(count(ops[2], "font"), 1u) << c.name;
+        EXPECT_EQ(bridge::OPERATOR_BUDGET_PASSED, c.after == 0) << c.name;
+        bridge::release_decoded_content();
+    }
+    bridge::reset_budgets();
+}

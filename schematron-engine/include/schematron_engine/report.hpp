@@ -219,6 +219,10 @@ struct ValidationReport {
     std::uint64_t asserts_failed = 0;
     std::uint64_t reports_fired = 0;
     std::uint64_t check_errors = 0;
+    // The run's work budget was spent: the run stopped there, every evaluation
+    // after it failed with the budget's error, and the last event is that
+    // error (place "schema").
+    bool budget_spent = false;
 };
 
 struct RunOptions {

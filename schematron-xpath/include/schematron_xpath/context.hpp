@@ -5,6 +5,7 @@
 // builds one (EvalContext::with_item fills every default) and hands it to the
 // entry points of XPath; an evaluation only reads it.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -113,20 +114,39 @@ using FunctionTable = std::unordered_map<FunctionKey, UserFunction, FunctionKeyH
 // the run; once it is spent every further evaluation fails with XPDY0130, so
 // that a hostile rule set ends with one clear error instead of running on.
 // The budget grows with the document: a fixed part, and a part per node that
-// lets a node set of the whole document be built many times over.
+// lets a node set of the whole document be built many times over; the part
+// per node stops growing at a size far beyond any invoice (a 10 MB invoice
+// has about 600,000 nodes and the published rules take 2 million steps on it),
+// so that no document buys a run of minutes.
+//
+// Two further bounds do not grow with the document: the backtracking of
+// regular expressions, and the text of the messages of fired checks, which
+// the report keeps. Past the second the run goes on and each further message
+// is cut short with a note (see `take_message_bytes`).
 class EvalBudget {
   public:
     static constexpr std::uint64_t BASE_STEPS = 4'000'000;
     static constexpr std::uint64_t STEPS_PER_NODE = 200;
+    static constexpr std::uint64_t MAX_NODE_STEPS = 16'000'000;
     static constexpr std::uint64_t BASE_VALUE_BYTES = 16ull << 20;
     static constexpr std::uint64_t VALUE_BYTES_PER_NODE = 64;
+    static constexpr std::uint64_t MAX_NODE_VALUE_BYTES = 48ull << 20;
+    // Backtracking steps of the regular-expression engine, all matches of
+    // the run together (about a second and a half of matching).
+    static constexpr std::uint64_t REGEX_BACKTRACKING = 64'000'000;
+    // Message text of the run's fired checks, all together.
+    static constexpr std::uint64_t MESSAGE_BYTES = 32ull << 20;
+    // What a message may still hold once the run's message text is used up.
+    static constexpr std::uint64_t CUT_MESSAGE_BYTES = 256;
 
     EvalBudget(std::uint64_t steps, std::uint64_t value_bytes)
         : steps_(steps), value_bytes_(value_bytes) {}
     // The budget of a run over a document of this many nodes.
     static EvalBudget for_nodes(std::uint64_t nodes) {
-        return EvalBudget(BASE_STEPS + STEPS_PER_NODE * nodes,
-                          BASE_VALUE_BYTES + VALUE_BYTES_PER_NODE * nodes);
+        const std::uint64_t counted = std::min<std::uint64_t>(nodes, 1ull << 40);
+        return EvalBudget(
+            BASE_STEPS + std::min(STEPS_PER_NODE * counted, MAX_NODE_STEPS),
+            BASE_VALUE_BYTES + std::min(VALUE_BYTES_PER_NODE * counted, MAX_NODE_VALUE_BYTES));
     }
 
     // One more step; false when the steps are spent.
@@ -155,6 +175,30 @@ class EvalBudget {
         if (bytes > value_bytes_) spent_ = true;
         return !spent_;
     }
+    // Backtracking steps left to the run's regular expressions.
+    std::uint64_t backtracking_left() const { return REGEX_BACKTRACKING - backtracking_used_; }
+    // Charges backtracking done; the budget is spent when it passes what is left.
+    void take_backtracking(std::uint64_t n) {
+        if (n > backtracking_left()) {
+            backtracking_used_ = REGEX_BACKTRACKING;
+            steps_used_ = steps_;
+            spent_ = true;
+            return;
+        }
+        backtracking_used_ += n;
+    }
+    // How many of `wanted` bytes of message text one message may add: all
+    // of them while the run's message text lasts; past it at most
+    // CUT_MESSAGE_BYTES of one message (`already` bytes in it so far). The
+    // bytes granted are drawn from what is left.
+    std::uint64_t take_message_bytes(std::uint64_t wanted, std::uint64_t already) {
+        const std::uint64_t left = MESSAGE_BYTES - message_bytes_used_;
+        const std::uint64_t cut_left =
+            already < CUT_MESSAGE_BYTES ? CUT_MESSAGE_BYTES - already : 0;
+        const std::uint64_t granted = std::min(wanted, std::max(left, cut_left));
+        message_bytes_used_ += std::min(granted, left);
+        return granted;
+    }
 
     bool spent() const { return spent_; }
     std::uint64_t steps() const { return steps_; }
@@ -165,6 +209,8 @@ class EvalBudget {
     std::uint64_t steps_;
     std::uint64_t value_bytes_;
     std::uint64_t steps_used_ = 0;
+    std::uint64_t backtracking_used_ = 0;
+    std::uint64_t message_bytes_used_ = 0;
     bool spent_ = false;
 };
 

@@ -33,10 +33,12 @@ value::Error err(std::string_view code, std::string message) {
 value::Error depth_error() { return err("XPDY0130", "expression nesting too deep"); }
 
 value::Error budget_error(const EvalBudget& budget) {
-    return err("XPDY0130",
-               fmt::format("the rule set exceeds the evaluation budget of one validation ({} "
-                           "steps, {} MiB in one value)",
-                           budget.steps(), budget.value_bytes() >> 20));
+    return err(
+        "XPDY0130",
+        fmt::format("the rule set exceeds the evaluation budget of one validation ({} "
+                    "steps, {} MiB in one value, {} backtracking steps of regular "
+                    "expressions)",
+                    budget.steps(), budget.value_bytes() >> 20, EvalBudget::REGEX_BACKTRACKING));
 }
 
 Ev::Ev(const EvalContext& context, const value::NamespaceBindings& ns)

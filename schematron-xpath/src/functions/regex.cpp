@@ -451,17 +451,21 @@ Result<int> bounded(Ev& ev, Attempt&& attempt) {
     if (!ev.budget) return attempt(match_context(MATCH_LIMIT));
     EvalBudget& budget = *ev.budget;
     for (std::uint64_t limit = FIRST_MATCH_LIMIT;; limit *= MATCH_LIMIT_GROWTH) {
-        const std::uint64_t left = (budget.steps() - budget.steps_used()) * MATCH_STEPS_PER_STEP;
+        // What is left of the steps, and of the run's backtracking whatever its document.
+        const std::uint64_t left =
+            std::min((budget.steps() - budget.steps_used()) * MATCH_STEPS_PER_STEP,
+                     budget.backtracking_left());
         const bool budget_bounds = left < std::min<std::uint64_t>(limit, MATCH_LIMIT);
         const std::uint64_t granted = std::min<std::uint64_t>({limit, MATCH_LIMIT, left});
         const int rc = attempt(match_context(static_cast<std::uint32_t>(granted)));
         const bool reached = rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT;
         if (!reached) return rc;
         if (budget_bounds) {
-            budget.take_steps(budget.steps() - budget.steps_used() + 1);
+            budget.take_backtracking(budget.backtracking_left() + 1);
             return std::unexpected(eval::budget_error(budget));
         }
         budget.take_steps((granted + MATCH_STEPS_PER_STEP - 1) / MATCH_STEPS_PER_STEP);
+        budget.take_backtracking(granted);
         if (granted == MATCH_LIMIT) return std::unexpected(rx_err(rc));
     }
 }

@@ -90,14 +90,29 @@ ValidatorReport PdfaValidator::report(const core::Document& document, bool with_
         return finish(ValidatorStatus::errored({CauseKind::NotReadable, result.error().display()}),
                       {});
     }
-    if (!result->errors.empty()) {
-        return finish(
-            ValidatorStatus::errored({CauseKind::EngineFailed,
-                                      fmt::format("{} evaluation errors, first: {}",
-                                                  result->errors.size(), result->errors.front())}),
-            {});
-    }
+    // A budget stops the reading of a hostile document, not the check: what
+    // was found before the stop stands, and the stop is a finding of its own
+    // (first, so that a shortened list still shows it).
     std::vector<core::Finding> findings;
+    std::vector<const std::string*> evaluation_errors;
+    for (const std::string& error : result->errors) {
+        if (!zandor_validation::is_budget_error(error)) {
+            evaluation_errors.push_back(&error);
+            continue;
+        }
+        core::Finding f;
+        f.message = error;
+        f.severity = core::Severity::Error;
+        findings.push_back(std::move(f));
+    }
+    const bool stopped = !findings.empty();
+    const auto evaluation_failed = [&] {
+        return ValidatorStatus::errored(
+            {CauseKind::EngineFailed,
+             fmt::format("{} evaluation errors, first: {}", evaluation_errors.size(),
+                         *evaluation_errors.front())});
+    };
+    if (!evaluation_errors.empty() && !stopped) return finish(evaluation_failed(), {});
     for (const zandor_validation::engine::Check& check : result->failed_checks) {
         core::Finding f;
         f.message = check.message;
@@ -106,6 +121,7 @@ ValidatorReport PdfaValidator::report(const core::Document& document, bool with_
         f.severity = core::Severity::Error;
         findings.push_back(std::move(f));
     }
+    if (!evaluation_errors.empty()) return finish(evaluation_failed(), std::move(findings));
     ValidatorReport r =
         finish(result->compliant ? ValidatorStatus::passed() : ValidatorStatus::failed(),
                std::move(findings));

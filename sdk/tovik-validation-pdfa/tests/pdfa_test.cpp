@@ -1,6 +1,7 @@
 #include <tovik_validation_pdfa/pdfa.hpp>
 
 #include <zandor_validation/bridge/external.hpp>
+#include <zandor_validation/bridge/state.hpp>
 #include <zandor_validation/engine.hpp>
 
 #include <fmt/format.h>
@@ -201,6 +202,63 @@ TEST(PdfaStep, EveryMakeInstallsTheNestedProfiles) {
     ASSERT_TRUE(report);
     EXPECT_EQ(report->status, core::ValidatorStatus::passed());
     EXPECT_TRUE(report->findings.empty());
+}
+
+// A validation stopped by a budget keeps what it found before the stop, with the
+// stop as one finding of its own, first; so does one whose budget an embedded
+// file used up.
+TEST(PdfaStep, AValidationStoppedByABudgetKeepsItsFindings) {
+    constexpr std::string_view STOPPED_PROFILE = R"(<profile flavour="PDFA_3_B"><rules>
+  <rule object="CosDocument"><id specification="ISO_19005_3" clause="6.1.2" testNumber="1"/>
+    <test>false</test><error><message>header broken</message></error></rule>
+  <rule object="EmbeddedFile"><id specification="ISO_19005_3" clause="6.8" testNumber="1"/>
+    <test>isValidPDFA12</test><error><message>not PDF/A-1 or -2</message></error></rule>
+</rules></profile>)";
+    const rules::ProfileDescriptor stopped{"PDF/A-3b", "PDFA_3_B", STOPPED_PROFILE};
+    auto made = PdfaValidator::make(rules::MODEL(), stopped);
+    ASSERT_TRUE(made) << made.error();
+    // One page showing more characters with one operator than it may carry.
+    const std::string hostile = zandor_parser::testing::write_pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 4 0 R /Resources << "
+        "/Font << /F1 5 0 R >> >> >>",
+        zandor_parser::testing::stream_object(
+            "", "BT /F1 12 Tf (" + std::string(200'000, 'A') + ") Tj ET"),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    });
+    const std::string carrier = zandor_parser::testing::write_pdf({
+        "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a.pdf) 4 0 R] >> "
+        ">> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+        "<< /Type /Filespec /F (a.pdf) /EF << /F 5 0 R >> >>",
+        zandor_parser::testing::stream_object("/Type /EmbeddedFile", hostile),
+    });
+    const core::Finding budget{
+        fmt::format("Budget: ein Operator trägt mehr als {} Operanden, Array-Elemente oder "
+                    "gezeigte Zeichen; der Inhalt ab diesem Operator ist nicht geprüft",
+                    zandor_validation::bridge::OPERATOR_TOKENS_BUDGET),
+        std::nullopt, std::nullopt, core::Severity::Error};
+    const core::Finding header{"header broken", "ISO_19005_3 6.1.2-t1", "root",
+                               core::Severity::Error};
+    struct Case {
+        const char* name;
+        const std::string& pdf;
+        std::vector<std::string> rules;  // of the findings after the budget's
+    } cases[] = {
+        {"its own page", hostile, {"ISO_19005_3 6.1.2-t1"}},
+        {"an embedded file", carrier, {"ISO_19005_3 6.1.2-t1", "ISO_19005_3 6.8-t1"}},
+    };
+    for (const Case& c : cases) {
+        const auto r = made->report(core::Document::detect(c.pdf), false);
+        EXPECT_EQ(r.status, core::ValidatorStatus::failed()) << c.name;
+        ASSERT_EQ(r.findings.size(), 1 + c.rules.size()) << c.name;
+        EXPECT_EQ(r.findings[0], budget) << c.name;
+        EXPECT_EQ(r.findings[1], header) << c.name;
+        for (std::size_t i = 0; i < c.rules.size(); ++i)
+            EXPECT_EQ(r.findings[1 + i].rule_id, c.rules[i]) << c.name;
+    }
 }
 
 // A PDF/A-3b invoice typeset by Typst, with its factur-x.xml, through the

@@ -245,12 +245,26 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
         std::move(chunk.begin(), chunk.end(), std::back_inserter(findings));
         chunk = {};
     }
+    // A run stopped by its budget keeps what fired before the stop; the stop
+    // is one finding of its own, first, and the evaluations it made fail are
+    // no further errors.
+    const std::string* budget_error = nullptr;
+    if (report.budget_spent && !report.events.empty())
+        if (const auto* error = schematron_engine::event_as<event::Error>(report.events.back()))
+            budget_error = &error->message;
     std::size_t error_events = 0;
     const std::string* first_error = nullptr;
     for (const schematron_engine::Event& e : report.events) {
         if (const auto* error = schematron_engine::event_as<event::Error>(e)) {
+            if (budget_error && error->message == *budget_error) continue;
             if (error_events++ == 0) first_error = &error->message;
         }
+    }
+    if (budget_error) {
+        Finding f;
+        f.message = SharedString(*budget_error);
+        f.severity = Severity::Error;
+        findings.insert(findings.begin(), std::move(f));
     }
 
     ValidatorStatus status = ValidatorStatus::passed();

@@ -303,6 +303,40 @@ TEST(SchematronStep, SeveritiesStatusesAndRuntimeErrors) {
     EXPECT_EQ(rules, expected);
 }
 
+// A rule set that spends its budget after a check has failed: the stop is one
+// finding of its own, first, and the findings before it stand.
+std::span<const tovik_common::EmbeddedFile> spending_files() {
+    static const tovik_common::EmbeddedFile files[] = {
+        {"spending.sch",
+         R"sch(<schema xmlns="http://purl.oclc.org/dsdl/schematron" queryBinding="xslt2">
+  <pattern><rule context="/doc"><assert id="A-1" test="false()">before the stop</assert></rule></pattern>
+  <pattern><rule context="/doc"><assert id="H-1" test="count(1 to 10000000) = 0">hostile</assert></rule></pattern>
+  <pattern><rule context="/doc"><assert id="L-1" test="false()">after the stop</assert></rule></pattern>
+</schema>)sch"}};
+    return files;
+}
+const einvoice_rules_core::RuleSchema SPENDING{"Spending rules", "spending.sch", &spending_files};
+const einvoice_core::Step SPENDING_STEP[] = {{&SPENDING, nullptr}};
+const einvoice_core::Format SPENDING_FORMAT{
+    "spending", "Spending",    "",      "",          "", {}, {}, &einvoice_catalog::UBL, {},
+    {},         SPENDING_STEP, nullptr, std::nullopt};
+
+TEST(SchematronStep, ARunStoppedByItsBudgetKeepsItsFindings) {
+    const SchematronValidator v(std::span(&SPENDING_FORMAT, 1));
+    const auto r = v.validate("<doc/>", SPENDING_FORMAT, false)[0];
+    EXPECT_EQ(r.status, core::ValidatorStatus::failed())
+        << (r.status.cause ? std::string_view(r.status.cause->text) : "");
+    ASSERT_EQ(r.findings.size(), 2u);
+    EXPECT_FALSE(r.findings[0].rule_id);
+    EXPECT_EQ(r.findings[0].severity, core::Severity::Error);
+    EXPECT_TRUE(std::string_view(r.findings[0].message)
+                    .starts_with("XPDY0130: the rule set exceeds the evaluation budget of one "
+                                 "validation"))
+        << std::string_view(r.findings[0].message);
+    EXPECT_EQ(r.findings[1].rule_id, "A-1");
+    EXPECT_EQ(r.findings[1].message, "before the stop");
+}
+
 TEST(SchematronStep, TwoThreadsCompileEachRuleSetOnce) {
     const SchematronValidator v(einvoice_catalog::FORMATS());
     EXPECT_EQ(v.compiled(), 0u);

@@ -16,6 +16,7 @@
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -294,6 +295,119 @@ BENCHMARK(BM_ManyFindingsPeak)
     ->Arg(20000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+std::string deflated(const std::string& in) {
+    uLongf size = compressBound(in.size());
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+              reinterpret_cast<const Bytef*>(in.data()), in.size(), Z_BEST_COMPRESSION);
+    out.resize(size);
+    return out;
+}
+
+// A hybrid invoice of a few kilobytes: the published CII example 1 attached
+// as factur-x.xml, and a page whose content is one Tj of `mib` MiB of one
+// letter behind two Flate layers.
+std::string hostile_hybrid(std::size_t mib) {
+    const std::string invoice =
+        deflated(read(artefacts() / "samples/cen-en16931/cii/examples/CII_example1.xml"));
+    const std::string content =
+        deflated(deflated("BT /F1 12 Tf (" + std::string(mib << 20, 'A') + ") Tj ET"));
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(factur-x.xml) 4 0 "
+        "R] >> >> /AF [4 0 R] >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 6 0 R /Resources << "
+        "/Font << /F1 7 0 R >> >> >>",
+        "<< /Type /Filespec /F (factur-x.xml) /UF (factur-x.xml) /AFRelationship /Alternative "
+        "/EF << /F 5 0 R >> >>",
+        "<< /Type /EmbeddedFile /Subtype /text#2Fxml /Filter /FlateDecode /Length " +
+            std::to_string(invoice.size()) + " >>\nstream\n" + invoice + "\nendstream",
+        "<< /Filter [/FlateDecode /FlateDecode] /Length " + std::to_string(content.size()) +
+            " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    std::string out = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t o : offsets) {
+        const std::string digits = std::to_string(o);
+        out += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+// The hostile hybrid through the pipeline with the PDF/A step, in a child
+// process that has made its pipeline and checked example 1 first: seconds,
+// peak beyond what the child held before, what it still holds after the
+// report is dropped (no trimming of our own), the findings and whether the
+// PDF/A step gave a budget's finding (1) or errored (0).
+//
+// Figures at 4 MiB (a 3.6 KB file; release, a loaded machine; the anchor
+// BM_ValidateBytesWarm 2.0 ms before, 1.4 ms after): 8.3 s at a peak of
+// 2.63 GiB, 1.62 GiB still held, no budget's finding, before one operator's
+// codes were charged; 0.12 s at 23 MiB, 14 MiB held, the budget's finding
+// among 9, after.
+void BM_HostileHybrid(benchmark::State& state) {
+    const std::string pdf = hostile_hybrid(static_cast<std::size_t>(state.range(0)));
+    struct Out {
+        double seconds = -1, peak_mb = -1, held_mb = -1, findings = 0, budget_finding = 0;
+    } out;
+    for (auto _ : state) {
+        int pipe_ends[2];
+        if (pipe(pipe_ends) != 0) break;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(pipe_ends[0]);
+            tovik_validation::SchemaValidator pipeline = tovik_validation::SchemaValidator::make();
+            benchmark::DoNotOptimize(pipeline.validate_xml_with(example1(), true, false));
+            malloc_trim(0);
+            const std::size_t before = tovik_common::resident::reset_peak();
+            Out o;
+            const auto start = std::chrono::steady_clock::now();
+            {
+                const core::Report r = pipeline.validate_bytes_with(pdf, true, false);
+                o.seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                for (const auto& step : r.steps) {
+                    o.findings += static_cast<double>(step.findings.size());
+                    for (const auto& f : step.findings)
+                        if (std::string_view(f.message).starts_with("Budget: "))
+                            o.budget_finding = 1;
+                }
+            }
+            o.peak_mb = static_cast<double>(tovik_common::resident::peak_since(before)) / (1 << 20);
+            o.held_mb = (static_cast<double>(tovik_common::resident::status_bytes("VmRSS:")) -
+                         static_cast<double>(before)) /
+                        (1 << 20);
+            if (::write(pipe_ends[1], &o, sizeof o) != sizeof o) _exit(1);
+            _exit(0);
+        }
+        close(pipe_ends[1]);
+        if (::read(pipe_ends[0], &out, sizeof out) != sizeof out) out = Out{};
+        close(pipe_ends[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (out.peak_mb < 0) {
+            state.SkipWithError("the child did not report");
+            break;
+        }
+    }
+    state.counters["seconds"] = out.seconds;
+    state.counters["peak_MB"] = out.peak_mb;
+    state.counters["held_MB"] = out.held_mb;
+    state.counters["findings"] = out.findings;
+    state.counters["budget_finding"] = out.budget_finding;
+    state.counters["file_KB"] = static_cast<double>(pdf.size()) / 1024;
+}
+BENCHMARK(BM_HostileHybrid)->ArgName("MiB")->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -56,6 +56,15 @@ class ContentParser {
 
     std::size_t pos() const { return pos_; }
 
+    // Array elements and dictionary entries, at every depth, that one operand
+    // may hold; past it the operand is not read and its token is an error
+    // (which the parser says it passed).
+    void limit_operand_elements(std::size_t max) { max_elements_ = max; }
+    // The elements and entries of the operand (or the entries of the inline
+    // image) read last.
+    std::size_t operand_elements() const { return elements_; }
+    bool passed_element_limit() const { return passed_element_limit_; }
+
   private:
     void skip_whitespace();
     std::optional<object::CosValue> value_from(lexer::Token token, lexer::Lexer& lex, int depth);
@@ -72,6 +81,10 @@ class ContentParser {
     std::size_t own_work_ = 0;
     std::size_t* work_;
     bool over_allowance() const;
+    std::size_t max_elements_ = SIZE_MAX;
+    std::size_t elements_ = 0;
+    bool passed_element_limit_ = false;
+    bool take_element();
 };
 
 // All tokens of the bytes; a stream that cannot be tokenized gives none.
@@ -101,18 +114,28 @@ class ContentTokens {
 // The tokens parse_content gives, read once and held compactly for readers
 // that walk the same content more than once: a number or an operator takes
 // sixteen bytes (numbers keep their place in the bytes for their source
-// text), other operands and inline images are kept as values. A stream that
-// does not tokenize holds none; so does one with more operators (inline
-// images counted) than the limit given, which is then said to have passed
-// it. The bytes must outlive the tape.
+// text), other operands and inline images are kept as values. The bytes must
+// outlive the tape.
+//
+// What a token carries is its weight: 1, plus the elements and entries of an
+// array or dictionary operand at every depth (plus the entries of an inline
+// image's dictionary). A stream that does not tokenize holds none; so does
+// one weighing more than `max_tokens`, which is then said to have passed its
+// limit. An operator whose operands weigh more than `max_operator_tokens`
+// ends the tape before its operands: the tokens before it stand, and the
+// tape says it met a hostile operator.
 class ContentTape {
   public:
-    static ContentTape read(ByteView data, std::size_t max_operators = SIZE_MAX);
+    static ContentTape read(ByteView data, std::size_t max_tokens = SIZE_MAX,
+                            std::size_t max_operator_tokens = SIZE_MAX);
 
     // Operators and inline images held; for a tape that passed its limit,
     // those read before it stopped.
     std::size_t operator_count() const { return operators_; }
+    // The weight of the tokens read (up to the limit for a tape past it).
+    std::size_t token_count() const { return tokens_; }
     bool passed_limit() const { return passed_limit_; }
+    bool passed_operator_limit() const { return passed_operator_limit_; }
     std::size_t size() const { return slots_.size(); }
 
     // An operator as the tape gives it: its name held by the tape.
@@ -126,6 +149,8 @@ class ContentTape {
       public:
         explicit Reader(const ContentTape& tape) : tape_(&tape) {}
         std::optional<Token> next();
+        // The weight of the token next() gave last.
+        std::size_t weight() const;
         void restart() { next_ = 0; }
 
       private:
@@ -142,6 +167,7 @@ class ContentTape {
         union {
             std::int64_t i;
             double r;
+            std::uint64_t weight;  // of an Other
         } number;
     };
     static_assert(sizeof(Slot) == 16);
@@ -151,7 +177,9 @@ class ContentTape {
     std::vector<std::string> names_;  // the distinct operator names
     std::vector<ContentToken> others_;
     std::size_t operators_ = 0;
+    std::size_t tokens_ = 0;
     bool passed_limit_ = false;
+    bool passed_operator_limit_ = false;
 };
 
 // The value under the abbreviated key, else under the full key.

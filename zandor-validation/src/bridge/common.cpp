@@ -94,8 +94,9 @@ void clear_content() {
 void reset_budgets() {
     DECODE_BUDGET_LEFT = DECODE_BUDGET_TOTAL;
     DECODE_BUDGET_PASSED = false;
-    WORK_BUDGET_LEFT = WORK_BUDGET_OPERATORS;
+    WORK_BUDGET_LEFT = WORK_BUDGET_TOKENS;
     WORK_BUDGET_PASSED = false;
+    OPERATOR_BUDGET_PASSED = false;
     GSTATE_DEPTH_PASSED = false;
     clear_content();
 }
@@ -111,9 +112,15 @@ std::vector<std::string> budget_errors() {
             DECODE_BUDGET_TOTAL, DECODE_BUDGET_STREAM));
     if (WORK_BUDGET_PASSED)
         out.push_back(fmt::format(
-            "Budget: mehr als {} Operatoren je Validierung gelesen; die Operatoren darüber hinaus "
-            "sind nicht geprüft",
-            WORK_BUDGET_OPERATORS));
+            "Budget: mehr als {} Inhaltselemente (Operatoren, Operanden, Array-Elemente und "
+            "gezeigte Zeichen, bei jedem Lesen eines Inhalts gezählt) je Validierung gelesen; die "
+            "Inhalte darüber hinaus sind nicht geprüft",
+            WORK_BUDGET_TOKENS));
+    if (OPERATOR_BUDGET_PASSED)
+        out.push_back(fmt::format(
+            "Budget: ein Operator trägt mehr als {} Operanden, Array-Elemente oder gezeigte "
+            "Zeichen; der Inhalt ab diesem Operator ist nicht geprüft",
+            OPERATOR_TOKENS_BUDGET));
     if (GSTATE_DEPTH_PASSED)
         out.push_back(fmt::format(
             "Budget: Grafikzustand tiefer als {} Ebenen verschachtelt (q); die Zustände darüber "
@@ -137,9 +144,11 @@ std::shared_ptr<const TokenizedContent> tokenize(std::shared_ptr<const Bytes> da
         WORK_BUDGET_PASSED = true;
         return content;
     }
-    content->tape = zandor_parser::content::ContentTape::read(*content->data, WORK_BUDGET_LEFT);
-    WORK_BUDGET_LEFT -= std::min(content->tape.operator_count(), WORK_BUDGET_LEFT);
+    content->tape = zandor_parser::content::ContentTape::read(*content->data, WORK_BUDGET_LEFT,
+                                                              OPERATOR_TOKENS_BUDGET);
+    WORK_BUDGET_LEFT -= std::min(content->tape.token_count(), WORK_BUDGET_LEFT);
     if (content->tape.passed_limit()) WORK_BUDGET_PASSED = true;
+    if (content->tape.passed_operator_limit()) OPERATOR_BUDGET_PASSED = true;
     return content;
 }
 

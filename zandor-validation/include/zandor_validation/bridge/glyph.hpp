@@ -117,13 +117,19 @@ bool differences_are_unicode_compliant(const GfPDFont& font);
 
 // The "Glyph" (or "CIDGlyph" for a Type 0 font) objects of the strings an
 // operator shows with a font (the font object it links to), in order, each
-// recorded in the registry.
+// recorded in the registry. One object stands for every showing of a code
+// with a font in one validation. The codes are charged to the work budget;
+// more than one operator may carry (OPERATOR_TOKENS_BUDGET) give none, with
+// that budget passed and `too_many` set.
 std::vector<ModelHandle> used_glyphs_for(const FontPtr& font,
-                                         std::span<const std::span<const std::uint8_t>> strings);
+                                         std::span<const std::span<const std::uint8_t>> strings,
+                                         bool* too_many = nullptr);
 
 // Empties everything this module keeps per thread: the registry and the
 // decoded tables cached for one validation.
 void reset_glyph_state();
+// Lets go of the glyph objects of the validation that ends (the registry stays).
+void release_glyph_objects();
 
 // The decoded tables (embedded CMaps, CIDToGIDMap streams, TrueType encoding
 // arrays, Type 3 glyph widths), taken out as a whole (empty ones stay behind)

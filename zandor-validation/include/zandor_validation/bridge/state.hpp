@@ -41,15 +41,24 @@ inline constexpr std::size_t DECODE_BUDGET_STREAM = std::size_t{128} << 20;
 // What is left of the running validation's decoding budget on this thread.
 inline thread_local std::size_t DECODE_BUDGET_LEFT = DECODE_BUDGET_TOTAL;
 
-// Content operators (inline images counted) that the model objects of one
-// validation may read, together with every validation nested inside it. Each
-// reading counts: tokenizing a stream, then every walk over its operators
-// (the operator objects, the resource names, each transparency question), so
-// that the work done on decoded bytes is bounded as the bytes are.
-inline constexpr std::size_t WORK_BUDGET_OPERATORS = 6'000'000;
+// Content tokens that the model objects of one validation may read,
+// together with every validation nested inside it: each operator and inline
+// image, each operand, each element of an array operand (each entry of a
+// dictionary), and each character code a text operator shows. Each reading
+// counts: tokenizing a stream, then every walk over its operators (the
+// operator objects, the resource names, each transparency question), so
+// that the work done on decoded bytes is bounded as the bytes are. A tape of
+// this many tokens takes 256 MB; the tokenizer reserves no more up front.
+inline constexpr std::size_t WORK_BUDGET_TOKENS = 16'000'000;
 
 // What is left of the running validation's work budget on this thread.
-inline thread_local std::size_t WORK_BUDGET_LEFT = WORK_BUDGET_OPERATORS;
+inline thread_local std::size_t WORK_BUDGET_LEFT = WORK_BUDGET_TOKENS;
+
+// What one operator may carry: its operands with their elements, and the
+// codes it shows. Real content stays far below (a TJ of a long line holds a
+// few hundred elements); more is hostile, and the content from that
+// operator on is left unread.
+inline constexpr std::size_t OPERATOR_TOKENS_BUDGET = 100'000;
 
 // Saved graphics states (q) one content stream keeps; the levels past it are
 // counted, so that q and Q still pair, but their states are not saved. Real
@@ -60,15 +69,17 @@ inline constexpr std::size_t GSTATE_DEPTH_BUDGET = 256;
 inline thread_local bool DECODE_BUDGET_PASSED = false;
 inline thread_local bool GSTATE_DEPTH_PASSED = false;
 inline thread_local bool WORK_BUDGET_PASSED = false;
+inline thread_local bool OPERATOR_BUDGET_PASSED = false;
 
-// Takes one operator from the work budget; false, with the budget recorded as
-// passed, when it is used up and the operator is to be left unread.
-inline bool charge_operator() {
-    if (WORK_BUDGET_LEFT == 0) {
+// Takes `tokens` from the work budget; false, with the budget recorded as
+// passed, when fewer are left and what they stand for is to be left unread.
+inline bool charge_work(std::size_t tokens) {
+    if (WORK_BUDGET_LEFT < tokens) {
+        WORK_BUDGET_LEFT = 0;
         WORK_BUDGET_PASSED = true;
         return false;
     }
-    --WORK_BUDGET_LEFT;
+    WORK_BUDGET_LEFT -= tokens;
     return true;
 }
 

@@ -396,7 +396,8 @@ ModelHandle glyph_object(const ShowContext& show, const ShownCode& code) {
 }  // namespace
 
 std::vector<ModelHandle> used_glyphs_for(const FontPtr& font,
-                                         std::span<const std::span<const std::uint8_t>> strings) {
+                                         std::span<const std::span<const std::uint8_t>> strings,
+                                         bool* too_many) {
     std::vector<ModelHandle> glyphs;
     if (!font) return glyphs;
     ShowContext show;
@@ -414,10 +415,27 @@ std::vector<ModelHandle> used_glyphs_for(const FontPtr& font,
         show.cut = type0_cut(doc, *font_dict);
         if (!show.cut.usable()) return glyphs;
     }
+    // The codes of all strings first: an operator showing more than it may
+    // carry is left unread, and no string is cut further than needed to
+    // tell (a code takes four bytes at most).
+    const std::size_t allowed = std::min(OPERATOR_TOKENS_BUDGET, WORK_BUDGET_LEFT);
+    std::vector<std::vector<ShownCode>> cut;
+    std::size_t total = 0;
+    for (const auto whole : strings) {
+        const auto bytes = whole.first(std::min(whole.size(), 4 * (allowed - total) + 4));
+        cut.push_back(show.cid_glyphs ? show.cut.codes(bytes) : simple_codes(bytes));
+        total += cut.back().size();
+        if (total > allowed) break;
+    }
+    if (total > OPERATOR_TOKENS_BUDGET) {
+        OPERATOR_BUDGET_PASSED = true;
+        if (too_many) *too_many = true;
+        return glyphs;
+    }
+    if (!charge_work(total)) return glyphs;
     bool ucs2_read = false;
-    for (const auto bytes : strings) {
-        const std::vector<ShownCode> codes =
-            show.cid_glyphs ? show.cut.codes(bytes) : simple_codes(bytes);
+    glyphs.reserve(total);
+    for (const std::vector<ShownCode>& codes : cut) {
         if (codes.empty()) continue;
         if (!show.tounicode) show.tounicode = show.font->tounicode();
         if (show.cid_glyphs && !ucs2_read) {
@@ -429,7 +447,13 @@ std::vector<ModelHandle> used_glyphs_for(const FontPtr& font,
                     show.ucs2 = font_tables::ucs2_cmap(*registry + "-" + *ordering + "-UCS2");
             }
         }
-        for (const ShownCode& code : codes) glyphs.push_back(glyph_object(show, code));
+        for (const ShownCode& code : codes) {
+            const GlyphKey key{font_dict.get(), font->rendering_mode(), code.code,
+                               code.cid.value_or(-1)};
+            auto [it, added] = DECODED.glyphs.try_emplace(key);
+            if (added) it->second = CachedGlyph{font_dict, glyph_object(show, code)};
+            glyphs.push_back(it->second.glyph);
+        }
     }
     return glyphs;
 }
@@ -440,7 +464,10 @@ void reset_glyph_state() {
     DECODED.gid_maps.clear();
     DECODED.truetype_encodings.clear();
     DECODED.type3_widths.clear();
+    DECODED.glyphs.clear();
 }
+
+void release_glyph_objects() { DECODED.glyphs = {}; }
 
 std::shared_ptr<DecodedTables> take_decoded_tables() {
     return std::make_shared<DecodedTables>(std::exchange(DECODED, DecodedTables{}));

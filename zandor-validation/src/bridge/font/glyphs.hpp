@@ -64,6 +64,29 @@ struct CachedType3Width {
     StreamPtr stream;
     std::optional<double> width;
 };
+// A glyph object is made once per font dictionary, rendering mode and code
+// (its properties depend on nothing else) and linked again by every later
+// operator that shows it, so that the rule engine checks it once.
+struct GlyphKey {
+    const CosDict* font;
+    std::int64_t rendering_mode;
+    std::uint32_t code;
+    std::int64_t cid;
+    bool operator==(const GlyphKey&) const = default;
+};
+struct GlyphKeyHash {
+    std::size_t operator()(const GlyphKey& k) const {
+        std::size_t h = std::hash<const void*>()(k.font);
+        for (const std::uint64_t part : {static_cast<std::uint64_t>(k.rendering_mode),
+                                         std::uint64_t{k.code}, static_cast<std::uint64_t>(k.cid)})
+            h = h * 1'000'003u ^ std::hash<std::uint64_t>()(part);
+        return h;
+    }
+};
+struct CachedGlyph {
+    DictPtr font;  // held, so that its address is not reused
+    ModelHandle glyph;
+};
 struct DecodedTables {
     // Embedded CMaps of Type 0 fonts.
     std::unordered_map<const CosStream*, CachedMappings> cmaps;
@@ -73,6 +96,8 @@ struct DecodedTables {
     std::unordered_map<const CosDict*, CachedEncoding> truetype_encodings;
     // The d0/d1 width of Type 3 glyph procedures.
     std::unordered_map<const CosStream*, CachedType3Width> type3_widths;
+    // The glyph objects made so far.
+    std::unordered_map<GlyphKey, CachedGlyph, GlyphKeyHash> glyphs;
 };
 inline thread_local DecodedTables DECODED;
 

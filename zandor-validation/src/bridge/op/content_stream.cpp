@@ -153,10 +153,11 @@ ResourceNames resource_names(const TokenizedContent& content, const ResourcesHan
     zandor_parser::content::ContentTape::Reader tokens(content.tape);
     while (auto token = tokens.next()) {
         if (auto* operand = std::get_if<Operand>(&*token)) {
+            if (!charge_work(tokens.weight())) break;
             operands.push_back(std::move(operand->value));
             continue;
         }
-        if (!charge_operator()) break;
+        if (!charge_work(tokens.weight())) break;
         if (std::holds_alternative<InlineImage>(*token)) {
             operands.clear();
             continue;

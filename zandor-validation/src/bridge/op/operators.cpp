@@ -310,16 +310,18 @@ class Walk {
     Result run(ContentTape::Reader& tokens) {
         while (auto token = tokens.next()) {
             if (auto* operand = std::get_if<Operand>(&*token)) {
+                if (!charge_work(tokens.weight())) break;
                 operands_.add(std::move(operand->value));
                 continue;
             }
-            if (!charge_operator()) break;
+            if (!charge_work(tokens.weight())) break;
             step_ = Step{};
             if (const auto* image = std::get_if<InlineImage>(&*token))
                 inline_image(*image);
             else
                 operator_(std::get<ContentTape::OperatorName>(*token).name);
             out_.steps.push_back(step_);
+            if (hostile_) break;
             operands_.clear();
         }
         return std::move(out_);
@@ -527,7 +529,10 @@ class Walk {
         Links font, glyphs;
         if (state_.font) {
             if (auto model = font::font_model(doc_, state_.font, handler_, state_.rendering_mode)) {
-                glyphs = font::used_glyphs_for(model, shown_strings(op == "TJ"));
+                // An operator that shows more than one may carry keeps its object (its
+                // strings and font are checked) without glyphs; the content after it is
+                // left unread.
+                glyphs = font::used_glyphs_for(model, shown_strings(op == "TJ"), &hostile_);
                 font.push_back(std::move(model));
             }
         }
@@ -600,6 +605,7 @@ class Walk {
     Operands operands_;
     Step step_;
     Result out_;
+    bool hostile_ = false;  // an operator showed more codes than one may carry: the walk ends
 };
 
 // Gives a content stream's operator objects in order: those the first pass

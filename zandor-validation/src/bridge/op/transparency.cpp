@@ -64,10 +64,11 @@ class Walker {
         zandor_parser::content::ContentTape::Reader tokens(content.tape);
         while (auto token = tokens.next()) {
             if (auto* operand = std::get_if<Operand>(&*token)) {
+                if (!charge_work(tokens.weight())) break;
                 operands_.push_back(std::move(operand->value));
                 continue;
             }
-            if (!charge_operator()) break;
+            if (!charge_work(tokens.weight())) break;
             if (std::holds_alternative<InlineImage>(*token))
                 found |= fill_transparent();
             else
