@@ -678,7 +678,7 @@ TEST_F(Endpoint, ABurstOfSessionsLeavesTheSessionsInUse) {
     std::map<unsigned, std::size_t> statuses;
     for (std::size_t i = 0; i < 1'100; ++i) ++statuses[send({.body = init}).status];
     EXPECT_EQ(send({.body = ping, .session = kept}).status, 200u);
-    EXPECT_GE(statuses[200], limits.sessions - limits.sessions / 8);
+    EXPECT_GE(statuses[200], std::min<std::size_t>(1'100, limits.sessions - limits.sessions / 8));
     EXPECT_EQ(statuses[200] + statuses[503], 1'100u);
 }
 

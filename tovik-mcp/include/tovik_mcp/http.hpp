@@ -39,9 +39,11 @@ struct Limits {
     // An MCP session no request used for this long ends.
     std::chrono::steady_clock::duration session_idle = std::chrono::hours(1);
     // The most live MCP sessions; a new one ends first one never used after
-    // its `initialize`, then the one unused the longest, but none used within
-    // `session_recent`: then the new one is refused.
-    std::size_t sessions = 1024;
+    // its `initialize`, then one used once or twice, then the one unused the
+    // longest, but none that did real work within `session_recent`: then the
+    // new one is refused. A session holds its id and version only, so the
+    // cap is wide.
+    std::size_t sessions = 8192;
     std::chrono::steady_clock::duration session_recent = std::chrono::minutes(5);
     // Within an eighth of the cap, at most this many new sessions a second.
     std::size_t sessions_near_cap = 16;
