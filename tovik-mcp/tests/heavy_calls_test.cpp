@@ -157,8 +157,8 @@ TEST_F(Heavy, OtherRequestsAreAnsweredWhileALongCallRuns) {
 }
 
 // Eight heavy calls at once take only some of the workers: a light call on a
-// small document finds one free and is answered at once. The figure is
-// printed; the bound is generous, the aim is a quarter of a second.
+// small document finds one free and is answered at once (in a few
+// milliseconds here; the bound is a hundred times that). The figure is printed.
 TEST_F(Heavy, LightCallsAreAnsweredBesideEightHeavyOnes) {
     const auto file = std::filesystem::temp_directory_path() /
                       fmt::format("heavy-light-{}.xml", static_cast<long>(::getpid()));
@@ -201,5 +201,5 @@ TEST_F(Heavy, LightCallsAreAnsweredBesideEightHeavyOnes) {
         "(%zu heavy calls answered meanwhile)\n",
         took[took.size() / 2], p95, took.back(), heavy_done.load());
     EXPECT_GT(heavy_done.load(), 0u);
-    EXPECT_LT(p95, 1000.0);
+    EXPECT_LT(p95, 250.0);
 }
