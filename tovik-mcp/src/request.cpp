@@ -194,6 +194,8 @@ class Builder {
 
 }  // namespace
 
+bool beyond_range(std::string_view text) { return json_number(text) && beyond_double(text); }
+
 std::optional<Json> parse(std::string_view text) {
     std::vector<Beyond> beyond;
     const auto replaced = stand_ins(text, beyond);

@@ -18,4 +18,8 @@ namespace tovik_mcp::request {
 // meant for refuses it as the number it is rather than the request as no JSON.
 std::optional<nlohmann::ordered_json> parse(std::string_view text);
 
+// Whether a text is a JSON number beyond the range of a double: what such a
+// number reaches a tool as.
+bool beyond_range(std::string_view text);
+
 }  // namespace tovik_mcp::request

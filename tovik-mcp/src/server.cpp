@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include <fmt/format.h>
 #include <tovik_common/fatal.hpp>
 #include <tovik_common/large.hpp>
 
 #include "mcp.hpp"
+#include "request.hpp"
 #include "text.hpp"
 
 namespace tovik_mcp::server {
@@ -315,6 +318,49 @@ std::size_t text_size(Server::Shared& shared, const Json& arguments) {
     return size;
 }
 
+// Per tool, the arguments that take a number and never a text.
+const std::map<std::string, std::vector<std::string>, std::less<>>& numeric_arguments() {
+    static const auto table = [] {
+        std::map<std::string, std::vector<std::string>, std::less<>> out;
+        for (const auto& tool : tools::tools()) {
+            const auto properties = tool.schema.find("properties");
+            if (properties == tool.schema.end() || !properties->is_object()) continue;
+            for (const auto& [key, property] : properties->items()) {
+                const auto type = property.find("type");
+                if (type == property.end()) continue;
+                bool number = false, text = false;
+                for (const auto& one : type->is_array() ? *type : Json::array({*type})) {
+                    number = number || one == "integer" || one == "number";
+                    text = text || one == "string";
+                }
+                if (number && !text) out[tool.name].push_back(key);
+            }
+        }
+        return out;
+    }();
+    return table;
+}
+
+// A number too large for a double reaches a tool as the text it was sent
+// in. An argument that takes a number refuses it here, in one sentence
+// that cites it once; one that takes a text gets it as sent.
+std::optional<std::string> beyond_range(std::string_view name,
+                                        const std::optional<Json>& arguments) {
+    if (!arguments || !arguments->is_object()) return std::nullopt;
+    const auto& table = numeric_arguments();
+    const auto found = table.find(name);
+    if (found == table.end()) return std::nullopt;
+    for (const auto& key : found->second) {
+        const auto value = arguments->find(key);
+        if (value == arguments->end() || !value->is_string()) continue;
+        const auto& sent = value->get_ref<const std::string&>();
+        if (request::beyond_range(sent))
+            return fmt::format("`{}` is a number too large to work with: {}", key,
+                               text::cited(sent));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Weight weight_of(const Server& server, const Json& request) {
@@ -339,7 +385,9 @@ Json call_tool(const Server& server, std::string_view name, std::optional<Json> 
                const Json& id) {
     auto& shared = Access::shared(server);
     try {
-        auto answer = run(shared, name, std::move(arguments));
+        auto why = beyond_range(name, arguments);
+        auto answer = why ? tools::Answer(std::unexpected(std::move(*why)))
+                          : run(shared, name, std::move(arguments));
         Json out;
         out["jsonrpc"] = "2.0";
         out["id"] = id;

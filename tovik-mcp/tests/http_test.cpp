@@ -19,6 +19,7 @@
 #include <tovik_examples/examples.hpp>
 
 #include "mcp.hpp"
+#include "text.hpp"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -892,5 +893,36 @@ TEST_F(SlowRate, ABodyHasToMoveTowardsItsLength) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         EXPECT_EQ(bool(ec), c.closed) << c.length << ": " << ec.message();
+    }
+}
+
+// A number too large for a double sent where a tool takes a number is
+// refused in one sentence that cites it once.
+TEST_F(Endpoint, NumbersBeyondADoubleWhereANumberIsTakenAreRefusedInOneSentence) {
+    std::string text;
+    for (const auto& example : tovik_examples::examples())
+        if (example.format == "en16931-ubl") text = example.xml;
+    tovik_mcp::server::session_of(*server).open(text, std::nullopt, "d");
+    auto session = initialize();
+    const std::string digits = "9" + std::string(9'999, '9');
+    struct Case {
+        std::string tool, arguments, refusal;
+    } cases[] = {
+        {"set_note", R"({"document":"d","note":"n","at":1E+999999})",
+         "`at` is a number too large to work with: 1E+999999"},
+        {"move_instance", R"({"document":"d","term":"BG-25","from":1,"to":-1e999999})",
+         "`to` is a number too large to work with: -1e999999"},
+        {"render_page", R"({"document":"d","scale":)" + digits + "}",
+         "`scale` is a number too large to work with: " + tovik_mcp::text::cited(digits)},
+    };
+    for (const auto& c : cases) {
+        auto got =
+            send({.body = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":")" +
+                          c.tool + R"(","arguments":)" + c.arguments + "}}",
+                  .session = session});
+        ASSERT_EQ(got.status, 200u) << got.body.substr(0, 200);
+        auto answer = Json::parse(got.body);
+        EXPECT_EQ(answer["result"]["isError"], true) << c.tool;
+        EXPECT_EQ(answer["result"]["content"][0]["text"], c.refusal) << c.tool;
     }
 }
