@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <boost/asio.hpp>
@@ -867,6 +868,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
             .post(session(), [self = shared_from_this(), work = std::move(later.work)]() mutable {
                 auto response = work();
                 work = nullptr;
+                // What the call built is freed now, but the allocator keeps
+                // it in this worker's arena: given back, a worker holds
+                // nothing between calls instead of its largest call's peak.
+                malloc_trim(0);
                 auto executor = self->socket_.get_executor();
                 asio::post(executor,
                            [self = std::move(self), response = std::move(response)]() mutable {
