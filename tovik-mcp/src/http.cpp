@@ -239,79 +239,6 @@ Response accepted(const Request& request) {
     return response;
 }
 
-// Why a JSON text is too large in shape to be built into a value: nested too
-// deep, an object or an array with too many members, too many values in all.
-// Counted in one pass over the text without parsing it, so that such a
-// request is refused before anything is built or anything recursive touches
-// it; the first cap passed is named. Nothing for a text within the caps
-// (which may still be no JSON at all).
-std::optional<std::string> oversized(std::string_view text, std::size_t& counted) {
-    struct Open {
-        bool object;
-        std::size_t members;
-    };
-    std::vector<Open> open;
-    open.reserve(MAX_NESTING);
-    std::size_t values = 0;
-    bool in_string = false, escaped = false;
-    // The next token begins a value: the whole text's, or a member of the
-    // innermost container (in an object the key begins the member).
-    bool begins = true;
-    auto member = [&]() -> std::optional<std::string> {
-        counted = ++values;
-        if (values > MAX_VALUES)
-            return fmt::format("Invalid Request: more than {} values", MAX_VALUES);
-        if (open.empty()) return std::nullopt;
-        auto& top = open.back();
-        ++top.members;
-        if (top.object && top.members > MAX_MEMBERS)
-            return fmt::format("Invalid Request: an object has more than {} members", MAX_MEMBERS);
-        if (!top.object && top.members > MAX_ITEMS)
-            return fmt::format("Invalid Request: an array has more than {} items", MAX_ITEMS);
-        return std::nullopt;
-    };
-    for (char c : text) {
-        if (in_string) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                in_string = false;
-            continue;
-        }
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
-        if (begins) {
-            begins = false;
-            if (c != ']' && c != '}')
-                if (auto why = member()) return why;
-        }
-        switch (c) {
-            case '"':
-                in_string = true;
-                break;
-            case '[':
-            case '{':
-                if (open.size() == MAX_NESTING)
-                    return fmt::format("Invalid Request: nested deeper than {} levels",
-                                       MAX_NESTING);
-                open.push_back(Open{c == '{', 0});
-                begins = true;
-                break;
-            case ']':
-            case '}':
-                if (!open.empty()) open.pop_back();
-                break;
-            case ',':
-                begins = true;
-                break;
-            default:
-                break;
-        }
-    }
-    return std::nullopt;
-}
-
 // A request body read as JSON, or why it is refused: the code and message of
 // the JSON-RPC error.
 struct Refusal {
@@ -326,15 +253,15 @@ using Read = std::expected<Json, Refusal>;
 std::size_t estimated(std::size_t bytes, std::size_t values) { return bytes + values * 96; }
 
 // Needs nothing of the service: it may run on the parsing thread. `estimate`
-// is set to the size the value takes, about.
+// is set to the size the value takes, about. One pass over the body counts
+// its shape and finds the numbers beyond a double; only then is it parsed.
 Read read_json(std::string_view body, std::size_t& estimate) {
-    std::size_t values = 0;
-    auto why = oversized(body, values);
-    estimate = estimated(body.size(), values);
-    if (why) return std::unexpected(Refusal{server::INVALID_REQUEST, *why});
-    auto parsed = request::parse(body);
-    if (!parsed) return std::unexpected(Refusal{server::PARSE_ERROR, "Parse error"});
-    return std::move(*parsed);
+    auto read = request::parse(body, {MAX_NESTING, MAX_MEMBERS, MAX_ITEMS, MAX_VALUES});
+    estimate = estimated(body.size(), read.values);
+    if (read.beyond_caps)
+        return std::unexpected(Refusal{server::INVALID_REQUEST, std::move(*read.beyond_caps)});
+    if (!read.value) return std::unexpected(Refusal{server::PARSE_ERROR, "Parse error"});
+    return std::move(*read.value);
 }
 
 // A tool call's answer is worked out off the server thread, so that the
