@@ -294,12 +294,14 @@ tools::Answer run(Server::Shared& shared, std::string_view name, std::optional<J
     return tools::call(copy, name, std::move(arguments));
 }
 
-// The size of the text a call works on: its document's, or the file it
-// names; 0 when neither is known.
+// The size of the text a call works on: its document's, the text it brings
+// in, or the file it names; 0 when none is known.
 std::size_t text_size(Server::Shared& shared, const Json& arguments) {
     std::size_t size = 0;
-    if (auto named = tools::string(arguments, "document")) {
-        std::lock_guard lock(shared.mutex);
+    // Asked where requests are read: a call that holds the session's lists
+    // for long is not waited for, its document's size is then not known.
+    std::unique_lock lock(shared.mutex, std::try_to_lock);
+    if (auto named = tools::string(arguments, "document"); named && lock.owns_lock()) {
         const auto* found = own_named(shared.session, arguments);
         if (found == nullptr)
             for (const auto& document : shared.session.window)
@@ -310,6 +312,9 @@ std::size_t text_size(Server::Shared& shared, const Json& arguments) {
                 size = std::max(size, found->origin->pdf->size());
         }
     }
+    if (lock.owns_lock()) lock.unlock();
+    if (const auto xml = arguments.find("xml"); xml != arguments.end() && xml->is_string())
+        size = std::max(size, xml->get_ref<const std::string&>().size());
     if (auto path = tools::string(arguments, "path")) {
         std::error_code ec;
         const auto bytes = std::filesystem::file_size(root::resolve(*path), ec);
