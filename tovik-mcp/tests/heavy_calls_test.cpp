@@ -166,6 +166,17 @@ TEST_F(Heavy, LightCallsAreAnsweredBesideEightHeavyOnes) {
         std::ofstream out(file, std::ios::binary);
         out << big;
     }
+    // The anchor: the same light call with nothing else running.
+    const auto light = call("read_field", {{"document", "small"}, {"term", "BT-1"}});
+    std::vector<double> alone;
+    for (int i = 0; i < 10; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        post(light, session);
+        alone.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(alone.begin(), alone.end());
     std::atomic<bool> stop{false};
     std::atomic<std::size_t> heavy_done{0};
     std::vector<std::thread> heavy;
@@ -183,8 +194,7 @@ TEST_F(Heavy, LightCallsAreAnsweredBesideEightHeavyOnes) {
     std::vector<double> took;
     for (int i = 0; i < 40; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        auto got = Json::parse(
-            post(call("read_field", {{"document", "small"}, {"term", "BT-1"}}), session));
+        auto got = Json::parse(post(light, session));
         took.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
@@ -198,8 +208,8 @@ TEST_F(Heavy, LightCallsAreAnsweredBesideEightHeavyOnes) {
     const double p95 = took[took.size() * 95 / 100];
     std::printf(
         "light read_field beside 8 heavy calls: p50 %.1f ms, p95 %.1f ms, max %.1f ms "
-        "(%zu heavy calls answered meanwhile)\n",
-        took[took.size() / 2], p95, took.back(), heavy_done.load());
+        "(%zu heavy calls answered meanwhile); alone: p50 %.1f ms\n",
+        took[took.size() / 2], p95, took.back(), heavy_done.load(), alone[alone.size() / 2]);
     EXPECT_GT(heavy_done.load(), 0u);
     EXPECT_LT(p95, 250.0);
 }
