@@ -910,7 +910,7 @@ TEST_F(Endpoint, NumbersBeyondADoubleWhereANumberIsTakenAreRefusedInOneSentence)
     } cases[] = {
         {"set_note", R"({"document":"d","note":"n","at":1E+999999})",
          "`at` is a number too large to work with: 1E+999999"},
-        {"move_instance", R"({"document":"d","term":"BG-25","from":1,"to":-1e999999})",
+        {"move_instance", R"({"document":"d","key":"BG-25[1]","to":-1e999999})",
          "`to` is a number too large to work with: -1e999999"},
         {"render_page", R"({"document":"d","scale":)" + digits + "}",
          "`scale` is a number too large to work with: " + tovik_mcp::text::cited(digits)},
