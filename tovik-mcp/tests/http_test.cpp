@@ -20,6 +20,7 @@
 
 #include "mcp.hpp"
 #include "text.hpp"
+#include "tools_fixture.hpp"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -734,6 +735,30 @@ TEST_F(SmallHold, AFullHoldClosesTheBodyThatMovedLeastRecently) {
     EXPECT_EQ(send({.body = beyond_share, .session = session}).status, 503u);
     // The heads still wait for their bodies, holding nothing.
     EXPECT_EQ(send({.body = body, .session = session}).status, 200u);
+}
+
+// The value read from a large request counts against the hold until its
+// answer is written, at an estimate of its size: while one such request is
+// worked on, another that would pass the hold is refused, and once the first
+// is answered the next is taken.
+TEST_F(SmallHold, AParsedRequestCountsAgainstTheHoldUntilAnswered) {
+    tovik_mcp::server::session_of(*server).open(tools_fixture::many_lines(20'000), std::nullopt,
+                                                "big");
+    auto session = initialize();
+    // 8,000 numbers and 70 KB of text the server reads and passes by: a
+    // body above an ordinary one, a value estimated at most of the hold.
+    std::string pad = R"({"text":")" + std::string(70'000, 'x') + R"(","numbers":[0)";
+    for (int i = 1; i < 8'000; ++i) pad += ",0";
+    pad += "]}";
+    const std::string validate =
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"validate_document",)"
+        R"("arguments":{"document":"big","pdfa":false},"_meta":)" +
+        pad + "}}";
+    Raw first(port(), head_of(port(), session, validate.size()) + validate);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(send({.body = validate, .session = session}).status, 503u);
+    EXPECT_EQ(first.status(), 200u);
+    EXPECT_EQ(send({.body = validate, .session = session}).status, 200u);
 }
 
 namespace {
