@@ -78,6 +78,35 @@ void BM_NotFoundRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_NotFoundRoundTrip)->UseRealTime();
 
+// The anchor of the tool calls: a ping, answered where it is read.
+void BM_PingRoundTrip(benchmark::State& state) {
+    auto& s = served();
+    const std::string body = R"({"jsonrpc":"2.0","id":2,"method":"ping"})";
+    for (auto _ : state) {
+        auto response = s.exchange(bhttp::verb::post, "/mcp", body);
+        if (response.result() != bhttp::status::ok) state.SkipWithError("the ping failed");
+    }
+    state.counters["calls/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PingRoundTrip)->UseRealTime();
+
+// A cheap tool call with a text argument that names no document.
+void BM_TermInfoRoundTrip(benchmark::State& state) {
+    auto& s = served();
+    const std::string body =
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"term_info",)"
+        R"("arguments":{"term":"BT-1"}}})";
+    for (auto _ : state) {
+        auto response = s.exchange(bhttp::verb::post, "/mcp", body);
+        if (response.body().find("\"isError\":false") == std::string::npos)
+            state.SkipWithError("the call failed");
+    }
+    state.counters["calls/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TermInfoRoundTrip)->UseRealTime();
+
 void BM_ToolCallRoundTrip(benchmark::State& state) {
     auto& s = served();
     const std::string body =

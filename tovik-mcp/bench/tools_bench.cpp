@@ -66,6 +66,48 @@ void validate_bytes_alone(benchmark::State& state) {
 }
 BENCHMARK(validate_bytes_alone)->Unit(benchmark::kMillisecond);
 
+// An invoice of `count` lines: the sample's first line again and again.
+std::string repeated_lines(std::size_t count) {
+    const auto xml = example1();
+    const std::string_view close = "</cac:InvoiceLine>";
+    const auto begin = xml.find("<cac:InvoiceLine>");
+    const auto end = xml.find(close) + close.size();
+    const auto line = xml.substr(begin, end - begin);
+    std::string lines;
+    for (std::size_t i = 0; i < count; ++i) lines += line;
+    return xml.substr(0, begin) + lines + xml.substr(end);
+}
+
+// Paging read_field through a term of 6,000 lines, a page a call, beside the
+// anchor of reading the same text into an invoice once: a page after the
+// first reads nothing again.
+void read_field_pages(benchmark::State& state) {
+    tovik_mcp::session::Session session{{}, {}, tovik_mcp::root::Roots::unrestricted(), nullptr};
+    const auto xml = repeated_lines(6'000);
+    if (!tovik_mcp::tools::call(session, "open_document",
+                                tovik_mcp::tools::Json{{"xml", xml}, {"name", "b"}}))
+        state.SkipWithError("the open was refused");
+    std::size_t from = 1;
+    for (auto _ : state) {
+        auto page = tovik_mcp::tools::call(
+            session, "read_field",
+            tovik_mcp::tools::Json{{"document", "b"}, {"term", "BT-126"}, {"from", from}});
+        if (!page) state.SkipWithError("the page was refused");
+        benchmark::DoNotOptimize(page);
+        from = from % 5'800 + 200;
+    }
+}
+BENCHMARK(read_field_pages)->Unit(benchmark::kMillisecond);
+
+void read_the_text_once(benchmark::State& state) {
+    const auto xml = repeated_lines(6'000);
+    for (auto _ : state) {
+        auto read = tovik_formats::read(xml);
+        benchmark::DoNotOptimize(read);
+    }
+}
+BENCHMARK(read_the_text_once)->Unit(benchmark::kMillisecond);
+
 // A call of a tool that does little, through the dispatch, beside its handler
 // called directly: what finding the tool and checking its arguments costs.
 const tovik_mcp::tools::Json TERM = {{"term", "BT-1"}};

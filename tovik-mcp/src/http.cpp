@@ -1,11 +1,16 @@
 #include <tovik_mcp/http.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <filesystem>
 #include <functional>
 #include <list>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <variant>
@@ -14,6 +19,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <boost/asio.hpp>
@@ -75,6 +81,48 @@ using Response = bhttp::response<bhttp::string_body>;
 
 class Connection;
 
+// Work queued by client session and served in turn: each session's next task
+// comes after every other session's waiting one, so that a client that sends
+// many requests waits behind itself and not others behind it.
+class Turns {
+  public:
+    explicit Turns(std::size_t threads) : pool_(threads) {}
+
+    void post(std::string session, std::function<void()> task) {
+        {
+            std::lock_guard lock(mutex_);
+            auto& queue = queued_[session];
+            if (queue.empty()) ring_.push_back(session);
+            queue.push_back(std::move(task));
+        }
+        asio::post(pool_, [this] { next(); });
+    }
+
+  private:
+    // Every task posted posts one of these, so each finds one waiting.
+    void next() {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(mutex_);
+            auto session = std::move(ring_.front());
+            ring_.pop_front();
+            auto found = queued_.find(session);
+            task = std::move(found->second.front());
+            found->second.pop_front();
+            if (found->second.empty())
+                queued_.erase(found);
+            else
+                ring_.push_back(std::move(session));
+        }
+        task();
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, std::deque<std::function<void()>>, std::less<>> queued_;
+    std::deque<std::string> ring_;  // the sessions with work waiting, the next first
+    asio::thread_pool pool_;        // last: joined before the queues go
+};
+
 struct Service {
     Service(server::Server served, std::uint16_t bound, Limits set)
         : server(std::move(served)), port(bound), limits(std::move(set)) {}
@@ -86,12 +134,15 @@ struct Service {
     // Every connection accepted, in the order accepted; gone ones are pruned.
     std::list<std::weak_ptr<Connection>> connections;
     std::chrono::steady_clock::duration accept_retry = limits.accept_retry;
-    // Bytes of bodies being read or waiting to be parsed, over all connections.
+    // Bytes of large bodies arrived and of the values read from them until
+    // answered, over all connections.
     std::size_t held = 0;
     // Where large bodies are read into values and tool calls run; last, so
     // that they are joined before the rest goes.
-    asio::thread_pool parsing{1};
-    asio::thread_pool calls{CALLS_AT_ONCE};
+    Turns parsing{1};
+    Turns light{CALLS_AT_ONCE};
+    Turns heavy{HEAVY_AT_ONCE};
+    Turns large{1};
 };
 
 std::string lower(std::string_view text) {
@@ -188,78 +239,6 @@ Response accepted(const Request& request) {
     return response;
 }
 
-// Why a JSON text is too large in shape to be built into a value: nested too
-// deep, an object or an array with too many members, too many values in all.
-// Counted in one pass over the text without parsing it, so that such a
-// request is refused before anything is built or anything recursive touches
-// it; the first cap passed is named. Nothing for a text within the caps
-// (which may still be no JSON at all).
-std::optional<std::string> oversized(std::string_view text) {
-    struct Open {
-        bool object;
-        std::size_t members;
-    };
-    std::vector<Open> open;
-    open.reserve(MAX_NESTING);
-    std::size_t values = 0;
-    bool in_string = false, escaped = false;
-    // The next token begins a value: the whole text's, or a member of the
-    // innermost container (in an object the key begins the member).
-    bool begins = true;
-    auto member = [&]() -> std::optional<std::string> {
-        if (++values > MAX_VALUES)
-            return fmt::format("Invalid Request: more than {} values", MAX_VALUES);
-        if (open.empty()) return std::nullopt;
-        auto& top = open.back();
-        ++top.members;
-        if (top.object && top.members > MAX_MEMBERS)
-            return fmt::format("Invalid Request: an object has more than {} members", MAX_MEMBERS);
-        if (!top.object && top.members > MAX_ITEMS)
-            return fmt::format("Invalid Request: an array has more than {} items", MAX_ITEMS);
-        return std::nullopt;
-    };
-    for (char c : text) {
-        if (in_string) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                in_string = false;
-            continue;
-        }
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
-        if (begins) {
-            begins = false;
-            if (c != ']' && c != '}')
-                if (auto why = member()) return why;
-        }
-        switch (c) {
-            case '"':
-                in_string = true;
-                break;
-            case '[':
-            case '{':
-                if (open.size() == MAX_NESTING)
-                    return fmt::format("Invalid Request: nested deeper than {} levels",
-                                       MAX_NESTING);
-                open.push_back(Open{c == '{', 0});
-                begins = true;
-                break;
-            case ']':
-            case '}':
-                if (!open.empty()) open.pop_back();
-                break;
-            case ',':
-                begins = true;
-                break;
-            default:
-                break;
-        }
-    }
-    return std::nullopt;
-}
-
 // A request body read as JSON, or why it is refused: the code and message of
 // the JSON-RPC error.
 struct Refusal {
@@ -268,17 +247,30 @@ struct Refusal {
 };
 using Read = std::expected<Json, Refusal>;
 
-// Needs nothing of the service: it may run on the parsing thread.
-Read read_json(std::string_view body) {
-    if (auto why = oversized(body)) return std::unexpected(Refusal{server::INVALID_REQUEST, *why});
-    auto parsed = request::parse(body);
-    if (!parsed) return std::unexpected(Refusal{server::PARSE_ERROR, "Parse error"});
-    return std::move(*parsed);
+// What a value read from a body of this size with this many values takes in
+// memory, about: every value has its node, most a string or a container
+// besides, and an object's member its key.
+std::size_t estimated(std::size_t bytes, std::size_t values) { return bytes + values * 96; }
+
+// Needs nothing of the service: it may run on the parsing thread. `estimate`
+// is set to the size the value takes, about. One pass over the body counts
+// its shape and finds the numbers beyond a double; only then is it parsed.
+Read read_json(std::string_view body, std::size_t& estimate) {
+    auto read = request::parse(body, {MAX_NESTING, MAX_MEMBERS, MAX_ITEMS, MAX_VALUES});
+    estimate = estimated(body.size(), read.values);
+    if (read.beyond_caps)
+        return std::unexpected(Refusal{server::INVALID_REQUEST, std::move(*read.beyond_caps)});
+    if (!read.value) return std::unexpected(Refusal{server::PARSE_ERROR, "Parse error"});
+    return std::move(*read.value);
 }
 
 // A tool call's answer is worked out off the server thread, so that the
-// other requests are answered meanwhile; everything else is answered at once.
-using Later = std::function<Response()>;
+// other requests are answered meanwhile, on the workers its weight says;
+// everything else is answered at once.
+struct Later {
+    std::function<Response()> work;
+    server::Weight weight;
+};
 using Posted = std::variant<Response, Later>;
 
 // The answer to a request whose body was read.
@@ -331,12 +323,19 @@ Posted post(Service& service, const Request& request, Read read) {
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, server::INVALID_REQUEST, "Invalid Request"));
     }
-    if (body["method"] == "tools/call")
-        return Later([&service, head = Request(request.base()), body = std::move(body),
+    if (body["method"] == "tools/call") {
+        const auto weight = server::weight_of(service.server, body);
+        if (weight == server::Weight::Here) {
+            auto response = server::answer(service.server, std::move(body), *protocol);
+            return message(request, bhttp::status::ok, response);
+        }
+        return Later{[&service, head = Request(request.base()), body = std::move(body),
                       protocol = *protocol]() mutable {
-            auto response = server::answer(service.server, std::move(body), protocol);
-            return message(head, bhttp::status::ok, response);
-        });
+                         auto response = server::answer(service.server, std::move(body), protocol);
+                         return message(head, bhttp::status::ok, response);
+                     },
+                     weight};
+    }
     auto response = server::answer(service.server, std::move(body), *protocol);
     return message(request, bhttp::status::ok, response);
 }
@@ -377,6 +376,63 @@ std::optional<Response> without_body(Service& service, const Request& request) {
     }
 }
 
+// The answer to a request its head judges already, before its body is read:
+// a framing the server does not take, a foreign Host or Origin, another path
+// or method, and, unless the whole body came with it, a session missing or
+// unknown. A large body without a session is refused in any case, as only
+// `initialize` goes without one and it is small; a small one is read, so
+// that the refusal names its request. Nothing for a head whose
+// body is to be read.
+std::optional<Response> at_head(Service& service, const Request& head, bool whole,
+                                std::optional<std::uint64_t> length) {
+    if (auto coding = head.find(bhttp::field::transfer_encoding); coding != head.end()) {
+        if (media_type(std::string_view(coding->value().data(), coding->value().size())) !=
+            "chunked")
+            return plain(head, bhttp::status::not_implemented,
+                         "Not Implemented: the only transfer coding taken is chunked\n");
+    }
+    if (auto answered = without_body(service, head)) return answered;
+    auto session = head.find("Mcp-Session-Id");
+    const bool large = length && *length >= PARSED_ASIDE;
+    if (session == head.end()) {
+        if (large)
+            return message(head, bhttp::status::bad_request,
+                           server::error(nullptr, server::INVALID_REQUEST,
+                                         "Bad Request: no Mcp-Session-Id; initialize first"));
+        return std::nullopt;
+    }
+    if (!whole && !service.sessions.known(std::string_view(session->value())))
+        return message(head, bhttp::status::not_found,
+                       server::error(nullptr, server::INVALID_REQUEST, "Session not found"));
+    return std::nullopt;
+}
+
+// Why a request's framing cannot be read, as a client is told it; nothing
+// for a failure of the connection itself.
+std::optional<std::string_view> malformed(beast::error_code ec) {
+    if (ec.category() != bhttp::make_error_code(bhttp::error::bad_method).category())
+        return std::nullopt;
+    switch (static_cast<bhttp::error>(ec.value())) {
+        case bhttp::error::bad_content_length:
+            return "Bad Request: the Content-Length is no length, or a second one differs\n";
+        case bhttp::error::bad_transfer_encoding:
+            return "Bad Request: a Transfer-Encoding beside a Content-Length, or twice\n";
+        case bhttp::error::bad_chunk:
+        case bhttp::error::bad_chunk_extension:
+            return "Bad Request: a chunk's size cannot be read\n";
+        case bhttp::error::bad_line_ending:
+        case bhttp::error::bad_method:
+        case bhttp::error::bad_target:
+        case bhttp::error::bad_version:
+        case bhttp::error::bad_field:
+        case bhttp::error::bad_value:
+        case bhttp::error::bad_obs_fold:
+            return "Bad Request: the request's head cannot be read\n";
+        default:
+            return std::nullopt;
+    }
+}
+
 // What a connection is doing. In the phases `Waiting`, `Header` and `Body` it
 // waits on its client in the middle of an exchange (or before its first
 // request), which a working client keeps to milliseconds; in `Answer` the
@@ -384,6 +440,10 @@ std::optional<Response> without_body(Service& service, const Request& request) {
 // reading; in `Idle` it waits between requests; in `Handling` the server works
 // on its request.
 enum class Phase { Waiting, Header, Body, Handling, Answer, Idle };
+
+// The holder of a large body being read that moved the least recently, other
+// than `besides`: the one closed when the hold is full. Null when none.
+std::shared_ptr<Connection> stalest_holder(Service& service, const Connection* besides);
 
 class Connection : public std::enable_shared_from_this<Connection> {
   public:
@@ -398,6 +458,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     Phase phase() const { return phase_; }
     // Since when it is in this phase; a body counts from its request's header.
     Instant since() const { return since_; }
+    // When bytes of its client last arrived.
+    Instant moved_at() const { return moved_at_; }
+    // Bytes of its request counted against the server's hold.
+    std::size_t held() const { return held_; }
     bool closed() const { return closed_; }
     // Bytes its client has sent that this server has not read yet: such a
     // connection waits on the server, not on its client.
@@ -419,12 +483,21 @@ class Connection : public std::enable_shared_from_this<Connection> {
   private:
     using Duration = std::chrono::steady_clock::duration;
 
-    // Counts `more` bytes of this connection's body against the server's cap;
-    // false when they would pass it.
-    bool hold(std::size_t more) {
+    // The most one connection holds: a few large bodies share the hold.
+    std::size_t share() const { return service_.limits.held_bodies / 4; }
+
+    // Counts `more` bytes of this connection's request against the server's
+    // hold, closing the holders that moved the least recently while it would
+    // pass it; false when `most` (this connection's share) or the holders
+    // left do not allow it.
+    bool hold(std::size_t more, std::size_t most) {
         auto& service = service_;
-        if (more > service.limits.held_bodies - std::min(service.held, service.limits.held_bodies))
-            return false;
+        if (held_ + more > most) return false;
+        while (service.held + more > service.limits.held_bodies) {
+            auto holder = stalest_holder(service, this);
+            if (!holder) return false;
+            holder->close();
+        }
         service.held += more;
         held_ += more;
         return true;
@@ -435,22 +508,70 @@ class Connection : public std::enable_shared_from_this<Connection> {
         held_ = 0;
     }
 
-    // The body so far is counted: its announced length once the header is
-    // read, else what has arrived. False when the server holds too much.
+    // The body so far is counted by the bytes that have arrived, once they
+    // are more than an ordinary body's. False when the hold does not take it.
     bool counted() {
         if (phase_ != Phase::Body) return true;
-        if (auto length = parser_->content_length())
-            return held_ >= *length || hold(*length - held_);
         const auto size = parser_->get().body().size();
-        return size <= held_ || hold(size - held_);
+        if (size < PARSED_ASIDE || size <= held_) return true;
+        return hold(size - held_, share());
     }
 
-    void busy() {
+    // The value read from a large body counts instead of the body, at its
+    // estimated size, until it is answered. One value may take the whole
+    // hold: its body was within a share, and a value is at most a few times
+    // its body.
+    bool keep(std::size_t estimate) {
+        if (estimate <= held_) {
+            service_.held -= held_ - estimate;
+            held_ = estimate;
+            return true;
+        }
+        return hold(estimate - held_, service_.limits.held_bodies);
+    }
+
+    // Answers before the rest of the request is read, then closes.
+    void refuse(Response response) {
+        release();
+        response.keep_alive(false);
+        unread_rest_ = true;
+        write(std::move(response));
+    }
+
+    void busy(bool whole) {
         auto response = plain(parser_->get(), bhttp::status::service_unavailable,
                               "Service Unavailable: too many large requests at once; try again "
                               "in a while\n");
-        response.keep_alive(false);
-        write(std::move(response));
+        if (whole) {
+            release();
+            write(std::move(response));
+            return;
+        }
+        refuse(std::move(response));
+    }
+
+    // After an answer given before its request was read whole: what the
+    // client still sends is read and dropped for a moment, so that closing
+    // with bytes unread does not reset the connection before the client has
+    // read its answer.
+    void drain() {
+        beast::error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_send, ignored);
+        enter(Phase::Waiting, std::chrono::milliseconds(500));
+        drain_some();
+    }
+
+    void drain_some() {
+        thread_local std::array<char, 16384> sink;
+        socket_.async_read_some(asio::buffer(sink),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    if (self->closed_) return;
+                                    if (ec) {
+                                        self->close();
+                                        return;
+                                    }
+                                    self->drain_some();
+                                });
     }
 
     // Begins a phase, closed when it is not over within `limit`; the header
@@ -515,6 +636,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (closed_) return;
         parser_.emplace();
         parser_->body_limit(BODY_LIMIT);
+        judged_ = false;
+        unread_rest_ = false;
         if (buffer_.size() > 0) {
             enter(Phase::Header, service_.limits.header);
             read_some();
@@ -539,18 +662,48 @@ class Connection : public std::enable_shared_from_this<Connection> {
                                });
     }
 
+    std::optional<std::uint64_t> length() const {
+        if (auto announced = parser_->content_length()) return *announced;
+        return std::nullopt;
+    }
+
+    // The session the request names, by which its work waits its turn.
+    std::string session() const { return std::string(parser_->get()["Mcp-Session-Id"]); }
+
     void on_some(beast::error_code ec, std::size_t n) {
         if (closed_) return;
         moved_ += n;
         exchanged_ += n;
+        if (n > 0) moved_at_ = std::chrono::steady_clock::now();
+        if (!ec && !judged_ && parser_->is_header_done()) {
+            judged_ = true;
+            const bool whole = parser_->is_done();
+            if (auto refused = at_head(service_, parser_->get(), whole, length())) {
+                if (whole) {
+                    served_ = true;
+                    write(std::move(*refused));
+                } else {
+                    refuse(std::move(*refused));
+                }
+                return;
+            }
+        }
         if (ec || parser_->is_done()) {
             on_read(ec);
             return;
         }
         if (phase_ == Phase::Header && parser_->is_header_done())
             enter(Phase::Body, service_.limits.body);
+        // A body sent in chunks has no length to judge at its head.
+        if (phase_ == Phase::Body && parser_->get().body().size() >= PARSED_ASIDE &&
+            session().empty()) {
+            refuse(message(parser_->get(), bhttp::status::bad_request,
+                           server::error(nullptr, server::INVALID_REQUEST,
+                                         "Bad Request: no Mcp-Session-Id; initialize first")));
+            return;
+        }
         if (!counted()) {
-            busy();
+            busy(false);
             return;
         }
         read_some();
@@ -559,18 +712,23 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void on_read(beast::error_code ec) {
         if (closed_) return;
         if (ec == bhttp::error::body_limit) {
-            Request head = parser_->release();
-            head.keep_alive(false);
-            write(plain(head, bhttp::status::payload_too_large, "Payload Too Large\n"));
+            refuse(plain(parser_->get(), bhttp::status::payload_too_large, "Payload Too Large\n"));
             return;
         }
         if (ec == bhttp::error::header_limit) {
             Response response{bhttp::status::request_header_fields_too_large, 11};
             response.set(bhttp::field::content_type, "text/plain; charset=utf-8");
-            response.keep_alive(false);
             response.body() = "Request Header Fields Too Large\n";
             response.prepare_payload();
-            write(std::move(response));
+            refuse(std::move(response));
+            return;
+        }
+        if (auto why = ec ? malformed(ec) : std::nullopt) {
+            Response response{bhttp::status::bad_request, 11};
+            response.set(bhttp::field::content_type, "text/plain; charset=utf-8");
+            response.body() = std::string(*why);
+            response.prepare_payload();
+            refuse(std::move(response));
             return;
         }
         if (ec) {
@@ -578,39 +736,53 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return;
         }
         if (!counted()) {
-            busy();
+            busy(true);
             return;
         }
         served_ = true;
         enter(Phase::Handling, std::nullopt);
         const Request& request = parser_->get();
-        if (auto answered = without_body(service_, request)) {
-            write(std::move(*answered));
-            return;
-        }
         // The body goes to the reader and is freed once read: only the value
         // is kept while the request is answered.
         auto body = std::make_shared<std::string>(std::move(parser_->get().body()));
         if (body->size() < PARSED_ASIDE) {
-            auto read = read_json(*body);
+            std::size_t estimate = 0;
+            auto read = read_json(*body, estimate);
             body.reset();
-            release();
             answer(post(service_, request, std::move(read)));
             return;
         }
         // A large body is read into a value on the parsing thread, so that
         // the other connections are served meanwhile; the request is then
-        // answered here, where every tool call runs.
-        asio::post(service_.parsing, [self = shared_from_this(), body]() mutable {
-            auto read = read_json(*body);
+        // answered here, where its value is counted until its answer is
+        // written.
+        service_.parsing.post(session(), [self = shared_from_this(), body]() mutable {
+            std::size_t estimate = 0;
+            auto read = read_json(*body, estimate);
             body.reset();
             auto executor = self->socket_.get_executor();
-            asio::post(executor, [self = std::move(self), read = std::move(read)]() mutable {
-                self->release();
-                if (self->closed_) return;
-                self->answer(post(self->service_, self->parser_->get(), std::move(read)));
-            });
+            asio::post(
+                executor, [self = std::move(self), read = std::move(read), estimate]() mutable {
+                    if (self->closed_) return;
+                    if (read && !self->keep(estimate)) {
+                        read = Read();
+                        self->busy(true);
+                        return;
+                    }
+                    self->answer(post(self->service_, self->parser_->get(), std::move(read)));
+                });
         });
+    }
+
+    Turns& workers(server::Weight weight) {
+        switch (weight) {
+            case server::Weight::Large:
+                return service_.large;
+            case server::Weight::Heavy:
+                return service_.heavy;
+            default:
+                return service_.light;
+        }
     }
 
     void answer(Posted posted) {
@@ -618,15 +790,21 @@ class Connection : public std::enable_shared_from_this<Connection> {
             write(std::move(*now));
             return;
         }
-        asio::post(service_.calls, [self = shared_from_this(),
-                                    later = std::move(std::get<Later>(posted))]() mutable {
-            auto response = later();
-            auto executor = self->socket_.get_executor();
-            asio::post(executor,
-                       [self = std::move(self), response = std::move(response)]() mutable {
-                           if (!self->closed_) self->write(std::move(response));
-                       });
-        });
+        auto later = std::move(std::get<Later>(posted));
+        workers(later.weight)
+            .post(session(), [self = shared_from_this(), work = std::move(later.work)]() mutable {
+                auto response = work();
+                work = nullptr;
+                // What the call built is freed now, but the allocator keeps
+                // it in this worker's arena: given back, a worker holds
+                // nothing between calls instead of its largest call's peak.
+                malloc_trim(0);
+                auto executor = self->socket_.get_executor();
+                asio::post(executor,
+                           [self = std::move(self), response = std::move(response)]() mutable {
+                               if (!self->closed_) self->write(std::move(response));
+                           });
+            });
     }
 
     void write(Response response) {
@@ -634,7 +812,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
         auto shared = std::make_shared<Response>(std::move(response));
         bhttp::async_write(socket_, *shared,
                            [self = shared_from_this(), shared](beast::error_code ec, std::size_t) {
-                               if (ec || !shared->keep_alive())
+                               // Answered: what the request held is free.
+                               self->release();
+                               if (ec)
+                                   self->close();
+                               else if (self->unread_rest_)
+                                   self->drain();
+                               else if (!shared->keep_alive())
                                    self->close();
                                else
                                    self->read();
@@ -649,13 +833,28 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     Phase phase_ = Phase::Waiting;
     Instant since_ = std::chrono::steady_clock::now();
+    Instant moved_at_ = std::chrono::steady_clock::now();
     std::uint64_t phases_ = 0;   // phases begun: a timer of an earlier one is stale
     std::size_t moved_ = 0;      // bytes read in the current window of the rate
     std::size_t exchanged_ = 0;  // bytes read since the exchange began
-    std::size_t held_ = 0;       // bytes of its body counted against the server's cap
+    std::size_t held_ = 0;       // bytes of its request counted against the server's hold
     bool served_ = false;        // a request was read whole
+    bool judged_ = false;        // the current request's head was judged
+    bool unread_rest_ = false;   // answered before its request was read whole
     bool closed_ = false;
 };
+
+std::shared_ptr<Connection> stalest_holder(Service& service, const Connection* besides) {
+    std::shared_ptr<Connection> found;
+    for (const auto& weak : service.connections) {
+        auto connection = weak.lock();
+        if (!connection || connection.get() == besides || connection->closed() ||
+            connection->phase() != Phase::Body || connection->held() == 0)
+            continue;
+        if (!found || connection->moved_at() < found->moved_at()) found = std::move(connection);
+    }
+    return found;
+}
 
 // The connection a full server closes to take a new one: of the exchanges
 // waiting on their client (in the middle of a request, before the first

@@ -38,6 +38,14 @@ Json info(std::string_view protocol);
 Json list_tools();
 Json call_tool(const Server& server, std::string_view name, std::optional<Json> arguments,
                const Json& id);
+// Where a tool call is worked on: where its request was read (it touches no
+// document, no file and not the window, or is refused before any tool runs),
+// among the light calls, among the heavy ones (checks, prints, files), or as
+// the one call at a time on a large text.
+enum class Weight { Here, Light, Heavy, Large };
+// The weight of a "tools/call" request.
+Weight weight_of(const Server& server, const Json& request);
+
 // The MCP result of one tool answer.
 Json result_of(const tools::Answer& answer);
 

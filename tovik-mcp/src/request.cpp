@@ -3,10 +3,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 namespace tovik_mcp::request {
 
@@ -59,15 +62,45 @@ bool beyond_double(std::string_view token) {
     return std::isinf(std::strtod(copy.c_str(), nullptr));
 }
 
-// The numbers of the text beyond the range of a double, each put as "0" into
-// the returned text, or nothing when there is none. The parser refuses such a
-// number as if the text were no JSON, while the text is valid and the number
-// only too large for the tool that gets it. Numbers are never keys, so a
-// stand-in is valid wherever the number was.
-std::optional<std::string> stand_ins(std::string_view text, std::vector<Beyond>& beyond) {
-    std::optional<std::string> out;
+// One pass over the text: its shape against the caps (nested too deep, an
+// object or an array with too many members, too many values in all), and the
+// numbers beyond the range of a double, each put as "0" into `replaced`. The
+// parser refuses such a number as if the text were no JSON, while the text is
+// valid and the number only too large for the tool that gets it. Numbers are
+// never keys, so a stand-in is valid wherever the number was. Counted without
+// parsing, so that a request beyond the caps is refused before anything is
+// built; the first cap passed is named.
+struct Scan {
+    std::optional<std::string> beyond_caps;
+    std::size_t values = 0;
+    std::optional<std::string> replaced;
+    std::vector<Beyond> beyond;
+};
+
+Scan scan(std::string_view text, const Caps& caps) {
+    Scan out;
+    struct Open {
+        bool object;
+        std::size_t members;
+    };
+    std::vector<Open> open;
     std::size_t copied = 0, ordinal = 0;
     bool in_string = false, escaped = false;
+    // The next token begins a value: the whole text's, or a member of the
+    // innermost container (in an object the key begins the member).
+    bool begins = true;
+    auto member = [&]() -> std::optional<std::string> {
+        if (++out.values > caps.values)
+            return fmt::format("Invalid Request: more than {} values", caps.values);
+        if (open.empty()) return std::nullopt;
+        auto& top = open.back();
+        ++top.members;
+        if (top.object && top.members > caps.members)
+            return fmt::format("Invalid Request: an object has more than {} members", caps.members);
+        if (!top.object && top.members > caps.items)
+            return fmt::format("Invalid Request: an array has more than {} items", caps.items);
+        return std::nullopt;
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (in_string) {
@@ -79,9 +112,38 @@ std::optional<std::string> stand_ins(std::string_view text, std::vector<Beyond>&
                 in_string = false;
             continue;
         }
-        if (c == '"') {
-            in_string = true;
-            continue;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        if (begins) {
+            begins = false;
+            if (c != ']' && c != '}')
+                if (auto why = member()) {
+                    out.beyond_caps = std::move(why);
+                    return out;
+                }
+        }
+        switch (c) {
+            case '"':
+                in_string = true;
+                continue;
+            case '[':
+            case '{':
+                if (open.size() == caps.nesting) {
+                    out.beyond_caps =
+                        fmt::format("Invalid Request: nested deeper than {} levels", caps.nesting);
+                    return out;
+                }
+                open.push_back(Open{c == '{', 0});
+                begins = true;
+                continue;
+            case ']':
+            case '}':
+                if (!open.empty()) open.pop_back();
+                continue;
+            case ',':
+                begins = true;
+                continue;
+            default:
+                break;
         }
         if (c != '-' && !digit(c)) continue;
         auto end = i;
@@ -91,16 +153,16 @@ std::optional<std::string> stand_ins(std::string_view text, std::vector<Beyond>&
         const auto token = text.substr(i, end - i);
         if (json_number(token)) {
             if (beyond_double(token)) {
-                if (!out) out.emplace();
-                out->append(text.substr(copied, i - copied)).append("0");
+                if (!out.replaced) out.replaced.emplace();
+                out.replaced->append(text.substr(copied, i - copied)).append("0");
                 copied = end;
-                beyond.push_back(Beyond{ordinal, std::string(token)});
+                out.beyond.push_back(Beyond{ordinal, std::string(token)});
             }
             ++ordinal;
         }
         i = end - 1;
     }
-    if (out) out->append(text.substr(copied));
+    if (out.replaced) out.replaced->append(text.substr(copied));
     return out;
 }
 
@@ -194,17 +256,30 @@ class Builder {
 
 }  // namespace
 
-std::optional<Json> parse(std::string_view text) {
-    std::vector<Beyond> beyond;
-    const auto replaced = stand_ins(text, beyond);
-    if (replaced) text = *replaced;
-    Builder builder(std::move(beyond));
-    try {
-        if (!Json::sax_parse(text, &builder)) return std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
+bool beyond_range(std::string_view text) { return json_number(text) && beyond_double(text); }
+
+Read parse(std::string_view text, const Caps& caps) {
+    auto scanned = scan(text, caps);
+    Read out;
+    out.values = scanned.values;
+    if (scanned.beyond_caps) {
+        out.beyond_caps = std::move(scanned.beyond_caps);
+        return out;
     }
-    return builder.take();
+    if (scanned.replaced) text = *scanned.replaced;
+    Builder builder(std::move(scanned.beyond));
+    try {
+        if (!Json::sax_parse(text, &builder)) return out;
+    } catch (const std::exception&) {
+        return out;
+    }
+    out.value = builder.take();
+    return out;
+}
+
+std::optional<Json> parse(std::string_view text) {
+    constexpr auto any = std::numeric_limits<std::size_t>::max();
+    return parse(text, Caps{any, any, any, any}).value;
 }
 
 }  // namespace tovik_mcp::request

@@ -1,14 +1,19 @@
 #include <tovik_mcp/server.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include <fmt/format.h>
 #include <tovik_common/fatal.hpp>
+#include <tovik_common/large.hpp>
 
 #include "mcp.hpp"
+#include "request.hpp"
 #include "text.hpp"
 
 namespace tovik_mcp::server {
@@ -145,29 +150,45 @@ bool among(std::span<const std::string_view> names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// The own document a call names in its argument `document`, by name or else
+// by the path of its file; null for none. Only that argument names a
+// document: the other texts (terms, codes, values) are never looked up as
+// paths.
+const session::Open* own_named(const session::Session& session,
+                               const std::optional<Json>& arguments) {
+    if (!arguments || !arguments->is_object()) return nullptr;
+    auto named = tools::string(*arguments, "document");
+    if (!named) return nullptr;
+    for (const auto& document : session.documents)
+        if (document.name == *named) return &document;
+    if (auto at = session::by_path(session.documents, *named)) return &session.documents[*at];
+    return nullptr;
+}
+
 // A call on a document that is not one of the session's own asks the window
 // for its tabs, which are named beside every own document: such a call gets
 // a copy of the whole session.
 session::Session copy_for(const session::Session& session, const std::optional<Json>& arguments) {
     session::Session out{{}, {}, session.roots, session.tabs};
-    if (!arguments || !arguments->is_object()) return out;
-    if (auto named = tools::string(*arguments, "document")) {
-        const bool own = std::any_of(session.documents.begin(), session.documents.end(),
-                                     [&](const session::Open& d) { return d.name == *named; }) ||
-                         session::by_path(session.documents, *named).has_value();
-        if (!own) return {session.documents, session.window, session.roots, session.tabs};
+    if (!arguments || !arguments->is_object() || !arguments->contains("document")) return out;
+    if (const auto* own = own_named(session, arguments)) {
+        out.documents.push_back(*own);
+        return out;
     }
-    for (const auto& [key, value] : arguments->items()) {
-        if (!value.is_string()) continue;
-        const auto* found = session.find(value.get_ref<const std::string&>());
-        if (found == nullptr) continue;
-        auto& list = found->tab ? out.window : out.documents;
-        if (std::none_of(list.begin(), list.end(),
-                         [&](const session::Open& known) { return known.name == found->name; }))
-            list.push_back(*found);
-    }
-    return out;
+    if (!tools::string(*arguments, "document")) return out;
+    return {session.documents, session.window, session.roots, session.tabs};
 }
+
+// Tools that touch no document, no file and not the window: answered where
+// the request is read. A tool that may name a document is one only without.
+constexpr std::string_view HERE[] = {"list_formats", "term_info", "code_list", "explain_rule"};
+// Tools that check, print or read files: they share a few workers, so that
+// light calls always find one.
+constexpr std::string_view HEAVY[] = {
+    "validate_document", "validate_file",     "render_pdf",     "render_page",
+    "open_document",     "open_example",      "new_document",   "identify_document",
+    "pdf_text",          "describe_document", "suggest_next",   "list_fixes",
+    "document_diff",     "save_document",     "export_history", "list_files"};
 
 // Tools that bring a document in or look at every one: they run on a copy of
 // the whole session; what they brought in is added when its name is still
@@ -273,7 +294,94 @@ tools::Answer run(Server::Shared& shared, std::string_view name, std::optional<J
     return tools::call(copy, name, std::move(arguments));
 }
 
+// The size of the text a call works on: its document's, the text it brings
+// in, or the file it names; 0 when none is known.
+std::size_t text_size(Server::Shared& shared, const Json& arguments) {
+    std::size_t size = 0;
+    // Asked where requests are read: a call that holds the session's lists
+    // for long is not waited for, its document's size is then not known.
+    std::unique_lock lock(shared.mutex, std::try_to_lock);
+    if (auto named = tools::string(arguments, "document"); named && lock.owns_lock()) {
+        const auto* found = own_named(shared.session, arguments);
+        if (found == nullptr)
+            for (const auto& document : shared.session.window)
+                if (document.name == *named) found = &document;
+        if (found != nullptr) {
+            size = found->history.document().size();
+            if (found->origin && found->origin->pdf)
+                size = std::max(size, found->origin->pdf->size());
+        }
+    }
+    if (lock.owns_lock()) lock.unlock();
+    if (const auto xml = arguments.find("xml"); xml != arguments.end() && xml->is_string())
+        size = std::max(size, xml->get_ref<const std::string&>().size());
+    if (auto path = tools::string(arguments, "path")) {
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(root::resolve(*path), ec);
+        if (!ec) size = std::max<std::size_t>(size, bytes);
+    }
+    return size;
+}
+
+// Per tool, the arguments that take a number and never a text.
+const std::map<std::string, std::vector<std::string>, std::less<>>& numeric_arguments() {
+    static const auto table = [] {
+        std::map<std::string, std::vector<std::string>, std::less<>> out;
+        for (const auto& tool : tools::tools()) {
+            const auto properties = tool.schema.find("properties");
+            if (properties == tool.schema.end() || !properties->is_object()) continue;
+            for (const auto& [key, property] : properties->items()) {
+                const auto type = property.find("type");
+                if (type == property.end()) continue;
+                bool number = false, text = false;
+                for (const auto& one : type->is_array() ? *type : Json::array({*type})) {
+                    number = number || one == "integer" || one == "number";
+                    text = text || one == "string";
+                }
+                if (number && !text) out[tool.name].push_back(key);
+            }
+        }
+        return out;
+    }();
+    return table;
+}
+
+// A number too large for a double reaches a tool as the text it was sent
+// in. An argument that takes a number refuses it here, in one sentence
+// that cites it once; one that takes a text gets it as sent.
+std::optional<std::string> beyond_range(std::string_view name,
+                                        const std::optional<Json>& arguments) {
+    if (!arguments || !arguments->is_object()) return std::nullopt;
+    const auto& table = numeric_arguments();
+    const auto found = table.find(name);
+    if (found == table.end()) return std::nullopt;
+    for (const auto& key : found->second) {
+        const auto value = arguments->find(key);
+        if (value == arguments->end() || !value->is_string()) continue;
+        const auto& sent = value->get_ref<const std::string&>();
+        if (request::beyond_range(sent))
+            return fmt::format("`{}` is a number too large to work with: {}", key,
+                               text::cited(sent));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+Weight weight_of(const Server& server, const Json& request) {
+    const auto params = request.find("params");
+    if (params == request.end() || !params->is_object()) return Weight::Here;
+    const auto name = params->find("name");
+    if (name == params->end() || !name->is_string()) return Weight::Here;
+    const auto& tool = name->get_ref<const std::string&>();
+    static const Json none = Json::object();
+    const auto given = params->find("arguments");
+    const Json& arguments = given != params->end() && given->is_object() ? *given : none;
+    if (among(HERE, tool) && !arguments.contains("document")) return Weight::Here;
+    if (text_size(Access::shared(server), arguments) >= tovik_common::large::LARGE)
+        return Weight::Large;
+    return among(HEAVY, tool) ? Weight::Heavy : Weight::Light;
+}
 
 // A call that ends abnormally is answered as an internal error; the session
 // stays as the call left it and keeps serving. Calls may come from several
@@ -282,7 +390,9 @@ Json call_tool(const Server& server, std::string_view name, std::optional<Json> 
                const Json& id) {
     auto& shared = Access::shared(server);
     try {
-        auto answer = run(shared, name, std::move(arguments));
+        auto why = beyond_range(name, arguments);
+        auto answer = why ? tools::Answer(std::unexpected(std::move(*why)))
+                          : run(shared, name, std::move(arguments));
         Json out;
         out["jsonrpc"] = "2.0";
         out["id"] = id;

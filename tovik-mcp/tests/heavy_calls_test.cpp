@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 #include <boost/asio.hpp>
@@ -151,4 +154,62 @@ TEST_F(Heavy, OtherRequestsAreAnsweredWhileALongCallRuns) {
         ASSERT_NE(document, nullptr);
         EXPECT_FALSE(document->history.stages().empty()) << name;
     }
+}
+
+// Eight heavy calls at once take only some of the workers: a light call on a
+// small document finds one free and is answered at once (in a few
+// milliseconds here; the bound is a hundred times that). The figure is printed.
+TEST_F(Heavy, LightCallsAreAnsweredBesideEightHeavyOnes) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      fmt::format("heavy-light-{}.xml", static_cast<long>(::getpid()));
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << big;
+    }
+    // The anchor: the same light call with nothing else running.
+    const auto light = call("read_field", {{"document", "small"}, {"term", "BT-1"}});
+    std::vector<double> alone;
+    for (int i = 0; i < 10; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        post(light, session);
+        alone.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(alone.begin(), alone.end());
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> heavy_done{0};
+    std::vector<std::thread> heavy;
+    for (int i = 0; i < 8; ++i)
+        heavy.emplace_back([&, i] {
+            const auto request =
+                i % 2 ? call("validate_document", {{"document", "big"}, {"pdfa", false}})
+                      : call("validate_file", {{"path", file.string()}, {"pdfa", false}});
+            while (!stop) {
+                post(request, session);
+                ++heavy_done;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<double> took;
+    for (int i = 0; i < 40; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        auto got = Json::parse(post(light, session));
+        took.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        EXPECT_FALSE(got["result"].value("isError", true)) << got.dump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    stop = true;
+    for (auto& t : heavy) t.join();
+    std::filesystem::remove(file);
+    std::sort(took.begin(), took.end());
+    const double p95 = took[took.size() * 95 / 100];
+    std::printf(
+        "light read_field beside 8 heavy calls: p50 %.1f ms, p95 %.1f ms, max %.1f ms "
+        "(%zu heavy calls answered meanwhile); alone: p50 %.1f ms\n",
+        took[took.size() / 2], p95, took.back(), heavy_done.load(), alone[alone.size() / 2]);
+    EXPECT_GT(heavy_done.load(), 0u);
+    EXPECT_LT(p95, 250.0);
 }

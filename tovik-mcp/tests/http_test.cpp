@@ -19,6 +19,8 @@
 #include <tovik_examples/examples.hpp>
 
 #include "mcp.hpp"
+#include "text.hpp"
+#include "tools_fixture.hpp"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -605,41 +607,158 @@ TEST_F(Endpoint, ALargeRequestDoesNotHoldAnotherClient) {
 
 namespace {
 
+// A connection that sent some bytes and reads what the server answers.
+struct Raw {
+    asio::io_context context;
+    tcp::socket socket{context};
+    explicit Raw(std::uint16_t port, std::string_view sent) {
+        socket.connect({asio::ip::address_v4::loopback(), port});
+        timeval guard{5, 0};
+        setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+        send(sent);
+    }
+    void send(std::string_view more) {
+        beast::error_code ec;
+        asio::write(socket, asio::buffer(more), ec);
+    }
+    // The status of the answer, 0 when none came within the guard.
+    unsigned status() {
+        beast::flat_buffer buffer;
+        bhttp::response<bhttp::string_body> answer;
+        beast::error_code ec;
+        bhttp::read(socket, buffer, answer, ec);
+        return ec ? 0 : answer.result_int();
+    }
+};
+
+std::string head_of(std::uint16_t port, std::string_view session, std::size_t length) {
+    return fmt::format(
+        "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nContent-Type: application/json\r\n"
+        "Mcp-Session-Id: {}\r\nContent-Length: {}\r\n\r\n",
+        port, session, length);
+}
+
+}  // namespace
+
+// A head that the server refuses is answered at once, before its body comes:
+// its announced length holds nothing. A framing the server cannot read is
+// answered too, with why.
+TEST_F(Endpoint, RequestsAreJudgedByTheirHead) {
+    auto session = initialize();
+    const auto p = port();
+    const auto host = fmt::format("Host: 127.0.0.1:{}\r\nContent-Type: application/json\r\n", p);
+    struct Case {
+        std::string sent;
+        unsigned status;
+    } cases[] = {
+        {fmt::format("POST /mcp HTTP/1.1\r\nHost: evil.example\r\nMcp-Session-Id: {}\r\n"
+                     "Content-Type: application/json\r\nContent-Length: 60000000\r\n\r\n",
+                     session),
+         403},
+        {fmt::format("POST /mcp HTTP/1.1\r\n{}Origin: http://evil.example\r\n"
+                     "Mcp-Session-Id: {}\r\nContent-Length: 60000000\r\n\r\n",
+                     host, session),
+         403},
+        {fmt::format("POST /other HTTP/1.1\r\n{}Mcp-Session-Id: {}\r\n"
+                     "Content-Length: 60000000\r\n\r\n",
+                     host, session),
+         404},
+        {fmt::format("PUT /mcp HTTP/1.1\r\n{}Content-Length: 60000000\r\n\r\n", host), 405},
+        {fmt::format("POST /mcp HTTP/1.1\r\n{}Content-Length: 60000000\r\n\r\n", host), 400},
+        {fmt::format("POST /mcp HTTP/1.1\r\n{}Mcp-Session-Id: 0123\r\n"
+                     "Content-Length: 60000000\r\n\r\n",
+                     host),
+         404},
+        {fmt::format("POST /mcp HTTP/1.1\r\n{}Mcp-Session-Id: {}\r\n"
+                     "Transfer-Encoding: gzip, chunked\r\n\r\n",
+                     host, session),
+         501},
+        {fmt::format("POST /mcp HTTP/1.1\r\n{}Mcp-Session-Id: {}\r\n"
+                     "Transfer-Encoding: chunked\r\nContent-Length: 10\r\n\r\n",
+                     host, session),
+         400},
+        {fmt::format("POST /mcp HTTP/1.1\r\n{}Mcp-Session-Id: {}\r\n"
+                     "Content-Length: 10\r\nTransfer-Encoding: chunked\r\n\r\n",
+                     host, session),
+         400},
+        {fmt::format("POST /mcp HTTP/1.1\r\n{}Content-Length: -1\r\n\r\n", host), 400},
+        {fmt::format("POST /mcp HTTP/1.1\r\n{}Content-Length: 12345678901234567890123\r\n\r\n",
+                     host),
+         400},
+        {fmt::format("POST /mcp HTTP/1.1\r\n{}Mcp-Session-Id: {}\r\n"
+                     "Transfer-Encoding: chunked\r\n\r\nfffffffffffffffffffff\r\nx",
+                     host, session),
+         400},
+        {fmt::format("POST /mcp HTTP/1.1\r\n{}Mcp-Session-Id: {}\r\n"
+                     "Transfer-Encoding: chunked\r\n\r\n-5\r\nx",
+                     host, session),
+         400},
+    };
+    for (const auto& c : cases) {
+        Raw raw(p, c.sent);
+        EXPECT_EQ(raw.status(), c.status) << c.sent;
+    }
+}
+
+namespace {
+
 struct SmallHold : Endpoint {
     SmallHold() { limits.held_bodies = 1 << 20; }
 };
 
 }  // namespace
 
-// Bodies held unparsed are capped for the whole server: one beyond the cap is
-// refused with 503 while the one within it is read and answered.
-TEST_F(SmallHold, BodiesBeyondTheServersHoldAreRefused) {
+// Large bodies count against the server's hold by the bytes that arrived: a
+// head that announces a large body holds nothing, and when the hold is full
+// the body that moved the least recently is closed for a newcomer. One
+// connection's body takes at most a quarter of the hold.
+TEST_F(SmallHold, AFullHoldClosesTheBodyThatMovedLeastRecently) {
     auto session = initialize();
     const std::string body = R"({"jsonrpc":"2.0","id":3,"method":"ping","params":{"p":")" +
-                             std::string(600'000, 'x') + R"("}})";
-    bhttp::request<bhttp::string_body> first{bhttp::verb::post, "/mcp", 11};
-    first.set(bhttp::field::host, fmt::format("127.0.0.1:{}", port()));
-    first.set(bhttp::field::content_type, "application/json");
-    first.set("Mcp-Session-Id", session);
-    first.content_length(body.size());
-    std::ostringstream head;
-    head << first.base();
-    asio::io_context context;
-    tcp::socket socket(context);
-    socket.connect({asio::ip::address_v4::loopback(), port()});
-    const std::string sent = head.str() + body.substr(0, 1000);
-    asio::write(socket, asio::buffer(sent));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // Each of these comes while the first is half read.
-    for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(send({.body = body, .session = session}).status, 503u) << i;
-    asio::write(socket, asio::buffer(body.substr(1000)));
-    beast::flat_buffer buffer;
-    bhttp::response<bhttp::string_body> answer;
-    bhttp::read(socket, buffer, answer);
-    EXPECT_EQ(answer.result_int(), 200u) << answer.body().substr(0, 200);
-    // Once read, its bytes are free for the next.
+                             std::string(200'000, 'x') + R"("}})";
+    std::vector<std::unique_ptr<Raw>> heads;
+    for (int i = 0; i < 8; ++i)
+        heads.push_back(std::make_unique<Raw>(port(), head_of(port(), session, 60'000'000)));
+    // Five bodies of which 190 KB arrived: 950 KB of the 1 MiB held.
+    std::vector<std::unique_ptr<Raw>> started;
+    for (int i = 0; i < 5; ++i) {
+        started.push_back(std::make_unique<Raw>(
+            port(), head_of(port(), session, body.size()) + body.substr(0, 190'000)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     EXPECT_EQ(send({.body = body, .session = session}).status, 200u);
+    EXPECT_EQ(started.front()->status(), 0u);  // closed without an answer
+    started.back()->send(body.substr(190'000));
+    EXPECT_EQ(started.back()->status(), 200u);
+    const std::string beyond_share = R"({"jsonrpc":"2.0","id":3,"method":"ping","params":{"p":")" +
+                                     std::string(300'000, 'x') + R"("}})";
+    EXPECT_EQ(send({.body = beyond_share, .session = session}).status, 503u);
+    // The heads still wait for their bodies, holding nothing.
+    EXPECT_EQ(send({.body = body, .session = session}).status, 200u);
+}
+
+// The value read from a large request counts against the hold until its
+// answer is written, at an estimate of its size: while one such request is
+// worked on, another that would pass the hold is refused, and once the first
+// is answered the next is taken.
+TEST_F(SmallHold, AParsedRequestCountsAgainstTheHoldUntilAnswered) {
+    tovik_mcp::server::session_of(*server).open(tools_fixture::many_lines(20'000), std::nullopt,
+                                                "big");
+    auto session = initialize();
+    // 8,000 numbers and 70 KB of text the server reads and passes by: a
+    // body above an ordinary one, a value estimated at most of the hold.
+    std::string pad = R"({"text":")" + std::string(70'000, 'x') + R"(","numbers":[0)";
+    for (int i = 1; i < 8'000; ++i) pad += ",0";
+    pad += "]}";
+    const std::string validate =
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"validate_document",)"
+        R"("arguments":{"document":"big","pdfa":false},"_meta":)" +
+        pad + "}}";
+    Raw first(port(), head_of(port(), session, validate.size()) + validate);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(send({.body = validate, .session = session}).status, 503u);
+    EXPECT_EQ(first.status(), 200u);
+    EXPECT_EQ(send({.body = validate, .session = session}).status, 200u);
 }
 
 namespace {
@@ -678,7 +797,7 @@ TEST_F(Endpoint, ABurstOfSessionsLeavesTheSessionsInUse) {
     std::map<unsigned, std::size_t> statuses;
     for (std::size_t i = 0; i < 1'100; ++i) ++statuses[send({.body = init}).status];
     EXPECT_EQ(send({.body = ping, .session = kept}).status, 200u);
-    EXPECT_GE(statuses[200], limits.sessions - limits.sessions / 8);
+    EXPECT_GE(statuses[200], std::min<std::size_t>(1'100, limits.sessions - limits.sessions / 8));
     EXPECT_EQ(statuses[200] + statuses[503], 1'100u);
 }
 
@@ -799,5 +918,36 @@ TEST_F(SlowRate, ABodyHasToMoveTowardsItsLength) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         EXPECT_EQ(bool(ec), c.closed) << c.length << ": " << ec.message();
+    }
+}
+
+// A number too large for a double sent where a tool takes a number is
+// refused in one sentence that cites it once.
+TEST_F(Endpoint, NumbersBeyondADoubleWhereANumberIsTakenAreRefusedInOneSentence) {
+    std::string text;
+    for (const auto& example : tovik_examples::examples())
+        if (example.format == "en16931-ubl") text = example.xml;
+    tovik_mcp::server::session_of(*server).open(text, std::nullopt, "d");
+    auto session = initialize();
+    const std::string digits = "9" + std::string(9'999, '9');
+    struct Case {
+        std::string tool, arguments, refusal;
+    } cases[] = {
+        {"set_note", R"({"document":"d","note":"n","at":1E+999999})",
+         "`at` is a number too large to work with: 1E+999999"},
+        {"move_instance", R"({"document":"d","key":"BG-25[1]","to":-1e999999})",
+         "`to` is a number too large to work with: -1e999999"},
+        {"render_page", R"({"document":"d","scale":)" + digits + "}",
+         "`scale` is a number too large to work with: " + tovik_mcp::text::cited(digits)},
+    };
+    for (const auto& c : cases) {
+        auto got =
+            send({.body = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":")" +
+                          c.tool + R"(","arguments":)" + c.arguments + "}}",
+                  .session = session});
+        ASSERT_EQ(got.status, 200u) << got.body.substr(0, 200);
+        auto answer = Json::parse(got.body);
+        EXPECT_EQ(answer["result"]["isError"], true) << c.tool;
+        EXPECT_EQ(answer["result"]["content"][0]["text"], c.refusal) << c.tool;
     }
 }

@@ -118,3 +118,51 @@ test("runs a command in a window tab and two clients share one session", { skip:
   await first.close();
   await second.close();
 });
+
+// One process makes 1,100 sessions and uses each once, as a careless agent
+// would; a client calling every second meanwhile keeps its session, and a
+// new SDK client and a fresh plain one still connect afterwards.
+test("sessions used once by the thousand lock no one out", { skip: !present && "the MCP SDK is not installed" }, async () => {
+  const post = (body, session) =>
+    fetch(url, {
+      method: "POST",
+      headers: {
+        "Content-Type": "application/json",
+        Accept: "application/json, text/event-stream",
+        ...(session ? { "Mcp-Session-Id": session } : {}),
+      },
+      body: JSON.stringify(body),
+    });
+  const init = {
+    jsonrpc: "2.0", id: 1, method: "initialize",
+    params: { protocolVersion: "2025-11-25", capabilities: {}, clientInfo: { name: "many", version: "1" } },
+  };
+  const steady = await connect("steady");
+  let calls = 0;
+  let lost = null;
+  const calling = setInterval(() => {
+    steady.ping().then(() => ++calls, (failure) => (lost ??= failure));
+  }, 1000);
+  let made = 0;
+  for (let i = 0; i < 1100; ++i) {
+    const answer = await post(init);
+    await answer.text();
+    const session = answer.headers.get("mcp-session-id");
+    if (answer.status !== 200 || !session) continue;
+    ++made;
+    const ping = await post({ jsonrpc: "2.0", id: 2, method: "ping" }, session);
+    await ping.text();
+  }
+  await new Promise((done) => setTimeout(done, 1500));
+  clearInterval(calling);
+  assert.equal(lost, null, `the steady client lost its session: ${lost}`);
+  assert.ok(calls >= 1);
+  assert.equal(made, 1100);
+  const fresh = await post(init);
+  assert.equal(fresh.status, 200, await fresh.text());
+  const client = await connect("after");
+  const { tools } = await client.listTools();
+  assert.ok(tools.length > 100);
+  await client.close();
+  await steady.close();
+});

@@ -30,7 +30,12 @@ inline constexpr std::size_t MAX_VALUES = 1'000'000;
 // that the connections served meanwhile need not wait for it.
 inline constexpr std::size_t PARSED_ASIDE = std::size_t{64} << 10;
 // How many tool calls are worked on at once, each on a thread of its own.
+// Light calls have workers of their own, so that they are answered while
+// heavy ones (checks, prints, reading files) run on theirs, and a call on a
+// large text waits for its turn on the one worker for such calls instead of
+// holding one of the others.
 inline constexpr std::size_t CALLS_AT_ONCE = 4;
+inline constexpr std::size_t HEAVY_AT_ONCE = 2;
 
 using Instant = std::chrono::steady_clock::time_point;
 
@@ -39,9 +44,11 @@ struct Limits {
     // An MCP session no request used for this long ends.
     std::chrono::steady_clock::duration session_idle = std::chrono::hours(1);
     // The most live MCP sessions; a new one ends first one never used after
-    // its `initialize`, then the one unused the longest, but none used within
-    // `session_recent`: then the new one is refused.
-    std::size_t sessions = 1024;
+    // its `initialize`, then one used once or twice, then the one unused the
+    // longest, but none that did real work within `session_recent`: then the
+    // new one is refused. A session holds its id and version only, so the
+    // cap is wide.
+    std::size_t sessions = 8192;
     std::chrono::steady_clock::duration session_recent = std::chrono::minutes(5);
     // Within an eighth of the cap, at most this many new sessions a second.
     std::size_t sessions_near_cap = 16;
@@ -75,8 +82,12 @@ struct Limits {
     // left), doubling up to the longest.
     std::chrono::steady_clock::duration accept_retry = std::chrono::milliseconds(10);
     std::chrono::steady_clock::duration accept_retry_longest = std::chrono::seconds(1);
-    // The most bytes of request bodies the server holds unparsed at once, over
-    // all connections; a body that would pass it is answered 503.
+    // The most bytes of large request bodies the server holds at once, over
+    // all connections, counted as they arrive, and of the values read from
+    // them, at an estimate of their size, until each is answered. Bodies
+    // below `PARSED_ASIDE` never count. When a body would pass it, the body
+    // being read that moved the least recently is closed; one connection
+    // holds at most a quarter of it.
     std::size_t held_bodies = std::size_t{256} << 20;
     // The time sessions are measured by.
     std::function<Instant()> now = [] { return std::chrono::steady_clock::now(); };

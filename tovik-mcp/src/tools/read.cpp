@@ -1,6 +1,9 @@
 #include "read.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include <fmt/format.h>
 #include <tovik_format_en16931/binding.hpp>
@@ -214,6 +217,45 @@ std::vector<std::string> term_values(std::string_view text, std::string_view ter
 
 // ---- read_field -------------------------------------------------------------
 
+namespace {
+
+// The instances of one term in one version of a document's text. Paging
+// through a term of many lines asks for the same ones page after page: they
+// are read from the text once per version, not once per page.
+struct Paged {
+    std::weak_ptr<const std::string> text;
+    std::string term;
+    const tovik_format_en16931::binding::SyntaxBinding* binding;
+    std::vector<Occurrence> found;
+};
+
+// The last terms paged through; a version no document holds any more goes
+// at the next look.
+constexpr std::size_t PAGED_KEPT = 2;
+std::mutex paged_mutex;
+std::vector<std::shared_ptr<const Paged>> paged;
+
+std::expected<std::shared_ptr<const Paged>, std::string> paged_of(const session::Open& document,
+                                                                  const std::string& term) {
+    const auto& text = document.history.shared_document();
+    {
+        std::lock_guard lock(paged_mutex);
+        std::erase_if(paged, [](const auto& entry) { return entry->text.expired(); });
+        for (const auto& entry : paged)
+            if (entry->term == term && entry->text.lock() == text) return entry;
+    }
+    auto read = tovik_formats::read(*text);
+    if (!read) return std::unexpected(fmt::format("{}: not readable", document.name));
+    auto entry = std::make_shared<Paged>(Paged{text, term, &read->binding, {}});
+    collect(form::FormGroup::build(read->invoice, read->binding), true, term, entry->found);
+    std::lock_guard lock(paged_mutex);
+    if (paged.size() == PAGED_KEPT) paged.erase(paged.begin());
+    paged.push_back(entry);
+    return entry;
+}
+
+}  // namespace
+
 Answer read_field(session::Session& session, const Json& given) {
     Json arguments = given;
     const auto name = TOVIK_TRY(take_document(arguments));
@@ -221,8 +263,6 @@ Answer read_field(session::Session& session, const Json& given) {
     if (!term) return std::unexpected(std::string(MISSING_TERM));
     const auto* document = TOVIK_TRY(find_open(session, name));
     const auto* meta = TOVIK_TRY(only_term(*term));
-    auto read = tovik_formats::read(document->history.document());
-    if (!read) return std::unexpected(fmt::format("{}: not readable", document->name));
     std::size_t from = 1;
     if (auto given_from = arguments.find("from"); given_from != arguments.end()) {
         if (!given_from->is_number_integer() || given_from->get<std::int64_t>() < 1)
@@ -230,8 +270,9 @@ Answer read_field(session::Session& session, const Json& given) {
                                                text::cited(given_from->dump())));
         from = given_from->get<std::size_t>();
     }
-    std::vector<Occurrence> found;
-    collect(form::FormGroup::build(read->invoice, read->binding), true, meta->id, found);
+    const auto instances = TOVIK_TRY(paged_of(*document, std::string(meta->id)));
+    const auto& found = instances->found;
+    const auto& binding = *instances->binding;
     const auto count = found.size();
     const auto first = std::min(from - 1, count);
     const auto last = std::min(count, first + text::ANSWER_VALUES);
@@ -245,7 +286,7 @@ Answer read_field(session::Session& session, const Json& given) {
                                        [](const Occurrence& o) { return o.path.has_value(); });
         lines.push_back(
             bound ? std::string("not set")
-                  : fmt::format("not set — {} does not exist in {}", *term, read->binding.label()));
+                  : fmt::format("not set — {} does not exist in {}", *term, binding.label()));
     }
     Json occurrences = Json::array();
     for (std::size_t at = first; at < last; ++at) {
@@ -274,7 +315,7 @@ Answer read_field(session::Session& session, const Json& given) {
     data["type"] = term_meta::to_string(meta->semantic);
     data["required"] = meta->required;
     data["repeatable"] = meta->repeatable;
-    data["syntax"] = read->binding.id();
+    data["syntax"] = binding.id();
     data["set"] = set;
     data["occurrences"] = std::move(occurrences);
     if (first > 0 || last < count) data["instances"] = {{"from", first + 1}, {"count", count}};
