@@ -175,43 +175,76 @@ session::Session copy_for(const session::Session& session, const std::optional<J
 constexpr std::string_view ON_THE_WHOLE[] = {"open_document", "open_example", "new_document",
                                              "list_documents", "server_info"};
 
+// Tools that change one document's own history, each under that document's
+// lock, worked out on a copy and put back.
+constexpr std::string_view ON_ONE_DOCUMENT[] = {"undo_command", "replace_command",
+                                                "reload_document"};
+
 bool command(std::string_view name) {
+    if (among(ON_ONE_DOCUMENT, name)) return true;
     const auto& written = tools::written();
     return std::none_of(written.begin(), written.end(),
                         [&](const tools::Tool& tool) { return tool.name == name; });
 }
 
+// Work on a copy found its document changed under it this many times in a
+// row: it is refused rather than tried without end.
+constexpr int ATTEMPTS = 4;
+
+std::string changed_meanwhile(std::string_view name) {
+    return fmt::format(
+        "{} changed while this was worked out, {} times in a row, so nothing was done. Sending "
+        "it again tries once more.",
+        text::cited(name), ATTEMPTS);
+}
+
 tools::Answer locked(Server::Shared& shared, std::string_view name, std::optional<Json> arguments) {
     std::lock_guard lock(shared.mutex);
-    return tools::call(shared.session, name, std::move(arguments));
+    auto answer = tools::call(shared.session, name, std::move(arguments));
+    // Whatever ran here may have changed any document: no copy taken before
+    // goes back over it.
+    for (auto& document : shared.session.documents) document.revision = session::fresh_revision();
+    return answer;
 }
 
 tools::Answer on_the_whole(Server::Shared& shared, std::string_view name,
                            std::optional<Json> arguments) {
-    auto copy = [&] {
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        auto copy = [&] {
+            std::lock_guard lock(shared.mutex);
+            return session::Session{shared.session.documents, shared.session.window,
+                                    shared.session.roots, shared.session.tabs};
+        }();
+        const auto before = copy.documents.size();
+        auto answer = tools::call(copy, name, arguments);
         std::lock_guard lock(shared.mutex);
-        return session::Session{shared.session.documents, shared.session.window,
-                                shared.session.roots, shared.session.tabs};
-    }();
-    const auto before = copy.documents.size();
-    auto answer = tools::call(copy, name, arguments);
-    std::lock_guard lock(shared.mutex);
-    for (std::size_t i = before; i < copy.documents.size(); ++i)
-        if (shared.session.find(copy.documents[i].name) != nullptr) {
-            // Another call took the name meanwhile: done again in the session itself.
-            return tools::call(shared.session, name, std::move(arguments));
-        }
-    for (std::size_t i = before; i < copy.documents.size(); ++i)
-        shared.session.documents.push_back(std::move(copy.documents[i]));
-    shared.session.window = std::move(copy.window);
-    return answer;
+        const bool taken = [&] {
+            for (std::size_t i = before; i < copy.documents.size(); ++i)
+                if (shared.session.find(copy.documents[i].name) != nullptr) return true;
+            return false;
+        }();
+        // Another call took the name meanwhile: done again on a fresh copy,
+        // which picks a free one.
+        if (taken) continue;
+        for (std::size_t i = before; i < copy.documents.size(); ++i)
+            shared.session.documents.push_back(std::move(copy.documents[i]));
+        shared.session.window = std::move(copy.window);
+        return answer;
+    }
+    return std::unexpected(fmt::format(
+        "Other calls took the name this one chose, {} times in a row, so nothing was opened. "
+        "Sending it again tries once more; a `name` of its own avoids the race.",
+        ATTEMPTS));
 }
 
 // A command runs on a copy of its document while that document's own lock
-// is held; its history is put back when nothing else changed it meanwhile.
+// is held; the copy is put back when nothing else changed the document
+// meanwhile, and worked out again on a fresh copy when something did. Only
+// the look and the put-back hold the session's lock, never the work.
 tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
                                 std::optional<Json> arguments) {
     std::shared_ptr<std::mutex> own;
+    std::string named;
     {
         std::unique_lock lock(shared.mutex);
         const auto* document =
@@ -224,6 +257,7 @@ tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
             lock.unlock();
             return tools::call(copy, name, std::move(arguments));
         }
+        named = document->name;
         auto& slot = shared.documents[document->name];
         if (!slot) slot = std::make_shared<std::mutex>();
         own = slot;
@@ -231,33 +265,35 @@ tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
     std::lock_guard one(*own);
     struct Was {
         std::string name;
-        tovik_commands::history::SharedText text;
-        tovik_commands::history::CommandId next;
+        std::uint64_t revision;
     };
-    std::vector<Was> was;
-    auto copy = [&] {
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        std::vector<Was> was;
+        auto copy = [&] {
+            std::lock_guard lock(shared.mutex);
+            auto out = copy_for(shared.session, arguments);
+            for (const auto& document : out.documents)
+                was.push_back({document.name, document.revision});
+            return out;
+        }();
+        auto answer = tools::call(copy, name, arguments);
         std::lock_guard lock(shared.mutex);
-        auto out = copy_for(shared.session, arguments);
-        for (const auto& document : out.documents)
-            was.push_back(
-                {document.name, document.history.shared_document(), document.history.next_id()});
-        return out;
-    }();
-    auto answer = tools::call(copy, name, arguments);
-    std::lock_guard lock(shared.mutex);
-    std::vector<session::Open*> into;
-    for (const auto& known : was) {
-        session::Open* real = nullptr;
-        for (auto& document : shared.session.documents)
-            if (document.name == known.name) real = &document;
-        if (real == nullptr || real->history.shared_document() != known.text ||
-            real->history.next_id() != known.next)
-            return tools::call(shared.session, name, std::move(arguments));
-        into.push_back(real);
+        std::vector<session::Open*> into;
+        for (const auto& known : was) {
+            session::Open* real = nullptr;
+            for (auto& document : shared.session.documents)
+                if (document.name == known.name) real = &document;
+            if (real == nullptr || real->revision != known.revision) break;
+            into.push_back(real);
+        }
+        if (into.size() != was.size()) continue;
+        for (std::size_t i = 0; i < into.size(); ++i) {
+            *into[i] = std::move(copy.documents[i]);
+            into[i]->revision = session::fresh_revision();
+        }
+        return answer;
     }
-    for (std::size_t i = 0; i < into.size(); ++i)
-        into[i]->history = std::move(copy.documents[i].history);
-    return answer;
+    return std::unexpected(changed_meanwhile(named));
 }
 
 tools::Answer run(Server::Shared& shared, std::string_view name, std::optional<Json> arguments) {

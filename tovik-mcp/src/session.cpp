@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include <atomic>
+
 #include <fmt/format.h>
 #include <tovik_common/large.hpp>
 #include <tovik_common/utf8.hpp>
@@ -14,6 +16,11 @@
 namespace tovik_mcp::session {
 
 namespace fs = std::filesystem;
+
+std::uint64_t fresh_revision() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 bool Open::unsaved() const {
     if (tab) return tab->unsaved;

@@ -34,6 +34,10 @@ struct InTab {
     std::vector<tabs::Logged> log = {};  // the tab's own log, kept by the window
 };
 
+// A number no document state had before: a copy of a document carries its
+// state's number, and whatever changes the document gives it a new one.
+std::uint64_t fresh_revision();
+
 struct Open {
     DocumentId name;
     tovik_commands::history::History history;
@@ -42,6 +46,9 @@ struct Open {
     std::shared_ptr<const std::string> saved;
     std::optional<Origin> origin;
     std::optional<InTab> tab;
+    // Which state of the document this is: work done on a copy goes back
+    // only onto the state it started from.
+    std::uint64_t revision = fresh_revision();
 
     // The window's flag for a tab, else whether the text differs from the saved one.
     bool unsaved() const;
