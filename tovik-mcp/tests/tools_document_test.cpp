@@ -149,7 +149,7 @@ TEST(DocumentTools, NewDocumentRefusals) {
         {{{"profile", "EN16931"}, {"syntax", "ubl"}},
          "`profile` is `en16931` or `xrechnung`, not `EN16931`"},
         {{{"profile", "XRechnung"}}, "`profile` is `en16931` or `xrechnung`, not `XRechnung`"},
-        {{{"profile", 7}, {"syntax", "ubl"}}, "`profile` is missing: `en16931` or `xrechnung`?"},
+        {{{"profile", 7}, {"syntax", "ubl"}}, "new_document: `profile` takes a text, not 7."},
         {{{"profile", "en16931"}}, "`syntax` is missing: `ubl` or `cii`?"},
         {{{"profile", "en16931"}, {"syntax", "UBL"}}, "`syntax` is `ubl` or `cii`, not `UBL`"},
     };
@@ -280,7 +280,7 @@ TEST_F(DocumentFiles, SaveCloseReopenKeepsTheTextAndTheTargetsMode) {
               "inv has changes that are not on disk (2 commands in its log). `save_document` "
               "writes them; `force: true` throws them away.");
     EXPECT_EQ(refused("close_document", {{"document", "inv"}, {"force", "true"}}),
-              refused("close_document", {{"document", "inv"}}));
+              "close_document: `force` takes `true` or `false`, not \"true\".");
     EXPECT_EQ(ok("save_document", {{"document", "inv"}}),
               fmt::format("inv written to {}.", path.string()));
     EXPECT_EQ(slurp(path), text);
@@ -444,7 +444,9 @@ TEST_F(DocumentFiles, ListAndExamples) {
     EXPECT_TRUE(refused("open_example", {{"ruleset", first}, {"syntax", "edifact"}})
                     .starts_with(fmt::format("{} has no edifact example. It has: ", first)));
 
-    answer = call("list_documents", {{"check", "true"}});
+    EXPECT_EQ(refused("list_documents", {{"check", "true"}}),
+              "list_documents: `check` takes `true` or `false`, not \"true\".");
+    answer = call("list_documents", Json::object());
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->text.starts_with("2 documents open\n  ")) << answer->text;
     EXPECT_FALSE((*answer->structured)["documents"][0].contains("check"));
@@ -553,6 +555,8 @@ TEST_F(DocumentFiles, ReadXmlAndPdfTextRefusals) {
               "BT-19 is not set in inv — there is nothing of it to look for on the page. "
               "`read_field` says what the document carries.");
     EXPECT_EQ(refused("pdf_text", {{"document", "inv"}, {"page", "1"}}),
+              "pdf_text: `page` takes a whole number, not \"1\".");
+    EXPECT_EQ(refused("pdf_text", {{"document", "inv"}, {"page", 1}}),
               "inv did not come from a PDF, so there are no pages to read. `read_document_xml` "
               "is the invoice itself; `render_pdf` sets it on a page.");
 }
@@ -892,7 +896,8 @@ TEST_F(DocumentFiles, ValidatingAPdfChecksItsPagesUnlessAskedNotTo) {
     };
     const auto checked = pdfa_steps(Json::object());
     EXPECT_GT(checked, 0u);
-    EXPECT_EQ(pdfa_steps({{"pdfa", "false"}}), checked);
+    EXPECT_EQ(refused("validate_document", {{"document", "pdf"}, {"pdfa", "false"}}),
+              "validate_document: `pdfa` takes `true` or `false`, not \"false\".");
     EXPECT_EQ(pdfa_steps({{"pdfa", false}}), 0u);
     EXPECT_EQ(pdfa_steps({{"pdfa", true}, {"ruleset", "xrechnung"}}), 0u);
 }
