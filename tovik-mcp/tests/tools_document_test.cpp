@@ -293,6 +293,44 @@ TEST_F(DocumentFiles, SaveCloseReopenKeepsTheTextAndTheTargetsMode) {
     EXPECT_EQ(session.documents[0].history.document(), text);
 }
 
+// Another program's write is not written over unasked, and a save with
+// nothing to save leaves the file as it is.
+TEST_F(DocumentFiles, ASaveDoesNotWriteOverAnotherProgramsChange) {
+    auto path = put("t.xml", example("en16931-ubl"));
+    ok("open_document", {{"path", path.string()}, {"name", "t"}});
+    ok("set_invoice_number", {{"document", "t"}, {"number", "R-1"}});
+    ok("save_document", {{"document", "t"}});
+    const auto inode = [&] { return tovik_mcp::session::stamp(path)->inode; };
+    const auto written = inode();
+    EXPECT_EQ(ok("save_document", {{"document", "t"}}),
+              fmt::format("t has no changes since {} was read or saved: nothing was written.",
+                          path.string()));
+    EXPECT_EQ(inode(), written);
+
+    const auto theirs = slurp(path) + "<!-- theirs -->";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << theirs;
+    ok("set_invoice_number", {{"document", "t"}, {"number", "R-2"}});
+    EXPECT_EQ(refused("save_document", {{"document", "t"}}),
+              fmt::format("{} was changed by another program since t read or saved it here, so "
+                          "it was not written over. `reload_document` reads it again (the log "
+                          "goes); `save_document {{force: true}}` writes over the other "
+                          "program's change.",
+                          path.string()));
+    EXPECT_EQ(slurp(path), theirs);
+    ok("save_document", {{"document", "t"}, {"force", true}});
+    EXPECT_NE(slurp(path).find("R-2"), std::string::npos);
+    // What was written here is the new stand: the next save needs no force.
+    ok("set_invoice_number", {{"document", "t"}, {"number", "R-3"}});
+    ok("save_document", {{"document", "t"}});
+    EXPECT_NE(slurp(path).find("R-3"), std::string::npos);
+    // A reload takes the other program's text and its stand.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << theirs;
+    ok("reload_document", {{"document", "t"}, {"force", true}});
+    ok("set_invoice_number", {{"document", "t"}, {"number", "R-4"}});
+    ok("save_document", {{"document", "t"}});
+    EXPECT_NE(slurp(path).find("R-4"), std::string::npos);
+}
+
 TEST_F(DocumentFiles, SaveRefusesAPlantedLinkAtTheTemporarySibling) {
     auto path = put("invoice.xml", example("en16931-ubl"));
     std::ofstream(dir / "victim") << "keep";

@@ -23,9 +23,21 @@ namespace tovik_mcp::session {
 
 using DocumentId = std::string;
 
+// Who a file is and how it stood: a write by another program gives it a new
+// inode (a replacing write), a new size or a new modification time.
+struct Stamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_ns = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+// The stamp of the file at the path now; none when there is no such file.
+std::optional<Stamp> stamp(const std::filesystem::path& path);
+
 struct Origin {
     std::filesystem::path path;
     std::optional<std::string> pdf;  // the PDF the invoice was read out of
+    // The file as it stood when it was read or last written here.
+    std::optional<Stamp> stamp = std::nullopt;
 };
 
 struct InTab {
