@@ -2032,3 +2032,49 @@ TEST_F(Shell, CtrlTabSwitchesTabsAndCtrlWAndCtrlQAskAsTheMouseDoes) {
     EXPECT_FALSE(object->confirm);
     EXPECT_TRUE(quit);
 }
+
+// Two commands of the agent on their way at once, one worked out in the
+// background on a large tab: each is answered with its own outcome and the
+// number it joined its tab's log under.
+TEST_F(Shell, EveryRunOfTheAgentGetsItsOwnAnswer) {
+    using namespace std::chrono_literals;
+    namespace bridge = tovik_mcp::bridge;
+    namespace meta = tovik_commands::meta;
+    auto large = *tovik_document::file::read(SAMPLE);
+    large.insert(large.rfind("</"), "<!--" + std::string(300 * 1024, 'x') + "-->");
+    ASSERT_GT(large.size(), tovik_document::READ_AT_ONCE);
+    std::ofstream(dir / "large.xml", std::ios::binary) << large;
+    get_mut(object).open_paths({dir / "large.xml", copy_sample("small.xml")}, *window, app);
+    settle();
+    ASSERT_EQ(object->tabs.size(), 2u);
+    get_mut(object).run_in_a_tab(
+        object->tabs[1].document.id(),
+        meta::Meta(meta::set_invoice_number::SetInvoiceNumber{"S-0"}),
+        [](std::optional<std::string>) {}, app);
+    settle();
+
+    struct Asked {
+        std::size_t tab;
+        std::string number;
+        std::shared_ptr<bridge::Slot<tovik_mcp::tabs::Ran>> slot =
+            std::make_shared<bridge::Slot<tovik_mcp::tabs::Ran>>();
+    } asked[] = {{0, "L-1"}, {1, "S-1"}};
+    for (auto& run : asked)
+        start::answer(
+            object,
+            bridge::Run{meta::Meta(meta::set_invoice_number::SetInvoiceNumber{run.number}),
+                        bridge::Reply<tovik_mcp::tabs::Ran>(run.slot),
+                        object->tabs[run.tab].document.id()},
+            app);
+    settle();
+    const std::uint64_t numbers[] = {1, 2};
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto ran =
+            asked[i].slot->receive(bridge::system_clock(), std::chrono::steady_clock::now() + 5s);
+        ASSERT_TRUE(ran) << asked[i].number;
+        EXPECT_EQ(ran->kind, tovik_mcp::tabs::Ran::Kind::Done) << ran->reason;
+        EXPECT_EQ(ran->command, numbers[i]) << asked[i].number;
+        EXPECT_NE(object->tabs[asked[i].tab].document->text().find(asked[i].number),
+                  std::string::npos);
+    }
+}

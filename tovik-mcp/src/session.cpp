@@ -269,6 +269,10 @@ std::expected<std::string, std::string> Session::in_the_window(const InWindow& w
             where.name));
     if (ran->kind == tabs::Ran::Kind::Refused)
         return std::unexpected(fmt::format("{}\n\nRefused: {}", said, ran->reason));
+    // Numbered as the tab's log numbers it, so that it can be taken back by it.
+    if (ran->command != 0)
+        said = fmt::format("{} {}", tovik_commands::history::CommandId{ran->command}.to_string(),
+                           said);
     ask_the_window();
     for (const auto& document : window)
         if (document.tab && document.tab->id == where.tab)

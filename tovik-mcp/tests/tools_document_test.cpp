@@ -861,7 +861,7 @@ struct OneTab : tovik_mcp::tabs::Tabs {
     tovik_mcp::tabs::Tab tab;
     std::vector<tovik_mcp::tabs::Tab> open() override { return {tab}; }
     std::optional<tovik_mcp::tabs::Ran> run(std::uint64_t, tovik_commands::meta::Meta) override {
-        return tovik_mcp::tabs::Ran::done();
+        return tovik_mcp::tabs::Ran::done(tab.log.size() + 1);
     }
 };
 
@@ -915,6 +915,19 @@ TEST_F(DocumentFiles, TheHistoryOfAWindowTabIsTheWindowsLog) {
                                           "2  — no longer runs: there is no line 2\n  #3 "))
         << listing;
     EXPECT_TRUE(listing.ends_with("\n  #80 Change line 80")) << listing;
+    // Listed and exported from the same log.
+    auto listed = call("list_documents", Json::object());
+    ASSERT_TRUE(listed);
+    EXPECT_EQ((*listed->structured)["documents"][0]["commands"], 80);
+    EXPECT_NE(listed->text.find("80 commands"), std::string::npos) << listed->text;
+    const auto exported = ok("export_history", {{"document", tab}});
+    EXPECT_TRUE(exported.starts_with(tab + " lies in a tab of the window, whose log holds 80 "
+                                           "commands."))
+        << exported;
+    EXPECT_NE(exported.find("\n  #80 Change line 80"), std::string::npos);
+    // A command sent to the tab is answered with the number the window gave it.
+    const auto sent = ok("add_note", {{"document", tab}, {"note", "from here"}});
+    EXPECT_TRUE(sent.starts_with("#81 Attach a note")) << sent;
 }
 
 TEST_F(DocumentFiles, ValidatingAPdfChecksItsPagesUnlessAskedNotTo) {

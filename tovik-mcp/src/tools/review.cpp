@@ -368,7 +368,19 @@ Answer export_log(session::Session& session, const Json& given) {
     const auto& document = **found;
     const auto& stages = document.history.stages();
     std::string answer;
-    if (stages.empty()) {
+    if (document.tab && !document.tab->log.empty()) {
+        // The window keeps the values of its commands: what can be handed on
+        // from here is the tab's text as it stands.
+        std::vector<std::string> lines;
+        for (const auto& command : document.tab->log)
+            lines.push_back(fmt::format("  {} {}", history_ns::CommandId{command.id}.to_string(),
+                                        command.headline));
+        answer = fmt::format(
+            "{} lies in a tab of the window, whose log holds {}. The window keeps their values, "
+            "so the `history` field of this answer carries the tab's text as it stands now and no "
+            "commands: handed to `open_document` it starts from that text.\n{}",
+            document.name, describe::commands(document.tab->log.size()), text::join(lines, "\n"));
+    } else if (stages.empty()) {
         answer = fmt::format(
             "{}: nothing has been issued yet. The `history` field still carries the document it "
             "started from.",
