@@ -121,6 +121,36 @@ std::optional<std::size_t> by_path(const std::vector<Open>& documents, std::stri
     return std::nullopt;
 }
 
+namespace {
+
+// The text cut after `count` characters, at a character's boundary.
+std::string first_characters(std::string text, std::size_t count) {
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size() && seen < count; ++seen) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    text.resize(at);
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> name_refusal(std::string_view wished) {
+    std::size_t characters = 0;
+    for (const auto& c : chars_of(wished)) {
+        ++characters;
+        if (c.valid && (c.cp < 0x20 || (c.cp >= 0x7F && c.cp < 0xA0)))
+            return fmt::format(
+                "`name` {} holds a control character (U+{:04X}); a name is a line of text.",
+                text::cited(wished), static_cast<std::uint32_t>(c.cp));
+    }
+    if (characters > LONGEST_NAME)
+        return fmt::format("`name` {} is longer than a name may be: {} characters at most.",
+                           text::cited(wished), LONGEST_NAME);
+    return std::nullopt;
+}
+
 std::string not_open(std::string_view text) {
     return fmt::format("{} is not open. `list_documents` says what is open.", text::cited(text));
 }
@@ -190,6 +220,7 @@ std::string Session::name_for(std::string_view text, const std::optional<fs::pat
         candidate = slug(clean);
     }
     if (candidate.empty()) candidate = "document";
+    candidate = first_characters(std::move(candidate), LONGEST_NAME);
     if (find(candidate) == nullptr) return candidate;
     for (std::size_t n = 2;; ++n) {
         auto name = fmt::format("{}-{}", candidate, n);

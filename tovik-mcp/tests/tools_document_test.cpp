@@ -970,3 +970,52 @@ TEST_F(DocumentFiles, ACommandThatCannotRunInTheOtherSyntaxStaysInTheConvertedLo
     EXPECT_EQ(stages[1].id.value, 2u);
     EXPECT_EQ(session.documents[0].history.stages().size(), 2u);
 }
+
+// A name is a line of a few hundred characters at most: a longer one, or one
+// with a control character, is refused and cited shortened; a name made of a
+// long invoice number is cut, so that every listing stays short.
+TEST_F(DocumentFiles, NamesHaveABound) {
+    const std::string longest(tovik_mcp::session::LONGEST_NAME, 'n');
+    const std::string megabyte(1'000'000, 'm');
+    const struct {
+        std::string_view tool;
+        Json arguments;
+        std::string refusal;  // empty: taken
+    } cases[] = {
+        {"new_document",
+         {{"profile", "en16931"}, {"syntax", "ubl"}, {"name", megabyte}},
+         fmt::format("`name` \"{}…\" (1000000 characters) is longer than a name may be: 200 "
+                     "characters at most.",
+                     std::string(100, 'm'))},
+        {"open_document",
+         {{"xml", example("en16931-ubl")}, {"name", std::string(100'000, 'o')}},
+         fmt::format("`name` \"{}…\" (100000 characters) is longer than a name may be: 200 "
+                     "characters at most.",
+                     std::string(100, 'o'))},
+        {"open_document",
+         {{"xml", example("en16931-ubl")}, {"name", "two\nlines"}},
+         "`name` two\nlines holds a control character (U+000A); a name is a line of text."},
+        {"open_example",
+         {{"ruleset", "EN 16931"}, {"name", "bell\u0007"}},
+         "`name` bell\u0007 holds a control character (U+0007); a name is a line of text."},
+        {"open_document", {{"xml", example("en16931-ubl")}, {"name", longest}}, ""},
+    };
+    for (const auto& c : cases) {
+        if (c.refusal.empty()) {
+            ok(std::string(c.tool), c.arguments);
+            continue;
+        }
+        EXPECT_EQ(refused(std::string(c.tool), c.arguments), c.refusal) << c.tool;
+    }
+    ASSERT_EQ(session.documents.size(), 1u);
+    EXPECT_EQ(session.documents[0].name, longest);
+
+    // Named after an invoice number of a megabyte: cut to the bound.
+    auto xml = example("en16931-ubl");
+    const auto at = xml.find("<cbc:ID>") + 8;
+    xml.replace(at, xml.find("</cbc:ID>") - at, megabyte);
+    ok("open_document", {{"xml", xml}});
+    ASSERT_EQ(session.documents.size(), 2u);
+    EXPECT_EQ(session.documents[1].name, std::string(200, 'm'));
+    EXPECT_LT(ok("list_documents", Json::object()).size(), 1000u);
+}

@@ -77,6 +77,13 @@ using Where = std::variant<Open*, InWindow>;
 // one "-", "-" trimmed from both ends. Possibly empty.
 std::string slug(std::string_view text);
 
+// The most characters a document's name has: a wished name above it is
+// refused, one made of the invoice number or the file is cut to it.
+inline constexpr std::size_t LONGEST_NAME = 200;
+// Why a wished name cannot be a document's name (too long, or holding a
+// control character), with the name cited shortened; nothing when it can.
+std::optional<std::string> name_refusal(std::string_view wished);
+
 // The position of the first document whose origin path matches the text.
 std::optional<std::size_t> by_path(const std::vector<Open>& documents, std::string_view text);
 

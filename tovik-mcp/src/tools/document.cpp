@@ -110,6 +110,15 @@ std::optional<std::string> syntax_refusal(const std::optional<std::string>& synt
     return std::nullopt;
 }
 
+// The `name` a call wishes for, refused when it cannot be one.
+std::expected<std::optional<std::string>, std::string> wished_name(const Json& arguments) {
+    auto name = string(arguments, "name");
+    if (name)
+        if (auto refused = session::name_refusal(*name))
+            return std::unexpected(std::move(*refused));
+    return name;
+}
+
 Reply text_reply(std::string text) { return Reply{std::move(text), std::nullopt, std::nullopt}; }
 
 }  // namespace
@@ -412,7 +421,7 @@ std::expected<void, std::string> write_file(const fs::path& target, std::string_
 // ---- handlers --------------------------------------------------------------
 
 Answer open(session::Session& session, const Json& arguments) {
-    auto name = string(arguments, "name");
+    auto name = TOVIK_TRY(wished_name(arguments));
     std::optional<Log> log;
     if (auto given = arguments.find("history"); given != arguments.end()) {
         auto read = log_of(*given);
@@ -468,7 +477,7 @@ Answer create(session::Session& session, const Json& arguments) {
     auto syntax = string(arguments, "syntax");
     if (auto refused = syntax_refusal(syntax)) return std::unexpected(*refused);
     const auto* frame = frames::find(*profile, *syntax);
-    auto name = string(arguments, "name");
+    auto name = TOVIK_TRY(wished_name(arguments));
     auto& added = session.open(std::string(frame->text), std::nullopt,
                                name ? std::optional<std::string_view>(*name) : std::nullopt);
     auto facts = tovik_commands::facts::Facts::read(added.history.document());
@@ -483,6 +492,7 @@ Answer create(session::Session& session, const Json& arguments) {
 }
 
 Answer open_example(session::Session& session, const Json& arguments) {
+    if (auto refused = wished_name(arguments); !refused) return std::unexpected(refused.error());
     const auto& rulesets = tovik_examples::rulesets();
     auto syntaxes = [](const tovik_examples::RuleSet& set) {
         std::vector<std::string> out;
@@ -531,7 +541,7 @@ Answer open_example(session::Session& session, const Json& arguments) {
         if (example == nullptr)
             return std::unexpected(fmt::format("{} has no example.", set->label));
     }
-    auto name = string(arguments, "name");
+    auto name = TOVIK_TRY(wished_name(arguments));
     std::string_view wish = name ? std::string_view(*name) : example->file;
     auto& added = session.open(std::string(example->xml), std::nullopt, wish);
     return text_reply(fmt::format(
@@ -573,7 +583,7 @@ Answer convert(session::Session& session, const Json& given) {
     if (!wanted) return std::unexpected(wanted.error());
     auto syntax = string(arguments, "syntax");
     if (auto refused = syntax_refusal(syntax)) return std::unexpected(*refused);
-    auto name = string(arguments, "name");
+    auto name = TOVIK_TRY(wished_name(arguments));
     const auto* source = TOVIK_TRY(find_open(session, *wanted));
     const auto* frame = frames::of_text(source->history.base());
     if (frame == nullptr)
