@@ -546,7 +546,7 @@ TEST_F(DocumentFiles, ListFilesSaysWhatEachEntryIs) {
     EXPECT_EQ(names,
               (std::vector<std::string>{"A-note.txt", "b-invoice.xml", "c-exact.xml", "d-large.xml",
                                         "scan.PDF", "sub", "y-dangling", "z-link.xml"}));
-    EXPECT_TRUE(answer->text.starts_with(root + " — 8 entrys, 1 of them an invoice\n"))
+    EXPECT_TRUE(answer->text.starts_with(root + " — 8 entries, 1 of them an invoice\n"))
         << answer->text;
     EXPECT_EQ(files[1]["invoice"], true);
     EXPECT_EQ(files[1]["container"], "xml");
@@ -569,7 +569,7 @@ TEST_F(DocumentFiles, ListFilesSaysWhatEachEntryIs) {
     fs::create_directory(dir / "root" / "empty");
     answer = call("list_files", {{"path", root + "/empty"}});
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->text, root + "/empty — 0 entrys, 0 of them invoices");
+    EXPECT_EQ(answer->text, root + "/empty — 0 entries, 0 of them invoices");
     EXPECT_EQ((*answer->structured)["files"].dump(), "[]");
     EXPECT_EQ(refused("list_files", {{"path", (dir / "outside.xml").string()}}),
               session.roots.check((dir / "outside.xml").string()).error());
@@ -819,7 +819,10 @@ TEST_F(DocumentFiles, ALinkSwappedInDuringTheCallIsNotReadThrough) {
         });
         int through = 0, refused = 0;
         std::vector<std::string> read_outside;
-        for (int i = 0; i < 100; ++i) {
+        // A hundred calls, and more while none met the file inside: on a slow
+        // machine the swapper may win every one of the first hundred.
+        constexpr int CALLS = 100, AT_MOST = 5'000;
+        for (int i = 0; i < CALLS || (through == 0 && i < AT_MOST); ++i) {
             Json arguments = c.arguments;
             if (!c.path.empty()) arguments["path"] = (root / c.path).string();
             const auto answer = call(c.tool, arguments);
@@ -830,9 +833,9 @@ TEST_F(DocumentFiles, ALinkSwappedInDuringTheCallIsNotReadThrough) {
         stop = true;
         swapper.join();
         if (swaps % 2) ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
-        EXPECT_TRUE(read_outside.empty()) << c.tool << " by " << c.swapped << ": "
-                                          << read_outside.size() << " of 100 read out of "
-                                          << "the roots, first: " << read_outside.front();
+        EXPECT_TRUE(read_outside.empty())
+            << c.tool << " by " << c.swapped << ": " << read_outside.size() << " read out of "
+            << "the roots, first: " << read_outside.front();
         EXPECT_GT(swaps.load(), 0);
         // Some calls have to have met the file inside, else nothing was tried.
         EXPECT_GT(through, 0) << c.tool << " by " << c.swapped << ", " << refused << " refused";
@@ -1018,4 +1021,18 @@ TEST_F(DocumentFiles, NamesHaveABound) {
     ASSERT_EQ(session.documents.size(), 2u);
     EXPECT_EQ(session.documents[1].name, std::string(200, 'm'));
     EXPECT_LT(ok("list_documents", Json::object()).size(), 1000u);
+}
+
+// A value set to what the document already says is logged as every command
+// is, and the answer says that nothing changed.
+TEST_F(DocumentFiles, TheSameValueAgainSaysNothingChanged) {
+    open_named("inv");
+    const auto first = ok("set_invoice_number", {{"document", "inv"}, {"number", "R-9"}});
+    EXPECT_EQ(first.find("Nothing changed"), std::string::npos) << first;
+    const auto again = ok("set_invoice_number", {{"document", "inv"}, {"number", "R-9"}});
+    EXPECT_NE(again.find("\n\nNothing changed: the document already said this. #2 stays in the "
+                         "log all the same; `undo_command` takes it out."),
+              std::string::npos)
+        << again;
+    EXPECT_EQ(session.documents[0].history.stages().size(), 2u);
 }

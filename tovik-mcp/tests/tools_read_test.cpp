@@ -191,6 +191,10 @@ TEST_F(Read, ReadFieldAnswers) {
               replaced(example("en16931-ubl"), "<cbc:ID>20150483</cbc:ID>", "<cbc:ID></cbc:ID>"));
     EXPECT_EQ(ok("read_field", {{"document", "empty"}, {"term", "BT-1"}}).text,
               "BT-1 — Invoice number in empty\nnot set");
+
+    // Asked from past the last instance: how many there are.
+    EXPECT_TRUE(ok("read_field", {{"document", "inv"}, {"term", "BT-1"}, {"from", 201}})
+                    .text.ends_with("\nThere is only 1 instance; `from` 201 lies past the last."));
 }
 
 TEST_F(Read, ReadFieldOncePerLineAndByPath) {

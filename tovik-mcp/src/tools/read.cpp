@@ -262,7 +262,12 @@ Answer read_field(session::Session& session, const Json& given) {
         entry["values"] = occurrence.values;
         occurrences.push_back(std::move(entry));
     }
-    if (first > 0 || last < count)
+    if (from > 1 && count > 0 && first >= count)
+        lines.push_back(fmt::format("There {}; `from` {} lies past the last.",
+                                    count == 1 ? std::string("is only 1 instance")
+                                               : fmt::format("are only {} instances", count),
+                                    from));
+    else if (first > 0 || last < count)
         lines.push_back(fmt::format(
             "Instances {} to {} of {}.{}", first + 1, last, count,
             last < count ? fmt::format(" `read_field` with `from` {} gives the next.", last + 1)

@@ -165,6 +165,7 @@ Answer command(session::Session& session, const meta::tool::Tool& entry, Json ar
         return Reply{std::move(*answer), std::nullopt, std::nullopt};
     }
     auto* own = std::get<session::Open*>(*where);
+    const auto before = own->history.shared_document();
     auto id = own->history.push(std::move(*action));
     const auto* stage = own->history.stage(id);
     if (!stage->result) {
@@ -176,6 +177,13 @@ Answer command(session::Session& session, const meta::tool::Tool& entry, Json ar
     }
     std::string note;
     if (effect::wrote_the_number(*stage->result)) note = renaming_note(*own);
+    // The log keeps it as it keeps every command; the answer does not let it
+    // pass for a change.
+    if (before && stage->text() == *before)
+        note += fmt::format(
+            "\n\nNothing changed: the document already said this. {} stays in the log all the "
+            "same; `undo_command` takes it out.",
+            stage->id.to_string());
     return Reply{fmt::format("{}{}\n\n{}", effect::stage(*stage), note, check::line(*own)),
                  std::nullopt, std::nullopt};
 }
