@@ -30,7 +30,7 @@ std::string_view type_name(term_meta::SemanticType type) {
 std::vector<std::string> filled_values(const form::FormField& field) {
     std::vector<std::string> out;
     for (const auto& value : field.values)
-        if (!value.text.empty()) out.push_back(value.text);
+        if (!value.text.empty()) out.push_back(text::value(value.text));
     return out;
 }
 

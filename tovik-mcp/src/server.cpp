@@ -311,6 +311,38 @@ tools::Answer run(Server::Shared& shared, std::string_view name, std::optional<J
 
 }  // namespace
 
+namespace {
+
+// Answers that are the document or a file itself, handed over whole.
+constexpr std::string_view WHOLE[] = {"read_document_xml", "export_history", "render_pdf",
+                                      "render_page", "pdf_text"};
+
+// Every other answer keeps to the bound of an answer: its data goes first,
+// then its text is cut, each saying so.
+void bounded(tools::Answer& answer) {
+    if (!answer) return;
+    const auto data = answer->structured ? answer->structured->dump().size() : 0;
+    if (answer->text.size() + data <= text::LONGEST_ANSWER) return;
+    if (answer->structured) {
+        answer->structured.reset();
+        answer->text += fmt::format(
+            "\n\n(The data of this answer, {} bytes, is left out: an answer carries at most {} "
+            "bytes.)",
+            data, text::LONGEST_ANSWER);
+    }
+    if (answer->text.size() <= text::LONGEST_ANSWER) return;
+    const auto total = answer->text.size();
+    auto cut = text::LONGEST_ANSWER - 200;
+    while (cut > 0 && (static_cast<unsigned char>(answer->text[cut]) & 0xC0) == 0x80) --cut;
+    answer->text.resize(cut);
+    answer->text += fmt::format(
+        "… (cut: {} bytes in all, an answer carries at most {}. `read_field` reads any value "
+        "whole, in pieces.)",
+        total, text::LONGEST_ANSWER);
+}
+
+}  // namespace
+
 // A call that ends abnormally is answered as an internal error; the session
 // stays as the call left it and keeps serving. Calls may come from several
 // threads at once.
@@ -319,6 +351,7 @@ Json call_tool(const Server& server, std::string_view name, std::optional<Json> 
     auto& shared = Access::shared(server);
     try {
         auto answer = run(shared, name, std::move(arguments));
+        if (!among(WHOLE, name)) bounded(answer);
         Json out;
         out["jsonrpc"] = "2.0";
         out["id"] = id;
