@@ -2053,24 +2053,36 @@ TEST_F(Shell, EveryRunOfTheAgentGetsItsOwnAnswer) {
         [](std::optional<std::string>) {}, app);
     settle();
 
-    struct Asked {
+    // Two server threads ask through the bridge at once; the window takes
+    // both requests before either is worked out.
+    auto queue = std::make_shared<bridge::Queue>();
+    bridge::Bridge server(queue);
+    const struct {
         std::size_t tab;
         std::string number;
-        std::shared_ptr<bridge::Slot<tovik_mcp::tabs::Ran>> slot =
-            std::make_shared<bridge::Slot<tovik_mcp::tabs::Ran>>();
     } asked[] = {{0, "L-1"}, {1, "S-1"}};
-    for (auto& run : asked)
-        start::answer(
-            object,
-            bridge::Run{meta::Meta(meta::set_invoice_number::SetInvoiceNumber{run.number}),
-                        bridge::Reply<tovik_mcp::tabs::Ran>(run.slot),
-                        object->tabs[run.tab].document.id()},
-            app);
+    std::optional<tovik_mcp::tabs::Ran> answers[2];
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < 2; ++i)
+        threads.emplace_back([&, i, id = object->tabs[asked[i].tab].document.id()] {
+            answers[i] = server.run(
+                id, meta::Meta(meta::set_invoice_number::SetInvoiceNumber{asked[i].number}));
+        });
+    std::vector<bridge::Ask> asks;
+    for (auto until = std::chrono::steady_clock::now() + 5s;
+         asks.size() < 2 && std::chrono::steady_clock::now() < until;) {
+        if (auto ask = queue->try_receive())
+            asks.push_back(std::move(*ask));
+        else
+            std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(asks.size(), 2u);
+    for (auto& ask : asks) start::answer(object, std::move(ask), app);
     settle();
+    for (auto& thread : threads) thread.join();
     const std::uint64_t numbers[] = {1, 2};
     for (std::size_t i = 0; i < 2; ++i) {
-        auto ran =
-            asked[i].slot->receive(bridge::system_clock(), std::chrono::steady_clock::now() + 5s);
+        const auto& ran = answers[i];
         ASSERT_TRUE(ran) << asked[i].number;
         EXPECT_EQ(ran->kind, tovik_mcp::tabs::Ran::Kind::Done) << ran->reason;
         EXPECT_EQ(ran->command, numbers[i]) << asked[i].number;
