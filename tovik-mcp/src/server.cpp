@@ -200,10 +200,18 @@ std::string changed_meanwhile(std::string_view name) {
 
 tools::Answer locked(Server::Shared& shared, std::string_view name, std::optional<Json> arguments) {
     std::lock_guard lock(shared.mutex);
+    // The documents the call names may change here: no copy of them taken
+    // before goes back over what it did. The others are left their state.
+    std::vector<std::string> named;
+    if (arguments && arguments->is_object())
+        for (const auto& [key, value] : arguments->items())
+            if (value.is_string())
+                if (const auto* found = shared.session.find(value.get_ref<const std::string&>()))
+                    named.push_back(found->name);
     auto answer = tools::call(shared.session, name, std::move(arguments));
-    // Whatever ran here may have changed any document: no copy taken before
-    // goes back over it.
-    for (auto& document : shared.session.documents) document.revision = session::fresh_revision();
+    for (auto& document : shared.session.documents)
+        if (std::find(named.begin(), named.end(), document.name) != named.end())
+            document.revision = session::fresh_revision();
     return answer;
 }
 
