@@ -294,10 +294,14 @@ void TovikApp::close_tab(std::size_t index, App& app) {
                                                : nav_width,
                      app);
     }
-    if (pending_run && pending_run->document == tab.document.id()) {
-        if (pending_run->reply)
-            pending_run->reply(std::string("that tab is not open in the window any more"));
-        pending_run.reset();
+    for (auto run = pending_runs.begin(); run != pending_runs.end();) {
+        if (run->document != tab.document.id()) {
+            ++run;
+            continue;
+        }
+        auto reply = std::move(run->reply);
+        run = pending_runs.erase(run);
+        if (reply) reply(std::string("that tab is not open in the window any more"));
     }
     tell_sight(app);
     // The tab's texts, trees and controls go with it: once they are gone,
@@ -931,27 +935,39 @@ void TovikApp::run_settled(EntityId tab_id, std::shared_ptr<tovik_commands::meta
         reply(std::string("that tab is not open in the window any more"));
         return;
     }
-    const EntityId me = id();
+    // Every run asks under a requester number of its own, above every
+    // entity's id, so that each answer finds the run it belongs to.
+    constexpr EntityId RUN_REQUESTERS = EntityId{1} << 63;
+    const EntityId requester = RUN_REQUESTERS | ++runs_asked;
     auto weak = self_;
     PendingRun pending;
     pending.document = tab_id;
+    pending.requester = requester;
     pending.reply = std::move(reply);
     pending.subscription = app.subscribe<DocumentEvent>(
         tabs[*i].document, std::function<void(const DocumentEvent&, App&)>(
-                               [weak, me](const DocumentEvent& ev, App& app) {
+                               [weak, requester](const DocumentEvent& ev, App& app) {
                                    const auto* a = std::get_if<event::AnswerGiven>(&ev);
-                                   if (!a || a->answer.requester != me) return;
+                                   if (!a || a->answer.requester != requester) return;
                                    auto self = weak.upgrade();
-                                   if (!self || !(*self)->pending_run) return;
-                                   auto reply = app.update(*self, [](TovikApp& o, App&) {
-                                       auto reply = std::move(o.pending_run->reply);
-                                       o.pending_run.reset();
+                                   if (!self) return;
+                                   auto reply = app.update(*self, [requester](TovikApp& o, App&) {
+                                       mcp::RunReply reply;
+                                       auto& runs = o.pending_runs;
+                                       auto run = std::find_if(runs.begin(), runs.end(),
+                                                               [&](const PendingRun& r) {
+                                                                   return r.requester == requester;
+                                                               });
+                                       if (run == runs.end()) return reply;
+                                       reply = std::move(run->reply);
+                                       runs.erase(run);
                                        return reply;
                                    });
-                                   if (reply) reply(a->answer.refusal);
+                                   if (reply)
+                                       reply(mcp::RunOutcome{a->answer.refusal, a->answer.command});
                                }));
-    pending_run = std::move(pending);
-    Document::run(tabs[*i].document, app, std::move(*command), me);
+    pending_runs.push_back(std::move(pending));
+    Document::run(tabs[*i].document, app, std::move(*command), requester);
 }
 
 }  // namespace tovik_app

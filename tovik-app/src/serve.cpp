@@ -82,9 +82,10 @@ void answer(const Entity<TovikApp>& object, bridge::Ask ask, App& app) {
     app.update(object, [&run, reply](TovikApp& o, App& app) {
         o.run_in_a_tab(
             run.tab, std::move(run.command),
-            [reply](std::optional<std::string> refusal) {
-                reply->send(refusal ? tovik_mcp::tabs::Ran::refused(std::move(*refusal))
-                                    : tovik_mcp::tabs::Ran::done());
+            [reply](mcp::RunOutcome outcome) {
+                reply->send(outcome.refusal
+                                ? tovik_mcp::tabs::Ran::refused(std::move(*outcome.refusal))
+                                : tovik_mcp::tabs::Ran::done(outcome.command));
             },
             app);
     });

@@ -2154,3 +2154,61 @@ TEST_F(Shell, CtrlTabSwitchesTabsAndCtrlWAndCtrlQAskAsTheMouseDoes) {
     EXPECT_FALSE(object->confirm);
     EXPECT_TRUE(quit);
 }
+
+// Two commands of the agent on their way at once, one worked out in the
+// background on a large tab: each is answered with its own outcome and the
+// number it joined its tab's log under.
+TEST_F(Shell, EveryRunOfTheAgentGetsItsOwnAnswer) {
+    using namespace std::chrono_literals;
+    namespace bridge = tovik_mcp::bridge;
+    namespace meta = tovik_commands::meta;
+    auto large = *tovik_document::file::read(SAMPLE);
+    large.insert(large.rfind("</"), "<!--" + std::string(300 * 1024, 'x') + "-->");
+    ASSERT_GT(large.size(), tovik_document::READ_AT_ONCE);
+    std::ofstream(dir / "large.xml", std::ios::binary) << large;
+    get_mut(object).open_paths({dir / "large.xml", copy_sample("small.xml")}, *window, app);
+    settle();
+    ASSERT_EQ(object->tabs.size(), 2u);
+    get_mut(object).run_in_a_tab(
+        object->tabs[1].document.id(),
+        meta::Meta(meta::set_invoice_number::SetInvoiceNumber{"S-0"}),
+        [](std::optional<std::string>) {}, app);
+    settle();
+
+    // Two server threads ask through the bridge at once; the window takes
+    // both requests before either is worked out.
+    auto queue = std::make_shared<bridge::Queue>();
+    bridge::Bridge server(queue);
+    const struct {
+        std::size_t tab;
+        std::string number;
+    } asked[] = {{0, "L-1"}, {1, "S-1"}};
+    std::optional<tovik_mcp::tabs::Ran> answers[2];
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < 2; ++i)
+        threads.emplace_back([&, i, id = object->tabs[asked[i].tab].document.id()] {
+            answers[i] = server.run(
+                id, meta::Meta(meta::set_invoice_number::SetInvoiceNumber{asked[i].number}));
+        });
+    std::vector<bridge::Ask> asks;
+    for (auto until = std::chrono::steady_clock::now() + 5s;
+         asks.size() < 2 && std::chrono::steady_clock::now() < until;) {
+        if (auto ask = queue->try_receive())
+            asks.push_back(std::move(*ask));
+        else
+            std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(asks.size(), 2u);
+    for (auto& ask : asks) start::answer(object, std::move(ask), app);
+    settle();
+    for (auto& thread : threads) thread.join();
+    const std::uint64_t numbers[] = {1, 2};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& ran = answers[i];
+        ASSERT_TRUE(ran) << asked[i].number;
+        EXPECT_EQ(ran->kind, tovik_mcp::tabs::Ran::Kind::Done) << ran->reason;
+        EXPECT_EQ(ran->command, numbers[i]) << asked[i].number;
+        EXPECT_NE(object->tabs[asked[i].tab].document->text().find(asked[i].number),
+                  std::string::npos);
+    }
+}

@@ -316,6 +316,7 @@ void CommandsView::joined(CommandId id, std::optional<tovik_ui::EntityId> reques
         tovik_document::Answer answer;
         answer.requester = *requester;
         answer.refusal = std::move(reason);
+        answer.command = id.value;
         tovik_document::Document::answer(s.document, app, std::move(answer));
     }
 }

@@ -172,10 +172,21 @@ std::vector<std::pair<std::string, std::size_t>> per_rule(const Report& r) {
 }
 
 // What a report too large for one answer leaves unnamed, and where the rest is.
-std::string unnamed(const Report& r, std::size_t named) {
+std::string unnamed(const Report& r, std::size_t skipped, std::size_t named) {
     auto counts = per_rule(r);
-    std::string out = fmt::format("{} more findings are not named here; per rule, all {} of them:",
-                                  finding_count(r) - named, finding_count(r));
+    const auto all = finding_count(r);
+    std::string out =
+        named == 0 ? fmt::format("There are only {} findings; `from` {} lies past the last.\n", all,
+                                 skipped + 1)
+        : skipped + named < all
+            ? fmt::format(
+                  "Findings {} to {} of {} are named here; `validate_document` with "
+                  "`from` {} gives the next.\n",
+                  skipped + 1, skipped + named, all, skipped + named + 1)
+            : fmt::format("Findings {} to {} of {} are named here.\n", skipped + 1, skipped + named,
+                          all);
+    out += fmt::format(
+        "{} more findings are not named here; per rule, all {} of them:", all - named, all);
     std::size_t listed = 0;
     for (const auto& [rule, count] : counts) {
         if (listed++ == text::ANSWER_FINDINGS) {
@@ -192,24 +203,34 @@ std::string unnamed(const Report& r, std::size_t named) {
 
 }  // namespace
 
-Json bounded(Report report) {
+Json bounded(Report report, std::size_t skipped) {
     Json counts = Json::object();
     for (auto& [rule, count] : per_rule(report)) counts[rule] = count;
     const auto all = finding_count(report);
     std::size_t left = text::ANSWER_FINDINGS;
+    std::size_t passed = skipped;
     for (auto& step : report.steps) {
+        const auto gone = std::min(passed, step.issues.size());
+        step.issues.erase(step.issues.begin(),
+                          step.issues.begin() + static_cast<std::ptrdiff_t>(gone));
+        passed -= gone;
         if (step.issues.size() > left) step.issues.resize(left);
         left -= step.issues.size();
     }
+    const auto from = std::min(skipped, report.issues.size());
+    report.issues.erase(report.issues.begin(),
+                        report.issues.begin() + static_cast<std::ptrdiff_t>(from));
     if (report.issues.size() > text::ANSWER_FINDINGS) report.issues.resize(text::ANSWER_FINDINGS);
     Json out = report;
+    const auto shown = std::min(all - std::min(all, skipped), text::ANSWER_FINDINGS);
     out["findings"] = {{"count", all},
-                       {"shown", std::min(all, text::ANSWER_FINDINGS)},
+                       {"from", std::min(all, skipped) + 1},
+                       {"shown", shown},
                        {"per_rule", std::move(counts)}};
     return out;
 }
 
-std::string describe(const Report& r) {
+std::string describe(const Report& r, std::size_t skipped) {
     std::vector<std::string> blocks;
     switch (r.outcome) {
         case Outcome::Ok:
@@ -222,13 +243,17 @@ std::string describe(const Report& r) {
             blocks.emplace_back("Unknown — a step before the rules did not pass.");
             break;
     }
-    std::size_t named = 0;
+    std::size_t named = 0, passed = 0;
     for (const auto& step : r.steps) {
         std::string block =
             fmt::format("{}{}: {}, {} findings in {} ms", validator_name(step.validator),
                         step.ruleset ? fmt::format(" ({})", *step.ruleset) : std::string(),
                         status_text(step.status), step.issues.size(), step.duration_ms);
         for (const auto& finding : step.issues) {
+            if (passed < skipped) {
+                ++passed;
+                continue;
+            }
             if (named == text::ANSWER_FINDINGS) break;
             ++named;
             block += fmt::format(
@@ -256,7 +281,7 @@ std::string describe(const Report& r) {
         }
         blocks.push_back(std::move(block));
     }
-    if (auto all = finding_count(r); all > named) blocks.push_back(unnamed(r, named));
+    if (auto all = finding_count(r); all > named) blocks.push_back(unnamed(r, skipped, named));
     std::string out;
     for (const auto& block : blocks) {
         if (!out.empty()) out += "\n\n";

@@ -33,11 +33,12 @@ std::string short_of(const Report& report);
 // Validates a document with the thread's validator.
 Report run(tovik_sdk_validator::Document document, bool english, bool pdfa, bool rules);
 Report with_engine(std::string bytes, bool english, bool pdfa, bool rules);
-// The worded report; past `text::ANSWER_FINDINGS` findings, counts per rule.
-std::string describe(const Report& report);
-// The report as answer data: at most `text::ANSWER_FINDINGS` findings, with
-// the count of all of them and per rule under "findings".
-nlohmann::ordered_json bounded(Report report);
+// The worded report naming `text::ANSWER_FINDINGS` findings from the one
+// after the first `skipped`; past them, counts per rule and where the next are.
+std::string describe(const Report& report, std::size_t skipped = 0);
+// The report as answer data: the same findings, with the count of all of
+// them and per rule under "findings".
+nlohmann::ordered_json bounded(Report report, std::size_t skipped = 0);
 std::vector<const Tool*> fixes(const Issue& finding);
 nlohmann::ordered_json fixes_in(const Report& report);
 std::vector<const Tool*> by_terms(std::span<const std::string> terms);

@@ -30,7 +30,7 @@ std::string_view type_name(term_meta::SemanticType type) {
 std::vector<std::string> filled_values(const form::FormField& field) {
     std::vector<std::string> out;
     for (const auto& value : field.values)
-        if (!value.text.empty()) out.push_back(value.text);
+        if (!value.text.empty()) out.push_back(text::value(value.text));
     return out;
 }
 
@@ -213,11 +213,20 @@ Facts facts_of(const session::Open& open) {
 
 }  // namespace
 
+namespace {
+
+// A tab's commands are in the window's log, not in the session's.
+std::size_t logged(const session::Open& open) {
+    return open.tab ? open.tab->log.size() : open.history.stages().size();
+}
+
+}  // namespace
+
 std::string summary(const session::Open& open) {
     std::vector<std::string> tags;
     if (open.tab) tags.emplace_back("in a tab of the window");
     if (open.unsaved()) tags.emplace_back("unsaved");
-    if (auto count = open.history.stages().size(); count > 0) tags.push_back(commands(count));
+    if (auto count = logged(open); count > 0) tags.push_back(commands(count));
     std::string tagged = tags.empty() ? "" : fmt::format(" ({})", text::join(tags, ", "));
     std::string place = open.origin ? open.origin->path.string() : "no file";
     const auto facts = facts_of(open);
@@ -235,7 +244,7 @@ Json summary_data(const session::Open& open) {
     out["readable"] = facts.readable;
     out["in_a_tab"] = open.tab.has_value();
     out["unsaved"] = open.unsaved();
-    out["commands"] = open.history.stages().size();
+    out["commands"] = logged(open);
     if (!facts.readable) {
         out["lines"] = nullptr;
         out["amount_due"] = nullptr;

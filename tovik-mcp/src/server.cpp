@@ -196,43 +196,84 @@ constexpr std::string_view HEAVY[] = {
 constexpr std::string_view ON_THE_WHOLE[] = {"open_document", "open_example", "new_document",
                                              "list_documents", "server_info"};
 
+// Tools that change one document's own history, each under that document's
+// lock, worked out on a copy and put back.
+constexpr std::string_view ON_ONE_DOCUMENT[] = {"undo_command", "replace_command",
+                                                "reload_document"};
+
 bool command(std::string_view name) {
+    if (among(ON_ONE_DOCUMENT, name)) return true;
     const auto& written = tools::written();
     return std::none_of(written.begin(), written.end(),
                         [&](const tools::Tool& tool) { return tool.name == name; });
 }
 
+// Work on a copy found its document changed under it this many times in a
+// row: it is refused rather than tried without end.
+constexpr int ATTEMPTS = 4;
+
+std::string changed_meanwhile(std::string_view name) {
+    return fmt::format(
+        "{} changed while this was worked out, {} times in a row, so nothing was done. Sending "
+        "it again tries once more.",
+        text::cited(name), ATTEMPTS);
+}
+
 tools::Answer locked(Server::Shared& shared, std::string_view name, std::optional<Json> arguments) {
     std::lock_guard lock(shared.mutex);
-    return tools::call(shared.session, name, std::move(arguments));
+    // The documents the call names may change here: no copy of them taken
+    // before goes back over what it did. The others are left their state.
+    std::vector<std::string> named;
+    if (arguments && arguments->is_object())
+        for (const auto& [key, value] : arguments->items())
+            if (value.is_string())
+                if (const auto* found = shared.session.find(value.get_ref<const std::string&>()))
+                    named.push_back(found->name);
+    auto answer = tools::call(shared.session, name, std::move(arguments));
+    for (auto& document : shared.session.documents)
+        if (std::find(named.begin(), named.end(), document.name) != named.end())
+            document.revision = session::fresh_revision();
+    return answer;
 }
 
 tools::Answer on_the_whole(Server::Shared& shared, std::string_view name,
                            std::optional<Json> arguments) {
-    auto copy = [&] {
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        auto copy = [&] {
+            std::lock_guard lock(shared.mutex);
+            return session::Session{shared.session.documents, shared.session.window,
+                                    shared.session.roots, shared.session.tabs};
+        }();
+        const auto before = copy.documents.size();
+        auto answer = tools::call(copy, name, arguments);
         std::lock_guard lock(shared.mutex);
-        return session::Session{shared.session.documents, shared.session.window,
-                                shared.session.roots, shared.session.tabs};
-    }();
-    const auto before = copy.documents.size();
-    auto answer = tools::call(copy, name, arguments);
-    std::lock_guard lock(shared.mutex);
-    for (std::size_t i = before; i < copy.documents.size(); ++i)
-        if (shared.session.find(copy.documents[i].name) != nullptr) {
-            // Another call took the name meanwhile: done again in the session itself.
-            return tools::call(shared.session, name, std::move(arguments));
-        }
-    for (std::size_t i = before; i < copy.documents.size(); ++i)
-        shared.session.documents.push_back(std::move(copy.documents[i]));
-    shared.session.window = std::move(copy.window);
-    return answer;
+        const bool taken = [&] {
+            for (std::size_t i = before; i < copy.documents.size(); ++i)
+                if (shared.session.find(copy.documents[i].name) != nullptr) return true;
+            return false;
+        }();
+        // Another call took the name meanwhile: done again on a fresh copy,
+        // which picks a free one.
+        if (taken) continue;
+        for (std::size_t i = before; i < copy.documents.size(); ++i)
+            shared.session.documents.push_back(std::move(copy.documents[i]));
+        shared.session.window = std::move(copy.window);
+        return answer;
+    }
+    return std::unexpected(fmt::format(
+        "Other calls took the name this one chose, {} times in a row, so nothing was opened. "
+        "Sending it again tries once more; a `name` of its own avoids the race.",
+        ATTEMPTS));
 }
 
 // A command runs on a copy of its document while that document's own lock
-// is held; its history is put back when nothing else changed it meanwhile.
+// is held; the copy is put back when nothing else changed the document
+// meanwhile, and worked out again on a fresh copy when something did. Only
+// the look and the put-back hold the session's lock, never the work.
 tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
                                 std::optional<Json> arguments) {
     std::shared_ptr<std::mutex> own;
+    std::string named;
     {
         std::unique_lock lock(shared.mutex);
         const auto* document =
@@ -245,6 +286,7 @@ tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
             lock.unlock();
             return tools::call(copy, name, std::move(arguments));
         }
+        named = document->name;
         auto& slot = shared.documents[document->name];
         if (!slot) slot = std::make_shared<std::mutex>();
         own = slot;
@@ -252,33 +294,35 @@ tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
     std::lock_guard one(*own);
     struct Was {
         std::string name;
-        tovik_commands::history::SharedText text;
-        tovik_commands::history::CommandId next;
+        std::uint64_t revision;
     };
-    std::vector<Was> was;
-    auto copy = [&] {
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        std::vector<Was> was;
+        auto copy = [&] {
+            std::lock_guard lock(shared.mutex);
+            auto out = copy_for(shared.session, arguments);
+            for (const auto& document : out.documents)
+                was.push_back({document.name, document.revision});
+            return out;
+        }();
+        auto answer = tools::call(copy, name, arguments);
         std::lock_guard lock(shared.mutex);
-        auto out = copy_for(shared.session, arguments);
-        for (const auto& document : out.documents)
-            was.push_back(
-                {document.name, document.history.shared_document(), document.history.next_id()});
-        return out;
-    }();
-    auto answer = tools::call(copy, name, arguments);
-    std::lock_guard lock(shared.mutex);
-    std::vector<session::Open*> into;
-    for (const auto& known : was) {
-        session::Open* real = nullptr;
-        for (auto& document : shared.session.documents)
-            if (document.name == known.name) real = &document;
-        if (real == nullptr || real->history.shared_document() != known.text ||
-            real->history.next_id() != known.next)
-            return tools::call(shared.session, name, std::move(arguments));
-        into.push_back(real);
+        std::vector<session::Open*> into;
+        for (const auto& known : was) {
+            session::Open* real = nullptr;
+            for (auto& document : shared.session.documents)
+                if (document.name == known.name) real = &document;
+            if (real == nullptr || real->revision != known.revision) break;
+            into.push_back(real);
+        }
+        if (into.size() != was.size()) continue;
+        for (std::size_t i = 0; i < into.size(); ++i) {
+            *into[i] = std::move(copy.documents[i]);
+            into[i]->revision = session::fresh_revision();
+        }
+        return answer;
     }
-    for (std::size_t i = 0; i < into.size(); ++i)
-        into[i]->history = std::move(copy.documents[i].history);
-    return answer;
+    return std::unexpected(changed_meanwhile(named));
 }
 
 tools::Answer run(Server::Shared& shared, std::string_view name, std::optional<Json> arguments) {
@@ -383,6 +427,38 @@ Weight weight_of(const Server& server, const Json& request) {
     return among(HEAVY, tool) ? Weight::Heavy : Weight::Light;
 }
 
+namespace {
+
+// Answers that are the document or a file itself, handed over whole.
+constexpr std::string_view WHOLE[] = {"read_document_xml", "export_history", "render_pdf",
+                                      "render_page", "pdf_text"};
+
+// Every other answer keeps to the bound of an answer: its data goes first,
+// then its text is cut, each saying so.
+void bounded(tools::Answer& answer) {
+    if (!answer) return;
+    const auto data = answer->structured ? answer->structured->dump().size() : 0;
+    if (answer->text.size() + data <= text::LONGEST_ANSWER) return;
+    if (answer->structured) {
+        answer->structured.reset();
+        answer->text += fmt::format(
+            "\n\n(The data of this answer, {} bytes, is left out: an answer carries at most {} "
+            "bytes.)",
+            data, text::LONGEST_ANSWER);
+    }
+    if (answer->text.size() <= text::LONGEST_ANSWER) return;
+    const auto total = answer->text.size();
+    auto cut = text::LONGEST_ANSWER - 200;
+    while (cut > 0 && (static_cast<unsigned char>(answer->text[cut]) & 0xC0) == 0x80) --cut;
+    answer->text.resize(cut);
+    answer->text += fmt::format(
+        "… (cut: {} bytes in all, an answer carries at most {}. `read_field` reads any value "
+        "whole, in pieces.)",
+        total, text::LONGEST_ANSWER);
+}
+
+}  // namespace
+
 // A call that ends abnormally is answered as an internal error; the session
 // stays as the call left it and keeps serving. Calls may come from several
 // threads at once.
@@ -393,6 +469,7 @@ Json call_tool(const Server& server, std::string_view name, std::optional<Json> 
         auto why = beyond_range(name, arguments);
         auto answer = why ? tools::Answer(std::unexpected(std::move(*why)))
                           : run(shared, name, std::move(arguments));
+        if (!among(WHOLE, name)) bounded(answer);
         Json out;
         out["jsonrpc"] = "2.0";
         out["id"] = id;

@@ -1,6 +1,9 @@
 #include <tovik_mcp/session.hpp>
 
+#include <sys/stat.h>
 #include <unicode/uchar.h>
+
+#include <atomic>
 
 #include <fmt/format.h>
 #include <tovik_common/large.hpp>
@@ -14,6 +17,19 @@
 namespace tovik_mcp::session {
 
 namespace fs = std::filesystem;
+
+std::uint64_t fresh_revision() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::optional<Stamp> stamp(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                 static_cast<std::uint64_t>(st.st_size),
+                 static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
 
 bool Open::unsaved() const {
     if (tab) return tab->unsaved;
@@ -105,6 +121,36 @@ std::optional<std::size_t> by_path(const std::vector<Open>& documents, std::stri
     return std::nullopt;
 }
 
+namespace {
+
+// The text cut after `count` characters, at a character's boundary.
+std::string first_characters(std::string text, std::size_t count) {
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size() && seen < count; ++seen) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    text.resize(at);
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> name_refusal(std::string_view wished) {
+    std::size_t characters = 0;
+    for (const auto& c : chars_of(wished)) {
+        ++characters;
+        if (c.valid && (c.cp < 0x20 || (c.cp >= 0x7F && c.cp < 0xA0)))
+            return fmt::format(
+                "`name` {} holds a control character (U+{:04X}); a name is a line of text.",
+                text::cited(wished), static_cast<std::uint32_t>(c.cp));
+    }
+    if (characters > LONGEST_NAME)
+        return fmt::format("`name` {} is longer than a name may be: {} characters at most.",
+                           text::cited(wished), LONGEST_NAME);
+    return std::nullopt;
+}
+
 std::string not_open(std::string_view text) {
     return fmt::format("{} is not open. `list_documents` says what is open.", text::cited(text));
 }
@@ -174,6 +220,7 @@ std::string Session::name_for(std::string_view text, const std::optional<fs::pat
         candidate = slug(clean);
     }
     if (candidate.empty()) candidate = "document";
+    candidate = first_characters(std::move(candidate), LONGEST_NAME);
     if (find(candidate) == nullptr) return candidate;
     for (std::size_t n = 2;; ++n) {
         auto name = fmt::format("{}-{}", candidate, n);
@@ -253,6 +300,10 @@ std::expected<std::string, std::string> Session::in_the_window(const InWindow& w
             where.name));
     if (ran->kind == tabs::Ran::Kind::Refused)
         return std::unexpected(fmt::format("{}\n\nRefused: {}", said, ran->reason));
+    // Numbered as the tab's log numbers it, so that it can be taken back by it.
+    if (ran->command != 0)
+        said = fmt::format("{} {}", tovik_commands::history::CommandId{ran->command}.to_string(),
+                           said);
     ask_the_window();
     for (const auto& document : window)
         if (document.tab && document.tab->id == where.tab)

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include <tovik_common/text.hpp>
 #include <tovik_common/utf8.hpp>
 
@@ -20,6 +22,18 @@ std::string pad(std::string_view text, std::size_t columns) {
 
 std::string cited(std::string_view text) {
     return tovik_common::text::cited(text, CITED_CHARACTERS);
+}
+
+std::string value(std::string_view text) { return tovik_common::text::cited(text, LONG_VALUE); }
+
+std::string cut(std::string_view text, std::size_t count) {
+    if (width(text) <= count) return std::string(text);
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size() && seen < count; ++seen) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return fmt::format("{}… ({} characters in all)", text.substr(0, at), width(text));
 }
 
 std::string base64(std::string_view bytes) {

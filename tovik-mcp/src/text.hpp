@@ -25,6 +25,15 @@ std::string cited(std::string_view text);
 // findings of a report. The rest is counted, with the call that reads it.
 inline constexpr std::size_t ANSWER_VALUES = 200;
 inline constexpr std::size_t ANSWER_FINDINGS = 100;
+// Above this many characters a value of the document is cited with its
+// length, not given whole: `read_field` with `whole` gives it in pieces.
+inline constexpr std::size_t LONG_VALUE = 500;
+std::string value(std::string_view text);
+// A sentence of the system's own cut after `count` characters, saying how
+// long it is in all: a list of every line id inside one stays a line.
+std::string cut(std::string_view text, std::size_t count);
+// The most bytes one answer carries, text and data together.
+inline constexpr std::size_t LONGEST_ANSWER = 1'000'000;
 // Standard Base64 with padding and no line breaks (RFC 4648, section 4).
 std::string base64(std::string_view bytes);
 

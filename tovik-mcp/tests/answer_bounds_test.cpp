@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "tools_fixture.hpp"
 
 using tools_fixture::example;
@@ -100,4 +102,83 @@ TEST_F(Bounds, AnAcceptedCommandCitesALongValue) {
     auto answer = ok("add_note", {{"document", "inv"}, {"note", note}});
     EXPECT_LT(answer.text.size(), 4096u) << answer.text.substr(0, 4096);
     EXPECT_NE(answer.text.find(std::string(100, 'n')), std::string::npos);
+}
+
+// Answers count the length of values, not only how many there are: a long
+// value is cited with its length, reached whole in pieces on asking, and no
+// answer passes the bound.
+TEST_F(Bounds, LongValuesAreCitedAndReachedInPieces) {
+    constexpr std::size_t ANSWER = 1'000'000;
+    const std::string blob(3 * (1 << 20), 'Q');
+    auto xml = example("en16931-ubl");
+    xml.insert(
+        xml.find("<cac:AccountingSupplierParty>"),
+        "<cac:AdditionalDocumentReference><cbc:ID>att</cbc:ID><cac:Attachment>"
+        "<cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\" filename=\"a.pdf\">" +
+            blob +
+            "</cbc:EmbeddedDocumentBinaryObject></cac:Attachment>"
+            "</cac:AdditionalDocumentReference>");
+    EXPECT_LE(size_of("open_document", {{"xml", xml}, {"name", "att"}}), ANSWER);
+    ok("open_document", {{"xml", example("en16931-ubl")}, {"name", "notes"}});
+    for (char c : {'a', 'b', 'c'})
+        ok("add_note", {{"document", "notes"}, {"note", std::string(1 << 20, c)}});
+    const std::vector<Call> calls = {
+        {"describe_document", {{"document", "att"}}},
+        {"read_field", {{"document", "att"}, {"term", "BT-125"}}},
+        {"describe_document", {{"document", "notes"}}},
+        {"read_field", {{"document", "notes"}, {"term", "BT-22"}}},
+        {"document_history", {{"document", "notes"}}},
+    };
+    for (const auto& call : calls)
+        EXPECT_LE(size_of(call.tool, call.arguments), 100'000u) << call.arguments.dump();
+    const auto cited = ok("read_field", {{"document", "att"}, {"term", "BT-125"}});
+    EXPECT_NE(cited.text.find("(3145728 characters)"), std::string::npos) << cited.text;
+
+    // Piece by piece, the value comes back whole.
+    std::string whole;
+    Json arguments = {{"document", "att"}, {"term", "BT-125"}, {"whole", true}};
+    for (int pieces = 0; pieces < 100; ++pieces) {
+        auto piece = ok("read_field", arguments);
+        ASSERT_LE(piece.text.size(), ANSWER);
+        whole += piece.text.substr(piece.text.find('\n') + 1);
+        const auto& next = (*piece.structured)["next"];
+        if (next.is_null()) break;
+        arguments["offset"] = next;
+    }
+    EXPECT_EQ(whole, blob);
+}
+
+// A log line of a command that no longer runs on a large invoice stays a
+// line, and the findings past the first hundred are reached by `from`.
+TEST_F(Bounds, RefusalsInTheLogAreCutAndFindingsArePaged) {
+    ok("open_document", {{"xml", many_lines(300, true)}, {"name", "big"}});
+    ok("add_line", {{"document", "big"},
+                    {"identifier", "X"},
+                    {"name", "Pen"},
+                    {"quantity", "2"},
+                    {"unit", "C62"},
+                    {"net_price", "5"},
+                    {"vat_category", "S"},
+                    {"vat_rate", "21"}});
+    for (const char* quantity : {"3", "4", "5"})
+        ok("set_line_quantity", {{"document", "big"}, {"line", "X"}, {"quantity", quantity}});
+    ok("undo_command", {{"document", "big"}, {"command", 1}});
+    const auto history = ok("document_history", {{"document", "big"}}).text;
+    EXPECT_LT(history.size(), 2'000u) << history;
+
+    auto next = ok("validate_document", {{"document", "big"}, {"pdfa", false}, {"from", 101}});
+    const auto& findings = (*next.structured)["report"]["findings"];
+    const auto all = findings["count"].get<std::size_t>();
+    ASSERT_GT(all, 200u);
+    EXPECT_NE(next.text.find(fmt::format("Findings 101 to 200 of {} are named here; "
+                                         "`validate_document` with `from` 201 gives the next.",
+                                         all)),
+              std::string::npos)
+        << next.text.substr(0, 2000);
+    EXPECT_EQ(findings["from"], 101);
+    EXPECT_EQ(findings["shown"], 100);
+    auto past = ok("validate_document", {{"document", "big"}, {"pdfa", false}, {"from", all + 1}});
+    EXPECT_NE(past.text.find(fmt::format(
+                  "There are only {} findings; `from` {} lies past the last.", all, all + 1)),
+              std::string::npos);
 }

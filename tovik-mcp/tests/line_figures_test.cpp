@@ -93,6 +93,11 @@ TEST_F(LineFigures, AQuantityIsTakenAsWrittenOrRefused) {
     auto read = tovik_formats::read(ok("read_document_xml", {{"document", "d"}}).text);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->invoice.lines[0].quantity->text, "3.50");
+    ok("set_line_quantity", {{"document", "d"}, {"line", "1"}, {"quantity", "-0.0"}}).text;
+    auto zero = tovik_formats::read(ok("read_document_xml", {{"document", "d"}}).text);
+    ASSERT_TRUE(zero);
+    // A zero is written without a sign.
+    EXPECT_EQ(zero->invoice.lines[0].quantity->text, "0.0");
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST(DocumentTools, NewDocumentRefusals) {
         {{{"profile", "EN16931"}, {"syntax", "ubl"}},
          "`profile` is `en16931` or `xrechnung`, not `EN16931`"},
         {{{"profile", "XRechnung"}}, "`profile` is `en16931` or `xrechnung`, not `XRechnung`"},
-        {{{"profile", 7}, {"syntax", "ubl"}}, "`profile` is missing: `en16931` or `xrechnung`?"},
+        {{{"profile", 7}, {"syntax", "ubl"}}, "new_document: `profile` takes a text, not 7."},
         {{{"profile", "en16931"}}, "`syntax` is missing: `ubl` or `cii`?"},
         {{{"profile", "en16931"}, {"syntax", "UBL"}}, "`syntax` is `ubl` or `cii`, not `UBL`"},
     };
@@ -280,7 +280,7 @@ TEST_F(DocumentFiles, SaveCloseReopenKeepsTheTextAndTheTargetsMode) {
               "inv has changes that are not on disk (2 commands in its log). `save_document` "
               "writes them; `force: true` throws them away.");
     EXPECT_EQ(refused("close_document", {{"document", "inv"}, {"force", "true"}}),
-              refused("close_document", {{"document", "inv"}}));
+              "close_document: `force` takes `true` or `false`, not \"true\".");
     EXPECT_EQ(ok("save_document", {{"document", "inv"}}),
               fmt::format("inv written to {}.", path.string()));
     EXPECT_EQ(slurp(path), text);
@@ -291,6 +291,44 @@ TEST_F(DocumentFiles, SaveCloseReopenKeepsTheTextAndTheTargetsMode) {
     EXPECT_EQ(ok("close_document", {{"document", "inv"}}), "inv closed.");
     ok("open_document", {{"path", path.string()}, {"name", "inv"}});
     EXPECT_EQ(session.documents[0].history.document(), text);
+}
+
+// Another program's write is not written over unasked, and a save with
+// nothing to save leaves the file as it is.
+TEST_F(DocumentFiles, ASaveDoesNotWriteOverAnotherProgramsChange) {
+    auto path = put("t.xml", example("en16931-ubl"));
+    ok("open_document", {{"path", path.string()}, {"name", "t"}});
+    ok("set_invoice_number", {{"document", "t"}, {"number", "R-1"}});
+    ok("save_document", {{"document", "t"}});
+    const auto inode = [&] { return tovik_mcp::session::stamp(path)->inode; };
+    const auto written = inode();
+    EXPECT_EQ(ok("save_document", {{"document", "t"}}),
+              fmt::format("t has no changes since {} was read or saved: nothing was written.",
+                          path.string()));
+    EXPECT_EQ(inode(), written);
+
+    const auto theirs = slurp(path) + "<!-- theirs -->";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << theirs;
+    ok("set_invoice_number", {{"document", "t"}, {"number", "R-2"}});
+    EXPECT_EQ(refused("save_document", {{"document", "t"}}),
+              fmt::format("{} was changed by another program since t read or saved it here, so "
+                          "it was not written over. `reload_document` reads it again (the log "
+                          "goes); `save_document {{force: true}}` writes over the other "
+                          "program's change.",
+                          path.string()));
+    EXPECT_EQ(slurp(path), theirs);
+    ok("save_document", {{"document", "t"}, {"force", true}});
+    EXPECT_NE(slurp(path).find("R-2"), std::string::npos);
+    // What was written here is the new stand: the next save needs no force.
+    ok("set_invoice_number", {{"document", "t"}, {"number", "R-3"}});
+    ok("save_document", {{"document", "t"}});
+    EXPECT_NE(slurp(path).find("R-3"), std::string::npos);
+    // A reload takes the other program's text and its stand.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << theirs;
+    ok("reload_document", {{"document", "t"}, {"force", true}});
+    ok("set_invoice_number", {{"document", "t"}, {"number", "R-4"}});
+    ok("save_document", {{"document", "t"}});
+    EXPECT_NE(slurp(path).find("R-4"), std::string::npos);
 }
 
 TEST_F(DocumentFiles, SaveRefusesAPlantedLinkAtTheTemporarySibling) {
@@ -444,7 +482,9 @@ TEST_F(DocumentFiles, ListAndExamples) {
     EXPECT_TRUE(refused("open_example", {{"ruleset", first}, {"syntax", "edifact"}})
                     .starts_with(fmt::format("{} has no edifact example. It has: ", first)));
 
-    answer = call("list_documents", {{"check", "true"}});
+    EXPECT_EQ(refused("list_documents", {{"check", "true"}}),
+              "list_documents: `check` takes `true` or `false`, not \"true\".");
+    answer = call("list_documents", Json::object());
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->text.starts_with("2 documents open\n  ")) << answer->text;
     EXPECT_FALSE((*answer->structured)["documents"][0].contains("check"));
@@ -506,7 +546,7 @@ TEST_F(DocumentFiles, ListFilesSaysWhatEachEntryIs) {
     EXPECT_EQ(names,
               (std::vector<std::string>{"A-note.txt", "b-invoice.xml", "c-exact.xml", "d-large.xml",
                                         "scan.PDF", "sub", "y-dangling", "z-link.xml"}));
-    EXPECT_TRUE(answer->text.starts_with(root + " — 8 entrys, 1 of them an invoice\n"))
+    EXPECT_TRUE(answer->text.starts_with(root + " — 8 entries, 1 of them an invoice\n"))
         << answer->text;
     EXPECT_EQ(files[1]["invoice"], true);
     EXPECT_EQ(files[1]["container"], "xml");
@@ -529,7 +569,7 @@ TEST_F(DocumentFiles, ListFilesSaysWhatEachEntryIs) {
     fs::create_directory(dir / "root" / "empty");
     answer = call("list_files", {{"path", root + "/empty"}});
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->text, root + "/empty — 0 entrys, 0 of them invoices");
+    EXPECT_EQ(answer->text, root + "/empty — 0 entries, 0 of them invoices");
     EXPECT_EQ((*answer->structured)["files"].dump(), "[]");
     EXPECT_EQ(refused("list_files", {{"path", (dir / "outside.xml").string()}}),
               session.roots.check((dir / "outside.xml").string()).error());
@@ -553,6 +593,8 @@ TEST_F(DocumentFiles, ReadXmlAndPdfTextRefusals) {
               "BT-19 is not set in inv — there is nothing of it to look for on the page. "
               "`read_field` says what the document carries.");
     EXPECT_EQ(refused("pdf_text", {{"document", "inv"}, {"page", "1"}}),
+              "pdf_text: `page` takes a whole number, not \"1\".");
+    EXPECT_EQ(refused("pdf_text", {{"document", "inv"}, {"page", 1}}),
               "inv did not come from a PDF, so there are no pages to read. `read_document_xml` "
               "is the invoice itself; `render_pdf` sets it on a page.");
 }
@@ -777,7 +819,10 @@ TEST_F(DocumentFiles, ALinkSwappedInDuringTheCallIsNotReadThrough) {
         });
         int through = 0, refused = 0;
         std::vector<std::string> read_outside;
-        for (int i = 0; i < 100; ++i) {
+        // A hundred calls, and more while none met the file inside: on a slow
+        // machine the swapper may win every one of the first hundred.
+        constexpr int CALLS = 100, AT_MOST = 5'000;
+        for (int i = 0; i < CALLS || (through == 0 && i < AT_MOST); ++i) {
             Json arguments = c.arguments;
             if (!c.path.empty()) arguments["path"] = (root / c.path).string();
             const auto answer = call(c.tool, arguments);
@@ -788,9 +833,9 @@ TEST_F(DocumentFiles, ALinkSwappedInDuringTheCallIsNotReadThrough) {
         stop = true;
         swapper.join();
         if (swaps % 2) ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
-        EXPECT_TRUE(read_outside.empty()) << c.tool << " by " << c.swapped << ": "
-                                          << read_outside.size() << " of 100 read out of "
-                                          << "the roots, first: " << read_outside.front();
+        EXPECT_TRUE(read_outside.empty())
+            << c.tool << " by " << c.swapped << ": " << read_outside.size() << " read out of "
+            << "the roots, first: " << read_outside.front();
         EXPECT_GT(swaps.load(), 0);
         // Some calls have to have met the file inside, else nothing was tried.
         EXPECT_GT(through, 0) << c.tool << " by " << c.swapped << ", " << refused << " refused";
@@ -819,7 +864,7 @@ struct OneTab : tovik_mcp::tabs::Tabs {
     tovik_mcp::tabs::Tab tab;
     std::vector<tovik_mcp::tabs::Tab> open() override { return {tab}; }
     std::optional<tovik_mcp::tabs::Ran> run(std::uint64_t, tovik_commands::meta::Meta) override {
-        return tovik_mcp::tabs::Ran::done();
+        return tovik_mcp::tabs::Ran::done(tab.log.size() + 1);
     }
 };
 
@@ -873,6 +918,19 @@ TEST_F(DocumentFiles, TheHistoryOfAWindowTabIsTheWindowsLog) {
                                           "2  — no longer runs: there is no line 2\n  #3 "))
         << listing;
     EXPECT_TRUE(listing.ends_with("\n  #80 Change line 80")) << listing;
+    // Listed and exported from the same log.
+    auto listed = call("list_documents", Json::object());
+    ASSERT_TRUE(listed);
+    EXPECT_EQ((*listed->structured)["documents"][0]["commands"], 80);
+    EXPECT_NE(listed->text.find("80 commands"), std::string::npos) << listed->text;
+    const auto exported = ok("export_history", {{"document", tab}});
+    EXPECT_TRUE(exported.starts_with(tab + " lies in a tab of the window, whose log holds 80 "
+                                           "commands."))
+        << exported;
+    EXPECT_NE(exported.find("\n  #80 Change line 80"), std::string::npos);
+    // A command sent to the tab is answered with the number the window gave it.
+    const auto sent = ok("add_note", {{"document", tab}, {"note", "from here"}});
+    EXPECT_TRUE(sent.starts_with("#81 Attach a note")) << sent;
 }
 
 TEST_F(DocumentFiles, ValidatingAPdfChecksItsPagesUnlessAskedNotTo) {
@@ -892,7 +950,8 @@ TEST_F(DocumentFiles, ValidatingAPdfChecksItsPagesUnlessAskedNotTo) {
     };
     const auto checked = pdfa_steps(Json::object());
     EXPECT_GT(checked, 0u);
-    EXPECT_EQ(pdfa_steps({{"pdfa", "false"}}), checked);
+    EXPECT_EQ(refused("validate_document", {{"document", "pdf"}, {"pdfa", "false"}}),
+              "validate_document: `pdfa` takes `true` or `false`, not \"false\".");
     EXPECT_EQ(pdfa_steps({{"pdfa", false}}), 0u);
     EXPECT_EQ(pdfa_steps({{"pdfa", true}, {"ruleset", "xrechnung"}}), 0u);
 }
@@ -912,5 +971,68 @@ TEST_F(DocumentFiles, ACommandThatCannotRunInTheOtherSyntaxStaysInTheConvertedLo
     EXPECT_TRUE(stages[0].result.has_value());
     EXPECT_FALSE(stages[1].result.has_value());
     EXPECT_EQ(stages[1].id.value, 2u);
+    EXPECT_EQ(session.documents[0].history.stages().size(), 2u);
+}
+
+// A name is a line of a few hundred characters at most: a longer one, or one
+// with a control character, is refused and cited shortened; a name made of a
+// long invoice number is cut, so that every listing stays short.
+TEST_F(DocumentFiles, NamesHaveABound) {
+    const std::string longest(tovik_mcp::session::LONGEST_NAME, 'n');
+    const std::string megabyte(1'000'000, 'm');
+    const struct {
+        std::string_view tool;
+        Json arguments;
+        std::string refusal;  // empty: taken
+    } cases[] = {
+        {"new_document",
+         {{"profile", "en16931"}, {"syntax", "ubl"}, {"name", megabyte}},
+         fmt::format("`name` \"{}…\" (1000000 characters) is longer than a name may be: 200 "
+                     "characters at most.",
+                     std::string(100, 'm'))},
+        {"open_document",
+         {{"xml", example("en16931-ubl")}, {"name", std::string(100'000, 'o')}},
+         fmt::format("`name` \"{}…\" (100000 characters) is longer than a name may be: 200 "
+                     "characters at most.",
+                     std::string(100, 'o'))},
+        {"open_document",
+         {{"xml", example("en16931-ubl")}, {"name", "two\nlines"}},
+         "`name` two\nlines holds a control character (U+000A); a name is a line of text."},
+        {"open_example",
+         {{"ruleset", "EN 16931"}, {"name", "bell\u0007"}},
+         "`name` bell\u0007 holds a control character (U+0007); a name is a line of text."},
+        {"open_document", {{"xml", example("en16931-ubl")}, {"name", longest}}, ""},
+    };
+    for (const auto& c : cases) {
+        if (c.refusal.empty()) {
+            ok(std::string(c.tool), c.arguments);
+            continue;
+        }
+        EXPECT_EQ(refused(std::string(c.tool), c.arguments), c.refusal) << c.tool;
+    }
+    ASSERT_EQ(session.documents.size(), 1u);
+    EXPECT_EQ(session.documents[0].name, longest);
+
+    // Named after an invoice number of a megabyte: cut to the bound.
+    auto xml = example("en16931-ubl");
+    const auto at = xml.find("<cbc:ID>") + 8;
+    xml.replace(at, xml.find("</cbc:ID>") - at, megabyte);
+    ok("open_document", {{"xml", xml}});
+    ASSERT_EQ(session.documents.size(), 2u);
+    EXPECT_EQ(session.documents[1].name, std::string(200, 'm'));
+    EXPECT_LT(ok("list_documents", Json::object()).size(), 1000u);
+}
+
+// A value set to what the document already says is logged as every command
+// is, and the answer says that nothing changed.
+TEST_F(DocumentFiles, TheSameValueAgainSaysNothingChanged) {
+    open_named("inv");
+    const auto first = ok("set_invoice_number", {{"document", "inv"}, {"number", "R-9"}});
+    EXPECT_EQ(first.find("Nothing changed"), std::string::npos) << first;
+    const auto again = ok("set_invoice_number", {{"document", "inv"}, {"number", "R-9"}});
+    EXPECT_NE(again.find("\n\nNothing changed: the document already said this. #2 stays in the "
+                         "log all the same; `undo_command` takes it out."),
+              std::string::npos)
+        << again;
     EXPECT_EQ(session.documents[0].history.stages().size(), 2u);
 }

@@ -479,7 +479,17 @@ TEST_F(Print, RenderPageArguments) {
     for (const auto& c : refusals)
         EXPECT_EQ(refused("render_page", {{"document", "gone"}, {"scale", c.scale}}), c.refusal);
 
-    for (const auto& page : {Json(-1), Json(1.5), Json("1")}) {
+    const struct {
+        Json page;
+        std::string_view refusal;
+    } mistyped_pages[] = {
+        {-1, "render_page: `page` is 0 at least, not -1."},
+        {1.5, "render_page: `page` takes a whole number, not 1.5."},
+        {"1", "render_page: `page` takes a whole number, not \"1\"."},
+    };
+    for (const auto& c : mistyped_pages)
+        EXPECT_EQ(refused("render_page", {{"document", "ubl"}, {"page", c.page}}), c.refusal);
+    for (const auto& page : {Json(0), Json(0.0)}) {
         auto answer = ok("render_page", {{"document", "ubl"}, {"page", page}, {"scale", 0.25}});
         ASSERT_TRUE(answer.structured) << page.dump();
         EXPECT_EQ((*answer.structured)["page"], 0) << page.dump();

@@ -75,7 +75,7 @@ TEST(ReadTools, DefinitionsAndTheirPlaceInTheList) {
                                                "explain_amount", "document_diff"}));
     EXPECT_EQ(
         reading::tools()[0].schema.dump(),
-        R"({"type":"object","additionalProperties":false,"required":["document","term"],"properties":{"document":{"type":"string","description":"Which open document: a name from `list_documents`, or a path."},"term":{"type":"string","description":"The business term, as `BT-1`, `BT-18-1`, `BT-129`."},"from":{"type":"integer","description":"Where a long answer goes on: the number of the first instance to give, counted from 1. A term of many lines is given a few hundred instances at a time."}}})");
+        R"({"type":"object","additionalProperties":false,"required":["document","term"],"properties":{"document":{"type":"string","description":"Which open document: a name from `list_documents`, or a path."},"term":{"type":"string","description":"The business term, as `BT-1`, `BT-18-1`, `BT-129`."},"from":{"type":"integer","description":"Where a long answer goes on: the number of the first instance to give, counted from 1. A term of many lines is given a few hundred instances at a time."},"whole":{"type":"boolean","description":"The value of one instance whole — the one `from` names, the first without it — in pieces of 128 KiB. Without it a value above 500 characters is cited with its length."},"offset":{"type":"integer","description":"With `whole`: the byte of the value the piece starts at, counted from 0. The answer before says which `offset` gives the next piece.","minimum":0}}})");
     EXPECT_EQ(
         reading::tools()[2].schema.dump(),
         R"({"type":"object","additionalProperties":false,"required":["term"],"properties":{"term":{"type":"string","description":"The coded business term, as `BT-118`, `BT-8`, `BT-130`."},"code":{"type":"string","description":"Look up a single code instead of listing them all."},"search":{"type":"string","description":"Only codes whose name or code carries this text. Case is ignored. The way in when the word is known and the code is not."}}})");
@@ -146,9 +146,9 @@ TEST_F(Read, ReadFieldRefusalsInTheirOrder) {
     };
     const Case cases[] = {
         {Json::object(), "`document` is missing: which document is meant?"},
-        {{{"document", 7}, {"term", "BT-1"}}, "`document` is a name, not 7"},
+        {{{"document", 7}, {"term", "BT-1"}}, "read_field: `document` takes a text, not 7."},
         {{{"document", "gone"}}, "`term` is missing: which business term is meant?"},
-        {{{"document", "inv"}, {"term", 1}}, "`term` is missing: which business term is meant?"},
+        {{{"document", "inv"}, {"term", 1}}, "read_field: `term` takes a text, not 1."},
         {{{"document", "gone"}, {"term", "BG-25"}},
          "gone is not open. `list_documents` says what is open."},
         {{{"document", "inv"}, {"term", "BG-25"}},
@@ -191,6 +191,10 @@ TEST_F(Read, ReadFieldAnswers) {
               replaced(example("en16931-ubl"), "<cbc:ID>20150483</cbc:ID>", "<cbc:ID></cbc:ID>"));
     EXPECT_EQ(ok("read_field", {{"document", "empty"}, {"term", "BT-1"}}).text,
               "BT-1 — Invoice number in empty\nnot set");
+
+    // Asked from past the last instance: how many there are.
+    EXPECT_TRUE(ok("read_field", {{"document", "inv"}, {"term", "BT-1"}, {"from", 201}})
+                    .text.ends_with("\nThere is only 1 instance; `from` 201 lies past the last."));
 }
 
 TEST_F(Read, ReadFieldOncePerLineAndByPath) {

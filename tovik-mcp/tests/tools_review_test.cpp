@@ -62,7 +62,9 @@ TEST(ReviewTools, TermReadingFollowsTheForm) {
 
 TEST_F(Review, ValidateAnswersWithTheReportAndReadsAsAnotherRuleset) {
     open("inv");
-    auto answer = call("validate_document", {{"document", "inv"}, {"ruleset", 3}});
+    EXPECT_EQ(refused("validate_document", {{"document", "inv"}, {"ruleset", 3}}),
+              "validate_document: `ruleset` takes a text, not 3.");
+    auto answer = call("validate_document", {{"document", "inv"}});
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_TRUE(answer->text.starts_with("inv\n\n")) << answer->text;
     EXPECT_EQ(answer->structured->begin().key(), "document");
@@ -207,7 +209,9 @@ TEST_F(Review, HistoryUndoReplaceAndExportRoundTrip) {
 
 TEST_F(Review, SuggestionsForAFreshFrameAndAFilledInvoice) {
     ok("new_document", {{"profile", "xrechnung"}, {"syntax", "ubl"}, {"name", "fresh"}});
-    auto answer = call("suggest_next", {{"document", "fresh"}, {"rules", "false"}});
+    EXPECT_EQ(refused("suggest_next", {{"document", "fresh"}, {"rules", "false"}}),
+              "suggest_next: `rules` takes `true` or `false`, not \"false\".");
+    auto answer = call("suggest_next", {{"document", "fresh"}});
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ((*answer->structured)["checked"], true);
     const auto& listed = (*answer->structured)["suggestions"];

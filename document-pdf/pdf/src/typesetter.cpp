@@ -227,7 +227,7 @@ class Process {
                             *node, std::strerror(pid.error()))));
         }
         pid_ = *pid;
-        running_pids[slot_] = pid_;
+        running_pids[slot_] = pid_.load();
         sock_ = io[0];
         err_ = err[0];
         life_ = life[1];
@@ -406,7 +406,8 @@ class Process {
     std::size_t slot_ = 0;  // its place among the processes
 
   private:
-    pid_t pid_ = -1;
+    // Read by the reaper thread while a start on a worker writes it.
+    std::atomic<pid_t> pid_ = -1;
     int sock_ = -1;
     int err_ = -1;
     int life_ = -1;

@@ -68,8 +68,19 @@ tovik_ui::Element command(const tovik_gui_next::tokens::Tokens& t, std::string i
 }  // namespace chrome
 
 namespace mcp {
-// The reply of a command run in a tab: none when it ran, else the reason.
-using RunReply = std::function<void(std::optional<std::string> refusal)>;
+// How a command run in a tab came out: no refusal when it ran, and the number
+// it joined the tab's log under when that is known. Read as the refusal alone
+// where the number does not matter.
+struct RunOutcome {
+    std::optional<std::string> refusal;
+    std::uint64_t command = 0;
+    RunOutcome(std::optional<std::string> refusal = std::nullopt, std::uint64_t command = 0)
+        : refusal(std::move(refusal)), command(command) {}
+    RunOutcome(std::string refusal) : refusal(std::move(refusal)) {}
+    operator std::optional<std::string>() const { return refusal; }
+};
+// The reply of a command run in a tab.
+using RunReply = std::function<void(RunOutcome outcome)>;
 }  // namespace mcp
 
 namespace tabs {
@@ -183,13 +194,16 @@ class TovikApp {
     // most one per document and one for closing the window.
     std::optional<Confirm> confirm;
     std::deque<Confirm> confirms_waiting;
-    // A command the MCP server is having run in a tab, with its reply.
+    // The commands the MCP server is having run in tabs, each with its own
+    // reply: several may be on their way at once, in one tab or in several.
     struct PendingRun {
         EntityId document = 0;
+        EntityId requester = 0;  // the run's own, which its answer carries
         mcp::RunReply reply;
         tovik_ui::Subscription subscription;
     };
-    std::optional<PendingRun> pending_run;
+    std::vector<PendingRun> pending_runs;
+    std::uint64_t runs_asked = 0;
     // Ends the program once the window may close; without one the main
     // window is closed in the runtime.
     std::function<void(App&)> quit;

@@ -99,6 +99,8 @@ std::expected<Decimal, CommandError> parse(std::string_view name, std::string_vi
     if (!value) return std::unexpected(CommandError::too_large(name, std::string(number)));
     if (value->scale() != *decimals)
         return std::unexpected(CommandError::too_precise(name, std::string(text)));
+    // A zero has no sign to carry into the document: "-0" is written "0".
+    if (value->is_zero() && value->is_negative()) return value->negated();
     return *value;
 }
 

@@ -61,6 +61,8 @@ struct TextEdit {
 struct Answer {
     std::optional<std::string> refusal;
     EntityId requester = 0;
+    // The number the command joined the log under.
+    std::uint64_t command = 0;
 };
 
 struct Source {

@@ -23,9 +23,21 @@ namespace tovik_mcp::session {
 
 using DocumentId = std::string;
 
+// Who a file is and how it stood: a write by another program gives it a new
+// inode (a replacing write), a new size or a new modification time.
+struct Stamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_ns = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+// The stamp of the file at the path now; none when there is no such file.
+std::optional<Stamp> stamp(const std::filesystem::path& path);
+
 struct Origin {
     std::filesystem::path path;
     std::optional<std::string> pdf;  // the PDF the invoice was read out of
+    // The file as it stood when it was read or last written here.
+    std::optional<Stamp> stamp = std::nullopt;
 };
 
 struct InTab {
@@ -33,6 +45,10 @@ struct InTab {
     bool unsaved = false;
     std::vector<tabs::Logged> log = {};  // the tab's own log, kept by the window
 };
+
+// A number no document state had before: a copy of a document carries its
+// state's number, and whatever changes the document gives it a new one.
+std::uint64_t fresh_revision();
 
 struct Open {
     DocumentId name;
@@ -42,6 +58,9 @@ struct Open {
     std::shared_ptr<const std::string> saved;
     std::optional<Origin> origin;
     std::optional<InTab> tab;
+    // Which state of the document this is: work done on a copy goes back
+    // only onto the state it started from.
+    std::uint64_t revision = fresh_revision();
 
     // The window's flag for a tab, else whether the text differs from the saved one.
     bool unsaved() const;
@@ -57,6 +76,13 @@ using Where = std::variant<Open*, InWindow>;
 // The name made of a text: alphanumerics and "_" kept, every other character
 // one "-", "-" trimmed from both ends. Possibly empty.
 std::string slug(std::string_view text);
+
+// The most characters a document's name has: a wished name above it is
+// refused, one made of the invoice number or the file is cut to it.
+inline constexpr std::size_t LONGEST_NAME = 200;
+// Why a wished name cannot be a document's name (too long, or holding a
+// control character), with the name cited shortened; nothing when it can.
+std::optional<std::string> name_refusal(std::string_view wished);
 
 // The position of the first document whose origin path matches the text.
 std::optional<std::size_t> by_path(const std::vector<Open>& documents, std::string_view text);

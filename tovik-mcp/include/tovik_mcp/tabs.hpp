@@ -36,9 +36,10 @@ struct Tab {
 struct Ran {
     enum class Kind : std::uint8_t { Done, Refused };
     Kind kind = Kind::Done;
-    std::string reason;  // Refused
+    std::string reason;         // Refused
+    std::uint64_t command = 0;  // the number it joined the tab's log under, when known
 
-    static Ran done() { return {}; }
+    static Ran done(std::uint64_t command = 0) { return {Kind::Done, {}, command}; }
     static Ran refused(std::string reason) { return {Kind::Refused, std::move(reason)}; }
 };
 

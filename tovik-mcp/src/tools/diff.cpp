@@ -49,6 +49,13 @@ std::vector<Change> compare(const Rows& before, const Rows& after) {
     return out;
 }
 
+// A long value is cited with its length, in the text and in the data.
+std::vector<std::string> cited(const std::vector<std::string>& values) {
+    std::vector<std::string> out;
+    for (const auto& value : values) out.push_back(text::value(value));
+    return out;
+}
+
 std::string shown(const Change& change) {
     if (change.kind == "changed")
         return fmt::format("{} → {}", text::join(change.before, "; "),
@@ -134,14 +141,16 @@ Answer document_diff(session::Session& session, const Json& given) {
     Json listed = Json::array();
     for (const auto& change : changes) {
         lines.push_back(fmt::format("  {} {} {}: {}", change.marker, text::pad(*change.key, 28),
-                                    change.row->name, shown(change)));
+                                    change.row->name,
+                                    shown({change.kind, change.marker, change.key, change.row,
+                                           cited(change.before), cited(change.after)})));
         Json entry;
         entry["kind"] = change.kind;
         entry["key"] = *change.key;
         entry["id"] = change.row->id;
         entry["name"] = change.row->name;
-        entry["before"] = change.before;
-        entry["after"] = change.after;
+        entry["before"] = cited(change.before);
+        entry["after"] = cited(change.after);
         listed.push_back(std::move(entry));
     }
     const auto count = document->history.stages().size();

@@ -110,6 +110,15 @@ std::optional<std::string> syntax_refusal(const std::optional<std::string>& synt
     return std::nullopt;
 }
 
+// The `name` a call wishes for, refused when it cannot be one.
+std::expected<std::optional<std::string>, std::string> wished_name(const Json& arguments) {
+    auto name = string(arguments, "name");
+    if (name)
+        if (auto refused = session::name_refusal(*name))
+            return std::unexpected(std::move(*refused));
+    return name;
+}
+
 Reply text_reply(std::string text) { return Reply{std::move(text), std::nullopt, std::nullopt}; }
 
 }  // namespace
@@ -214,10 +223,15 @@ std::vector<Tool> tools() {
     out.push_back(Tool{
         "save_document",
         "Writes the invoice back to a file. Without a path it goes back where it came from. A PDF "
-        "keeps its pages: only the invoice inside it is replaced.",
+        "keeps its pages: only the invoice inside it is replaced. A file another program changed "
+        "since it was read or saved here is not written over without `force`, and a document "
+        "without changes is not written back at all.",
         with_document_first(
             Json{{"path",
-                  property("string", "Where to write it. Defaults to the file it came from.")}},
+                  property("string", "Where to write it. Defaults to the file it came from.")},
+                 {"force", property("boolean",
+                                    "Write over the file even though another program changed it "
+                                    "since it was read or saved here.")}},
             Json::array({"document"})),
         Reach::DestroysFiles, save});
     out.push_back(Tool{
@@ -264,6 +278,8 @@ Handler handler(std::string_view name) {
 
 // ---- reading files and logs ------------------------------------------------
 
+std::expected<Read, std::string> from_file_unstamped(const fs::path& path);
+
 bool is_pdf(std::string_view bytes) {
     // What starts with markup after an optional byte-order mark and blanks is
     // XML, whatever it mentions further on.
@@ -276,6 +292,15 @@ bool is_pdf(std::string_view bytes) {
 }
 
 std::expected<Read, std::string> from_file(const fs::path& path) {
+    // Taken before the read: a change that comes between the two is then
+    // one the stamp does not know, and a later save is refused, not let through.
+    auto stamp = session::stamp(path);
+    auto read = from_file_unstamped(path);
+    if (read) read->origin.stamp = stamp;
+    return read;
+}
+
+std::expected<Read, std::string> from_file_unstamped(const fs::path& path) {
     auto bytes = read_whole(path);
     if (!bytes) return std::unexpected(bytes.error());
     if (is_pdf(*bytes)) {
@@ -396,7 +421,7 @@ std::expected<void, std::string> write_file(const fs::path& target, std::string_
 // ---- handlers --------------------------------------------------------------
 
 Answer open(session::Session& session, const Json& arguments) {
-    auto name = string(arguments, "name");
+    auto name = TOVIK_TRY(wished_name(arguments));
     std::optional<Log> log;
     if (auto given = arguments.find("history"); given != arguments.end()) {
         auto read = log_of(*given);
@@ -452,7 +477,7 @@ Answer create(session::Session& session, const Json& arguments) {
     auto syntax = string(arguments, "syntax");
     if (auto refused = syntax_refusal(syntax)) return std::unexpected(*refused);
     const auto* frame = frames::find(*profile, *syntax);
-    auto name = string(arguments, "name");
+    auto name = TOVIK_TRY(wished_name(arguments));
     auto& added = session.open(std::string(frame->text), std::nullopt,
                                name ? std::optional<std::string_view>(*name) : std::nullopt);
     auto facts = tovik_commands::facts::Facts::read(added.history.document());
@@ -467,6 +492,7 @@ Answer create(session::Session& session, const Json& arguments) {
 }
 
 Answer open_example(session::Session& session, const Json& arguments) {
+    if (auto refused = wished_name(arguments); !refused) return std::unexpected(refused.error());
     const auto& rulesets = tovik_examples::rulesets();
     auto syntaxes = [](const tovik_examples::RuleSet& set) {
         std::vector<std::string> out;
@@ -515,7 +541,7 @@ Answer open_example(session::Session& session, const Json& arguments) {
         if (example == nullptr)
             return std::unexpected(fmt::format("{} has no example.", set->label));
     }
-    auto name = string(arguments, "name");
+    auto name = TOVIK_TRY(wished_name(arguments));
     std::string_view wish = name ? std::string_view(*name) : example->file;
     auto& added = session.open(std::string(example->xml), std::nullopt, wish);
     return text_reply(fmt::format(
@@ -557,7 +583,7 @@ Answer convert(session::Session& session, const Json& given) {
     if (!wanted) return std::unexpected(wanted.error());
     auto syntax = string(arguments, "syntax");
     if (auto refused = syntax_refusal(syntax)) return std::unexpected(*refused);
-    auto name = string(arguments, "name");
+    auto name = TOVIK_TRY(wished_name(arguments));
     const auto* source = TOVIK_TRY(find_open(session, *wanted));
     const auto* frame = frames::of_text(source->history.base());
     if (frame == nullptr)
@@ -609,7 +635,9 @@ Answer save(session::Session& session, const Json& given) {
     Json arguments = given;
     auto wanted = take_document(arguments);
     if (!wanted) return std::unexpected(wanted.error());
+    const bool force = flag(arguments, "force");
     std::optional<fs::path> target;
+    const bool asked_where = arguments.contains("path") && !arguments["path"].is_null();
     if (auto path = string(arguments, "path")) {
         auto resolved = session.roots.check_write(*path);
         if (!resolved) return std::unexpected(resolved.error());
@@ -628,6 +656,24 @@ Answer save(session::Session& session, const Json& given) {
         auto resolved = session.roots.check_write(document->origin->path.string());
         if (!resolved) return std::unexpected(resolved.error());
         target = std::move(*resolved);
+    }
+    const bool back =
+        document->origin && target->lexically_normal() == document->origin->path.lexically_normal();
+    if (back) {
+        const auto now = session::stamp(*target);
+        const bool changed_there =
+            now && document->origin->stamp && *now != *document->origin->stamp;
+        // Saved where it came from with nothing to save, as the window does.
+        if (!asked_where && !document->unsaved() && now && !changed_there)
+            return text_reply(
+                fmt::format("{} has no changes since {} was read or saved: nothing was written.",
+                            document->name, target->string()));
+        if (changed_there && !force)
+            return std::unexpected(fmt::format(
+                "{} was changed by another program since {} read or saved it here, so it was not "
+                "written over. `reload_document` reads it again (the log goes); "
+                "`save_document {{force: true}}` writes over the other program's change.",
+                target->string(), document->name));
     }
     const std::string text = document->history.document();
     std::string bytes;
@@ -670,6 +716,7 @@ Answer save(session::Session& session, const Json& given) {
         document->origin->path = *target;
     else
         document->origin = session::Origin{*target, std::nullopt};
+    document->origin->stamp = session::stamp(*target);
     return text_reply(fmt::format("{} written to {}.", document->name, target->string()));
 }
 

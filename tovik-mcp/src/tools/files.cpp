@@ -101,7 +101,9 @@ std::string literal(std::string_view text) {
 }
 
 std::string counted(std::size_t count, std::string_view word) {
-    return count == 1 ? fmt::format("1 {}", word) : fmt::format("{} {}s", count, word);
+    if (count == 1) return fmt::format("1 {}", word);
+    if (word.ends_with('y')) return fmt::format("{} {}ies", count, word.substr(0, word.size() - 1));
+    return fmt::format("{} {}s", count, word);
 }
 
 }  // namespace

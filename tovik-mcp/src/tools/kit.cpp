@@ -7,7 +7,13 @@
 #include <tovik_commands/meta/registry/tool.hpp>
 #include <tovik_common/expected.hpp>
 
+#include "../text.hpp"
+
 namespace tovik_mcp::tools {
+
+// Why a command no longer runs, as a log line repeats it: a refusal that
+// lists every line of a large invoice stays a line.
+constexpr std::size_t FAILURE_CHARACTERS = 300;
 
 namespace meta = tovik_commands::meta;
 
@@ -145,7 +151,7 @@ std::string stranded(const tovik_commands::history::History& history) {
         if (stage.result) continue;
         if (!lines.empty()) lines += "\n";
         lines += fmt::format("  {} {}: {}", stage.id.to_string(), stage.action.headline(),
-                             stage.result.error().message());
+                             text::cut(stage.result.error().message(), FAILURE_CHARACTERS));
     }
     if (lines.empty()) return {};
     return "\n\nThese commands no longer run:\n" + lines;

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <charconv>
 #include <csetjmp>
 
@@ -521,10 +522,15 @@ Answer render_page(session::Session& session, const Json& given) {
     const auto values = TOVIK_TRY(values_of(arguments, *layout));
     std::size_t asked = 0;
     if (auto it = arguments.find("page"); it != arguments.end()) {
+        // The call's types were checked: a whole number from 0, which past
+        // the last page means the last.
         if (it->is_number_unsigned())
             asked = static_cast<std::size_t>(it->get<std::uint64_t>());
-        else if (it->is_number_integer() && it->get<std::int64_t>() >= 0)
-            asked = static_cast<std::size_t>(it->get<std::int64_t>());
+        else if (it->is_number_integer())
+            asked = static_cast<std::size_t>(std::max<std::int64_t>(0, it->get<std::int64_t>()));
+        else if (it->is_number_float())
+            asked = it->get<double>() >= 1e18 ? std::size_t{1} << 60
+                                              : static_cast<std::size_t>(it->get<double>());
     }
     float scale = 2;
     if (auto it = arguments.find("scale"); it != arguments.end()) {

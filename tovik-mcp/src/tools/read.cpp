@@ -45,6 +45,10 @@ std::optional<Found> descend(const term_meta::GroupMeta& group, std::string_view
 
 std::vector<Tool> tools() {
     std::vector<Tool> out;
+    Json offset = property("integer",
+                           "With `whole`: the byte of the value the piece starts at, counted from "
+                           "0. The answer before says which `offset` gives the next piece.");
+    offset["minimum"] = 0;
     out.push_back(Tool{
         "read_field",
         "One business term out of an open invoice: what it says, where it sits in this syntax, "
@@ -57,7 +61,12 @@ std::vector<Tool> tools() {
                   property("integer",
                            "Where a long answer goes on: the number of the first instance to "
                            "give, counted from 1. A term of many lines is given a few hundred "
-                           "instances at a time.")}},
+                           "instances at a time.")},
+                 {"whole", property("boolean",
+                                    "The value of one instance whole — the one `from` names, the "
+                                    "first without it — in pieces of 128 KiB. Without it a value "
+                                    "above 500 characters is cited with its length.")},
+                 {"offset", offset}},
             Json::array({"document", "term"})),
         Reach::Reads, read_field});
     out.push_back(Tool{
@@ -254,6 +263,46 @@ std::expected<std::shared_ptr<const Paged>, std::string> paged_of(const session:
     return entry;
 }
 
+// How much of one value a piece carries: with the rest of the answer it
+// stays far below the bound of an answer, whatever the value's characters.
+constexpr std::size_t PIECE = std::size_t{128} << 10;
+
+Answer piece_of(const session::Open& document, const std::string& term,
+                const term_meta::TermMeta& meta, const std::vector<Occurrence>& found,
+                std::size_t from, const Json& arguments) {
+    if (from > found.size())
+        return std::unexpected(fmt::format("{} has {} in {}; `from` {} lies past the last.", term,
+                                           found.size() == 1
+                                               ? std::string("1 instance")
+                                               : fmt::format("{} instances", found.size()),
+                                           document.name, from));
+    const auto& occurrence = found[from - 1];
+    const auto value = text::join(occurrence.values, "; ");
+    std::size_t start = 0;
+    if (auto it = arguments.find("offset"); it != arguments.end() && it->is_number())
+        start = static_cast<std::size_t>(std::min(it->get<double>(), 1e15));
+    start = std::min(start, value.size());
+    while (start < value.size() && (static_cast<unsigned char>(value[start]) & 0xC0) == 0x80)
+        ++start;
+    auto end = std::min(value.size(), start + PIECE);
+    while (end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+    std::string head = fmt::format("{} — {} in {}, {}: bytes {} to {} of {}.", term, meta.name_en,
+                                   document.name, occurrence.key, start, end, value.size());
+    if (end < value.size())
+        head += fmt::format(
+            " `read_field` with `whole: true` and `offset` {} gives the next piece.", end);
+    Json data;
+    data["document"] = document.name;
+    data["term"] = term;
+    data["key"] = occurrence.key;
+    data["bytes"] = value.size();
+    data["offset"] = start;
+    data["end"] = end;
+    data["next"] = end < value.size() ? Json(end) : Json(nullptr);
+    return Reply{fmt::format("{}\n{}", head, std::string_view(value).substr(start, end - start)),
+                 std::nullopt, std::move(data)};
+}
+
 }  // namespace
 
 Answer read_field(session::Session& session, const Json& given) {
@@ -288,22 +337,41 @@ Answer read_field(session::Session& session, const Json& given) {
             bound ? std::string("not set")
                   : fmt::format("not set — {} does not exist in {}", *term, binding.label()));
     }
+    if (flag(arguments, "whole")) return piece_of(*document, *term, *meta, found, from, arguments);
+    if (arguments.contains("offset") && !arguments["offset"].is_null())
+        return std::unexpected(
+            "`offset` goes with `whole: true`: it is where a piece of one "
+            "value starts.");
     Json occurrences = Json::array();
+    bool long_value = false;
     for (std::size_t at = first; at < last; ++at) {
         const auto& occurrence = found[at];
-        if (!occurrence.values.empty()) {
-            lines.push_back(
-                fmt::format("  {}: {}", occurrence.key, text::join(occurrence.values, "; ")));
+        std::vector<std::string> values;
+        for (const auto& value : occurrence.values) {
+            values.push_back(text::value(value));
+            long_value = long_value || values.back() != value;
+        }
+        if (!values.empty()) {
+            lines.push_back(fmt::format("  {}: {}", occurrence.key, text::join(values, "; ")));
             if (occurrence.path) lines.push_back(fmt::format("    {}", *occurrence.path));
         }
         Json entry;
         entry["key"] = occurrence.key;
         entry["path"] = occurrence.path ? Json(*occurrence.path) : Json(nullptr);
         entry["present"] = occurrence.present;
-        entry["values"] = occurrence.values;
+        entry["values"] = std::move(values);
         occurrences.push_back(std::move(entry));
     }
-    if (first > 0 || last < count)
+    if (long_value)
+        lines.push_back(
+            "A value above 500 characters is cited with its length: `read_field` with `whole: "
+            "true` gives it whole, in pieces (`from` names the instance).");
+    if (from > 1 && count > 0 && first >= count)
+        lines.push_back(fmt::format("There {}; `from` {} lies past the last.",
+                                    count == 1 ? std::string("is only 1 instance")
+                                               : fmt::format("are only {} instances", count),
+                                    from));
+    else if (first > 0 || last < count)
         lines.push_back(fmt::format(
             "Instances {} to {} of {}.{}", first + 1, last, count,
             last < count ? fmt::format(" `read_field` with `from` {} gives the next.", last + 1)

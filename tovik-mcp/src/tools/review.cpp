@@ -67,6 +67,10 @@ std::vector<Tool> tools() {
         "it is known by. Payment, delivery, addresses, references, notes and attachments are in "
         "it as much as the lines and the totals are. The answer carries the same tree as data.",
         one_document(), Reach::Reads, describe});
+    Json from = property("integer",
+                         "Where the findings go on: the number of the first one to name, counted "
+                         "from 1. The answer before says which `from` gives the next.");
+    from["minimum"] = 1;
     Json ruleset;
     ruleset["type"] = "string";
     ruleset["enum"] = Json::array({"en16931", "xrechnung"});
@@ -80,7 +84,9 @@ std::vector<Tool> tools() {
         "behind it. Which ruleset runs is the invoice's own say — it stands in BT-24, and the "
         "report names what ran: EN 16931, Peppol BIS 3 or XRechnung, and PDF/A for a PDF. "
         "`ruleset` asks the other question: what a recipient under another ruleset would find. "
-        "The answer carries the whole report as data as well.",
+        "One answer names 100 findings with the rule behind each, counts all of them per rule, "
+        "and says the `from` that gives the next 100; the report as data carries the same "
+        "findings.",
         with_document_first(
             Json{{"ruleset", std::move(ruleset)},
                  {"rules", property("boolean",
@@ -90,7 +96,8 @@ std::vector<Tool> tools() {
                  {"pdfa", property("boolean",
                                    "Check the pages of a PDF against PDF/A as well. On by "
                                    "default; off is faster while only the invoice is being "
-                                   "worked on.")}},
+                                   "worked on.")},
+                 {"from", from}},
             Json::array({"document"})),
         Reach::Reads, validate});
     out.push_back(Tool{
@@ -175,6 +182,9 @@ Answer validate(session::Session& session, const Json& given) {
     if (auto it = arguments.find("pdfa"); it != arguments.end() && it->is_boolean())
         pdfa = it->get<bool>();
     auto ruleset = string(arguments, "ruleset");
+    std::size_t skipped = 0;
+    if (auto it = arguments.find("from"); it != arguments.end() && it->is_number())
+        skipped = static_cast<std::size_t>(std::min(it->get<double>(), 1e15)) - 1;
     auto found = take_open(session, arguments);
     if (!found) return std::unexpected(found.error());
     const auto& document = **found;
@@ -218,9 +228,10 @@ Answer validate(session::Session& session, const Json& given) {
     Json data;
     data["document"] = document.name;
     data["read_as"] = ruleset ? Json(*ruleset) : Json(nullptr);
-    auto worded = fmt::format("{}\n\n{}{}", document.name, read_as, check::describe(report));
+    auto worded =
+        fmt::format("{}\n\n{}{}", document.name, read_as, check::describe(report, skipped));
     auto fixes = check::fixes_in(report);
-    data["report"] = check::bounded(std::move(report));
+    data["report"] = check::bounded(std::move(report), skipped);
     data["fixes"] = std::move(fixes);
     return Reply{std::move(worded), std::nullopt, std::move(data)};
 }
@@ -354,8 +365,9 @@ Answer history(session::Session& session, const Json& given) {
     for (const auto& command : logged)
         lines.push_back(fmt::format(
             "  {} {}{}", history_ns::CommandId{command.id}.to_string(), command.headline,
-            command.failure ? fmt::format("  — no longer runs: {}", *command.failure)
-                            : std::string()));
+            command.failure
+                ? fmt::format("  — no longer runs: {}", text::cut(*command.failure, 300))
+                : std::string()));
     return Reply{fmt::format("{}, {}\n{}", document.name, describe::commands(logged.size()),
                              text::join(lines, "\n")),
                  std::nullopt, std::nullopt};
@@ -368,7 +380,19 @@ Answer export_log(session::Session& session, const Json& given) {
     const auto& document = **found;
     const auto& stages = document.history.stages();
     std::string answer;
-    if (stages.empty()) {
+    if (document.tab && !document.tab->log.empty()) {
+        // The window keeps the values of its commands: what can be handed on
+        // from here is the tab's text as it stands.
+        std::vector<std::string> lines;
+        for (const auto& command : document.tab->log)
+            lines.push_back(fmt::format("  {} {}", history_ns::CommandId{command.id}.to_string(),
+                                        command.headline));
+        answer = fmt::format(
+            "{} lies in a tab of the window, whose log holds {}. The window keeps their values, "
+            "so the `history` field of this answer carries the tab's text as it stands now and no "
+            "commands: handed to `open_document` it starts from that text.\n{}",
+            document.name, describe::commands(document.tab->log.size()), text::join(lines, "\n"));
+    } else if (stages.empty()) {
         answer = fmt::format(
             "{}: nothing has been issued yet. The `history` field still carries the document it "
             "started from.",

@@ -31,7 +31,8 @@ struct AddLine {
               .description =
                   "Chosen by the caller: a name this layer derived would change as soon\nas a "
                   "command before it is removed, and every later command naming that\nline would "
-                  "then mean a different one. See [`next_line_identifier`].",
+                  "then mean a different one. `read_field` with `BT-126` lists the\nidentifiers "
+                  "the lines already have.",
               .term = "BT-126"});
         v("name", self.name, action::FieldInfo{.term = "BT-153"});
         v("quantity", self.quantity, action::FieldInfo{.term = "BT-129"});

@@ -1,0 +1,125 @@
+// A value of another type than a tool's schema gives is refused with a
+// sentence naming the argument and what it takes; it is never read as left
+// out, so no call does something else than what was asked.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "tools/tools.hpp"
+#include "tools_fixture.hpp"
+
+namespace tools = tovik_mcp::tools;
+namespace fs = std::filesystem;
+using tools_fixture::example;
+using tools_fixture::slurp;
+using tovik_mcp::root::Roots;
+using tovik_mcp::session::Session;
+using tovik_mcp::tools::Json;
+
+namespace {
+
+bool takes(const Json& types, const Json& value) {
+    const auto one = [&](const Json& type) {
+        if (type == "string") return value.is_string();
+        if (type == "boolean") return value.is_boolean();
+        if (type == "integer") return value.is_number_integer();
+        if (type == "number") return value.is_number();
+        if (type == "object") return value.is_object();
+        if (type == "array") return value.is_array();
+        return false;
+    };
+    if (types.is_array()) return std::any_of(types.begin(), types.end(), one);
+    return one(types);
+}
+
+// The first of these that the property does not take.
+Json wrong_for(const Json& property) {
+    const Json candidates[] = {Json(7), Json("7"), Json::array({"x"}), Json(true)};
+    for (const auto& candidate : candidates)
+        if (!takes(property["type"], candidate)) return candidate;
+    return Json::object();
+}
+
+std::map<std::string, std::string> contents(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file()) out[entry.path().string()] = slurp(entry.path());
+    return out;
+}
+
+struct ArgumentTypes : ::testing::Test {
+    fs::path dir;
+    Session session{{}, {}, Roots::unrestricted(), nullptr};
+    void SetUp() override {
+        char pattern[] = "/tmp/tovik-mcp-types-XXXXXX";
+        dir = fs::canonical(mkdtemp(pattern));
+        session.roots = Roots::of({dir.string()});
+        std::ofstream(dir / "orig.xml", std::ios::binary) << example("en16931-ubl");
+        ASSERT_TRUE(tools::call(session, "open_document",
+                                Json{{"path", (dir / "orig.xml").string()}, {"name", "inv"}}));
+        // An edit, so that a save that took its path as left out would write.
+        ASSERT_TRUE(tools::call(session, "add_note", Json{{"document", "inv"}, {"note", "n"}}));
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(ArgumentTypes, EveryWrittenToolRefusesEachPropertyOfAnotherType) {
+    const auto files = contents(dir);
+    const auto text = session.documents.front().history.document();
+    std::size_t calls = 0;
+    for (const auto& tool : tools::written()) {
+        for (const auto& [property, schema] : tool.schema["properties"].items()) {
+            Json arguments = Json::object();
+            if (tool.schema["properties"].contains("document") && property != "document")
+                arguments["document"] = "inv";
+            arguments[property] = wrong_for(schema);
+            const auto label = fmt::format("{} {}", tool.name, arguments.dump());
+            auto answer = tools::call(session, tool.name, arguments);
+            ++calls;
+            ASSERT_FALSE(answer) << label << " → " << answer->text;
+            EXPECT_NE(answer.error().find(fmt::format("`{}`", property)), std::string::npos)
+                << label << " → " << answer.error();
+            EXPECT_EQ(answer.error().find(" is missing"), std::string::npos)
+                << label << " → " << answer.error();
+        }
+    }
+    EXPECT_GT(calls, 60u);
+    EXPECT_EQ(contents(dir), files);
+    ASSERT_EQ(session.documents.size(), 1u);
+    EXPECT_EQ(session.documents.front().history.document(), text);
+}
+
+TEST_F(ArgumentTypes, APageIsAWholeNumberFromNought) {
+    const struct {
+        Json page;
+        std::string said;
+    } cases[] = {
+        {Json("2"), "render_page: `page` takes a whole number, not \"2\"."},
+        {Json(-1), "render_page: `page` is 0 at least, not -1."},
+        {Json(1.5), "render_page: `page` takes a whole number, not 1.5."},
+        {Json(nullptr), ""},
+    };
+    for (const auto& c : cases) {
+        auto answer =
+            tools::call(session, "render_page", Json{{"document", "inv"}, {"page", c.page}});
+        if (c.said.empty()) {
+            EXPECT_TRUE(answer) << c.page.dump() << ": " << answer.error();
+            continue;
+        }
+        ASSERT_FALSE(answer) << c.page.dump();
+        EXPECT_EQ(answer.error(), c.said);
+    }
+    // Far past the last page is the last page, as the schema says.
+    auto far = tools::call(session, "render_page", Json{{"document", "inv"}, {"page", 1e308}});
+    ASSERT_TRUE(far) << far.error();
+    auto last = tools::call(session, "render_page", Json{{"document", "inv"}, {"page", 1000}});
+    ASSERT_TRUE(last) << last.error();
+    EXPECT_EQ((*far->structured)["page"], (*last->structured)["page"]);
+}
+
+}  // namespace
