@@ -344,7 +344,7 @@ TEST(DatatypeCases, VerdictsOfTheTable) {
 
 }  // namespace
 
-#include <tovik_xml/xmlregexp.hpp>
+#include <tovik_xml/regexp.hpp>
 
 namespace {
 
@@ -355,7 +355,7 @@ TEST(FacetPrimitives, PatternsRunOnTheCompiledExpression) {
     EXPECT_EQ(
         facets::validate_facet_internal(f, WS_COLLAPSE, XS_TOKEN, "AB12", nullptr, WS_COLLAPSE),
         facets::FACET_INTERNAL);  // not compiled yet
-    auto re = tovik_xml::xmlregexp::Regexp::compile(f.value.view());
+    auto re = tovik_xml::regexp::Regexp::compile(f.value.view());
     ASSERT_TRUE(re.has_value());
     f.regexp = *re;
     SchemaVal v = one(XS_TOKEN, " AB12 ");
@@ -380,7 +380,7 @@ TEST(FacetPrimitives, PatternsDrawOnTheBudgetOfTheirRun) {
     };
     const Row rows[] = {
         {"(a*){2,30}b", hostile, 1000, facets::FACET_INTERNAL, true},
-        {"(a*){2,30}b", hostile, tovik_xml::xmlregexp::EXEC_BUDGET_STEPS, facets::FACET_INTERNAL,
+        {"(a*){2,30}b", hostile, tovik_xml::regexp::EXEC_BUDGET_STEPS, facets::FACET_INTERNAL,
          true},
         {"(a*){2,30}b", "aab", 1000, facets::FACET_OK, false},
         {"(\\p{L}|\\p{IsBasicLatin})*x", hostile, 0, facets::ERR_PATTERN, true},
@@ -389,10 +389,10 @@ TEST(FacetPrimitives, PatternsDrawOnTheBudgetOfTheirRun) {
     for (const Row& row : rows) {
         SchemaFacet f;
         f.kind = si::FACET_PATTERN;
-        auto re = tovik_xml::xmlregexp::Regexp::compile(row.pattern);
+        auto re = tovik_xml::regexp::Regexp::compile(row.pattern);
         ASSERT_TRUE(re.has_value()) << row.pattern;
         f.regexp = *re;
-        tovik_xml::xmlregexp::ExecBudget budget{row.budget};
+        tovik_xml::regexp::ExecBudget budget{row.budget};
         EXPECT_EQ(facets::validate_facet_internal(f, WS_COLLAPSE, XS_STRING, row.value, nullptr,
                                                   WS_COLLAPSE, budget),
                   row.code)

@@ -2,7 +2,7 @@
 // construction keeps.
 #include <gtest/gtest.h>
 
-#include <tovik_xml/xmlregexp.hpp>
+#include <tovik_xml/regexp.hpp>
 
 #include "support/check_ctxt.hpp"
 #include "support/memory_files.hpp"

@@ -8,9 +8,9 @@
 #include <tovik_xml/entities.hpp>
 #include <tovik_xml/parser/ctxt.hpp>
 #include <tovik_xml/parser/error_messages.hpp>
+#include <tovik_xml/regexp.hpp>
 #include <tovik_xml/sax2.hpp>
 #include <tovik_xml/uri.hpp>
-#include <tovik_xml/xmlregexp.hpp>
 
 namespace tovik_xml::parser::ctxt {
 

@@ -1,6 +1,6 @@
 // Facet values and facet derivation (XML Schema Part 2, 4.3: constraints on
 // facet components).
-#include <tovik_xml/xmlregexp.hpp>
+#include <tovik_xml/regexp.hpp>
 
 #include "tovik_xsd/xmlschemas/report.hpp"
 #include "tovik_xsd/xmlschemas/validate_simple.hpp"
@@ -183,7 +183,7 @@ bool check_facet(SchemaParserCtxt& ctxt, std::uint32_t facet, std::uint32_t type
             return false;
         }
         case FACET_PATTERN: {
-            auto re = tovik_xml::xmlregexp::Regexp::compile(value.view());
+            auto re = tovik_xml::regexp::Regexp::compile(value.view());
             if (re) {
                 at_id(s.facets, facet).regexp = *re;
             } else {

@@ -3,7 +3,7 @@
 // and compiled; a model that is not deterministic violates Unique Particle
 // Attribution (XML Schema Part 1, 3.8.6, cos-nonambig).
 #include <tovik_common/fatal.hpp>
-#include <tovik_xml/xmlregexp.hpp>
+#include <tovik_xml/regexp.hpp>
 
 #include <cstdint>
 #include <map>
@@ -17,8 +17,8 @@
 
 namespace tovik_xsd::xmlschemas::content_model {
 
-using tovik_xml::xmlregexp::Automata;
-using tovik_xml::xmlregexp::Payload;
+using tovik_xml::regexp::Automata;
+using tovik_xml::regexp::Payload;
 using OptText = std::optional<std::string_view>;
 
 namespace {
@@ -406,7 +406,7 @@ struct Build {
 // The automaton of one particle tree, or why there is none.
 struct Built {
     enum class Outcome { Kept, CompileFailed, Undecided } outcome;
-    std::shared_ptr<tovik_xml::xmlregexp::Regexp> model;
+    std::shared_ptr<tovik_xml::regexp::Regexp> model;
     bool deterministic = false;
 };
 
@@ -417,16 +417,16 @@ Built build_model(SchemaParserCtxt& ctxt, std::uint32_t top) {
     b.am.set_final_state(b.cur());
     auto re = std::move(b.am).compile();
     if (!re) return {Built::Outcome::CompileFailed, nullptr};
-    const tovik_xml::xmlregexp::Determinism determinism = re->determinism();
+    const tovik_xml::regexp::Determinism determinism = re->determinism();
     // An undecided model's transitions are only partly marked for the matcher, so it is not
     // kept.
-    if (determinism == tovik_xml::xmlregexp::Determinism::Undecided)
+    if (determinism == tovik_xml::regexp::Determinism::Undecided)
         return {Built::Outcome::Undecided, nullptr};
     // Instances' element names are matched by their identity in the schema's dictionary.
     tovik_xml::dict::Dict& dict = *ctxt.schema().dict;
     re->key_inputs(&dict, [&](std::string_view text) { return dict.intern(text).identity(); });
     return {Built::Outcome::Kept, std::move(re),
-            determinism == tovik_xml::xmlregexp::Determinism::Deterministic};
+            determinism == tovik_xml::regexp::Determinism::Deterministic};
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 
 #include <tovik_xml/error.hpp>
 #include <tovik_xml/pattern.hpp>
+#include <tovik_xml/regexp.hpp>
 #include <tovik_xml/tree.hpp>
-#include <tovik_xml/xmlregexp.hpp>
 
 #include "tovik_xsd/schemas_internals.hpp"
 #include "tovik_xsd/xmlschemas/ctxt.hpp"
@@ -132,9 +132,9 @@ struct SchemaNodeInfo {
     std::uint32_t decl_id = 0;
     std::int32_t depth = 0;
     std::uint32_t flags = 0;
-    std::unique_ptr<tovik_xml::xmlregexp::ExecCtxt> content_exec;
+    std::unique_ptr<tovik_xml::regexp::ExecCtxt> content_exec;
     // The content model run of an earlier element at this depth, kept to be restarted.
-    std::unique_ptr<tovik_xml::xmlregexp::ExecCtxt> spare_exec;
+    std::unique_ptr<tovik_xml::regexp::ExecCtxt> spare_exec;
     std::vector<IdcMatcher> matchers;
     std::vector<IdcBinding> bindings;
     bool has_keyrefs = false;
@@ -199,7 +199,7 @@ struct SchemaAttrInfo {
 };
 
 // The schema dictionary's identity of each instance name met in a run: the keys content models
-// compare (see tovik_xml::xmlregexp::Regexp::key_inputs). An instance name stays stored while
+// compare (see tovik_xml::regexp::Regexp::key_inputs). An instance name stays stored while
 // the run's document lives, so its identity stands for its text until the run ends.
 class NameKeys {
   public:

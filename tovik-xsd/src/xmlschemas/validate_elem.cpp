@@ -12,7 +12,7 @@ namespace tovik_xsd::xmlschemas::validate_elem {
 using namespace schemas_internals;
 using ctxt::SchemaNodeInfo;
 using validate_simple::SimpleTypeError;
-namespace xr = tovik_xml::xmlregexp;
+namespace xr = tovik_xml::regexp;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "tovik_xsd/xmlschemas/validate_simple.hpp"
 
 #include <tovik_xml/parser/ctxt.hpp>
+#include <tovik_xml/regexp.hpp>
 #include <tovik_xml/tree.hpp>
-#include <tovik_xml/xmlregexp.hpp>
 
 #include "tovik_xsd/xmlschemastypes/atomic.hpp"
 #include "tovik_xsd/xmlschemastypes/compare.hpp"
@@ -312,7 +312,7 @@ int validate_facets(AbstractCtxt& ctxt, NodeRef node, std::uint32_t type, std::u
             auto r = f.regexp->exec(value, ctxt.pattern_budget);
             if (!r) {
                 error::internal_err(ctxt, FACETS,
-                                    r.error() == tovik_xml::xmlregexp::ExecError::Limit
+                                    r.error() == tovik_xml::regexp::ExecError::Limit
                                         ? "validating against a pattern facet: the matching "
                                           "work allowed for this validation is spent"
                                         : "validating against a pattern facet");

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include <tovik_common/utf8.hpp>
-#include <tovik_xml/xmlregexp.hpp>
+#include <tovik_xml/regexp.hpp>
 
 #include "tovik_xsd/xmlschemastypes/compare.hpp"
 
@@ -98,13 +98,13 @@ LengthResult validate_length_facet_internal(const SchemaFacet& facet, std::uint3
 int validate_facet_internal(const SchemaFacet& facet, std::uint32_t facet_ws, std::uint32_t type,
                             std::optional<std::string_view> text, const SchemaVal* value,
                             std::uint32_t value_ws) {
-    tovik_xml::xmlregexp::ExecBudget budget;
+    tovik_xml::regexp::ExecBudget budget;
     return validate_facet_internal(facet, facet_ws, type, text, value, value_ws, budget);
 }
 
 int validate_facet_internal(const SchemaFacet& facet, std::uint32_t facet_ws, std::uint32_t type,
                             std::optional<std::string_view> text, const SchemaVal* value,
-                            std::uint32_t value_ws, tovik_xml::xmlregexp::ExecBudget& budget) {
+                            std::uint32_t value_ws, tovik_xml::regexp::ExecBudget& budget) {
     const SchemaVal* fv = first_value(facet);
     switch (facet.kind) {
         case FACET_MIN_INCLUSIVE:

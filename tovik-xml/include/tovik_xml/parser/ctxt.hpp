@@ -23,7 +23,7 @@
 #include <tovik_xml/parser_internals.hpp>
 #include <tovik_xml/tree.hpp>
 
-namespace tovik_xml::xmlregexp {
+namespace tovik_xml::regexp {
 class Regexp;
 }
 
@@ -394,7 +394,7 @@ class ParserCtxt {
     // Compiled content models of the DTD validator by (declared in the external
     // subset, element name, prefix); none for a model that is not deterministic.
     std::map<std::tuple<bool, std::string, std::optional<std::string>>,
-             std::shared_ptr<xmlregexp::Regexp>>
+             std::shared_ptr<regexp::Regexp>>
         content_models;
 
     bool well_formed = true;

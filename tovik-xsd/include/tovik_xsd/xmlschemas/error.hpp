@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include <tovik_xml/xmlregexp.hpp>
+#include <tovik_xml/regexp.hpp>
 
 #include "tovik_xsd/schemas_internals.hpp"
 
@@ -42,7 +42,7 @@ class AbstractCtxt {
     virtual std::uint32_t current_node_type() { return 0; }
 
     // What the pattern facets of this run may spend on backtracking, together.
-    tovik_xml::xmlregexp::ExecBudget pattern_budget;
+    tovik_xml::regexp::ExecBudget pattern_budget;
 };
 
 // Replaces each "{}" of the template, in order, with the next argument ("(null)" when absent).

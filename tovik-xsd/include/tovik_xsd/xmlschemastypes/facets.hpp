@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include <tovik_xml/xmlregexp.hpp>
+#include <tovik_xml/regexp.hpp>
 
 #include "tovik_xsd/xmlschemastypes.hpp"
 
@@ -35,7 +35,7 @@ inline constexpr int ERR_ENUMERATION = 1840;
 int validate_facet_internal(const SchemaFacet& facet, std::uint32_t facet_ws,
                             std::uint32_t value_type, std::optional<std::string_view> text,
                             const SchemaVal* value, std::uint32_t value_ws,
-                            tovik_xml::xmlregexp::ExecBudget& budget);
+                            tovik_xml::regexp::ExecBudget& budget);
 int validate_facet_internal(const SchemaFacet& facet, std::uint32_t facet_ws,
                             std::uint32_t value_type, std::optional<std::string_view> text,
                             const SchemaVal* value, std::uint32_t value_ws);

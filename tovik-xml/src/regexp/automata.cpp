@@ -7,7 +7,7 @@
 
 #include "model.hpp"
 
-namespace tovik_xml::xmlregexp {
+namespace tovik_xml::regexp {
 
 namespace detail {
 
@@ -345,4 +345,4 @@ std::uint32_t Automata::new_all_trans(std::uint32_t from, std::uint32_t to, bool
     return to;
 }
 
-}  // namespace tovik_xml::xmlregexp
+}  // namespace tovik_xml::regexp

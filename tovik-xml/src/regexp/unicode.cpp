@@ -1,11 +1,11 @@
-#include "tovik_xml/xmlregexp/unicode.hpp"
+#include "tovik_xml/regexp/unicode.hpp"
 
 #include <algorithm>
 #include <array>
 #include <span>
 #include <utility>
 
-namespace tovik_xml::xmlregexp::unicode {
+namespace tovik_xml::regexp::unicode {
 
 namespace {
 
@@ -119,4 +119,4 @@ bool in_block(std::int32_t index, std::uint32_t c) {
     return in_table(*BLOCKS[static_cast<std::size_t>(index)].table, c);
 }
 
-}  // namespace tovik_xml::xmlregexp::unicode
+}  // namespace tovik_xml::regexp::unicode

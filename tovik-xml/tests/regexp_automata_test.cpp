@@ -6,13 +6,13 @@
 #include <tuple>
 #include <vector>
 
-#include "../src/xmlregexp/model.hpp"
-#include "tovik_xml/xmlregexp.hpp"
+#include "../src/regexp/model.hpp"
+#include "tovik_xml/regexp.hpp"
 
 namespace {
 
-using namespace tovik_xml::xmlregexp;
-using namespace tovik_xml::xmlregexp::detail;
+using namespace tovik_xml::regexp;
+using namespace tovik_xml::regexp::detail;
 
 std::vector<std::string> texts(const std::vector<SharedText>& list) {
     std::vector<std::string> out;

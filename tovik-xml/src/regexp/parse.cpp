@@ -5,9 +5,9 @@
 #include <tovik_common/utf8.hpp>
 
 #include "model.hpp"
-#include "tovik_xml/xmlregexp/unicode.hpp"
+#include "tovik_xml/regexp/unicode.hpp"
 
-namespace tovik_xml::xmlregexp {
+namespace tovik_xml::regexp {
 
 namespace {
 
@@ -576,4 +576,4 @@ std::expected<RegexpRef, std::vector<RegexpError>> Regexp::compile(std::string_v
     return RegexpParser(pattern).run();
 }
 
-}  // namespace tovik_xml::xmlregexp
+}  // namespace tovik_xml::regexp

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace tovik_xml::xmlregexp::cases {
+namespace tovik_xml::regexp::cases {
 
 // Whether a row's verdict hangs on the Unicode version (such rows are not
 // sent to Xerces), or departs knowingly from Xerces-C (written reason).
@@ -148,4 +148,4 @@ inline constexpr MatchCase MATCH_CASES[] = {
 // A NUL character ends a pattern (the rest is ignored).
 inline constexpr std::string_view NUL_PATTERN{"ab\0cd", 5};
 
-}  // namespace tovik_xml::xmlregexp::cases
+}  // namespace tovik_xml::regexp::cases

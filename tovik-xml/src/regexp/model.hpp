@@ -13,9 +13,9 @@
 
 #include <tovik_common/fatal.hpp>
 
-#include "tovik_xml/xmlregexp.hpp"
+#include "tovik_xml/regexp.hpp"
 
-namespace tovik_xml::xmlregexp::detail {
+namespace tovik_xml::regexp::detail {
 
 // Atom kinds.
 inline constexpr std::uint32_t ATOM_EPSILON = 1;
@@ -283,9 +283,9 @@ std::int32_t fa_computes_determinism(std::vector<std::optional<State>>& states,
                                      const std::vector<Atom>& atoms,
                                      std::uint64_t work = DETERMINISM_WORK);
 
-}  // namespace tovik_xml::xmlregexp::detail
+}  // namespace tovik_xml::regexp::detail
 
-namespace tovik_xml::xmlregexp::detail {
+namespace tovik_xml::regexp::detail {
 
 // Limits of one run's rollback stack.
 inline constexpr std::int64_t MAX_ROLLBACK_SAVES = 10000000;
@@ -294,4 +294,4 @@ inline constexpr std::size_t MAX_ROLLBACK_BYTES = std::size_t{64} << 20;
 // Bytes held by the rollback stack of the last `Regexp::exec` run of this thread.
 std::size_t last_exec_rollback_bytes();
 
-}  // namespace tovik_xml::xmlregexp::detail
+}  // namespace tovik_xml::regexp::detail

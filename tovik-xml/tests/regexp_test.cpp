@@ -5,15 +5,15 @@
 
 #include <fmt/format.h>
 
-#include "../src/xmlregexp/model.hpp"
-#include "tovik_xml/xmlregexp.hpp"
-#include "tovik_xml/xmlregexp/unicode.hpp"
-#include "xmlregexp_cases.hpp"
+#include "../src/regexp/model.hpp"
+#include "regexp_cases.hpp"
+#include "tovik_xml/regexp.hpp"
+#include "tovik_xml/regexp/unicode.hpp"
 
 namespace {
 
-using namespace tovik_xml::xmlregexp;
-using tovik_xml::xmlregexp::cases::MATCH_CASES;
+using namespace tovik_xml::regexp;
+using tovik_xml::regexp::cases::MATCH_CASES;
 
 std::string errors_text(const std::vector<RegexpError>& errors) {
     std::string out;
@@ -221,7 +221,7 @@ TEST(Regexp, BudgetIsSharedByTheRun) {
 namespace {
 
 TEST(UnicodeTables, Members) {
-    namespace u = tovik_xml::xmlregexp::unicode;
+    namespace u = tovik_xml::regexp::unicode;
     struct Row {
         std::uint32_t c;
         std::uint32_t kind;

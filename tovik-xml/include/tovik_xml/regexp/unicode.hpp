@@ -8,7 +8,7 @@
 #include <expected>
 #include <string_view>
 
-namespace tovik_xml::xmlregexp::unicode {
+namespace tovik_xml::regexp::unicode {
 
 // One test per category with tables; the group tests (L, M, N, P, S, Z, C)
 // are unions of their members. Unassigned code points are in no category.
@@ -64,4 +64,4 @@ std::int32_t block_index(std::string_view name);
 // Whether c lies in the block of that index (from `block_index`, not -1).
 bool in_block(std::int32_t index, std::uint32_t c);
 
-}  // namespace tovik_xml::xmlregexp::unicode
+}  // namespace tovik_xml::regexp::unicode

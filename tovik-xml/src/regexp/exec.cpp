@@ -10,7 +10,7 @@
 
 #include "model.hpp"
 
-namespace tovik_xml::xmlregexp {
+namespace tovik_xml::regexp {
 
 namespace detail {
 
@@ -814,4 +814,4 @@ std::optional<ErrInfo> ExecCtxt::err_info() const {
 
 ExecStatus ExecCtxt::status() const { return s_->status; }
 
-}  // namespace tovik_xml::xmlregexp
+}  // namespace tovik_xml::regexp

@@ -16,14 +16,14 @@
 #include <fmt/format.h>
 #include <tovik_common/utf8.hpp>
 
-#include "../xmlregexp_cases.hpp"
-#include "tovik_xml/xmlregexp.hpp"
-#include "tovik_xml/xmlregexp/unicode.hpp"
+#include "../regexp_cases.hpp"
+#include "tovik_xml/regexp.hpp"
+#include "tovik_xml/regexp/unicode.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace tovik_xml::xmlregexp;
+using namespace tovik_xml::regexp;
 
 std::string run(const std::string& command) {
     std::string out;

@@ -4,9 +4,9 @@
 
 #include "model.hpp"
 #include "tovik_xml/chvalid.hpp"
-#include "tovik_xml/xmlregexp/unicode.hpp"
+#include "tovik_xml/regexp/unicode.hpp"
 
-namespace tovik_xml::xmlregexp::detail {
+namespace tovik_xml::regexp::detail {
 
 namespace {
 
@@ -131,4 +131,4 @@ bool reg_str_equal_wildcard(std::string_view a, std::string_view b) {
     return true;
 }
 
-}  // namespace tovik_xml::xmlregexp::detail
+}  // namespace tovik_xml::regexp::detail

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tovik_xml::xmlregexp {
+namespace tovik_xml::regexp {
 
 // A builder's value handed back for each transition taken.
 using Payload = std::shared_ptr<void>;
@@ -209,4 +209,4 @@ class ExecCtxt {
     std::unique_ptr<detail::ExecState> s_;
 };
 
-}  // namespace tovik_xml::xmlregexp
+}  // namespace tovik_xml::regexp

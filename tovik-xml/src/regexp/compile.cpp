@@ -11,7 +11,7 @@
 
 #include "model.hpp"
 
-namespace tovik_xml::xmlregexp {
+namespace tovik_xml::regexp {
 
 namespace detail {
 
@@ -777,4 +777,4 @@ Determinism Regexp::determinism() const {
 
 bool Regexp::is_determinist() const { return determinism() == Determinism::Deterministic; }
 
-}  // namespace tovik_xml::xmlregexp
+}  // namespace tovik_xml::regexp
