@@ -4,15 +4,15 @@
 
 #include <cmath>
 
-#include "tovik_xsd/xmlschemastypes.hpp"
-#include "tovik_xsd/xmlschemastypes/atomic.hpp"
-#include "tovik_xsd/xmlschemastypes/canon.hpp"
-#include "tovik_xsd/xmlschemastypes/compare.hpp"
-#include "tovik_xsd/xmlschemastypes/facets.hpp"
+#include "tovik_xsd/datatypes.hpp"
+#include "tovik_xsd/datatypes/atomic.hpp"
+#include "tovik_xsd/datatypes/canon.hpp"
+#include "tovik_xsd/datatypes/compare.hpp"
+#include "tovik_xsd/datatypes/facets.hpp"
 
 namespace {
 
-using namespace tovik_xsd::xmlschemastypes;
+using namespace tovik_xsd::datatypes;
 using tovik_xsd::schemas_internals::Schema;
 using tovik_xsd::schemas_internals::SchemaFacet;
 namespace si = tovik_xsd::schemas_internals;

@@ -5,16 +5,16 @@
 
 #include <tovik_xml/parser/ctxt.hpp>
 
+#include "schema_processor/validate_events.hpp"
 #include "support/instance_fixtures.hpp"
 #include "support/instance_mutations.hpp"
-#include "xmlschemas/validate_events.hpp"
 
 namespace {
 
 using namespace tovik_xsd;
 using namespace tovik_xsd::testing;
-using xmlschemas::ctxt::SchemaValidCtxt;
-using xmlschemas::validate_events::EventValidator;
+using schema_processor::ctxt::SchemaValidCtxt;
+using schema_processor::validate_events::EventValidator;
 
 struct PathReport {
     bool well_formed = false;

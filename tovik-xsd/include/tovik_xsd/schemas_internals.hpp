@@ -25,7 +25,7 @@ namespace tovik_xml::regexp {
 class Regexp;
 }
 
-namespace tovik_xsd::xmlschemastypes {
+namespace tovik_xsd::datatypes {
 struct SchemaVal;
 }
 
@@ -212,7 +212,7 @@ struct NodeRef {
     bool operator==(const NodeRef&) const = default;
 };
 
-using ValueList = std::vector<xmlschemastypes::SchemaVal>;
+using ValueList = std::vector<datatypes::SchemaVal>;
 
 struct SchemaType {
     std::uint32_t kind = TYPE_SIMPLE;
