@@ -16,8 +16,8 @@ namespace tovik_xml::sax2 {
 
 namespace {
 
-using parser::ctxt::XML_PARSE_HUGE;
-using parser::ctxt::XML_PARSE_NO_XXE;
+using parser::ctxt::LARGE_LIMITS;
+using parser::ctxt::NO_EXTERNAL_CONTENT;
 using tree::Document;
 using tree::NodeId;
 using tree::NsId;
@@ -78,7 +78,7 @@ void resource_limit(ParserCtxt& ctxt, std::string_view detail) {
 }
 
 std::size_t text_limit(const ParserCtxt& ctxt) {
-    return (ctxt.options & XML_PARSE_HUGE) ? TEXT_LIMIT_HUGE : TEXT_LIMIT;
+    return (ctxt.options & LARGE_LIMITS) ? TEXT_LIMIT_HUGE : TEXT_LIMIT;
 }
 
 void append_child(ParserCtxt& ctxt, NodeId node) {
@@ -347,7 +347,7 @@ void Sax2Handler::internal_subset(ParserCtxt& ctxt, Name name, OptText public_id
 
 void Sax2Handler::external_subset(ParserCtxt& ctxt, Name name, OptText public_id,
                                   OptText system_id) {
-    if (!system_id || (ctxt.options & XML_PARSE_NO_XXE) || !ctxt.document || !ctxt.well_formed) {
+    if (!system_id || (ctxt.options & NO_EXTERNAL_CONTENT) || !ctxt.document || !ctxt.well_formed) {
         return;
     }
     bool wanted = ctxt.validate || (ctxt.load_subset & (2 | 4)) != 0;

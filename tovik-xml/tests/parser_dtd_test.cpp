@@ -63,7 +63,7 @@ struct DtdRun {
     std::unique_ptr<ParserCtxt> ctxt;
 };
 
-DtdRun run(const std::string& subset, std::uint32_t options = XML_PARSE_RECOVER) {
+DtdRun run(const std::string& subset, std::uint32_t options = RECOVER) {
     DtdRun r;
     r.ctxt = std::make_unique<ParserCtxt>();
     auto rec = std::make_shared<Recorder>();
@@ -123,7 +123,7 @@ TEST(ParserDtd, ContentModelDepth) {
     ASSERT_FALSE(deep.messages.empty());
     EXPECT_EQ(deep.messages[0],
               "114 xmlParseElementChildrenContentDecl : depth 257 too deep, use XML_PARSE_HUGE\n");
-    EXPECT_EQ(run(nest(2048), XML_PARSE_RECOVER | XML_PARSE_HUGE).events.size(), 1u);
+    EXPECT_EQ(run(nest(2048), RECOVER | LARGE_LIMITS).events.size(), 1u);
 }
 
 TEST(ParserDtd, AttributeLists) {
@@ -193,7 +193,7 @@ TEST(ParserDtd, EntitiesAndNotations) {
               std::vector<std::string>{"entity e 1 - - [a<b&amp;c]"});
     auto tree = ParserCtxt::with_default_sax();
     tree->read_memory("<!DOCTYPE e [<!ENTITY % p 'x'><!ENTITY e '%p;'>]><e/>", std::nullopt,
-                      std::nullopt, XML_PARSE_NOENT);
+                      std::nullopt, SUBSTITUTE_ENTITIES);
     ASSERT_FALSE(tree->errors.empty());
     EXPECT_EQ(tree->errors[0].code, 88u);
     EXPECT_EQ(tree->errors[0].message, "PEReferences forbidden in internal subset\n");
@@ -220,7 +220,7 @@ TEST(ParserDtd, EntitiesKeptWithoutADocument) {
     auto h = std::make_shared<NoDocument>();
     c.sax = h;
     c.read_memory("<!DOCTYPE a [<!ENTITY e 'x'>]><a/>", std::nullopt, std::nullopt,
-                  XML_PARSE_NOENT);
+                  SUBSTITUTE_ENTITIES);
     EXPECT_EQ(h->seen, "SAX compatibility mode document / fake / x");
     EXPECT_EQ(c.document, nullptr);
 }

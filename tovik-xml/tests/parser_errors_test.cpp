@@ -16,7 +16,7 @@ struct Parsed {
     std::unique_ptr<Document> doc;
 };
 
-Parsed parse(std::string text, std::uint32_t options = XML_PARSE_NOENT) {
+Parsed parse(std::string text, std::uint32_t options = SUBSTITUTE_ENTITIES) {
     Parsed p{ParserCtxt::with_default_sax(), nullptr};
     p.doc = p.ctxt->read_memory(std::move(text), std::string("test.xml"), std::nullopt, options);
     return p;
@@ -81,7 +81,7 @@ TEST(ParserCharRefs, ValuesAndErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ref);
-        auto p = parse("<a>" + c.ref + "</a>", XML_PARSE_NOENT | XML_PARSE_RECOVER);
+        auto p = parse("<a>" + c.ref + "</a>", SUBSTITUTE_ENTITIES | RECOVER);
         ASSERT_NE(p.doc, nullptr);
         EXPECT_EQ(p.doc->node_content(root_of(*p.doc)), c.text);
         expect_errors(*p.ctxt, c.errors);
@@ -152,7 +152,7 @@ TEST(ParserNames, LengthLimit) {
     ASSERT_FALSE(b.ctxt->errors.empty());
     EXPECT_EQ(b.ctxt->errors[0].code, 110u);
     EXPECT_EQ(b.ctxt->errors[0].message, "Name too long: NCName\n");
-    auto c = parse("<" + over + "/>", XML_PARSE_NOENT | XML_PARSE_HUGE);
+    auto c = parse("<" + over + "/>", SUBSTITUTE_ENTITIES | LARGE_LIMITS);
     EXPECT_NE(c.doc, nullptr);
 }
 
@@ -208,7 +208,7 @@ TEST(ParserEntities, ExternalEntityIsNeverReadWithoutALoader) {
         auto loader = std::make_shared<RefuseAll>();
         if (with_loader) ctxt->set_resource_loader(loader);
         auto doc = ctxt->read_memory(text, std::string("x.xml"), std::nullopt,
-                                     XML_PARSE_NOENT | XML_PARSE_RECOVER);
+                                     SUBSTITUTE_ENTITIES | RECOVER);
         ASSERT_FALSE(ctxt->errors.empty());
         EXPECT_EQ(ctxt->errors[0].domain, 8u);
         EXPECT_EQ(ctxt->errors[0].code, 1501u);
@@ -233,8 +233,8 @@ TEST(ParserLimits, ElementDepth) {
     EXPECT_EQ(deep.ctxt->errors[0].code, 114u);
     EXPECT_EQ(deep.ctxt->errors[0].message,
               "Excessive depth in document: 257 use XML_PARSE_HUGE option\n");
-    EXPECT_NE(parse(nest(2049), XML_PARSE_NOENT | XML_PARSE_HUGE).doc, nullptr);
-    EXPECT_EQ(parse(nest(2050), XML_PARSE_NOENT | XML_PARSE_HUGE).doc, nullptr);
+    EXPECT_NE(parse(nest(2049), SUBSTITUTE_ENTITIES | LARGE_LIMITS).doc, nullptr);
+    EXPECT_EQ(parse(nest(2050), SUBSTITUTE_ENTITIES | LARGE_LIMITS).doc, nullptr);
 }
 
 TEST(ParserDocument, ProlgAndEndErrors) {
@@ -294,12 +294,12 @@ TEST(ParserEncodings, DeclaredAndDetected) {
 
 TEST(ParserEntryPoints, MissingFileAndReuse) {
     auto ctxt = ParserCtxt::with_default_sax();
-    auto doc = ctxt->read_file("/nonexistent/dir/x.xml", std::nullopt, XML_PARSE_NOENT);
+    auto doc = ctxt->read_file("/nonexistent/dir/x.xml", std::nullopt, SUBSTITUTE_ENTITIES);
     EXPECT_EQ(doc, nullptr);
     expect_errors(
         *ctxt,
         {{8, 1524, 1, "failed to load \"/nonexistent/dir/x.xml\": No such file or directory\n"}});
-    auto again = ctxt->read_memory("<a/>", std::nullopt, std::nullopt, XML_PARSE_NOENT);
+    auto again = ctxt->read_memory("<a/>", std::nullopt, std::nullopt, SUBSTITUTE_ENTITIES);
     EXPECT_NE(again, nullptr);
     EXPECT_TRUE(ctxt->errors.empty());
     EXPECT_TRUE(ctxt->well_formed);
@@ -311,7 +311,7 @@ TEST(ParserEntryPoints, MissingFileAndReuse) {
 
 TEST(ParserDocument, HugeTextNodeWithTheHugeOption) {
     std::string big(50u * 1024 * 1024, 'A');
-    auto p = parse("<a>" + big + "</a>", XML_PARSE_NOENT | XML_PARSE_HUGE);
+    auto p = parse("<a>" + big + "</a>", SUBSTITUTE_ENTITIES | LARGE_LIMITS);
     ASSERT_NE(p.doc, nullptr);
     EXPECT_EQ(p.doc->node_content(root_of(*p.doc)).size(), big.size());
 }

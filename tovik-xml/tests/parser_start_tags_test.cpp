@@ -80,7 +80,7 @@ std::unique_ptr<ParserCtxt> plain_context(std::string text, std::shared_ptr<Reco
     auto ctxt = std::make_unique<ParserCtxt>();
     ctxt->sax = std::move(recorder);
     ctxt->sax2 = false;
-    ctxt->pedantic = (options & XML_PARSE_PEDANTIC) != 0;
+    ctxt->pedantic = (options & PEDANTIC) != 0;
     ctxt->inputs.push_back(tovik_xml::parser_internals::ParserInput::from_bytes(std::move(text)));
     return ctxt;
 }
@@ -142,8 +142,8 @@ TEST(PlainTags, ElementsAreCheckedWithoutEvents) {
 
 TEST(PlainTags, StartTagGivesTheWholeNameAndKeepsXmlSpace) {
     auto recorder = std::make_shared<Recorder>();
-    auto ctxt = plain_context("<p:a xml:space='preserve' xml:lang='english-US'>", recorder,
-                              XML_PARSE_PEDANTIC);
+    auto ctxt =
+        plain_context("<p:a xml:space='preserve' xml:lang='english-US'>", recorder, PEDANTIC);
     auto name = ctxt->parse_start_tag();
     ASSERT_TRUE(name);
     EXPECT_EQ(name->view(), "p:a");

@@ -413,7 +413,7 @@ TEST(LexicalSpaces, WithTheirDocument) {
     auto doc = pc->read_memory(
         "<!DOCTYPE r [<!NOTATION n SYSTEM 'x'><!ENTITY u SYSTEM 'u.bin' NDATA n>]>"
         "<r xmlns:q='urn:q' xmlns='urn:d' a='1' b='2' c='3' d='4'/>",
-        std::nullopt, std::nullopt, tovik_xml::parser::ctxt::XML_PARSE_NOENT);
+        std::nullopt, std::nullopt, tovik_xml::parser::ctxt::SUBSTITUTE_ENTITIES);
     ASSERT_NE(doc, nullptr);
     Schema s(doc->dict);
     init_types(s);

@@ -200,11 +200,11 @@ TEST(ReadAhead, ParsesWhatADocumentNamesAndHandsItOver) {
     parser->str_xmlns = dict->intern("xmlns");
     parser->str_xml_ns = dict->intern(XML_NS);
     auto main = parser->read_memory(*files[0].second, std::string("dir/main.xsd"), std::nullopt,
-                                    tovik_xml::parser::ctxt::XML_PARSE_NOBLANKS);
+                                    tovik_xml::parser::ctxt::DROP_BLANK_TEXT);
     ASSERT_TRUE(main);
     main->url = "dir/main.xsd";
     schema_processor::parse_doc::ReadAhead ahead(dict, files, 2,
-                                                 tovik_xml::parser::ctxt::XML_PARSE_NOBLANKS);
+                                                 tovik_xml::parser::ctxt::DROP_BLANK_TEXT);
     ahead.discover(*main);
     auto a = ahead.take("dir/a.xsd");
     ASSERT_TRUE(a);

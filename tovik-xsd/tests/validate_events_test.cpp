@@ -37,7 +37,7 @@ PathReport report_of(const api::Validator& v, std::string_view text, bool walk_t
     auto parser = pc::ParserCtxt::with_default_sax();
     parser->sax = validator;
     auto doc = parser->read_memory(std::string(text), "doc.xml", std::nullopt,
-                                   pc::XML_PARSE_NOENT | pc::XML_PARSE_HUGE);
+                                   pc::SUBSTITUTE_ENTITIES | pc::LARGE_LIMITS);
     PathReport out;
     for (const auto& e : parser->errors) out.diagnostics.push_back(error_line(e));
     out.well_formed = doc != nullptr;

@@ -397,7 +397,7 @@ std::unique_ptr<tree::ElementContent> ParserCtxt::parse_element_children_content
         std::vector<std::unique_ptr<tree::ElementContent>> items;
         char sep = 0;
     };
-    std::size_t max_depth = (options & XML_PARSE_HUGE) ? 2048 : 256;
+    std::size_t max_depth = (options & LARGE_LIMITS) ? 2048 : 256;
     std::vector<Frame> frames;
     frames.push_back(Frame{open_depth0, {}, 0});
     bool need_particle = true;

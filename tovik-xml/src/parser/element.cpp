@@ -218,7 +218,7 @@ void ParserCtxt::parse_content_internal() {
 }
 
 int ParserCtxt::parse_element_start() {
-    std::size_t limit = (options & XML_PARSE_HUGE) ? 2048 : 256;
+    std::size_t limit = (options & LARGE_LIMITS) ? 2048 : 256;
     std::size_t n = name_stack.size();
     if (n > limit) {
         ctxt_err(DOMAIN_PARSER, 114, LEVEL_FATAL, std::nullopt, std::nullopt, std::nullopt,

@@ -260,7 +260,7 @@ void ParserCtxt::parse_cdsect() {
     if (c.value == '>' && c.length != 0) {
         nextl(c.length);
         if (events_on()) {
-            if (options & XML_PARSE_NOCDATA)
+            if (options & CDATA_AS_TEXT)
                 with_sax([&](sax::SaxHandler& h) { h.characters(*this, buf); });
             else
                 with_sax([&](sax::SaxHandler& h) { h.cdata_block(*this, buf); });

@@ -238,7 +238,7 @@ void ParserCtxt::handle_undeclared_entity(Name name) {
         valid = false;
         ctxt_err(DOMAIN_DTD, 26, LEVEL_ERROR, name.view(), std::nullopt, std::nullopt, 0,
                  std::move(msg));
-    } else if ((load_subset & ~8u) != 0 || (replace_entities && !(options & XML_PARSE_NO_XXE))) {
+    } else if ((load_subset & ~8u) != 0 || (replace_entities && !(options & NO_EXTERNAL_CONTENT))) {
         ctxt_err(DOMAIN_PARSER, 27, LEVEL_ERROR, name.view(), std::nullopt, std::nullopt, 0,
                  std::move(msg));
     } else {
@@ -250,7 +250,7 @@ void ParserCtxt::handle_undeclared_entity(Name name) {
 
 std::uint32_t ParserCtxt::lookup_general_entity(Name name, bool in_attr) {
     std::uint32_t id = 0;
-    bool old_sax = (options & XML_PARSE_OLDSAX) != 0;
+    bool old_sax = (options & HANDLER_ENTITIES_FIRST) != 0;
     if (!old_sax) id = predefined_id(name);
     if (id == 0) {
         if (sax) {
@@ -288,7 +288,7 @@ bool text_through_sax(ParserCtxt& c, tree::NodeId id) {
     if (n.kind != tree::TEXT_NODE && n.kind != tree::CDATA_SECTION_NODE) return false;
     std::string text = n.content ? *n.content : std::string();
     c.with_sax_always([&](sax::SaxHandler& h) {
-        if (n.kind == tree::TEXT_NODE || (c.options & XML_PARSE_NOCDATA))
+        if (n.kind == tree::TEXT_NODE || (c.options & CDATA_AS_TEXT))
             h.characters(c, text);
         else
             h.cdata_block(c, text);
@@ -343,7 +343,7 @@ void ParserCtxt::parse_reference() {
     if (!e) return;
     if (!(e->flags & ENTITY_PARSED) && e->first_child != 0) e->flags |= ENTITY_PARSED;
     if (e->kind == tree::INTERNAL_GENERAL_ENTITY ||
-        (!(options & XML_PARSE_NO_XXE) && (replace_entities || validate))) {
+        (!(options & NO_EXTERNAL_CONTENT) && (replace_entities || validate))) {
         if (!(e->flags & ENTITY_PARSED) || e->first_child == 0) ctxt_parse_entity(id);
     }
     e = entity_record(id);
@@ -400,7 +400,7 @@ void ParserCtxt::ctxt_parse_content_internal(ParserInput in, bool text_decl, boo
     space_stack.push_back(-1);
     bool pushed_node = false;
     if (root != 0) {
-        std::size_t limit = (options & XML_PARSE_HUGE) ? 2048 : 256;
+        std::size_t limit = (options & LARGE_LIMITS) ? 2048 : 256;
         if (node_stack.size() < limit) {
             node_stack.push_back(root);
             pushed_node = true;
@@ -517,7 +517,7 @@ void ParserCtxt::parse_pe_ref_internal(bool markup) {
         return;
     }
     if (e->kind == tree::EXTERNAL_PARAMETER_ENTITY &&
-        ((options & XML_PARSE_NO_XXE) ||
+        ((options & NO_EXTERNAL_CONTENT) ||
          ((load_subset & ~8u) == 0 && !replace_entities && !validate)))
         return;
     if (e->flags & ENTITY_EXPANDING) {
@@ -637,7 +637,7 @@ std::size_t utf8_multibyte_len(ParserCtxt& c, std::string_view message) {
 bool expand_entity_in_att_value(ParserCtxt& c, SBuf& buf, std::string_view text,
                                 std::uint32_t entity, bool normalize, bool& in_space,
                                 std::size_t depth, bool check) {
-    std::size_t max_depth = (c.options & XML_PARSE_HUGE) ? 40 : 20;
+    std::size_t max_depth = (c.options & LARGE_LIMITS) ? 40 : 20;
     ++depth;
     if (depth > max_depth) {
         c.fatal_err_msg(114, "Maximum entity nesting depth exceeded");
@@ -741,7 +741,7 @@ bool expand_entity_in_att_value(ParserCtxt& c, SBuf& buf, std::string_view text,
 }
 
 void check_entity_in_att_value(ParserCtxt& c, std::uint32_t id, std::size_t depth) {
-    std::size_t max_depth = (c.options & XML_PARSE_HUGE) ? 40 : 20;
+    std::size_t max_depth = (c.options & LARGE_LIMITS) ? 40 : 20;
     ++depth;
     if (depth > max_depth) {
         c.fatal_err_msg(114, "Maximum entity nesting depth exceeded");
@@ -1067,7 +1067,7 @@ std::optional<std::string> ParserCtxt::parse_entity_value(std::string& original)
         std::size_t run;
         std::uint32_t entity;
     };
-    std::size_t max_depth = (options & XML_PARSE_HUGE) ? 40 : 20;
+    std::size_t max_depth = (options & LARGE_LIMITS) ? 40 : 20;
     std::vector<Frame> stack;
     std::size_t depth = inputs.size() + 1;
     bool stop = false;
@@ -1168,7 +1168,7 @@ std::optional<std::string> ParserCtxt::parse_entity_value(std::string& original)
                 break;
             }
             if (!e->content) {
-                if ((options & XML_PARSE_NO_XXE) || (!replace_entities && !validate))
+                if ((options & NO_EXTERNAL_CONTENT) || (!replace_entities && !validate))
                     warning(104, name.view(), std::nullopt,
                             fmt::format("not validating will not read content for PE entity {}\n",
                                         name.view()));

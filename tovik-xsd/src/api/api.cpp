@@ -146,7 +146,7 @@ Report run(const resource::Access& access, std::shared_ptr<const schemas_interna
     // Entities are substituted; text nodes may exceed the default size limits (large
     // attachments), while the entity amplification limits stay.
     auto doc = parser->read_memory(std::move(text), std::string(name), std::nullopt,
-                                   pc::XML_PARSE_NOENT | pc::XML_PARSE_HUGE);
+                                   pc::SUBSTITUTE_ENTITIES | pc::LARGE_LIMITS);
     Report report;
     report.diagnostics.reserve(parser->errors.size());
     for (const auto& r : parser->errors) report.diagnostics.push_back(Diagnostic::from(r));

@@ -41,7 +41,7 @@ class SchemaDocLoader : public sax::ResourceLoader {
 // blank text node of a schema document anyway (`cleanup_doc`), so building
 // them first is wasted.
 constexpr std::uint32_t OPTIONS =
-    tovik_xml::parser::ctxt::XML_PARSE_NOENT | tovik_xml::parser::ctxt::XML_PARSE_NOBLANKS;
+    tovik_xml::parser::ctxt::SUBSTITUTE_ENTITIES | tovik_xml::parser::ctxt::DROP_BLANK_TEXT;
 
 NodeId root_element(const tree::Document& doc) {
     for (NodeId c = doc.node(tree::Document::DOCUMENT_NODE_ID).first_child; c != 0;
