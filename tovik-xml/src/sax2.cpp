@@ -416,7 +416,7 @@ void Sax2Handler::entity_decl(ParserCtxt& ctxt, Name name, std::uint32_t type, O
                 break;
             default:
                 report(ctxt, error::DOMAIN_PARSER, 1, error::LEVEL_FATAL, std::nullopt,
-                       "Unexpected error code from xmlAddEntity\n");
+                       "Unexpected error code from add_entity\n");
                 break;
         }
         return;
@@ -444,14 +444,14 @@ void Sax2Handler::notation_decl(ParserCtxt& ctxt, Name name, OptText public_id, 
     if (!ctxt.document) return;
     if (!public_id && !system_id) {
         report(ctxt, error::DOMAIN_PARSER, 105, error::LEVEL_FATAL, name.view(),
-               fmt::format("SAX.xmlSAX2NotationDecl({}) externalID or PublicID missing\n",
+               fmt::format("notation declaration handler ({}) externalID or PublicID missing\n",
                            name.view()));
         return;
     }
     if (ctxt.in_subset == 0) {
-        report(
-            ctxt, error::DOMAIN_PARSER, 105, error::LEVEL_FATAL, name.view(),
-            fmt::format("SAX.xmlSAX2NotationDecl({}) called while not in subset\n", name.view()));
+        report(ctxt, error::DOMAIN_PARSER, 105, error::LEVEL_FATAL, name.view(),
+               fmt::format("notation declaration handler ({}) called while not in subset\n",
+                           name.view()));
         return;
     }
     if (!valid::add_notation_decl(ctxt, ctxt.in_subset == 2, name, public_id, system_id)) {
@@ -464,7 +464,8 @@ void Sax2Handler::element_decl(ParserCtxt& ctxt, Name name, std::uint32_t conten
     if (!ctxt.document) return;
     if (ctxt.in_subset == 0) {
         report(ctxt, error::DOMAIN_PARSER, 1, error::LEVEL_FATAL, name.view(),
-               fmt::format("SAX.xmlSAX2ElementDecl({}) called while not in subset\n", name.view()));
+               fmt::format("element declaration handler ({}) called while not in subset\n",
+                           name.view()));
         return;
     }
     if (!valid::add_element_decl(ctxt, ctxt.in_subset == 2, name, content_type, content)) {
@@ -490,9 +491,9 @@ void Sax2Handler::attribute_decl(ParserCtxt& ctxt, Name element_name, Name attri
         local = attribute_name;
     }
     if (ctxt.in_subset == 0) {
-        report(
-            ctxt, error::DOMAIN_PARSER, 1, error::LEVEL_FATAL, local.view(),
-            fmt::format("SAX.xmlSAX2AttributeDecl({}) called while not in subset\n", local.view()));
+        report(ctxt, error::DOMAIN_PARSER, 1, error::LEVEL_FATAL, local.view(),
+               fmt::format("attribute declaration handler ({}) called while not in subset\n",
+                           local.view()));
         return;
     }
     std::uint32_t id =

@@ -189,7 +189,7 @@ bool add_notation_decl(ParserCtxt& ctxt, bool external, Name name, OptText publi
         if (ctxt.validate) {
             ctxt.ctxt_err(DOMAIN_VALID, ERR_NOTATION_REDEFINED, error::LEVEL_ERROR, name.view(),
                           std::nullopt, std::nullopt, 0,
-                          fmt::format("xmlAddNotationDecl: {} already defined\n", name.view()));
+                          fmt::format("notation declaration: {} already defined\n", name.view()));
         }
         return false;
     }

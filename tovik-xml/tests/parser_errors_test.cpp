@@ -60,23 +60,25 @@ TEST(ParserCharRefs, ValuesAndErrors) {
         {"&#x0000000000A;",
          "A;",
          {{1, 6, 3, "CharRef: invalid hexadecimal value\n"},
-          {1, 9, 3, "xmlParseCharRef: invalid xmlChar value 0\n"}}},
+          {1, 9, 3, "character reference: invalid character value 0\n"}}},
         {"&#x00000000041;", "A", {}},
         {"&#1114112;",
          "\xEF\xBF\xBD",
-         {{1, 9, 3, "xmlParseCharRef: character reference out of bounds\n"}}},
-        {"&#xD800;", "\xEF\xBF\xBD", {{1, 9, 3, "xmlParseCharRef: invalid xmlChar value 55296\n"}}},
-        {"&#1;", "\x01", {{1, 9, 3, "xmlParseCharRef: invalid xmlChar value 1\n"}}},
-        {"&#;", "", {{1, 9, 3, "xmlParseCharRef: invalid xmlChar value 0\n"}}},
+         {{1, 9, 3, "character reference: character reference out of bounds\n"}}},
+        {"&#xD800;",
+         "\xEF\xBF\xBD",
+         {{1, 9, 3, "character reference: invalid character value 55296\n"}}},
+        {"&#1;", "\x01", {{1, 9, 3, "character reference: invalid character value 1\n"}}},
+        {"&#;", "", {{1, 9, 3, "character reference: invalid character value 0\n"}}},
         {"&#12a;",
          "a;",
          {{1, 7, 3, "CharRef: invalid decimal value\n"},
-          {1, 9, 3, "xmlParseCharRef: invalid xmlChar value 0\n"}}},
+          {1, 9, 3, "character reference: invalid character value 0\n"}}},
         {"&#X41;",
          "X41;",
          {{1, 7, 3, "CharRef: invalid decimal value\n"},
-          {1, 9, 3, "xmlParseCharRef: invalid xmlChar value 0\n"}}},
-        {"& x", " x", {{1, 68, 3, "xmlParseEntityRef: no name\n"}}},
+          {1, 9, 3, "character reference: invalid character value 0\n"}}},
+        {"& x", " x", {{1, 68, 3, "entity reference: no name\n"}}},
         {"&amp x", " x", {{1, 23, 3, "EntityRef: expecting ';'\n"}}},
     };
     for (const auto& c : cases) {
@@ -170,8 +172,7 @@ TEST(ParserEntities, BillionLaughsStopsWithTheAmplificationError) {
     const auto& last = p.ctxt->errors.records.back();
     EXPECT_EQ(last.code, 114u);
     EXPECT_EQ(last.level, 3u);
-    EXPECT_EQ(last.message,
-              "Maximum entity amplification factor exceeded, see xmlCtxtSetMaxAmplification.\n");
+    EXPECT_EQ(last.message, "Maximum entity amplification factor exceeded.\n");
     EXPECT_EQ(p.ctxt->disable_sax, 2u);
 }
 
@@ -231,8 +232,7 @@ TEST(ParserLimits, ElementDepth) {
     EXPECT_EQ(deep.doc, nullptr);
     ASSERT_FALSE(deep.ctxt->errors.empty());
     EXPECT_EQ(deep.ctxt->errors[0].code, 114u);
-    EXPECT_EQ(deep.ctxt->errors[0].message,
-              "Excessive depth in document: 257 use XML_PARSE_HUGE option\n");
+    EXPECT_EQ(deep.ctxt->errors[0].message, "Excessive depth in document: 257\n");
     EXPECT_NE(parse(nest(2049), SUBSTITUTE_ENTITIES | LARGE_LIMITS).doc, nullptr);
     EXPECT_EQ(parse(nest(2050), SUBSTITUTE_ENTITIES | LARGE_LIMITS).doc, nullptr);
 }
@@ -339,7 +339,7 @@ TEST(ParserNamespaces, DeclarationChecks) {
         {"<a xmlns='u:1' xmlns='u:2'/>", {{1, 42, 3, "Attribute xmlns redefined\n"}}},
         {"<a><?p:q x?></a>", {{3, 205, 2, "colons are forbidden from PI names 'p:q'\n"}}},
         {"<a><?xml-stylesheet x?><?xmlfoo x?></a>",
-         {{1, 64, 1, "xmlParsePITarget: invalid name prefix 'xml'\n"}}},
+         {{1, 64, 1, "processing instruction target: invalid name prefix 'xml'\n"}}},
     };
     for (const auto& [text, want] : cases) {
         SCOPED_TRACE(text);

@@ -45,38 +45,38 @@ TEST(Regexp, CompileErrorTable) {
         {"a{,3}", "Improper quantifier@2"},
         {"a{2147483648}", "Improper quantifier@12"},
         {"a{2", "Unterminated quantifier@3"},
-        {"a**", "xmlFAParseRegExp: extra characters@2"},
-        {"a)", "xmlFAParseRegExp: extra characters@1"},
-        {"(a|b", "xmlFAParseAtom: expecting ')'@4"},
-        {"[a-", "Expecting the end of a char range@3 | xmlFAParseCharClass: ']' expected@3"},
-        {"[a", "xmlFAParseCharClass: ']' expected@2"},
-        {"[a-[b]", "xmlFAParseCharClass: ']' expected@6"},
+        {"a**", "regular expression: extra characters@2"},
+        {"a)", "regular expression: extra characters@1"},
+        {"(a|b", "regular expression atom: expecting ')'@4"},
+        {"[a-", "Expecting the end of a char range@3 | character class: ']' expected@3"},
+        {"[a", "character class: ']' expected@2"},
+        {"[a-[b]", "character class: ']' expected@6"},
         {"[b-a]", "End of range is before start of range@4"},
         {"[a-\\d]",
-         "Invalid escape value@4 | xmlFAParseCharClass: ']' expected@4 | "
-         "xmlFAParseRegExp: extra characters@4"},
+         "Invalid escape value@4 | character class: ']' expected@4 | "
+         "regular expression: extra characters@4"},
         {"\\q",
          "Wrong escape sequence, misuse of character '\\'@1 | internal: no atom "
-         "generated@1 | generate transition: atom == NULL@1 | xmlFAParseRegExp: extra "
+         "generated@1 | generate transition: atom == NULL@1 | regular expression: extra "
          "characters@1"},
         {"\\pL",
          "Expecting '{'@2 | internal: no atom generated@2 | generate transition: atom "
-         "== NULL@2 | xmlFAParseRegExp: extra characters@2"},
+         "== NULL@2 | regular expression: extra characters@2"},
         {"\\p{Xx}",
          "Unknown char property@3 | internal: no atom generated@3 | generate "
-         "transition: atom == NULL@3 | xmlFAParseRegExp: extra characters@3"},
+         "transition: atom == NULL@3 | regular expression: extra characters@3"},
         {"\\p{Ix}",
          "IsXXXX expected@4 | internal: no atom generated@4 | generate transition: "
-         "atom == NULL@4 | xmlFAParseRegExp: extra characters@4"},
+         "atom == NULL@4 | regular expression: extra characters@4"},
         {"\\p{Lx}",
          "Expecting '}'@4 | internal: no atom generated@4 | generate transition: "
-         "atom == NULL@4 | xmlFAParseRegExp: extra characters@4"},
+         "atom == NULL@4 | regular expression: extra characters@4"},
         {"\\uD83D",
          "Invalid low surrogate pair code unit@6 | internal: no atom generated@6 | "
          "generate transition: atom == NULL@6"},
         {"\\uD83Dx",
          "Invalid low surrogate pair code unit@6 | internal: no atom generated@6 | "
-         "generate transition: atom == NULL@6 | xmlFAParseRegExp: extra "
+         "generate transition: atom == NULL@6 | regular expression: extra "
          "characters@6"},
         {"\\u12",
          "Expecting hex digit@4 | internal: no atom generated@4 | generate "
@@ -91,7 +91,7 @@ TEST(Regexp, CompileErrorTable) {
     auto r51 = Regexp::compile(deep51);
     ASSERT_FALSE(r51.has_value());
     EXPECT_EQ(r51.error().front(),
-              (RegexpError{"xmlFAParseAtom: maximum nesting depth exceeded", 51}));
+              (RegexpError{"regular expression atom: maximum nesting depth exceeded", 51}));
 }
 
 TEST(Regexp, OddPatterns) {

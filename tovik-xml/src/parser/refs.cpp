@@ -129,12 +129,12 @@ std::uint32_t ParserCtxt::parse_char_ref() {
     }
     if (value > 0x10FFFF) {
         fatal_err_int(9, static_cast<std::int32_t>(value),
-                      "xmlParseCharRef: character reference out of bounds\n");
+                      "character reference: character reference out of bounds\n");
         return 0xFFFD;
     }
     if (!is_char_val(value)) {
         fatal_err_int(9, static_cast<std::int32_t>(value),
-                      fmt::format("xmlParseCharRef: invalid xmlChar value {}\n", value));
+                      fmt::format("character reference: invalid character value {}\n", value));
         return value;
     }
     return value;
@@ -181,12 +181,13 @@ std::pair<std::uint32_t, std::string_view> ParserCtxt::parse_string_char_ref(
     }
     if (value > 0x10FFFF) {
         fatal_err_int(9, static_cast<std::int32_t>(value),
-                      "xmlParseStringCharRef: character reference out of bounds\n");
+                      "character reference in value: character reference out of bounds\n");
         return {0, rest};
     }
     if (!is_char_val(value)) {
-        fatal_err_int(9, static_cast<std::int32_t>(value),
-                      fmt::format("xmlParseStringCharRef: invalid xmlChar value {}\n", value));
+        fatal_err_int(
+            9, static_cast<std::int32_t>(value),
+            fmt::format("character reference in value: invalid character value {}\n", value));
         return {0, rest};
     }
     return {value, rest};
@@ -199,7 +200,7 @@ Name ParserCtxt::parse_entity_ref_internal() {
     next_char();
     Name name = parse_name();
     if (!name) {
-        fatal_err_msg(68, "xmlParseEntityRef: no name\n");
+        fatal_err_msg(68, "entity reference: no name\n");
         return Name{};
     }
     if (cur_byte() != ';') {
@@ -215,7 +216,7 @@ std::pair<Name, std::string_view> parse_string_entity_ref(ParserCtxt& c, std::st
     if (text.empty() || text[0] != '&') return {Name{}, text};
     auto n = c.parse_string_name(text.substr(1));
     if (!n) {
-        c.fatal_err_msg(68, "xmlParseStringEntityRef: no name\n");
+        c.fatal_err_msg(68, "entity reference in value: no name\n");
         return {Name{}, text.substr(1)};
     }
     auto rest = n->second;
@@ -374,8 +375,7 @@ bool ParserCtxt::parser_entity_check(std::uint64_t extra) {
     if (max_amplification == 0 || value <= 1000000) return false;
     if (value == std::numeric_limits<std::uint64_t>::max() ||
         value / max_amplification > consumed) {
-        fatal_err_msg(
-            114, "Maximum entity amplification factor exceeded, see xmlCtxtSetMaxAmplification.\n");
+        fatal_err_msg(114, "Maximum entity amplification factor exceeded.\n");
         return true;
     }
     return false;
@@ -407,8 +407,7 @@ void ParserCtxt::ctxt_parse_content_internal(ParserInput in, bool text_decl, boo
         } else {
             ctxt_err(DOMAIN_PARSER, 114, LEVEL_FATAL, std::nullopt, std::nullopt, std::nullopt,
                      static_cast<std::int32_t>(node_stack.size()),
-                     fmt::format("Excessive depth in document: {}, use XML_PARSE_HUGE option\n",
-                                 node_stack.size()));
+                     fmt::format("Excessive depth in document: {}\n", node_stack.size()));
         }
     }
     if (text_decl) {
@@ -566,7 +565,7 @@ bool ParserCtxt::load_entity_content(std::uint32_t id) {
         (e->kind != tree::EXTERNAL_PARAMETER_ENTITY &&
          e->kind != tree::EXTERNAL_GENERAL_PARSED_ENTITY) ||
         e->content) {
-        fatal_err(115, "xmlLoadEntityContent parameter error");
+        fatal_err(115, "entity loader parameter error");
         return false;
     }
     std::string url = e->uri ? *e->uri : (e->system_id ? *e->system_id : std::string());
@@ -601,7 +600,7 @@ bool ParserCtxt::load_entity_content(std::uint32_t id) {
         auto ch = parser_internals::get_utf8_char(content.substr(i));
         if (!ch || !is_char_val(ch->value)) {
             auto b = static_cast<unsigned char>(content[i]);
-            fatal_err_int(9, b, fmt::format("xmlLoadEntityContent: invalid char value {}\n", b));
+            fatal_err_int(9, b, fmt::format("entity loader: invalid char value {}\n", b));
             inputs.clear();
             restore();
             return false;
@@ -1128,7 +1127,7 @@ std::optional<std::string> ParserCtxt::parse_entity_value(std::string& original)
             std::string_view rest = t.substr(f.pos);
             auto n = parse_string_name(rest.substr(1));
             if (!n) {
-                fatal_err_msg(68, "xmlParseStringPEReference: no name\n");
+                fatal_err_msg(68, "parameter entity reference in value: no name\n");
                 stop = true;
                 break;
             }

@@ -35,7 +35,7 @@ class RegexpParser {
 
     std::expected<RegexpRef, std::vector<RegexpError>> run() {
         parse_reg_exp(true);
-        if (!at_end()) error("xmlFAParseRegExp: extra characters");
+        if (!at_end()) error("regular expression: extra characters");
         if (!errors_.empty()) return std::unexpected(std::move(errors_));
         Graph& g = am_.graph();
         g.state(g.start).kind = STATE_START;
@@ -124,7 +124,7 @@ class RegexpParser {
             case '(': {
                 next();
                 if (depth_ >= MAX_DEPTH) {
-                    error("xmlFAParseAtom: maximum nesting depth exceeded");
+                    error("regular expression atom: maximum nesting depth exceeded");
                     return -1;
                 }
                 std::uint32_t start0 = g().generate_epsilon_transition(g().current, 0);
@@ -135,7 +135,7 @@ class RegexpParser {
                 if (current_char() == ')') {
                     next();
                 } else {
-                    error("xmlFAParseAtom: expecting ')'");
+                    error("regular expression atom: expecting ')'");
                 }
                 Atom a;
                 a.kind = ATOM_SUBREG;
@@ -158,7 +158,7 @@ class RegexpParser {
                 if (current_char() == ']') {
                     next();
                 } else {
-                    error("xmlFAParseCharClass: ']' expected");
+                    error("character class: ']' expected");
                 }
                 return 1;
             }
@@ -472,7 +472,7 @@ class RegexpParser {
                 pos_ += 2;
                 // Subtractions nest through this function: bounded like groups.
                 if (depth_ >= MAX_DEPTH) {
-                    error("xmlFAParseAtom: maximum nesting depth exceeded");
+                    error("regular expression atom: maximum nesting depth exceeded");
                     return;
                 }
                 ++depth_;

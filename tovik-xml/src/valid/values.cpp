@@ -435,7 +435,7 @@ bool validate_dtd_final(ParserCtxt& ctxt) {
 bool validate_document_final(ParserCtxt& ctxt) {
     if (!ctxt.document) {
         report_valid(ctxt, 0, ERR_NO_DOCUMENT, error::LEVEL_ERROR,
-                     "xmlValidateDocumentFinal: doc == NULL\n");
+                     "final document validation: doc == NULL\n");
         return false;
     }
     Document& doc = *ctxt.document;
