@@ -121,7 +121,7 @@ TEST(SchemaHints, ASharedSchemaIsNeverChanged) {
     ASSERT_GE(vctxt.errors.size(), 1u);
     EXPECT_EQ(vctxt.errors[0].code, 1818u);
     EXPECT_EQ(vctxt.errors[0].message,
-              "Internal error: xmlSchemaAssembleByLocation, the schema is shared.\n");
+              "Internal error: assemble_by_location, the schema is shared.\n");
     EXPECT_EQ(v.schema->elements.size(), elements);
 }
 

@@ -12,7 +12,7 @@ using namespace schemas_internals;
 
 namespace {
 
-constexpr std::string_view BY_LOCATION = "xmlSchemaAssembleByLocation";
+constexpr std::string_view BY_LOCATION = "assemble_by_location";
 constexpr std::uint32_t WARN_XSI = 1879;
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -121,7 +121,7 @@ AssembleResult assemble_by_xsi(SchemaValidCtxt& ctxt) {
         rest = after;
         result = add_document(ctxt, dict.intern(location).view(), ns, node);
         if (result == AssembleResult::Failure) {
-            error::internal_err(ctxt, "xmlSchemaAssembleByXSI", "assembling schemata");
+            error::internal_err(ctxt, "assemble_by_xsi", "assembling schemata");
             return result;
         }
         if (next_token(rest).first.empty()) break;

@@ -56,7 +56,7 @@ Outcome fixup_type_attribute_uses(SchemaParserCtxt& ctxt, std::uint32_t type) {
     Schema& s = ctxt.schema();
     std::uint32_t base = queries::base_of(s, type);
     if (base == 0) {
-        error::internal_err(ctxt, "xmlSchemaFixupTypeAttributeUses", "no base type");
+        error::internal_err(ctxt, "fixup_type_attribute_uses", "no base type");
         return Outcome::Failure;
     }
     if (!queries::is_builtin(s, base) && fixup_types::type_fixup(ctxt, base))
@@ -66,8 +66,7 @@ Outcome fixup_type_attribute_uses(SchemaParserCtxt& ctxt, std::uint32_t type) {
     if (!s.type(type).attribute_uses.empty()) {
         if (fixup_groups::expand_attribute_group_refs(ctxt, {ITEM_TYPE, type}, restriction) !=
             Outcome::Success) {
-            error::internal_err(ctxt, "xmlSchemaFixupTypeAttributeUses",
-                                "failed to expand attributes");
+            error::internal_err(ctxt, "fixup_type_attribute_uses", "failed to expand attributes");
             return Outcome::Failure;
         }
     }

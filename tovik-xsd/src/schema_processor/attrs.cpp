@@ -183,8 +183,7 @@ bool p_val_attr_node_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId att
                            std::string_view value, std::uint32_t type) {
     const SchemaType& t = ctxt.schema().type(type);
     if (t.kind != TYPE_BASIC) {
-        error::internal_err(ctxt, "xmlSchemaPValAttrNodeValue",
-                            "the given type is not a built-in type");
+        error::internal_err(ctxt, "p_val_attr_node_value", "the given type is not a built-in type");
         return true;
     }
     switch (t.builtin) {
@@ -196,7 +195,7 @@ bool p_val_attr_node_value(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId att
             break;
         default:
             error::internal_err(
-                ctxt, "xmlSchemaPValAttrNodeValue",
+                ctxt, "p_val_attr_node_value",
                 "validation using the given type is not supported while parsing a schema");
             return true;
     }
@@ -225,7 +224,7 @@ ValResult p_val_attr(SchemaParserCtxt& ctxt, std::uint32_t doc, NodeId node, std
     const SchemaType& t = ctxt.schema().type(type);
     if (t.kind != TYPE_BASIC) {
         ctxt::p_err_full(ctxt, NodeRef{doc, node}, ctxt::ERR_INTERNAL, 2, std::nullopt, 0, 0,
-                         error::fill("Internal error: xmlSchemaPValAttr, the given type '{}' is "
+                         error::fill("Internal error: p_val_attr, the given type '{}' is "
                                      "not a built-in type.\n",
                                      t.name.view()));
         return {true, {}};

@@ -116,7 +116,7 @@ Outcome check_src_ct(SchemaParserCtxt& ctxt, std::uint32_t type) {
             if (bt.content_type_def == 0) {
                 perror::p_custom_err(
                     ctxt, ctxt::ERR_INTERNAL, self, 0, 0,
-                    error::fill("Internal error: xmlSchemaCheckSRCCT, '{}', base type has no "
+                    error::fill("Internal error: check_src_ct, '{}', base type has no "
                                 "content type",
                                 t.name ? t.name.view() : std::string_view()));
                 return Outcome::Failure;
@@ -287,7 +287,7 @@ DefaultResult parse_check_cos_valid_default(SchemaParserCtxt& ctxt, NodeRef node
         }
         if (!simple_content(t)) return {std::nullopt, 0};
         if (t.content_type_def == 0) {
-            error::internal_err(ctxt, "xmlSchemaParseCheckCOSValidDefault",
+            error::internal_err(ctxt, "parse_check_cos_valid_default",
                                 "the content type is missing");
             return {std::nullopt, validate_simple::INTERNAL};
         }
@@ -297,8 +297,8 @@ DefaultResult parse_check_cos_valid_default(SchemaParserCtxt& ctxt, NodeRef node
         validate_simple::vcheck_cvc_simple_type(ctxt, node, check, value, true, true, true, false);
     if (!r) {
         if (r.error().code == validate_simple::INTERNAL)
-            error::internal_err(ctxt, "xmlSchemaParseCheckCOSValidDefault",
-                                "calling xmlSchemaVCheckCVCSimpleType()");
+            error::internal_err(ctxt, "parse_check_cos_valid_default",
+                                "calling vcheck_cvc_simple_type()");
         return {std::nullopt, r.error().code};
     }
     return {std::move(*r), 0};

@@ -15,8 +15,8 @@ using namespace datatypes;
 
 namespace {
 
-constexpr std::string_view CHECK = "xmlSchemaCheckFacet";
-constexpr std::string_view DERIVE = "xmlSchemaDeriveAndValidateFacets";
+constexpr std::string_view CHECK = "check_facet";
+constexpr std::string_view DERIVE = "derive_and_validate_facets";
 
 std::string_view kind_name(std::uint32_t kind) { return perror::facet_name(kind); }
 

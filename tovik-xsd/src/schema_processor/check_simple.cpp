@@ -11,7 +11,7 @@ using perror::NO_ITEM;
 
 namespace {
 
-constexpr std::string_view RESTRICTS = "xmlSchemaCheckCOSSTRestricts";
+constexpr std::string_view RESTRICTS = "check_cos_st_restricts";
 
 std::string qn(const Schema& s, std::uint32_t t) {
     const SchemaType& ty = s.type(t);
@@ -269,7 +269,7 @@ bool check_cos_st_derived_ok(error::AbstractCtxt& actxt, std::uint32_t d, std::u
         if (done) return true;
         if (actxt.ctxt_kind() != 0) {
             actxt.err4line(2, 1818, NodeRef{}, 0,
-                           error::fill("Internal error: {}, {}.\n", "xmlSchemaTypeFixup",
+                           error::fill("Internal error: {}, {}.\n", "type_fixup",
                                        "this function needs a parser context"),
                            {});
             return false;

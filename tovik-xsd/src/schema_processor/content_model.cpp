@@ -24,7 +24,7 @@ using OptText = std::optional<std::string_view>;
 namespace {
 
 constexpr std::int32_t U = UNBOUNDED;
-constexpr std::string_view BUILD = "xmlSchemaBuildAContentModel";
+constexpr std::string_view BUILD = "build_a_content_model";
 
 // Nesting of model groups deeper than this is not built.
 constexpr std::uint32_t MAX_GROUP_DEPTH = ctxt::MAX_NESTING;
@@ -149,7 +149,7 @@ struct Build {
         if (!components::subst_group_get(ctxt, head)) {
             const SchemaElement& e = at_id(s().elements, head);
             ctxt::p_err_full(ctxt, p.node, ctxt::ERR_INTERNAL, 2, std::nullopt, 0, 0,
-                             error::fill("Internal error: xmlSchemaBuildContentModelForSubstGroup, "
+                             error::fill("Internal error: build_for_subst_group, "
                                          "declaration is marked having a subst. group but none "
                                          "available.\n",
                                          e.name.view()),

@@ -190,7 +190,7 @@ void facet_err(AbstractCtxt& ctxt, std::uint32_t code, NodeRef node, std::string
         case schemas_internals::FACET_ENUMERATION: {
             auto set = report::format_facet_enum_set(s, type);
             if (!set || !*set) {
-                internal_err(ctxt, "xmlSchemaFormatFacetEnumSet",
+                internal_err(ctxt, "format_facet_enum_set",
                              "compute the canonical lexical representation");
                 return;
             }

@@ -68,8 +68,7 @@ void add_components(SchemaParserCtxt& ctxt, std::uint32_t root) {
             if (!name || !*name) continue;
             NameTable* table = table_of(s, item);
             if (!table) {
-                error::internal_err(ctxt, "xmlSchemaAddComponents",
-                                    "Unexpected global component type");
+                error::internal_err(ctxt, "add_components", "Unexpected global component type");
                 continue;
             }
             auto ns = report::get_component_target_ns(s, item);
@@ -159,7 +158,7 @@ void check_src_redefine_first(SchemaParserCtxt& ctxt) {
                     r.target = found;
             }
         } else {
-            error::internal_err(ctxt, "xmlSchemaResolveRedefReferences",
+            error::internal_err(ctxt, "check_src_redefine_first",
                                 "Unexpected redefined component type");
             return;
         }
@@ -435,7 +434,7 @@ std::shared_ptr<Schema> parse(SchemaParserCtxt& ctxt) {
     ctxt.redef_counter = 0;
     Name name = ctxt.url;
     auto internal_failure = [&]() -> std::shared_ptr<Schema> {
-        error::internal_err(ctxt, "xmlSchemaParse", "An internal error occurred");
+        error::internal_err(ctxt, "fixup::parse", "An internal error occurred");
         fresh_construction(ctxt);
         return nullptr;
     };

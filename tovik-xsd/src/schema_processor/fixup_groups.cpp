@@ -34,7 +34,7 @@ Outcome expand_attribute_group_refs(SchemaParserCtxt& ctxt, SchemaItemRef owner,
                                     bool collect_prohibs) {
     Schema& s = ctxt.schema();
     if (ctxt.depth > ctxt::MAX_NESTING) {
-        error::internal_err(ctxt, "xmlSchemaExpandAttributeGroupRefs",
+        error::internal_err(ctxt, "expand_attribute_group_refs",
                             "attribute groups are nested deeper than 256 levels");
         return Outcome::Failure;
     }
@@ -51,7 +51,7 @@ Outcome expand_attribute_group_refs(SchemaParserCtxt& ctxt, SchemaItemRef owner,
     for (const SchemaItemRef& e : in) {
         if (e.kind == ITEM_ATTRIBUTE_USE_PROHIB) {
             if (!collect_prohibs) {
-                error::internal_err(ctxt, "xmlSchemaExpandAttributeGroupRefs",
+                error::internal_err(ctxt, "expand_attribute_group_refs",
                                     "unexpected attr prohibition found");
                 return Outcome::Failure;
             }

@@ -43,20 +43,19 @@ Outcome fixup_simple_type_stage_one(SchemaParserCtxt& ctxt, std::uint32_t type) 
         ty.flags |= TYPE_FLAG_FIXUP_1;
         if (ty.flags & TYPE_FLAG_VARIETY_LIST) {
             if (ty.content.is_none())
-                return internal(ctxt, "xmlSchemaFixupSimpleTypeStageOne",
+                return internal(ctxt, "fixup_simple_type_stage_one",
                                 "list type has no item-type assigned");
             break;
         }
         if (ty.flags & TYPE_FLAG_VARIETY_UNION) {
             if (ty.member_types.empty())
-                return internal(ctxt, "xmlSchemaFixupSimpleTypeStageOne",
+                return internal(ctxt, "fixup_simple_type_stage_one",
                                 "union type has no member-types assigned");
             break;
         }
         std::uint32_t b = queries::base_of(s, t);
         if (b == 0)
-            return internal(ctxt, "xmlSchemaFixupSimpleTypeStageOne",
-                            "type has no base-type assigned");
+            return internal(ctxt, "fixup_simple_type_stage_one", "type has no base-type assigned");
         chain.push_back(t);
         t = b;
     }
@@ -89,7 +88,7 @@ Outcome fixup_simple_type_stage_two(SchemaParserCtxt& ctxt, std::uint32_t type) 
 Outcome stage_two_body(SchemaParserCtxt& ctxt, std::uint32_t type) {
     Schema& s = ctxt.schema();
     if (ctxt.depth > ctxt::MAX_NESTING)
-        return internal(ctxt, "xmlSchemaFixupSimpleTypeStageTwo",
+        return internal(ctxt, "fixup_simple_type_stage_two",
                         "type definitions are derived deeper than 256 levels");
     struct Depth {
         SchemaParserCtxt& c;
@@ -99,7 +98,7 @@ Outcome stage_two_body(SchemaParserCtxt& ctxt, std::uint32_t type) {
     s.type(type).flags |= TYPE_FLAG_INTERNAL_RESOLVED;
     s.type(type).content_type = CONTENT_SIMPLE;
     std::uint32_t base = queries::base_of(s, type);
-    if (base == 0) return internal(ctxt, "xmlSchemaFixupSimpleTypeStageTwo", "missing baseType");
+    if (base == 0) return internal(ctxt, "fixup_simple_type_stage_two", "missing baseType");
     fix_needed(ctxt, base);
     if (!s.type(type).member_types.empty()) {
         std::vector<SchemaItemRef> work = s.type(type).member_types;
@@ -213,7 +212,7 @@ bool type_fixup(SchemaParserCtxt& ctxt, std::uint32_t type) {
 void internal_fixup_err(SchemaParserCtxt& ctxt, std::uint32_t type, std::string_view text) {
     const SchemaType& t = ctxt.schema().type(type);
     perror::p_custom_err(ctxt, ctxt::ERR_INTERNAL, {ITEM_TYPE, type}, 0, 0,
-                         error::fill("Internal error: xmlSchemaTypeFixup, complex type '{}': {}",
+                         error::fill("Internal error: type_fixup, complex type '{}': {}",
                                      t.name ? t.name.view() : std::string_view(), text));
 }
 
@@ -273,7 +272,7 @@ Outcome simple_content(SchemaParserCtxt& ctxt, std::uint32_t type, std::uint32_t
         if (ct == 0 || queries::base_of(s, ct) == 0) {
             internal_fixup_err(ctxt, type,
                                "the <simpleContent><restriction> is missing a <simpleType> "
-                               "child, but was not caught by xmlSchemaCheckSRCCT()");
+                               "child, but was not caught by check_src_ct()");
             return Outcome::Failure;
         }
         return Outcome::Success;
@@ -376,7 +375,7 @@ Outcome fixup_complex_type(SchemaParserCtxt& ctxt, std::uint32_t type) {
     if (queries::is_builtin(s, type) || (s.type(type).flags & TYPE_FLAG_RESOLVED))
         return Outcome::Success;
     if (ctxt.depth > ctxt::MAX_NESTING)
-        return internal(ctxt, "xmlSchemaFixupComplexType",
+        return internal(ctxt, "fixup_complex_type",
                         "type definitions are derived deeper than 256 levels");
     struct Depth {
         SchemaParserCtxt& c;
@@ -391,7 +390,7 @@ Outcome fixup_complex_type(SchemaParserCtxt& ctxt, std::uint32_t type) {
     };
     std::uint32_t base = queries::base_of(s, type);
     if (base == 0) {
-        error::internal_err(ctxt, "xmlSchemaFixupComplexType", "missing baseType");
+        error::internal_err(ctxt, "fixup_complex_type", "missing baseType");
         return invalid(Outcome::Failure);
     }
     if (!queries::is_builtin(s, base)) {

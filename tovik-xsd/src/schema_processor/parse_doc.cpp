@@ -61,21 +61,19 @@ ParseResult error_result(SchemaParserCtxt& ctxt) { return ParseResult::error(ctx
 std::uint32_t bucket_create(SchemaParserCtxt& ctxt, std::uint32_t kind, Name target_ns) {
     Schema& s = ctxt.schema();
     if (!s.buckets.empty() && kind == BUCKET_MAIN) {
-        error::internal_err(ctxt, "xmlSchemaBucketCreate",
-                            "main bucket but it's not the first one");
+        error::internal_err(ctxt, "bucket_create", "main bucket but it's not the first one");
         return 0;
     }
     if (s.buckets.empty()) {
         if (kind == BUCKET_INCLUDE || kind == BUCKET_REDEFINE) {
-            error::internal_err(ctxt, "xmlSchemaBucketCreate",
+            error::internal_err(ctxt, "bucket_create",
                                 "first bucket but it's an include or redefine");
             return 0;
         }
         kind = BUCKET_MAIN;
     }
     if ((kind == BUCKET_MAIN || kind == BUCKET_IMPORT) && s.imports.count(target_ns)) {
-        error::internal_err(ctxt, "xmlSchemaBucketCreate",
-                            "failed to add the schema bucket to the hash");
+        error::internal_err(ctxt, "bucket_create", "failed to add the schema bucket to the hash");
         return 0;
     }
     SchemaBucket b;
@@ -222,7 +220,7 @@ ParseResult add_schema_doc(SchemaParserCtxt& ctxt, std::uint32_t kind, Name loca
                 }
                 b.location = location;
                 if (b.doc != 0) {
-                    error::internal_err(ctxt, "xmlSchemaAddSchemaDoc",
+                    error::internal_err(ctxt, "add_schema_doc",
                                         "trying to load a schema doc, but a doc is already "
                                         "assigned to the schema bucket");
                     return ParseResult::failure();
@@ -335,12 +333,11 @@ ParseResult parse_new_doc(SchemaParserCtxt& ctxt, std::uint32_t bucket) {
     if (bucket == 0) return ParseResult::ok();
     SchemaBucket& b = ctxt.schema().bucket(bucket);
     if (b.parsed) {
-        error::internal_err(ctxt, "xmlSchemaParseNewDoc", "reparsing a schema doc");
+        error::internal_err(ctxt, "parse_new_doc", "reparsing a schema doc");
         return ParseResult::failure();
     }
     if (b.doc == 0) {
-        error::internal_err(ctxt, "xmlSchemaParseNewDoc",
-                            "parsing a schema doc, but there's no doc");
+        error::internal_err(ctxt, "parse_new_doc", "parsing a schema doc, but there's no doc");
         return ParseResult::failure();
     }
     Name saved_url = ctxt.url;
@@ -480,9 +477,9 @@ ParseResult parse_include_or_redefine(SchemaParserCtxt& ctxt, std::uint32_t doc,
         build_absolute_uri(*ctxt.dict, v.value.view(), &ctxt.doc(doc), node, std::nullopt);
     if (!location) {
         ctxt.err4line(2, ctxt::ERR_INTERNAL, {}, 0,
-                      "Internal error: xmlSchemaParseIncludeOrRedefine, could not build an URI "
+                      "Internal error: parse_include_or_redefine, could not build an URI "
                       "from the schemaLocation.\n",
-                      {std::string("xmlSchemaParseIncludeOrRedefine"), std::nullopt, std::nullopt});
+                      {std::string("parse_include_or_redefine"), std::nullopt, std::nullopt});
         return ParseResult::failure();
     }
     if (location == ctxt.url) {

@@ -304,8 +304,8 @@ bool check_attr_props_correct(SchemaParserCtxt& ctxt, std::uint32_t attr) {
                                                      true, true, false);
     if (!r) {
         if (r.error().code == validate_simple::INTERNAL)
-            error::internal_err(ctxt, "xmlSchemaCheckAttrPropsCorrect",
-                                "calling xmlSchemaVCheckCVCSimpleType()");
+            error::internal_err(ctxt, "check_attr_props_correct",
+                                "calling vcheck_cvc_simple_type()");
         else
             error::custom_err(ctxt, 3079, NodeRef{}, {ITEM_ATTRIBUTE, attr},
                               "The value of the value constraint is not valid");
@@ -340,8 +340,8 @@ bool check_attr_use_props_correct(SchemaParserCtxt& ctxt, std::uint32_t use) {
                                                          true, true, true, false);
         if (!r) {
             if (r.error().code == validate_simple::INTERNAL)
-                error::internal_err(ctxt, "xmlSchemaCheckAttrUsePropsCorrect",
-                                    "calling xmlSchemaVCheckCVCSimpleType()");
+                error::internal_err(ctxt, "check_attr_use_props_correct",
+                                    "calling vcheck_cvc_simple_type()");
             else
                 error::custom_err(ctxt, 3089, NodeRef{}, self,
                                   "The value of the value constraint is not valid");
@@ -465,7 +465,7 @@ bool check_elem_props_one(SchemaParserCtxt& ctxt, std::uint32_t elem) {
     if (ee.value) {
         if (ee.type_def == 0) {
             ctxt::p_err_full(ctxt, ee.node, 3069, 2, std::nullopt, 0, 0,
-                             "Internal error: xmlSchemaCheckElemPropsCorrect, type is missing... "
+                             "Internal error: check_elem_props_correct, type is missing... "
                              "skipping validation of the value constraint");
             return true;
         }
@@ -499,7 +499,7 @@ bool check_elem_props_one(SchemaParserCtxt& ctxt, std::uint32_t elem) {
         auto r = check_complex::parse_check_cos_valid_default(ctxt, at, t, value.view());
         if (r.code != 0) {
             if (r.code == validate_simple::INTERNAL)
-                error::internal_err(ctxt, "xmlSchemaElemCheckValConstr",
+                error::internal_err(ctxt, "check_elem_value_constraint",
                                     "failed to validate the value constraint of an element "
                                     "declaration");
             err = true;

@@ -17,8 +17,8 @@ using ctxt::SchemaNodeInfo;
 
 namespace {
 
-constexpr std::string_view ELEM_DECL = "xmlSchemaValidateElemDecl";
-constexpr std::string_view ATTRS_COMPLEX = "xmlSchemaVAttributesComplex";
+constexpr std::string_view ELEM_DECL = "validate_elem_decl";
+constexpr std::string_view ATTRS_COMPLEX = "v_attributes_complex";
 
 constexpr std::string_view XMLNS_NS = "http://www.w3.org/2000/xmlns/";
 
@@ -173,7 +173,7 @@ VResult validate_elem_decl(SchemaValidCtxt& ctxt) {
         if (!r && r.error().code == validate_simple::INTERNAL) {
             error::internal_err(
                 ctxt, ELEM_DECL,
-                "calling xmlSchemaVCheckCVCSimpleType() to validate the attribute 'xsi:nil'");
+                "calling vcheck_cvc_simple_type() to validate the attribute 'xsi:nil'");
             return VResult::Failure;
         }
         if (r) {
@@ -359,7 +359,7 @@ bool v_attributes_complex(SchemaValidCtxt& ctxt) {
         if (!ctxt.xpath_states.empty()) {
             auto r = validate_idc::xpath_evaluate(ctxt, true);
             if (!r) {
-                error::internal_err(ctxt, ATTRS_COMPLEX, "calling xmlSchemaXPathEvaluate()");
+                error::internal_err(ctxt, ATTRS_COMPLEX, "calling xpath_evaluate()");
                 ctxt.activate_elem(elem);
                 return false;
             }
@@ -391,7 +391,7 @@ bool v_attributes_complex(SchemaValidCtxt& ctxt) {
             if (!r) {
                 if (r.error().code == validate_simple::INTERNAL) {
                     error::internal_err(ctxt, ATTRS_COMPLEX,
-                                        "calling xmlSchemaStreamValidateSimpleTypeValue()");
+                                        "calling stream_validate_simple_type_value()");
                     ctxt.activate_elem(elem);
                     return false;
                 }
@@ -423,7 +423,7 @@ bool v_attributes_complex(SchemaValidCtxt& ctxt) {
         }
         if (needed) {
             if (!validate_idc::xpath_process_history(ctxt, ctxt.depth + 1)) {
-                error::internal_err(ctxt, ATTRS_COMPLEX, "calling xmlSchemaXPathEvaluate()");
+                error::internal_err(ctxt, ATTRS_COMPLEX, "calling xpath_evaluate()");
                 ctxt.activate_elem(elem);
                 return false;
             }

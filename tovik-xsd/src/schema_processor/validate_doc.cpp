@@ -188,7 +188,7 @@ Step enter_element(SchemaValidCtxt& ctxt, tree::NodeId node) {
     }
     VResult r = validate_elem::validate_elem(ctxt);
     if (r == VResult::Failure) {
-        error::internal_err(ctxt, "xmlSchemaDocWalk", "calling xmlSchemaValidateElem()");
+        error::internal_err(ctxt, "doc_walk", "calling validate_elem()");
         return Step::Failure;
     }
     if (r == VResult::Proceed && !skipping(ctxt)) return Step::Descend;
@@ -209,18 +209,18 @@ void push_element_only_text(SchemaValidCtxt& ctxt, bool blank) {
 bool leave_element(SchemaValidCtxt& ctxt, tree::NodeId node) {
     const auto* e = ctxt.active_elem();
     if (!e || e->node != node) {
-        error::internal_err(ctxt, "xmlSchemaVDocWalk", "element position mismatch");
+        error::internal_err(ctxt, "v_doc_walk", "element position mismatch");
         return false;
     }
     if (!validate_elem::validator_pop_elem(ctxt)) {
-        error::internal_err(ctxt, "xmlSchemaVDocWalk", "calling xmlSchemaValidatorPopElem()");
+        error::internal_err(ctxt, "v_doc_walk", "calling validator_pop_elem()");
         return false;
     }
     return true;
 }
 
 void entity_reference_failure(SchemaValidCtxt& ctxt) {
-    error::internal_err(ctxt, "xmlSchemaVDocWalk",
+    error::internal_err(ctxt, "v_doc_walk",
                         "there is at least one entity reference in the node-tree currently being "
                         "validated. Processing of entities with this XML Schema processor is not "
                         "supported (yet). Please substitute entities before validation.");
@@ -308,7 +308,7 @@ Walk doc_walk(SchemaValidCtxt& ctxt) {
 int v_start(SchemaValidCtxt& ctxt) {
     start_run(ctxt);
     if (!ctxt.document) {
-        error::internal_err(ctxt, "xmlSchemaVStart", "no instance to validate");
+        error::internal_err(ctxt, "v_start", "no instance to validate");
         clear_valid_ctxt(ctxt);
         return RUN_FAILURE;
     }

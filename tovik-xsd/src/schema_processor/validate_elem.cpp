@@ -16,10 +16,10 @@ namespace xr = tovik_xml::regexp;
 
 namespace {
 
-constexpr std::string_view VALIDATE_ELEM = "xmlSchemaValidateElem";
-constexpr std::string_view CHILD_ELEM = "xmlSchemaValidateChildElem";
-constexpr std::string_view POP_ELEM = "xmlSchemaValidatorPopElem";
-constexpr std::string_view COS_VALID_DEFAULT = "xmlSchemaCheckCOSValidDefault";
+constexpr std::string_view VALIDATE_ELEM = "validate_elem";
+constexpr std::string_view CHILD_ELEM = "validate_child_elem";
+constexpr std::string_view POP_ELEM = "validator_pop_elem";
+constexpr std::string_view COS_VALID_DEFAULT = "check_cos_valid_default";
 constexpr std::size_t MAX_EXPECTED = 10;
 
 VResult internal(SchemaValidCtxt& ctxt, std::string_view function, std::string_view text) {
@@ -181,7 +181,7 @@ ChildResult validate_child_elem(SchemaValidCtxt& ctxt) {
         c.local_name ? c.local_name.view() : "", opt_view(c.namespace_name), &dict,
         ctxt.name_keys.key(c.local_name, dict), ctxt.name_keys.key(c.namespace_name, dict), cell);
     if (ctxt.last_error_code == static_cast<std::int32_t>(ctxt::ERR_VALIDATION_INTERNAL))
-        return {internal(ctxt, CHILD_ELEM, "calling xmlRegExecPushString2()")};
+        return {internal(ctxt, CHILD_ELEM, "calling push_string2()")};
     if (!pushed) {
         std::optional<xr::ErrInfo> info = p.content_exec->err_info();
         std::optional<xr::ExecValues> values;
@@ -202,7 +202,7 @@ VResult validate_elem_wildcard(SchemaValidCtxt& ctxt, std::uint32_t wildcard) {
     SchemaNodeInfo* e = ctxt.active_elem();
     const Schema& s = ctxt.schema();
     if (!e || at_id(s.wildcards, wildcard).kind != TYPE_ANY)
-        return internal(ctxt, "xmlSchemaValidateElemWildcard", "bad arguments");
+        return internal(ctxt, "validate_elem_wildcard", "bad arguments");
     const SchemaWildcard& w = at_id(s.wildcards, wildcard);
     if (w.process_contents == PC_SKIP) return VResult::Skip;
     if (std::uint32_t decl = global_elem(ctxt, *e); decl != 0) {
@@ -263,7 +263,7 @@ bool check_text(SchemaValidCtxt& ctxt, std::size_t index, const SchemaType& t, s
     auto r = vcheck_inode_data_type(ctxt, index, check, text);
     if (!r) {
         if (r.error().code == validate_simple::INTERNAL) {
-            error::internal_err(ctxt, POP_ELEM, "calling xmlSchemaVCheckCVCSimpleType()");
+            error::internal_err(ctxt, POP_ELEM, "calling vcheck_cvc_simple_type()");
             return false;
         }
         invalid = true;
@@ -300,7 +300,7 @@ bool check_cos_valid_default(SchemaValidCtxt& ctxt, std::size_t index, std::uint
         check = t.content_type_def;
         if (check == 0) {
             error::internal_err(ctxt, COS_VALID_DEFAULT, "the content type is missing");
-            error::internal_err(ctxt, POP_ELEM, "calling xmlSchemaCheckCOSValidDefault()");
+            error::internal_err(ctxt, POP_ELEM, "calling check_cos_valid_default()");
             return false;
         }
     }
@@ -308,8 +308,8 @@ bool check_cos_valid_default(SchemaValidCtxt& ctxt, std::size_t index, std::uint
         validate_simple::vcheck_cvc_simple_type(ctxt, {}, check, value, true, true, true, false);
     if (!r) {
         if (r.error().code == validate_simple::INTERNAL) {
-            error::internal_err(ctxt, COS_VALID_DEFAULT, "calling xmlSchemaVCheckCVCSimpleType()");
-            error::internal_err(ctxt, POP_ELEM, "calling xmlSchemaCheckCOSValidDefault()");
+            error::internal_err(ctxt, COS_VALID_DEFAULT, "calling vcheck_cvc_simple_type()");
+            error::internal_err(ctxt, POP_ELEM, "calling check_cos_valid_default()");
             return false;
         }
         return true;
@@ -348,9 +348,8 @@ bool pop_finish_content_model(SchemaValidCtxt& ctxt, std::size_t index, const Sc
 
 bool validator_push_elem(SchemaValidCtxt& ctxt) {
     if (ctxt.depth < 0 || ctxt.open_records < static_cast<std::size_t>(ctxt.depth)) {
-        error::internal_err(ctxt, "xmlSchemaGetFreshElemInfo", "inconsistent depth encountered");
-        error::internal_err(ctxt, "xmlSchemaValidatorPushElem",
-                            "calling xmlSchemaGetFreshElemInfo()");
+        error::internal_err(ctxt, "get_fresh_elem_info", "inconsistent depth encountered");
+        error::internal_err(ctxt, "validator_push_elem", "calling get_fresh_elem_info()");
         return false;
     }
     const std::size_t at = static_cast<std::size_t>(ctxt.depth);
@@ -386,7 +385,7 @@ VResult validate_elem(SchemaValidCtxt& ctxt) {
     if (ctxt.depth > 0) {
         ChildResult c = validate_child_elem(ctxt);
         if (c.result == VResult::Failure)
-            return internal(ctxt, VALIDATE_ELEM, "calling xmlSchemaStreamValidateChildElement()");
+            return internal(ctxt, VALIDATE_ELEM, "calling stream_validate_child_element()");
         if (c.result == VResult::Invalid) return invalid_exit(ctxt);
         if (ctxt.skip_depth == ctxt.depth) return VResult::Proceed;
         wildcard = c.wildcard;
@@ -406,7 +405,7 @@ VResult validate_elem(SchemaValidCtxt& ctxt) {
     if (wildcard != 0) {
         VResult r = validate_elem_wildcard(ctxt, wildcard);
         if (r == VResult::Failure)
-            return internal(ctxt, VALIDATE_ELEM, "calling xmlSchemaValidateElemWildcard()");
+            return internal(ctxt, VALIDATE_ELEM, "calling validate_elem_wildcard()");
         if (r == VResult::Invalid) return invalid_exit(ctxt);
         if (r == VResult::Skip) {
             ctxt.skip_depth = ctxt.depth;
@@ -416,7 +415,7 @@ VResult validate_elem(SchemaValidCtxt& ctxt) {
     if (ctxt.element_stack[index].decl_id != 0) {
         VResult r = validate_attrs::validate_elem_decl(ctxt);
         if (r == VResult::Failure)
-            return internal(ctxt, VALIDATE_ELEM, "calling xmlSchemaValidateElemDecl()");
+            return internal(ctxt, VALIDATE_ELEM, "calling validate_elem_decl()");
         if (r == VResult::Invalid) return invalid_exit(ctxt);
     }
     SchemaNodeInfo& e = ctxt.element_stack[index];
@@ -432,7 +431,7 @@ VResult validate_elem(SchemaValidCtxt& ctxt) {
     }
     if (!ctxt.xpath_states.empty()) {
         if (!validate_idc::xpath_evaluate(ctxt, false))
-            return internal(ctxt, VALIDATE_ELEM, "calling xmlSchemaXPathEvaluate()");
+            return internal(ctxt, VALIDATE_ELEM, "calling xpath_evaluate()");
         ctxt.element_stack[index].applied_xpath = true;
     }
     const std::uint32_t tid = ctxt.element_stack[index].type_id;
@@ -464,7 +463,7 @@ void v_push_element_only_text(SchemaValidCtxt& ctxt, bool blank) {
 void v_push_text(SchemaValidCtxt& ctxt, std::uint32_t kind, std::string_view text) {
     SchemaNodeInfo* e = ctxt.active_elem();
     if (!e) {
-        error::internal_err(ctxt, "xmlSchemaVPushText", "no element info is active");
+        error::internal_err(ctxt, "v_push_text", "no element info is active");
         return;
     }
     if (e->flags & ctxt::ELEM_INFO_NILLED) {
@@ -474,7 +473,7 @@ void v_push_text(SchemaValidCtxt& ctxt, std::uint32_t kind, std::string_view tex
         return;
     }
     if (e->type_id == 0) {
-        error::internal_err(ctxt, "xmlSchemaVPushText", "the element has no type definition");
+        error::internal_err(ctxt, "v_push_text", "the element has no type definition");
         return;
     }
     const Schema& s = ctxt.schema();

@@ -24,8 +24,8 @@ using ctxt::SchemaNodeInfo;
 
 namespace {
 
-constexpr std::string_view REGISTER = "xmlSchemaIDCRegisterMatchers";
-constexpr std::string_view HISTORY = "xmlSchemaXPathProcessHistory";
+constexpr std::string_view REGISTER = "idc_register_matchers";
+constexpr std::string_view HISTORY = "xpath_process_history";
 constexpr std::string_view NO_AIDC = "Could not find an augmented IDC item for an IDC definition";
 constexpr std::uint32_t ERR_IDC = 1877;
 
@@ -64,7 +64,7 @@ bool add_state_object(SchemaValidCtxt& ctxt, std::int32_t matcher_depth, std::si
     std::unique_ptr<tovik_xml::pattern::StreamCtxt> stream;
     if (sel && sel->pattern) stream = sel->pattern->stream_ctxt();
     if (!stream) {
-        error::internal_err(ctxt, "xmlSchemaIDCAddStateObject",
+        error::internal_err(ctxt, "idc_add_state_object",
                             "failed to create an XPath validation context");
         return false;
     }
@@ -91,7 +91,7 @@ std::string format_key_sequence(SchemaValidCtxt& ctxt, const KeySeq& keys, bool 
             canon = report::get_canon_value_whtsp_ext_1(keys[i]->values, ws, hash_form);
         }
         if (!canon) {
-            error::internal_err(ctxt, "xmlSchemaFormatIDCKeySequence",
+            error::internal_err(ctxt, "format_idc_key_sequence",
                                 "failed to compute a canonical value");
             canon = "???";
         }
@@ -320,7 +320,7 @@ std::optional<int> xpath_evaluate(SchemaValidCtxt& ctxt, bool attribute) {
         IdcStateObj& sto = ctxt.xpath_states[i];
         auto r = attribute ? sto.stream->push_attr(l, n) : sto.stream->push(l, n);
         if (!r) {
-            error::internal_err(ctxt, "xmlSchemaXPathEvaluate", "calling xmlStreamPush()");
+            error::internal_err(ctxt, "xpath_evaluate", "calling stream_push()");
             return false;
         }
         if (!*r) return true;

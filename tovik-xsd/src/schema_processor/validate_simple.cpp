@@ -19,8 +19,8 @@ namespace tree = tovik_xml::tree;
 
 namespace {
 
-constexpr std::string_view CHECK = "xmlSchemaVCheckCVCSimpleType";
-constexpr std::string_view FACETS = "xmlSchemaValidateFacets";
+constexpr std::string_view CHECK = "vcheck_cvc_simple_type";
+constexpr std::string_view FACETS = "validate_facets";
 
 using Result = std::expected<std::optional<ValueList>, SimpleTypeError>;
 
@@ -146,7 +146,7 @@ std::expected<std::optional<std::string>, LookupError> lookup_namespace(
     auto& ctxt = static_cast<ctxt::SchemaValidCtxt&>(c);
     NodeRef n = ctxt.active_node();
     if (n.is_none() || !ctxt.document) {
-        error::internal_err(ctxt, "xmlSchemaLookupNamespace", "no node or node's doc available");
+        error::internal_err(ctxt, "lookup_namespace", "no node or node's doc available");
         return std::unexpected(LookupError{});
     }
     tree::Document& doc = *ctxt.document;
