@@ -112,42 +112,51 @@ std::expected<void, MetaError> line_vat(Run& run, const Place& place, std::strin
     return vat::close_empty(run);
 }
 
-// A line's net or gross price: the price discount follows as the price
-// action works it out, the gross price less the net price, and goes with the
-// gross price. A net price is written in the text the price action writes.
-// Where a price is no number yet (a form being filled in) it is written as
-// it stands and the discount stays as it is, as the line's net amount does.
-std::expected<void, MetaError> line_price(Run& run, const Place& place, std::string value) {
-    const auto invoice = TOVIK_TRY(run.invoice());
-    if (place.at >= invoice->lines.size()) return plain(run, place, std::move(value));
+// What a line's price discount becomes when its net or gross price at the
+// place takes the value, as the price action works it out: the gross price
+// less the net price, or empty once the gross price goes; none where it
+// stays as it is. A net price turns into the text the price action writes.
+// Where a price is no number yet (a form being filled in) the discount stays,
+// as the line's net amount does. The reading goes before anything is written.
+std::optional<std::string> discount_after(const InvoiceRef& invoice, const Place& place,
+                                          std::string& value) {
+    if (place.at >= invoice->lines.size()) return std::nullopt;
     const auto& line = invoice->lines[place.at];
     const auto* price = line.price ? &*line.price : nullptr;
     std::optional<Decimal> net;
     std::string_view gross;
     if (place.term == "BT-146") {
         auto read = lines_figures::bounded("BT-146", value);
-        if (!read) return plain(run, place, std::move(value));
+        if (!read) return std::nullopt;
         net = *read;
         value = amount::text(*net);
         gross = price ? text_of(price->gross_price) : std::string_view();
     } else {
         gross = value;
-        const auto stated = price ? text_of(price->net_price) : std::string_view();
         if (!gross.empty()) {
-            auto read = lines_figures::bounded("BT-146", stated);
-            if (!read) return plain(run, place, std::move(value));
+            auto read = lines_figures::bounded(
+                "BT-146", price ? text_of(price->net_price) : std::string_view());
+            if (!read) return std::nullopt;
             net = *read;
         }
     }
-    std::optional<std::string> discount;
     if (net) {
         auto worked = implied::price_discount(gross, *net);
-        if (!worked) return plain(run, place, std::move(value));
-        discount = std::move(*worked);
+        if (!worked) return std::nullopt;
+        if (*worked) return std::move(*worked);
     }
-    if (!discount && price && price->price_discount) discount = std::string();
-    if (!discount) return plain(run, place, std::move(value));
+    if (price && price->price_discount) return std::string();
+    return std::nullopt;
+}
 
+// A line's net or gross price, with the price discount that follows it.
+std::expected<void, MetaError> line_price(Run& run, const Place& place, std::string value) {
+    std::optional<std::string> discount;
+    {
+        const auto invoice = TOVIK_TRY(run.invoice());
+        discount = discount_after(invoice, place, value);
+    }
+    if (!discount) return plain(run, place, std::move(value));
     const std::string discount_key = fmt::format("/BG-25[{}]/BG-29/BT-147", place.at);
     const Subject discount_subject = Subject::implied("BT-147");
     // A new gross price and a new discount need each other's element in one
