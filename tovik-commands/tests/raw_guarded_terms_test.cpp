@@ -150,8 +150,9 @@ TEST(RawGuardedTerms, RefusedInTheWordsOfTheTypedAction) {
 
 // The price discount follows a raw net or gross price as the price action
 // works it out (the gross price less the net price) and goes with the gross
-// price; a net price is written in the price action's text. Where the typed
-// action manages the same step (UBL) the texts agree byte for byte.
+// price; a net price is written in the price action's text. The texts are
+// those of the typed action, byte for byte, in both syntaxes (where a new
+// gross price and its discount each need the other's element).
 TEST(RawGuardedTerms, PriceDiscountFollowsTheNetAndGrossPrice) {
     struct Step {
         const char* key;
@@ -179,12 +180,10 @@ TEST(RawGuardedTerms, PriceDiscountFollowsTheNetAndGrossPrice) {
             SCOPED_TRACE(std::string(syntax) + " " + step.key + " " + step.text);
             const auto raw = set_field(text, step.key, step.text);
             ASSERT_TRUE(raw.ok) << raw.error;
-            if (syntax == "ubl") {
-                const auto typed =
-                    commands_test::apply(text, "set_line_price", Json::parse(step.typed));
-                ASSERT_TRUE(typed.ok) << typed.error;
-                EXPECT_TRUE(raw.text == typed.text) << "raw and typed edits differ";
-            }
+            const auto typed =
+                commands_test::apply(text, "set_line_price", Json::parse(step.typed));
+            ASSERT_TRUE(typed.ok) << typed.error;
+            EXPECT_TRUE(raw.text == typed.text) << "raw and typed edits differ";
             const auto line = commands_test::read(raw.text).lines.at(0);
             ASSERT_TRUE(line.price);
             EXPECT_EQ(commands_test::text_of(line.price->net_price), step.net);

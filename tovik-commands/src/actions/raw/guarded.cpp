@@ -157,20 +157,10 @@ std::expected<void, MetaError> line_price(Run& run, const Place& place, std::str
         discount = discount_after(invoice, place, value);
     }
     if (!discount) return plain(run, place, std::move(value));
-    const std::string discount_key = fmt::format("/BG-25[{}]/BG-29/BT-147", place.at);
-    const Subject discount_subject = Subject::implied("BT-147");
-    // A new gross price and a new discount need each other's element in one
-    // syntax or the other (UBL's price allowance opens with its amount, CII's
-    // gross price with its own): the one that cannot go first goes second.
-    auto first = plain(run, place, value);
-    if (!first) {
-        const auto* patch = std::get_if<MetaError::Patch>(&first.error().value);
-        if (patch == nullptr || patch->error.kind != tovik_xml_patch::PatchError::Kind::Requires)
-            return first;
-        TOVIK_TRY_VOID(run.set(discount_key, *discount, discount_subject));
-        return plain(run, place, std::move(value));
-    }
-    return run.set(discount_key, *discount, discount_subject);
+    return lines_figures::write_price_pair(
+        run, {place.key, std::move(value), Subject::given(place.term)},
+        {fmt::format("/BG-25[{}]/BG-29/BT-147", place.at), std::move(*discount),
+         Subject::implied("BT-147")});
 }
 
 // A document allowance's or charge's category or rate: a rate new to a
