@@ -43,9 +43,9 @@ set(TOVIK_TESTS_ALONE
   tovik-ui/tests/pickers_test.cpp
   tovik-ui/tests/platform_test.cpp
   tovik-xml/tests/pattern_test.cpp:1
+  tovik-xml/tests/regexp_test.cpp
   tovik-xml/tests/tree_arena_test.cpp:1
   tovik-xml/tests/tree_builder_test.cpp:1
-  tovik-xml/tests/xmlregexp_test.cpp
   tovik-xsd/tests/conformance/xerces_facets.cpp
   tovik-xsd/tests/reader_components_test.cpp:1
   tovik-xsd/tests/reader_fixtures_test.cpp:1

@@ -430,7 +430,7 @@ TEST(Pipeline, ValuesInPlaceBesideANewElementAreNotReadAgain) {
         std::string text;
         const char* tool;
         Json arguments;
-        std::size_t after;  // readings from an earlier reading
+        std::size_t after;  // at most so many readings from an earlier reading
     };
     const std::vector<Case> cases = {
         // A new VAT entry with its rate, then the line with its unit and rate.
@@ -455,7 +455,8 @@ TEST(Pipeline, ValuesInPlaceBesideANewElementAreNotReadAgain) {
         const auto now = tovik_xml_patch::Snapshot::readings();
         ASSERT_TRUE(applied) << applied.error().message();
         EXPECT_EQ(now.whole - before.whole, 1u);
-        EXPECT_EQ(now.after - before.after, c.after);
+        // An upper bound: a reorganisation that reads less must not fail here.
+        EXPECT_LE(now.after - before.after, c.after);
     }
 }
 

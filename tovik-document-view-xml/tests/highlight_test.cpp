@@ -178,7 +178,7 @@ std::vector<std::optional<std::string>> per_byte(const std::vector<Capture>& cap
 }  // namespace
 
 TEST(XmlHighlight, EveryCaptureOfTheQueryEqualsTreeSittersOwn) {
-    Driver driver(read(TOVIK_XML_HIGHLIGHTS_SCM));
+    Driver driver(read(TOVIK_HIGHLIGHTS_QUERY));
     ASSERT_NE(driver.query, nullptr);
     const auto caps = driver.captures(FIXTURE);
 

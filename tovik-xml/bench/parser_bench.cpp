@@ -80,7 +80,7 @@ void parse_into_tree(benchmark::State& state, const std::string& text) {
         state.ResumeTiming();
         auto ctxt = ParserCtxt::with_default_sax();
         auto doc = ctxt->read_memory(std::move(bytes), std::string("bench.xml"), std::nullopt,
-                                     XML_PARSE_NOENT | XML_PARSE_HUGE);
+                                     SUBSTITUTE_ENTITIES | LARGE_LIMITS);
         if (!doc) state.SkipWithError("document not well-formed");
         benchmark::DoNotOptimize(doc);
     }
@@ -110,7 +110,7 @@ void BM_TenMillionAttributes(benchmark::State& state) {
         state.ResumeTiming();
         auto ctxt = ParserCtxt::with_default_sax();
         auto doc = ctxt->read_memory(std::move(bytes), std::string("bench.xml"), std::nullopt,
-                                     XML_PARSE_NOENT | XML_PARSE_HUGE);
+                                     SUBSTITUTE_ENTITIES | LARGE_LIMITS);
         if (doc) state.SkipWithError("ten million attributes were read");
         benchmark::DoNotOptimize(doc);
     }

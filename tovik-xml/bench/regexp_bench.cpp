@@ -6,14 +6,14 @@
 #include <pcre2.h>
 
 #include <string>
-#include <tovik_xml/xmlregexp.hpp>
+#include <tovik_xml/regexp.hpp>
 #include <vector>
 
-#include "../src/xmlregexp/model.hpp"
+#include "../src/regexp/model.hpp"
 
 namespace {
 
-using namespace tovik_xml::xmlregexp;
+using namespace tovik_xml::regexp;
 
 struct Value {
     const char* name;

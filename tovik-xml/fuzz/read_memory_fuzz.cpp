@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace tovik_xml::parser::ctxt;
     if (size == 0) return 0;
     // The first byte picks the options, the rest is the document.
-    const std::uint32_t choices[] = {XML_PARSE_NOENT,
-                                     XML_PARSE_NOENT | XML_PARSE_RECOVER,
-                                     XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR,
-                                     XML_PARSE_RECOVER | XML_PARSE_NOBLANKS | XML_PARSE_PEDANTIC,
-                                     XML_PARSE_NOENT | XML_PARSE_OLD10 | XML_PARSE_NOCDATA,
-                                     XML_PARSE_NOENT | XML_PARSE_HUGE | XML_PARSE_RECOVER};
+    const std::uint32_t choices[] = {SUBSTITUTE_ENTITIES,
+                                     SUBSTITUTE_ENTITIES | RECOVER,
+                                     SUBSTITUTE_ENTITIES | LOAD_EXTERNAL_DTD | DEFAULT_ATTRIBUTES,
+                                     RECOVER | DROP_BLANK_TEXT | PEDANTIC,
+                                     SUBSTITUTE_ENTITIES | OLD_NAME_RULES | CDATA_AS_TEXT,
+                                     SUBSTITUTE_ENTITIES | LARGE_LIMITS | RECOVER};
     std::uint32_t options = choices[data[0] % 6];
     auto ctxt = ParserCtxt::with_default_sax();
     ctxt->set_resource_loader(std::make_shared<RefuseAll>());

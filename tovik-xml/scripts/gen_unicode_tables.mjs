@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// Writes src/xmlregexp/unicode_tables.inc: the general-category range tables of
+// Writes src/regexp/unicode_tables.inc: the general-category range tables of
 // the Unicode Character Database 4.0.1 (npm @unicode/unicode-4.0.1 1.6.17) and
 // the block table of schema regular expressions. Run once after a change:
 //   node tovik-xml/scripts/gen_unicode_tables.mjs [node_modules dir]
@@ -102,5 +102,5 @@ entries.forEach((e, i) => { out += emit(`BLOCK_${i}`, e.ranges); });
 out += '\n// Sorted by name (byte order).\nconstexpr Block BLOCKS[] = {\n';
 entries.forEach((e, i) => { out += `    {"${e.name}", &BLOCK_${i}},\n`; });
 out += '};\n';
-writeFileSync(join(here, '../src/xmlregexp/unicode_tables.inc'), out);
+writeFileSync(join(here, '../src/regexp/unicode_tables.inc'), out);
 console.log(`wrote ${minors.length + majors.length} categories and ${entries.length} blocks`);

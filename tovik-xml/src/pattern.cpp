@@ -186,7 +186,7 @@ class PatParserCtxt {
         std::size_t after = pos_;
         skip_blanks();
         if (cur() == ':' && peek(1) != ':') {
-            return prefixed(*name, "xmlCompileAttributeTest", OP_ATTR, OP_ATTR);
+            return prefixed(*name, "attribute test", OP_ATTR, OP_ATTR);
         }
         pos_ = after;
         push(OP_ATTR, text(*name), std::nullopt);
@@ -233,7 +233,7 @@ class PatParserCtxt {
                 std::size_t after_local = pos_;
                 skip_blanks();
                 if (cur() == ':' && peek(1) != ':') {
-                    return prefixed(*local, "xmlCompileStepPattern", OP_ELEM, OP_NS);
+                    return prefixed(*local, "element step", OP_ELEM, OP_NS);
                 }
                 pos_ = after_local;
                 push(OP_ELEM, text(*local), std::nullopt);
@@ -249,7 +249,7 @@ class PatParserCtxt {
             err(ERR_PATTERN_COMPILE, "The 'element' or 'attribute' axis is expected.\n");
             return false;
         }
-        if (cur() == ':') return prefixed(*name, "xmlCompileStepPattern", OP_ELEM, OP_NS);
+        if (cur() == ':') return prefixed(*name, "element step", OP_ELEM, OP_NS);
         if (cur() == '*') return false;
         pos_ = after;
         push(OP_ELEM, text(*name), std::nullopt);

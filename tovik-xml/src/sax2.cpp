@@ -16,8 +16,8 @@ namespace tovik_xml::sax2 {
 
 namespace {
 
-using parser::ctxt::XML_PARSE_HUGE;
-using parser::ctxt::XML_PARSE_NO_XXE;
+using parser::ctxt::LARGE_LIMITS;
+using parser::ctxt::NO_EXTERNAL_CONTENT;
 using tree::Document;
 using tree::NodeId;
 using tree::NsId;
@@ -78,7 +78,7 @@ void resource_limit(ParserCtxt& ctxt, std::string_view detail) {
 }
 
 std::size_t text_limit(const ParserCtxt& ctxt) {
-    return (ctxt.options & XML_PARSE_HUGE) ? TEXT_LIMIT_HUGE : TEXT_LIMIT;
+    return (ctxt.options & LARGE_LIMITS) ? TEXT_LIMIT_HUGE : TEXT_LIMIT;
 }
 
 void append_child(ParserCtxt& ctxt, NodeId node) {
@@ -347,7 +347,7 @@ void Sax2Handler::internal_subset(ParserCtxt& ctxt, Name name, OptText public_id
 
 void Sax2Handler::external_subset(ParserCtxt& ctxt, Name name, OptText public_id,
                                   OptText system_id) {
-    if (!system_id || (ctxt.options & XML_PARSE_NO_XXE) || !ctxt.document || !ctxt.well_formed) {
+    if (!system_id || (ctxt.options & NO_EXTERNAL_CONTENT) || !ctxt.document || !ctxt.well_formed) {
         return;
     }
     bool wanted = ctxt.validate || (ctxt.load_subset & (2 | 4)) != 0;
@@ -416,7 +416,7 @@ void Sax2Handler::entity_decl(ParserCtxt& ctxt, Name name, std::uint32_t type, O
                 break;
             default:
                 report(ctxt, error::DOMAIN_PARSER, 1, error::LEVEL_FATAL, std::nullopt,
-                       "Unexpected error code from xmlAddEntity\n");
+                       "Unexpected error code from add_entity\n");
                 break;
         }
         return;
@@ -444,14 +444,14 @@ void Sax2Handler::notation_decl(ParserCtxt& ctxt, Name name, OptText public_id, 
     if (!ctxt.document) return;
     if (!public_id && !system_id) {
         report(ctxt, error::DOMAIN_PARSER, 105, error::LEVEL_FATAL, name.view(),
-               fmt::format("SAX.xmlSAX2NotationDecl({}) externalID or PublicID missing\n",
+               fmt::format("notation declaration handler ({}) externalID or PublicID missing\n",
                            name.view()));
         return;
     }
     if (ctxt.in_subset == 0) {
-        report(
-            ctxt, error::DOMAIN_PARSER, 105, error::LEVEL_FATAL, name.view(),
-            fmt::format("SAX.xmlSAX2NotationDecl({}) called while not in subset\n", name.view()));
+        report(ctxt, error::DOMAIN_PARSER, 105, error::LEVEL_FATAL, name.view(),
+               fmt::format("notation declaration handler ({}) called while not in subset\n",
+                           name.view()));
         return;
     }
     if (!valid::add_notation_decl(ctxt, ctxt.in_subset == 2, name, public_id, system_id)) {
@@ -464,7 +464,8 @@ void Sax2Handler::element_decl(ParserCtxt& ctxt, Name name, std::uint32_t conten
     if (!ctxt.document) return;
     if (ctxt.in_subset == 0) {
         report(ctxt, error::DOMAIN_PARSER, 1, error::LEVEL_FATAL, name.view(),
-               fmt::format("SAX.xmlSAX2ElementDecl({}) called while not in subset\n", name.view()));
+               fmt::format("element declaration handler ({}) called while not in subset\n",
+                           name.view()));
         return;
     }
     if (!valid::add_element_decl(ctxt, ctxt.in_subset == 2, name, content_type, content)) {
@@ -490,9 +491,9 @@ void Sax2Handler::attribute_decl(ParserCtxt& ctxt, Name element_name, Name attri
         local = attribute_name;
     }
     if (ctxt.in_subset == 0) {
-        report(
-            ctxt, error::DOMAIN_PARSER, 1, error::LEVEL_FATAL, local.view(),
-            fmt::format("SAX.xmlSAX2AttributeDecl({}) called while not in subset\n", local.view()));
+        report(ctxt, error::DOMAIN_PARSER, 1, error::LEVEL_FATAL, local.view(),
+               fmt::format("attribute declaration handler ({}) called while not in subset\n",
+                           local.view()));
         return;
     }
     std::uint32_t id =

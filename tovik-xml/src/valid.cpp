@@ -106,7 +106,7 @@ std::uint32_t add_attribute_decl(ParserCtxt& ctxt, bool external, Name element, 
                                  Name prefix, std::uint32_t value_type, std::uint32_t default_kind,
                                  OptText default_value, std::span<const Name> values) {
     if (default_value && ctxt.validate) {
-        bool old_rules = (ctxt.options & parser::ctxt::XML_PARSE_OLD10) != 0;
+        bool old_rules = (ctxt.options & parser::ctxt::OLD_NAME_RULES) != 0;
         if (!validate_attribute_value_internal(old_rules, value_type, *default_value)) {
             ctxt.ctxt_err(DOMAIN_VALID, ERR_ATTRIBUTE_DEFAULT, error::LEVEL_ERROR, element.view(),
                           name.view(), *default_value, 0,
@@ -189,7 +189,7 @@ bool add_notation_decl(ParserCtxt& ctxt, bool external, Name name, OptText publi
         if (ctxt.validate) {
             ctxt.ctxt_err(DOMAIN_VALID, ERR_NOTATION_REDEFINED, error::LEVEL_ERROR, name.view(),
                           std::nullopt, std::nullopt, 0,
-                          fmt::format("xmlAddNotationDecl: {} already defined\n", name.view()));
+                          fmt::format("notation declaration: {} already defined\n", name.view()));
         }
         return false;
     }

@@ -176,7 +176,7 @@ TEST_F(DtdTables, Notations) {
     EXPECT_FALSE(add_notation_decl(*ctxt, false, n("gif"), std::string_view("p"), std::nullopt));
     ASSERT_EQ(ctxt->errors.size(), 1u);
     EXPECT_EQ(ctxt->errors[0].code, 526u);
-    EXPECT_EQ(ctxt->errors[0].message, "xmlAddNotationDecl: gif already defined\n");
+    EXPECT_EQ(ctxt->errors[0].message, "notation declaration: gif already defined\n");
 }
 
 TEST_F(DtdTables, AttributeDeclarationForPrefixedElement) {

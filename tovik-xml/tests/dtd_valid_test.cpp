@@ -15,8 +15,8 @@
 
 namespace {
 
+using tovik_xml::parser::ctxt::DTD_VALIDATION;
 using tovik_xml::parser::ctxt::ParserCtxt;
-using tovik_xml::parser::ctxt::XML_PARSE_DTDVALID;
 using tovik_xml::parser_internals::ParserInput;
 
 // Serves the external subsets of the table from memory.
@@ -48,7 +48,7 @@ Outcome validate(std::string_view text, std::string_view external = {}) {
             std::map<std::string, std::string>{{"ext.dtd", std::string(external)}}));
     }
     auto doc =
-        ctxt->read_memory(std::string(text), "file:///t/doc.xml", std::nullopt, XML_PARSE_DTDVALID);
+        ctxt->read_memory(std::string(text), "file:///t/doc.xml", std::nullopt, DTD_VALIDATION);
     EXPECT_TRUE(doc) << text;
     Outcome out{ctxt->valid, {}};
     for (const auto& e : ctxt->errors) {
@@ -230,7 +230,7 @@ TEST(DtdValid, StandaloneEntityRetry) {
     auto doc = ctxt->read_memory(
         "<?xml version='1.0' standalone='yes'?><!DOCTYPE r SYSTEM 'ext.dtd' "
         "[<!ELEMENT r EMPTY>]><r a='u'/>",
-        "file:///t/doc.xml", std::nullopt, XML_PARSE_DTDVALID);
+        "file:///t/doc.xml", std::nullopt, DTD_VALIDATION);
     ASSERT_TRUE(doc);
     EXPECT_TRUE(ctxt->valid);
     EXPECT_EQ(doc->standalone, 0);

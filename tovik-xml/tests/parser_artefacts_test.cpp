@@ -26,7 +26,7 @@ TEST(ParserArtefacts, EveryXmlXsdAndSchParsesCleanly) {
         std::stringstream ss;
         ss << f.rdbuf();
         auto doc =
-            ctxt->read_memory(ss.str(), entry.path().string(), std::nullopt, XML_PARSE_NOENT);
+            ctxt->read_memory(ss.str(), entry.path().string(), std::nullopt, SUBSTITUTE_ENTITIES);
         ++files;
         EXPECT_NE(doc, nullptr) << entry.path();
         for (const auto& e : ctxt->errors)

@@ -12,7 +12,7 @@ TEST(ParserAttrWalks, IllegalAttributesOfASchemaElement) {
     auto doc = ctxt->read_memory(
         "<e xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:o='http://www.w3.org/2001/XMLSchema/'"
         " id='1' mixed='2' foo='3' xs:id='4' o:id='5' ID='6'/>",
-        std::nullopt, std::nullopt, ctxt::XML_PARSE_NOENT);
+        std::nullopt, std::nullopt, ctxt::SUBSTITUTE_ENTITIES);
     ASSERT_NE(doc, nullptr);
     tovik_xml::tree::NodeId e = doc->node(tovik_xml::tree::Document::DOCUMENT_NODE_ID).first_child;
     auto all = attr_walks::attribute_ids(*doc, doc->node(e).first_attr);

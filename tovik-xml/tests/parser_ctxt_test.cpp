@@ -35,14 +35,14 @@ TEST(ParserCtxtOptions, DerivedFields) {
 TEST(ParserCtxtEntryPoints, LoaderRefusalIsFatalAndValidationRaisesMissingFiles) {
     auto c = ParserCtxt::with_default_sax();
     c->set_resource_loader(std::make_shared<Answer>(1501));
-    EXPECT_EQ(c->read_file("x.xml", std::nullopt, XML_PARSE_NOENT), nullptr);
+    EXPECT_EQ(c->read_file("x.xml", std::nullopt, SUBSTITUTE_ENTITIES), nullptr);
     ASSERT_EQ(c->errors.size(), 1u);
     EXPECT_EQ(c->errors[0].level, 3u);
     EXPECT_EQ(c->errors[0].code, 1501u);
     EXPECT_EQ(c->errors[0].message, "failed to load \"x.xml\": Permission denied\n");
 
     auto v = ParserCtxt::with_default_sax();
-    EXPECT_EQ(v->read_file("/no/such/file.xml", std::nullopt, XML_PARSE_DTDVALID), nullptr);
+    EXPECT_EQ(v->read_file("/no/such/file.xml", std::nullopt, DTD_VALIDATION), nullptr);
     ASSERT_EQ(v->errors.size(), 1u);
     EXPECT_EQ(v->errors[0].level, 2u);
     EXPECT_EQ(v->errors[0].domain, 8u);
@@ -50,13 +50,13 @@ TEST(ParserCtxtEntryPoints, LoaderRefusalIsFatalAndValidationRaisesMissingFiles)
 
 TEST(ParserCtxtEntryPoints, RecoveryKeepsTheDocumentUnlessCatastrophic) {
     auto c = ParserCtxt::with_default_sax();
-    EXPECT_NE(c->read_memory("<a><b></a>", std::nullopt, std::nullopt,
-                             XML_PARSE_NOENT | XML_PARSE_RECOVER),
-              nullptr);
+    EXPECT_NE(
+        c->read_memory("<a><b></a>", std::nullopt, std::nullopt, SUBSTITUTE_ENTITIES | RECOVER),
+        nullptr);
     EXPECT_FALSE(c->well_formed);
     c->set_resource_loader(std::make_shared<Answer>(1501));
     EXPECT_EQ(c->read_memory("<!DOCTYPE a [<!ENTITY e SYSTEM 'e.xml'>]><a>&e;</a>", std::nullopt,
-                             std::nullopt, XML_PARSE_NOENT | XML_PARSE_RECOVER),
+                             std::nullopt, SUBSTITUTE_ENTITIES | RECOVER),
               nullptr);
     EXPECT_EQ(c->err_no, 1501u);
 }
@@ -64,7 +64,7 @@ TEST(ParserCtxtEntryPoints, RecoveryKeepsTheDocumentUnlessCatastrophic) {
 TEST(ParserCtxtInputs, DepthLimit) {
     for (bool huge : {false, true}) {
         auto c = ParserCtxt::with_default_sax();
-        c->read_memory("<a/>", std::nullopt, std::nullopt, huge ? XML_PARSE_HUGE : 0);
+        c->read_memory("<a/>", std::nullopt, std::nullopt, huge ? LARGE_LIMITS : 0);
         std::size_t limit = huge ? 40 : 20;
         for (std::size_t i = 0; i < limit; ++i)
             ASSERT_TRUE(c->push_input(ParserInput::from_bytes("x")));
@@ -114,7 +114,7 @@ TEST(ParserCtxtEncodings, DetectionAndCallerChoice) {
 
     const std::string latin = "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xE9</a>";
     auto ignore = ParserCtxt::with_default_sax();
-    EXPECT_EQ(ignore->read_memory(latin, std::nullopt, std::nullopt, XML_PARSE_IGNORE_ENC),
+    EXPECT_EQ(ignore->read_memory(latin, std::nullopt, std::nullopt, IGNORE_DECLARED_ENCODING),
               nullptr);
     ASSERT_FALSE(ignore->errors.empty());
     EXPECT_EQ(ignore->errors[0].code, 81u);
@@ -134,7 +134,7 @@ TEST(ParserCtxtEncodings, DetectionAndCallerChoice) {
 TEST(ParserCtxtErrors, EntityTextErrorsCarryTheOuterPosition) {
     auto c = ParserCtxt::with_default_sax();
     c->read_memory("<!DOCTYPE a [<!ENTITY e '<b>x</c>'>]>\n<a>&e;</a>", std::string("doc.xml"),
-                   std::nullopt, XML_PARSE_NOENT);
+                   std::nullopt, SUBSTITUTE_ENTITIES);
     ASSERT_FALSE(c->errors.empty());
     const auto& e = c->errors[0];
     EXPECT_EQ(e.file, "doc.xml");
@@ -154,7 +154,7 @@ namespace {
 std::string children_of_root(const std::string& text) {
     auto c = ParserCtxt::with_default_sax();
     auto doc =
-        c->read_memory(text, std::nullopt, std::nullopt, XML_PARSE_NOENT | XML_PARSE_NOBLANKS);
+        c->read_memory(text, std::nullopt, std::nullopt, SUBSTITUTE_ENTITIES | DROP_BLANK_TEXT);
     if (!doc) return "no document";
     using tovik_xml::tree::Document;
     tovik_xml::tree::NodeId root = 0;

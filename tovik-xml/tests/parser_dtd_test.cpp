@@ -63,7 +63,7 @@ struct DtdRun {
     std::unique_ptr<ParserCtxt> ctxt;
 };
 
-DtdRun run(const std::string& subset, std::uint32_t options = XML_PARSE_RECOVER) {
+DtdRun run(const std::string& subset, std::uint32_t options = RECOVER) {
     DtdRun r;
     r.ctxt = std::make_unique<ParserCtxt>();
     auto rec = std::make_shared<Recorder>();
@@ -90,7 +90,7 @@ TEST(ParserDtd, ElementDeclarations) {
         {"<!ELEMENT e (#PCDATA|a|b)*>", {"element e 3 or(#PCDATA,or(a,b))*"}, {}},
         {"<!ELEMENT e (#PCDATA|a)>", {}, {"52 MixedContentDecl : '|' or ')*' expected\n"}},
         {"<!ELEMENT e (a,b,c)>", {"element e 4 seq(a,seq(b,c))"}, {}},
-        {"<!ELEMENT e (a|b,c)>", {}, {"66 xmlParseElementChildrenContentDecl : '|' expected\n"}},
+        {"<!ELEMENT e (a|b,c)>", {}, {"66 element content declaration: '|' expected\n"}},
         {"<!ELEMENT e (a)>", {"element e 4 a"}, {}},
         {"<!ELEMENT e (a)+>", {"element e 4 a+"}, {}},
         {"<!ELEMENT e (a?)+>", {"element e 4 a*"}, {}},
@@ -99,7 +99,7 @@ TEST(ParserDtd, ElementDeclarations) {
         {"<!ELEMENT e (a|b*|c?)*>", {"element e 4 or(a,or(b,c))*"}, {}},
         {"<!ELEMENT e (x:a)>", {"element e 4 x:a"}, {}},
         {"<!ELEMENT e (a,(b|c)?,d*)>", {"element e 4 seq(a,seq(or(b,c)?,d*))"}, {}},
-        {"<!ELEMENT e FOO>", {}, {"54 xmlParseElementDecl: 'EMPTY', 'ANY' or '(' expected\n"}},
+        {"<!ELEMENT e FOO>", {}, {"54 element declaration: 'EMPTY', 'ANY' or '(' expected\n"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.subset);
@@ -121,9 +121,8 @@ TEST(ParserDtd, ContentModelDepth) {
     DtdRun deep = run(nest(257));
     EXPECT_TRUE(deep.events.empty());
     ASSERT_FALSE(deep.messages.empty());
-    EXPECT_EQ(deep.messages[0],
-              "114 xmlParseElementChildrenContentDecl : depth 257 too deep, use XML_PARSE_HUGE\n");
-    EXPECT_EQ(run(nest(2048), XML_PARSE_RECOVER | XML_PARSE_HUGE).events.size(), 1u);
+    EXPECT_EQ(deep.messages[0], "114 element content declaration: depth 257 too deep\n");
+    EXPECT_EQ(run(nest(2048), RECOVER | LARGE_LIMITS).events.size(), 1u);
 }
 
 TEST(ParserDtd, AttributeLists) {
@@ -177,7 +176,7 @@ TEST(ParserDtd, EntitiesAndNotations) {
          {"205 colons are forbidden from entities names 'a:b'\n"}},
         {"<!ENTITY e 'x' junk>",
          {"entity e 1 - - [x]"},
-         {"37 xmlParseEntityDecl: entity e not terminated\n"}},
+         {"37 entity declaration: entity e not terminated\n"}},
         {"<!ENTITY e 'a & b'>",
          {"entity e 1 - - []"},
          {"87 EntityValue: '&' forbidden except for entities references\n"}},
@@ -193,7 +192,7 @@ TEST(ParserDtd, EntitiesAndNotations) {
               std::vector<std::string>{"entity e 1 - - [a<b&amp;c]"});
     auto tree = ParserCtxt::with_default_sax();
     tree->read_memory("<!DOCTYPE e [<!ENTITY % p 'x'><!ENTITY e '%p;'>]><e/>", std::nullopt,
-                      std::nullopt, XML_PARSE_NOENT);
+                      std::nullopt, SUBSTITUTE_ENTITIES);
     ASSERT_FALSE(tree->errors.empty());
     EXPECT_EQ(tree->errors[0].code, 88u);
     EXPECT_EQ(tree->errors[0].message, "PEReferences forbidden in internal subset\n");
@@ -220,7 +219,7 @@ TEST(ParserDtd, EntitiesKeptWithoutADocument) {
     auto h = std::make_shared<NoDocument>();
     c.sax = h;
     c.read_memory("<!DOCTYPE a [<!ENTITY e 'x'>]><a/>", std::nullopt, std::nullopt,
-                  XML_PARSE_NOENT);
+                  SUBSTITUTE_ENTITIES);
     EXPECT_EQ(h->seen, "SAX compatibility mode document / fake / x");
     EXPECT_EQ(c.document, nullptr);
 }

@@ -16,7 +16,7 @@ struct Parsed {
     std::unique_ptr<Document> doc;
 };
 
-Parsed parse(std::string text, std::uint32_t options = XML_PARSE_NOENT) {
+Parsed parse(std::string text, std::uint32_t options = SUBSTITUTE_ENTITIES) {
     Parsed p{ParserCtxt::with_default_sax(), nullptr};
     p.doc = p.ctxt->read_memory(std::move(text), std::string("test.xml"), std::nullopt, options);
     return p;
@@ -60,28 +60,30 @@ TEST(ParserCharRefs, ValuesAndErrors) {
         {"&#x0000000000A;",
          "A;",
          {{1, 6, 3, "CharRef: invalid hexadecimal value\n"},
-          {1, 9, 3, "xmlParseCharRef: invalid xmlChar value 0\n"}}},
+          {1, 9, 3, "character reference: invalid character value 0\n"}}},
         {"&#x00000000041;", "A", {}},
         {"&#1114112;",
          "\xEF\xBF\xBD",
-         {{1, 9, 3, "xmlParseCharRef: character reference out of bounds\n"}}},
-        {"&#xD800;", "\xEF\xBF\xBD", {{1, 9, 3, "xmlParseCharRef: invalid xmlChar value 55296\n"}}},
-        {"&#1;", "\x01", {{1, 9, 3, "xmlParseCharRef: invalid xmlChar value 1\n"}}},
-        {"&#;", "", {{1, 9, 3, "xmlParseCharRef: invalid xmlChar value 0\n"}}},
+         {{1, 9, 3, "character reference: character reference out of bounds\n"}}},
+        {"&#xD800;",
+         "\xEF\xBF\xBD",
+         {{1, 9, 3, "character reference: invalid character value 55296\n"}}},
+        {"&#1;", "\x01", {{1, 9, 3, "character reference: invalid character value 1\n"}}},
+        {"&#;", "", {{1, 9, 3, "character reference: invalid character value 0\n"}}},
         {"&#12a;",
          "a;",
          {{1, 7, 3, "CharRef: invalid decimal value\n"},
-          {1, 9, 3, "xmlParseCharRef: invalid xmlChar value 0\n"}}},
+          {1, 9, 3, "character reference: invalid character value 0\n"}}},
         {"&#X41;",
          "X41;",
          {{1, 7, 3, "CharRef: invalid decimal value\n"},
-          {1, 9, 3, "xmlParseCharRef: invalid xmlChar value 0\n"}}},
-        {"& x", " x", {{1, 68, 3, "xmlParseEntityRef: no name\n"}}},
+          {1, 9, 3, "character reference: invalid character value 0\n"}}},
+        {"& x", " x", {{1, 68, 3, "entity reference: no name\n"}}},
         {"&amp x", " x", {{1, 23, 3, "EntityRef: expecting ';'\n"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ref);
-        auto p = parse("<a>" + c.ref + "</a>", XML_PARSE_NOENT | XML_PARSE_RECOVER);
+        auto p = parse("<a>" + c.ref + "</a>", SUBSTITUTE_ENTITIES | RECOVER);
         ASSERT_NE(p.doc, nullptr);
         EXPECT_EQ(p.doc->node_content(root_of(*p.doc)), c.text);
         expect_errors(*p.ctxt, c.errors);
@@ -152,7 +154,7 @@ TEST(ParserNames, LengthLimit) {
     ASSERT_FALSE(b.ctxt->errors.empty());
     EXPECT_EQ(b.ctxt->errors[0].code, 110u);
     EXPECT_EQ(b.ctxt->errors[0].message, "Name too long: NCName\n");
-    auto c = parse("<" + over + "/>", XML_PARSE_NOENT | XML_PARSE_HUGE);
+    auto c = parse("<" + over + "/>", SUBSTITUTE_ENTITIES | LARGE_LIMITS);
     EXPECT_NE(c.doc, nullptr);
 }
 
@@ -170,8 +172,7 @@ TEST(ParserEntities, BillionLaughsStopsWithTheAmplificationError) {
     const auto& last = p.ctxt->errors.records.back();
     EXPECT_EQ(last.code, 114u);
     EXPECT_EQ(last.level, 3u);
-    EXPECT_EQ(last.message,
-              "Maximum entity amplification factor exceeded, see xmlCtxtSetMaxAmplification.\n");
+    EXPECT_EQ(last.message, "Maximum entity amplification factor exceeded.\n");
     EXPECT_EQ(p.ctxt->disable_sax, 2u);
 }
 
@@ -208,7 +209,7 @@ TEST(ParserEntities, ExternalEntityIsNeverReadWithoutALoader) {
         auto loader = std::make_shared<RefuseAll>();
         if (with_loader) ctxt->set_resource_loader(loader);
         auto doc = ctxt->read_memory(text, std::string("x.xml"), std::nullopt,
-                                     XML_PARSE_NOENT | XML_PARSE_RECOVER);
+                                     SUBSTITUTE_ENTITIES | RECOVER);
         ASSERT_FALSE(ctxt->errors.empty());
         EXPECT_EQ(ctxt->errors[0].domain, 8u);
         EXPECT_EQ(ctxt->errors[0].code, 1501u);
@@ -231,10 +232,9 @@ TEST(ParserLimits, ElementDepth) {
     EXPECT_EQ(deep.doc, nullptr);
     ASSERT_FALSE(deep.ctxt->errors.empty());
     EXPECT_EQ(deep.ctxt->errors[0].code, 114u);
-    EXPECT_EQ(deep.ctxt->errors[0].message,
-              "Excessive depth in document: 257 use XML_PARSE_HUGE option\n");
-    EXPECT_NE(parse(nest(2049), XML_PARSE_NOENT | XML_PARSE_HUGE).doc, nullptr);
-    EXPECT_EQ(parse(nest(2050), XML_PARSE_NOENT | XML_PARSE_HUGE).doc, nullptr);
+    EXPECT_EQ(deep.ctxt->errors[0].message, "Excessive depth in document: 257\n");
+    EXPECT_NE(parse(nest(2049), SUBSTITUTE_ENTITIES | LARGE_LIMITS).doc, nullptr);
+    EXPECT_EQ(parse(nest(2050), SUBSTITUTE_ENTITIES | LARGE_LIMITS).doc, nullptr);
 }
 
 TEST(ParserDocument, ProlgAndEndErrors) {
@@ -294,12 +294,12 @@ TEST(ParserEncodings, DeclaredAndDetected) {
 
 TEST(ParserEntryPoints, MissingFileAndReuse) {
     auto ctxt = ParserCtxt::with_default_sax();
-    auto doc = ctxt->read_file("/nonexistent/dir/x.xml", std::nullopt, XML_PARSE_NOENT);
+    auto doc = ctxt->read_file("/nonexistent/dir/x.xml", std::nullopt, SUBSTITUTE_ENTITIES);
     EXPECT_EQ(doc, nullptr);
     expect_errors(
         *ctxt,
         {{8, 1524, 1, "failed to load \"/nonexistent/dir/x.xml\": No such file or directory\n"}});
-    auto again = ctxt->read_memory("<a/>", std::nullopt, std::nullopt, XML_PARSE_NOENT);
+    auto again = ctxt->read_memory("<a/>", std::nullopt, std::nullopt, SUBSTITUTE_ENTITIES);
     EXPECT_NE(again, nullptr);
     EXPECT_TRUE(ctxt->errors.empty());
     EXPECT_TRUE(ctxt->well_formed);
@@ -311,7 +311,7 @@ TEST(ParserEntryPoints, MissingFileAndReuse) {
 
 TEST(ParserDocument, HugeTextNodeWithTheHugeOption) {
     std::string big(50u * 1024 * 1024, 'A');
-    auto p = parse("<a>" + big + "</a>", XML_PARSE_NOENT | XML_PARSE_HUGE);
+    auto p = parse("<a>" + big + "</a>", SUBSTITUTE_ENTITIES | LARGE_LIMITS);
     ASSERT_NE(p.doc, nullptr);
     EXPECT_EQ(p.doc->node_content(root_of(*p.doc)).size(), big.size());
 }
@@ -339,7 +339,7 @@ TEST(ParserNamespaces, DeclarationChecks) {
         {"<a xmlns='u:1' xmlns='u:2'/>", {{1, 42, 3, "Attribute xmlns redefined\n"}}},
         {"<a><?p:q x?></a>", {{3, 205, 2, "colons are forbidden from PI names 'p:q'\n"}}},
         {"<a><?xml-stylesheet x?><?xmlfoo x?></a>",
-         {{1, 64, 1, "xmlParsePITarget: invalid name prefix 'xml'\n"}}},
+         {{1, 64, 1, "processing instruction target: invalid name prefix 'xml'\n"}}},
     };
     for (const auto& [text, want] : cases) {
         SCOPED_TRACE(text);

@@ -80,7 +80,7 @@ std::unique_ptr<ParserCtxt> plain_context(std::string text, std::shared_ptr<Reco
     auto ctxt = std::make_unique<ParserCtxt>();
     ctxt->sax = std::move(recorder);
     ctxt->sax2 = false;
-    ctxt->pedantic = (options & XML_PARSE_PEDANTIC) != 0;
+    ctxt->pedantic = (options & PEDANTIC) != 0;
     ctxt->inputs.push_back(tovik_xml::parser_internals::ParserInput::from_bytes(std::move(text)));
     return ctxt;
 }
@@ -111,7 +111,7 @@ TEST(PlainTags, ElementsAreCheckedWithoutEvents) {
         {"<a x='1'y='2' y='3'/>",
          {fatal(65, "attributes construct error\n"), fatal(42, "Attribute y redefined\n")},
          {}},
-        {"<1a/>", {fatal(68, "xmlParseStartTag: invalid element name\n")}, {}},
+        {"<1a/>", {fatal(68, "start tag: invalid element name\n")}, {}},
         {"<a ='1'/>",
          {fatal(68, "error parsing attribute name\n"),
           fatal(73, "Couldn't find end of Start Tag a line 1\n")},
@@ -142,8 +142,8 @@ TEST(PlainTags, ElementsAreCheckedWithoutEvents) {
 
 TEST(PlainTags, StartTagGivesTheWholeNameAndKeepsXmlSpace) {
     auto recorder = std::make_shared<Recorder>();
-    auto ctxt = plain_context("<p:a xml:space='preserve' xml:lang='english-US'>", recorder,
-                              XML_PARSE_PEDANTIC);
+    auto ctxt =
+        plain_context("<p:a xml:space='preserve' xml:lang='english-US'>", recorder, PEDANTIC);
     auto name = ctxt->parse_start_tag();
     ASSERT_TRUE(name);
     EXPECT_EQ(name->view(), "p:a");
@@ -165,8 +165,8 @@ TEST(PlainTags, EndTagWithoutItsOpeningBracket) {
     auto ctxt = plain_context("x", recorder);
     ctxt->name_ns_push(ctxt->dict->intern("a"), Name{}, Name{}, 1, 0);
     ctxt->parse_end_tag1();
-    EXPECT_EQ(reports(*ctxt), (std::vector<Report>{{DOMAIN_PARSER, 74, LEVEL_FATAL,
-                                                    "xmlParseEndTag: '</' not found\n"}}));
+    EXPECT_EQ(reports(*ctxt),
+              (std::vector<Report>{{DOMAIN_PARSER, 74, LEVEL_FATAL, "end tag: '</' not found\n"}}));
     EXPECT_EQ(ctxt->name_stack.size(), 1u);  // nothing is popped
 }
 

@@ -112,8 +112,8 @@ TEST(TreeBuilder, TextNodeLimitThroughCoalescing) {
     EXPECT_EQ(err.code, 114u);
     EXPECT_EQ(err.level, 3u);
     EXPECT_EQ(err.domain, 1u);
-    EXPECT_EQ(err.message, "Resource limit exceeded: Text node too long, try XML_PARSE_HUGE\n");
-    EXPECT_EQ(err.str_arg1, "Text node too long, try XML_PARSE_HUGE");
+    EXPECT_EQ(err.message, "Resource limit exceeded: Text node too long\n");
+    EXPECT_EQ(err.str_arg1, "Text node too long");
     EXPECT_EQ(ctxt->disable_sax, 2u);
     EXPECT_EQ(ctxt->document->node(text).content->size(), 10'000'000u);
 }
@@ -323,20 +323,20 @@ TEST(TreeBuilder, DeclarationsOutsideASubsetAreFatal) {
         {[](ParserCtxt& c, auto& h) {
              h.notation_decl(c, c.dict->intern("gif"), std::nullopt, std::nullopt);
          },
-         105, "SAX.xmlSAX2NotationDecl(gif) externalID or PublicID missing\n"},
+         105, "notation declaration handler (gif) externalID or PublicID missing\n"},
         {[](ParserCtxt& c, auto& h) {
              h.notation_decl(c, c.dict->intern("gif"), std::string_view("pub"), std::nullopt);
          },
-         105, "SAX.xmlSAX2NotationDecl(gif) called while not in subset\n"},
+         105, "notation declaration handler (gif) called while not in subset\n"},
         {[](ParserCtxt& c, auto& h) {
              h.element_decl(c, c.dict->intern("e"), ELEMENT_TYPE_EMPTY, nullptr);
          },
-         1, "SAX.xmlSAX2ElementDecl(e) called while not in subset\n"},
+         1, "element declaration handler (e) called while not in subset\n"},
         {[](ParserCtxt& c, auto& h) {
              h.attribute_decl(c, c.dict->intern("e"), c.dict->intern("p:a"), ATTR_CDATA,
                               ATTR_DEFAULT_IMPLIED, std::nullopt, {});
          },
-         1, "SAX.xmlSAX2AttributeDecl(a) called while not in subset\n"},
+         1, "attribute declaration handler (a) called while not in subset\n"},
     };
     for (const auto& c : cases) {
         auto ctxt = ParserCtxt::with_default_sax();

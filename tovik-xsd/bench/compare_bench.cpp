@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "tovik_xsd/xmlschemastypes.hpp"
-#include "tovik_xsd/xmlschemastypes/compare.hpp"
+#include "tovik_xsd/datatypes.hpp"
+#include "tovik_xsd/datatypes/compare.hpp"
 
 namespace {
 
-namespace types = tovik_xsd::xmlschemastypes;
+namespace types = tovik_xsd::datatypes;
 
 // `length` / 8 words, each put after `lead` and the blanks given, then `tail`.
 std::string words_between(std::size_t length, const char* lead, const char* blanks,

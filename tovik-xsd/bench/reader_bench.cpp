@@ -27,7 +27,7 @@ void BM_ParseInvoiceSchemaFiles(benchmark::State& state) {
         for (const auto& [path, text] : files) {
             auto ctxt = tovik_xml::parser::ctxt::ParserCtxt::with_default_sax();
             auto doc = ctxt->read_memory(text, path, std::nullopt,
-                                         tovik_xml::parser::ctxt::XML_PARSE_NOENT);
+                                         tovik_xml::parser::ctxt::SUBSTITUTE_ENTITIES);
             benchmark::DoNotOptimize(doc);
         }
     }

@@ -4,7 +4,7 @@
 
 #include <tovik_common/fatal.hpp>
 
-#include "tovik_xsd/xmlschemastypes.hpp"
+#include "tovik_xsd/datatypes.hpp"
 
 namespace tovik_xsd::schemas_internals {
 
@@ -39,7 +39,7 @@ std::uint32_t Schema::lookup(const NameTable& table, std::string_view name, OptT
 
 std::uint32_t Schema::get_type(std::string_view name, OptText ns) const {
     if (ns && *ns == XSD_NS) {
-        if (std::uint32_t id = xmlschemastypes::get_predefined_type(*this, name, ns)) return id;
+        if (std::uint32_t id = datatypes::get_predefined_type(*this, name, ns)) return id;
     }
     return lookup(type_names, name, ns);
 }

@@ -1,7 +1,7 @@
 // The published schema sets compile from in-memory files through the API door.
 #include <gtest/gtest.h>
 
-#include <tovik_xml/xmlregexp.hpp>
+#include <tovik_xml/regexp.hpp>
 
 #include "support/memory_files.hpp"
 #include "tovik_xsd/api.hpp"

@@ -80,7 +80,7 @@ TEST_P(ConstructionLimits, CompileOrStopWithAnInternalError) {
     EXPECT_EQ(d.front().code, 3069u);
     EXPECT_TRUE(d.front().text.starts_with(GetParam().first_error)) << d.front().text;
     if (GetParam().pass_stopped)
-        EXPECT_EQ(d.back().text, "Internal error: xmlSchemaParse, An internal error occurred.\n");
+        EXPECT_EQ(d.back().text, "Internal error: fixup::parse, An internal error occurred.\n");
     else
         EXPECT_EQ(d.size(), 1u);
 }
@@ -90,11 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LimitCase{"SimpleForward", simple_chain(true), true, ""},
         LimitCase{"SimpleBackward", simple_chain(false), false,
-                  "Internal error: xmlSchemaFixupSimpleTypeStageTwo, type definitions are derived "
+                  "Internal error: fixup_simple_type_stage_two, type definitions are derived "
                   "deeper than 256 levels"},
         LimitCase{"ComplexForward", complex_chain(200, true), true, ""},
         LimitCase{"ComplexBackward", complex_chain(N, false), false,
-                  "Internal error: xmlSchemaFixupComplexType, type definitions are derived "
+                  "Internal error: fixup_complex_type, type definitions are derived "
                   "deeper than 256 levels"},
         LimitCase{"GroupsWithinTheCap", group_chain(200), true, ""},
         LimitCase{"GroupsBeyondTheCap", group_chain(N), false,

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include <tovik_xml/xmlregexp.hpp>
+#include <tovik_xml/regexp.hpp>
 
 #include "support/construction_fixtures.hpp"
 #include "support/mutate.hpp"

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include <tovik_xml/xmlregexp.hpp>
+#include <tovik_xml/regexp.hpp>
 
 #include "support/model_cases.hpp"
 #include "tovik_xsd/api.hpp"
@@ -13,7 +13,7 @@ namespace {
 
 using namespace tovik_xsd;
 using namespace tovik_xsd::schemas_internals;
-namespace re = tovik_xml::xmlregexp;
+namespace re = tovik_xml::regexp;
 
 struct Child {
     std::string local;

@@ -4,15 +4,15 @@
 
 #include <cmath>
 
-#include "tovik_xsd/xmlschemastypes.hpp"
-#include "tovik_xsd/xmlschemastypes/atomic.hpp"
-#include "tovik_xsd/xmlschemastypes/canon.hpp"
-#include "tovik_xsd/xmlschemastypes/compare.hpp"
-#include "tovik_xsd/xmlschemastypes/facets.hpp"
+#include "tovik_xsd/datatypes.hpp"
+#include "tovik_xsd/datatypes/atomic.hpp"
+#include "tovik_xsd/datatypes/canon.hpp"
+#include "tovik_xsd/datatypes/compare.hpp"
+#include "tovik_xsd/datatypes/facets.hpp"
 
 namespace {
 
-using namespace tovik_xsd::xmlschemastypes;
+using namespace tovik_xsd::datatypes;
 using tovik_xsd::schemas_internals::Schema;
 using tovik_xsd::schemas_internals::SchemaFacet;
 namespace si = tovik_xsd::schemas_internals;
@@ -344,7 +344,7 @@ TEST(DatatypeCases, VerdictsOfTheTable) {
 
 }  // namespace
 
-#include <tovik_xml/xmlregexp.hpp>
+#include <tovik_xml/regexp.hpp>
 
 namespace {
 
@@ -355,7 +355,7 @@ TEST(FacetPrimitives, PatternsRunOnTheCompiledExpression) {
     EXPECT_EQ(
         facets::validate_facet_internal(f, WS_COLLAPSE, XS_TOKEN, "AB12", nullptr, WS_COLLAPSE),
         facets::FACET_INTERNAL);  // not compiled yet
-    auto re = tovik_xml::xmlregexp::Regexp::compile(f.value.view());
+    auto re = tovik_xml::regexp::Regexp::compile(f.value.view());
     ASSERT_TRUE(re.has_value());
     f.regexp = *re;
     SchemaVal v = one(XS_TOKEN, " AB12 ");
@@ -380,7 +380,7 @@ TEST(FacetPrimitives, PatternsDrawOnTheBudgetOfTheirRun) {
     };
     const Row rows[] = {
         {"(a*){2,30}b", hostile, 1000, facets::FACET_INTERNAL, true},
-        {"(a*){2,30}b", hostile, tovik_xml::xmlregexp::EXEC_BUDGET_STEPS, facets::FACET_INTERNAL,
+        {"(a*){2,30}b", hostile, tovik_xml::regexp::EXEC_BUDGET_STEPS, facets::FACET_INTERNAL,
          true},
         {"(a*){2,30}b", "aab", 1000, facets::FACET_OK, false},
         {"(\\p{L}|\\p{IsBasicLatin})*x", hostile, 0, facets::ERR_PATTERN, true},
@@ -389,10 +389,10 @@ TEST(FacetPrimitives, PatternsDrawOnTheBudgetOfTheirRun) {
     for (const Row& row : rows) {
         SchemaFacet f;
         f.kind = si::FACET_PATTERN;
-        auto re = tovik_xml::xmlregexp::Regexp::compile(row.pattern);
+        auto re = tovik_xml::regexp::Regexp::compile(row.pattern);
         ASSERT_TRUE(re.has_value()) << row.pattern;
         f.regexp = *re;
-        tovik_xml::xmlregexp::ExecBudget budget{row.budget};
+        tovik_xml::regexp::ExecBudget budget{row.budget};
         EXPECT_EQ(facets::validate_facet_internal(f, WS_COLLAPSE, XS_STRING, row.value, nullptr,
                                                   WS_COLLAPSE, budget),
                   row.code)
@@ -413,7 +413,7 @@ TEST(LexicalSpaces, WithTheirDocument) {
     auto doc = pc->read_memory(
         "<!DOCTYPE r [<!NOTATION n SYSTEM 'x'><!ENTITY u SYSTEM 'u.bin' NDATA n>]>"
         "<r xmlns:q='urn:q' xmlns='urn:d' a='1' b='2' c='3' d='4'/>",
-        std::nullopt, std::nullopt, tovik_xml::parser::ctxt::XML_PARSE_NOENT);
+        std::nullopt, std::nullopt, tovik_xml::parser::ctxt::SUBSTITUTE_ENTITIES);
     ASSERT_NE(doc, nullptr);
     Schema s(doc->dict);
     init_types(s);

@@ -2,19 +2,19 @@
 // construction keeps.
 #include <gtest/gtest.h>
 
-#include <tovik_xml/xmlregexp.hpp>
+#include <tovik_xml/regexp.hpp>
 
+#include "schema_processor/fixup.hpp"
 #include "support/check_ctxt.hpp"
 #include "support/memory_files.hpp"
 #include "tovik_xsd/api.hpp"
-#include "xmlschemas/fixup.hpp"
 
 namespace {
 
 using namespace tovik_xsd;
 using namespace tovik_xsd::schemas_internals;
 using tovik_xsd::testing::CheckCtxt;
-namespace xs = tovik_xsd::xmlschemas;
+namespace xs = tovik_xsd::schema_processor;
 
 constexpr const char* TYPES =
     "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"
@@ -163,7 +163,7 @@ TEST(FixupPass, ValueConstraintsGetTheirComputedValues) {
     const SchemaAttribute& n = at_id(s.attributes, s.get_attribute_decl("n", std::nullopt));
     ASSERT_TRUE(n.computed);
     ASSERT_EQ(n.computed->size(), 1u);
-    const auto& d = std::get<xmlschemastypes::ValDecimal>((*n.computed)[0].v);
+    const auto& d = std::get<datatypes::ValDecimal>((*n.computed)[0].v);
     EXPECT_EQ(d.dec.compare_with_integer(12), 0);
     // Every attribute use with a value constraint carries its computed value.
     int uses = 0;

@@ -7,9 +7,9 @@
 
 #include <tovik_xml/parser/ctxt.hpp>
 
+#include "schema_processor/read_ahead.hpp"
 #include "support/memory_files.hpp"
 #include "tovik_xsd/api.hpp"
-#include "xmlschemas/read_ahead.hpp"
 
 namespace {
 
@@ -184,7 +184,7 @@ TEST(ReadAhead, FaultyDocumentsReportAsOnOneThread) {
 TEST(ReadAhead, ParsesWhatADocumentNamesAndHandsItOver) {
     auto dict = tovik_xml::dict::Dict::create();
     dict->freeze();
-    xmlschemas::parse_doc::MemoryFiles files{
+    schema_processor::parse_doc::MemoryFiles files{
         {"dir/main.xsd",
          std::make_shared<const std::string>(schema_text(
              "urn:main", import_text("urn:a", "a.xsd") + import_text("urn:b", "sub/b.xsd") +
@@ -200,11 +200,11 @@ TEST(ReadAhead, ParsesWhatADocumentNamesAndHandsItOver) {
     parser->str_xmlns = dict->intern("xmlns");
     parser->str_xml_ns = dict->intern(XML_NS);
     auto main = parser->read_memory(*files[0].second, std::string("dir/main.xsd"), std::nullopt,
-                                    tovik_xml::parser::ctxt::XML_PARSE_NOBLANKS);
+                                    tovik_xml::parser::ctxt::DROP_BLANK_TEXT);
     ASSERT_TRUE(main);
     main->url = "dir/main.xsd";
-    xmlschemas::parse_doc::ReadAhead ahead(dict, files, 2,
-                                           tovik_xml::parser::ctxt::XML_PARSE_NOBLANKS);
+    schema_processor::parse_doc::ReadAhead ahead(dict, files, 2,
+                                                 tovik_xml::parser::ctxt::DROP_BLANK_TEXT);
     ahead.discover(*main);
     auto a = ahead.take("dir/a.xsd");
     ASSERT_TRUE(a);
@@ -225,7 +225,7 @@ TEST(ReadAhead, WithoutHelpersAndNamedAgain) {
     auto dict = tovik_xml::dict::Dict::create();
     dict->freeze();
     const std::string main_text = schema_text("urn:main", import_text("urn:a", "a.xsd"));
-    xmlschemas::parse_doc::MemoryFiles files{
+    schema_processor::parse_doc::MemoryFiles files{
         {"main.xsd", std::make_shared<const std::string>(main_text)},
         {"a.xsd", std::make_shared<const std::string>(schema_text("urn:a", ""))},
     };
@@ -236,7 +236,7 @@ TEST(ReadAhead, WithoutHelpersAndNamedAgain) {
     parser->str_xml_ns = dict->intern(XML_NS);
     auto main = parser->read_memory(main_text, std::string("main.xsd"));
     ASSERT_TRUE(main);
-    xmlschemas::parse_doc::ReadAhead ahead(dict, files, 0, 0);
+    schema_processor::parse_doc::ReadAhead ahead(dict, files, 0, 0);
     ahead.discover(*main);
     EXPECT_EQ(ahead.parsed_count(), 0u);
     ASSERT_TRUE(ahead.take("a.xsd"));

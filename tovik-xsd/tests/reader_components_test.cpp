@@ -2,9 +2,9 @@
 // identity constraints, with the edge cases that decide their shape.
 #include <gtest/gtest.h>
 
+#include "schema_processor/readers.hpp"
 #include "support/memory_files.hpp"
 #include "tovik_xsd/schemas_internals.hpp"
-#include "xmlschemas/readers.hpp"
 
 namespace {
 

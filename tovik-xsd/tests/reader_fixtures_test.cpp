@@ -4,16 +4,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "schema_processor/readers.hpp"
 #include "support/memory_files.hpp"
 #include "tovik_xsd/schemas_internals.hpp"
-#include "xmlschemas/readers.hpp"
 
 namespace {
 
 using namespace tovik_xsd;
 using namespace tovik_xsd::schemas_internals;
+using schema_processor::parse_doc::ParseResult;
 using tovik_xsd::testing::Files;
-using xmlschemas::parse_doc::ParseResult;
 
 #define XS "{http://www.w3.org/2001/XMLSchema}"
 #define HEAD                                                                          \
@@ -32,7 +32,7 @@ std::ostream& operator<<(std::ostream& os, const Report& r) {
     return os << r.code << "/" << r.level << " " << r.message;
 }
 
-std::vector<Report> reader_reports(const xmlschemas::ctxt::SchemaParserCtxt& c) {
+std::vector<Report> reader_reports(const schema_processor::ctxt::SchemaParserCtxt& c) {
     std::vector<Report> out;
     for (const auto& e : c.errors)
         if (e.domain == 16) out.push_back({e.code, e.level, e.message});
@@ -322,9 +322,10 @@ INSTANTIATE_TEST_SUITE_P(Malformed, ReaderFixtures, ::testing::ValuesIn(fixtures
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReaderDocuments, NothingToReadIsAFailure) {
-    auto c = xmlschemas::ctxt::SchemaParserCtxt::with_dict("x", tovik_xml::dict::Dict::create());
-    ParseResult r =
-        xmlschemas::parse_doc::add_schema_doc(*c, BUCKET_MAIN, {}, 0, std::nullopt, {}, {}, {});
+    auto c =
+        schema_processor::ctxt::SchemaParserCtxt::with_dict("x", tovik_xml::dict::Dict::create());
+    ParseResult r = schema_processor::parse_doc::add_schema_doc(*c, BUCKET_MAIN, {}, 0,
+                                                                std::nullopt, {}, {}, {});
     EXPECT_TRUE(r.is_failure());
     EXPECT_EQ(reader_reports(*c),
               (std::vector<Report>{{1758, 2,
@@ -333,12 +334,13 @@ TEST(ReaderDocuments, NothingToReadIsAFailure) {
 }
 
 TEST(ReaderDocuments, DocumentWithoutRootElement) {
-    auto c = xmlschemas::ctxt::SchemaParserCtxt::with_dict("x", tovik_xml::dict::Dict::create());
+    auto c =
+        schema_processor::ctxt::SchemaParserCtxt::with_dict("x", tovik_xml::dict::Dict::create());
     auto doc = std::make_unique<tovik_xml::tree::Document>(c->dict);
     doc->url = "empty.xml";
     std::uint32_t id = push_record(c->schema().documents, std::move(doc));
-    ParseResult r =
-        xmlschemas::parse_doc::add_schema_doc(*c, BUCKET_MAIN, {}, id, std::nullopt, {}, {}, {});
+    ParseResult r = schema_processor::parse_doc::add_schema_doc(*c, BUCKET_MAIN, {}, id,
+                                                                std::nullopt, {}, {}, {});
     EXPECT_EQ(r.tag, 1);
     EXPECT_EQ(
         reader_reports(*c),
@@ -353,7 +355,7 @@ TEST(ReaderDocuments, UnknownFacetElement) {
     const auto& d = c.schema().doc(1);
     NodeId root = d.node(1).first_child;
     NodeId foo = d.node(root).first_child;
-    EXPECT_EQ(xmlschemas::parse_simple::parse_facet(c, 1, foo), 0u);
+    EXPECT_EQ(schema_processor::parse_simple::parse_facet(c, 1, foo), 0u);
     EXPECT_EQ(reader_reports(c), (std::vector<Report>{{1741, 2, "Unknown facet type foo\n"}}));
 }
 
@@ -393,11 +395,11 @@ TEST(ReaderDocuments, OneLocationImportedTwiceLoadsOnce) {
                 {"a.xsd",
                  "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' "
                  "targetNamespace='urn:a'><xs:element name='x'/></xs:schema>"}};
-    auto c =
-        xmlschemas::ctxt::SchemaParserCtxt::with_dict("main.xsd", tovik_xml::dict::Dict::create());
+    auto c = schema_processor::ctxt::SchemaParserCtxt::with_dict("main.xsd",
+                                                                 tovik_xml::dict::Dict::create());
     auto loader = std::make_shared<tovik_xsd::testing::MemoryLoader>(files);
     c->resource_loader = loader;
-    auto r = xmlschemas::parse_doc::read_schema_set(*c, "main.xsd");
+    auto r = schema_processor::parse_doc::read_schema_set(*c, "main.xsd");
     EXPECT_TRUE(r.is_ok());
     EXPECT_TRUE(reader_reports(*c).empty());
     EXPECT_EQ(loader->requests, 2);  // main.xsd and a.xsd

@@ -54,13 +54,14 @@ TEST_P(RefusedLocations, FailToLoadWithoutLeakingBytes) {
     while (!hostname.empty() && (hostname.back() == '\n' || hostname.back() == '\r'))
         hostname.pop_back();
 
-    auto c = xmlschemas::ctxt::SchemaParserCtxt::with_dict("main", tovik_xml::dict::Dict::create());
+    auto c = schema_processor::ctxt::SchemaParserCtxt::with_dict("main",
+                                                                 tovik_xml::dict::Dict::create());
     if (GetParam().with_loader)
         c->resource_loader = std::make_shared<tovik_xsd::testing::MemoryLoader>(Files{});
-    auto r = xmlschemas::parse_doc::add_schema_doc(*c, schemas_internals::BUCKET_MAIN, {}, 0,
-                                                   main_including(GetParam().location), {}, {}, {});
+    auto r = schema_processor::parse_doc::add_schema_doc(
+        *c, schemas_internals::BUCKET_MAIN, {}, 0, main_including(GetParam().location), {}, {}, {});
     ASSERT_TRUE(r.is_ok());
-    auto read = xmlschemas::parse_doc::parse_new_doc(*c, static_cast<std::uint32_t>(r.value));
+    auto read = schema_processor::parse_doc::parse_new_doc(*c, static_cast<std::uint32_t>(r.value));
     EXPECT_EQ(read.tag, 1);
 
     bool failed_load = false;
@@ -85,8 +86,9 @@ INSTANTIATE_TEST_SUITE_P(Reader, RefusedLocations,
 
 // The main document given as bytes is known by its in-memory location.
 TEST(ReaderLocations, BytesAreAnInMemoryBuffer) {
-    auto c = xmlschemas::ctxt::SchemaParserCtxt::with_dict("main", tovik_xml::dict::Dict::create());
-    auto r = xmlschemas::parse_doc::add_schema_doc(
+    auto c = schema_processor::ctxt::SchemaParserCtxt::with_dict("main",
+                                                                 tovik_xml::dict::Dict::create());
+    auto r = schema_processor::parse_doc::add_schema_doc(
         *c, schemas_internals::BUCKET_MAIN, {}, 0,
         std::string("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'/>"), {}, {}, {});
     ASSERT_TRUE(r.is_ok());
@@ -105,11 +107,11 @@ TEST(ReaderLocations, ExternalEntitiesAndDtdsAreRefused) {
                  "<xs:documentation>&e;</xs:documentation></xs:annotation></xs:schema>"},
                 {"secret.txt", std::string(SECRET)},
                 {"schema.dtd", "<!ENTITY x '" + std::string(SECRET) + "'>"}};
-    auto c =
-        xmlschemas::ctxt::SchemaParserCtxt::with_dict("main.xsd", tovik_xml::dict::Dict::create());
+    auto c = schema_processor::ctxt::SchemaParserCtxt::with_dict("main.xsd",
+                                                                 tovik_xml::dict::Dict::create());
     auto loader = std::make_shared<tovik_xsd::testing::MemoryLoader>(files);
     c->resource_loader = loader;
-    xmlschemas::parse_doc::read_schema_set(*c, "main.xsd");
+    schema_processor::parse_doc::read_schema_set(*c, "main.xsd");
     EXPECT_EQ(loader->requests, 1);  // main.xsd only
     bool refused = false;
     for (const auto& e : c->errors) {

@@ -5,7 +5,7 @@
 #include "support/check_ctxt.hpp"
 #include "support/facet_cases.hpp"
 #include "tovik_xsd/api.hpp"
-#include "tovik_xsd/xmlschemas/validate_simple.hpp"
+#include "tovik_xsd/schema_processor/validate_simple.hpp"
 
 namespace {
 
@@ -13,7 +13,7 @@ using namespace tovik_xsd;
 using namespace tovik_xsd::schemas_internals;
 using tovik_xsd::testing::FACET_CASES;
 using tovik_xsd::testing::FACET_TYPES;
-namespace vs = xmlschemas::validate_simple;
+namespace vs = schema_processor::validate_simple;
 
 using tovik_xsd::testing::CheckCtxt;
 
@@ -76,11 +76,11 @@ TEST(SimpleValues, ComputedValuesFollowTheAcceptingMemberAndListItems) {
     auto num = vs::vcheck_cvc_simple_type(ctxt, {}, type_id(*s, "u_int_str"), "12", true, false,
                                           false, false);
     ASSERT_TRUE(num && *num);
-    EXPECT_EQ((**num)[0].type(), xmlschemastypes::XS_INT);
+    EXPECT_EQ((**num)[0].type(), datatypes::XS_INT);
     auto text = vs::vcheck_cvc_simple_type(ctxt, {}, type_id(*s, "u_int_str"), "x", true, false,
                                            false, false);
     ASSERT_TRUE(text && *text);
-    EXPECT_EQ((**text)[0].type(), xmlschemastypes::XS_STRING);
+    EXPECT_EQ((**text)[0].type(), datatypes::XS_STRING);
     auto list = vs::vcheck_cvc_simple_type(ctxt, {}, type_id(*s, "l_int"), " 1 2\t3 ", true, false,
                                            false, false);
     ASSERT_TRUE(list && *list);

@@ -2,18 +2,18 @@
 // values of schema documents.
 #include <gtest/gtest.h>
 
+#include "schema_processor/attrs.hpp"
+#include "schema_processor/components.hpp"
+#include "schema_processor/perror.hpp"
 #include "support/memory_files.hpp"
-#include "tovik_xsd/xmlschemas/error.hpp"
-#include "tovik_xsd/xmlschemas/report.hpp"
-#include "xmlschemas/attrs.hpp"
-#include "xmlschemas/components.hpp"
-#include "xmlschemas/perror.hpp"
+#include "tovik_xsd/schema_processor/error.hpp"
+#include "tovik_xsd/schema_processor/report.hpp"
 
 namespace {
 
 using namespace tovik_xsd;
 using namespace tovik_xsd::schemas_internals;
-using namespace tovik_xsd::xmlschemas;
+using namespace tovik_xsd::schema_processor;
 using ctxt::SchemaParserCtxt;
 namespace tree = tovik_xml::tree;
 

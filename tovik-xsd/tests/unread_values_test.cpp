@@ -6,13 +6,13 @@
 
 #include "support/check_ctxt.hpp"
 #include "tovik_xsd/api.hpp"
-#include "tovik_xsd/xmlschemas/validate_simple.hpp"
+#include "tovik_xsd/schema_processor/validate_simple.hpp"
 
 namespace {
 
 using namespace tovik_xsd;
 using namespace tovik_xsd::schemas_internals;
-namespace vs = xmlschemas::validate_simple;
+namespace vs = schema_processor::validate_simple;
 
 struct UnreadCase {
     std::string_view type;  // "xs:..." a built-in type, otherwise one of the types below

@@ -173,7 +173,7 @@ TEST(ValidateApi, HostilePatternsAnswerWithinOneBudgetPerValidation) {
          "the pattern '(\\p{L}|\\p{IsBasicLatin})*x'.",
          100},
         {"(a*){2,30}b", api::Outcome::InternalFailure,
-         "Internal error: xmlSchemaValidateFacets, validating against a pattern facet: the "
+         "Internal error: validate_facets, validating against a pattern facet: the "
          "matching work allowed for this validation is spent.",
          0},
     };

@@ -5,16 +5,16 @@
 
 #include <tovik_xml/parser/ctxt.hpp>
 
+#include "schema_processor/validate_events.hpp"
 #include "support/instance_fixtures.hpp"
 #include "support/instance_mutations.hpp"
-#include "xmlschemas/validate_events.hpp"
 
 namespace {
 
 using namespace tovik_xsd;
 using namespace tovik_xsd::testing;
-using xmlschemas::ctxt::SchemaValidCtxt;
-using xmlschemas::validate_events::EventValidator;
+using schema_processor::ctxt::SchemaValidCtxt;
+using schema_processor::validate_events::EventValidator;
 
 struct PathReport {
     bool well_formed = false;
@@ -37,7 +37,7 @@ PathReport report_of(const api::Validator& v, std::string_view text, bool walk_t
     auto parser = pc::ParserCtxt::with_default_sax();
     parser->sax = validator;
     auto doc = parser->read_memory(std::string(text), "doc.xml", std::nullopt,
-                                   pc::XML_PARSE_NOENT | pc::XML_PARSE_HUGE);
+                                   pc::SUBSTITUTE_ENTITIES | pc::LARGE_LIMITS);
     PathReport out;
     for (const auto& e : parser->errors) out.diagnostics.push_back(error_line(e));
     out.well_formed = doc != nullptr;

@@ -6,8 +6,8 @@
 
 #include <tovik_xml/parser/ctxt.hpp>
 
+#include "schema_processor/validate.hpp"
 #include "tovik_xsd/api.hpp"
-#include "xmlschemas/validate.hpp"
 
 namespace {
 
@@ -114,14 +114,14 @@ TEST(SchemaHints, ASharedSchemaIsNeverChanged) {
     auto parser = tovik_xml::parser::ctxt::ParserCtxt::with_default_sax();
     auto doc = parser->read_memory(instance("extra.xsd", "1"), std::string("doc.xml"));
     ASSERT_TRUE(doc);
-    xmlschemas::ctxt::SchemaValidCtxt vctxt(v.schema);
+    schema_processor::ctxt::SchemaValidCtxt vctxt(v.schema);
     vctxt.options = 2;
-    EXPECT_EQ(xmlschemas::validate_doc::validate_doc(vctxt, std::move(doc)),
-              xmlschemas::validate_doc::RUN_FAILURE);
+    EXPECT_EQ(schema_processor::validate_doc::validate_doc(vctxt, std::move(doc)),
+              schema_processor::validate_doc::RUN_FAILURE);
     ASSERT_GE(vctxt.errors.size(), 1u);
     EXPECT_EQ(vctxt.errors[0].code, 1818u);
     EXPECT_EQ(vctxt.errors[0].message,
-              "Internal error: xmlSchemaAssembleByLocation, the schema is shared.\n");
+              "Internal error: assemble_by_location, the schema is shared.\n");
     EXPECT_EQ(v.schema->elements.size(), elements);
 }
 

@@ -4,15 +4,15 @@
 
 #include <tovik_xml/dict.hpp>
 
-#include "tovik_xsd/xmlschemas/ctxt.hpp"
-#include "xmlschemas/fixup.hpp"
+#include "schema_processor/fixup.hpp"
+#include "tovik_xsd/schema_processor/ctxt.hpp"
 
 namespace {
 
 using namespace tovik_xsd;
 using namespace tovik_xsd::schemas_internals;
-namespace wc = tovik_xsd::xmlschemas::wildcard;
-using xmlschemas::ctxt::SchemaParserCtxt;
+namespace wc = tovik_xsd::schema_processor::wildcard;
+using schema_processor::ctxt::SchemaParserCtxt;
 
 std::unique_ptr<SchemaParserCtxt> make_ctxt() {
     return SchemaParserCtxt::with_dict("w.xsd", tovik_xml::dict::Dict::create());

@@ -29,6 +29,19 @@ constexpr bool GNU_ALLOCATOR = true;
 constexpr bool GNU_ALLOCATOR = false;
 #endif
 
+// A block of `size` bytes, every byte written. The pointer escapes to code
+// the optimiser cannot see into, so that neither the allocation nor the
+// writes nor the free that follows may be dropped as unobservable (an
+// optimised build removes a malloc, memset and free of a pointer that goes
+// nowhere else).
+void* written_block(std::size_t size) {
+    void* block = std::malloc(size);
+    if (block == nullptr) return nullptr;
+    std::memset(block, 1, size);
+    asm volatile("" : : "r"(block) : "memory");
+    return block;
+}
+
 TEST(FreedMemory, KeptWhileWorkingAndGivenBackAtRest) {
     if (!GNU_ALLOCATOR) GTEST_SKIP() << "the thresholds are those of the GNU allocator";
     constexpr std::size_t MB = std::size_t{1} << 20;
@@ -38,11 +51,7 @@ TEST(FreedMemory, KeptWhileWorkingAndGivenBackAtRest) {
     // frees them, as a raster on a background thread does.
     std::thread([] {
         std::vector<void*> blocks;
-        for (int i = 0; i < 48; ++i) {
-            void* block = std::malloc(MB);
-            std::memset(block, 1, MB);
-            blocks.push_back(block);
-        }
+        for (int i = 0; i < 48; ++i) blocks.push_back(written_block(MB));
         for (void* block : blocks) std::free(block);
     }).join();
     const std::size_t kept = resident();
@@ -52,11 +61,7 @@ TEST(FreedMemory, KeptWhileWorkingAndGivenBackAtRest) {
     EXPECT_LT(resident(), before + 8 * MB) << "at rest it goes back";
 
     // The kept sizes hold again afterwards.
-    std::thread([] {
-        void* block = std::malloc(24 * MB);
-        std::memset(block, 1, 24 * MB);
-        std::free(block);
-    }).join();
+    std::thread([] { std::free(written_block(24 * MB)); }).join();
     EXPECT_GT(resident(), before + 16 * MB);
 }
 

@@ -64,8 +64,8 @@ class Sax2Handler final : public parser::sax::SaxHandler {
 // The longest text node the builder makes: a run of character data that would grow past it stops
 // the parse (`resource_limit` with TEXT_TOO_LONG).
 inline constexpr std::size_t TEXT_LIMIT = 10'000'000;
-inline constexpr std::size_t TEXT_LIMIT_HUGE = 1'000'000'000;  // with XML_PARSE_HUGE
-inline constexpr std::string_view TEXT_TOO_LONG = "Text node too long, try XML_PARSE_HUGE";
+inline constexpr std::size_t TEXT_LIMIT_HUGE = 1'000'000'000;  // with LARGE_LIMITS
+inline constexpr std::string_view TEXT_TOO_LONG = "Text node too long";
 std::size_t text_limit(const ParserCtxt& ctxt);
 // Fatal error 114 with a detail, which stops the parser.
 void resource_limit(ParserCtxt& ctxt, std::string_view detail);

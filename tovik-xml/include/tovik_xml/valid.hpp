@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "tovik_xml/dict.hpp"
+#include "tovik_xml/regexp.hpp"
 #include "tovik_xml/tree.hpp"
-#include "tovik_xml/xmlregexp.hpp"
 
 namespace tovik_xml::parser::ctxt {
 class ParserCtxt;
@@ -116,7 +116,7 @@ void err_valid_node(ParserCtxt& ctxt, NodeId node, std::uint32_t code, std::stri
 // --- element content (at each end tag of a validating parse) ---
 bool validate_one_element(ParserCtxt& ctxt, NodeId node);
 // Builds the automaton of a content model from `from`; the end state, 0 on failure.
-std::uint32_t build_a_content_model(ParserCtxt& ctxt, xmlregexp::Automata& am, std::uint32_t from,
+std::uint32_t build_a_content_model(ParserCtxt& ctxt, regexp::Automata& am, std::uint32_t from,
                                     const ElementContent* content, std::string_view element);
 // 1 valid, 0 invalid (reported), -1 the model cannot be used.
 std::int32_t validate_element_content(ParserCtxt& ctxt, NodeId first_child, bool external,

@@ -8,9 +8,9 @@
 #include <tovik_xml/entities.hpp>
 #include <tovik_xml/parser/ctxt.hpp>
 #include <tovik_xml/parser/error_messages.hpp>
+#include <tovik_xml/regexp.hpp>
 #include <tovik_xml/sax2.hpp>
 #include <tovik_xml/uri.hpp>
-#include <tovik_xml/xmlregexp.hpp>
 
 namespace tovik_xml::parser::ctxt {
 
@@ -80,17 +80,17 @@ void ParserCtxt::reset() {
 
 void ParserCtxt::apply_options(std::uint32_t opts) {
     options = opts;
-    recovery = (opts & XML_PARSE_RECOVER) != 0;
-    replace_entities = (opts & XML_PARSE_NOENT) != 0;
-    pedantic = (opts & XML_PARSE_PEDANTIC) != 0;
-    keep_blanks = (opts & XML_PARSE_NOBLANKS) == 0;
-    validate = (opts & XML_PARSE_DTDVALID) != 0;
+    recovery = (opts & RECOVER) != 0;
+    replace_entities = (opts & SUBSTITUTE_ENTITIES) != 0;
+    pedantic = (opts & PEDANTIC) != 0;
+    keep_blanks = (opts & DROP_BLANK_TEXT) == 0;
+    validate = (opts & DTD_VALIDATION) != 0;
     load_subset = ((opts >> 1) & 6u) | ((opts >> 24) & 8u);
 }
 
-std::size_t ParserCtxt::name_limit() const { return (options & XML_PARSE_HUGE) ? 10000000 : 50000; }
+std::size_t ParserCtxt::name_limit() const { return (options & LARGE_LIMITS) ? 10000000 : 50000; }
 std::size_t ParserCtxt::text_limit() const {
-    return (options & XML_PARSE_HUGE) ? 1000000000 : 10000000;
+    return (options & LARGE_LIMITS) ? 1000000000 : 10000000;
 }
 
 std::unique_ptr<tree::Document> ParserCtxt::read_memory(std::string bytes,
@@ -153,7 +153,7 @@ std::unique_ptr<tree::Document> ParserCtxt::take_document() {
 }
 
 bool ParserCtxt::push_input(ParserInput in) {
-    std::size_t limit = (options & XML_PARSE_HUGE) ? 40 : 20;
+    std::size_t limit = (options & LARGE_LIMITS) ? 40 : 20;
     if (inputs.size() >= limit) {
         ctxt_err(DOMAIN_PARSER, 114, LEVEL_FATAL, std::nullopt, std::nullopt, std::nullopt, 0,
                  "Maximum entity nesting depth exceeded");
@@ -264,8 +264,8 @@ void ParserCtxt::ctxt_err(std::uint32_t domain, std::uint32_t code, std::uint32_
         err_level = level;
         ++nb_errors;
     }
-    if (options & XML_PARSE_NOERROR) return;
-    if (level == LEVEL_WARNING && (options & XML_PARSE_NOWARNING)) return;
+    if (options & NO_ERROR_RECORDS) return;
+    if (level == LEVEL_WARNING && (options & NO_WARNING_RECORDS)) return;
 
     error::XmlError rec;
     rec.domain = domain;

@@ -86,7 +86,7 @@ void ParserCtxt::parse_doc_type_decl() {
     skip(9);
     if (skip_blanks() == 0) fatal_err_msg(65, "Space required after 'DOCTYPE'\n");
     Name name = parse_name();
-    if (!name) fatal_err_msg(68, "xmlParseDocTypeDecl : no DOCTYPE name !\n");
+    if (!name) fatal_err_msg(68, "document type declaration: no DOCTYPE name !\n");
     int_sub_name = name;
     skip_blanks();
     auto [pub, sys] = parse_external_id(true);
@@ -366,7 +366,7 @@ std::unique_ptr<tree::ElementContent> ParserCtxt::parse_element_mixed_content_de
         balanced();
         Name n = parse_name();
         if (!n) {
-            fatal_err_msg(68, "xmlParseElementMixedContentDecl : Name expected\n");
+            fatal_err_msg(68, "mixed content declaration: Name expected\n");
             return nullptr;
         }
         names.push_back(n);
@@ -397,7 +397,7 @@ std::unique_ptr<tree::ElementContent> ParserCtxt::parse_element_children_content
         std::vector<std::unique_ptr<tree::ElementContent>> items;
         char sep = 0;
     };
-    std::size_t max_depth = (options & XML_PARSE_HUGE) ? 2048 : 256;
+    std::size_t max_depth = (options & LARGE_LIMITS) ? 2048 : 256;
     std::vector<Frame> frames;
     frames.push_back(Frame{open_depth0, {}, 0});
     bool need_particle = true;
@@ -410,11 +410,10 @@ std::unique_ptr<tree::ElementContent> ParserCtxt::parse_element_children_content
             if (cur_byte() == '(') {
                 std::size_t depth = frames.size() + 1;
                 if (depth > max_depth) {
-                    ctxt_err(DOMAIN_PARSER, 114, LEVEL_FATAL, std::nullopt, std::nullopt,
-                             std::nullopt, static_cast<std::int32_t>(depth),
-                             fmt::format("xmlParseElementChildrenContentDecl : depth {} too deep, "
-                                         "use XML_PARSE_HUGE\n",
-                                         depth));
+                    ctxt_err(
+                        DOMAIN_PARSER, 114, LEVEL_FATAL, std::nullopt, std::nullopt, std::nullopt,
+                        static_cast<std::int32_t>(depth),
+                        fmt::format("element content declaration: depth {} too deep\n", depth));
                     return nullptr;
                 }
                 std::size_t od = inputs.size();
@@ -504,9 +503,8 @@ std::unique_ptr<tree::ElementContent> ParserCtxt::parse_element_children_content
         }
         if (c == ',' || c == '|') {
             if (f.sep != 0 && f.sep != static_cast<char>(c)) {
-                ctxt_err(
-                    DOMAIN_PARSER, 66, LEVEL_FATAL, std::nullopt, std::nullopt, std::nullopt, f.sep,
-                    fmt::format("xmlParseElementChildrenContentDecl : '{}' expected\n", f.sep));
+                ctxt_err(DOMAIN_PARSER, 66, LEVEL_FATAL, std::nullopt, std::nullopt, std::nullopt,
+                         f.sep, fmt::format("element content declaration: '{}' expected\n", f.sep));
                 return nullptr;
             }
             f.sep = static_cast<char>(c);
@@ -533,7 +531,7 @@ void ParserCtxt::parse_element_decl() {
     }
     Name name = parse_name();
     if (!name) {
-        fatal_err_msg(68, "xmlParseElementDecl: no name for Element\n");
+        fatal_err_msg(68, "element declaration: no name for Element\n");
         return;
     }
     if (skip_blank_chars_pe() == 0) fatal_err_msg(65, "Space required after the element name\n");
@@ -559,7 +557,7 @@ void ParserCtxt::parse_element_decl() {
         if (!content) return;
         skip_blank_chars_pe();
     } else {
-        fatal_err_msg(54, "xmlParseElementDecl: 'EMPTY', 'ANY' or '(' expected\n");
+        fatal_err_msg(54, "element declaration: 'EMPTY', 'ANY' or '(' expected\n");
         return;
     }
     skip_blank_chars_pe();
@@ -906,7 +904,7 @@ void ParserCtxt::parse_entity_decl() {
     }
     Name name = parse_name();
     if (!name) {
-        fatal_err_msg(68, "xmlParseEntityDecl: no name\n");
+        fatal_err_msg(68, "entity declaration: no name\n");
         return;
     }
     if (name.view().find(':') != std::string_view::npos)
@@ -982,7 +980,7 @@ void ParserCtxt::parse_entity_decl() {
         next_char();
     } else {
         fatal_err_str(37, name.view(),
-                      fmt::format("xmlParseEntityDecl: entity {} not terminated\n", name.view()));
+                      fmt::format("entity declaration: entity {} not terminated\n", name.view()));
     }
     if (literal && document && sax) {
         auto keep = sax;

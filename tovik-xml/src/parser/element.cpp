@@ -218,12 +218,11 @@ void ParserCtxt::parse_content_internal() {
 }
 
 int ParserCtxt::parse_element_start() {
-    std::size_t limit = (options & XML_PARSE_HUGE) ? 2048 : 256;
+    std::size_t limit = (options & LARGE_LIMITS) ? 2048 : 256;
     std::size_t n = name_stack.size();
     if (n > limit) {
         ctxt_err(DOMAIN_PARSER, 114, LEVEL_FATAL, std::nullopt, std::nullopt, std::nullopt,
-                 static_cast<std::int32_t>(n),
-                 fmt::format("Excessive depth in document: {} use XML_PARSE_HUGE option\n", n));
+                 static_cast<std::int32_t>(n), fmt::format("Excessive depth in document: {}\n", n));
         return 2;
     }
     space_stack.push_back(space_stack.empty() || space_stack.back() == -2 ? -1
@@ -577,7 +576,7 @@ std::optional<Name> ParserCtxt::parse_start_tag() {
     skip(1);
     Name name = parse_name();
     if (!name) {
-        fatal_err_msg(68, "xmlParseStartTag: invalid element name\n");
+        fatal_err_msg(68, "start tag: invalid element name\n");
         return std::nullopt;
     }
     skip_blanks();
@@ -630,7 +629,7 @@ std::optional<std::pair<Name, std::optional<std::string>>> ParserCtxt::parse_att
 void ParserCtxt::parse_end_tag1() {
     if (name_stack.empty()) return;
     if (!cmp("</")) {
-        fatal_err_msg(74, "xmlParseEndTag: '</' not found\n");
+        fatal_err_msg(74, "end tag: '</' not found\n");
         return;
     }
     skip(2);

@@ -51,7 +51,7 @@ std::string_view err_string(std::uint32_t code) {
         case 44:
             return "Unfinished System or Public ID \" or ' expected";
         case 46:
-            return "xmlParsePI : no target name";
+            return "processing instruction: no target name";
         case 48:
             return "NOTATION: Name expected here";
         case 49:

@@ -260,7 +260,7 @@ void ParserCtxt::parse_cdsect() {
     if (c.value == '>' && c.length != 0) {
         nextl(c.length);
         if (events_on()) {
-            if (options & XML_PARSE_NOCDATA)
+            if (options & CDATA_AS_TEXT)
                 with_sax([&](sax::SaxHandler& h) { h.characters(*this, buf); });
             else
                 with_sax([&](sax::SaxHandler& h) { h.cdata_block(*this, buf); });
@@ -365,7 +365,7 @@ void ParserCtxt::parse_comment_complex(std::string text) {
         }
         if (!is_char_val(val(c))) {
             fatal_err_int(9, static_cast<std::int32_t>(c.value),
-                          fmt::format("xmlParseComment: invalid xmlChar value {}\n", c.value));
+                          fmt::format("comment: invalid character value {}\n", c.value));
             return false;
         }
         return true;
@@ -389,7 +389,7 @@ void ParserCtxt::parse_comment_complex(std::string text) {
                     fmt::format("Comment not terminated \n<!--{}\n", first_50_bytes(text)));
             else
                 fatal_err_int(9, static_cast<std::int32_t>(c.value),
-                              fmt::format("xmlParseComment: invalid xmlChar value {}\n", c.value));
+                              fmt::format("comment: invalid character value {}\n", c.value));
             return;
         }
         if (q.value == '-' && r.value == '-') {
@@ -431,7 +431,7 @@ Name ParserCtxt::parse_pi_target() {
             }
             if (n == "xml-stylesheet" || n == "xml-model") return name;
             warning(64, std::nullopt, std::nullopt,
-                    "xmlParsePITarget: invalid name prefix 'xml'\n");
+                    "processing instruction target: invalid name prefix 'xml'\n");
         }
     }
     if (n.find(':') != std::string_view::npos)

@@ -105,7 +105,7 @@ std::size_t qname_slot(std::uint64_t head, std::uint64_t tail, std::size_t lengt
 Name ParserCtxt::parse_name() {
     ParserInput& in = input();
     std::size_t limit = name_limit();
-    bool old = (options & XML_PARSE_OLD10) != 0;
+    bool old = (options & OLD_NAME_RULES) != 0;
     unsigned char c = in.cur_byte();
     if (ascii_name_start(c)) {
         std::size_t i = in.cur + 1;
@@ -143,7 +143,7 @@ Name ParserCtxt::parse_name() {
 Name ParserCtxt::parse_ncname() {
     ParserInput& in = input();
     std::size_t limit = name_limit();
-    bool old = (options & XML_PARSE_OLD10) != 0;
+    bool old = (options & OLD_NAME_RULES) != 0;
     if (in.available() >= 2) {
         unsigned char c = in.cur_byte();
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
@@ -242,8 +242,8 @@ std::pair<Name, Name> ParserCtxt::parse_qname_text(std::size_t start) {
 }
 
 std::optional<std::string> ParserCtxt::parse_nmtoken() {
-    std::size_t limit = (options & XML_PARSE_HUGE) ? 9999990 : 49990;
-    bool old = (options & XML_PARSE_OLD10) != 0;
+    std::size_t limit = (options & LARGE_LIMITS) ? 9999990 : 49990;
+    bool old = (options & OLD_NAME_RULES) != 0;
     std::string out;
     Char ch = current_char();
     while (ch.length != 0 && ch.value != INVALID_CHAR && is_name_char(ch.value, old)) {
@@ -261,7 +261,7 @@ std::optional<std::string> ParserCtxt::parse_nmtoken() {
 
 std::optional<std::pair<std::string, std::string_view>> ParserCtxt::parse_string_name(
     std::string_view text) {
-    unsigned flags = (options & XML_PARSE_OLD10) ? names::SCAN_OLD_RULES : 0;
+    unsigned flags = (options & OLD_NAME_RULES) ? names::SCAN_OLD_RULES : 0;
     auto r = names::scan_name(text, name_limit(), flags);
     if (!r.complete) {
         fatal_err(110, "NCName");
@@ -386,7 +386,7 @@ int ParserCtxt::ns_push(Name prefix, Name uri, bool defaulted) {
                          fmt::format("Attribute {} redefined\n", "xmlns"));
             return 0;
         }
-        if ((options & XML_PARSE_NSCLEAN) && ns_table[i].uri == uri) return 0;
+        if ((options & NAMESPACE_CLEANUP) && ns_table[i].uri == uri) return 0;
     }
     std::size_t k = ns_table.size();
     if (!prefix) {

@@ -87,7 +87,7 @@ void ParserCtxt::parse_xml_decl() {
     } else {
         if (*v != "1.0") {
             std::string msg = fmt::format("Unsupported version '{}'\n", *v);
-            if (!(options & XML_PARSE_OLD10) && v->starts_with("1."))
+            if (!(options & OLD_NAME_RULES) && v->starts_with("1."))
                 warning(97, *v, std::nullopt, std::move(msg));
             else
                 fatal_err_str(108, *v, std::move(msg));

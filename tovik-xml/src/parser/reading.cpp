@@ -215,7 +215,7 @@ bool ParserCtxt::switch_to_encoding(int number, std::string_view name) {
 
 void ParserCtxt::set_declared_encoding(std::string name) {
     ParserInput& in = input();
-    if (!(options & XML_PARSE_IGNORE_ENC) && !(in.flags & INPUT_ENCODING_SET)) {
+    if (!(options & IGNORE_DECLARED_ENCODING) && !(in.flags & INPUT_ENCODING_SET)) {
         auto r = encoding::create_char_encoding_handler(name);
         if (auto* code = std::get_if<std::uint32_t>(&r)) {
             ctxt_err(DOMAIN_PARSER, *code, LEVEL_FATAL, name, std::nullopt, std::nullopt, 0,

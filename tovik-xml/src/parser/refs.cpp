@@ -129,12 +129,12 @@ std::uint32_t ParserCtxt::parse_char_ref() {
     }
     if (value > 0x10FFFF) {
         fatal_err_int(9, static_cast<std::int32_t>(value),
-                      "xmlParseCharRef: character reference out of bounds\n");
+                      "character reference: character reference out of bounds\n");
         return 0xFFFD;
     }
     if (!is_char_val(value)) {
         fatal_err_int(9, static_cast<std::int32_t>(value),
-                      fmt::format("xmlParseCharRef: invalid xmlChar value {}\n", value));
+                      fmt::format("character reference: invalid character value {}\n", value));
         return value;
     }
     return value;
@@ -181,12 +181,13 @@ std::pair<std::uint32_t, std::string_view> ParserCtxt::parse_string_char_ref(
     }
     if (value > 0x10FFFF) {
         fatal_err_int(9, static_cast<std::int32_t>(value),
-                      "xmlParseStringCharRef: character reference out of bounds\n");
+                      "character reference in value: character reference out of bounds\n");
         return {0, rest};
     }
     if (!is_char_val(value)) {
-        fatal_err_int(9, static_cast<std::int32_t>(value),
-                      fmt::format("xmlParseStringCharRef: invalid xmlChar value {}\n", value));
+        fatal_err_int(
+            9, static_cast<std::int32_t>(value),
+            fmt::format("character reference in value: invalid character value {}\n", value));
         return {0, rest};
     }
     return {value, rest};
@@ -199,7 +200,7 @@ Name ParserCtxt::parse_entity_ref_internal() {
     next_char();
     Name name = parse_name();
     if (!name) {
-        fatal_err_msg(68, "xmlParseEntityRef: no name\n");
+        fatal_err_msg(68, "entity reference: no name\n");
         return Name{};
     }
     if (cur_byte() != ';') {
@@ -215,7 +216,7 @@ std::pair<Name, std::string_view> parse_string_entity_ref(ParserCtxt& c, std::st
     if (text.empty() || text[0] != '&') return {Name{}, text};
     auto n = c.parse_string_name(text.substr(1));
     if (!n) {
-        c.fatal_err_msg(68, "xmlParseStringEntityRef: no name\n");
+        c.fatal_err_msg(68, "entity reference in value: no name\n");
         return {Name{}, text.substr(1)};
     }
     auto rest = n->second;
@@ -238,7 +239,7 @@ void ParserCtxt::handle_undeclared_entity(Name name) {
         valid = false;
         ctxt_err(DOMAIN_DTD, 26, LEVEL_ERROR, name.view(), std::nullopt, std::nullopt, 0,
                  std::move(msg));
-    } else if ((load_subset & ~8u) != 0 || (replace_entities && !(options & XML_PARSE_NO_XXE))) {
+    } else if ((load_subset & ~8u) != 0 || (replace_entities && !(options & NO_EXTERNAL_CONTENT))) {
         ctxt_err(DOMAIN_PARSER, 27, LEVEL_ERROR, name.view(), std::nullopt, std::nullopt, 0,
                  std::move(msg));
     } else {
@@ -250,7 +251,7 @@ void ParserCtxt::handle_undeclared_entity(Name name) {
 
 std::uint32_t ParserCtxt::lookup_general_entity(Name name, bool in_attr) {
     std::uint32_t id = 0;
-    bool old_sax = (options & XML_PARSE_OLDSAX) != 0;
+    bool old_sax = (options & HANDLER_ENTITIES_FIRST) != 0;
     if (!old_sax) id = predefined_id(name);
     if (id == 0) {
         if (sax) {
@@ -288,7 +289,7 @@ bool text_through_sax(ParserCtxt& c, tree::NodeId id) {
     if (n.kind != tree::TEXT_NODE && n.kind != tree::CDATA_SECTION_NODE) return false;
     std::string text = n.content ? *n.content : std::string();
     c.with_sax_always([&](sax::SaxHandler& h) {
-        if (n.kind == tree::TEXT_NODE || (c.options & XML_PARSE_NOCDATA))
+        if (n.kind == tree::TEXT_NODE || (c.options & CDATA_AS_TEXT))
             h.characters(c, text);
         else
             h.cdata_block(c, text);
@@ -343,7 +344,7 @@ void ParserCtxt::parse_reference() {
     if (!e) return;
     if (!(e->flags & ENTITY_PARSED) && e->first_child != 0) e->flags |= ENTITY_PARSED;
     if (e->kind == tree::INTERNAL_GENERAL_ENTITY ||
-        (!(options & XML_PARSE_NO_XXE) && (replace_entities || validate))) {
+        (!(options & NO_EXTERNAL_CONTENT) && (replace_entities || validate))) {
         if (!(e->flags & ENTITY_PARSED) || e->first_child == 0) ctxt_parse_entity(id);
     }
     e = entity_record(id);
@@ -374,8 +375,7 @@ bool ParserCtxt::parser_entity_check(std::uint64_t extra) {
     if (max_amplification == 0 || value <= 1000000) return false;
     if (value == std::numeric_limits<std::uint64_t>::max() ||
         value / max_amplification > consumed) {
-        fatal_err_msg(
-            114, "Maximum entity amplification factor exceeded, see xmlCtxtSetMaxAmplification.\n");
+        fatal_err_msg(114, "Maximum entity amplification factor exceeded.\n");
         return true;
     }
     return false;
@@ -400,15 +400,14 @@ void ParserCtxt::ctxt_parse_content_internal(ParserInput in, bool text_decl, boo
     space_stack.push_back(-1);
     bool pushed_node = false;
     if (root != 0) {
-        std::size_t limit = (options & XML_PARSE_HUGE) ? 2048 : 256;
+        std::size_t limit = (options & LARGE_LIMITS) ? 2048 : 256;
         if (node_stack.size() < limit) {
             node_stack.push_back(root);
             pushed_node = true;
         } else {
             ctxt_err(DOMAIN_PARSER, 114, LEVEL_FATAL, std::nullopt, std::nullopt, std::nullopt,
                      static_cast<std::int32_t>(node_stack.size()),
-                     fmt::format("Excessive depth in document: {}, use XML_PARSE_HUGE option\n",
-                                 node_stack.size()));
+                     fmt::format("Excessive depth in document: {}\n", node_stack.size()));
         }
     }
     if (text_decl) {
@@ -517,7 +516,7 @@ void ParserCtxt::parse_pe_ref_internal(bool markup) {
         return;
     }
     if (e->kind == tree::EXTERNAL_PARAMETER_ENTITY &&
-        ((options & XML_PARSE_NO_XXE) ||
+        ((options & NO_EXTERNAL_CONTENT) ||
          ((load_subset & ~8u) == 0 && !replace_entities && !validate)))
         return;
     if (e->flags & ENTITY_EXPANDING) {
@@ -566,7 +565,7 @@ bool ParserCtxt::load_entity_content(std::uint32_t id) {
         (e->kind != tree::EXTERNAL_PARAMETER_ENTITY &&
          e->kind != tree::EXTERNAL_GENERAL_PARSED_ENTITY) ||
         e->content) {
-        fatal_err(115, "xmlLoadEntityContent parameter error");
+        fatal_err(115, "entity loader parameter error");
         return false;
     }
     std::string url = e->uri ? *e->uri : (e->system_id ? *e->system_id : std::string());
@@ -601,7 +600,7 @@ bool ParserCtxt::load_entity_content(std::uint32_t id) {
         auto ch = parser_internals::get_utf8_char(content.substr(i));
         if (!ch || !is_char_val(ch->value)) {
             auto b = static_cast<unsigned char>(content[i]);
-            fatal_err_int(9, b, fmt::format("xmlLoadEntityContent: invalid char value {}\n", b));
+            fatal_err_int(9, b, fmt::format("entity loader: invalid char value {}\n", b));
             inputs.clear();
             restore();
             return false;
@@ -637,7 +636,7 @@ std::size_t utf8_multibyte_len(ParserCtxt& c, std::string_view message) {
 bool expand_entity_in_att_value(ParserCtxt& c, SBuf& buf, std::string_view text,
                                 std::uint32_t entity, bool normalize, bool& in_space,
                                 std::size_t depth, bool check) {
-    std::size_t max_depth = (c.options & XML_PARSE_HUGE) ? 40 : 20;
+    std::size_t max_depth = (c.options & LARGE_LIMITS) ? 40 : 20;
     ++depth;
     if (depth > max_depth) {
         c.fatal_err_msg(114, "Maximum entity nesting depth exceeded");
@@ -741,7 +740,7 @@ bool expand_entity_in_att_value(ParserCtxt& c, SBuf& buf, std::string_view text,
 }
 
 void check_entity_in_att_value(ParserCtxt& c, std::uint32_t id, std::size_t depth) {
-    std::size_t max_depth = (c.options & XML_PARSE_HUGE) ? 40 : 20;
+    std::size_t max_depth = (c.options & LARGE_LIMITS) ? 40 : 20;
     ++depth;
     if (depth > max_depth) {
         c.fatal_err_msg(114, "Maximum entity nesting depth exceeded");
@@ -1067,7 +1066,7 @@ std::optional<std::string> ParserCtxt::parse_entity_value(std::string& original)
         std::size_t run;
         std::uint32_t entity;
     };
-    std::size_t max_depth = (options & XML_PARSE_HUGE) ? 40 : 20;
+    std::size_t max_depth = (options & LARGE_LIMITS) ? 40 : 20;
     std::vector<Frame> stack;
     std::size_t depth = inputs.size() + 1;
     bool stop = false;
@@ -1128,7 +1127,7 @@ std::optional<std::string> ParserCtxt::parse_entity_value(std::string& original)
             std::string_view rest = t.substr(f.pos);
             auto n = parse_string_name(rest.substr(1));
             if (!n) {
-                fatal_err_msg(68, "xmlParseStringPEReference: no name\n");
+                fatal_err_msg(68, "parameter entity reference in value: no name\n");
                 stop = true;
                 break;
             }
@@ -1168,7 +1167,7 @@ std::optional<std::string> ParserCtxt::parse_entity_value(std::string& original)
                 break;
             }
             if (!e->content) {
-                if ((options & XML_PARSE_NO_XXE) || (!replace_entities && !validate))
+                if ((options & NO_EXTERNAL_CONTENT) || (!replace_entities && !validate))
                     warning(104, name.view(), std::nullopt,
                             fmt::format("not validating will not read content for PE entity {}\n",
                                         name.view()));

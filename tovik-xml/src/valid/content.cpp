@@ -6,15 +6,15 @@
 
 #include "tovik_xml/error.hpp"
 #include "tovik_xml/parser/ctxt.hpp"
+#include "tovik_xml/regexp.hpp"
 #include "tovik_xml/valid.hpp"
-#include "tovik_xml/xmlregexp.hpp"
 
 namespace tovik_xml::valid {
 
 namespace {
 
+using regexp::Automata;
 using tree::Node;
-using xmlregexp::Automata;
 
 std::string qualified(const Name& prefix, const Name& local) {
     if (prefix) return fmt::format("{}:{}", prefix.view(), local.view());
@@ -336,7 +336,7 @@ std::int32_t validate_element_content(ParserCtxt& ctxt, NodeId first_child, bool
     auto key =
         std::make_tuple(external, std::string(decl.name.view()),
                         decl.prefix ? std::optional<std::string>(decl.prefix.str()) : std::nullopt);
-    std::shared_ptr<xmlregexp::Regexp> model;
+    std::shared_ptr<regexp::Regexp> model;
     if (auto it = ctxt.content_models.find(key); it != ctxt.content_models.end()) {
         if (!it->second) return -1;
         model = it->second;
@@ -361,7 +361,7 @@ std::int32_t validate_element_content(ParserCtxt& ctxt, NodeId first_child, bool
         }
         ctxt.content_models.emplace(std::move(key), model);
     }
-    auto exec = xmlregexp::ExecCtxt::create(model);
+    auto exec = regexp::ExecCtxt::create(model);
     if (!exec) return -1;
 
     bool invalid = false;

@@ -21,7 +21,7 @@ OptText opt(const Name& n) { return n ? OptText(n.view()) : std::nullopt; }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool old_rules(const ParserCtxt& ctxt) {
-    return (ctxt.options & parser::ctxt::XML_PARSE_OLD10) != 0;
+    return (ctxt.options & parser::ctxt::OLD_NAME_RULES) != 0;
 }
 
 bool notation_declared(const Document& doc, std::string_view name) {
@@ -435,7 +435,7 @@ bool validate_dtd_final(ParserCtxt& ctxt) {
 bool validate_document_final(ParserCtxt& ctxt) {
     if (!ctxt.document) {
         report_valid(ctxt, 0, ERR_NO_DOCUMENT, error::LEVEL_ERROR,
-                     "xmlValidateDocumentFinal: doc == NULL\n");
+                     "final document validation: doc == NULL\n");
         return false;
     }
     Document& doc = *ctxt.document;

@@ -10,11 +10,11 @@
 #include <iostream>
 #include <string>
 
-#include "tovik_xml/xmlregexp.hpp"
+#include "tovik_xml/regexp.hpp"
 
 namespace {
 
-using namespace tovik_xml::xmlregexp;
+using namespace tovik_xml::regexp;
 
 // A fixed linear congruential generator: the same cases on every platform.
 struct Random {

@@ -142,8 +142,8 @@ TEST(ParserConformance, W3cSuiteVerdicts) {
         if (!bytes) continue;
         auto ctxt = ParserCtxt::with_default_sax();
         ctxt->set_resource_loader(loader);
-        std::uint32_t options = tovik_xml::parser::ctxt::XML_PARSE_NOENT;
-        if (c.entities != "none") options |= tovik_xml::parser::ctxt::XML_PARSE_DTDLOAD;
+        std::uint32_t options = tovik_xml::parser::ctxt::SUBSTITUTE_ENTITIES;
+        if (c.entities != "none") options |= tovik_xml::parser::ctxt::LOAD_EXTERNAL_DTD;
         auto doc = ctxt->read_memory(std::move(*bytes), fs::weakly_canonical(file).string(),
                                      std::nullopt, options);
         bool accepted = doc != nullptr && (!c.namespaces || ctxt->ns_well_formed);
@@ -190,7 +190,7 @@ TEST(ValidityConformance, W3cSuiteWithDtdValidation) {
         auto ctxt = ParserCtxt::with_default_sax();
         ctxt->set_resource_loader(loader);
         using namespace tovik_xml::parser::ctxt;
-        std::uint32_t options = XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDVALID;
+        std::uint32_t options = SUBSTITUTE_ENTITIES | LOAD_EXTERNAL_DTD | DTD_VALIDATION;
         auto doc = ctxt->read_memory(std::move(*bytes), fs::weakly_canonical(file).string(),
                                      std::nullopt, options);
         int validity_errors = 0;

@@ -21,7 +21,7 @@
 #include "tovik_xsd/api/resource.hpp"
 #include "tovik_xsd/schemas_internals.hpp"
 
-namespace tovik_xsd::xmlschemas::ctxt {
+namespace tovik_xsd::schema_processor::ctxt {
 class SchemaParserCtxt;
 }
 
@@ -100,7 +100,7 @@ class Builder {
     std::expected<Validator, SchemaError> compile_entry(std::string_view entry,
                                                         unsigned threads = 1) &&;
     std::expected<Validator, SchemaError> compile(
-        std::unique_ptr<xmlschemas::ctxt::SchemaParserCtxt> ctxt) &&;
+        std::unique_ptr<schema_processor::ctxt::SchemaParserCtxt> ctxt) &&;
 
   private:
     resource::Access access_;

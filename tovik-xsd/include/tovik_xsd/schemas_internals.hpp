@@ -21,11 +21,11 @@
 namespace tovik_xml::pattern {
 class Pattern;
 }
-namespace tovik_xml::xmlregexp {
+namespace tovik_xml::regexp {
 class Regexp;
 }
 
-namespace tovik_xsd::xmlschemastypes {
+namespace tovik_xsd::datatypes {
 struct SchemaVal;
 }
 
@@ -212,7 +212,7 @@ struct NodeRef {
     bool operator==(const NodeRef&) const = default;
 };
 
-using ValueList = std::vector<xmlschemastypes::SchemaVal>;
+using ValueList = std::vector<datatypes::SchemaVal>;
 
 struct SchemaType {
     std::uint32_t kind = TYPE_SIMPLE;
@@ -233,7 +233,7 @@ struct SchemaType {
     std::uint32_t attribute_wildcard = 0;
     std::uint32_t flags = 0;
     // The compiled content model of a complex type with element-only or mixed content.
-    std::shared_ptr<tovik_xml::xmlregexp::Regexp> content_model;
+    std::shared_ptr<tovik_xml::regexp::Regexp> content_model;
 };
 
 struct SchemaElement {
@@ -303,7 +303,7 @@ struct SchemaFacet {
     std::shared_ptr<ValueList> computed;
     bool fixed = false;
     NodeRef node;
-    std::shared_ptr<tovik_xml::xmlregexp::Regexp> regexp;
+    std::shared_ptr<tovik_xml::regexp::Regexp> regexp;
     std::uint32_t whitespace = 0;  // whiteSpace facet: 1 preserve, 2 replace, 3 collapse
 };
 

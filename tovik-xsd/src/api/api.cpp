@@ -4,11 +4,11 @@
 #include <thread>
 
 #include <tovik_xml/parser/ctxt.hpp>
-#include "tovik_xsd/xmlschemas/ctxt.hpp"
+#include "tovik_xsd/schema_processor/ctxt.hpp"
 
-#include "xmlschemas/fixup.hpp"
-#include "xmlschemas/validate.hpp"
-#include "xmlschemas/validate_events.hpp"
+#include "schema_processor/fixup.hpp"
+#include "schema_processor/validate.hpp"
+#include "schema_processor/validate_events.hpp"
 
 namespace tovik_xsd::api {
 
@@ -79,21 +79,21 @@ Builder& Builder::allow_any_kind(bool on) {
 std::expected<Validator, SchemaError> Builder::compile_entry(std::string_view entry,
                                                              unsigned threads) && {
     auto ctxt =
-        xmlschemas::ctxt::SchemaParserCtxt::with_dict(entry, tovik_xml::dict::Dict::create());
+        schema_processor::ctxt::SchemaParserCtxt::with_dict(entry, tovik_xml::dict::Dict::create());
     ctxt->read_threads =
         threads != 0 ? threads : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     return std::move(*this).compile(std::move(ctxt));
 }
 
 std::expected<Validator, SchemaError> Builder::compile(
-    std::unique_ptr<xmlschemas::ctxt::SchemaParserCtxt> ctxt) && {
+    std::unique_ptr<schema_processor::ctxt::SchemaParserCtxt> ctxt) && {
     auto loader = std::make_shared<resource::Loader>(access_);
     ctxt->resource_loader = loader;
     // Only documents the loader would serve from memory are read ahead.
     if (ctxt->read_threads > 1 && (!access_.refuse_all || access_.allow_any_kind))
         for (const resource::MemoryFile& f : access_.files)
             ctxt->memory_files.emplace_back(f.name, f.bytes);
-    std::shared_ptr<schemas_internals::Schema> schema = xmlschemas::fixup::parse(*ctxt);
+    std::shared_ptr<schemas_internals::Schema> schema = schema_processor::fixup::parse(*ctxt);
     std::vector<Diagnostic> diagnostics;
     diagnostics.reserve(ctxt->errors.size());
     for (const auto& r : ctxt->errors) diagnostics.push_back(Diagnostic::from(r));
@@ -124,7 +124,7 @@ Report run(const resource::Access& access, std::shared_ptr<const schemas_interna
            std::string_view bytes, std::uint32_t options,
            std::shared_ptr<resource::Loader> xsi_loader) {
     namespace pc = tovik_xml::parser::ctxt;
-    using xmlschemas::ctxt::SchemaValidCtxt;
+    using schema_processor::ctxt::SchemaValidCtxt;
     resource::Access instance_access = access;
     instance_access.refuse_all = true;
     auto loader = std::make_shared<resource::Loader>(std::move(instance_access));
@@ -134,7 +134,7 @@ Report run(const resource::Access& access, std::shared_ptr<const schemas_interna
     vctxt.options = options;
     if (xsi_loader) vctxt.xsi_loader = xsi_loader;
     // The document is validated from the parser's events as it is read.
-    auto validator = std::make_shared<xmlschemas::validate_events::EventValidator>(vctxt);
+    auto validator = std::make_shared<schema_processor::validate_events::EventValidator>(vctxt);
     auto parser = pc::ParserCtxt::with_default_sax();
     parser->sax = validator;
     parser->set_resource_loader(loader);
@@ -146,7 +146,7 @@ Report run(const resource::Access& access, std::shared_ptr<const schemas_interna
     // Entities are substituted; text nodes may exceed the default size limits (large
     // attachments), while the entity amplification limits stay.
     auto doc = parser->read_memory(std::move(text), std::string(name), std::nullopt,
-                                   pc::XML_PARSE_NOENT | pc::XML_PARSE_HUGE);
+                                   pc::SUBSTITUTE_ENTITIES | pc::LARGE_LIMITS);
     Report report;
     report.diagnostics.reserve(parser->errors.size());
     for (const auto& r : parser->errors) report.diagnostics.push_back(Diagnostic::from(r));
@@ -164,10 +164,10 @@ Report run(const resource::Access& access, std::shared_ptr<const schemas_interna
         report.blocked.insert(report.blocked.end(), more.begin(), more.end());
     }
     switch (result) {
-        case xmlschemas::validate_doc::RUN_VALID:
+        case schema_processor::validate_doc::RUN_VALID:
             report.outcome = Outcome::Valid;
             break;
-        case xmlschemas::validate_doc::RUN_INVALID:
+        case schema_processor::validate_doc::RUN_INVALID:
             report.outcome = Outcome::Invalid;
             break;
         default:

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "support/datatype_cases.hpp"
-#include "tovik_xsd/xmlschemastypes.hpp"
-#include "tovik_xsd/xmlschemastypes/atomic.hpp"
+#include "tovik_xsd/datatypes.hpp"
+#include "tovik_xsd/datatypes/atomic.hpp"
 
 namespace {
 
@@ -87,17 +87,17 @@ TEST(XercesDatatypes, EveryRowHasTheVerdictOfXerces) {
     ASSERT_FALSE(ss.str().empty()) << "SAX2Count gave no result";
 
     schemas_internals::Schema schema(tovik_xml::dict::Dict::create());
-    xmlschemastypes::init_types(schema);
+    datatypes::init_types(schema);
     int agree = 0;
     for (std::size_t i = 0; i < DATATYPE_CASES.size(); ++i) {
         const auto& c = DATATYPE_CASES[i];
         bool xerces_valid = invalid.count(i) == 0;
         EXPECT_EQ(xerces_valid, c.valid) << "Xerces on " << c.type << " '" << c.value << "'";
         std::uint32_t id =
-            xmlschemastypes::get_predefined_type(schema, c.type, schemas_internals::XSD_NS);
-        bool ours = xmlschemastypes::atomic::val_atomic_type(schema, id, c.value, nullptr, 0, 0,
-                                                             true, false)
-                        .has_value();
+            datatypes::get_predefined_type(schema, c.type, schemas_internals::XSD_NS);
+        bool ours =
+            datatypes::atomic::val_atomic_type(schema, id, c.value, nullptr, 0, 0, true, false)
+                .has_value();
         EXPECT_EQ(ours, xerces_valid) << "ours on " << c.type << " '" << c.value << "'";
         if (ours == xerces_valid) ++agree;
     }

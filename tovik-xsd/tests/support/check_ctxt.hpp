@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "tovik_xsd/xmlschemas/error.hpp"
+#include "tovik_xsd/schema_processor/error.hpp"
 
 namespace tovik_xsd::testing {
 
-class CheckCtxt : public xmlschemas::error::AbstractCtxt {
+class CheckCtxt : public schema_processor::error::AbstractCtxt {
   public:
     explicit CheckCtxt(schemas_internals::Schema& s) : s_(s) {}
     void err4line(std::uint32_t level, std::uint32_t code, schemas_internals::NodeRef, std::int32_t,
-                  std::string message, xmlschemas::error::StrArgs args) override {
+                  std::string message, schema_processor::error::StrArgs args) override {
         reports.push_back({level, code, std::move(message), std::move(args)});
     }
     schemas_internals::Schema& schema() override { return s_; }
@@ -25,7 +25,7 @@ class CheckCtxt : public xmlschemas::error::AbstractCtxt {
     struct Rec {
         std::uint32_t level, code;
         std::string message;
-        xmlschemas::error::StrArgs args;
+        schema_processor::error::StrArgs args;
     };
     std::vector<Rec> reports;
 

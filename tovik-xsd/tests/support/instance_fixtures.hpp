@@ -168,7 +168,7 @@ inline constexpr InstanceFixture INSTANCE_FIXTURES[] = {
      "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
      "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab</slow>",
      Outcome::InternalFailure, 1818,
-     "Internal error: xmlSchemaValidateFacets, validating against a pattern facet: the matching "
+     "Internal error: validate_facets, validating against a pattern facet: the matching "
      "work allowed for this validation is spent."},
     // Elements.
     {"root without declaration", TYPED, "<x/>", Outcome::Invalid, 1845,

@@ -14,8 +14,8 @@
 #include <tovik_xml/parser/sax.hpp>
 #include <tovik_xml/parser_internals.hpp>
 
-#include "tovik_xsd/xmlschemas/ctxt.hpp"
-#include "tovik_xsd/xmlschemas/parse_doc.hpp"
+#include "tovik_xsd/schema_processor/ctxt.hpp"
+#include "tovik_xsd/schema_processor/parse_doc.hpp"
 
 namespace tovik_xsd::testing {
 
@@ -65,16 +65,17 @@ inline std::filesystem::path artefacts() {
 }
 
 struct ReadSet {
-    std::unique_ptr<xmlschemas::ctxt::SchemaParserCtxt> ctxt;
-    xmlschemas::parse_doc::ParseResult result;
+    std::unique_ptr<schema_processor::ctxt::SchemaParserCtxt> ctxt;
+    schema_processor::parse_doc::ParseResult result;
 };
 
 // Reads the main document `main` of an in-memory file set.
 inline ReadSet read_set(Files files, std::string_view main) {
     ReadSet r;
-    r.ctxt = xmlschemas::ctxt::SchemaParserCtxt::with_dict(main, tovik_xml::dict::Dict::create());
+    r.ctxt =
+        schema_processor::ctxt::SchemaParserCtxt::with_dict(main, tovik_xml::dict::Dict::create());
     r.ctxt->resource_loader = std::make_shared<MemoryLoader>(std::move(files));
-    r.result = xmlschemas::parse_doc::read_schema_set(*r.ctxt, main);
+    r.result = schema_processor::parse_doc::read_schema_set(*r.ctxt, main);
     return r;
 }
 

@@ -27,6 +27,9 @@ std::expected<void, MetaError> apply(const SetCurrency& r, Run& run) {
     return write(run, TOVIK_TRY(hu::currency_code("BT-5", r.currency)));
 }
 std::expected<void, MetaError> write(Run& run, std::string code) {
+    // An invoice is written in some currency: no code is refused before every
+    // amount is restated in none.
+    if (code.empty()) return std::unexpected(MetaError{MetaError::Missing{"BT-5"}});
     TOVIK_TRY_VOID(hu::set_value(run, "/BG-22/BT-110", {}, Subject::implied("BT-110")));
     TOVIK_TRY_VOID(run.set("/BT-5", code, Subject::given("BT-5")));
     // The amounts now say the new currency (UBL carries it on every amount).

@@ -3,14 +3,14 @@
 
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/shared/implied.hpp>
 #include <tovik_commands/meta/lines/set_line_price.hpp>
+#include <tovik_commands/meta/shared/implied.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
 
-#include "framework/text.hpp"
 #include "actions/shared/lines_figures.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::set_line_price {
 
@@ -80,10 +80,17 @@ std::expected<void, MetaError> apply(const SetLinePrice& record, Run& run) {
 
     const std::string group = fmt::format("/BG-25[{}]/BG-29", *at);
     TOVIK_TRY_VOID(run.set(group + "/BT-146", amount::text(*price), Subject::given("BT-146")));
-    if (discount) TOVIK_TRY_VOID(run.set(group + "/BT-147", *discount, discount_subject));
-    if (record.gross_price)
+    if (discount && record.gross_price) {
+        TOVIK_TRY_VOID(lines_figures::write_price_pair(
+            run, {group + "/BT-147", *discount, discount_subject},
+            {group + "/BT-148", std::string(text::trim(*record.gross_price)),
+             Subject::given("BT-148")}));
+    } else if (discount) {
+        TOVIK_TRY_VOID(run.set(group + "/BT-147", *discount, discount_subject));
+    } else if (record.gross_price) {
         TOVIK_TRY_VOID(
             run.set(group + "/BT-148", text::trim(*record.gross_price), Subject::given("BT-148")));
+    }
     if (base)
         TOVIK_TRY_VOID(run.set(group + "/BT-149", *base ? std::to_string(**base) : std::string(),
                                Subject::given("BT-149")));

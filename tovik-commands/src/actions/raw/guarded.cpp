@@ -13,9 +13,11 @@
 #include <tovik_commands/meta/header/set_invoice_type.hpp>
 #include <tovik_commands/meta/header/set_tax_point_date.hpp>
 #include <tovik_commands/meta/header/set_vat_accounting_currency.hpp>
+#include <tovik_commands/meta/shared/implied.hpp>
 #include <tovik_commands/meta/shared/vat.hpp>
 #include <tovik_common/expected.hpp>
 
+#include "actions/shared/lines_figures.hpp"
 #include "framework/text.hpp"
 
 namespace tovik_commands::meta::set_field::guarded {
@@ -86,8 +88,16 @@ std::expected<std::optional<Decimal>, MetaError> rate_of(std::string_view term,
 }
 
 // A line's category or rate: the breakdown gets the entry that taxes the
-// line as it now stands, and loses the one nothing falls into any more.
+// line as it now stands, and loses the one nothing falls into any more. A
+// category that is empty or on no list is refused as the typed action
+// refuses it, rather than closing the entry that taxed the line; a rate is
+// written in the text the typed action writes ("+7.50" as "7.50").
 std::expected<void, MetaError> line_vat(Run& run, const Place& place, std::string value) {
+    if (place.term == "BT-151") {
+        value = std::string(TOVIK_TRY(vat::category(value)));
+    } else if (auto rate = TOVIK_TRY(vat::rate(std::string_view(value)))) {
+        value = amount::text(*rate);
+    }
     TOVIK_TRY_VOID(plain(run, place, std::move(value)));
     {
         const auto invoice = TOVIK_TRY(run.invoice());
@@ -100,6 +110,57 @@ std::expected<void, MetaError> line_vat(Run& run, const Place& place, std::strin
         }
     }
     return vat::close_empty(run);
+}
+
+// What a line's price discount becomes when its net or gross price at the
+// place takes the value, as the price action works it out: the gross price
+// less the net price, or empty once the gross price goes; none where it
+// stays as it is. A net price turns into the text the price action writes.
+// Where a price is no number yet (a form being filled in) the discount stays,
+// as the line's net amount does. The reading goes before anything is written.
+std::optional<std::string> discount_after(const InvoiceRef& invoice, const Place& place,
+                                          std::string& value) {
+    if (place.at >= invoice->lines.size()) return std::nullopt;
+    const auto& line = invoice->lines[place.at];
+    const auto* price = line.price ? &*line.price : nullptr;
+    std::optional<Decimal> net;
+    std::string_view gross;
+    if (place.term == "BT-146") {
+        auto read = lines_figures::bounded("BT-146", value);
+        if (!read) return std::nullopt;
+        net = *read;
+        value = amount::text(*net);
+        gross = price ? text_of(price->gross_price) : std::string_view();
+    } else {
+        gross = value;
+        if (!gross.empty()) {
+            auto read = lines_figures::bounded(
+                "BT-146", price ? text_of(price->net_price) : std::string_view());
+            if (!read) return std::nullopt;
+            net = *read;
+        }
+    }
+    if (net) {
+        auto worked = implied::price_discount(gross, *net);
+        if (!worked) return std::nullopt;
+        if (*worked) return std::move(*worked);
+    }
+    if (price && price->price_discount) return std::string();
+    return std::nullopt;
+}
+
+// A line's net or gross price, with the price discount that follows it.
+std::expected<void, MetaError> line_price(Run& run, const Place& place, std::string value) {
+    std::optional<std::string> discount;
+    {
+        const auto invoice = TOVIK_TRY(run.invoice());
+        discount = discount_after(invoice, place, value);
+    }
+    if (!discount) return plain(run, place, std::move(value));
+    return lines_figures::write_price_pair(
+        run, {place.key, std::move(value), Subject::given(place.term)},
+        {fmt::format("/BG-25[{}]/BG-29/BT-147", place.at), std::move(*discount),
+         Subject::implied("BT-147")});
 }
 
 // A document allowance's or charge's category or rate: a rate new to a
@@ -126,6 +187,7 @@ struct Guard {
     std::string_view term;
     Where where;
     Write write;
+    std::string_view within = {};  // the group inside the instance, if any
 };
 
 constexpr Guard GUARDS[] = {
@@ -134,8 +196,10 @@ constexpr Guard GUARDS[] = {
     {"BT-6", Where::Document, accounting_currency},
     {"BT-7", Where::Document, tax_point_date},
     {"BT-8", Where::Document, tax_point_code},
-    {"BT-151", Where::Line, line_vat},
-    {"BT-152", Where::Line, line_vat},
+    {"BT-151", Where::Line, line_vat, "/BG-30"},
+    {"BT-152", Where::Line, line_vat, "/BG-30"},
+    {"BT-146", Where::Line, line_price, "/BG-29"},
+    {"BT-148", Where::Line, line_price, "/BG-29"},
     {"BT-95", Where::Allowance, document_vat<Where::Allowance>},
     {"BT-96", Where::Allowance, document_vat<Where::Allowance>},
     {"BT-102", Where::Charge, document_vat<Where::Charge>},
@@ -169,7 +233,7 @@ std::optional<std::size_t> placed(std::string_view key, const Guard& guard) {
             return std::nullopt;
         case Where::Line: {
             auto at = instance(rest, "/BG-25");
-            if (at && rest == "/BG-30") return at;
+            if (at && rest == guard.within) return at;
             return std::nullopt;
         }
         case Where::Allowance:

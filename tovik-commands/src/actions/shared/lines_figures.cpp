@@ -1,6 +1,7 @@
 #include "actions/shared/lines_figures.hpp"
 
 #include <tovik_commands/amount.hpp>
+#include <tovik_common/expected.hpp>
 
 #include "framework/text.hpp"
 
@@ -22,6 +23,17 @@ std::expected<Decimal, MetaError> bounded(std::string_view term, std::string_vie
     auto checked = amount::within(term, *parsed);
     if (!checked) return std::unexpected(MetaError{MetaError::Command{checked.error()}});
     return *checked;
+}
+
+std::expected<void, MetaError> write_price_pair(Run& run, const ValueWrite& first,
+                                                const ValueWrite& second) {
+    auto written = run.set(first.key, first.text, first.subject);
+    if (written) return run.set(second.key, second.text, second.subject);
+    const auto* patch = std::get_if<MetaError::Patch>(&written.error().value);
+    if (patch == nullptr || patch->error.kind != tovik_xml_patch::PatchError::Kind::Requires)
+        return written;
+    TOVIK_TRY_VOID(run.set(second.key, second.text, second.subject));
+    return run.set(first.key, first.text, first.subject);
 }
 
 }  // namespace tovik_commands::meta::lines_figures

@@ -19,4 +19,11 @@ std::expected<money::decimal::Decimal, MetaError> quantity_of(
 std::expected<money::decimal::Decimal, MetaError> bounded(std::string_view term,
                                                           std::string_view given);
 
+// Writes two values of a line's price where each may need the element of
+// the other: a new gross price and a new price discount (UBL's price
+// allowance opens with the discount, CII's gross price with its own
+// amount). `first` goes first unless it cannot go without `second`.
+std::expected<void, MetaError> write_price_pair(Run& run, const ValueWrite& first,
+                                                const ValueWrite& second);
+
 }  // namespace tovik_commands::meta::lines_figures

@@ -23,7 +23,7 @@
 #include <tovik_xml/parser_internals.hpp>
 #include <tovik_xml/tree.hpp>
 
-namespace tovik_xml::xmlregexp {
+namespace tovik_xml::regexp {
 class Regexp;
 }
 
@@ -33,23 +33,23 @@ using dict::Name;
 using parser_internals::ParserInput;
 
 // Option bits.
-inline constexpr std::uint32_t XML_PARSE_RECOVER = 1u << 0;
-inline constexpr std::uint32_t XML_PARSE_NOENT = 1u << 1;
-inline constexpr std::uint32_t XML_PARSE_DTDLOAD = 1u << 2;
-inline constexpr std::uint32_t XML_PARSE_DTDATTR = 1u << 3;
-inline constexpr std::uint32_t XML_PARSE_DTDVALID = 1u << 4;
-inline constexpr std::uint32_t XML_PARSE_NOERROR = 1u << 5;
-inline constexpr std::uint32_t XML_PARSE_NOWARNING = 1u << 6;
-inline constexpr std::uint32_t XML_PARSE_PEDANTIC = 1u << 7;
-inline constexpr std::uint32_t XML_PARSE_NOBLANKS = 1u << 8;
-inline constexpr std::uint32_t XML_PARSE_NSCLEAN = 1u << 13;
-inline constexpr std::uint32_t XML_PARSE_NOCDATA = 1u << 14;
-inline constexpr std::uint32_t XML_PARSE_OLD10 = 1u << 17;
-inline constexpr std::uint32_t XML_PARSE_HUGE = 1u << 19;
-inline constexpr std::uint32_t XML_PARSE_OLDSAX = 1u << 20;
-inline constexpr std::uint32_t XML_PARSE_IGNORE_ENC = 1u << 21;
-inline constexpr std::uint32_t XML_PARSE_NO_XXE = 1u << 23;
-inline constexpr std::uint32_t XML_PARSE_NO_IDS = 1u << 27;
+inline constexpr std::uint32_t RECOVER = 1u << 0;
+inline constexpr std::uint32_t SUBSTITUTE_ENTITIES = 1u << 1;
+inline constexpr std::uint32_t LOAD_EXTERNAL_DTD = 1u << 2;
+inline constexpr std::uint32_t DEFAULT_ATTRIBUTES = 1u << 3;
+inline constexpr std::uint32_t DTD_VALIDATION = 1u << 4;
+inline constexpr std::uint32_t NO_ERROR_RECORDS = 1u << 5;
+inline constexpr std::uint32_t NO_WARNING_RECORDS = 1u << 6;
+inline constexpr std::uint32_t PEDANTIC = 1u << 7;
+inline constexpr std::uint32_t DROP_BLANK_TEXT = 1u << 8;
+inline constexpr std::uint32_t NAMESPACE_CLEANUP = 1u << 13;
+inline constexpr std::uint32_t CDATA_AS_TEXT = 1u << 14;
+inline constexpr std::uint32_t OLD_NAME_RULES = 1u << 17;
+inline constexpr std::uint32_t LARGE_LIMITS = 1u << 19;
+inline constexpr std::uint32_t HANDLER_ENTITIES_FIRST = 1u << 20;
+inline constexpr std::uint32_t IGNORE_DECLARED_ENCODING = 1u << 21;
+inline constexpr std::uint32_t NO_EXTERNAL_CONTENT = 1u << 23;
+inline constexpr std::uint32_t NO_ID_REGISTRATION = 1u << 27;
 
 // Most attributes (namespace declarations included) read from one start tag;
 // one more is refused with the attribute-limit error, which stops the parser.
@@ -394,7 +394,7 @@ class ParserCtxt {
     // Compiled content models of the DTD validator by (declared in the external
     // subset, element name, prefix); none for a model that is not deterministic.
     std::map<std::tuple<bool, std::string, std::optional<std::string>>,
-             std::shared_ptr<xmlregexp::Regexp>>
+             std::shared_ptr<regexp::Regexp>>
         content_models;
 
     bool well_formed = true;

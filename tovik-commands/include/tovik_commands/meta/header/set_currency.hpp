@@ -29,7 +29,8 @@ TOVIK_ACTION_OPERATIONS(SetCurrency);
 
 // Writes the code as the invoice currency with what follows it: the VAT total
 // emptied for the recalculation, every amount's currency restated. The code
-// is written as given, on the currency list or not; `apply` checks it first.
+// is written as given, on the currency list or not (`apply` checks it first);
+// an empty code is refused ("BT-5 is missing").
 std::expected<void, MetaError> write(Run& run, std::string code);
 
 }  // namespace tovik_commands::meta::set_currency
