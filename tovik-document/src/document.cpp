@@ -19,37 +19,43 @@ std::span<const std::uint8_t> bytes_of(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-// The write of one save, off the UI thread: the PDF with its invoice replaced,
-// or the text.
-SaveResult save_work(const std::filesystem::path& path, const std::string& text,
-                     const std::shared_ptr<const std::string>& pdf) {
-    if (pdf) {
-        auto replaced = tovik_pdf_attach::write::replace(bytes_of(*pdf), bytes_of(text));
-        if (!replaced) return replaced.error().message();
-        std::string_view out(reinterpret_cast<const char*>(replaced->data()), replaced->size());
-        auto written = file::write(path, out);
-        if (!written) return written.error();
-        return std::nullopt;
-    }
-    auto written = file::write(path, text);
-    if (!written) return written.error();
-    return std::nullopt;
-}
-
-// The stamp is taken right after the write, on the same thread, so that the
-// file is known as this document left it.
+// The outcome of one save's write and the stamp of the file it wrote, which
+// comes from the write itself: a stamp taken from the path afterwards would
+// take what another program wrote there in between for this document's own.
 struct Saving {
     SaveResult result;
     std::optional<file::Stamp> stamp;
 };
+
+// The write of one save, off the UI thread: the PDF with its invoice replaced,
+// or the text.
+Saving save_work(const std::filesystem::path& path, const std::string& text,
+                 const std::shared_ptr<const std::string>& pdf) {
+    const auto written = [](std::expected<file::Stamp, std::string> w) {
+        if (!w) return Saving{std::move(w.error()), std::nullopt};
+        return Saving{std::nullopt, *w};
+    };
+    if (pdf) {
+        auto replaced = tovik_pdf_attach::write::replace(bytes_of(*pdf), bytes_of(text));
+        if (!replaced) return Saving{replaced.error().message(), std::nullopt};
+        std::string_view out(reinterpret_cast<const char*>(replaced->data()), replaced->size());
+        return written(file::write(path, out));
+    }
+    return written(file::write(path, text));
+}
+
 struct Reading {
     ReadResult result;
     std::optional<file::Stamp> stamp;
 };
 
+// The stamp comes before the read: a change made while the file is read
+// then shows as a change on disk, and the save asks, instead of being taken
+// for the text that was read.
 Reading read_work(const std::filesystem::path& path) {
+    auto stamp = file::stamp(path);
     Reading out{open::read(path), std::nullopt};
-    if (std::holds_alternative<Content>(out.result)) out.stamp = file::stamp(path);
+    if (std::holds_alternative<Content>(out.result)) out.stamp = stamp;
     return out;
 }
 
@@ -238,11 +244,7 @@ void Document::write_to(const Handle& d, App& app, std::filesystem::path path) {
         doc.saving = true;
         doc.save_error.reset();
         app.background<Saving>(
-            [path, shared_text, pdf] {
-                Saving out{save_work(path, *shared_text, pdf), std::nullopt};
-                if (!out.result) out.stamp = file::stamp(path);
-                return out;
-            },
+            [path, shared_text, pdf] { return save_work(path, *shared_text, pdf); },
             [weak, shared_text, path](Saving saving, App& app) {
                 auto d = weak.upgrade();
                 if (!d) return;

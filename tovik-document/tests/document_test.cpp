@@ -8,10 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -371,6 +377,52 @@ TEST_F(Fixture, AFileChangedByAnotherProgramIsNoticed) {
     EXPECT_FALSE(d->changed_on_disk()) << "a file that is gone loses nothing";
     Handle fresh = Document::from_text("<n/>", "New invoice", app);
     EXPECT_FALSE(fresh->changed_on_disk());
+}
+
+// Another program that replaces the file the moment a save has put it in
+// place: the save's own file is the one the document knows, so the other
+// program's file shows as changed. A watcher thread stands in for the other
+// program; it answers the save's rename with a rename of its own.
+TEST_F(Fixture, AChangeRightAfterTheOwnSaveShowsAsAChangeOnDisk) {
+    const fs::path p = put("a.xml", "<a/>");
+    Handle d = opened(p);
+    const int watch_fd = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch_fd, 0);
+    ASSERT_GE(::inotify_add_watch(watch_fd, dir.c_str(), IN_MOVED_TO), 0);
+    std::atomic<bool> armed = false, stop = false;
+    const fs::path theirs = dir / "theirs";
+    std::thread other([&] {
+        alignas(inotify_event) char buffer[4096];
+        while (!stop) {
+            pollfd poll_fd{watch_fd, POLLIN, 0};
+            if (::poll(&poll_fd, 1, 50) <= 0) continue;
+            const ssize_t n = ::read(watch_fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (ev->len > 0 && std::string_view(ev->name) == "a.xml" && armed.exchange(false))
+                    ::rename(theirs.c_str(), p.c_str());
+                at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+            }
+        }
+    });
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        std::ofstream(theirs, std::ios::binary) << "<theirs-" << round << "/>";
+        Document::set_xml(d, app, "<mine-" + std::to_string(round) + "/>", 1);
+        armed = true;
+        Document::save(d, app);
+        settle();
+        const std::string expected = "<theirs-" + std::to_string(round) + "/>";
+        for (int wait = 0; wait < 500 && *file::read(p) != expected; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(*file::read(p), expected) << "the other program did not answer the save";
+        EXPECT_TRUE(d->changed_on_disk());
+        Document::reload(d, app);
+        settle();
+    }
+    stop = true;
+    other.join();
+    ::close(watch_fd);
 }
 
 }  // namespace
