@@ -25,21 +25,26 @@ std::span<const std::uint8_t> bytes_of(std::string_view s) {
 struct Saving {
     SaveResult result;
     std::optional<file::Stamp> stamp;
+    // A PDF's bytes as written, its invoice replaced; null for an XML
+    // document, whose file is its text.
+    std::shared_ptr<const std::string> pdf;
 };
 
 // The write of one save, off the UI thread: the PDF with its invoice replaced,
 // or the text.
 Saving save_work(const std::filesystem::path& path, const std::string& text,
                  const std::shared_ptr<const std::string>& pdf) {
-    const auto written = [](std::expected<file::Stamp, std::string> w) {
-        if (!w) return Saving{std::move(w.error()), std::nullopt};
-        return Saving{std::nullopt, *w};
+    const auto written = [](std::expected<file::Stamp, std::string> w,
+                            std::shared_ptr<const std::string> out = nullptr) {
+        if (!w) return Saving{std::move(w.error()), std::nullopt, nullptr};
+        return Saving{std::nullopt, *w, std::move(out)};
     };
     if (pdf) {
         auto replaced = tovik_pdf_attach::write::replace(bytes_of(*pdf), bytes_of(text));
-        if (!replaced) return Saving{replaced.error().message(), std::nullopt};
-        std::string_view out(reinterpret_cast<const char*>(replaced->data()), replaced->size());
-        return written(file::write(path, out));
+        if (!replaced) return Saving{replaced.error().message(), std::nullopt, nullptr};
+        auto out = std::make_shared<const std::string>(replaced->begin(), replaced->end());
+        auto stamp = file::write(path, *out);
+        return written(std::move(stamp), std::move(out));
     }
     return written(file::write(path, text));
 }
@@ -76,12 +81,32 @@ void start_read(const Handle& d, App& app, std::filesystem::path path) {
         });
 }
 
+// Every document of the application, so that a file written by one part of
+// the program is known to the documents of that file.
+struct Documents {
+    std::vector<tovik_ui::WeakEntity<Document>> all;
+};
+
+void enrol(App& app, const Handle& d) {
+    auto& all = app.global_or_default<Documents>().all;
+    std::erase_if(all, [](const auto& weak) { return weak.expired(); });
+    all.push_back(d.downgrade());
+}
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) return true;
+    return a.lexically_normal() == b.lexically_normal();
+}
+
 }  // namespace
 
 Handle Document::open(std::filesystem::path path, App& app) {
     Document doc;
     doc.source.path = path;
     Handle handle = app.insert(std::move(doc));
+    enrol(app, handle);
     start_read(handle, app, std::move(path));
     return handle;
 }
@@ -94,7 +119,9 @@ Handle Document::from_text(std::string text, std::string name, App& app) {
     doc.draft.text = std::make_shared<const std::string>(std::move(text));
     doc.draft.dirty = true;
     doc.loaded = true;
-    return app.insert(std::move(doc));
+    Handle handle = app.insert(std::move(doc));
+    enrol(app, handle);
+    return handle;
 }
 
 void Document::write(const Handle& d, App& app, std::string text, std::optional<TextEdit> edit,
@@ -246,6 +273,11 @@ void Document::write_to(const Handle& d, App& app, std::filesystem::path path) {
         app.background<Saving>(
             [path, shared_text, pdf] { return save_work(path, *shared_text, pdf); },
             [weak, shared_text, path](Saving saving, App& app) {
+                // Another tab of the same file (saved as over it) takes what
+                // was written, even when this one is gone.
+                if (!saving.result)
+                    wrote(app, path, saving.pdf ? *saving.pdf : *shared_text, *saving.stamp,
+                          weak.id());
                 auto d = weak.upgrade();
                 if (!d) return;
                 if (!saving.result)
@@ -276,6 +308,41 @@ void Document::finish_save(const Handle& d, App& app, SaveResult result, SharedT
 void Document::reload(const Handle& d, App& app) {
     if (d->source.path.empty() || !d->loaded) return;
     start_read(d, app, d->source.path);
+}
+
+void Document::wrote(App& app, const std::filesystem::path& path, std::string bytes,
+                     file::Stamp stamp, EntityId except) {
+    std::vector<Handle> at;
+    if (auto* documents = app.try_global<Documents>())
+        for (const auto& weak : documents->all)
+            if (auto d = weak.upgrade();
+                d && d->id() != except && (*d)->loaded && same_file((*d)->source.path, path))
+                at.push_back(*d);
+    if (at.empty()) return;
+    Content c = open::content_of(std::move(bytes));
+    auto file_bytes = std::make_shared<const std::string>(std::move(c.bytes));
+    auto invoice = std::make_shared<const std::string>(std::move(c.text));
+    for (const Handle& d : at)
+        app.update(d, [&](Document& doc, App& app) {
+            const bool clean = !doc.draft.dirty && !doc.draft.latest;
+            doc.source.bytes = file_bytes;
+            doc.source.not_utf8 = c.not_utf8;
+            doc.source.kind = c.kind;
+            doc.source.unread = c.unread;
+            doc.source.stamp = stamp;
+            doc.draft.saved = invoice;
+            doc.printed = c.kind == Kind::Pdf && !invoice->empty() ? invoice : SharedText{};
+            doc.pages_behind = false;
+            doc.save_error.reset();
+            if (clean && *doc.draft.text != *invoice) {
+                doc.draft.text = invoice;
+                recompute(doc.draft);
+                app.emit(d, DocumentEvent{event::Opened{}});
+                return;
+            }
+            recompute(doc.draft);
+            app.emit(d, DocumentEvent{event::Saved{}});
+        });
 }
 
 bool Document::changed_on_disk() const {

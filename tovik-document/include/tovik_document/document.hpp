@@ -236,6 +236,14 @@ class Document {
     // Reads the file again: what another program wrote there becomes the
     // text, and the document is clean; Opened follows as after the first read.
     static void reload(const Handle& d, App& app);
+    // This program wrote a file (a print saved, a save as): every document
+    // whose own file it is, but `except`, takes the file as written as what
+    // it was read from, with the write's stamp, so that only another
+    // program's change asks before the next save. A document without
+    // unsaved changes shows the written invoice (Opened follows, as after a
+    // read); one with unsaved changes keeps them, dirty against it.
+    static void wrote(App& app, const std::filesystem::path& path, std::string bytes,
+                      file::Stamp stamp, EntityId except = 0);
     // Whether the file at the own path is no longer the one last read or
     // written here (another program wrote it). A file that is gone counts
     // as unchanged: writing it loses nothing.
