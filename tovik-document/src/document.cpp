@@ -242,9 +242,10 @@ void Document::finish(const Handle& d, App& app, ReadResult result) {
             doc.draft.latest.reset();
             doc.draft.dirty = false;
             doc.read_error.reset();
-            doc.printed =
-                c.kind == Kind::Pdf && !doc.draft.text->empty() ? doc.draft.text : SharedText{};
-            doc.pages_behind = false;
+            doc.printed = c.kind != Kind::Pdf || doc.draft.text->empty() ? SharedText{}
+                          : c.printed ? std::make_shared<const std::string>(std::move(*c.printed))
+                                      : doc.draft.text;
+            doc.pages_behind = doc.printed && *doc.printed != *doc.draft.text;
         }
         doc.loaded = true;
         app.emit(d, DocumentEvent{event::Opened{}});
@@ -331,8 +332,10 @@ void Document::wrote(App& app, const std::filesystem::path& path, std::string by
             doc.source.unread = c.unread;
             doc.source.stamp = stamp;
             doc.draft.saved = invoice;
-            doc.printed = c.kind == Kind::Pdf && !invoice->empty() ? invoice : SharedText{};
-            doc.pages_behind = false;
+            doc.printed = c.kind != Kind::Pdf || invoice->empty() ? SharedText{}
+                          : c.printed ? std::make_shared<const std::string>(*c.printed)
+                                      : invoice;
+            doc.pages_behind = doc.printed && *doc.printed != *invoice;
             doc.save_error.reset();
             if (clean && *doc.draft.text != *invoice) {
                 doc.draft.text = invoice;

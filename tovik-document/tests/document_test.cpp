@@ -466,6 +466,30 @@ TEST_F(Fixture, AFileThisProgramWroteBecomesTheDocumentsFile) {
     }
 }
 
+// A hybrid whose attached invoice was replaced is read again: its pages show
+// the invoice as first attached, and the document says so until the
+// attached invoice is that one again.
+TEST_F(Fixture, AHybridReadAgainKnowsItsPagesShowAnEarlierInvoice) {
+    const fs::path p = put("h.pdf", hybrid("<a/>"));
+    struct Step {
+        const char* saved;
+        bool behind;
+    };
+    for (const Step& step : {Step{"<b/>", true}, Step{"<c/>", true}, Step{"<a/>", false}}) {
+        SCOPED_TRACE(step.saved);
+        Handle d = opened(p);
+        Document::set_xml(d, app, step.saved, 1);
+        Document::save(d, app);
+        settle();
+        ASSERT_EQ(d->pages_behind, step.behind);
+        Handle again = opened(p);
+        EXPECT_EQ(again->text(), step.saved);
+        EXPECT_EQ(again->pages_behind, step.behind);
+        ASSERT_TRUE(again->printed);
+        EXPECT_EQ(*again->printed, "<a/>");
+    }
+}
+
 // Another program that replaces the file the moment a save has put it in
 // place: the save's own file is the one the document knows, so the other
 // program's file shows as changed. A watcher thread stands in for the other

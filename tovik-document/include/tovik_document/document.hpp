@@ -137,6 +137,9 @@ struct Content {
     bool not_utf8 = false;
     Kind kind = Kind::Other;
     std::optional<std::string> unread = {};  // as in Source
+    // For a PDF whose later revisions replaced only its attached invoice:
+    // the invoice attached when its pages were made.
+    std::optional<std::string> printed = {};
 };
 using ReadResult = std::variant<Content, std::string>;
 // Success, or the message of a failed write.
@@ -165,8 +168,10 @@ class Document {
     bool loaded = false;
     bool saving = false;
     // For a PDF read with its invoice: the invoice its pages were printed
-    // from. A save replaces only the attached invoice, so once a different
-    // one has been written the pages show the earlier invoice.
+    // from, as far as the file tells (its revisions). A save replaces only
+    // the attached invoice, so once a different one has been written the
+    // pages show the earlier invoice, and so they do when the file is read
+    // again.
     SharedText printed;
     bool pages_behind = false;
     std::vector<Pending> pending;
