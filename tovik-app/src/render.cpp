@@ -161,7 +161,7 @@ Element TovikApp::render(Window& window, App& app) const {
     if (prompt) root.child(render_palette(window, app));
     if (confirm) root.child(render_confirm(window, app));
     if (mcp_card->popup.shown()) root.child(mcp_card->render(mcp, app));
-    if (sdk_card->open) root.child(sdk_card->render(app));
+    if (sdk_card->open) root.child(sdk_card->render(window, app));
     frames.pump(window, app);
     return root;
 }

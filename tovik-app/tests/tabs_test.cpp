@@ -1208,6 +1208,31 @@ TEST_F(Shell, TheSdkCardRisesIntoPlace) {
     app.set_global(tovik_gui_next::motion::ReducedMotion{false});
 }
 
+// The SDK card owns the keys as the questions do: the ring on Close as it
+// opens, no binding behind it, Escape and Enter close it, and the focus is
+// back where it stood.
+TEST_F(Shell, TheSdkCardOwnsTheKeys) {
+    app.set_global(tovik_gui_next::motion::ReducedMotion{true});
+    const auto probe = tovik_ui::FocusHandle::named("before-the-card");
+    for (const char* answer : {"escape", "enter"}) {
+        SCOPED_TRACE(answer);
+        window->focus(probe);
+        frame();
+        app.update(object->sdk_card, [](popup::SdkCard& card, tovik_ui::App&) { card.show(); });
+        frame();
+        frame();
+        EXPECT_TRUE(frame().find(tovik_gui_next::parts::button::ring_id("sdk-close")));
+        EXPECT_TRUE(key("secondary-k"));
+        EXPECT_FALSE(object->prompt);
+        EXPECT_TRUE(key(answer));
+        frame();
+        EXPECT_FALSE(object->sdk_card->open);
+        EXPECT_FALSE(has("sdk-scrim"));
+        EXPECT_TRUE(window->is_focused(probe));
+    }
+    app.set_global(tovik_gui_next::motion::ReducedMotion{false});
+}
+
 // Files dragged onto the window from outside tint it with the accent while
 // they are over it; dropped, each opens in a tab as the open dialog's choice
 // would (a file already open is only activated, a file that holds no invoice

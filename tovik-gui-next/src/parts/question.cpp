@@ -57,7 +57,7 @@ Element Question::render(Window& window, App& app) && {
     if (click_beside_cancels_ && cancel_)
         scrim.on_click(
             [cancel = cancel_](const ClickEvent&, Window& w, App& app) { cancel(w, app); });
-    scrim.child(std::move(card));
+    scrim.child(entering_ ? entering_(std::move(card)) : std::move(card));
     return dialog::over_window(std::move(scrim));
 }
 

@@ -41,6 +41,7 @@ struct Question {
     std::size_t default_ = 0;
     Act cancel_;
     bool click_beside_cancels_ = false;
+    std::function<Element(Element)> entering_;
 
     static Question make(std::string_view id, std::string_view card_id, std::string_view title) {
         Question q;
@@ -76,6 +77,12 @@ struct Question {
     // A click on the scrim beside the card cancels too.
     Question&& click_beside_cancels(bool v = true) && {
         click_beside_cancels_ = v;
+        return std::move(*this);
+    }
+
+    // How the card comes in: an animation around it.
+    Question&& entering(std::function<Element(Element card)> wrap) && {
+        entering_ = std::move(wrap);
         return std::move(*this);
     }
 
