@@ -10,6 +10,7 @@
 #include <tovik_gui_next/parts/button.hpp>
 #include <tovik_gui_next/parts/chrome.hpp>
 #include <tovik_gui_next/parts/notice.hpp>
+#include <tovik_gui_next/parts/question.hpp>
 #include <tovik_gui_next/parts/row.hpp>
 #include <tovik_gui_next/parts/status_bar.hpp>
 #include <tovik_gui_next/parts/tooltip.hpp>
@@ -400,48 +401,51 @@ Element McpCard::render(const mcp::Mcp& mcp, App& app) const {
 
 tovik_ui::Entity<SdkCard> SdkCard::make(App& app) { return inserted(app, &SdkCard::self_); }
 
-Element SdkCard::render(App& app) const {
+Element SdkCard::render(Window& window, App& app) const {
     const Tokens t = Tokens::current(app);
-    auto close =
-        listener(self_, [](SdkCard& c, const ClickEvent&, Window&, App&) { c.open.reset(); });
-    auto card = dialog::dialog(t);
-    card.with_id("sdk-card").block_mouse();
-    card.child(dialog::dialog_title(t, "MORVEL Sdk 0.1"));
+    const auto close = [weak = self_](Window&, App& app) {
+        if (auto c = weak.upgrade()) app.update(*c, [](SdkCard& c, App&) { c.open.reset(); });
+    };
     struct Fact {
         const char* name;
         const char* detail;
         const char* count;
     };
+    Element facts = div().flex_col();
     for (const Fact& f :
          {Fact{"PDF/A", "own engine", "2,907 files"}, Fact{"XSD", "own engine", "39,345 cases"},
           Fact{"Schematron", "own engine", "14,968 cases"}})
-        card.child(div()
-                       .flex_row()
-                       .h(px(30))
-                       .gap(8)
-                       .text_size(12)
-                       .items(tovik_ui::Align::Center)
-                       .child(div().text_colour(t.text[1]).child(f.name))
-                       .child(div().flexible().text_colour(t.text[2]).child(f.detail))
-                       .child(div().w(px(104)).text_colour(t.text[2]).child(f.count)));
-    card.child(div()
-                   .flex_col()
-                   .gap(4)
-                   .text_size(12)
-                   .text_colour(t.text[1])
-                   .child(div().child(
-                       "The three validation engines are this program's own, written from the "
-                       "standards and held to the recorded pass counts of the conformance cases "
-                       "they were written against."))
-                   .child(div().child(
-                       "A fuzzer holds the XSD engine to its message table, message by message.")));
-    card.child(dialog::dialog_actions().child(
-        button::Button::make("sdk-close", "Close").on_click(close).into_element()));
+        facts.child(div()
+                        .flex_row()
+                        .h(px(30))
+                        .gap(8)
+                        .text_size(12)
+                        .items(tovik_ui::Align::Center)
+                        .child(div().text_colour(t.text[1]).child(f.name))
+                        .child(div().flexible().text_colour(t.text[2]).child(f.detail))
+                        .child(div().w(px(104)).text_colour(t.text[2]).child(f.count)));
+    auto question =
+        tovik_gui_next::parts::question::Question::make("sdk-scrim", "sdk-card", "MORVEL Sdk 0.1")
+            .note(std::move(facts))
+            .note(div()
+                      .flex_col()
+                      .gap(4)
+                      .text_size(12)
+                      .text_colour(t.text[1])
+                      .child(div().child(
+                          "The three validation engines are this program's own, written from the "
+                          "standards and held to the recorded pass counts of the conformance "
+                          "cases they were written against."))
+                      .child(div().child("A fuzzer holds the XSD engine to its message table, "
+                                         "message by message.")))
+            .answer({.id = "sdk-close", .label = "Close", .act = close})
+            .on_cancel(close)
+            .click_beside_cancels();
     // The card comes in over the scrim: it fades in as it rises 8 px into place.
-    Element entering = std::move(card);
-    if (!tovik_gui_next::motion::reduced(app)) {
-        auto holder = std::make_shared<Element>(std::move(entering));
-        entering = tovik_ui::animated(fmt::format("sdk-{}", open.value_or(0)),
+    if (!tovik_gui_next::motion::reduced(app))
+        std::move(question).entering([key = open.value_or(0)](Element card) {
+            auto holder = std::make_shared<Element>(std::move(card));
+            return tovik_ui::animated(fmt::format("sdk-{}", key),
                                       tovik_gui_next::motion::spec::CARD_ENTER.animation(),
                                       [holder](float p) {
                                           const float shift = 8.0f * (1.0f - p);
@@ -450,15 +454,8 @@ Element SdkCard::render(App& app) const {
                                               .opacity(p)
                                               .child(std::move(*holder));
                                       });
-    }
-    return dialog::over_window(div()
-                                   .with_id("sdk-scrim")
-                                   .size(percent(100))
-                                   .centred()
-                                   .bg(dialog::scrim_colour(t))
-                                   .block_mouse()
-                                   .on_click(close)
-                                   .child(std::move(entering)));
+        });
+    return std::move(question).render(window, app);
 }
 
 }  // namespace tovik_app::popup

@@ -15,6 +15,7 @@
 #include <tovik_gui_next/parts/chrome.hpp>
 #include <tovik_gui_next/parts/notice.hpp>
 #include <tovik_gui_next/parts/palette.hpp>
+#include <tovik_gui_next/parts/question.hpp>
 #include <tovik_gui_next/parts/row.hpp>
 #include <tovik_gui_next/parts/split.hpp>
 #include <tovik_gui_next/parts/status_bar.hpp>
@@ -158,9 +159,9 @@ Element TovikApp::render(Window& window, App& app) const {
                    .child(render_content(window, app, frames))
                    .child(render_status_bar(app)));
     if (prompt) root.child(render_palette(window, app));
-    if (confirm) root.child(render_confirm(app));
+    if (confirm) root.child(render_confirm(window, app));
     if (mcp_card->popup.shown()) root.child(mcp_card->render(mcp, app));
-    if (sdk_card->open) root.child(sdk_card->render(app));
+    if (sdk_card->open) root.child(sdk_card->render(window, app));
     frames.pump(window, app);
     return root;
 }
@@ -550,66 +551,48 @@ Element TovikApp::render_status_bar(App& app) const {
     return bar;
 }
 
-Element TovikApp::render_confirm(App& app) const {
-    const Tokens t = Tokens::current(app);
+Element TovikApp::render_confirm(Window& window, App& app) const {
     auto weak = self_;
-    auto card = dialog::dialog(t);
-    if (confirm->changed_on_disk) {
-        const auto answer = [&weak](std::string id, std::string_view label, OnDisk a) {
-            return button::Button::make(std::move(id), label)
-                .on_click(
-                    on(weak, [a](TovikApp& o, Window&, App& app) { o.answer_on_disk(a, app); }));
+    using question::Question;
+    const auto act = [&weak](auto f) {
+        return [weak, f](Window&, App& app) {
+            if (auto o = weak.upgrade()) app.update(*o, [&f](TovikApp& o, App& app) { f(o, app); });
         };
-        card.with_id("disk-confirm").block_mouse();
-        card.child(dialog::dialog_title(
-            t, fmt::format("{} was changed on disk by another program.", confirm->name)));
-        card.child(dialog::dialog_body(t,
-                                       "Overwrite writes this tab's text over it; Reload reads "
-                                       "the file again and throws this tab's changes away."));
-        card.child(dialog::dialog_actions()
-                       .child(answer("disk-overwrite", "Overwrite", OnDisk::Overwrite)
-                                  .variant(button::Variant::Danger)
-                                  .into_element())
-                       .child(answer("disk-reload", "Reload", OnDisk::Reload).into_element())
-                       .child(answer("disk-cancel", "Cancel", OnDisk::Cancel).into_element()));
-        return dialog::over_window(div()
-                                       .size(percent(100))
-                                       .centred()
-                                       .bg(dialog::scrim_colour(t))
-                                       .block_mouse()
-                                       .child(std::move(card)));
+    };
+    if (confirm->changed_on_disk) {
+        const auto on_disk = [&](OnDisk a) {
+            return act([a](TovikApp& o, App& app) { o.answer_on_disk(a, app); });
+        };
+        // Both other answers throw something away: Enter alone keeps both.
+        return Question::make(
+                   "disk-question", "disk-confirm",
+                   fmt::format("{} was changed on disk by another program.", confirm->name))
+            .body(
+                "Overwrite writes this tab's text over it; Reload reads the file again and "
+                "throws this tab's changes away.")
+            .answer({.id = "disk-overwrite",
+                     .label = "Overwrite",
+                     .variant = button::Variant::Danger,
+                     .act = on_disk(OnDisk::Overwrite)})
+            .answer({.id = "disk-reload", .label = "Reload", .act = on_disk(OnDisk::Reload)})
+            .answer({.id = "disk-cancel", .label = "Cancel", .act = on_disk(OnDisk::Cancel)})
+            .by_default(2)
+            .on_cancel(on_disk(OnDisk::Cancel))
+            .render(window, app);
     }
-    card.with_id("close-confirm").block_mouse();
-    card.child(dialog::dialog_title(t, fmt::format("{} has unsaved changes.", confirm->name)));
-    card.child(dialog::dialog_body(t, "Closing throws them away."));
-    card.child(dialog::dialog_actions()
-                   .child(button::Button::make("close-discard", "Discard")
-                              .variant(button::Variant::Danger)
-                              .keys()
-                              .on_click(on(weak, [](TovikApp& o, Window&,
-                                                    App& app) { o.answer_confirm(true, app); }))
-                              .into_element())
-                   .child(button::Button::make("close-cancel", "Cancel")
-                              .keys()
-                              .on_click(on(weak, [](TovikApp& o, Window&,
-                                                    App& app) { o.answer_confirm(false, app); }))
-                              .into_element()));
-    return dialog::over_window(
-        div()
-            .with_id("close-question")
-            .size(percent(100))
-            .centred()
-            .bg(dialog::scrim_colour(t))
-            .block_mouse()
-            .hold_keys()
-            .on_key_down(tovik_ui::listener(
-                weak,
-                [](TovikApp& o, const tovik_ui::KeyEvent& ev, Window&, App& app) {
-                    if (!dialog::is_escape(ev)) return false;
-                    o.answer_confirm(false, app);
-                    return true;
-                }))
-            .child(std::move(card)));
+    const auto discard = [&](bool d) {
+        return act([d](TovikApp& o, App& app) { o.answer_confirm(d, app); });
+    };
+    return Question::make("close-question", "close-confirm",
+                          fmt::format("{} has unsaved changes.", confirm->name))
+        .body("Closing throws them away.")
+        .answer({.id = "close-discard",
+                 .label = "Discard",
+                 .variant = button::Variant::Danger,
+                 .act = discard(true)})
+        .answer({.id = "close-cancel", .label = "Cancel", .act = discard(false)})
+        .on_cancel(discard(false))
+        .render(window, app);
 }
 
 float TovikApp::sdk_phase(App& app) const {

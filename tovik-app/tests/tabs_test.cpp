@@ -1330,6 +1330,31 @@ TEST_F(Shell, TheSdkCardRisesIntoPlace) {
     app.set_global(tovik_gui_next::motion::ReducedMotion{false});
 }
 
+// The SDK card owns the keys as the questions do: the ring on Close as it
+// opens, no binding behind it, Escape and Enter close it, and the focus is
+// back where it stood.
+TEST_F(Shell, TheSdkCardOwnsTheKeys) {
+    app.set_global(tovik_gui_next::motion::ReducedMotion{true});
+    const auto probe = tovik_ui::FocusHandle::named("before-the-card");
+    for (const char* answer : {"escape", "enter"}) {
+        SCOPED_TRACE(answer);
+        window->focus(probe);
+        frame();
+        app.update(object->sdk_card, [](popup::SdkCard& card, tovik_ui::App&) { card.show(); });
+        frame();
+        frame();
+        EXPECT_TRUE(frame().find(tovik_gui_next::parts::button::ring_id("sdk-close")));
+        EXPECT_TRUE(key("secondary-k"));
+        EXPECT_FALSE(object->prompt);
+        EXPECT_TRUE(key(answer));
+        frame();
+        EXPECT_FALSE(object->sdk_card->open);
+        EXPECT_FALSE(has("sdk-scrim"));
+        EXPECT_TRUE(window->is_focused(probe));
+    }
+    app.set_global(tovik_gui_next::motion::ReducedMotion{false});
+}
+
 // Files dragged onto the window from outside tint it with the accent while
 // they are over it; dropped, each opens in a tab as the open dialog's choice
 // would (a file already open is only activated, a file that holds no invoice
@@ -2023,28 +2048,53 @@ TEST_F(Shell, TheSidebarListsTheFormsSectionsUnderItsRow) {
     EXPECT_FALSE(has("section-0"));
 }
 
-// Each question of the shell takes the focus on its answer as it opens and
-// keeps the keys: Tab and Shift-Tab go between its two buttons and draw the
-// ring there, a binding and typing reach nothing behind it, Escape is Cancel
-// and Enter gives the answer; the focus is back where it stood each time.
+// Each question of the shell takes the focus on its default answer as it
+// opens and keeps the keys: Tab and Shift-Tab go round its buttons and draw
+// the ring there, a binding and typing reach nothing behind it, Escape is
+// Cancel and Enter gives the default answer; the focus is back where it stood
+// each time.
 TEST_F(Shell, TheShellsQuestionsAreAnsweredByKeys) {
     struct Case {
         const char* name;
-        std::function<void(TovikApp&)> ask;
-        std::function<bool()> answered;
+        std::function<void(TovikApp&, const fs::path&)> ask;
+        const char* scrim;
+        std::vector<const char*> answers;  // in the order shown, the default first
+        std::function<bool()> answered;    // what the default answer does
+        bool enter_answers;                // whether Enter's answer does it
     };
     bool quit = false;
     const std::vector<Case> cases = {
-        {"closing a tab", [&](TovikApp& o) { o.close_file(0, *window, app); },
-         [&] { return object->tabs.empty(); }},
-        {"closing the window", [&](TovikApp& o) { (void)o.may_quit(app); }, [&] { return quit; }},
+        {"closing a tab",
+         [&](TovikApp& o, const fs::path&) { o.close_file(0, *window, app); },
+         "close-question",
+         {"close-discard", "close-cancel"},
+         [&] { return object->tabs.empty(); },
+         true},
+        {"closing the window",
+         [&](TovikApp& o, const fs::path&) { (void)o.may_quit(app); },
+         "close-question",
+         {"close-discard", "close-cancel"},
+         [&] { return quit; },
+         true},
+        // Another program wrote the file: Enter keeps both texts, as Cancel.
+        {"saving over another program's change",
+         [&](TovikApp& o, const fs::path& file) {
+             ASSERT_TRUE(tovik_document::file::write(file, "<theirs/>"));
+             o.save_active(app);
+         },
+         "disk-question",
+         {"disk-cancel", "disk-overwrite", "disk-reload"},
+         [&] { return object->tabs[0].document->text() != "<changed/>"; },
+         false},
     };
     const auto probe = tovik_ui::FocusHandle::named("before-the-question");
     const auto ring = [&](std::string_view id) {
         return frame().find(tovik_gui_next::parts::button::ring_id(id)) != nullptr;
     };
     for (const auto& c : cases) {
-        get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
+        SCOPED_TRACE(c.name);
+        const fs::path file = copy_sample("a.xml");
+        get_mut(object).open_paths({file}, *window, app);
         settle();
         tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
         get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
@@ -2052,29 +2102,38 @@ TEST_F(Shell, TheShellsQuestionsAreAnsweredByKeys) {
         window->focus(probe);
         frame();
         for (const char* answer : {"escape", "enter"}) {
-            c.ask(get_mut(object));
-            ASSERT_TRUE(object->confirm) << c.name;
+            SCOPED_TRACE(answer);
+            c.ask(get_mut(object), file);
+            app.run_until_idle();
+            ASSERT_TRUE(object->confirm);
+            ASSERT_TRUE(has(c.scrim));
             frame();
-            EXPECT_TRUE(ring("close-discard")) << c.name;
-            const std::vector<std::pair<const char*, const char*>> steps = {
-                {"tab", "close-cancel"},
-                {"tab", "close-discard"},
-                {"shift-tab", "close-cancel"},
-                {"shift-tab", "close-discard"}};
-            for (const auto& [k, to] : steps) {
-                EXPECT_TRUE(key(k)) << c.name << " " << k;
-                EXPECT_TRUE(ring(to)) << c.name << " " << k << " " << to;
+            EXPECT_TRUE(ring(c.answers[0]));
+            // Round the buttons in reading order both ways: Discard, Cancel;
+            // Overwrite, Reload, Cancel.
+            const std::size_t n = c.answers.size();
+            for (std::size_t step = 1; step <= n; ++step) {
+                EXPECT_TRUE(key("tab"));
+                EXPECT_TRUE(ring(c.answers[step % n])) << step;
+            }
+            for (std::size_t step = 1; step <= n; ++step) {
+                EXPECT_TRUE(key("shift-tab"));
+                EXPECT_TRUE(ring(c.answers[(n - step) % n])) << step;
             }
             EXPECT_TRUE(key("secondary-k"));
             EXPECT_TRUE(key("down"));
-            EXPECT_FALSE(object->prompt) << c.name;
-            EXPECT_TRUE(object->confirm) << c.name;
-            EXPECT_TRUE(key(answer)) << c.name;
+            EXPECT_TRUE(window->key_down({*tovik_ui::Keystroke::parse("x"), "x"}));
+            EXPECT_FALSE(object->prompt);
+            EXPECT_TRUE(object->confirm);
+            EXPECT_EQ(object->tabs[0].document->text(), "<changed/>");
+            EXPECT_TRUE(key(answer));
+            app.run_until_idle();
+            settle();
             frame();
-            EXPECT_FALSE(object->confirm) << c.name << " " << answer;
-            EXPECT_FALSE(has("close-question")) << c.name;
-            EXPECT_EQ(c.answered(), std::string_view(answer) == "enter") << c.name << " " << answer;
-            EXPECT_TRUE(window->is_focused(probe)) << c.name << " " << answer;
+            EXPECT_FALSE(object->confirm);
+            EXPECT_FALSE(has(c.scrim));
+            EXPECT_EQ(c.answered(), c.enter_answers && std::string_view(answer) == "enter");
+            EXPECT_TRUE(window->is_focused(probe));
         }
         while (!object->tabs.empty()) get_mut(object).close_tab(0, app);
     }

@@ -166,10 +166,17 @@ std::filesystem::path temporary(const std::filesystem::path& target) {
 
 namespace {
 
+Stamp stamp_of(const struct stat& st) {
+    return Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                 static_cast<std::uint64_t>(st.st_size),
+                 static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
 // The bytes into the freshly created temporary `fd`, given `mode` when the
-// target had one, then synced and closed. The error number on failure; the
-// caller removes the temporary.
-int fill(int fd, std::string_view bytes, std::optional<mode_t> mode) {
+// target had one, then synced and closed; `stamp`, when given, receives the
+// file's stamp as it stands synced. The error number on failure; the caller
+// removes the temporary.
+int fill(int fd, std::string_view bytes, std::optional<mode_t> mode, Stamp* stamp = nullptr) {
     Descriptor file(fd);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -182,6 +189,11 @@ int fill(int fd, std::string_view bytes, std::optional<mode_t> mode) {
     }
     if (mode && ::fchmod(fd, *mode) != 0) return errno;
     if (::fsync(fd) != 0) return errno;
+    if (stamp) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return errno;
+        *stamp = stamp_of(st);
+    }
     file.fd = -1;
     if (::close(fd) != 0) return errno;
     return 0;
@@ -189,8 +201,8 @@ int fill(int fd, std::string_view bytes, std::optional<mode_t> mode) {
 
 }  // namespace
 
-std::expected<void, std::string> write_replacing(const std::filesystem::path& named,
-                                                 std::string_view bytes) {
+std::expected<Stamp, std::string> write_replacing(const std::filesystem::path& named,
+                                                  std::string_view bytes) {
     const std::filesystem::path path = TOVIK_TRY(link_target(named));
     const std::filesystem::path tmp = temporary(path);
 
@@ -207,17 +219,20 @@ std::expected<void, std::string> write_replacing(const std::filesystem::path& na
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           mode.value_or(0666));
     if (fd < 0) return std::unexpected(failure(tmp, errno));
-    if (const int error = fill(fd, bytes, mode); error != 0) {
+    Stamp written;
+    if (const int error = fill(fd, bytes, mode, &written); error != 0) {
         ::unlink(tmp.c_str());
         return std::unexpected(failure(tmp, error));
     }
 
+    // A rename moves the file's name, not the file: its stamp stays.
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::unlink(tmp.c_str());
         return std::unexpected(failure(path, error));
     }
-    return sync_directory(path.parent_path());
+    TOVIK_TRY_VOID(sync_directory(path.parent_path()));
+    return written;
 }
 
 std::expected<void, std::string> write_replacing_exact(const std::filesystem::path& path,

@@ -11,9 +11,9 @@
 #include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_commands/meta/lines/set_line_price.hpp>
 #include <tovik_designsystem/designsystem.hpp>
+#include <tovik_document_view_commands/words.hpp>
 #include <tovik_gui_next/parts/button.hpp>
 #include <tovik_ui/testing/entity_access.hpp>
-#include <tovik_document_view_commands/words.hpp>
 #include <tovik_validation/pool.hpp>
 
 #include <fmt/format.h>
@@ -376,6 +376,41 @@ TEST_F(Tree, TheFieldsScrollSidewaysInANarrowConsole) {
     window->scroll(inside, 1000, 0);
     const auto* end = frame().find("compose-fields");
     EXPECT_FLOAT_EQ(end->children[0].bounds.right(), end->bounds.right());
+}
+
+// In a console as low as the default dock's, the composer's code select
+// stands at the edge of its fields' pane: what is typed into it opens its
+// list, and the rest of the search and the Enter that chooses go there too,
+// never to the console's line.
+TEST_F(Tree, KeysTypedIntoADraftSelectAtThePanesEdgeStayInItsList) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    settle();
+    app.close_window(*window);
+    auto v = view;
+    window = &app.open_window({1000, 220}, [v](tovik_ui::Window&, tovik_ui::App&) {
+        return std::shared_ptr<tovik_ui::View>(v.cell(), &v.cell()->value);
+    });
+    const auto press = [&](std::string_view k, std::string_view typed = "") {
+        window->key_down({*tovik_ui::Keystroke::parse(k), std::string(typed)});
+        app.run_until_idle();
+        frame();
+    };
+    get_mut(view).pick(*s().catalogue->position_of("set_line_vat"), *window, app);
+    frame();
+    const auto& field = std::get<draft::control::Field>(s().draft.controls.at("category_code"));
+    const auto* code = std::get_if<tovik_document_fields::Editor::Code>(&field.editor.control());
+    ASSERT_TRUE(code);
+    window->focus(code->select->focus_handle());
+    frame();
+    for (char c : std::string("exempt")) press(std::string(1, c), std::string(1, c));
+    EXPECT_EQ(code->select->query(), "exempt");
+    EXPECT_EQ(s().line.query, "");
+    EXPECT_FALSE(s().line.open);
+    press("enter");
+    ASSERT_TRUE(s().draft.tool);
+    EXPECT_EQ(s().draft.tool->name, "set_line_vat");
+    ASSERT_TRUE(code->select->chosen_item());
+    EXPECT_EQ(code->select->chosen_item()->value, "E");
 }
 
 }  // namespace

@@ -118,19 +118,24 @@ void follow_writable(FieldInput& input, App& app) {
         input.editor.control());
 }
 
-// An input without the keyboard shows the value the document holds.
+// A choice from a list or a calendar: it holds no text of the user's that
+// would be lost, nothing to mend by typing on.
+bool is_choice(const Editor& editor) {
+    return std::holds_alternative<Editor::Date>(editor.control()) ||
+           std::holds_alternative<Editor::Code>(editor.control());
+}
+
+// An input without the keyboard shows the value the document holds; so does
+// a choice with it, since a refused choice left showing reads as taken.
 void show_stored(const State& s, FieldInput& input, App& app) {
-    if (s.focused(input, app)) return;
+    if (s.focused(input, app) && !is_choice(input.editor)) return;
     const std::string_view stored =
         input.value ? std::string_view(input.value->text) : std::string_view();
     if (input.editor.text(date_style(s), app) == stored) return;
     if (auto* w = s.live_window(app)) input.editor.set_text(stored, *w, app);
 }
 
-bool shows_empty_text(const Editor& editor) {
-    return std::holds_alternative<Editor::Date>(editor.control()) ||
-           std::holds_alternative<Editor::Code>(editor.control());
-}
+bool shows_empty_text(const Editor& editor) { return is_choice(editor); }
 
 // The document is held while a commit waits for the pause in typing and while
 // a command handed to the tab is unanswered; saving or an agent's call does

@@ -343,6 +343,30 @@ TEST_F(Form, ARefusedEditShowsWhyAndKeepsTheTextUntilTheInputIsLeft) {
     EXPECT_EQ(doc->text(), original);
 }
 
+// A code chosen in a select and refused by the tab is not left showing: the
+// select shows the document's code as soon as the refusal is answered, while
+// it still has the keyboard, and the refusal stays said.
+TEST_F(Form, ARefusedCodeChoiceShowsTheStoredCodeAtOnce) {
+    const std::string key = "/BT-3#0";
+    const auto& select =
+        std::get<tovik_document_fields::Editor::Code>(input(key).editor.control()).select;
+    ASSERT_EQ(select->chosen_item()->value, "380");
+    h.window.focus(select->focus_handle());
+    const auto& items = select->items();
+    const auto credit = std::ranges::find_if(items, [](const auto& i) { return i.value == "381"; });
+    ASSERT_NE(credit, items.end());
+    tovik_ui::Select::confirm(app, h.window, select,
+                              static_cast<std::size_t>(credit - items.begin()));
+    app.run_until_idle();
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_TRUE(answers.back().refusal.has_value());
+    EXPECT_EQ(s().notice, answers.back().refusal);
+    EXPECT_NE(doc->text().find(">380<"), std::string::npos);
+    EXPECT_TRUE(h.window.is_focused(select->focus_handle()));
+    ASSERT_TRUE(select->chosen_item());
+    EXPECT_EQ(select->chosen_item()->value, "380");
+}
+
 // A value the tab refuses stays in its input while the input has the keyboard,
 // across a rebuild by another change too; once it is left, and after every
 // later rebuild, the input shows the document's value.

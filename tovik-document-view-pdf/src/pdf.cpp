@@ -56,11 +56,14 @@ void PdfView::subscribe(App& app) {
     subscriptions_.push_back(app.subscribe<tovik_document::DocumentEvent>(
         document_, std::function<void(const tovik_document::DocumentEvent&, App&)>(
                        [weak](const tovik_document::DocumentEvent& ev, App& app) {
-                           // The view shows the file as it was read: only a new
-                           // opening counts.
-                           if (!std::holds_alternative<tovik_document::event::Opened>(ev)) return;
+                           // The view shows the file as it was read, or as this
+                           // program wrote it anew (a print saved over it): only
+                           // a new opening or a new file counts.
                            auto self = weak.upgrade();
                            if (!self) return;
+                           if (!std::holds_alternative<tovik_document::event::Opened>(ev) &&
+                               (*self)->file_ == (*self)->document_->source.bytes)
+                               return;
                            app.update(*self, [](PdfView& v, App& app) {
                                v.text_state_ = TextState::Unread;
                                v.render_page(0, app);
@@ -113,6 +116,7 @@ void PdfView::render_page(std::size_t page, App& app) {
         return;
     }
     if (!std::holds_alternative<state::Page>(state_)) take(state::Waiting{}, app);
+    file_ = document_->source.bytes;
     const std::uint64_t task = ++render_task_;
     auto work = [bytes = document_->source.bytes,
                  native = renderer_ == tovik_page::Renderer::Native,

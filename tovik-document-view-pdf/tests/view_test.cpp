@@ -1,6 +1,8 @@
 #include "support.hpp"
 
 #include <tovik_document_view_pdf/pdf.hpp>
+
+#include <tovik_document/file.hpp>
 #include <tovik_document_view_pdf/raster.hpp>
 
 #include <tovik_ui/clock.hpp>
@@ -168,6 +170,29 @@ TEST_F(Fixture, PageTurnsRendererSwitchAndPagesPastTheEnd) {
     settle();
     EXPECT_NE(image_id(), shown);
     EXPECT_EQ(page()->page, 2u);
+}
+
+// The program writes the view's file anew (a print saved over it): the view
+// draws the file as written.
+TEST_F(Fixture, AFileWrittenAnewByTheProgramIsDrawnAnew) {
+    NEED(pages_pdf(3));
+    const auto two = pages_pdf(2);
+    ASSERT_TRUE(two);
+    const fs::path file =
+        fs::temp_directory_path() / ("tovik-pdf-view-anew-" + std::to_string(::getpid()) + ".pdf");
+    fs::copy_file(*fixture_path, file, fs::copy_options::overwrite_existing);
+    open_file(file);
+    settle();
+    ASSERT_NE(page(), nullptr);
+    ASSERT_EQ(page()->pages, 3u);
+    const std::string bytes = read_file(*two);
+    const auto stamp = tovik_document::file::write(file, bytes);
+    ASSERT_TRUE(stamp);
+    Document::wrote(app, file, bytes, *stamp);
+    settle();
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->pages, 2u);
+    fs::remove(file);
 }
 
 TEST_F(Fixture, DamagedPdfsShowTheRenderersMessage) {

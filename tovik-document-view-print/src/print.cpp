@@ -425,9 +425,14 @@ void PrintView::write_to(Pdf pdf, App& app) {
         app, std::move(dir), std::move(name),
         [weak = self_, pdf = std::move(pdf)](std::optional<fs::path> path, App& app) {
             if (!path) return;
-            auto written = tovik_document::file::write(
-                *path, std::string_view(reinterpret_cast<const char*>(pdf->data()), pdf->size()));
-            if (written) return;
+            std::string bytes(pdf->begin(), pdf->end());
+            auto written = tovik_document::file::write(*path, bytes);
+            if (written) {
+                // Saved over the tab's own file (the hybrid it was opened
+                // from) or another tab's: that tab now holds this print.
+                tovik_document::Document::wrote(app, *path, std::move(bytes), *written);
+                return;
+            }
             auto self = weak.upgrade();
             if (!self) return;
             app.update(*self, [&](PrintView& v, App& a) {

@@ -1,6 +1,7 @@
 #include <tovik_document_view_print/print.hpp>
 
 #include <tovik_document/file.hpp>
+#include <tovik_document/open.hpp>
 #include <tovik_print_core/testing/outside.hpp>
 #include <tovik_validation_pdfa/pdfa.hpp>
 
@@ -527,6 +528,38 @@ TEST(SuggestedPath, BesideTheFileNamedAfterItsStem) {
     EXPECT_EQ(tovik_document_view_print::suggested_path(d).second,
               "a\xEF\xBF\xBD"
               "b.pdf");
+}
+
+// The print saved over the tab's own file: the tab holds that file now, so
+// that the next save asks nothing about another program and replaces the
+// invoice inside this print, whose pages stay.
+TEST_F(Fixture, APrintSavedOverTheTabsOwnFileBecomesItsFile) {
+    open("ubl-tc434-example1.xml");
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    save_to = document->source.path;
+    get_mut(view).save(app);
+    settle();
+    const std::string print = read_file(*save_to);
+    ASSERT_TRUE(print.starts_with("%PDF-"));
+    EXPECT_EQ(document->source.kind, tovik_document::Kind::Pdf);
+    EXPECT_EQ(*document->source.bytes, print);
+    EXPECT_FALSE(document->changed_on_disk());
+    EXPECT_FALSE(document->dirty());
+    EXPECT_FALSE(document->pages_behind);
+
+    std::string edited = document->text();
+    const auto at = edited.find("12115118");
+    ASSERT_NE(at, std::string::npos);
+    edited.replace(at, 8, "R-NEW-1");
+    write(edited);
+    ASSERT_FALSE(document->changed_on_disk());
+    Document::save(document, app);
+    settle();
+    const std::string saved = read_file(*save_to);
+    EXPECT_EQ(saved.substr(0, print.size()), print);
+    EXPECT_EQ(tovik_document::open::content_of(saved).text, edited);
+    EXPECT_FALSE(document->dirty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <tovik_gui_next/parts/chrome.hpp>
 #include <tovik_gui_next/parts/loader.hpp>
 #include <tovik_gui_next/parts/notice.hpp>
+#include <tovik_gui_next/parts/question.hpp>
 #include <tovik_gui_next/parts/row.hpp>
 #include <tovik_gui_next/parts/split.hpp>
 #include <tovik_validation/reason.hpp>
@@ -243,45 +244,28 @@ Element ReportView::render_confirm(Window& window, App& app) {
     const Asked& a = *asked_;
     const auto& tool = *a.tool;
     auto self = self_;
-    Element card =
-        parts::dialog::dialog(t)
-            .child(parts::dialog::dialog_title(t, tool.label()))
-            .child(parts::dialog::dialog_body(t, tool.description()))
-            .child(parts::text::hint(
-                t, fmt::format("Answers {}. It goes into the command log and can be taken back.",
-                               *a.rule)))
-            .child(parts::dialog::dialog_actions()
-                       .child(parts::button::Button::make("fix-cancel", "Cancel")
-                                  .keys()
-                                  .on_click(
-                                      on_view(self, [](ReportView& v, App& app) { v.cancel(app); }))
-                                  .into_element())
-                       .child(parts::button::Button::make("fix-run", "Auto Fix")
-                                  .icon(Icon::WandSparkles)
-                                  .variant(parts::button::Variant::Magic)
-                                  .keys()
-                                  .first_focus()
-                                  .on_click(on_view(
-                                      self, [](ReportView& v, App& app) { v.confirm(app); }))
-                                  .into_element()));
-    Element scrim = parts::dialog::scrim_over(t, window)
-                        .with_id("fix-scrim")
-                        .flex_col()
-                        .centred()
-                        .on_click(on_view(self, [](ReportView& v, App& app) { v.cancel(app); }))
-                        .hold_keys()
-                        .on_key_down(tovik_ui::listener(
-                            self,
-                            [](ReportView& v, const tovik_ui::KeyEvent& ev, Window&, App& app) {
-                                if (!parts::dialog::is_escape(ev)) return false;
-                                v.cancel(app);
-                                return true;
-                            }))
-                        .child(div()
-                                   .with_id("fix-card")
-                                   .on_click([](const ClickEvent&, Window&, App&) {})
-                                   .child(std::move(card)));
-    return parts::dialog::over_window(std::move(scrim));
+    const auto act = [&self](void (*f)(ReportView&, App&)) {
+        return [self, f](Window&, App& app) {
+            if (auto v = self.upgrade())
+                app.update(*v, [f](ReportView& v, App& app) { f(v, app); });
+        };
+    };
+    const auto cancel = act([](ReportView& v, App& app) { v.cancel(app); });
+    return parts::question::Question::make("fix-scrim", "fix-card", tool.label())
+        .body(tool.description())
+        .note(parts::text::hint(
+            t, fmt::format("Answers {}. It goes into the command log and can be taken back.",
+                           *a.rule)))
+        .answer({.id = "fix-cancel", .label = "Cancel", .act = cancel})
+        .answer({.id = "fix-run",
+                 .label = "Auto Fix",
+                 .variant = parts::button::Variant::Magic,
+                 .icon = Icon::WandSparkles,
+                 .act = act([](ReportView& v, App& app) { v.confirm(app); })})
+        .by_default(1)
+        .on_cancel(cancel)
+        .click_beside_cancels()
+        .render(window, app);
 }
 
 }  // namespace tovik_document_view_report

@@ -19,37 +19,48 @@ std::span<const std::uint8_t> bytes_of(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-// The write of one save, off the UI thread: the PDF with its invoice replaced,
-// or the text.
-SaveResult save_work(const std::filesystem::path& path, const std::string& text,
-                     const std::shared_ptr<const std::string>& pdf) {
-    if (pdf) {
-        auto replaced = tovik_pdf_attach::write::replace(bytes_of(*pdf), bytes_of(text));
-        if (!replaced) return replaced.error().message();
-        std::string_view out(reinterpret_cast<const char*>(replaced->data()), replaced->size());
-        auto written = file::write(path, out);
-        if (!written) return written.error();
-        return std::nullopt;
-    }
-    auto written = file::write(path, text);
-    if (!written) return written.error();
-    return std::nullopt;
-}
-
-// The stamp is taken right after the write, on the same thread, so that the
-// file is known as this document left it.
+// The outcome of one save's write and the stamp of the file it wrote, which
+// comes from the write itself: a stamp taken from the path afterwards would
+// take what another program wrote there in between for this document's own.
 struct Saving {
     SaveResult result;
     std::optional<file::Stamp> stamp;
+    // A PDF's bytes as written, its invoice replaced; null for an XML
+    // document, whose file is its text.
+    std::shared_ptr<const std::string> pdf;
 };
+
+// The write of one save, off the UI thread: the PDF with its invoice replaced,
+// or the text.
+Saving save_work(const std::filesystem::path& path, const std::string& text,
+                 const std::shared_ptr<const std::string>& pdf) {
+    const auto written = [](std::expected<file::Stamp, std::string> w,
+                            std::shared_ptr<const std::string> out = nullptr) {
+        if (!w) return Saving{std::move(w.error()), std::nullopt, nullptr};
+        return Saving{std::nullopt, *w, std::move(out)};
+    };
+    if (pdf) {
+        auto replaced = tovik_pdf_attach::write::replace(bytes_of(*pdf), bytes_of(text));
+        if (!replaced) return Saving{replaced.error().message(), std::nullopt, nullptr};
+        auto out = std::make_shared<const std::string>(replaced->begin(), replaced->end());
+        auto stamp = file::write(path, *out);
+        return written(std::move(stamp), std::move(out));
+    }
+    return written(file::write(path, text));
+}
+
 struct Reading {
     ReadResult result;
     std::optional<file::Stamp> stamp;
 };
 
+// The stamp comes before the read: a change made while the file is read
+// then shows as a change on disk, and the save asks, instead of being taken
+// for the text that was read.
 Reading read_work(const std::filesystem::path& path) {
+    auto stamp = file::stamp(path);
     Reading out{open::read(path), std::nullopt};
-    if (std::holds_alternative<Content>(out.result)) out.stamp = file::stamp(path);
+    if (std::holds_alternative<Content>(out.result)) out.stamp = stamp;
     return out;
 }
 
@@ -70,12 +81,32 @@ void start_read(const Handle& d, App& app, std::filesystem::path path) {
         });
 }
 
+// Every document of the application, so that a file written by one part of
+// the program is known to the documents of that file.
+struct Documents {
+    std::vector<tovik_ui::WeakEntity<Document>> all;
+};
+
+void enrol(App& app, const Handle& d) {
+    auto& all = app.global_or_default<Documents>().all;
+    std::erase_if(all, [](const auto& weak) { return weak.expired(); });
+    all.push_back(d.downgrade());
+}
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) return true;
+    return a.lexically_normal() == b.lexically_normal();
+}
+
 }  // namespace
 
 Handle Document::open(std::filesystem::path path, App& app) {
     Document doc;
     doc.source.path = path;
     Handle handle = app.insert(std::move(doc));
+    enrol(app, handle);
     start_read(handle, app, std::move(path));
     return handle;
 }
@@ -88,7 +119,9 @@ Handle Document::from_text(std::string text, std::string name, App& app) {
     doc.draft.text = std::make_shared<const std::string>(std::move(text));
     doc.draft.dirty = true;
     doc.loaded = true;
-    return app.insert(std::move(doc));
+    Handle handle = app.insert(std::move(doc));
+    enrol(app, handle);
+    return handle;
 }
 
 void Document::write(const Handle& d, App& app, std::string text, std::optional<TextEdit> edit,
@@ -209,9 +242,10 @@ void Document::finish(const Handle& d, App& app, ReadResult result) {
             doc.draft.latest.reset();
             doc.draft.dirty = false;
             doc.read_error.reset();
-            doc.printed =
-                c.kind == Kind::Pdf && !doc.draft.text->empty() ? doc.draft.text : SharedText{};
-            doc.pages_behind = false;
+            doc.printed = c.kind != Kind::Pdf || doc.draft.text->empty() ? SharedText{}
+                          : c.printed ? std::make_shared<const std::string>(std::move(*c.printed))
+                                      : doc.draft.text;
+            doc.pages_behind = doc.printed && *doc.printed != *doc.draft.text;
         }
         doc.loaded = true;
         app.emit(d, DocumentEvent{event::Opened{}});
@@ -238,12 +272,13 @@ void Document::write_to(const Handle& d, App& app, std::filesystem::path path) {
         doc.saving = true;
         doc.save_error.reset();
         app.background<Saving>(
-            [path, shared_text, pdf] {
-                Saving out{save_work(path, *shared_text, pdf), std::nullopt};
-                if (!out.result) out.stamp = file::stamp(path);
-                return out;
-            },
+            [path, shared_text, pdf] { return save_work(path, *shared_text, pdf); },
             [weak, shared_text, path](Saving saving, App& app) {
+                // Another tab of the same file (saved as over it) takes what
+                // was written, even when this one is gone.
+                if (!saving.result)
+                    wrote(app, path, saving.pdf ? *saving.pdf : *shared_text, *saving.stamp,
+                          weak.id());
                 auto d = weak.upgrade();
                 if (!d) return;
                 if (!saving.result)
@@ -274,6 +309,43 @@ void Document::finish_save(const Handle& d, App& app, SaveResult result, SharedT
 void Document::reload(const Handle& d, App& app) {
     if (d->source.path.empty() || !d->loaded) return;
     start_read(d, app, d->source.path);
+}
+
+void Document::wrote(App& app, const std::filesystem::path& path, std::string bytes,
+                     file::Stamp stamp, EntityId except) {
+    std::vector<Handle> at;
+    if (auto* documents = app.try_global<Documents>())
+        for (const auto& weak : documents->all)
+            if (auto d = weak.upgrade();
+                d && d->id() != except && (*d)->loaded && same_file((*d)->source.path, path))
+                at.push_back(*d);
+    if (at.empty()) return;
+    Content c = open::content_of(std::move(bytes));
+    auto file_bytes = std::make_shared<const std::string>(std::move(c.bytes));
+    auto invoice = std::make_shared<const std::string>(std::move(c.text));
+    for (const Handle& d : at)
+        app.update(d, [&](Document& doc, App& app) {
+            const bool clean = !doc.draft.dirty && !doc.draft.latest;
+            doc.source.bytes = file_bytes;
+            doc.source.not_utf8 = c.not_utf8;
+            doc.source.kind = c.kind;
+            doc.source.unread = c.unread;
+            doc.source.stamp = stamp;
+            doc.draft.saved = invoice;
+            doc.printed = c.kind != Kind::Pdf || invoice->empty() ? SharedText{}
+                          : c.printed ? std::make_shared<const std::string>(*c.printed)
+                                      : invoice;
+            doc.pages_behind = doc.printed && *doc.printed != *invoice;
+            doc.save_error.reset();
+            if (clean && *doc.draft.text != *invoice) {
+                doc.draft.text = invoice;
+                recompute(doc.draft);
+                app.emit(d, DocumentEvent{event::Opened{}});
+                return;
+            }
+            recompute(doc.draft);
+            app.emit(d, DocumentEvent{event::Saved{}});
+        });
 }
 
 bool Document::changed_on_disk() const {

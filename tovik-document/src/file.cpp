@@ -24,7 +24,7 @@ std::filesystem::path temporary(const std::filesystem::path& target) {
     return tovik_common::file::temporary(target);
 }
 
-std::expected<void, std::string> write(const std::filesystem::path& path, std::string_view bytes) {
+std::expected<Stamp, std::string> write(const std::filesystem::path& path, std::string_view bytes) {
     return tovik_common::file::write_replacing(path, bytes);
 }
 

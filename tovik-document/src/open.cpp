@@ -83,6 +83,9 @@ Content content_of(std::string bytes) {
             auto found = tovik_pdf_attach::read::locate_invoice(*doc);
             if (found) {
                 invoice = std::string(found->bytes.begin(), found->bytes.end());
+                if (auto printed = tovik_pdf_attach::read::printed_with(*doc))
+                    c.printed = open::lossy_utf8(std::string_view(
+                        reinterpret_cast<const char*>(printed->data()), printed->size()));
             } else if (found.error().kind == tovik_pdf_attach::AttachError::Kind::TooLarge) {
                 c.unread = found.error().message();
             }

@@ -3,15 +3,22 @@
 
 #include <tovik_document/document.hpp>
 #include <tovik_document/file.hpp>
+#include <tovik_document/open.hpp>
 
 #include <tovik_pdf_attach/oversized.hpp>
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -371,6 +378,162 @@ TEST_F(Fixture, AFileChangedByAnotherProgramIsNoticed) {
     EXPECT_FALSE(d->changed_on_disk()) << "a file that is gone loses nothing";
     Handle fresh = Document::from_text("<n/>", "New invoice", app);
     EXPECT_FALSE(fresh->changed_on_disk());
+}
+
+// A one-page PDF carrying `xml` as "factur-x.xml", unfiltered.
+std::string hybrid(const std::string& xml) {
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(factur-x.xml) 4 0 R] "
+        ">> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+        "<< /Type /Filespec /F (factur-x.xml) /UF (factur-x.xml) /EF << /F 5 0 R >> >>",
+        "<< /Type /EmbeddedFile /Length " + std::to_string(xml.size()) + " >>\nstream\n" + xml +
+            "\nendstream",
+    };
+    std::string out = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t o : offsets) {
+        const std::string digits = std::to_string(o);
+        out += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+// This program writes the file of an open document (a print saved over the
+// hybrid it was opened from, another tab saved as it): the document takes
+// the written file as its own, so that no question about another program
+// comes, and the next save builds on the file as written. A clean document
+// shows the written invoice; one with unsaved changes keeps them.
+TEST_F(Fixture, AFileThisProgramWroteBecomesTheDocumentsFile) {
+    struct Case {
+        const char* name;
+        const char* typed;       // written into the document before; none: clean
+        const char* written;     // the invoice in the file the program writes
+        const char* text_after;  // the document's text then
+        bool dirty_after;
+        std::size_t event;
+    };
+    const Case cases[] = {
+        {"the print of the unsaved text", "<b/>", "<b/>", "<b/>", false, SAVED},
+        {"a print of an earlier text", "<c/>", "<b/>", "<c/>", true, SAVED},
+        {"another tab saved as this file", nullptr, "<d/>", "<d/>", false, OPENED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path p = put("h.pdf", hybrid("<a/>"));
+        Handle d = opened(p);
+        ASSERT_EQ(d->source.kind, Kind::Pdf);
+        if (c.typed) {
+            Document::set_xml(d, app, "<b/>", 1);
+            Document::save(d, app);  // the invoice inside replaced: the pages are behind
+            settle();
+            ASSERT_TRUE(d->pages_behind);
+            Document::set_xml(d, app, c.typed, 1);
+        }
+        // The print saved over the file, as the print view saves it.
+        const std::string print = hybrid(c.written);
+        const auto stamp = file::write(p, print);
+        ASSERT_TRUE(stamp);
+        events.clear();
+        watch(d);
+        Document::wrote(app, p, print, *stamp);
+        EXPECT_FALSE(d->changed_on_disk());
+        EXPECT_EQ(*d->source.bytes, print);
+        EXPECT_EQ(d->text(), c.text_after);
+        EXPECT_EQ(d->dirty(), c.dirty_after);
+        EXPECT_FALSE(d->pages_behind);
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), c.event);
+        // The next save replaces the invoice inside the print, not inside the
+        // file as first read.
+        Document::set_xml(d, app, "<e/>", 1);
+        Document::save(d, app);
+        settle();
+        const std::string saved = *file::read(p);
+        EXPECT_EQ(saved.substr(0, print.size()), print);
+        EXPECT_EQ(open::content_of(saved).text, "<e/>");
+        EXPECT_TRUE(d->pages_behind);
+        subs.clear();
+    }
+}
+
+// A hybrid whose attached invoice was replaced is read again: its pages show
+// the invoice as first attached, and the document says so until the
+// attached invoice is that one again.
+TEST_F(Fixture, AHybridReadAgainKnowsItsPagesShowAnEarlierInvoice) {
+    const fs::path p = put("h.pdf", hybrid("<a/>"));
+    struct Step {
+        const char* saved;
+        bool behind;
+    };
+    for (const Step& step : {Step{"<b/>", true}, Step{"<c/>", true}, Step{"<a/>", false}}) {
+        SCOPED_TRACE(step.saved);
+        Handle d = opened(p);
+        Document::set_xml(d, app, step.saved, 1);
+        Document::save(d, app);
+        settle();
+        ASSERT_EQ(d->pages_behind, step.behind);
+        Handle again = opened(p);
+        EXPECT_EQ(again->text(), step.saved);
+        EXPECT_EQ(again->pages_behind, step.behind);
+        ASSERT_TRUE(again->printed);
+        EXPECT_EQ(*again->printed, "<a/>");
+    }
+}
+
+// Another program that replaces the file the moment a save has put it in
+// place: the save's own file is the one the document knows, so the other
+// program's file shows as changed. A watcher thread stands in for the other
+// program; it answers the save's rename with a rename of its own.
+TEST_F(Fixture, AChangeRightAfterTheOwnSaveShowsAsAChangeOnDisk) {
+    const fs::path p = put("a.xml", "<a/>");
+    Handle d = opened(p);
+    const int watch_fd = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch_fd, 0);
+    ASSERT_GE(::inotify_add_watch(watch_fd, dir.c_str(), IN_MOVED_TO), 0);
+    std::atomic<bool> armed = false, stop = false;
+    const fs::path theirs = dir / "theirs";
+    std::thread other([&] {
+        alignas(inotify_event) char buffer[4096];
+        while (!stop) {
+            pollfd poll_fd{watch_fd, POLLIN, 0};
+            if (::poll(&poll_fd, 1, 50) <= 0) continue;
+            const ssize_t n = ::read(watch_fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (ev->len > 0 && std::string_view(ev->name) == "a.xml" && armed.exchange(false))
+                    ::rename(theirs.c_str(), p.c_str());
+                at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+            }
+        }
+    });
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        std::ofstream(theirs, std::ios::binary) << "<theirs-" << round << "/>";
+        Document::set_xml(d, app, "<mine-" + std::to_string(round) + "/>", 1);
+        armed = true;
+        Document::save(d, app);
+        settle();
+        const std::string expected = "<theirs-" + std::to_string(round) + "/>";
+        for (int wait = 0; wait < 500 && *file::read(p) != expected; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(*file::read(p), expected) << "the other program did not answer the save";
+        EXPECT_TRUE(d->changed_on_disk());
+        Document::reload(d, app);
+        settle();
+    }
+    stop = true;
+    other.join();
+    ::close(watch_fd);
 }
 
 }  // namespace

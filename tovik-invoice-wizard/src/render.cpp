@@ -10,6 +10,7 @@
 #include <tovik_gui_next/parts/button.hpp>
 #include <tovik_gui_next/parts/chrome.hpp>
 #include <tovik_gui_next/parts/notice.hpp>
+#include <tovik_gui_next/parts/question.hpp>
 #include <tovik_gui_next/parts/row.hpp>
 
 #include <tovik_ui/date_picker.hpp>
@@ -39,7 +40,7 @@ using tovik_ui::px;
 using tovik_ui::Window;
 namespace menu = tovik_gui_next::parts::menu;
 namespace menu_row = tovik_gui_next::parts::menu_row;
-namespace dialog = tovik_gui_next::parts::dialog;
+namespace question = tovik_gui_next::parts::question;
 namespace notice = tovik_gui_next::parts::notice;
 
 constexpr float WIDTH = 680;
@@ -310,40 +311,23 @@ Element WizardView::render(Window& window, App& app) {
     root.child(std::move(footer));
 
     if (confirm_discard) {
-        auto card = dialog::dialog(t);
-        card.with_id("discard-confirm").block_mouse();
-        card.child(dialog::dialog_title(t, "New invoice has values typed."));
-        card.child(dialog::dialog_body(t, "Closing throws them away."));
-        card.child(
-            dialog::dialog_actions()
-                .child(Button::make("wizard-discard", "Discard")
-                           .variant(Variant::Danger)
-                           .keys()
-                           .on_click(on(weak, [](WizardView& v, Window&,
-                                                 App& app) { v.answer_discard(true, app); }))
-                           .into_element())
-                .child(Button::make("wizard-keep", "Cancel")
-                           .keys()
-                           .on_click(on(weak, [](WizardView& v, Window&,
-                                                 App& app) { v.answer_discard(false, app); }))
-                           .into_element()));
-        root.child(dialog::over_window(
-            div()
-                .with_id("discard-question")
-                .size(percent(100))
-                .centred()
-                .bg(dialog::scrim_colour(t))
-                .block_mouse()
-                .hold_keys()
-                .on_key_down([weak](const tovik_ui::KeyEvent& ev, Window&, App& app) {
-                    if (!dialog::is_escape(ev)) return false;
-                    if (auto v = weak.upgrade())
-                        app.update(*v, [](WizardView& view, App& app) {
-                            view.answer_discard(false, app);
-                        });
-                    return true;
-                })
-                .child(std::move(card))));
+        const auto discard = [&weak](bool d) {
+            return [weak, d](Window&, App& app) {
+                if (auto v = weak.upgrade())
+                    app.update(*v,
+                               [d](WizardView& view, App& app) { view.answer_discard(d, app); });
+            };
+        };
+        root.child(question::Question::make("discard-question", "discard-confirm",
+                                            "New invoice has values typed.")
+                       .body("Closing throws them away.")
+                       .answer({.id = "wizard-discard",
+                                .label = "Discard",
+                                .variant = Variant::Danger,
+                                .act = discard(true)})
+                       .answer({.id = "wizard-keep", .label = "Cancel", .act = discard(false)})
+                       .on_cancel(discard(false))
+                       .render(window, app));
     }
     return root;
 }

@@ -47,15 +47,18 @@ struct PaintRun {
                bounds.bottom() + ROOM <= clip.top() || bounds.top() - ROOM >= clip.bottom();
     }
 
-    void paint(Element& e, int parent, Rect clip, bool in_deferred) {
+    // `over`: the element is the first of its branch to be painted in a
+    // deferred round, free of the clips of the boxes around it.
+    void paint(Element& e, int parent, Rect clip, bool in_deferred, bool over = false) {
         if (e.kind == Element::Kind::Deferred && !in_deferred) {
             deferred.push_back({e.priority, &e, parent});
             return;
         }
         int self = parent;
         if (hits && e.kind != Element::Kind::Deferred && e.kind != Element::Kind::Anchored) {
-            hits->push_back({&e, parent, e.bounds.intersect(clip)});
+            hits->push_back({&e, parent, e.bounds.intersect(clip), over});
             self = static_cast<int>(hits->size()) - 1;
+            over = false;
         }
         const Style& s = e.style;
         const bool faded = s.opacity < 1;
@@ -108,7 +111,7 @@ struct PaintRun {
         }
         // A box laid out with guessed text sizes lies far outside the view.
         if (!e.unlaid)
-            for (auto& c : e.children) paint(c, self, inner_clip, false);
+            for (auto& c : e.children) paint(c, self, inner_clip, false, over);
         if (clips) painter.pop_clip();
         if (faded) painter.pop_opacity();
     }
@@ -131,7 +134,7 @@ void paint_tree(Element& root, Painter& painter, TextSystem& text, Window* windo
         std::stable_sort(round.begin(), round.end(), [](const Deferred& a, const Deferred& b) {
             return a.priority < b.priority;
         });
-        for (auto& d : round) run.paint(*d.element, d.parent, everything, true);
+        for (auto& d : round) run.paint(*d.element, d.parent, everything, true, true);
     }
     if (region) painter.pop_clip();
 }

@@ -677,7 +677,9 @@ Rect Window::bring_into_view(int hit, bool apply) const {
     // Every scrolling box around the element, innermost first, brings it into
     // its own view on its own axis as far as it can scroll; the boxes further
     // out then see it where that scroll has moved it. What stays of it inside
-    // all the boxes that clip it is what shows.
+    // all the boxes that clip it is what shows. The walk ends at a box
+    // painted over the tree (a popup): what lies around its anchor neither
+    // clips nor scrolls it.
     Rect target = hits_[static_cast<std::size_t>(hit)].element->bounds;
     Rect seen = target;
     constexpr float ROOM = 16;
@@ -695,8 +697,10 @@ Rect Window::bring_into_view(int hit, bool apply) const {
         const float bottom = down ? std::min(r.bottom(), clip.bottom()) : r.bottom();
         return Rect{{left, top}, {std::max(0.f, right - left), std::max(0.f, bottom - top)}};
     };
-    for (int j = hits_[static_cast<std::size_t>(hit)].parent; j >= 0;
-         j = hits_[static_cast<std::size_t>(j)].parent) {
+    for (int j = hits_[static_cast<std::size_t>(hit)].parent,
+             below = hit;  // the box the walk comes up from
+         j >= 0 && !hits_[static_cast<std::size_t>(below)].over;
+         below = j, j = hits_[static_cast<std::size_t>(j)].parent) {
         const Element* e = hits_[static_cast<std::size_t>(j)].element;
         const Style& style = e->style;
         if (style.opacity <= 0) return {};

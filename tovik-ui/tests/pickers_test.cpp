@@ -251,3 +251,36 @@ TEST(Select, KeysTypedBeforeTheNextFrameFollowTheListTheFirstOneOpened) {
     EXPECT_EQ(after->text(), "x");
     EXPECT_EQ(before->text(), "");
 }
+
+// A select at the edge of a pane that cuts it off (a composer's field under
+// the dock's edge) opens its list over everything: the search input in the
+// list keeps the focus through the next frame, and what is typed on lands
+// there.
+TEST(Select, TheListOfASelectAtAPanesEdgeKeepsTheKeys) {
+    Fixture f;
+    std::vector<SelectItem> items;
+    for (const char* code : {"AE", "E", "S", "Z"}) items.push_back({code, code});
+    auto choice = Select::make(f.app, items, {"Code", "Code or name"});
+    f.scene->build = [&](Window& w, App& a) {
+        return div()
+            .flex_col()
+            .size(percent(100))
+            .child(div()
+                       .flex_col()
+                       .fixed()
+                       .w(px(300))
+                       .h(px(60))
+                       .overflow_hidden()
+                       .child(div().fixed().h(px(50)))
+                       .child(select(choice, w, a)));
+    };
+    f.window.draw();
+    f.window.focus(choice->focus_handle());
+    f.window.draw();
+    ASSERT_TRUE(f.window.is_focused(choice->focus_handle()));
+    f.press("e", "e");
+    ASSERT_TRUE(choice->is_open());
+    f.press("x", "x");
+    EXPECT_TRUE(f.window.is_focused(choice->search()->focus_handle()));
+    EXPECT_EQ(choice->query(), "ex");
+}

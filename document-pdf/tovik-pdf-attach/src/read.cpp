@@ -198,4 +198,56 @@ std::optional<Bytes> extract(zandor_parser::ByteView pdf) {
     return std::move(attachment->bytes);
 }
 
+namespace {
+
+// Where each revision before the last one ends: after every "%%EOF" marker
+// and its end of line but the file's last, newest first.
+std::vector<std::size_t> earlier_ends(const Bytes& data) {
+    static constexpr std::string_view MARK = "%%EOF";
+    std::vector<std::size_t> ends;
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    std::size_t at = text.rfind(MARK);
+    if (at == std::string_view::npos || at == 0) return ends;
+    at = text.rfind(MARK, at - 1);
+    while (at != std::string_view::npos && ends.size() < MAX_REVISIONS) {
+        std::size_t end = at + MARK.size();
+        if (end < text.size() && text[end] == '\r') ++end;
+        if (end < text.size() && text[end] == '\n') ++end;
+        ends.push_back(end);
+        if (at == 0) break;
+        at = text.rfind(MARK, at - 1);
+    }
+    return ends;
+}
+
+}  // namespace
+
+std::optional<Bytes> printed_with(const PdfDocument& doc) {
+    const auto now = locate(doc);
+    if (!now) return std::nullopt;
+    std::set<std::uint32_t> own_xref_streams;
+    for (const ObjRef& r : doc.xref_stream_objects) own_xref_streams.insert(r.num);
+    std::optional<Bytes> found;
+    for (const std::size_t end : earlier_ends(doc.data)) {
+        auto earlier = PdfDocument::from_bytes(Bytes(doc.data.begin(), doc.data.begin() + end));
+        if (!earlier) break;
+        // What the updates after this revision touched: every object whose
+        // entry differs, but the updates' own cross-reference streams.
+        bool invoice_only = true;
+        for (const auto& [num, entry] : doc.xref.entries) {
+            if (num == now->reference.num || own_xref_streams.contains(num)) continue;
+            const auto before = earlier->xref.entries.find(num);
+            if (before == earlier->xref.entries.end() || !(before->second == entry)) {
+                invoice_only = false;
+                break;
+            }
+        }
+        if (!invoice_only) break;
+        const auto then = locate(*earlier);
+        if (!then || !(then->reference == now->reference)) break;
+        found = then->bytes;
+    }
+    return found;
+}
+
 }  // namespace tovik_pdf_attach::read

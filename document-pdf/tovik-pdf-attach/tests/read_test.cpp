@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <tovik_pdf_attach/read.hpp>
+#include <tovik_pdf_attach/write.hpp>
+#include <zandor_parser/document.hpp>
 
 #include <zlib.h>
 
@@ -166,6 +168,64 @@ TEST(EmbeddedInvoiceReader, InvoicesAreReadUpToTheInvoiceSize) {
         const auto extracted = read::extract(bytes(c.pdf));
         EXPECT_EQ(extracted ? std::optional<std::size_t>(extracted->size()) : std::nullopt, c.size)
             << c.what;
+    }
+}
+
+// An incremental update of its own that gives object `num` a new body, as an
+// editor that changes the pages writes one.
+std::string updated(const std::string& input, std::uint32_t num, std::string_view body) {
+    const auto prev = input.rfind("startxref\n");
+    const std::string previous = input.substr(prev + 10, input.find('\n', prev + 10) - prev - 10);
+    std::string out = input;
+    const std::size_t at = out.size();
+    out += fmt::format("{} 0 obj\n{}\nendobj\n", num, body);
+    const std::size_t xref = out.size();
+    out += fmt::format(
+        "xref\n{} 1\n{:010} 00000 n\r\ntrailer\n<< /Size 6 /Root 1 0 R /Prev {} "
+        ">>\nstartxref\n{}\n%%EOF\n",
+        num, at, previous, xref);
+    return out;
+}
+
+// The invoice the pages were made with is the one attached before the
+// updates that replaced only the attached invoice; an update that changed
+// anything else stops the search there.
+TEST(EmbeddedInvoiceReader, TellsTheInvoiceThePagesWereMadeWith) {
+    const std::string printed =
+        make_pdf(with_files("<< /Names [(a) 3 0 R] >>",
+                            {"<< /Type /Filespec /F (factur-x.xml) /EF << /F 4 0 R >> >>",
+                             stream("/Type /EmbeddedFile", "<first/>"), "<< /Producer (test) >>"}));
+    const auto replaced = [](const std::string& pdf, std::string_view xml) {
+        auto out = write::replace(bytes(pdf), bytes(xml));
+        EXPECT_TRUE(out);
+        return out ? text(*out) : std::string();
+    };
+    const std::string once = replaced(printed, "<second/>");
+    const std::string twice = replaced(once, "<third/>");
+    const std::string pages_changed = replaced(updated(once, 5, "<< /Producer (other) >>"), "<x/>");
+    struct Case {
+        const char* name;
+        std::string pdf;
+        std::optional<std::string> made_with;
+    };
+    const Case cases[] = {
+        {"as printed", printed, std::nullopt},
+        {"its invoice replaced once", once, "<first/>"},
+        {"its invoice replaced twice", twice, "<first/>"},
+        // The pages changed in the update before the last one: the invoice
+        // attached then.
+        {"another object changed in between", pages_changed, "<second/>"},
+        {"another object changed last", updated(once, 5, "<< /Producer (other) >>"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = zandor_parser::document::PdfDocument::from_bytes(bytes(c.pdf));
+        ASSERT_TRUE(doc);
+        const auto made_with = read::printed_with(*doc);
+        ASSERT_EQ(made_with.has_value(), c.made_with.has_value());
+        if (made_with) {
+            EXPECT_EQ(text(*made_with), *c.made_with);
+        }
     }
 }
 

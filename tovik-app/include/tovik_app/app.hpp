@@ -338,7 +338,7 @@ class TovikApp {
     tovik_ui::Element render_sidebar(Window& window, App& app,
                                      tovik_gui_next::motion::tween::Frames& frames) const;
     tovik_ui::Element render_palette(Window& window, App& app) const;
-    tovik_ui::Element render_confirm(App& app) const;
+    tovik_ui::Element render_confirm(Window& window, App& app) const;
     // The SDK line's sweep phase now (0 under reduced motion).
     float sdk_phase(App& app) const;
     // Settles every tab, then closes the window once no save runs any more

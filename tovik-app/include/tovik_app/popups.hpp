@@ -135,7 +135,7 @@ class SdkCard {
     void show() { open = ++key; }
 
     static tovik_ui::Entity<SdkCard> make(tovik_ui::App& app);
-    tovik_ui::Element render(tovik_ui::App& app) const;
+    tovik_ui::Element render(tovik_ui::Window& window, tovik_ui::App& app) const;
 
   private:
     tovik_ui::WeakEntity<SdkCard> self_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -37,6 +38,14 @@ std::expected<std::string, ReadError> read_whole_exact(const std::filesystem::pa
 // The sibling a replacing write goes through: "<name>.tovik-tmp".
 std::filesystem::path temporary(const std::filesystem::path& target);
 
+// Who a file is and how it stood: a write by another program gives it a new
+// inode (a replacing write), a new size or a new modification time.
+struct Stamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_ns = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
 // Replaces the file at `path` with `bytes` so that a reader sees the old or
 // the new file, never a part: the bytes go into the temporary sibling (opened
 // exclusively, links not followed, given the target's mode, synced), which is
@@ -45,9 +54,11 @@ std::filesystem::path temporary(const std::filesystem::path& target);
 // at (links followed) is replaced and the link stays. A stale temporary of an
 // earlier run is cleared only when it is a plain file; anything else planted
 // there stops the write. On failure the temporary is removed and the target
-// is untouched. Errors read "<path>: <system error text>".
-std::expected<void, std::string> write_replacing(const std::filesystem::path& path,
-                                                 std::string_view bytes);
+// is untouched. Errors read "<path>: <system error text>". The stamp is that
+// of the file this write made, taken from its descriptor before the rename:
+// a change another program makes after it is never taken for this one.
+std::expected<Stamp, std::string> write_replacing(const std::filesystem::path& path,
+                                                  std::string_view bytes);
 
 // As `write_replacing`, for a path that was checked before the write and
 // must be written exactly there: no symbolic link is followed, neither in its

@@ -110,6 +110,8 @@ class PdfView final : public tovik_ui::View, public tovik_page::strip::Paged {
     std::uint64_t text_task_ = 0;
     std::optional<tovik_ui::TimerId> swipe_task_;
     tovik_document::Handle document_;
+    // The file the pages were last drawn from.
+    std::shared_ptr<const std::string> file_;
     tovik_ui::Entity<tovik_page::bar::SearchBar> search_;
     tovik_page::PageScroll scroll_;
     tovik_page::zoom::Zoom zoom_;

@@ -139,6 +139,9 @@ struct Content {
     bool not_utf8 = false;
     Kind kind = Kind::Other;
     std::optional<std::string> unread = {};  // as in Source
+    // For a PDF whose later revisions replaced only its attached invoice:
+    // the invoice attached when its pages were made.
+    std::optional<std::string> printed = {};
 };
 using ReadResult = std::variant<Content, std::string>;
 // Success, or the message of a failed write.
@@ -167,8 +170,10 @@ class Document {
     bool loaded = false;
     bool saving = false;
     // For a PDF read with its invoice: the invoice its pages were printed
-    // from. A save replaces only the attached invoice, so once a different
-    // one has been written the pages show the earlier invoice.
+    // from, as far as the file tells (its revisions). A save replaces only
+    // the attached invoice, so once a different one has been written the
+    // pages show the earlier invoice, and so they do when the file is read
+    // again.
     SharedText printed;
     bool pages_behind = false;
     std::vector<Pending> pending;
@@ -238,6 +243,14 @@ class Document {
     // Reads the file again: what another program wrote there becomes the
     // text, and the document is clean; Opened follows as after the first read.
     static void reload(const Handle& d, App& app);
+    // This program wrote a file (a print saved, a save as): every document
+    // whose own file it is, but `except`, takes the file as written as what
+    // it was read from, with the write's stamp, so that only another
+    // program's change asks before the next save. A document without
+    // unsaved changes shows the written invoice (Opened follows, as after a
+    // read); one with unsaved changes keeps them, dirty against it.
+    static void wrote(App& app, const std::filesystem::path& path, std::string bytes,
+                      file::Stamp stamp, EntityId except = 0);
     // Whether the file at the own path is no longer the one last read or
     // written here (another program wrote it). A file that is gone counts
     // as unchanged: writing it loses nothing.

@@ -4,6 +4,7 @@
 // sibling, the start directory, the command-line paths and the platform's
 // open and save dialogs behind a replaceable answerer.
 
+#include <tovik_common/file.hpp>
 #include <tovik_ui/app.hpp>
 
 #include <cstdint>
@@ -19,11 +20,7 @@ namespace tovik_document::file {
 
 // Who a file is and how it stood: a write by another program gives it a new
 // inode (a replacing write), a new size or a new modification time.
-struct Stamp {
-    std::uint64_t device = 0, inode = 0, size = 0;
-    std::int64_t modified_ns = 0;
-    friend bool operator==(const Stamp&, const Stamp&) = default;
-};
+using Stamp = tovik_common::file::Stamp;
 // The stamp of the file at the path now; none when there is no such file.
 std::optional<Stamp> stamp(const std::filesystem::path& path);
 
@@ -36,8 +33,9 @@ std::filesystem::path temporary(const std::filesystem::path& target);
 // Writes the bytes to the temporary sibling (created afresh, never through a
 // link), flushes them to disk, gives it the target's permissions and renames it
 // over the target. On failure the temporary file is removed and the message
-// names the temporary file (writing) or the target (renaming).
-std::expected<void, std::string> write(const std::filesystem::path& path, std::string_view bytes);
+// names the temporary file (writing) or the target (renaming). On success the
+// stamp of the file as this write left it, taken before the rename.
+std::expected<Stamp, std::string> write(const std::filesystem::path& path, std::string_view bytes);
 
 // The process's current directory; "/" when it cannot be determined.
 std::filesystem::path start_directory();

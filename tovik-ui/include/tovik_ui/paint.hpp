@@ -174,6 +174,9 @@ struct Hit {
     Element* element;
     int parent;  // index into the hit list, -1 at the root
     Rect rect;   // bounds cut by the clips above
+    // Painted over the tree in a later round (a popup, a question): the
+    // boxes around it neither clip nor scroll it.
+    bool over = false;
 };
 // With a region, paints only what falls into it (clipped to it).
 void paint_tree(Element& root, Painter& painter, TextSystem& text, Window* window,

@@ -41,4 +41,13 @@ inline constexpr std::size_t MAX_INVOICE_BYTES = std::size_t{64} << 20;
 std::expected<Attachment, AttachError> locate_invoice(
     const zandor_parser::document::PdfDocument& doc);
 
+// The invoice the pages were made with, when the file's later revisions
+// changed nothing but the attached invoice (as write::replace does): the
+// invoice attached in the earliest revision that the updates after it left
+// as it was apart from that. None when no such update is found, or when the
+// earlier revisions cannot be read; the caller then knows no more than the
+// invoice attached now. At most MAX_REVISIONS revisions are looked at.
+inline constexpr std::size_t MAX_REVISIONS = 64;
+std::optional<zandor_parser::Bytes> printed_with(const zandor_parser::document::PdfDocument& doc);
+
 }  // namespace tovik_pdf_attach::read

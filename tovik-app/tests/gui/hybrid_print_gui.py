@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""A hybrid printed anew and saved twice, in a real window under Xvfb.
+
+BT-1 of a hybrid is changed in the form and saved (the invoice inside the
+PDF is replaced; the window says that the pages show the earlier invoice);
+"Print anew …" shows the typeset pages and their "Save …" writes the new
+print over the same file; BT-1 is changed again and saved. The second save
+asks nothing (this program wrote the file) and builds on the new print:
+its pages show the first change (pdftotext), its attachment holds the
+second (pdfdetach), and the file begins with the print as it was saved.
+
+Usage: hybrid_print_gui.py PROGRAM MAKE_HYBRID SAMPLE [PICTURES]
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM, MAKE_HYBRID, SAMPLE = sys.argv[1:4]
+PICTURES = sys.argv[4] if len(sys.argv) > 4 else None
+DEADLINE_S = 20
+
+
+def xdo(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+def picture(name):
+    if PICTURES:
+        subprocess.run(["import", "-window", "root", os.path.join(PICTURES, name)])
+
+
+def wait_for(test):
+    end = time.monotonic() + DEADLINE_S
+    while time.monotonic() < end:
+        if test():
+            return True
+        time.sleep(0.25)
+    return False
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def attached(path, home):
+    out = os.path.join(home, "attached.xml")
+    if os.path.exists(out):
+        os.remove(out)
+    subprocess.run(["pdfdetach", "-save", "1", "-o", out, path], check=True,
+                   capture_output=True)
+    return read(out).decode("utf-8")
+
+
+def page_text(path):
+    return subprocess.run(["pdftotext", "-f", "1", "-l", "1", path, "-"], check=True,
+                          capture_output=True, text=True).stdout
+
+
+def main():
+    home = tempfile.mkdtemp()
+    path = os.path.join(home, "invoice.pdf")
+    subprocess.run([MAKE_HYBRID, path, SAMPLE], check=True)
+    env = dict(os.environ, HOME=home, QT_QPA_PLATFORM="xcb")
+    log = open(os.path.join(home, "program.log"), "w")
+    program = subprocess.Popen([PROGRAM, path], env=env, stdout=log, stderr=subprocess.STDOUT)
+    failures = []
+    try:
+        wid = subprocess.run(["timeout", "30", "xdotool", "search", "--sync", "--name",
+                              "^MORVEL$"], capture_output=True, text=True).stdout.split()[0]
+        geo = dict(l.split("=") for l in subprocess.run(
+            ["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True,
+            text=True).stdout.split())
+        x, y = int(geo["X"]), int(geo["Y"])
+        at = lambda dx, dy: (str(x + dx), str(y + dy))
+        xdo("windowfocus", "--sync", wid)
+        time.sleep(8)  # the read, the checks, the first layout: pages beside the form
+
+        # BT-1 in the form, then Ctrl-S: the invoice inside the PDF is replaced.
+        first = read(path)
+        xdo("mousemove", *at(846, 260), "click", "1")
+        time.sleep(0.5)
+        xdo("key", "--clearmodifiers", "ctrl+a", "type", "--delay", "20", "FIRST-1")
+        xdo("key", "--clearmodifiers", "Return", "ctrl+s")
+        if not wait_for(lambda: read(path) != first and "FIRST-1" in attached(path, home)):
+            failures.append("the first save did not replace the invoice")
+        time.sleep(1)
+        picture("1-pages-behind.png")
+
+        # "Print anew …" over the notice, then the print's "Save …" over the
+        # same file (the dialog offers it; Qt asks before replacing it).
+        replaced = read(path)
+        xdo("mousemove", *at(1026, 58), "click", "1")
+        time.sleep(6)  # typesetting
+        picture("2-printed-anew.png")
+        xdo("mousemove", *at(600, 500), "click", "1")
+        time.sleep(2)
+        picture("3-save-dialog.png")
+        xdo("key", "Return")
+        time.sleep(1.5)
+        xdo("key", "alt+y")
+        if not wait_for(lambda: read(path) != replaced and read(path).startswith(b"%PDF-")):
+            failures.append("the print was not saved over the file")
+        time.sleep(1)
+        printed = read(path)
+        if "FIRST-1" not in page_text(path):
+            failures.append("the new print's pages do not show FIRST-1")
+
+        # BT-1 again and Ctrl-S: no question, and the print stays the file's start.
+        xdo("key", "--clearmodifiers", "ctrl+2")
+        time.sleep(3)
+        picture("4-form-again.png")
+        xdo("mousemove", *at(846, 260), "click", "1")
+        time.sleep(0.5)
+        xdo("key", "--clearmodifiers", "ctrl+a", "type", "--delay", "20", "SECOND-2")
+        xdo("key", "--clearmodifiers", "Return", "ctrl+s")
+        if not wait_for(lambda: read(path) != printed):
+            failures.append("the second save wrote nothing (a question asked?)")
+        picture("5-saved-again.png")
+        saved = read(path)
+        if not saved.startswith(printed):
+            failures.append("the second save did not build on the new print")
+        if "SECOND-2" not in attached(path, home):
+            failures.append("the attachment does not hold the second change")
+        if "FIRST-1" not in page_text(path):
+            failures.append("the saved file's pages are not the new print")
+        if program.poll() is not None:
+            failures.append("the program ended")
+    finally:
+        program.terminate()
+        try:
+            program.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            program.kill()
+        shutil.rmtree(home, ignore_errors=True)
+    for f in failures:
+        print(f)
+    if failures:
+        sys.exit(1)
+    print("the hybrid was printed anew and saved twice; the file holds the new print")
+
+
+if __name__ == "__main__":
+    main()
