@@ -157,8 +157,11 @@ TEST_F(Heavy, OtherRequestsAreAnsweredWhileALongCallRuns) {
 }
 
 // Eight heavy calls at once take only some of the workers: a light call on a
-// small document finds one free and is answered at once (in a few
-// milliseconds here; the bound is a hundred times that). The figure is printed.
+// small document finds one free and is answered without waiting for a heavy
+// call to end. A light call that had to wait for a worker would see a heavy
+// call finish while it waited, nearly every time; one that found a worker sees
+// that rarely. The figures are printed; the time bound is only a generous
+// deadline, the timing target itself is in the benchmarks.
 TEST_F(Heavy, LightCallsAreAnsweredBesideEightHeavyOnes) {
     const auto file = std::filesystem::temp_directory_path() /
                       fmt::format("heavy-light-{}.xml", static_cast<long>(::getpid()));
@@ -192,12 +195,15 @@ TEST_F(Heavy, LightCallsAreAnsweredBesideEightHeavyOnes) {
         });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::vector<double> took;
+    std::size_t waited = 0;
     for (int i = 0; i < 40; ++i) {
+        const auto before = heavy_done.load();
         const auto start = std::chrono::steady_clock::now();
         auto got = Json::parse(post(light, session));
         took.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
+        if (heavy_done.load() != before) ++waited;
         EXPECT_FALSE(got["result"].value("isError", true)) << got.dump();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -208,8 +214,11 @@ TEST_F(Heavy, LightCallsAreAnsweredBesideEightHeavyOnes) {
     const double p95 = took[took.size() * 95 / 100];
     std::printf(
         "light read_field beside 8 heavy calls: p50 %.1f ms, p95 %.1f ms, max %.1f ms "
-        "(%zu heavy calls answered meanwhile); alone: p50 %.1f ms\n",
-        took[took.size() / 2], p95, took.back(), heavy_done.load(), alone[alone.size() / 2]);
+        "(%zu heavy calls answered meanwhile, %zu of 40 light calls saw one end); alone: p50 "
+        "%.1f ms\n",
+        took[took.size() / 2], p95, took.back(), heavy_done.load(), waited,
+        alone[alone.size() / 2]);
     EXPECT_GT(heavy_done.load(), 0u);
-    EXPECT_LT(p95, 250.0);
+    EXPECT_LE(waited, 20u) << "light calls waited for heavy ones to end";
+    EXPECT_LT(p95, 5000.0);
 }
