@@ -36,12 +36,13 @@ Saving save_work(const std::filesystem::path& path, const std::string& text,
                  const std::shared_ptr<const std::string>& pdf) {
     const auto written = [](std::expected<file::Stamp, std::string> w,
                             std::shared_ptr<const std::string> out = nullptr) {
-        if (!w) return Saving{std::move(w.error()), std::nullopt, nullptr};
-        return Saving{std::nullopt, *w, std::move(out)};
+        if (!w) return Saving{std::unexpected(std::move(w.error())), std::nullopt, nullptr};
+        return Saving{{}, *w, std::move(out)};
     };
     if (pdf) {
         auto replaced = tovik_pdf_attach::write::replace(bytes_of(*pdf), bytes_of(text));
-        if (!replaced) return Saving{replaced.error().message(), std::nullopt, nullptr};
+        if (!replaced)
+            return Saving{std::unexpected(replaced.error().message()), std::nullopt, nullptr};
         auto out = std::make_shared<const std::string>(replaced->begin(), replaced->end());
         auto stamp = file::write(path, *out);
         return written(std::move(stamp), std::move(out));
@@ -276,12 +277,12 @@ void Document::write_to(const Handle& d, App& app, std::filesystem::path path) {
             [weak, shared_text, path](Saving saving, App& app) {
                 // Another tab of the same file (saved as over it) takes what
                 // was written, even when this one is gone.
-                if (!saving.result)
+                if (saving.result)
                     wrote(app, path, saving.pdf ? *saving.pdf : *shared_text, *saving.stamp,
                           weak.id());
                 auto d = weak.upgrade();
                 if (!d) return;
-                if (!saving.result)
+                if (saving.result)
                     app.update(*d,
                                [&saving](Document& doc, App&) { doc.source.stamp = saving.stamp; });
                 finish_save(*d, app, std::move(saving.result), shared_text, path);
@@ -293,14 +294,14 @@ void Document::finish_save(const Handle& d, App& app, SaveResult result, SharedT
                            std::filesystem::path path) {
     app.update(d, [&](Document& doc, App& app) {
         doc.saving = false;
-        if (!result) {
+        if (result) {
             doc.source.path = std::move(path);
             doc.pages_behind = doc.printed && *written != *doc.printed;
             doc.draft.saved = std::move(written);
             recompute(doc.draft);
             app.emit(d, DocumentEvent{event::Saved{}});
         } else {
-            doc.save_error = std::move(*result);
+            doc.save_error = std::move(result).error();
             app.emit(d, DocumentEvent{event::SaveFailed{}});
         }
     });

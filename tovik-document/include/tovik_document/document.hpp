@@ -14,6 +14,7 @@
 #include <tovik_xml_patch/remap.hpp>
 
 #include <cstddef>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -144,8 +145,8 @@ struct Content {
     std::optional<std::string> printed = {};
 };
 using ReadResult = std::variant<Content, std::string>;
-// Success, or the message of a failed write.
-using SaveResult = std::optional<std::string>;
+// Nothing on success, or the message of a failed write.
+using SaveResult = std::expected<void, std::string>;
 
 class Document;
 using Handle = tovik_ui::Entity<Document>;
