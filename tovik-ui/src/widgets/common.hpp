@@ -6,7 +6,9 @@
 #include <tovik_ui/color.hpp>
 #include <tovik_ui/element.hpp>
 #include <tovik_ui/theme.hpp>
+#include <tovik_ui/window.hpp>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,6 +59,51 @@ inline Element control_frame(std::string id, const FocusHandle& focus, bool focu
         .bg(colour(app, "background"))
         .cursor(Cursor::PointingHand)
         .tab_stop_at(focus);
+}
+
+// The frame of a control's open popup (a list, a calendar): the popover's
+// colours and the controls' corners, holding the mouse so that a press
+// inside reaches nothing under it. The caller adds the focus it keeps, its
+// keys and its content.
+inline Element popup_frame(std::string id, float gap, float width, float padding, App& app) {
+    return div()
+        .with_id(std::move(id))
+        .flex_col()
+        .gap(gap)
+        .w(px(width))
+        .padding(Edges::all(padding))
+        .rounded(CONTROL_RADIUS)
+        .border(Edges::all(1), colour(app, "border"))
+        .bg(colour(app, "popover"))
+        .text_colour(colour(app, "popover_foreground"))
+        .block_mouse();
+}
+
+// An open popup under its field. The field stays where it is; the popup hangs
+// below its left edge, above everything else, over a scrim as large as the
+// window whose press (beside the popup) calls `close`. `id` is the control's:
+// the scrim is `<id>-scrim`.
+inline Element hang_below(Element field, Element popup, const std::string& id, Window& window,
+                          std::function<void(Window&, App&)> close) {
+    Element scrim = anchored_to_window(
+        div()
+            .with_id(id + "-scrim")
+            .w(px(window.size().width))
+            .h(px(window.size().height))
+            .block_mouse()
+            .on_mouse_down([close = std::move(close)](const MouseEvent&, Window& w, App& app) {
+                close(w, app);
+            }));
+    return div()
+        .flex_col()
+        .relative()
+        .child(std::move(field))
+        .child(deferred(29, std::move(scrim)))
+        .child(div()
+                   .absolute()
+                   .top(percent(100))
+                   .left(px(0))
+                   .child(anchored(Corner::TopLeft, {0, 4}, 8, deferred(30, std::move(popup)))));
 }
 
 }  // namespace tovik_ui::widgets

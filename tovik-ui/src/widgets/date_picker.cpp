@@ -379,21 +379,12 @@ Element date_picker(const Entity<DatePicker>& picker, Window& window, App& app) 
     else
         entry.child(text(p.typed_).text_colour(widgets::colour(app, "foreground")))
             .child(div().w(px(1)).h(px(14)).bg(widgets::colour(app, "caret")));
-    Element popup = div()
-                        .with_id(id + "-calendar")
-                        .flex_col()
-                        .gap(6)
-                        .w(px(DAY_SIZE * 7 + 2 * 6 + 2 * 8 + 2))
-                        .padding(Edges::all(8))
-                        .rounded(widgets::CONTROL_RADIUS)
-                        .border(Edges::all(1), widgets::colour(app, "border"))
-                        .bg(widgets::colour(app, "popover"))
-                        .text_colour(widgets::colour(app, "popover_foreground"))
-                        .block_mouse()
-                        // A press inside keeps the focus, and with it the keys.
-                        .track_focus(p.focus_)
-                        .on_key_down(keys)
-                        .child(std::move(entry));
+    Element popup =
+        widgets::popup_frame(id + "-calendar", 6, DAY_SIZE * 7 + 2 * 6 + 2 * 8 + 2, 8, app)
+            // A press inside keeps the focus, and with it the keys.
+            .track_focus(p.focus_)
+            .on_key_down(keys)
+            .child(std::move(entry));
     if (!p.refusal_.empty())
         popup.child(div()
                         .with_id(id + "-refusal")
@@ -402,27 +393,11 @@ Element date_picker(const Entity<DatePicker>& picker, Window& window, App& app) 
                         .child(p.refusal_));
     popup.child(std::move(head)).child(std::move(grid));
     // A press beside the open calendar closes it.
-    Element scrim =
-        anchored_to_window(div()
-                               .with_id(id + "-scrim")
-                               .w(px(window.size().width))
-                               .h(px(window.size().height))
-                               .block_mouse()
-                               .on_mouse_down([weak](const MouseEvent&, Window&, App& app) {
+    return widgets::hang_below(std::move(field), std::move(popup), id, window,
+                               [weak](Window&, App& app) {
                                    if (auto e = weak.upgrade())
                                        DatePicker::set_open(app, *e, false);
-                               }));
-    // The field stays where it is; the calendar hangs below it.
-    return div()
-        .flex_col()
-        .relative()
-        .child(std::move(field))
-        .child(deferred(29, std::move(scrim)))
-        .child(div()
-                   .absolute()
-                   .top(percent(100))
-                   .left(px(0))
-                   .child(anchored(Corner::TopLeft, {0, 4}, 8, deferred(30, std::move(popup)))));
+                               });
 }
 
 }  // namespace tovik_ui

@@ -272,41 +272,16 @@ Element select(const Entity<Select>& entity, Window& window, App& app) {
         [keys, typing = search.on().key_down](const KeyEvent& ev, Window& w, App& app) {
             return keys(ev, w, app) || (typing && typing(ev, w, app));
         });
-    Element popup = div()
-                        .with_id(id + "-popup")
-                        .flex_col()
-                        .gap(4)
-                        .w(px(320))
-                        .padding(Edges::all(4))
-                        .rounded(widgets::CONTROL_RADIUS)
-                        .border(Edges::all(1), widgets::colour(app, "border"))
-                        .bg(widgets::colour(app, "popover"))
-                        .text_colour(widgets::colour(app, "popover_foreground"))
-                        .block_mouse()
+    Element popup = widgets::popup_frame(id + "-popup", 4, 320, 4, app)
                         // A press inside keeps the focus in the search input.
                         .track_focus(s.search_->focus_handle())
                         .child(std::move(search))
                         .child(std::move(list));
     // A click beside the open list closes it.
-    Element scrim =
-        anchored_to_window(div()
-                               .with_id(id + "-scrim")
-                               .w(px(window.size().width))
-                               .h(px(window.size().height))
-                               .block_mouse()
-                               .on_mouse_down([weak](const MouseEvent&, Window& w, App& app) {
+    return widgets::hang_below(std::move(field), std::move(popup), id, window,
+                               [weak](Window& w, App& app) {
                                    if (auto e = weak.upgrade()) Select::set_open(app, w, *e, false);
-                               }));
-    return div()
-        .flex_col()
-        .relative()
-        .child(std::move(field))
-        .child(deferred(29, std::move(scrim)))
-        .child(div()
-                   .absolute()
-                   .top(percent(100))
-                   .left(px(0))
-                   .child(anchored(Corner::TopLeft, {0, 4}, 8, deferred(30, std::move(popup)))));
+                               });
 }
 
 }  // namespace tovik_ui
