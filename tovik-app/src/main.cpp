@@ -169,8 +169,9 @@ int main(int argc, char** argv) {
                          tovik_common::priority::lower_this_thread();
                          // A check of a large text waits for the other
                          // work on large texts: its trees are the largest.
-                         const tovik_common::large::Turn turn(size_of(work));
-                         return tovik_validation::pool::run(validator, work);
+                         return tovik_common::large::in_turn(size_of(work), [&] {
+                             return tovik_validation::pool::run(validator, work);
+                         });
                      })));
     actions::register_main(object, app);
     tovik_document::file::set_dialogs(app, platform_dialogs());

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -84,6 +85,24 @@ TEST(LargeTurn, WhatRunsAfterATurnRunsOnceAsTheOutermostEndsBeforeTheNextBegins)
     EXPECT_FALSE(ended_while_held);
     { const Turn after(LARGE); }
     EXPECT_EQ(turns_ended, 5);
+}
+
+TEST(LargeTurn, WorkInTurnHoldsItUntilItsResultIsMade) {
+    tovik_common::large::after_each_turn(&note_turn_ended);
+    turns_ended = 0;
+    // The work of a large text runs in the turn, which ends after the work
+    // has given its result (the only thing that comes out, moved).
+    auto result = tovik_common::large::in_turn(LARGE, [] {
+        EXPECT_EQ(turns_ended, 0);
+        return std::make_unique<int>(7);
+    });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, 7);
+    EXPECT_EQ(turns_ended, 1);
+    // A small text's work takes no turn.
+    EXPECT_EQ(tovik_common::large::in_turn(LARGE - 1, [] { return 3; }), 3);
+    EXPECT_EQ(turns_ended, 1);
+    tovik_common::large::after_each_turn(nullptr);
 }
 
 }  // namespace

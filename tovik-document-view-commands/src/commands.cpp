@@ -232,8 +232,7 @@ void CommandsView::work_out_next(App& app) {
     if (const auto removing = s.waiting.front().removing) {
         app.background<tovik_commands::history::History>(
             [work = s.history.work_removing(CommandId{*removing}), bytes] {
-                const tovik_common::large::Turn turn(bytes);
-                return work();
+                return tovik_common::large::in_turn(bytes, work);
             },
             [self = s.self, before = s.history.shared_document(), next = s.history.next_id()](
                 tovik_commands::history::History after, App& app) {
@@ -247,8 +246,7 @@ void CommandsView::work_out_next(App& app) {
     // In its turn with the other work on large texts.
     app.background<tovik_commands::history::WorkedOut>(
         [work = s.history.work_after_last(*s.waiting.front().command), bytes] {
-            const tovik_common::large::Turn turn(bytes);
-            return work();
+            return tovik_common::large::in_turn(bytes, work);
         },
         [self = s.self](tovik_commands::history::WorkedOut worked, App& app) {
             if (auto view = self.upgrade())
@@ -606,11 +604,12 @@ void CommandsView::look_ahead(App& app) {
         app.update(*view, [&](CommandsView& v, App&) { v.state_->looking->timer.reset(); });
         app.background<Tried>(
             [text, meta, looking_for, generation]() -> Tried {
-                const tovik_common::large::Turn turn(text->size());
-                if (looking_for->load() != generation) return std::nullopt;
-                auto applied = apply_ahead(*text, *meta);
-                if (!applied) return std::unexpected(applied.error().message());
-                return std::make_shared<const std::string>(std::move(applied->text));
+                return tovik_common::large::in_turn(text->size(), [&]() -> Tried {
+                    if (looking_for->load() != generation) return std::nullopt;
+                    auto applied = apply_ahead(*text, *meta);
+                    if (!applied) return std::unexpected(applied.error().message());
+                    return std::make_shared<const std::string>(std::move(applied->text));
+                });
             },
             [=](Tried tried, App& app) {
                 auto view = self.upgrade();
@@ -662,9 +661,10 @@ void CommandsView::look_draft(App& app) {
     using Found = std::optional<draft::Found>;
     app.background<Found>(
         [lookup = std::move(lookup), text, wanted = s.drafting_for, generation]() -> Found {
-            const tovik_common::large::Turn turn(text->size());
-            if (wanted->load() != generation) return std::nullopt;
-            return draft::look_up(lookup, *text);
+            return tovik_common::large::in_turn(text->size(), [&]() -> Found {
+                if (wanted->load() != generation) return std::nullopt;
+                return draft::look_up(lookup, *text);
+            });
         },
         [self = s.self, generation](Found found, App& app) {
             auto view = self.upgrade();

@@ -288,8 +288,8 @@ void FormView::request(std::shared_ptr<const std::string> text,
     const bool from_pdf = s.document->source.kind == tovik_document::Kind::Pdf;
     app.background<reading::Reading>(
         [shared, from_pdf, anyway = s.anyway] {
-            const tovik_common::large::Turn turn(shared->size());
-            return reading::read(*shared, from_pdf, anyway);
+            return tovik_common::large::in_turn(
+                shared->size(), [&] { return reading::read(*shared, from_pdf, anyway); });
         },
         [weak = s.self, generation, shared](reading::Reading read, App& app) {
             auto view = weak.upgrade();

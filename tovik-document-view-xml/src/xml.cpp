@@ -226,8 +226,8 @@ void XmlView::name_lines(App& app) {
     auto weak = self_;
     app.background<mark::Labels>(
         [text = std::move(text)] {
-            const tovik_common::large::Turn turn(text->size());
-            return mark::name_lines(*text);
+            return tovik_common::large::in_turn(text->size(),
+                                                [&] { return mark::name_lines(*text); });
         },
         [weak, generation](mark::Labels labels, App& app) {
             auto self = weak.upgrade();

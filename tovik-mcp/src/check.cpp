@@ -30,10 +30,13 @@ tovik_sdk_validator::Validator& validator() {
 // A check of a large invoice waits for the window's work on large texts
 // (its own checks, reads and prints): side by side their peaks would add up.
 Report run(tovik_sdk_validator::Document document, bool english, bool pdfa, bool rules) {
-    const tovik_common::large::Turn turn(
-        std::max(document.bytes.size(), document.invoice ? document.invoice->size() : 0));
-    return validator().validate(
-        std::move(document), {english ? report::Lang::English : report::Lang::German, pdfa, rules});
+    const auto bytes =
+        std::max(document.bytes.size(), document.invoice ? document.invoice->size() : 0);
+    return tovik_common::large::in_turn(bytes, [&] {
+        return validator().validate(
+            std::move(document),
+            {english ? report::Lang::English : report::Lang::German, pdfa, rules});
+    });
 }
 
 tovik_sdk_validator::Document snapshot(const session::Open& document) {
@@ -76,8 +79,9 @@ Report summary(const session::Open& document, bool pdfa) {
     if (!(document.origin && document.origin->pdf)) {
         if (auto* front = tovik_validation_verify::thread_front()) {
             const auto& text = document.history.document();
-            const tovik_common::large::Turn turn(text.size());
-            return tovik_sdk_validator::summary(front->judge(text), report::Lang::English);
+            return tovik_common::large::in_turn(text.size(), [&] {
+                return tovik_sdk_validator::summary(front->judge(text), report::Lang::English);
+            });
         }
     }
     return run(snapshot(document), true, pdfa, false);

@@ -207,9 +207,10 @@ std::string Session::name_for(std::string_view text, const std::optional<fs::pat
     if (candidate.empty()) {
         // A large invoice is read in its turn with the window's work on
         // large texts.
-        const tovik_common::large::Turn turn(text.size());
-        if (auto read = tovik_formats::read(text); read && read->invoice.number)
-            candidate = slug(read->invoice.number->text);
+        tovik_common::large::in_turn(text.size(), [&] {
+            if (auto read = tovik_formats::read(text); read && read->invoice.number)
+                candidate = slug(read->invoice.number->text);
+        });
     }
     if (candidate.empty() && path && path->has_stem()) {
         // Bytes that are no UTF-8 become the replacement character.

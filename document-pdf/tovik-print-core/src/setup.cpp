@@ -101,17 +101,19 @@ std::expected<Prepared, std::string> read_invoice(std::string_view xml, bool who
         if (const auto refused = morvelpdf_pdf::too_many_positions(positions_in(xml)))
             return std::unexpected(refused->display());
     // The invoice's tree lives until the model is made from it.
-    const tovik_common::large::Turn turn(xml.size());
-    auto read = tovik_formats::read(xml);
-    if (!read) return std::unexpected(read.error().message());
-    auto model = invoice::convert(read->invoice);
-    if (!model) return std::unexpected(std::move(model).error());
-    Prepared prepared{std::move(*model),
-                      {},
-                      whole ? terms::collect(read->invoice, read->binding)
-                            : terms::collect(read->invoice, read->binding, FIRST_PAGE_POSITIONS)};
-    if (!whole) cut_to(prepared, FIRST_PAGE_POSITIONS);
-    return prepared;
+    return tovik_common::large::in_turn(xml.size(), [&]() -> std::expected<Prepared, std::string> {
+        auto read = tovik_formats::read(xml);
+        if (!read) return std::unexpected(read.error().message());
+        auto model = invoice::convert(read->invoice);
+        if (!model) return std::unexpected(std::move(model).error());
+        Prepared prepared{std::move(*model),
+                          {},
+                          whole
+                              ? terms::collect(read->invoice, read->binding)
+                              : terms::collect(read->invoice, read->binding, FIRST_PAGE_POSITIONS)};
+        if (!whole) cut_to(prepared, FIRST_PAGE_POSITIONS);
+        return prepared;
+    });
 }
 
 // The set-up's field values, image files read.

@@ -195,26 +195,27 @@ class Gather final : public tovik_format_en16931::term_meta::Visitor {
 }  // namespace
 
 Facts Facts::read(std::string_view text) {
-    const tovik_common::large::Turn turn(text.size());
-    Facts facts;
-    facts.next_line = "1";
-    const auto read = tovik_formats::read(text);
-    if (!read) return facts;
-    const auto& invoice = read->invoice;
-    facts.next_line = next_line_of(invoice);
-    Gather gather(facts);
-    invoice.visit(gather);
-    gather.finish();
-    for (const auto& line : invoice.lines) {
-        if (line.identifier && skeleton::is_placeholder(line.identifier->text)) {
-            facts.frame_line = std::string(text::trim(line.identifier->text));
-            break;
+    return tovik_common::large::in_turn(text.size(), [&] {
+        Facts facts;
+        facts.next_line = "1";
+        const auto read = tovik_formats::read(text);
+        if (!read) return facts;
+        const auto& invoice = read->invoice;
+        facts.next_line = next_line_of(invoice);
+        Gather gather(facts);
+        invoice.visit(gather);
+        gather.finish();
+        for (const auto& line : invoice.lines) {
+            if (line.identifier && skeleton::is_placeholder(line.identifier->text)) {
+                facts.frame_line = std::string(text::trim(line.identifier->text));
+                break;
+            }
         }
-    }
-    if (invoice.totals && invoice.totals->total_with_vat)
-        facts.total = std::string(text::trim(invoice.totals->total_with_vat->text));
-    facts.lines = invoice.lines.size();
-    return facts;
+        if (invoice.totals && invoice.totals->total_with_vat)
+            facts.total = std::string(text::trim(invoice.totals->total_with_vat->text));
+        facts.lines = invoice.lines.size();
+        return facts;
+    });
 }
 
 }  // namespace tovik_commands::facts

@@ -3,6 +3,7 @@
 // Work on one large text at a time.
 
 #include <cstddef>
+#include <utility>
 
 namespace tovik_common::large {
 
@@ -26,6 +27,14 @@ class Turn {
   private:
     bool held_ = false;
 };
+
+// Does `work` in the turn for a text of `bytes` and gives back what it gives:
+// the turn is given up only after its result is made.
+template <class Work>
+decltype(auto) in_turn(std::size_t bytes, Work&& work) {
+    const Turn turn(bytes);
+    return std::forward<Work>(work)();
+}
 
 // What a thread does as it gives up the turn, before another thread has it:
 // the program hands back to the system the memory the work freed, so that
