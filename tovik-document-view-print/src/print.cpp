@@ -231,13 +231,13 @@ void PrintView::run(App& app) {
     run_timer_.reset();
     auto next = job(app);
     if (!next) {
-        settle(app);
+        go_on_after_run(app);
         return;
     }
     if (last_ && (last_->first == next->first || *last_->first == *next->first) &&
         last_->second.eq(next->second)) {
         busy_ = false;
-        settle(app);
+        go_on_after_run(app);
         return;
     }
     const std::uint64_t task = run_task_;
@@ -268,7 +268,7 @@ void PrintView::run(App& app) {
                 v.set_state(state::Failed{std::move(outcome.error())}, a);
             }
             v.busy_ = false;
-            v.settle(a);
+            v.go_on_after_run(a);
         });
     });
 }
@@ -292,7 +292,7 @@ void PrintView::read_lines(App& app) {
 
 // A run ended (stored, skipped or stopped in `job`): what waited for it goes on
 // with the print now shown, or is dropped without one.
-void PrintView::settle(App& app) {
+void PrintView::go_on_after_run(App& app) {
     pending_ = false;
     const auto page = std::exchange(waiting_page_, std::nullopt);
     const bool save_now = std::exchange(waiting_save_, false);

@@ -211,7 +211,7 @@ void ReportView::start(std::uint64_t generation, App& app) {
 }
 
 void ReportView::take_in(std::shared_ptr<const Report> report, App& app) {
-    settle(*report);
+    keep_pick(*report);
     state_.value = ReportState::Done{std::move(report)};
     stale_ = false;
     task_.running = false;
@@ -226,7 +226,7 @@ void ReportView::fail(std::string text, App& app) {
     decide_waiting(app);
 }
 
-void ReportView::settle(const Report& report) {
+void ReportView::keep_pick(const Report& report) {
     if (pick_ && !report.steps.empty()) {
         for (const auto& step : report.steps) {
             if (step_key(step) != pick_->key) continue;

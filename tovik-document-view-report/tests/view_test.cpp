@@ -264,9 +264,9 @@ TEST(Settle, ThePickFollowsItsFindingByRuleAndLocationOrMovesToTheFirstFinding) 
         auto doc = tovik_document::Document::from_text("<a/>", "a.xml", h.app);
         auto view = ReportView::make(doc, scripted_pool(), h.app);
         h.settle();
-        get_mut(view).settle(fixture::report({cen_before}));
+        get_mut(view).keep_pick(fixture::report({cen_before}));
         get_mut(view).select(c.pick, h.app);
-        get_mut(view).settle(c.next);
+        get_mut(view).keep_pick(c.next);
         EXPECT_EQ(view->pick(), c.expected) << c.name;
     }
 }

@@ -50,7 +50,7 @@ Saving save_work(const std::filesystem::path& path, const std::string& text,
     return written(file::write(path, text));
 }
 
-struct Reading {
+struct FileRead {
     ReadResult result;
     std::optional<file::Stamp> stamp;
 };
@@ -58,9 +58,9 @@ struct Reading {
 // The stamp comes before the read: a change made while the file is read
 // then shows as a change on disk, and the save asks, instead of being taken
 // for the text that was read.
-Reading read_work(const std::filesystem::path& path) {
+FileRead read_work(const std::filesystem::path& path) {
     auto stamp = file::stamp(path);
-    Reading out{open::read(path), std::nullopt};
+    FileRead out{open::read(path), std::nullopt};
     if (std::holds_alternative<Content>(out.result)) out.stamp = stamp;
     return out;
 }
@@ -71,9 +71,9 @@ void recompute(Draft& draft) { draft.dirty = differs(draft.to_save(), draft.save
 
 void start_read(const Handle& d, App& app, std::filesystem::path path) {
     auto weak = d.downgrade();
-    app.background<Reading>(
+    app.background<FileRead>(
         [path] { return read_work(path); },
-        [weak](Reading read, App& app) {
+        [weak](FileRead read, App& app) {
             auto d = weak.upgrade();
             if (!d) return;
             if (read.stamp)

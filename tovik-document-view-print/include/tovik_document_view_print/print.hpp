@@ -135,7 +135,7 @@ class PrintView final : public tovik_ui::View, public tovik_page::strip::Paged {
     // through this view's update.
     void subscribe(tovik_ui::App& app);
     void run(tovik_ui::App& app);
-    void settle(tovik_ui::App& app);
+    void go_on_after_run(tovik_ui::App& app);
     void read_lines(tovik_ui::App& app);
     void set_state(PrintState next, tovik_ui::App& app);
     // Gives the shown print's raster back, keeping the page's shape.

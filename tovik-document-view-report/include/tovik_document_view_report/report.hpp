@@ -132,7 +132,7 @@ class ReportView final : public tovik_ui::View {
     // running is superseded and its result never arrives.
     void check(tovik_ui::Duration delay, tovik_ui::App& app);
     // Keeps or moves the pick for a new report.
-    void settle(const tovik_validation_core::Report& report);
+    void keep_pick(const tovik_validation_core::Report& report);
     // The one-line verdict of the last outcome.
     std::string verdict() const { return verdict_of(outcome()); }
     Check state() const { return outcome().state; }

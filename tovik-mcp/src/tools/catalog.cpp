@@ -295,13 +295,13 @@ Text look_up(std::string_view ruleset, std::string_view rule) {
         tovik_validation::explain::explain(step, finding, tovik_validation::Lang::English);
     using Source = tovik_validation::explain::Explanation::Source;
     if (explained.source == Source::Ours) {
-        Reading reading;
-        reading.error = explained.message;
-        for (auto term : explained.terms) reading.terms.emplace_back(term);
-        reading.title = explained.title;
-        reading.field = explained.about;
-        reading.purpose = explained.purpose;
-        return reading;
+        RuleExplanation explanation;
+        explanation.error = explained.message;
+        for (auto term : explained.terms) explanation.terms.emplace_back(term);
+        explanation.title = explained.title;
+        explanation.field = explained.about;
+        explanation.purpose = explained.purpose;
+        return explanation;
     }
     if (explained.reason) return Withheld{*explained.reason};
     return NotFound{};
@@ -312,8 +312,9 @@ std::vector<const tovik_commands::meta::tool::Tool*> fixes_for(std::string_view 
     if (!listed.empty()) return listed;
     for (const auto* format : tovik_validation::formats()) {
         auto text = look_up(format->id, rule);
-        if (auto* reading = std::get_if<Reading>(&text); reading && !reading->terms.empty())
-            return check::by_terms(reading->terms);
+        if (auto* explanation = std::get_if<RuleExplanation>(&text);
+            explanation && !explanation->terms.empty())
+            return check::by_terms(explanation->terms);
     }
     return {};
 }
@@ -369,14 +370,14 @@ Answer explain_rule(const session::Session& session, const Json& arguments) {
     } else {
         for (const auto* format : tovik_validation::formats()) rulesets.push_back(format->id);
     }
-    std::optional<std::pair<Reading, std::string_view>> shown;
+    std::optional<std::pair<RuleExplanation, std::string_view>> shown;
     std::vector<std::string_view> also_in;
     std::vector<std::pair<std::string_view, std::string>> withheld;
     for (auto ruleset : rulesets) {
         auto text = look_up(ruleset, *rule);
-        if (auto* reading = std::get_if<Reading>(&text)) {
+        if (auto* explanation = std::get_if<RuleExplanation>(&text)) {
             if (!shown)
-                shown.emplace(std::move(*reading), ruleset);
+                shown.emplace(std::move(*explanation), ruleset);
             else
                 also_in.push_back(ruleset);
         } else if (auto* held = std::get_if<Withheld>(&text)) {
@@ -417,17 +418,17 @@ Answer explain_rule(const session::Session& session, const Json& arguments) {
             "{} is in none of the rulesets here. `list_formats` names them; a rule id is spelled "
             "the way a report spells it.",
             text::cited(*rule)));
-    const auto& [reading, from] = *shown;
+    const auto& [explanation, from] = *shown;
     auto commands = tovik_commands::meta::tool::fixes_for(*rule);
-    if (commands.empty()) commands = check::by_terms(reading.terms);
+    if (commands.empty()) commands = check::by_terms(explanation.terms);
     std::vector<std::string> lines;
     lines.push_back(fmt::format("{} — {}", *rule, from));
-    if (reading.title) lines.push_back(*reading.title);
-    if (reading.field) lines.push_back(fmt::format("Field: {}", *reading.field));
-    lines.push_back(reading.error);
-    if (reading.purpose) lines.push_back(fmt::format("Why: {}", *reading.purpose));
-    if (!reading.terms.empty())
-        lines.push_back(fmt::format("Terms: {}", text::join(reading.terms, ", ")));
+    if (explanation.title) lines.push_back(*explanation.title);
+    if (explanation.field) lines.push_back(fmt::format("Field: {}", *explanation.field));
+    lines.push_back(explanation.error);
+    if (explanation.purpose) lines.push_back(fmt::format("Why: {}", *explanation.purpose));
+    if (!explanation.terms.empty())
+        lines.push_back(fmt::format("Terms: {}", text::join(explanation.terms, ", ")));
     if (!normative)
         lines.emplace_back(
             "The rule's own wording is only carried by a finding — name a `document` where it "
@@ -437,20 +438,20 @@ Answer explain_rule(const session::Session& session, const Json& arguments) {
                         *normative);
     for (const auto* command : commands)
         lines.push_back(fmt::format("Fix: `{}` — {}", command->name, command->label()));
-    if (commands.empty() && !reading.terms.empty())
+    if (commands.empty() && !explanation.terms.empty())
         lines.push_back(fmt::format(
             "No command carries {} — `set_field` writes any term, `read_field` names its key.",
-            text::join(reading.terms, ", ")));
+            text::join(explanation.terms, ", ")));
     if (!also_in.empty()) lines.push_back(fmt::format("Also in: {}", text::join(also_in, ", ")));
     Json data;
     data["rule"] = *rule;
     data["ruleset"] = from;
     data["explained"] = true;
-    data["title"] = reading.title ? Json(*reading.title) : Json(nullptr);
-    data["field"] = reading.field ? Json(*reading.field) : Json(nullptr);
-    data["error"] = reading.error;
-    data["purpose"] = reading.purpose ? Json(*reading.purpose) : Json(nullptr);
-    data["terms"] = reading.terms;
+    data["title"] = explanation.title ? Json(*explanation.title) : Json(nullptr);
+    data["field"] = explanation.field ? Json(*explanation.field) : Json(nullptr);
+    data["error"] = explanation.error;
+    data["purpose"] = explanation.purpose ? Json(*explanation.purpose) : Json(nullptr);
+    data["terms"] = explanation.terms;
     data["normative"] = normative ? Json(*normative) : Json(nullptr);
     data["also_in"] = also_in;
     data["fixes"] = Json::array();

@@ -18,7 +18,7 @@ Answer identify_document(const session::Session& session, const Json& arguments)
 Answer validate_file(const session::Session& session, const Json& arguments);
 Answer explain_rule(const session::Session& session, const Json& arguments);
 
-struct Reading {
+struct RuleExplanation {
     std::string error;
     std::vector<std::string> terms;
     std::optional<std::string> title;
@@ -29,7 +29,7 @@ struct Withheld {
     std::string why;
 };
 struct NotFound {};
-using Text = std::variant<Reading, Withheld, NotFound>;
+using Text = std::variant<RuleExplanation, Withheld, NotFound>;
 
 Text look_up(std::string_view ruleset, std::string_view rule);
 std::vector<const tovik_commands::meta::tool::Tool*> fixes_for(std::string_view rule);

@@ -47,12 +47,12 @@ std::expected<void, MetaError> set_value(Run& run, std::string key, std::string 
 std::expected<void, MetaError> delete_instance(Run& run, std::string key);
 
 // The run's reading of its current text, seen as binding and invoice.
-struct Reading {
+struct RunInvoice {
     tovik_xml_patch::SnapshotPtr snapshot;
     const tovik_format_en16931::binding::SyntaxBinding& binding;
     const tovik_format_en16931::terms::invoice::Invoice& invoice;
 };
-std::expected<Reading, MetaError> read(const Run& run);
+std::expected<RunInvoice, MetaError> read(const Run& run);
 
 // Reads a date argument and writes it in the binding's date style.
 std::expected<std::string, MetaError> date_in_style(
@@ -142,11 +142,11 @@ inline std::expected<void, MetaError> delete_instance(Run& run, std::string key)
     return {};
 }
 
-inline std::expected<Reading, MetaError> read(const Run& run) {
+inline std::expected<RunInvoice, MetaError> read(const Run& run) {
     auto snapshot = TOVIK_TRY(run.snapshot());
     const auto& binding = snapshot->binding();
     const auto& invoice = snapshot->invoice();
-    return Reading{std::move(snapshot), binding, invoice};
+    return RunInvoice{std::move(snapshot), binding, invoice};
 }
 
 inline std::expected<std::string, MetaError> date_in_style(
