@@ -222,7 +222,7 @@ tools::Answer on_the_whole(Server::Shared& shared, std::string_view name,
 // the look and the put-back hold the session's lock, never the work.
 tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
                                 std::optional<Json> arguments) {
-    std::shared_ptr<std::mutex> own;
+    std::shared_ptr<std::mutex> document_lock;
     std::string named;
     {
         std::unique_lock lock(shared.mutex);
@@ -239,36 +239,37 @@ tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
         named = document->name;
         auto& slot = shared.documents[document->name];
         if (!slot) slot = std::make_shared<std::mutex>();
-        own = slot;
+        document_lock = slot;
     }
-    std::lock_guard one(*own);
-    struct Was {
+    std::lock_guard document_held(*document_lock);
+    // A document as the copy took it.
+    struct Copied {
         std::string name;
         std::uint64_t revision;
     };
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-        std::vector<Was> was;
+        std::vector<Copied> copied;
         auto copy = [&] {
             std::lock_guard lock(shared.mutex);
             auto out = copy_for(shared.session, arguments);
             for (const auto& document : out.documents)
-                was.push_back({document.name, document.revision});
+                copied.push_back({document.name, document.revision});
             return out;
         }();
         auto answer = tools::call(copy, name, arguments);
         std::lock_guard lock(shared.mutex);
-        std::vector<session::Open*> into;
-        for (const auto& known : was) {
+        std::vector<session::Open*> originals;
+        for (const auto& known : copied) {
             session::Open* real = nullptr;
             for (auto& document : shared.session.documents)
                 if (document.name == known.name) real = &document;
             if (real == nullptr || real->revision != known.revision) break;
-            into.push_back(real);
+            originals.push_back(real);
         }
-        if (into.size() != was.size()) continue;
-        for (std::size_t i = 0; i < into.size(); ++i) {
-            *into[i] = std::move(copy.documents[i]);
-            into[i]->revision = session::fresh_revision();
+        if (originals.size() != copied.size()) continue;
+        for (std::size_t i = 0; i < originals.size(); ++i) {
+            *originals[i] = std::move(copy.documents[i]);
+            originals[i]->revision = session::fresh_revision();
         }
         return answer;
     }
