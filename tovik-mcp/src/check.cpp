@@ -29,11 +29,12 @@ tovik_sdk_validator::Validator& validator() {
 
 // A check of a large invoice waits for the window's work on large texts
 // (its own checks, reads and prints): side by side their peaks would add up.
-Report run(tovik_sdk_validator::Document document, bool english, bool pdfa, bool rules) {
+Report run(tovik_sdk_validator::Document document, const Checks& checks) {
     const tovik_common::large::Turn turn(
         std::max(document.bytes.size(), document.invoice ? document.invoice->size() : 0));
     return validator().validate(
-        std::move(document), {english ? report::Lang::English : report::Lang::German, pdfa, rules});
+        std::move(document),
+        {checks.english ? report::Lang::English : report::Lang::German, checks.pdfa, checks.rules});
 }
 
 tovik_sdk_validator::Document snapshot(const session::Open& document) {
@@ -80,7 +81,7 @@ Report summary(const session::Open& document, bool pdfa) {
             return tovik_sdk_validator::summary(front->judge(text), report::Lang::English);
         }
     }
-    return run(snapshot(document), true, pdfa, false);
+    return run(snapshot(document), {.pdfa = pdfa});
 }
 
 }  // namespace
@@ -91,8 +92,8 @@ std::string short_verdict(const session::Open& document) {
     return short_of(summary(document, false));
 }
 
-Report with_engine(std::string bytes, bool english, bool pdfa, bool rules) {
-    return run(tovik_sdk_validator::Document::make(std::move(bytes)), english, pdfa, rules);
+Report with_engine(std::string bytes, const Checks& checks) {
+    return run(tovik_sdk_validator::Document::make(std::move(bytes)), checks);
 }
 
 namespace {

@@ -276,7 +276,8 @@ Answer validate_file(const session::Session& session, const Json& arguments) {
     bool pdfa = true;
     if (auto it = arguments.find("pdfa"); it != arguments.end() && it->is_boolean())
         pdfa = it->get<bool>();
-    auto report = check::with_engine(std::move(*bytes), true, pdfa, flag(arguments, "rules"));
+    auto report =
+        check::with_engine(std::move(*bytes), {.pdfa = pdfa, .rules = flag(arguments, "rules")});
     Json data;
     data["path"] = allowed->string();
     auto worded = fmt::format("{}\n\n{}", allowed->string(), check::describe(report));
@@ -388,7 +389,7 @@ Answer explain_rule(const session::Session& session, const Json& arguments) {
     std::optional<std::string> normative;
     if (auto name = string(arguments, "document")) {
         if (const auto* document = session.find(*name)) {
-            auto report = check::run(check::snapshot(*document), true, true, false);
+            auto report = check::run(check::snapshot(*document));
             for (const auto& finding : report.issues)
                 if (finding.rule == *rule) {
                     normative = finding.normative;
