@@ -60,7 +60,7 @@ BENCHMARK(open_and_validate)->Unit(benchmark::kMillisecond);
 void validate_bytes_alone(benchmark::State& state) {
     const auto xml = example1();
     for (auto _ : state) {
-        auto report = tovik_mcp::check::with_engine(xml, true, true, false);
+        auto report = tovik_mcp::check::with_engine(xml);
         benchmark::DoNotOptimize(report);
     }
 }

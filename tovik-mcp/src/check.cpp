@@ -29,13 +29,13 @@ tovik_sdk_validator::Validator& validator() {
 
 // A check of a large invoice waits for the window's work on large texts
 // (its own checks, reads and prints): side by side their peaks would add up.
-Report run(tovik_sdk_validator::Document document, bool english, bool pdfa, bool rules) {
+Report run(tovik_sdk_validator::Document document, const Checks& checks) {
     const auto bytes =
         std::max(document.bytes.size(), document.invoice ? document.invoice->size() : 0);
     return tovik_common::large::in_turn(bytes, [&] {
-        return validator().validate(
-            std::move(document),
-            {english ? report::Lang::English : report::Lang::German, pdfa, rules});
+        return validator().validate(std::move(document),
+                                    {checks.english ? report::Lang::English : report::Lang::German,
+                                     checks.pdfa, checks.rules});
     });
 }
 
@@ -84,7 +84,7 @@ Report summary(const session::Open& document, bool pdfa) {
             });
         }
     }
-    return run(snapshot(document), true, pdfa, false);
+    return run(snapshot(document), {.pdfa = pdfa});
 }
 
 }  // namespace
@@ -95,8 +95,8 @@ std::string short_verdict(const session::Open& document) {
     return short_of(summary(document, false));
 }
 
-Report with_engine(std::string bytes, bool english, bool pdfa, bool rules) {
-    return run(tovik_sdk_validator::Document::make(std::move(bytes)), english, pdfa, rules);
+Report with_engine(std::string bytes, const Checks& checks) {
+    return run(tovik_sdk_validator::Document::make(std::move(bytes)), checks);
 }
 
 namespace {

@@ -30,9 +30,17 @@ std::string line(const session::Open& document);
 std::string short_verdict(const session::Open& document);
 std::string verdict(const Report& report);
 std::string short_of(const Report& report);
+// What a check looks at and says: by default an English report with the
+// pages of a PDF checked against PDF/A, without the list of every rule.
+struct Checks {
+    bool english = true;
+    bool pdfa = true;
+    // Every rule with what became of it, not only the ones that broke.
+    bool rules = false;
+};
 // Validates a document with the thread's validator.
-Report run(tovik_sdk_validator::Document document, bool english, bool pdfa, bool rules);
-Report with_engine(std::string bytes, bool english, bool pdfa, bool rules);
+Report run(tovik_sdk_validator::Document document, const Checks& checks = {});
+Report with_engine(std::string bytes, const Checks& checks = {});
 // The worded report naming `text::ANSWER_FINDINGS` findings from the one
 // after the first `skipped`; past them, counts per rule and where the next are.
 std::string describe(const Report& report, std::size_t skipped = 0);

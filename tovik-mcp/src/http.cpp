@@ -88,7 +88,7 @@ class Turns {
   public:
     explicit Turns(std::size_t threads) : pool_(threads) {}
 
-    void post(std::string session, std::function<void()> task) {
+    void queue(std::string session, std::function<void()> task) {
         {
             std::lock_guard lock(mutex_);
             auto& queue = queued_[session];
@@ -99,7 +99,7 @@ class Turns {
     }
 
   private:
-    // Every task posted posts one of these, so each finds one waiting.
+    // Every task queued posts one of these, so each finds one waiting.
     void next() {
         std::function<void()> task;
         {
@@ -267,14 +267,14 @@ Read read_json(std::string_view body, std::size_t& estimate) {
 // A tool call's answer is worked out off the server thread, so that the
 // other requests are answered meanwhile, on the workers its weight says;
 // everything else is answered at once.
-struct Later {
+struct ToWorkers {
     std::function<Response()> work;
     server::Weight weight;
 };
-using Posted = std::variant<Response, Later>;
+using Handled = std::variant<Response, ToWorkers>;
 
 // The answer to a request whose body was read.
-Posted post(Service& service, const Request& request, Read read) {
+Handled respond_to(Service& service, const Request& request, Read read) {
     if (!read)
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, read.error().code, read.error().message));
@@ -329,12 +329,13 @@ Posted post(Service& service, const Request& request, Read read) {
             auto response = server::answer(service.server, std::move(body), *protocol);
             return message(request, bhttp::status::ok, response);
         }
-        return Later{[&service, head = Request(request.base()), body = std::move(body),
-                      protocol = *protocol]() mutable {
-                         auto response = server::answer(service.server, std::move(body), protocol);
-                         return message(head, bhttp::status::ok, response);
-                     },
-                     weight};
+        return ToWorkers{[&service, head = Request(request.base()), body = std::move(body),
+                          protocol = *protocol]() mutable {
+                             auto response =
+                                 server::answer(service.server, std::move(body), protocol);
+                             return message(head, bhttp::status::ok, response);
+                         },
+                         weight};
     }
     auto response = server::answer(service.server, std::move(body), *protocol);
     return message(request, bhttp::status::ok, response);
@@ -749,14 +750,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
             std::size_t estimate = 0;
             auto read = read_json(*body, estimate);
             body.reset();
-            answer(post(service_, request, std::move(read)));
+            answer(respond_to(service_, request, std::move(read)));
             return;
         }
         // A large body is read into a value on the parsing thread, so that
         // the other connections are served meanwhile; the request is then
         // answered here, where its value is counted until its answer is
         // written.
-        service_.parsing.post(session(), [self = shared_from_this(), body]() mutable {
+        service_.parsing.queue(session(), [self = shared_from_this(), body]() mutable {
             std::size_t estimate = 0;
             auto read = read_json(*body, estimate);
             body.reset();
@@ -769,7 +770,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                         self->busy(true);
                         return;
                     }
-                    self->answer(post(self->service_, self->parser_->get(), std::move(read)));
+                    self->answer(respond_to(self->service_, self->parser_->get(), std::move(read)));
                 });
         });
     }
@@ -785,26 +786,27 @@ class Connection : public std::enable_shared_from_this<Connection> {
         }
     }
 
-    void answer(Posted posted) {
-        if (auto* now = std::get_if<Response>(&posted)) {
+    void answer(Handled handled) {
+        if (auto* now = std::get_if<Response>(&handled)) {
             write(std::move(*now));
             return;
         }
-        auto later = std::move(std::get<Later>(posted));
-        workers(later.weight)
-            .post(session(), [self = shared_from_this(), work = std::move(later.work)]() mutable {
-                auto response = work();
-                work = nullptr;
-                // What the call built is freed now, but the allocator keeps
-                // it in this worker's arena: given back, a worker holds
-                // nothing between calls instead of its largest call's peak.
-                malloc_trim(0);
-                auto executor = self->socket_.get_executor();
-                asio::post(executor,
-                           [self = std::move(self), response = std::move(response)]() mutable {
-                               if (!self->closed_) self->write(std::move(response));
-                           });
-            });
+        auto to_workers = std::move(std::get<ToWorkers>(handled));
+        workers(to_workers.weight)
+            .queue(session(),
+                   [self = shared_from_this(), work = std::move(to_workers.work)]() mutable {
+                       auto response = work();
+                       work = nullptr;
+                       // What the call built is freed now, but the allocator keeps
+                       // it in this worker's arena: given back, a worker holds
+                       // nothing between calls instead of its largest call's peak.
+                       malloc_trim(0);
+                       auto executor = self->socket_.get_executor();
+                       asio::post(executor, [self = std::move(self),
+                                             response = std::move(response)]() mutable {
+                           if (!self->closed_) self->write(std::move(response));
+                       });
+                   });
     }
 
     void write(Response response) {

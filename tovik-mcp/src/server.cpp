@@ -5,7 +5,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include <fmt/format.h>
@@ -130,26 +129,6 @@ Json result_of(const tools::Answer& answer) {
 
 namespace {
 
-// Tools that change nothing of the session: they run on a copy of it that
-// holds only the documents their arguments name (texts shared, not copied),
-// so that a long one holds no call on another document.
-constexpr std::string_view ON_A_COPY[] = {"describe_document", "validate_document",
-                                          "suggest_next",      "list_fixes",
-                                          "document_history",  "export_history",
-                                          "read_document_xml", "pdf_text",
-                                          "read_field",        "term_info",
-                                          "code_list",         "explain_amount",
-                                          "document_diff",     "list_print_templates",
-                                          "render_pdf",        "render_page",
-                                          "list_formats",      "identify_document",
-                                          "validate_file",     "explain_rule",
-                                          "list_files"};
-constexpr std::string_view PRINTS[] = {"list_print_templates", "render_pdf", "render_page"};
-
-bool among(std::span<const std::string_view> names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 // The own document a call names in its argument `document`, by name or else
 // by the path of its file; null for none. Only that argument names a
 // document: the other texts (terms, codes, values) are never looked up as
@@ -177,35 +156,6 @@ session::Session copy_for(const session::Session& session, const std::optional<J
     }
     if (!tools::string(*arguments, "document")) return out;
     return {session.documents, session.window, session.roots, session.tabs};
-}
-
-// Tools that touch no document, no file and not the window: answered where
-// the request is read. A tool that may name a document is one only without.
-constexpr std::string_view HERE[] = {"list_formats", "term_info", "code_list", "explain_rule"};
-// Tools that check, print or read files: they share a few workers, so that
-// light calls always find one.
-constexpr std::string_view HEAVY[] = {
-    "validate_document", "validate_file",     "render_pdf",     "render_page",
-    "open_document",     "open_example",      "new_document",   "identify_document",
-    "pdf_text",          "describe_document", "suggest_next",   "list_fixes",
-    "document_diff",     "save_document",     "export_history", "list_files"};
-
-// Tools that bring a document in or look at every one: they run on a copy of
-// the whole session; what they brought in is added when its name is still
-// free, and the window's tabs as they listed them are kept.
-constexpr std::string_view ON_THE_WHOLE[] = {"open_document", "open_example", "new_document",
-                                             "list_documents", "server_info"};
-
-// Tools that change one document's own history, each under that document's
-// lock, worked out on a copy and put back.
-constexpr std::string_view ON_ONE_DOCUMENT[] = {"undo_command", "replace_command",
-                                                "reload_document"};
-
-bool command(std::string_view name) {
-    if (among(ON_ONE_DOCUMENT, name)) return true;
-    const auto& written = tools::written();
-    return std::none_of(written.begin(), written.end(),
-                        [&](const tools::Tool& tool) { return tool.name == name; });
 }
 
 // Work on a copy found its document changed under it this many times in a
@@ -272,7 +222,7 @@ tools::Answer on_the_whole(Server::Shared& shared, std::string_view name,
 // the look and the put-back hold the session's lock, never the work.
 tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
                                 std::optional<Json> arguments) {
-    std::shared_ptr<std::mutex> own;
+    std::shared_ptr<std::mutex> document_lock;
     std::string named;
     {
         std::unique_lock lock(shared.mutex);
@@ -289,53 +239,77 @@ tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
         named = document->name;
         auto& slot = shared.documents[document->name];
         if (!slot) slot = std::make_shared<std::mutex>();
-        own = slot;
+        document_lock = slot;
     }
-    std::lock_guard one(*own);
-    struct Was {
+    std::lock_guard document_held(*document_lock);
+    // A document as the copy took it.
+    struct Copied {
         std::string name;
         std::uint64_t revision;
     };
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-        std::vector<Was> was;
+        std::vector<Copied> copied;
         auto copy = [&] {
             std::lock_guard lock(shared.mutex);
             auto out = copy_for(shared.session, arguments);
             for (const auto& document : out.documents)
-                was.push_back({document.name, document.revision});
+                copied.push_back({document.name, document.revision});
             return out;
         }();
         auto answer = tools::call(copy, name, arguments);
         std::lock_guard lock(shared.mutex);
-        std::vector<session::Open*> into;
-        for (const auto& known : was) {
+        std::vector<session::Open*> originals;
+        for (const auto& known : copied) {
             session::Open* real = nullptr;
             for (auto& document : shared.session.documents)
                 if (document.name == known.name) real = &document;
             if (real == nullptr || real->revision != known.revision) break;
-            into.push_back(real);
+            originals.push_back(real);
         }
-        if (into.size() != was.size()) continue;
-        for (std::size_t i = 0; i < into.size(); ++i) {
-            *into[i] = std::move(copy.documents[i]);
-            into[i]->revision = session::fresh_revision();
+        if (originals.size() != copied.size()) continue;
+        for (std::size_t i = 0; i < originals.size(); ++i) {
+            *originals[i] = std::move(copy.documents[i]);
+            originals[i]->revision = session::fresh_revision();
         }
         return answer;
     }
     return std::unexpected(changed_meanwhile(named));
 }
 
+// How a call of that name runs. A name that is no tool runs as a command
+// does, which answers it with the nearest names.
+tools::Mode mode_of(std::string_view name) {
+    const auto* tool = tools::definition(name);
+    return tool ? tool->mode : tools::Mode::Command;
+}
+
+session::Session copy_named(Server::Shared& shared, const std::optional<Json>& arguments) {
+    std::lock_guard lock(shared.mutex);
+    return copy_for(shared.session, arguments);
+}
+
 tools::Answer run(Server::Shared& shared, std::string_view name, std::optional<Json> arguments) {
-    if (among(ON_THE_WHOLE, name)) return on_the_whole(shared, name, std::move(arguments));
-    if (command(name)) return command_on_a_copy(shared, name, std::move(arguments));
-    if (!among(ON_A_COPY, name)) return locked(shared, name, std::move(arguments));
-    auto copy = [&] {
-        std::lock_guard lock(shared.mutex);
-        return copy_for(shared.session, arguments);
-    }();
-    if (!among(PRINTS, name)) return tools::call(copy, name, std::move(arguments));
-    std::lock_guard lock(shared.print);
-    return tools::call(copy, name, std::move(arguments));
+    using tools::Mode;
+    switch (mode_of(name)) {
+        case Mode::OnACopy: {
+            auto copy = copy_named(shared, arguments);
+            return tools::call(copy, name, std::move(arguments));
+        }
+        case Mode::Prints: {
+            auto copy = copy_named(shared, arguments);
+            std::lock_guard lock(shared.print);
+            return tools::call(copy, name, std::move(arguments));
+        }
+        case Mode::OnTheWhole:
+            return on_the_whole(shared, name, std::move(arguments));
+        case Mode::Command:
+            return command_on_a_copy(shared, name, std::move(arguments));
+        case Mode::Locked:
+            return locked(shared, name, std::move(arguments));
+        case Mode::Undeclared:
+            break;
+    }
+    tovik_common::fatal(fmt::format("the tool {} does not say how it runs", name));
 }
 
 // The size of the text a call works on: its document's, the text it brings
@@ -421,20 +395,18 @@ Weight weight_of(const Server& server, const Json& request) {
     static const Json none = Json::object();
     const auto given = params->find("arguments");
     const Json& arguments = given != params->end() && given->is_object() ? *given : none;
-    if (among(HERE, tool) && !arguments.contains("document")) return Weight::Here;
+    const auto* definition = tools::definition(tool);
+    const auto load = definition ? definition->load : tools::Load::Light;
+    if (load == tools::Load::Here && !arguments.contains("document")) return Weight::Here;
     if (text_size(Access::shared(server), arguments) >= tovik_common::large::LARGE)
         return Weight::Large;
-    return among(HEAVY, tool) ? Weight::Heavy : Weight::Light;
+    return load == tools::Load::Heavy ? Weight::Heavy : Weight::Light;
 }
 
 namespace {
 
-// Answers that are the document or a file itself, handed over whole.
-constexpr std::string_view WHOLE[] = {"read_document_xml", "export_history", "render_pdf",
-                                      "render_page", "pdf_text"};
-
-// Every other answer keeps to the bound of an answer: its data goes first,
-// then its text is cut, each saying so.
+// An answer that is not the document or a file itself keeps to the bound of
+// an answer: its data goes first, then its text is cut, each saying so.
 void bounded(tools::Answer& answer) {
     if (!answer) return;
     const auto data = answer->structured ? answer->structured->dump().size() : 0;
@@ -469,7 +441,8 @@ Json call_tool(const Server& server, std::string_view name, std::optional<Json> 
         auto why = beyond_range(name, arguments);
         auto answer = why ? tools::Answer(std::unexpected(std::move(*why)))
                           : run(shared, name, std::move(arguments));
-        if (!among(WHOLE, name)) bounded(answer);
+        const auto* definition = tools::definition(name);
+        if (!definition || definition->size != tools::Size::Whole) bounded(answer);
         Json out;
         out["jsonrpc"] = "2.0";
         out["id"] = id;

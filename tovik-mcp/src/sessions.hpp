@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include <tovik_mcp/http.hpp>
+#include <tovik_mcp/limits.hpp>
 
 namespace tovik_mcp::http {
 

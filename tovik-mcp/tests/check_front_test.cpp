@@ -81,8 +81,7 @@ TEST(CheckLine, ReadsTheThreadsFrontAndSaysWhatTheWholeValidatorSays) {
         const std::uint64_t runs = front->runs();
         const std::string line = tovik_mcp::check::line(open);
         EXPECT_EQ(front->runs(), runs + 1) << row.name << ": the front judged the text";
-        EXPECT_EQ(line, tovik_mcp::check::verdict(
-                            tovik_mcp::check::with_engine(row.text, true, true, false)))
+        EXPECT_EQ(line, tovik_mcp::check::verdict(tovik_mcp::check::with_engine(row.text)))
             << row.name;
         EXPECT_TRUE(line.starts_with(row.verdict_starts)) << row.name << ": " << line;
         // The edit's own check of the same text runs nothing again.

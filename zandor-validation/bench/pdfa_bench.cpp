@@ -80,7 +80,8 @@ void BM_PdfaValidate3b(benchmark::State& state) {
     const auto bytes = read(f.dir / file_of(state.range(0)));
     std::uint64_t checks = 0;
     for (auto _ : state) {
-        auto result = zandor_validation::validate_bytes_with(bytes, *f.profile, *f.model, 1);
+        auto result = zandor_validation::validate_bytes_with(bytes, *f.profile, *f.model,
+                                                             zandor_validation::Detail::Outcomes);
         if (!result) {
             state.SkipWithError(result.error().display().c_str());
             return;

@@ -96,7 +96,8 @@ void validate(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
     const double resident_before = status_bytes("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        auto result = zandor_validation::validate_bytes_with(bytes, *c.profile, *c.model, 1);
+        auto result = zandor_validation::validate_bytes_with(bytes, *c.profile, *c.model,
+                                                             zandor_validation::Detail::Outcomes);
         if (!result) {
             state.SkipWithError(result.error().display().c_str());
             return;
@@ -201,8 +202,8 @@ void BM_StrokeBomb(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes(pdf.begin(), pdf.end());
     validate(state, bytes);
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
-    const auto result =
-        zandor_validation::validate_bytes_with(bytes, *carried().profile, *carried().model, 0);
+    const auto result = zandor_validation::validate_bytes_with(
+        bytes, *carried().profile, *carried().model, zandor_validation::Detail::Failures);
     bool passed = false;
     if (result)
         for (const std::string& e : result->errors) passed |= e.find("Inhaltselemente") != e.npos;
@@ -261,8 +262,8 @@ void BM_OneOperator(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes(pdf.begin(), pdf.end());
     validate(state, bytes);
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
-    const auto result =
-        zandor_validation::validate_bytes_with(bytes, *carried().profile, *carried().model, 0);
+    const auto result = zandor_validation::validate_bytes_with(
+        bytes, *carried().profile, *carried().model, zandor_validation::Detail::Failures);
     bool passed = false;
     if (result)
         for (const std::string& e : result->errors) passed |= e.find("ein Operator") != e.npos;

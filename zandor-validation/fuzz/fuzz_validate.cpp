@@ -115,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::uint64_t hash = 1469598103934665603ull;
     for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
     const auto& profile = d.profiles[hash % d.profiles.size()];
-    auto result = zandor_validation::validate_bytes_with({bytes, size}, profile, *d.model, 1);
+    auto result = zandor_validation::validate_bytes_with({bytes, size}, profile, *d.model,
+                                                         zandor_validation::Detail::Outcomes);
     if (result) (void)result->compliant;
     return 0;
 }

@@ -38,7 +38,7 @@ std::uint8_t flavour_part(std::string_view flavour) {
 
 std::expected<ValidationResult, ValidationError> validate_bytes_with(
     std::span<const std::uint8_t> bytes, const zandor_profile::Profile& profile,
-    const zandor_model::TypeRegistry& registry, std::uint8_t detail) {
+    const zandor_model::TypeRegistry& registry, Detail detail) {
     auto loaded = zandor_parser::document::PdfDocument::from_bytes(
         zandor_parser::Bytes(bytes.begin(), bytes.end()));
     if (!loaded) return std::unexpected(ValidationError{std::move(loaded).error()});
@@ -50,7 +50,7 @@ std::expected<ValidationResult, ValidationError> validate_bytes_with(
         std::make_shared<const zandor_parser::document::PdfDocument>(std::move(*loaded));
     ModelHandle root = bridge::cos::cos_document(document);
     const engine::Engine engine(profile, registry);
-    ValidationResult result = engine.run_with(std::move(root), detail);
+    ValidationResult result = engine.run_with(std::move(root), static_cast<std::uint8_t>(detail));
     // A budget passed leaves part of the document unchecked: the result says
     // so among its errors, which makes it non-compliant.
     const std::vector<std::string> budgets = bridge::budget_errors();

@@ -48,7 +48,7 @@ TEST(BridgeCos, CounterIdsAreOddAndRunOnAcrossThreadsOwnSequence) {
         auto registry = zandor_model::TypeRegistry::from_sources(texts);
         ASSERT_TRUE(registry);
         ASSERT_TRUE(validate_bytes_with(std::vector<std::uint8_t>(pdf.begin(), pdf.end()), profile,
-                                        *registry, 0));
+                                        *registry, Detail::Failures));
         const std::uint64_t after = bridge::NEXT_ID;
         EXPECT_GT(after, bridge::COUNTER_ID_BIT | 5u);
         EXPECT_EQ(after % 2, 1u);

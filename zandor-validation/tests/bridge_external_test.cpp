@@ -176,12 +176,12 @@ TEST_F(NestedTest, InsideAValidationThePartComesBack) {
         const std::string ok = pdf_with("2", pdf_with("2", std::nullopt));
         const std::string bad = pdf_with("2", pdf_with("4", std::nullopt));
         auto good = validate_bytes_with(std::vector<std::uint8_t>(ok.begin(), ok.end()), *profile,
-                                        *registry, 0);
+                                        *registry, Detail::Failures);
         ASSERT_TRUE(good);
         EXPECT_TRUE(good->compliant);
         EXPECT_EQ(bridge::FLAVOUR_PART, 2);
         auto failed = validate_bytes_with(std::vector<std::uint8_t>(bad.begin(), bad.end()),
-                                          *profile, *registry, 0);
+                                          *profile, *registry, Detail::Failures);
         ASSERT_TRUE(failed);
         ASSERT_EQ(failed->failed_checks.size(), 1u);
         EXPECT_EQ(failed->failed_checks[0].context,

@@ -223,7 +223,7 @@ void expect_rows(const ValidationResult& result, bool sorted_keys) {
 
 ValidationResult validate(const std::string& pdf) {
     auto r = validate_bytes_with(std::vector<std::uint8_t>(pdf.begin(), pdf.end()),
-                                 asking_profile(), registry(), 0);
+                                 asking_profile(), registry(), Detail::Failures);
     if (!r) ADD_FAILURE() << r.error().display();
     return r ? *r : ValidationResult{};
 }
@@ -280,7 +280,7 @@ TEST(BridgeProfile, MutatedDocumentsAreJudgedOrRefused) {
             }
         }
         auto r = validate_bytes_with(std::vector<std::uint8_t>(pdf.begin(), pdf.end()),
-                                     asking_profile(), registry(), 0);
+                                     asking_profile(), registry(), Detail::Failures);
         if (!r) {
             EXPECT_FALSE(r.error().display().empty());
             continue;

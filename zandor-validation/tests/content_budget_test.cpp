@@ -53,7 +53,7 @@ zandor_profile::Profile budget_profile() {
 
 std::vector<std::string> budget_errors_of(const std::string& pdf) {
     const std::vector<std::uint8_t> bytes(pdf.begin(), pdf.end());
-    auto r = validate_bytes_with(bytes, budget_profile(), budget_registry(), 0);
+    auto r = validate_bytes_with(bytes, budget_profile(), budget_registry(), Detail::Failures);
     EXPECT_TRUE(r) << (r ? "" : r.error().display());
     if (!r) return {};
     std::vector<std::string> out;

@@ -52,7 +52,7 @@ TEST(Validate, NotAPdfGivesTheReadersMessageAndKeepsThePart) {
     const std::string text = "this is no PDF";
     const std::vector<std::uint8_t> bytes(text.begin(), text.end());
     bridge::FLAVOUR_PART = 7;
-    auto r = validate_bytes_with(bytes, profile("PDFA_2_B"), registry(), 0);
+    auto r = validate_bytes_with(bytes, profile("PDFA_2_B"), registry(), Detail::Failures);
     ASSERT_FALSE(r);
     auto reader = zandor_parser::document::PdfDocument::from_bytes(bytes);
     ASSERT_FALSE(reader);
@@ -63,7 +63,7 @@ TEST(Validate, NotAPdfGivesTheReadersMessageAndKeepsThePart) {
 
 TEST(Validate, RunsTheProfileOverTheDocumentRoot) {
     const auto bytes = minimal_pdf();
-    auto first = validate_bytes_with(bytes, profile("PDFA_2_B"), registry(), 1);
+    auto first = validate_bytes_with(bytes, profile("PDFA_2_B"), registry(), Detail::Outcomes);
     ASSERT_TRUE(first) << first.error().display();
     EXPECT_EQ(bridge::FLAVOUR_PART, 2);
     EXPECT_EQ(first->flavour, "PDFA_2_B");
@@ -71,11 +71,11 @@ TEST(Validate, RunsTheProfileOverTheDocumentRoot) {
     EXPECT_EQ(first->failed_checks[0].object_type, "CosDocument");
     EXPECT_EQ(first->failed_checks[0].context, "root");
     EXPECT_EQ(first->outcomes.size(), 1u);
-    auto second = validate_bytes_with(bytes, profile("PDFA_2_B"), registry(), 1);
+    auto second = validate_bytes_with(bytes, profile("PDFA_2_B"), registry(), Detail::Outcomes);
     ASSERT_TRUE(second);
     EXPECT_EQ(*first, *second);
 
-    auto ua = validate_bytes_with(bytes, profile("PDFUA_2"), registry(), 0);
+    auto ua = validate_bytes_with(bytes, profile("PDFUA_2"), registry(), Detail::Failures);
     ASSERT_TRUE(ua);
     EXPECT_EQ(bridge::FLAVOUR_PART, 0);
     EXPECT_TRUE(ua->outcomes.empty());

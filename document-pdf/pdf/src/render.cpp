@@ -294,10 +294,8 @@ std::optional<RenderError> too_many_positions(std::size_t positions) {
 }
 
 std::expected<Marked, RenderError> render_theme_marked(
-    const morvelpdf_core::Invoice& invoice, std::string_view theme_id,
-    const std::optional<std::string>& main_source, const std::optional<Bytes>& attachment,
-    bool pdfa, const std::optional<Bytes>& background, bool reserve, const FieldValues& fields,
-    const std::vector<terms::Term>& terms, Lines lines) {
+    const morvelpdf_core::Invoice& invoice, std::string_view theme_id, const Typeset& typeset,
+    const FieldValues& fields, const std::vector<terms::Term>& terms, Lines lines) {
     const theme::Theme* chosen = theme::theme(theme_id);
     if (!chosen)
         return std::unexpected(RenderError{fmt::format("unbekanntes Theme: {}", theme_id)});
@@ -313,17 +311,18 @@ std::expected<Marked, RenderError> render_theme_marked(
     request.theme = std::string(chosen->id);
     request.main = fmt::format("{}/theme.typ", chosen->id);
     request.sources = chosen->sources();
-    if (main_source) {
+    if (typeset.main_source) {
         std::erase_if(request.sources, [&](const auto& s) { return s.first == request.main; });
-        request.sources.emplace_back(request.main, *main_source);
+        request.sources.emplace_back(request.main, *typeset.main_source);
     }
     for (const auto& [path, bytes] : chosen->assets())
         request.files.emplace_back(std::string(path), bytes);
     request.fonts = theme::fonts();
-    request.pdfa = pdfa;
+    request.pdfa = typeset.pdfa;
     request.lines = invoice.items.size();
-    request.inputs = inputs::write(invoice, *chosen, fields, terms,
-                                   {&attachment, &background, reserve}, request.files);
+    request.inputs =
+        inputs::write(invoice, *chosen, fields, terms,
+                      {&typeset.attachment, &typeset.background, typeset.reserve}, request.files);
 
     auto response = typesetter::compile(request);
     if (!response) {
@@ -383,9 +382,8 @@ std::expected<Marked, RenderError> render_theme_marked(
 std::expected<Marked, RenderError> render_invoice_marked(
     const morvelpdf_core::Invoice& invoice, std::string_view xml, std::string_view theme_id,
     const FieldValues& fields, const std::vector<terms::Term>& terms, Lines lines) {
-    const std::optional<Bytes> attachment(std::in_place, xml.begin(), xml.end());
-    auto marked = render_theme_marked(invoice, theme_id, std::nullopt, attachment, true,
-                                      std::nullopt, false, fields, terms, lines);
+    auto marked = render_theme_marked(
+        invoice, theme_id, {.attachment = Bytes(xml.begin(), xml.end())}, fields, terms, lines);
     if (!marked) return marked;
     if (auto profile = factur_x::profile_of(xml, terms)) {
         auto updated = factur_x::add_metadata(marked->pdf, *profile);

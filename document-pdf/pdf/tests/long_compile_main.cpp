@@ -11,10 +11,11 @@
 int main() {
     std::printf("%d\n", static_cast<int>(::getpid()));
     std::fflush(stdout);
-    const auto marked =
-        morvelpdf_pdf::render_theme_marked({}, "klassisch",
-                                           "#let x = 0\n#for i in range(1000) { for j in "
-                                           "range(1000) { for k in range(1000) { x = k } } }\nEnde",
-                                           std::nullopt, true, std::nullopt, false, {}, {});
+    const auto marked = morvelpdf_pdf::render_theme_marked(
+        {}, "klassisch",
+        {.main_source = "#let x = 0\n#for i in range(1000) { for j in "
+                        "range(1000) { for k in range(1000) { x = k } } "
+                        "}\nEnde"},
+        {}, {});
     return marked ? 0 : 1;
 }

@@ -45,8 +45,7 @@ bool engine_present() {
 std::expected<Marked, RenderError> typeset(const morvelpdf_core::Invoice& invoice,
                                            std::optional<std::string> main = std::nullopt,
                                            std::string_view theme = "klassisch") {
-    return render_theme_marked(invoice, theme, main, std::nullopt, true, std::nullopt, false, {},
-                               {});
+    return render_theme_marked(invoice, theme, {.main_source = std::move(main)}, {}, {});
 }
 
 std::string all_text(const Marked& marked) {
@@ -165,8 +164,8 @@ TEST(Typeset, SharedLayoutLibrary) {
     };
     morvelpdf_core::Invoice invoice;
     invoice.date = "07.03.2025";
-    auto marked = render_theme_marked(invoice, "klassisch", source, std::nullopt, true,
-                                      std::nullopt, true, {}, terms);
+    auto marked = render_theme_marked(invoice, "klassisch",
+                                      {.main_source = source, .reserve = true}, {}, terms);
     ASSERT_TRUE(marked) << marked.error().message;
     std::vector<std::string> keys;
     for (const auto& mark : marked->marks) keys.push_back(mark.key);
@@ -190,8 +189,7 @@ TEST(Typeset, ExtrasListWhatTheLayoutDoesNotPrint) {
             "Mono\")\n"
             "#extras(d, {})\n",
             shown);
-        auto marked = render_theme_marked({}, "klassisch", source, std::nullopt, true, std::nullopt,
-                                          false, {}, terms);
+        auto marked = render_theme_marked({}, "klassisch", {.main_source = source}, {}, terms);
         EXPECT_TRUE(marked) << marked.error().message;
         return marked ? all_text(*marked) + "|" + std::to_string(marked->marks.size())
                       : std::string();
@@ -229,11 +227,11 @@ TEST(Typeset, EveryLayoutPrintsEmptyAndReservedInvoices) {
                             {}});
     filled.vat = {{"S", "19", 300, 57}};
     for (const auto& layout : theme::themes()) {
-        const auto empty = render_theme_marked({}, layout.id, std::nullopt, std::nullopt, true,
-                                               std::nullopt, false, {}, {});
+        const auto empty = render_theme_marked({}, layout.id, {}, {}, {});
         EXPECT_TRUE(empty) << layout.id << ": " << (empty ? "" : empty.error().message);
         const auto reserved = render_theme_marked(
-            filled, layout.id, std::nullopt, Bytes{'<', 'a', '/', '>'}, true, png, true, {}, {});
+            filled, layout.id,
+            {.attachment = Bytes{'<', 'a', '/', '>'}, .background = png, .reserve = true}, {}, {});
         ASSERT_TRUE(reserved) << layout.id << ": " << reserved.error().message;
         EXPECT_EQ(tovik_pdf_attach::read::extract(reserved->pdf), (Bytes{'<', 'a', '/', '>'}))
             << layout.id;

@@ -191,9 +191,9 @@ std::expected<morvelpdf_pdf::Marked, std::string> PrintSetup::render_first_page(
     if (!fields) return std::unexpected(std::move(fields).error());
     prepared->fields = std::move(*fields);
     // The attached XML draws nothing: a picture does without it.
-    auto marked = morvelpdf_pdf::render_theme_marked(
-        prepared->model, template_->id, std::nullopt, std::nullopt, true, std::nullopt, false,
-        prepared->fields, prepared->terms, morvelpdf_pdf::Lines::Later);
+    auto marked =
+        morvelpdf_pdf::render_theme_marked(prepared->model, template_->id, {}, prepared->fields,
+                                           prepared->terms, morvelpdf_pdf::Lines::Later);
     if (!marked) return std::unexpected(marked.error().display());
     return std::move(*marked);
 }

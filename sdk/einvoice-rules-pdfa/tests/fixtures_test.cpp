@@ -132,7 +132,8 @@ class PdfaFixtures : public ::testing::Test {
 
     static zandor_validation::ValidationResult validate(const Fixture& f,
                                                         const zandor_profile::Profile& profile) {
-        auto result = zandor_validation::validate_bytes_with(f.bytes, profile, *data().model, 1);
+        auto result = zandor_validation::validate_bytes_with(f.bytes, profile, *data().model,
+                                                             zandor_validation::Detail::Outcomes);
         if (!result) {
             ADD_FAILURE() << f.name << " under " << profile.flavour << ": "
                           << result.error().display();

@@ -128,7 +128,8 @@ class Profiles {
         const auto it = profiles_.find(flavour);
         if (it == profiles_.end() || !registry_) return {"no profile " + std::string(flavour)};
         const auto bytes = build(file);
-        auto result = zandor_validation::validate_bytes_with(bytes, it->second, *registry_, 0);
+        auto result = zandor_validation::validate_bytes_with(bytes, it->second, *registry_,
+                                                             zandor_validation::Detail::Failures);
         if (!result) return {"not loaded: " + result.error().display()};
         std::set<std::string> ids;
         for (const auto& check : result->failed_checks) ids.insert(check.rule.display());

@@ -13,7 +13,7 @@ namespace core = tovik_validation_core;
 TEST(Examples, EachDetectsAsItsFormatAndPassesItsRules) {
     tovik_validation::SchemaValidator pipeline = tovik_validation::SchemaValidator::without_pdfa();
     for (const auto& e : tovik_examples::examples()) {
-        const core::Report r = pipeline.validate_bytes_with(std::string(e.xml), false, false);
+        const core::Report r = pipeline.validate_bytes_with(std::string(e.xml));
         ASSERT_NE(r.format, nullptr) << e.file;
         EXPECT_EQ(r.format->id, e.format) << e.file;
         EXPECT_EQ(r.format->grammar->accepts("Invoice") || r.format->grammar->accepts("CreditNote"),

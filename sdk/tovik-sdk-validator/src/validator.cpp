@@ -38,7 +38,8 @@ report::Report Validator::validate(Document document, const Options& options) {
     doc.kind = document.kind;
     doc.xml = std::move(document.invoice);
     doc.no_xml = std::move(document.no_invoice);
-    return shape(pipeline_.validate_with(doc, options.check_pdfa, options.with_rules),
+    return shape(pipeline_.validate_with(
+                     doc, {.check_pdfa = options.check_pdfa, .with_rules = options.with_rules}),
                  options.lang);
 }
 

@@ -84,8 +84,9 @@ ValidatorReport PdfaValidator::report(const core::Document& document, bool with_
         return finish(ValidatorStatus::errored({CauseKind::EngineFailed, profile.error()}), {});
     }
     const std::vector<std::uint8_t> bytes(document.bytes.begin(), document.bytes.end());
-    auto result = zandor_validation::validate_bytes_with(bytes, **profile, *registry_,
-                                                         with_rules ? std::uint8_t{1} : 0);
+    auto result = zandor_validation::validate_bytes_with(
+        bytes, **profile, *registry_,
+        with_rules ? zandor_validation::Detail::Outcomes : zandor_validation::Detail::Failures);
     if (!result) {
         return finish(ValidatorStatus::errored({CauseKind::NotReadable, result.error().display()}),
                       {});

@@ -116,7 +116,7 @@ double first_validation(Arrival arrival) {
         if (arrival == Arrival::AfterFirstFrame)
             std::this_thread::sleep_for(std::chrono::milliseconds(90));
         const auto t0 = std::chrono::steady_clock::now();
-        const core::Report r = pipeline.validate_bytes_with(example1(), false, true);
+        const core::Report r = pipeline.validate_bytes_with(example1(), {.with_rules = true});
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const bool passed =
@@ -202,11 +202,10 @@ BENCHMARK(BM_PoolThroughput)
 void BM_InlineThroughput(benchmark::State& state) {
     const auto& texts = plain_samples();
     tovik_validation::SchemaValidator pipeline = tovik_validation::SchemaValidator::make();
-    for (const auto& t : texts)
-        benchmark::DoNotOptimize(pipeline.validate_bytes_with(t, false, false));
+    for (const auto& t : texts) benchmark::DoNotOptimize(pipeline.validate_bytes_with(t));
     for (auto _ : state) {
         for (const auto& t : texts) {
-            benchmark::DoNotOptimize(pipeline.validate_bytes_with(t, false, false));
+            benchmark::DoNotOptimize(pipeline.validate_bytes_with(t));
         }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * texts.size()));
@@ -221,9 +220,8 @@ void BM_LargestSample(benchmark::State& state) {
         texts.begin(), texts.end(),
         [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     tovik_validation::SchemaValidator pipeline = tovik_validation::SchemaValidator::make();
-    benchmark::DoNotOptimize(pipeline.validate_bytes_with(largest, false, false));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(pipeline.validate_bytes_with(largest, false, false));
+    benchmark::DoNotOptimize(pipeline.validate_bytes_with(largest));
+    for (auto _ : state) benchmark::DoNotOptimize(pipeline.validate_bytes_with(largest));
     state.counters["bytes"] = static_cast<double>(largest.size());
 }
 BENCHMARK(BM_LargestSample)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -258,10 +256,10 @@ void BM_ManyFindingsPeak(benchmark::State& state) {
         if (pid == 0) {
             close(pipe_ends[0]);
             tovik_validation::SchemaValidator pipeline = tovik_validation::SchemaValidator::make();
-            benchmark::DoNotOptimize(pipeline.validate_xml_with(example1(), false, true));
+            benchmark::DoNotOptimize(pipeline.validate_xml_with(example1(), {.with_rules = true}));
             // The peak so far is the warm-up's; reset it to what is held now.
             const std::size_t before = tovik_common::resident::reset_peak();
-            const core::Report r = pipeline.validate_xml_with(text, false, true);
+            const core::Report r = pipeline.validate_xml_with(text, {.with_rules = true});
             Out o;
             o.peak_mb = static_cast<double>(tovik_common::resident::peak_since(before)) / (1 << 20);
             malloc_trim(0);
@@ -367,13 +365,13 @@ void BM_HostileHybrid(benchmark::State& state) {
         if (pid == 0) {
             close(pipe_ends[0]);
             tovik_validation::SchemaValidator pipeline = tovik_validation::SchemaValidator::make();
-            benchmark::DoNotOptimize(pipeline.validate_xml_with(example1(), true, false));
+            benchmark::DoNotOptimize(pipeline.validate_xml_with(example1(), {.check_pdfa = true}));
             malloc_trim(0);
             const std::size_t before = tovik_common::resident::reset_peak();
             Out o;
             const auto start = std::chrono::steady_clock::now();
             {
-                const core::Report r = pipeline.validate_bytes_with(pdf, true, false);
+                const core::Report r = pipeline.validate_bytes_with(pdf, {.check_pdfa = true});
                 o.seconds =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 for (const auto& step : r.steps) {

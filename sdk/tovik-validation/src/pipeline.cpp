@@ -56,10 +56,9 @@ void SchemaValidator::check_pdfa_step(const core::Document& document, bool with_
     }
 }
 
-core::Report SchemaValidator::validate_with(const core::Document& document, bool check_pdfa,
-                                            bool with_rules) {
+core::Report SchemaValidator::validate_with(const core::Document& document, const Scope& scope) {
     std::vector<ValidatorReport> steps;
-    if (check_pdfa) check_pdfa_step(document, with_rules, steps);
+    if (scope.check_pdfa) check_pdfa_step(document, scope.with_rules, steps);
     if (!document.xml) {
         const Cause none = document.no_xml.value_or(Cause{CauseKind::NoInvoice, {}});
         steps.push_back(
@@ -68,18 +67,17 @@ core::Report SchemaValidator::validate_with(const core::Document& document, bool
             ValidatorReport::finish(ValidatorKind::Schematron, ValidatorStatus::blocked(none), {}));
         return core::Report::from_parts(document, nullptr, std::move(steps));
     }
-    return validate_invoice(document, *document.xml, with_rules, std::move(steps));
+    return validate_invoice(document, *document.xml, scope.with_rules, std::move(steps));
 }
 
-core::Report SchemaValidator::validate_xml_with(std::string_view xml, bool check_pdfa,
-                                                bool with_rules) {
+core::Report SchemaValidator::validate_xml_with(std::string_view xml, const Scope& scope) {
     // The document as the steps before the structure and the report read it:
     // its kind; the text itself is read where it is.
     core::Document document;
     document.kind = core::DocumentKind::Xml;
     std::vector<ValidatorReport> steps;
-    if (check_pdfa) check_pdfa_step(document, with_rules, steps);
-    return validate_invoice(document, xml, with_rules, std::move(steps));
+    if (scope.check_pdfa) check_pdfa_step(document, scope.with_rules, steps);
+    return validate_invoice(document, xml, scope.with_rules, std::move(steps));
 }
 
 core::Report SchemaValidator::validate_invoice(const core::Document& document, std::string_view xml,
@@ -117,8 +115,7 @@ core::Report SchemaValidator::validate_invoice(const core::Document& document, s
     return core::Report::from_parts(document, format, std::move(steps));
 }
 
-core::Report SchemaValidator::validate_bytes_with(std::string bytes, bool check_pdfa,
-                                                  bool with_rules) {
+core::Report SchemaValidator::validate_bytes_with(std::string bytes, const Scope& scope) {
     core::Document document = core::Document::detect(std::move(bytes));
     if (document.kind == core::DocumentKind::Pdf) {
         auto xml = embedded_invoice(document.bytes);
@@ -128,11 +125,11 @@ core::Report SchemaValidator::validate_bytes_with(std::string bytes, bool check_
             document.no_xml = std::move(xml.error());
         }
     }
-    return validate_with(document, check_pdfa, with_rules);
+    return validate_with(document, scope);
 }
 
 core::Report SchemaValidator::validate_bytes(std::string_view bytes) {
-    return validate_bytes_with(std::string(bytes), true, false);
+    return validate_bytes_with(std::string(bytes), {.check_pdfa = true});
 }
 
 std::expected<std::string, core::Cause> embedded_invoice(std::string_view pdf) {

@@ -91,7 +91,7 @@ TEST(Pipeline, StepsGatesAndVerdicts) {
     };
     SchemaValidator pipeline = SchemaValidator::make();
     for (const Case& c : cases) {
-        const core::Report r = pipeline.validate_bytes_with(c.bytes, c.check_pdfa, false);
+        const core::Report r = pipeline.validate_bytes_with(c.bytes, {.check_pdfa = c.check_pdfa});
         EXPECT_EQ(describe(r), c.steps) << c.name;
         EXPECT_EQ(r.format ? std::optional(r.format->id) : std::nullopt, c.format) << c.name;
         // Only the published invoice passes every step that applies.
@@ -99,7 +99,8 @@ TEST(Pipeline, StepsGatesAndVerdicts) {
         EXPECT_FALSE(r.embedded_invoice) << c.name;
         if (core::detect_kind(c.bytes) != core::DocumentKind::Xml) continue;
         // An XML document's text, read where it is, is judged as its bytes.
-        const core::Report shared = pipeline.validate_xml_with(c.bytes, c.check_pdfa, false);
+        const core::Report shared =
+            pipeline.validate_xml_with(c.bytes, {.check_pdfa = c.check_pdfa});
         EXPECT_EQ(describe(shared), c.steps) << c.name;
         EXPECT_EQ(shared.format, r.format) << c.name;
         EXPECT_EQ(shared.valid, r.valid) << c.name;
@@ -117,7 +118,7 @@ TEST(Pipeline, APdfIsJudgedByTheInvoiceItCarries) {
     }
     SchemaValidator pipeline = SchemaValidator::make();
     const core::Report r =
-        pipeline.validate_bytes_with(test_pdf::hybrid("factur-x.xml", cii), true, false);
+        pipeline.validate_bytes_with(test_pdf::hybrid("factur-x.xml", cii), {.check_pdfa = true});
     EXPECT_EQ(r.kind, core::DocumentKind::Pdf);
     EXPECT_TRUE(r.embedded_invoice);
     // Out of a PDF, an EN 16931 CII invoice is a Factur-X one.
@@ -132,8 +133,8 @@ TEST(Pipeline, APdfIsJudgedByTheInvoiceItCarries) {
     EXPECT_EQ(r.steps[2].label, "Factur-X EN16931");
 
     // An attachment that is no invoice leaves the PDF without one.
-    const core::Report plain =
-        pipeline.validate_bytes_with(test_pdf::hybrid("notes.txt", "just text"), true, false);
+    const core::Report plain = pipeline.validate_bytes_with(
+        test_pdf::hybrid("notes.txt", "just text"), {.check_pdfa = true});
     EXPECT_FALSE(plain.embedded_invoice);
     EXPECT_EQ(describe(plain),
               "pdfa failed 'PDF/A-3b (keine Kennzeichnung im PDF)' | xsd blocked 1 | schematron "
@@ -141,8 +142,7 @@ TEST(Pipeline, APdfIsJudgedByTheInvoiceItCarries) {
 
     // An attached invoice too large to read is named as such, not taken for none.
     const core::Report large = pipeline.validate_bytes_with(
-        tovik_pdf_attach::testing::oversized_hybrid(tovik_pdf_attach::testing::PAST_INVOICE_SIZE),
-        false, false);
+        tovik_pdf_attach::testing::oversized_hybrid(tovik_pdf_attach::testing::PAST_INVOICE_SIZE));
     EXPECT_FALSE(large.embedded_invoice);
     const core::Cause too_large{core::CauseKind::NotReadable,
                                 "the attached invoice is larger than 64 MiB"};
@@ -153,24 +153,24 @@ TEST(Pipeline, APdfIsJudgedByTheInvoiceItCarries) {
 
 TEST(Pipeline, CausesCarryTheirTexts) {
     SchemaValidator pipeline = SchemaValidator::make();
-    const auto unknown = pipeline.validate_bytes_with("<Order/>", false, false);
+    const auto unknown = pipeline.validate_bytes_with("<Order/>");
     EXPECT_EQ(unknown.steps[0].status.cause,
               (core::Cause{core::CauseKind::UnknownFormat, "Order"}));
     EXPECT_EQ(unknown.kind, core::DocumentKind::Xml);
 
-    const auto pdf = pipeline.validate_bytes_with("%PDF-1.7\n%%EOF\n", true, false);
+    const auto pdf = pipeline.validate_bytes_with("%PDF-1.7\n%%EOF\n", {.check_pdfa = true});
     EXPECT_EQ(pdf.kind, core::DocumentKind::Pdf);
     // Bytes that only start like a PDF: the reader's own message.
     ASSERT_TRUE(pdf.steps[0].status.cause.has_value());
     EXPECT_EQ(pdf.steps[0].status.cause->kind, core::CauseKind::NotReadable);
     EXPECT_FALSE(pdf.steps[0].status.cause->text.empty());
 
-    const auto malformed = pipeline.validate_bytes_with("<Invoice><a></Invoice>", false, false);
+    const auto malformed = pipeline.validate_bytes_with("<Invoice><a></Invoice>");
     ASSERT_FALSE(malformed.steps[0].findings.empty());
     EXPECT_EQ(malformed.steps[1].status.cause->text, malformed.steps[0].findings[0].message);
     EXPECT_EQ(malformed.steps[0].findings[0].location, "line 1");
 
-    const auto comment = pipeline.validate_bytes_with("<!-- nothing -->", false, false);
+    const auto comment = pipeline.validate_bytes_with("<!-- nothing -->");
     EXPECT_EQ(comment.steps[1].status.cause,
               (core::Cause{core::CauseKind::NotReadable, "Start tag expected, '<' not found"}));
 }
@@ -193,8 +193,8 @@ TEST(Pipeline, PipelinesShareTheirSchematronPart) {
     SchemaValidator one = SchemaValidator::with_shared(shared);
     SchemaValidator two = SchemaValidator::with_shared(shared);
     const std::string example1 = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
-    const auto a = one.validate_bytes_with(example1, false, true);
-    const auto b = two.validate_bytes_with(example1, false, true);
+    const auto a = one.validate_bytes_with(example1, {.with_rules = true});
+    const auto b = two.validate_bytes_with(example1, {.with_rules = true});
     EXPECT_EQ(shared->compiled(), 1u);
     ASSERT_EQ(a.steps.size(), b.steps.size());
     EXPECT_EQ(a.steps[1].rules, b.steps[1].rules);
@@ -225,7 +225,7 @@ TEST(Preparation, CompilesAheadWhatTheFirstValidationNeeds) {
     EXPECT_EQ(tovik_validation_xsd::compiled_sets(), compiled);
     SchemaValidator pipeline = SchemaValidator::without_pdfa();
     const std::string example1 = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
-    const core::Report r = pipeline.validate_bytes_with(example1, false, true);
+    const core::Report r = pipeline.validate_bytes_with(example1, {.with_rules = true});
     EXPECT_EQ(describe(r), "xsd passed 'UBL 2.1 Invoice' | schematron passed 'CEN EN 16931 (UBL)'");
     EXPECT_FALSE(r.steps[1].rules.empty());
     // The set compiled ahead was taken, none compiled again, and the rule

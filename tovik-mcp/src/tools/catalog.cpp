@@ -68,13 +68,13 @@ std::vector<Tool> tools() {
         {"list_formats",
          "Every format this server knows, with the upstream release that is compiled into it: EN "
          "16931 UBL and CII, XRechnung, Factur-X / ZUGFeRD, Peppol BIS Billing 3.0, France CTC.",
-         schema({}, {}), Reach::Reads,
+         schema({}, {}), Reach::Reads, Mode::OnACopy, Load::Here,
          [](session::Session&, const Json&) -> Answer { return list_formats(); }},
         {"server_info",
          "What this server is: its version, the directories it may read and write under, what it "
          "checks with and against how large a suite, and how many formats, layouts and tools it "
          "carries. Nothing is sent anywhere — every engine is a port that runs in this process.",
-         schema({}, {}), Reach::Reads,
+         schema({}, {}), Reach::Reads, Mode::OnTheWhole, Load::Light,
          [](session::Session& s, const Json&) -> Answer { return server_info(s); }},
         {"identify_document",
          "What these bytes are, without checking them against anything: which format, which "
@@ -84,7 +84,7 @@ std::vector<Tool> tools() {
                                        "The file to look at. XML, or a PDF carrying an invoice.")},
                      {"xml", property("string",
                                       "The invoice as text, when it does not come from a file.")}}),
-         Reach::ReadsFiles,
+         Reach::ReadsFiles, Mode::OnACopy, Load::Heavy,
          [](session::Session& s, const Json& a) { return identify_document(s, a); }},
         {"validate_file",
          "Runs the rules over a file without opening it. For looking at a stack of invoices: "
@@ -98,7 +98,8 @@ std::vector<Tool> tools() {
               {"pdfa",
                property("boolean",
                         "Check the pages of a PDF against PDF/A as well. On by default.")}}),
-         Reach::ReadsFiles, [](session::Session& s, const Json& a) { return validate_file(s, a); }},
+         Reach::ReadsFiles, Mode::OnACopy, Load::Heavy,
+         [](session::Session& s, const Json& a) { return validate_file(s, a); }},
         {"explain_rule",
          "What a rule is about, looked up by its id — without needing a document that breaks it. "
          "Gives our reading, the business terms it touches, which rulesets carry it, and the "
@@ -115,7 +116,8 @@ std::vector<Tool> tools() {
               {"document", property("string",
                                     "An open document where the rule fires. Its finding carries "
                                     "the rule's own normative wording.")}}),
-         Reach::Reads, [](session::Session& s, const Json& a) { return explain_rule(s, a); }},
+         Reach::Reads, Mode::OnACopy, Load::Here,
+         [](session::Session& s, const Json& a) { return explain_rule(s, a); }},
     };
 }
 
@@ -274,7 +276,8 @@ Answer validate_file(const session::Session& session, const Json& arguments) {
     bool pdfa = true;
     if (auto it = arguments.find("pdfa"); it != arguments.end() && it->is_boolean())
         pdfa = it->get<bool>();
-    auto report = check::with_engine(std::move(*bytes), true, pdfa, flag(arguments, "rules"));
+    auto report =
+        check::with_engine(std::move(*bytes), {.pdfa = pdfa, .rules = flag(arguments, "rules")});
     Json data;
     data["path"] = allowed->string();
     auto worded = fmt::format("{}\n\n{}", allowed->string(), check::describe(report));
@@ -387,7 +390,7 @@ Answer explain_rule(const session::Session& session, const Json& arguments) {
     std::optional<std::string> normative;
     if (auto name = string(arguments, "document")) {
         if (const auto* document = session.find(*name)) {
-            auto report = check::run(check::snapshot(*document), true, true, false);
+            auto report = check::run(check::snapshot(*document));
             for (const auto& finding : report.issues)
                 if (finding.rule == *rule) {
                     normative = finding.normative;

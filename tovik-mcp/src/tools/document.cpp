@@ -137,7 +137,7 @@ std::vector<Tool> tools() {
                        "Opens an invoice and gives it a name to be addressed by later. Either from "
                        "a file — XML, or a PDF carrying one — or from text passed in directly. "
                        "Several may be open at once; every other tool names one of them.",
-                       open_schema(), Reach::EditsFiles, open});
+                       open_schema(), Reach::EditsFiles, Mode::OnTheWhole, Load::Heavy, open});
     out.push_back(Tool{
         "new_document",
         "A new invoice, from an empty frame that already passes the rules of the ruleset it is "
@@ -155,7 +155,7 @@ std::vector<Tool> tools() {
                                    "What to call it here. Without one it is called "
                                    "after its invoice number (BT-1).")}},
             Json::array({"profile", "syntax"})),
-        Reach::Edits, create});
+        Reach::Edits, Mode::OnTheWhole, Load::Heavy, create});
     out.push_back(Tool{
         "open_example",
         "Opens the example invoice of a ruleset — the one the ruleset's own authors ship, not one "
@@ -171,7 +171,7 @@ std::vector<Tool> tools() {
                  {"name", property("string",
                                    "What to call it here. Without one it is called after "
                                    "the file it comes from.")}}),
-        Reach::Edits, open_example});
+        Reach::Edits, Mode::OnTheWhole, Load::Heavy, open_example});
     out.push_back(Tool{
         "list_documents",
         "Every invoice that is open: what it is called, where it came from, how many lines it "
@@ -182,7 +182,7 @@ std::vector<Tool> tools() {
                                "Off by default: it is a second or two per document, and a "
                                "listing is usually about what is open and not about what is "
                                "wrong.")}}),
-        Reach::Reads, list});
+        Reach::Reads, Mode::OnTheWhole, Load::Light, list});
     out.push_back(Tool{
         "list_files",
         "What lies in a folder, and which of it are invoices. The step before opening anything "
@@ -194,7 +194,7 @@ std::vector<Tool> tools() {
                               "server may read under, where there is exactly one.")},
             {"search",
              property("string", "Only entries whose name carries this text. Case is ignored.")}}),
-        Reach::ReadsFiles, list_files});
+        Reach::ReadsFiles, Mode::OnACopy, Load::Heavy, list_files});
     out.push_back(Tool{
         "convert_document",
         "The same invoice in the other syntax — UBL where it is CII, or the other way round — as "
@@ -210,7 +210,7 @@ std::vector<Tool> tools() {
                                    "same invoice number, which is taken, so it gets the next "
                                    "free name.")}},
             Json::array({"document", "syntax"})),
-        Reach::Edits, convert});
+        Reach::Edits, Mode::Locked, Load::Light, convert});
     out.push_back(Tool{
         "close_document",
         "Lets go of an invoice. Changes that are not on disk are gone with it — the log lives in "
@@ -219,7 +219,7 @@ std::vector<Tool> tools() {
                                                     "Close it even though it has changes that "
                                                     "are not on disk, throwing them away.")}},
                             Json::array({"document"})),
-        Reach::Destroys, close});
+        Reach::Destroys, Mode::Locked, Load::Light, close});
     out.push_back(Tool{
         "save_document",
         "Writes the invoice back to a file. Without a path it goes back where it came from. A PDF "
@@ -233,7 +233,7 @@ std::vector<Tool> tools() {
                                     "Write over the file even though another program changed it "
                                     "since it was read or saved here.")}},
             Json::array({"document"})),
-        Reach::DestroysFiles, save});
+        Reach::DestroysFiles, Mode::Locked, Load::Heavy, save});
     out.push_back(Tool{
         "reload_document",
         "Reads the file again and drops the log: back to the invoice as it stands on disk. The "
@@ -244,11 +244,12 @@ std::vector<Tool> tools() {
                                                     "Read it again even though it has changes "
                                                     "that are not on disk, throwing them away.")}},
                             Json::array({"document"})),
-        Reach::Destroys, reload});
+        Reach::Destroys, Mode::Command, Load::Light, reload});
     out.push_back(Tool{"read_document_xml",
                        "The invoice as text, as it stands after everything issued so far. Large — "
                        "`describe_document` says what is on it in a few lines.",
-                       one_document(), Reach::Reads, read_xml});
+                       one_document(), Reach::Reads, Mode::OnACopy, Load::Light, read_xml,
+                       Size::Whole});
     Json page = property("integer", "Only this page, counted from 0.");
     page["minimum"] = 0;
     out.push_back(Tool{
@@ -267,7 +268,7 @@ std::vector<Tool> tools() {
                            "prints it, which are not the same text.")},
                  {"page", std::move(page)}},
             Json::array({"document"})),
-        Reach::Reads, pdf_text});
+        Reach::Reads, Mode::OnACopy, Load::Heavy, pdf_text, Size::Whole});
     return out;
 }
 

@@ -28,6 +28,38 @@ using Json = nlohmann::ordered_json;
 // What a tool touches, told to clients as hints.
 enum class Reach : std::uint8_t { Reads, ReadsFiles, Edits, EditsFiles, Destroys, DestroysFiles };
 
+// How the server runs a tool against the session. A tool whose work stays in
+// the session (an edit, a save, a close) never runs on a copy that is thrown
+// away: what it did would be lost without a word.
+enum class Mode : std::uint8_t {
+    Undeclared,
+    // Changes nothing of the session: runs on a copy of the documents its
+    // arguments name, thrown away afterwards, so that a long one holds no
+    // call on another document.
+    OnACopy,
+    // The same, one at a time: the print bridge sets one layout at a time.
+    // What it writes is a file of its own, never the session.
+    Prints,
+    // Brings a document in or looks at every one: runs on a copy of the whole
+    // session; what it brought in is added when its name is still free.
+    OnTheWhole,
+    // Changes one document's own history: worked out on a copy of it under
+    // that document's lock and put back.
+    Command,
+    // Works on the session itself, holding its lock for the whole call.
+    Locked,
+};
+
+// Where the server works on a call of a tool: where its request was read
+// (`Here`: it touches no document, no file and not the window, when it names
+// no document), among the light calls, or among the few heavy ones (checks,
+// prints, files), so that light calls always find a worker.
+enum class Load : std::uint8_t { Here, Light, Heavy };
+
+// Whether an answer keeps to the bound of an answer or is the document or a
+// file itself, handed over whole.
+enum class Size : std::uint8_t { Bounded, Whole };
+
 struct Image {
     std::string bytes;
     std::string_view mime;
@@ -53,7 +85,10 @@ struct Tool {
     std::string description;
     Json schema;
     Reach reach = Reach::Reads;
+    Mode mode = Mode::Undeclared;
+    Load load = Load::Light;
     Handler handler = nullptr;
+    Size size = Size::Bounded;
 };
 
 // The handler of the tool of that name among these, or null.

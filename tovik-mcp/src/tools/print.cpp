@@ -220,7 +220,8 @@ std::vector<Tool> tools() {
              "Every layout an invoice can be set in, with the fields each one takes on top of the "
              "invoice itself — a logo, a footer, an accent colour. A layout that declares none is "
              "complete as it stands.",
-             object_schema(Json::object(), std::nullopt), Reach::Reads, list_print_templates});
+             object_schema(Json::object(), std::nullopt), Reach::Reads, Mode::Prints, Load::Light,
+             list_print_templates});
     out.push_back(Tool{
         "render_pdf",
         "Sets an open invoice in one of the layouts and writes it as a PDF/A-3b with the XML "
@@ -243,7 +244,7 @@ std::vector<Tool> tools() {
                                     "rule: a file is a file. Without a `path` this is the only "
                                     "way it comes out at all.")}},
             Json::array({"document"})),
-        Reach::DestroysFiles, render_pdf});
+        Reach::DestroysFiles, Mode::Prints, Load::Heavy, render_pdf, Size::Whole});
     Json page = property("integer",
                          "Which page, counted from 0. Past the last one, the last one is shown and "
                          "the answer says so.");
@@ -267,7 +268,7 @@ std::vector<Tool> tools() {
                  {"page", std::move(page)},
                  {"scale", std::move(scale)}},
             Json::array({"document"})),
-        Reach::Reads, render_page});
+        Reach::Reads, Mode::Prints, Load::Heavy, render_page, Size::Whole});
     return out;
 }
 

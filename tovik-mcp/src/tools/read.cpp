@@ -68,7 +68,7 @@ std::vector<Tool> tools() {
                                     "above 500 characters is cited with its length.")},
                  {"offset", offset}},
             Json::array({"document", "term"})),
-        Reach::Reads, read_field});
+        Reach::Reads, Mode::OnACopy, Load::Light, read_field});
     out.push_back(Tool{
         "term_info",
         "What a business term or group is, without a document in hand: its normative name, "
@@ -78,7 +78,7 @@ std::vector<Tool> tools() {
             Json{{"term",
                   property("string", "A business term `BT-1` or a business group `BG-25`.")}},
             Json::array({"term"})),
-        Reach::Reads, term_info});
+        Reach::Reads, Mode::OnACopy, Load::Here, term_info});
     out.push_back(Tool{
         "code_list",
         "The codes a term may take, with what each one means. Only terms that are coded against "
@@ -92,7 +92,7 @@ std::vector<Tool> tools() {
                                      "ignored. The way in when the word is known and the code "
                                      "is not.")}},
             Json::array({"term"})),
-        Reach::Reads, code_list});
+        Reach::Reads, Mode::OnACopy, Load::Here, code_list});
     out.push_back(Tool{
         "explain_amount",
         "How an amount is arrived at: the equation of EN 16931 that demands it, every figure it "
@@ -105,12 +105,12 @@ std::vector<Tool> tools() {
                                    "The derived amount, as `BT-112`, `BT-106`, `BT-117`. Left "
                                    "out, all of them are listed.")}},
             Json::array({"document"})),
-        Reach::Reads, explain_amount});
+        Reach::Reads, Mode::OnACopy, Load::Light, explain_amount});
     out.push_back(Tool{
         "document_diff",
         "What this invoice has become since the file was read — term by term, not line by line. "
         "Also says when the file on disk has moved on underneath it.",
-        one_document(), Reach::Reads, document_diff});
+        one_document(), Reach::Reads, Mode::OnACopy, Load::Heavy, document_diff});
     return out;
 }
 

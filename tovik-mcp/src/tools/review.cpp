@@ -66,7 +66,7 @@ std::vector<Tool> tools() {
         "The whole invoice, group by group: every business term that carries a value, with the id "
         "it is known by. Payment, delivery, addresses, references, notes and attachments are in "
         "it as much as the lines and the totals are. The answer carries the same tree as data.",
-        one_document(), Reach::Reads, describe});
+        one_document(), Reach::Reads, Mode::OnACopy, Load::Heavy, describe});
     Json from = property("integer",
                          "Where the findings go on: the number of the first one to name, counted "
                          "from 1. The answer before says which `from` gives the next.");
@@ -99,7 +99,7 @@ std::vector<Tool> tools() {
                                    "worked on.")},
                  {"from", from}},
             Json::array({"document"})),
-        Reach::Reads, validate});
+        Reach::Reads, Mode::OnACopy, Load::Heavy, validate});
     out.push_back(Tool{
         "suggest_next",
         "Which command this invoice wants next, and why. Two things say so: what the model "
@@ -111,25 +111,25 @@ std::vector<Tool> tools() {
                                     "default — without them only the empty fields are "
                                     "answered.")}},
             Json::array({"document"})),
-        Reach::Reads, suggest_next});
+        Reach::Reads, Mode::OnACopy, Load::Heavy, suggest_next});
     out.push_back(Tool{
         "list_fixes",
         "The commands that answer this invoice's findings — one entry per rule, with what it "
         "would put right. Where no command answers a rule by name, the terms the rule names lead "
         "to one. Each of them is a tool that can be called straight away.",
-        one_document(), Reach::Reads, list_fixes});
+        one_document(), Reach::Reads, Mode::OnACopy, Load::Heavy, list_fixes});
     out.push_back(Tool{"document_history",
                        "Every command issued against this invoice, in order, with the name each "
                        "one answers to. That log is the document: every version of it is produced "
                        "by running the log again.",
-                       one_document(), Reach::Reads, history});
+                       one_document(), Reach::Reads, Mode::OnACopy, Load::Light, history});
     out.push_back(Tool{
         "export_history",
         "The log as something that can be handed back: every command with its name, its values "
         "and the number it answers to, and the document it all started from. The `history` field "
         "of this answer goes into `open_document` as it stands and produces the same invoice "
         "again — that is how a session outlives the client it was made in.",
-        one_document(), Reach::Reads, export_log});
+        one_document(), Reach::Reads, Mode::OnACopy, Load::Heavy, export_log, Size::Whole});
     Json command = property("integer",
                             "Which command, by the number `document_history` gives it. Defaults "
                             "to the last one.");
@@ -139,7 +139,7 @@ std::vector<Tool> tools() {
         "the last one. What comes out is the invoice that would exist if that command had never "
         "been issued.",
         with_document_first(Json{{"command", command}}, Json::array({"document"})), Reach::Destroys,
-        undo});
+        Mode::Command, Load::Light, undo});
     out.push_back(Tool{
         "replace_command",
         "Puts other values into a command that was already issued and runs everything after it "
@@ -157,7 +157,7 @@ std::vector<Tool> tools() {
                            "takes them. They are not merged into the ones it had: what is not "
                            "named here is not set.")}},
             Json::array({"document", "arguments"})),
-        Reach::Edits, replace});
+        Reach::Edits, Mode::Command, Load::Light, replace});
     return out;
 }
 
@@ -191,7 +191,7 @@ Answer validate(session::Session& session, const Json& given) {
     check::Report report;
     std::string read_as;
     if (!ruleset) {
-        report = check::run(check::snapshot(document), true, pdfa, rules);
+        report = check::run(check::snapshot(document), {.pdfa = pdfa, .rules = rules});
     } else {
         const Ruleset* chosen = nullptr;
         for (const auto& candidate : RULESETS)
@@ -219,7 +219,7 @@ Answer validate(session::Session& session, const Json& given) {
             return std::unexpected(
                 "BT-24 cannot be written into this document, so it cannot be read as another "
                 "ruleset either.");
-        report = check::with_engine(std::move(applied->text), true, false, rules);
+        report = check::with_engine(std::move(applied->text), {.pdfa = false, .rules = rules});
         read_as = fmt::format(
             "Read as {}: BT-24 says `{}` for this run and for nothing else — {} is unchanged, and "
             "the pages of a PDF are left out of it.\n\n",
@@ -248,7 +248,7 @@ Answer suggest_next(session::Session& session, const Json& given) {
     std::optional<tovik_commands::suggest::Findings> findings;
     if (rules) {
         findings.emplace();
-        auto report = check::run(check::snapshot(*document), true, true, false);
+        auto report = check::run(check::snapshot(*document));
         for (const auto& issue : report.issues) {
             if (issue.severity != tovik_sdk_validator::report::Severity::Error) continue;
             if (issue.rule) findings->rules.emplace_back(issue.message, *issue.rule);
@@ -291,7 +291,7 @@ Answer list_fixes(session::Session& session, const Json& given) {
     auto found = take_open(session, arguments);
     if (!found) return std::unexpected(found.error());
     const auto& document = **found;
-    auto report = check::run(check::snapshot(document), true, true, false);
+    auto report = check::run(check::snapshot(document));
     Json fixes = check::fixes_in(report);
     std::vector<std::string> blocks;
     for (const auto& fix : fixes) {

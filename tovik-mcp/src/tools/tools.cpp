@@ -214,8 +214,19 @@ std::vector<Tool> tools() {
     auto out = written();
     for (const auto& entry : meta::tool::TOOLS)
         out.push_back(Tool{std::string(entry.name), entry.description(),
-                           with_document(entry.schema()), Reach::Edits});
+                           with_document(entry.schema()), Reach::Edits, Mode::Command});
     return out;
+}
+
+const Tool* definition(std::string_view name) {
+    static const auto listed = tools();
+    static const auto by_name = [] {
+        std::unordered_map<std::string_view, const Tool*> out;
+        for (const auto& tool : listed) out.emplace(tool.name, &tool);
+        return out;
+    }();
+    const auto found = by_name.find(name);
+    return found == by_name.end() ? nullptr : found->second;
 }
 
 std::string nearest(std::string_view name) {

@@ -30,9 +30,19 @@ struct ValidationError {
 // carries, nesting of graphics states) is one error text of the result, after
 // the evaluation errors; the failed checks found before the budget stopped
 // the reading stand.
+//
+// `detail` says what the result lists beyond the failed checks, the errors
+// and the verdict.
+enum class Detail : std::uint8_t {
+    Failures = 0,
+    // Also the outcome of every rule.
+    Outcomes = 1,
+    // Also the outcomes and every check that passed.
+    Passed = 2,
+};
 std::expected<ValidationResult, ValidationError> validate_bytes_with(
     std::span<const std::uint8_t> bytes, const zandor_profile::Profile& profile,
-    const zandor_model::TypeRegistry& registry, std::uint8_t detail);
+    const zandor_model::TypeRegistry& registry, Detail detail);
 
 // Whether an error text of a result is a budget's: the document is checked
 // only up to where that budget stopped the reading.

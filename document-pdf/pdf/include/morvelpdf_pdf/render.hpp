@@ -90,13 +90,27 @@ class InView {
     bool held_ = false;
 };
 
-// Typesets an invoice with a theme. `main_source` replaces the theme's
-// "theme.typ"; `attachment` is the file the layout attaches.
-std::expected<Marked, RenderError> render_theme_marked(
-    const morvelpdf_core::Invoice& invoice, std::string_view theme_id,
-    const std::optional<std::string>& main_source, const std::optional<Bytes>& attachment,
-    bool pdfa, const std::optional<Bytes>& background, bool reserve, const FieldValues& fields,
-    const std::vector<terms::Term>& terms, Lines lines = Lines::WithPrint);
+// How a theme typesets an invoice, beyond the invoice and the theme.
+struct Typeset {
+    // Replaces the theme's "theme.typ".
+    std::optional<std::string> main_source = std::nullopt;
+    // The file the layout attaches.
+    std::optional<Bytes> attachment = std::nullopt;
+    // Written as PDF/A-3b.
+    bool pdfa = true;
+    std::optional<Bytes> background = std::nullopt;
+    // The theme keeps its reserved top and bottom margins free and draws no
+    // running header.
+    bool reserve = false;
+};
+
+// Typesets an invoice with a theme.
+std::expected<Marked, RenderError> render_theme_marked(const morvelpdf_core::Invoice& invoice,
+                                                       std::string_view theme_id,
+                                                       const Typeset& typeset,
+                                                       const FieldValues& fields,
+                                                       const std::vector<terms::Term>& terms,
+                                                       Lines lines = Lines::WithPrint);
 
 // The form the system prints with: PDF/A-3b, the invoice XML attached as
 // "factur-x.xml", no background, ordinary margins.

@@ -15,6 +15,14 @@
 
 namespace tovik_validation {
 
+// How far a validation goes beyond the structure and the business rules.
+struct Scope {
+    // Runs the PDF/A step on a PDF (when the pipeline has one).
+    bool check_pdfa = false;
+    // Lists every rule with what became of it, not only the ones that broke.
+    bool with_rules = false;
+};
+
 // One complete validation pipeline: the PDF/A step when asked, detection,
 // the XSD step and the Schematron steps of the detected format. Used by one
 // thread at a time; only the Schematron part may be shared.
@@ -31,13 +39,11 @@ class SchemaValidator {
     static std::shared_ptr<const tovik_validation_schematron::SchematronValidator> all_formats();
 
     tovik_validation_core::Report validate_with(const tovik_validation_core::Document& document,
-                                                bool check_pdfa, bool with_rules);
+                                                const Scope& scope = {});
     // An XML document given as its text alone, read where it is.
-    tovik_validation_core::Report validate_xml_with(std::string_view xml, bool check_pdfa,
-                                                    bool with_rules);
+    tovik_validation_core::Report validate_xml_with(std::string_view xml, const Scope& scope = {});
     // Classifies the bytes and, for a PDF, takes the invoice out of it.
-    tovik_validation_core::Report validate_bytes_with(std::string bytes, bool check_pdfa,
-                                                      bool with_rules);
+    tovik_validation_core::Report validate_bytes_with(std::string bytes, const Scope& scope = {});
     // The PDF/A step on (when the pipeline has one), no rule lists.
     tovik_validation_core::Report validate_bytes(std::string_view bytes);
 

@@ -25,12 +25,14 @@ Answer run(SchemaValidator& pipeline, const Work& work) {
             return std::unexpected(
                 PoolError{PoolError::Kind::Read, std::move(failed), std::move(reason)});
         }
-        return pipeline.validate_bytes_with(std::move(*bytes), work.check_pdfa, work.with_rules);
+        return pipeline.validate_bytes_with(
+            std::move(*bytes), {.check_pdfa = work.check_pdfa, .with_rules = work.with_rules});
     }
     if (const auto* xml = std::get_if<tovik_validation_core::XmlText>(&work.input))
-        return pipeline.validate_xml_with(*xml->text, work.check_pdfa, work.with_rules);
+        return pipeline.validate_xml_with(
+            *xml->text, {.check_pdfa = work.check_pdfa, .with_rules = work.with_rules});
     return pipeline.validate_with(std::get<tovik_validation_core::Document>(work.input),
-                                  work.check_pdfa, work.with_rules);
+                                  {.check_pdfa = work.check_pdfa, .with_rules = work.with_rules});
 }
 
 Pending::Pending(std::shared_ptr<Reply> reply) : reply_(std::move(reply)) {}
