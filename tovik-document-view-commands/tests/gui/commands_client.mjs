@@ -14,13 +14,14 @@ const text = async (name, args) => {
   return r.content.map((c) => c.text).join("\n");
 };
 
-// The console's command ran on the UI thread; the listing may lag a frame.
+// The console's command ran on the UI thread and is counted from the tab's log;
+// the listing may lag a frame.
 let listed = "";
-for (let i = 0; i < 20 && !/E2E-1 \(in a tab of the window, unsaved\)/.test(listed); ++i) {
+for (let i = 0; i < 20 && !/E2E-1 \(in a tab of the window, unsaved, 1 command\)/.test(listed); ++i) {
   if (i > 0) await new Promise((r) => setTimeout(r, 250));
   listed = await text("list_documents", {});
 }
-assert.match(listed, /E2E-1 \(in a tab of the window, unsaved\)/, listed);
+assert.match(listed, /E2E-1 \(in a tab of the window, unsaved, 1 command\)/, listed);
 const ran = await text("set_invoice_number", { document: process.env.DOCUMENT, number: "MCP-7" });
 assert.match(ran, /The window ran it, in its own log\./, ran);
 const xml = await text("read_document_xml", { document: process.env.DOCUMENT });
