@@ -938,6 +938,10 @@ void FormView::set_show_all(bool on, App&) { state_->show_all = on; }
 
 void FormView::build_anyway(App& app) {
     State& s = *state_;
+    // Past the ceiling the reading would decline again, after reading it all.
+    if (const auto* large = std::get_if<form_state::TooLarge>(&s.state);
+        large && large->planned > build::ANYWAY_LIMIT)
+        return;
     s.anyway = true;
     request(s.loading ? s.loading->text : s.text, {}, app);
 }

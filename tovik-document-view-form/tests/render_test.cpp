@@ -144,6 +144,19 @@ TEST_F(Drawn, TooLargeOffersTheWayOut) {
     EXPECT_NE(find("form-anyway"), nullptr);
 }
 
+// Past the ceiling of a form built anyway there is no button to build it,
+// only the sentence that says why.
+TEST_F(Drawn, TooLargeEvenWhenAskedOffersNoButton) {
+    open(fixture::ubl1());
+    auto& s = const_cast<State&>(holder->view->state());
+    s.state = form_state::TooLarge{build::ANYWAY_LIMIT + 1};
+    draw();
+    EXPECT_EQ(find("form-anyway"), nullptr);
+    EXPECT_NE(window.tree().all_text().find("more than the form holds even when asked"),
+              std::string::npos)
+        << window.tree().all_text();
+}
+
 TEST_F(Drawn, TheFieldButtonOpensAndClosesItsPicker) {
     open(fixture::ubl1());
     const auto& s = holder->view->state();

@@ -936,6 +936,17 @@ std::optional<Element> without_form(const State& s) {
                        .hint(failed->message)
                        .into_element());
     if (const auto* large = std::get_if<form_state::TooLarge>(&s.state)) {
+        if (large->planned > build::ANYWAY_LIMIT)
+            return div()
+                .flex_col()
+                .size(percent(100))
+                .child(empty::Empty::make("Very large invoice", Icon::LayoutDashboard)
+                           .hint(fmt::format(
+                               "{} fields. That is more than the form holds even when asked "
+                               "({} at most): its inputs would take several gigabytes of "
+                               "memory. The source view shows the invoice.",
+                               large->planned, build::ANYWAY_LIMIT))
+                           .into_element());
         return div()
             .flex_col()
             .size(percent(100))
