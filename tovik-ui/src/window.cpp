@@ -666,6 +666,50 @@ bool Window::move_focus(bool forward) {
     return true;
 }
 
+bool Window::move_pane(bool forward) {
+    catch_up();
+    if (key_holder() >= 0) return false;
+    // The panes that hold no other pane, in tree order: an outer one comes
+    // before the first pane inside it and gives way to it.
+    std::vector<int> panes;
+    for (int i = 0; i < static_cast<int>(hits_.size()); ++i) {
+        if (!hits_[static_cast<std::size_t>(i)].element->pane) continue;
+        while (!panes.empty() && inside(i, panes.back())) panes.pop_back();
+        if (drawn(i)) panes.push_back(i);
+    }
+    if (panes.empty()) return false;
+    // Where the focus goes in a pane: its first stop, else the first box of
+    // it that takes the focus; -1 when neither is drawn.
+    auto target = [&](int pane) {
+        int box = -1;
+        for (int i = pane; i < static_cast<int>(hits_.size()) && inside(i, pane); ++i) {
+            const Element* e = hits_[static_cast<std::size_t>(i)].element;
+            if (!e->focus || !drawn(i)) continue;
+            if (e->tab_stop) return i;
+            if (box < 0) box = i;
+        }
+        return box;
+    };
+    const auto path = focus_path();
+    const auto n = static_cast<int>(panes.size());
+    int at = -1;
+    if (!path.empty())
+        for (int k = 0; k < n; ++k)
+            if (inside(path.front(), panes[static_cast<std::size_t>(k)])) at = k;
+    for (int step = 1; step <= n; ++step) {
+        int k = at < 0 ? (forward ? step - 1 : n - step) : at + (forward ? step : -step);
+        k = ((k % n) + n) % n;
+        if (k == at) break;
+        const int to = target(panes[static_cast<std::size_t>(k)]);
+        if (to < 0) continue;
+        set_focused(hits_[static_cast<std::size_t>(to)].element->focus->id());
+        scroll_into_view(to);
+        request_frame();
+        return true;
+    }
+    return false;
+}
+
 void Window::scroll_into_view(int hit) { (void)bring_into_view(hit, true); }
 
 bool Window::drawn(int hit) const {

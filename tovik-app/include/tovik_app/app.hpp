@@ -359,12 +359,14 @@ inline constexpr std::string_view OPEN = "tovik::Open", SAVE = "tovik::Save",
                                   OPEN_COMMANDS = "tovik::OpenCommands",
                                   TOGGLE_NAVIGATION = "tovik::ToggleNavigation",
                                   NEXT_TAB = "tovik::NextTab", PREVIOUS_TAB = "tovik::PreviousTab",
-                                  CLOSE_TAB = "tovik::CloseTab", QUIT = "tovik::Quit";
+                                  CLOSE_TAB = "tovik::CloseTab", QUIT = "tovik::Quit",
+                                  NEXT_PANE = "tovik::NextPane",
+                                  PREVIOUS_PANE = "tovik::PreviousPane";
 // Open, Save and SaveAs.
 void bind_save_keys(App& app);
 // The ten layout actions.
 void bind_layout_keys(App& app);
-// Palette, commands, new invoice, navigation; the tabs and quitting.
+// Palette, commands, new invoice, navigation; the tabs, the panes and quitting.
 void bind_shell_keys(App& app);
 // The handlers of the main window, registered by the application object.
 void register_main(const Entity<TovikApp>& object, App& app);
