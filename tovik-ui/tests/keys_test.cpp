@@ -672,3 +672,38 @@ TEST(KeysAcrossTheWindow, TabEntersAndLeavesTheCodeEditor) {
     EXPECT_TRUE(f.window.is_focused(before));
     EXPECT_EQ(editor->text(), "<Invoice/>");
 }
+
+// Tab into a scrolled box from outside it goes to the first of its stops in
+// view (Shift-Tab to the last), not to the first in reading order far above,
+// and the box stays where it was scrolled to.
+TEST(KeysAcrossTheWindow, TabIntoAScrolledBoxGoesWhereTheEyeIs) {
+    KeyFixture f;
+    ScrollHandle list;
+    const FocusHandle before, after;
+    std::vector<FocusHandle> rows(30);
+    f.scene->build = [&](Window&, App&) {
+        auto box = div().flex_col().fixed().h(px(100)).track_scroll(list);
+        for (const auto& h : rows) box.child(div().fixed().w(px(60)).h(px(20)).tab_stop_at(h));
+        return div()
+            .flex_col()
+            .size(percent(100))
+            .child(div().w(px(60)).h(px(20)).tab_stop_at(before))
+            .child(std::move(box))
+            .child(div().w(px(60)).h(px(20)).tab_stop_at(after));
+    };
+    f.window.draw();
+    list.set_offset(200);
+    f.window.draw();
+    const struct {
+        const FocusHandle* from;
+        const char* keys;
+        std::size_t row;
+    } cases[] = {{&before, "tab", 10}, {&after, "shift-tab", 14}};
+    for (const auto& c : cases) {
+        f.window.focus(*c.from);
+        f.window.draw();
+        EXPECT_TRUE(f.press(c.keys)) << c.keys;
+        EXPECT_TRUE(f.window.is_focused(rows[c.row])) << c.keys;
+        EXPECT_FLOAT_EQ(list.offset(), 200.f) << c.keys;
+    }
+}

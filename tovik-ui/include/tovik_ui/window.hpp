@@ -152,6 +152,8 @@ class Window {
     void scroll_into_view(int hit);
     // Whether the element shows, or would once the boxes around it scrolled.
     bool drawn(int hit) const;
+    // Whether some of the element shows as the boxes around it stand now.
+    bool in_view(int hit) const;
     // What would show of the element once the scrolling boxes around it
     // brought it into view (with `apply`, they do).
     Rect bring_into_view(int hit, bool apply) const;
