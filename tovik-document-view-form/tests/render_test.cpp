@@ -870,7 +870,8 @@ TEST_F(Drawn, AWideHeadKeepsOneLine) {
 namespace {
 // What is wrong with the laid-out boxes of a subtree at a narrow width: two
 // boxes side by side in a row that overlap, a text cut short of its words,
-// an input standing out of a box around it. Sideways scrolling tables lay
+// an input standing out of a box around it, a box of a column drawn over the
+// one before it. Sideways scrolling tables lay
 // their rows out past their own view on purpose and are passed over.
 struct Narrow {
     std::vector<std::string> faults;
@@ -906,6 +907,19 @@ struct Narrow {
                         faults.push_back("overlap: " + named(e.children[a]) + " / " +
                                          named(e.children[b]));
                 }
+        // In a column each box starts below the one before it, a wrapped
+        // name's box as much as any.
+        if (e.style.direction == tovik_ui::Direction::Column) {
+            const tovik_ui::Element* before = nullptr;
+            for (const auto& c : e.children) {
+                if (c.unlaid || c.left_out || c.style.position == tovik_ui::Position::Absolute ||
+                    c.bounds.size.height <= 0)
+                    continue;
+                if (before && c.bounds.top() < before->bounds.bottom() - 0.5f)
+                    faults.push_back("under: " + named(c) + " / " + named(*before));
+                before = &c;
+            }
+        }
         around.push_back(&e);
         for (const auto& c : e.children) check(c, around);
         around.pop_back();
