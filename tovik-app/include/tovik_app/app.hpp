@@ -314,7 +314,8 @@ class TovikApp {
     tovik_ui::Element render_start(Window& window, App& app,
                                    tovik_gui_next::motion::tween::Frames& frames) const;
     tovik_ui::Element example_row(const tovik_gui_next::tokens::Tokens& t,
-                                  const tovik_examples::RuleSet& rules, App& app) const;
+                                  const tovik_examples::RuleSet& rules, App& app,
+                                  Window& window) const;
     tovik_ui::Element sdk_row(const tovik_gui_next::tokens::Tokens& t, App& app) const;
     tovik_ui::Element render_sidebar(Window& window, App& app,
                                      tovik_gui_next::motion::tween::Frames& frames) const;
