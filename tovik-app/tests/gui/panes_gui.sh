@@ -3,8 +3,9 @@
 # into the form, Tab to its section arrow and Enter steps to the delivery;
 # Tab from there enters the delivery's own stops (its "Field" button wears
 # the ring) and the form does not scroll back. In the commands layout Tab
-# from the console line reaches the log's eye, and Shift-F6 from the log
-# gives the XML view's editor the keys: a typed character shows in it.
+# from the console line reaches the log's eye; in pages and XML, F6 goes
+# round to the XML view's editor, which takes the keys: a typed character
+# shows in it.
 # Pictures go to OUT.
 # Usage: panes_gui.sh PROGRAM SAMPLE OUT
 set -euo pipefail
@@ -71,13 +72,17 @@ shot log 0.8
 ! alike console log "$EYE" eye || fail "Tab from the console line did not reach the log"
 echo "Tab went from the console line into the log"
 
-# Pages and XML: Shift-F6 from the log (the dock) goes to the XML column, whose
-# editor takes the keys; a character typed shows on its first line.
+# Pages and XML: the log's eye went with the commands layout; from the dock,
+# where the keys went, or from nowhere, F6 goes round the navigation and the
+# pages to the XML column, whose editor takes the keys: a character typed
+# shows on its first line.
 LINE=400x18+690+58
 key ctrl+1
 shot xml 1
-key shift+F6
+key F6
+key F6
+key F6
 xdotool type --delay 30 "q"
 shot typed 1
-! alike xml typed "$LINE" typed || fail "Shift-F6 did not give the XML editor the keys"
-echo "Shift-F6 went from the log into the XML editor"
+! alike xml typed "$LINE" typed || fail "F6 did not give the XML editor the keys"
+echo "F6 went round the panes into the XML editor"
