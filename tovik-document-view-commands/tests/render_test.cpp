@@ -11,9 +11,9 @@
 #include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_commands/meta/lines/set_line_price.hpp>
 #include <tovik_designsystem/designsystem.hpp>
+#include <tovik_document_view_commands/words.hpp>
 #include <tovik_gui_next/parts/button.hpp>
 #include <tovik_ui/testing/entity_access.hpp>
-#include <tovik_document_view_commands/words.hpp>
 #include <tovik_validation/pool.hpp>
 
 #include <fmt/format.h>
@@ -210,6 +210,24 @@ TEST_F(Tree, TheNoteOfAnEarlierStateNamesIt) {
     }
     get_mut(view).to_end(app);
     EXPECT_FALSE(has("to-end"));
+}
+
+// One focus look at a time: while a composer field has the keys the console
+// line shows no caret, and once the line has them again it does.
+TEST_F(Tree, TheConsoleLineShowsItsCaretOnlyWithTheKeys) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    settle();
+    const auto caret = [&] {
+        const auto* console = frame().find("commands-console");
+        return console && console->find("console-caret") != nullptr;
+    };
+    window->focus(view->focus());
+    EXPECT_TRUE(caret());
+    get_mut(view).pick(*s().catalogue->position_of("set_invoice_number"), *window, app);
+    ASSERT_TRUE(s().draft.writing(*window, app));
+    EXPECT_FALSE(caret());
+    window->focus(view->focus());
+    EXPECT_TRUE(caret());
 }
 
 TEST_F(Tree, TheConsoleShowsTheDraftOnlyWhenAToolIsPicked) {

@@ -218,7 +218,9 @@ console::Console render_console(const State& s, const Tokens& t, Window& window,
     console_part.placeholder = std::string(PLACEHOLDER);
     console_part.selected = s.line.selected;
     if (picked) console_part.picked_ = s.offer.actions[*picked];
-    console_part.focused = !s.line.open && (writing || window.is_focused(s.line.focus));
+    // The line looks focused only while it has the keys itself: a composer
+    // field being written wears the focus alone.
+    console_part.focused = !s.line.open && window.is_focused(s.line.focus);
     console_part.on_open_ =
         tovik_ui::listener(weak, [](CommandsView& v, const tovik_ui::ClickEvent&, Window& w,
                                     App& app) { v.open_picker(w, app); });
