@@ -146,6 +146,26 @@ TEST_F(Drawn, TooLargeOffersTheWayOut) {
 
 // Past the ceiling of a form built anyway there is no button to build it,
 // only the sentence that says why.
+// A table narrower than its rows scrolls sideways over all of each row, its
+// controls at the right end included, and keeps room inside its clip for
+// the focus ring of a button at its edges.
+TEST_F(Drawn, ATablesRowsFitItsScrolledWidthWithRoomForTheRing) {
+    open(fixture::ubl1());
+    window.resize({330, 800});
+    get_mut(holder->view).select_section(10, app);
+    draw();
+    draw();
+    const auto* table = find("table/BG-25[0]");
+    ASSERT_NE(table, nullptr);
+    const tovik_ui::Element& column = table->children[0];
+    ASSERT_GT(column.children.size(), 2u);
+    for (std::size_t i = 1; i + 1 < column.children.size(); ++i) {
+        const tovik_ui::Element& row = column.children[i].children[0];
+        EXPECT_LE(row.children.back().bounds.right(), column.bounds.right() + 0.5f) << i;
+    }
+    EXPECT_GE(column.bounds.left() - table->bounds.left(), 3.f);
+}
+
 TEST_F(Drawn, TooLargeEvenWhenAskedOffersNoButton) {
     open(fixture::ubl1());
     auto& s = const_cast<State&>(holder->view->state());
