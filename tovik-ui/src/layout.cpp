@@ -503,7 +503,11 @@ struct Engine {
         for (std::size_t l = 0; l < lines.size(); ++l) {
             float line_w = e.style.gap * static_cast<float>(lines[l].size() - 1), line_h = 0;
             for (const auto& it : lines[l]) {
-                line_w += it.target + it.margin_main;
+                // The width asked for is the content's: what an item would
+                // grow by in the line is no part of it, what it shrinks is.
+                line_w +=
+                    std::min(it.target, std::clamp(it.base, it.min, std::max(it.min, it.max))) +
+                    it.margin_main;
                 line_h =
                     std::max(line_h, it.cross + it.e->style.margin.top + it.e->style.margin.bottom);
             }

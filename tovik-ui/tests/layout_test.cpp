@@ -561,6 +561,19 @@ TEST(FlexLayout, AWrappingRowIsMeasuredAtTheWidthsItIsLaidOutAt) {
     }
 }
 
+// What a wrapping row asks for is its content's width: the room its growing
+// items would take in a line is no part of it, so that it leaves its
+// siblings in a row the room they had.
+TEST(FlexLayout, AWrappingRowAsksForItsContentsWidthNotItsGrowth) {
+    Element row = div().flex_row().flex_wrap().gap(8);
+    row.child(div().grow(1).w(px(100)).h(px(20)));
+    Element root =
+        div().flex_row().w(px(400)).child(std::move(row)).child(div().w(px(250)).h(px(20)));
+    lay(root, {400, 300});
+    EXPECT_FLOAT_EQ(root.children[0].bounds.size.width, 100);
+    EXPECT_FLOAT_EQ(root.children[1].bounds.left(), 100);
+}
+
 // A wrapping row justifies each of its lines on its own: the line's leftover
 // width goes before, around or between that line's items.
 TEST(FlexLayout, AWrappingRowJustifiesEachLine) {
