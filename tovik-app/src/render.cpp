@@ -424,13 +424,13 @@ Element TovikApp::render_columns(const Tab& tab, App& app) const {
                 o.column_drop.reset();
                 o.move_column(drag.kind, i, app);
             }));
-        auto column =
-            div()
-                .flex_col()
-                .size(percent(100))
-                .bg(t.surface[1])
-                .child(std::move(head))
-                .child(div().flex_col().flexible().overflow_hidden().child(tab.view_element(kind)));
+        auto column = div()
+                          .flex_col()
+                          .size(percent(100))
+                          .bg(t.surface[1])
+                          .child(std::move(head))
+                          .child(div().flex_col().flexible().overflow_hidden().as_pane().child(
+                              tab.view_element(kind)));
         std::move(s).pane(width, std::move(column));
     }
     return div()
@@ -485,7 +485,8 @@ Element TovikApp::render_dock(const Tab& tab, ViewKind kind, App& app) const {
         .size(percent(100))
         .bg(t.surface[1])
         .child(std::move(head))
-        .child(div().flex_col().flexible().overflow_hidden().child(tab.view_element(kind)));
+        .child(
+            div().flex_col().flexible().overflow_hidden().as_pane().child(tab.view_element(kind)));
 }
 
 Element TovikApp::render_status_bar(App& app) const {

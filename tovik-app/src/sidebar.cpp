@@ -301,7 +301,8 @@ Element TovikApp::render_sidebar(Window&, App& app, Frames& frames) const {
                        .grow(1)
                        .min_h(tovik_ui::px(0))
                        .gap(mode == NavMode::Rail ? 4.0f : 0.0f)
-                       .track_scroll(nav_scroll);
+                       .track_scroll(nav_scroll)
+                       .as_pane();
     Element head;
     if (mode == NavMode::Wide) {
         head = title_bar::title_bar(t);

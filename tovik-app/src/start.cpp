@@ -37,6 +37,8 @@ void bind_shell_keys(App& app) {
     app.keymap().bind("secondary-shift-tab", std::string(PREVIOUS_TAB));
     app.keymap().bind("secondary-w", std::string(CLOSE_TAB));
     app.keymap().bind("secondary-q", std::string(QUIT));
+    app.keymap().bind("f6", std::string(NEXT_PANE));
+    app.keymap().bind("shift-f6", std::string(PREVIOUS_PANE));
 }
 
 void register_main(const Entity<TovikApp>& object, App& app) {
@@ -80,6 +82,13 @@ void register_main(const Entity<TovikApp>& object, App& app) {
                   main_only([](TovikApp& o, Window& w, App& app) { o.open_commands(w, app); }));
     app.on_action(std::string(TOGGLE_NAVIGATION),
                   main_only([](TovikApp& o, Window&, App& app) { o.toggle_navigation(app); }));
+    // The panes of whichever window has the keys, a detached view's as well.
+    app.on_action(std::string(NEXT_PANE), [](Window* w, App&) {
+        if (w) w->move_pane(true);
+    });
+    app.on_action(std::string(PREVIOUS_PANE), [](Window* w, App&) {
+        if (w) w->move_pane(false);
+    });
     app.on_action(std::string(NEXT_TAB),
                   main_only([](TovikApp& o, Window&, App& app) { o.step_tab(1, app); }));
     app.on_action(std::string(PREVIOUS_TAB),

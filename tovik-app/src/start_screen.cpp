@@ -11,6 +11,7 @@
 #include <tovik_gui_next/motion.hpp>
 #include <tovik_gui_next/motion/spec.hpp>
 #include <tovik_gui_next/motion/tween.hpp>
+#include <tovik_gui_next/parts/button.hpp>
 #include <tovik_gui_next/parts/chip.hpp>
 #include <tovik_gui_next/parts/chrome.hpp>
 #include <tovik_gui_next/parts/switch.hpp>
@@ -85,7 +86,8 @@ const tovik_examples::Example* example_in(const tovik_examples::RuleSet& rs,
 
 }  // namespace
 
-Element TovikApp::example_row(const Tokens& t, const tovik_examples::RuleSet& rs, App& app) const {
+Element TovikApp::example_row(const Tokens& t, const tovik_examples::RuleSet& rs, App& app,
+                              Window& window) const {
     const std::string id = fmt::format("example-{}", rs.label);
     const float h = hover::value(id, app);
     auto row = div()
@@ -98,11 +100,15 @@ Element TovikApp::example_row(const Tokens& t, const tovik_examples::RuleSet& rs
                    .text_size(12)
                    .items(tovik_ui::Align::Center)
                    .bg(motion::mix(t.selected_accent().with_alpha(0), t.selected_accent(), h));
-    if (const auto* ex = rs.default_example())
-        row.on_click(open_example(self_, ex))
+    if (const auto* ex = rs.default_example()) {
+        const ClickHandler open = open_example(self_, ex);
+        row.on_click(open)
             .pressed_bg(t.pressed(t.selected_accent()))
             .cursor(tovik_ui::Cursor::PointingHand)
             .on_hover(hover::handler(id));
+        // Tab reaches the row, and Enter or Space opens its example.
+        tovik_gui_next::parts::button::take_keys(row, id, 6, open, t, window);
+    }
     row.child(div()
                   .flexible()
                   .text_colour(motion::mix(t.text[0], t.accent, h))
@@ -191,7 +197,7 @@ Element TovikApp::sdk_row(const Tokens& t, App& app) const {
     return std::move(row).child("🎉");
 }
 
-Element TovikApp::render_start(Window&, App& app, motion::tween::Frames&) const {
+Element TovikApp::render_start(Window& window, App& app, motion::tween::Frames&) const {
     const Tokens t = Tokens::current(app);
     auto weak = self_;
     auto col = div().flex_col().fixed().w(px(420)).margin(Edges{0, 0, 24, 0});
@@ -226,7 +232,8 @@ Element TovikApp::render_start(Window&, App& app, motion::tween::Frames&) const 
                   .child("XML and ZUGFeRD PDF, or dropped anywhere in the window."));
     col.child(rule());
     auto examples = div().with_id("examples").flex_col().child(section::section(t, "Examples"));
-    for (const auto& rs : tovik_examples::rulesets()) examples.child(example_row(t, rs, app));
+    for (const auto& rs : tovik_examples::rulesets())
+        examples.child(example_row(t, rs, app, window));
     col.child(std::move(examples));
     col.child(rule());
     col.child(sdk_row(t, app));

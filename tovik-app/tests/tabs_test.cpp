@@ -1773,6 +1773,27 @@ TEST_F(Shell, StartScreenListsEveryExampleRowUnderItsHeading) {
     expect_words_fit(*examples, "examples");
 }
 
+// The example rows by keys alone: Tab reaches the first of them, which wears
+// the ring, and Enter opens its example in a tab.
+TEST_F(Shell, TabReachesAnExampleRowAndEnterOpensIt) {
+    const auto& first = tovik_examples::rulesets().front();
+    const std::string id = fmt::format("example-{}", first.label);
+    const auto row = tovik_ui::FocusHandle::named(id);
+    frame();
+    bool reached = false;
+    for (int i = 0; i < 12 && !reached; ++i) {
+        key("tab");
+        frame();
+        reached = window->is_focused(row);
+    }
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(has(tovik_gui_next::parts::button::ring_id(id)));
+    ASSERT_TRUE(object->tabs.empty());
+    EXPECT_TRUE(key("enter"));
+    settle();
+    ASSERT_EQ(object->tabs.size(), 1u);
+}
+
 TEST_F(Shell, TheSdkLineSweepsItsColoursWithoutFramesWhileTheStartScreenShows) {
     // Hover fades live per thread: one left by an earlier test would ask for
     // frames.

@@ -101,4 +101,12 @@ TEST(RawActions, InstancesAreOpenedMovedAndRemoved) {
     EXPECT_EQ(absent.error().message(), "Structure failed: NotPresent");
 }
 
+// A key that names no term shows in the headline cited, not whole.
+TEST(RawActions, HeadlineCitesAHugeKey) {
+    const Meta field(set_field::SetField{"/" + std::string(1'000'000, 'K'), "x"});
+    const std::string headline = field.headline();
+    EXPECT_LT(headline.size(), 200u);
+    EXPECT_NE(headline.find("(1000001 characters)"), std::string::npos) << headline;
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <tovik_commands/meta.hpp>
 #include <tovik_commands/meta/framework/verify.hpp>
 #include <tovik_commands/meta/header/set_invoice_number.hpp>
+#include <tovik_commands/meta/raw/set_field.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_validation/pool.hpp>
 #include <tovik_validation_verify/verify.hpp>
@@ -378,20 +379,24 @@ void BM_KeyIntoLongValueToFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyIntoLongValueToFrame)->Arg(8)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// A value typed elsewhere (the form) reaching the log as a command, with the
-// history drawn: the invoice number set to `state.range(0)` characters and one
-// more each time, as each pause in the typing commits it. The time is the
-// UI thread's, with its frame, for the command and what comes back of it
-// from the background (waited for, not counted).
+// A value typed elsewhere reaching the log as a command, with the history
+// drawn: the invoice number set to `state.range(0)` characters and one more
+// each time, as each pause in the typing commits it; by set_invoice_number
+// (second argument 0) or by the raw field edit the form saves through (1).
+// The time is the UI thread's, with its frame, for the command and what
+// comes back of it from the background (waited for, not counted).
 void BM_LongValueCommittedToFrame(benchmark::State& state) {
     Scene scene(example1());
     const auto size = static_cast<std::size_t>(state.range(0));
+    const bool raw = state.range(1) != 0;
     std::string value(size, 'x');
     bool timing = false;
     const auto run = [&] {
         tovik_document::Document::run(
             scene.doc, scene.app,
-            Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{value}), std::nullopt);
+            raw ? Meta(tovik_commands::meta::set_field::SetField{"/BT-1", value})
+                : Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{value}),
+            std::nullopt);
         scene.window->draw();
         for (int i = 0; i < 20; ++i) {
             if (timing) state.PauseTiming();
@@ -409,7 +414,12 @@ void BM_LongValueCommittedToFrame(benchmark::State& state) {
     }
     state.counters["entries"] = static_cast<double>(scene.view->count());
 }
-BENCHMARK(BM_LongValueCommittedToFrame)->Arg(8)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongValueCommittedToFrame)
+    ->Args({8, 0})
+    ->Args({1000000, 0})
+    ->Args({8, 1})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -70,9 +70,16 @@ std::string money(std::string_view amount) {
 
 std::vector<std::string> arguments(const tovik_commands::meta::Meta& command) {
     using Kind = tovik_commands::meta::action::Argument::Kind;
+    // Every value is cited: a chip lays out its whole text on every frame,
+    // and a value of a million characters would stall each one. The room is
+    // twice a citation's, so that an argument that already cites its value
+    // after a word of its own ("Nummer …") comes through as it is.
+    constexpr std::size_t ROOM = 2 * tovik_common::text::CITED_CHARACTERS;
+    const auto cited = [](std::string_view s) { return tovik_common::text::cited(s, ROOM); };
     std::vector<std::string> out;
     for (const auto& a : command.arguments())
-        out.push_back(a.kind == Kind::Amount ? fmt::format("{} €", money(a.text)) : a.text);
+        out.push_back(a.kind == Kind::Amount ? fmt::format("{} €", cited(money(a.text)))
+                                             : cited(a.text));
     return out;
 }
 

@@ -120,6 +120,29 @@ TEST_F(Tree, TheLogShowsTheOriginAndEveryCommandWithItsVerdict) {
     EXPECT_NE(text_of("entry-1").find("= R-9"), std::string::npos);
 }
 
+// The console line and the log are one round of Tab: from the line Tab goes
+// into the log's stops and Shift-Tab from the last of them comes back.
+TEST_F(Tree, TabGoesFromTheConsoleLineIntoTheLogAndBack) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    run(Meta(tovik_commands::meta::set_invoice_number::SetInvoiceNumber{"R-9"}));
+    settle();
+    const auto press = [&](std::string_view k) {
+        const bool used = window->key_down({*tovik_ui::Keystroke::parse(k), ""});
+        app.run_until_idle();
+        frame();
+        return used;
+    };
+    window->focus(view->focus());
+    frame();
+    EXPECT_TRUE(press("tab"));
+    EXPECT_TRUE(window->is_focused(tovik_ui::FocusHandle::named("watch-origin")));
+    EXPECT_FALSE(s().line.open);
+    EXPECT_TRUE(press("shift-tab"));
+    EXPECT_TRUE(window->is_focused(view->focus()));
+    EXPECT_TRUE(press("shift-tab"));
+    EXPECT_TRUE(window->is_focused(tovik_ui::FocusHandle::named("steps-1")));
+}
+
 // A log entry's buttons by keys alone: Tab goes from the origin's eye to the
 // entry's eye, its remove button and its steps, each with the ring, and
 // Enter or Space presses them.
@@ -187,6 +210,24 @@ TEST_F(Tree, TheNoteOfAnEarlierStateNamesIt) {
     }
     get_mut(view).to_end(app);
     EXPECT_FALSE(has("to-end"));
+}
+
+// One focus look at a time: while a composer field has the keys the console
+// line shows no caret, and once the line has them again it does.
+TEST_F(Tree, TheConsoleLineShowsItsCaretOnlyWithTheKeys) {
+    open(fixture::sample("ubl-tc434-example1.xml"));
+    settle();
+    const auto caret = [&] {
+        const auto* console = frame().find("commands-console");
+        return console && console->find("console-caret") != nullptr;
+    };
+    window->focus(view->focus());
+    EXPECT_TRUE(caret());
+    get_mut(view).pick(*s().catalogue->position_of("set_invoice_number"), *window, app);
+    ASSERT_TRUE(s().draft.writing(*window, app));
+    EXPECT_FALSE(caret());
+    window->focus(view->focus());
+    EXPECT_TRUE(caret());
 }
 
 TEST_F(Tree, TheConsoleShowsTheDraftOnlyWhenAToolIsPicked) {

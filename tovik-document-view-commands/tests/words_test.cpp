@@ -3,7 +3,9 @@
 #include <tovik_document_view_commands/words.hpp>
 
 #include <tovik_commands/meta.hpp>
+#include <tovik_commands/meta/header/set_due_date.hpp>
 #include <tovik_commands/meta/lines/add_line.hpp>
+#include <tovik_commands/meta/raw/set_field.hpp>
 #include <tovik_xml_patch.hpp>
 
 #include <gtest/gtest.h>
@@ -91,6 +93,30 @@ TEST(Words, AmountArgumentsCarryTheEuroSign) {
     const tovik_commands::meta::Meta odd(AddLine{"3", "Chair", "2", "C62", "abc", "E", {}});
     EXPECT_EQ(words::arguments(odd),
               (std::vector<std::string>{"Chair", "2 C62", "abc \xE2\x82\xAC", "E"}));
+}
+
+// Whatever command carries a huge value, its summaries cite it by its start
+// and length, a plain text as much as an amount.
+TEST(Words, EveryArgumentCitesAHugeValue) {
+    using namespace tovik_commands::meta;
+    const std::string huge(1'000'000, '7');
+    const Meta commands[] = {
+        Meta(set_field::SetField{"/BT-1", huge}),
+        Meta(set_field::SetField{"/BG-25[0]/BT-146", huge}),
+        Meta(set_due_date::SetDueDate{huge}),
+        Meta(add_line::AddLine{"3", huge, "2", "C62", huge, "S", "19"}),
+    };
+    for (const Meta& command : commands) {
+        SCOPED_TRACE(command.headline());
+        std::size_t cited = 0;
+        for (const auto& summary : words::arguments(command)) {
+            EXPECT_LT(summary.size(), 300u) << summary.substr(0, 40);
+            if (summary.find("(1000000 characters)") != std::string::npos ||
+                summary.find("(1000007 characters)") != std::string::npos)
+                ++cited;
+        }
+        EXPECT_GE(cited, 1u);
+    }
 }
 
 TEST(Words, EditCommandsInOneLine) {

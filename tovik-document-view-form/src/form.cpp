@@ -476,6 +476,52 @@ form_state::Ready ready_form(State& s, std::shared_ptr<FormGroup> root,
     return ready;
 }
 
+bool holds_instance(const FormGroup& g, std::string_view key) {
+    std::vector<const FormGroup*> todo{&g};
+    while (!todo.empty()) {
+        const FormGroup* at = todo.back();
+        todo.pop_back();
+        if (at->key == key) return true;
+        for (const auto& child : at->groups) todo.push_back(&child);
+    }
+    return false;
+}
+
+// Gives the keys to the first writable input of an instance, in the form's
+// order, so that the next key goes on there rather than at the form's top.
+void focus_instance(const State& s, std::string_view instance, App& app) {
+    const auto* ready = s.ready();
+    if (!ready) return;
+    std::vector<const FormField*> fields;
+    build::collect_fields(*ready->root, fields);
+    const std::string prefix = std::string(instance) + "/";
+    for (const FormField* f : fields) {
+        if (!f->key.starts_with(prefix)) continue;
+        const auto it = s.inputs.find(slot_of(*f, 0).key);
+        if (it == s.inputs.end() || !it->second.writable()) continue;
+        focus_input(s, it->second, app);
+        return;
+    }
+}
+
+// The instance that takes a removed one's place: the next one, which moved
+// up into its key, else the one before it.
+std::optional<std::string> neighbour(const FormGroup& root, std::string_view removed) {
+    const auto open = removed.rfind('[');
+    if (open == std::string_view::npos || removed.back() != ']') return std::nullopt;
+    std::size_t index = 0;
+    for (const char c : removed.substr(open + 1, removed.size() - open - 2)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        index = index * 10 + static_cast<std::size_t>(c - '0');
+    }
+    const std::string_view group = removed.substr(0, open);
+    if (holds_instance(root, removed)) return std::string(removed);
+    if (index == 0) return std::nullopt;
+    std::string before = fmt::format("{}[{}]", group, index - 1);
+    if (holds_instance(root, before)) return before;
+    return std::nullopt;
+}
+
 }  // namespace
 
 void FormView::apply(std::shared_ptr<const std::string> text, reading::Reading&& read,
@@ -483,6 +529,7 @@ void FormView::apply(std::shared_ptr<const std::string> text, reading::Reading&&
     State& s = *state_;
     s.text = std::move(text);
     const std::optional<std::string> fresh = std::exchange(s.fresh, std::nullopt);
+    const std::optional<std::string> removed = std::exchange(s.removed, std::nullopt);
     drop_ask();
     if (!remaps.empty()) {
         carry_inputs(s, remaps, app);
@@ -512,6 +559,12 @@ void FormView::apply(std::shared_ptr<const std::string> text, reading::Reading&&
     drop_unseen(s, generation, binding.date_style(), app);
     s.state = ready_form(s, std::move(model->root), binding, fresh);
     follow_active(remaps, app);
+    // The keys stood on the button that made or removed an instance.
+    if (fresh) {
+        if (auto made = build::newest(*s.ready()->root, *fresh)) focus_instance(s, *made, app);
+    } else if (removed && !remaps.empty()) {
+        if (auto next = neighbour(*s.ready()->root, *removed)) focus_instance(s, *next, app);
+    }
 }
 
 bool FormView::in_sight() const { return state_->in_sight; }
@@ -690,6 +743,7 @@ void FormView::create_instance(std::string_view key, std::string_view label, App
 
 void FormView::delete_instance(std::string_view key, std::string_view label, App& app) {
     const std::string k(key);
+    state_->removed = k;
     run(patch::Command{patch::Command::DeleteInstance{k}},
         tovik_commands::meta::Meta(tovik_commands::meta::remove_instance::RemoveInstance{k}), label,
         app);
@@ -707,11 +761,13 @@ void FormView::run(const tovik_xml_patch::Command& command, tovik_commands::meta
                    std::string_view label, App& app) {
     State& s = *state_;
     auto outcome = command.apply(*s.text);
-    if (!outcome) {
-        s.notice = fmt::format("{}: {}", label, outcome.error().message());
+    if (!outcome || std::holds_alternative<patch::Change::Nothing>(outcome->change.value)) {
+        // Nothing is made or removed: the keys stay where they are.
+        s.fresh.reset();
+        s.removed.reset();
+        if (!outcome) s.notice = fmt::format("{}: {}", label, outcome.error().message());
         return;
     }
-    if (std::holds_alternative<patch::Change::Nothing>(outcome->change.value)) return;
     if (const auto* removed = std::get_if<patch::Change::Removed>(&outcome->change.value);
         removed && !removed->keys.empty()) {
         drop_ask();
@@ -763,6 +819,7 @@ void FormView::confirm(App& app) {
 void FormView::cancel(App& app) {
     State& s = *state_;
     if (!std::exchange(s.ask, std::nullopt)) return;
+    s.removed.reset();
     load(s.text, {}, app);
 }
 
@@ -969,6 +1026,10 @@ void FormView::set_show_all(bool on, App&) { state_->show_all = on; }
 
 void FormView::build_anyway(App& app) {
     State& s = *state_;
+    // Past the ceiling the reading would decline again, after reading it all.
+    if (const auto* large = std::get_if<form_state::TooLarge>(&s.state);
+        large && large->planned > build::ANYWAY_LIMIT)
+        return;
     s.anyway = true;
     request(s.loading ? s.loading->text : s.text, {}, app);
 }

@@ -136,9 +136,9 @@ std::size_t least_inputs(std::string_view text) {
 }
 
 Reading read(std::string_view text, bool from_pdf, bool anyway) {
-    if (!anyway)
-        if (const std::size_t least = least_inputs(text); least > build::INPUT_LIMIT)
-            return {form_state::TooLarge{least}};
+    const std::size_t limit = anyway ? build::ANYWAY_LIMIT : build::INPUT_LIMIT;
+    if (const std::size_t least = least_inputs(text); least > limit)
+        return {form_state::TooLarge{least}};
     auto read = tovik_formats::read_parsed(text);
     if (!read) return {form_state::Failed{read.error().message()}};
     Model model;
@@ -147,10 +147,9 @@ Reading read(std::string_view text, bool from_pdf, bool anyway) {
     model.currencies = build::currencies(read->invoice);
     model.root = std::make_shared<tovik_format_en16931::form::FormGroup>(
         tovik_format_en16931::form::FormGroup::build(read->invoice, read->binding));
-    if (!anyway)
-        if (const std::size_t planned = build::planned_inputs(*model.root, read->binding);
-            planned > build::INPUT_LIMIT)
-            return {form_state::TooLarge{planned}};
+    if (const std::size_t planned = build::planned_inputs(*model.root, read->binding);
+        planned > limit)
+        return {form_state::TooLarge{planned}};
     return {std::move(model)};
 }
 

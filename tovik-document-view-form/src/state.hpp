@@ -89,6 +89,9 @@ struct State {
     std::optional<Ask> ask;
     std::optional<std::string> notice;
     std::optional<std::string> fresh;
+    // The instance a removal asked for: once it is gone, the keys go to its
+    // neighbour, since the button they stood on went with it.
+    std::optional<std::string> removed;
     // The scheduled commit: its timer and the key cell of its input.
     std::optional<tovik_ui::TimerId> pending;
     std::shared_ptr<std::string> pending_key;

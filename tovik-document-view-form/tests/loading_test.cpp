@@ -97,6 +97,26 @@ TEST_F(Loading, BuildingAnywayReadsTheWholeInvoice) {
     EXPECT_GT(s().inputs.size(), build::INPUT_LIMIT);
 }
 
+// An invoice whose form would pass the ceiling is not built even when asked:
+// neither by the reading nor by the button, and the view stays as it was.
+TEST_F(Loading, PastTheCeilingBuildingAnywayIsDeclined) {
+    const std::string text = with_lines(4000);
+    ASSERT_GT(reading::least_inputs(text), build::ANYWAY_LIMIT);
+    const auto read = reading::read(text, false, true);
+    const auto* declined = std::get_if<form_state::TooLarge>(&read.result);
+    ASSERT_NE(declined, nullptr);
+    EXPECT_GT(declined->planned, build::ANYWAY_LIMIT);
+
+    open(text);
+    settle();
+    ASSERT_TRUE(std::holds_alternative<form_state::TooLarge>(s().state));
+    get_mut(view).build_anyway(app);
+    EXPECT_FALSE(s().loading.has_value());
+    settle();
+    EXPECT_TRUE(std::holds_alternative<form_state::TooLarge>(s().state));
+    EXPECT_TRUE(s().inputs.empty());
+}
+
 // The lines alone pass the limit: the count comes from them, before any
 // reading, so even a text that breaks off later is declined by the count.
 TEST(Reading, TheLimitIsDecidedBeforeTheInvoiceIsRead) {
@@ -107,9 +127,14 @@ TEST(Reading, TheLimitIsDecidedBeforeTheInvoiceIsRead) {
     ASSERT_NE(large, nullptr);
     EXPECT_EQ(large->planned, reading::least_inputs(text));
     EXPECT_GT(large->planned, 2000u * 10u);
-    // Asked for anyway, the text is read, and its fault shows.
+    // Asked for anyway, a text within the ceiling of that is read, and its
+    // fault shows.
+    std::string within = with_lines(600);
+    within.resize(within.size() - 40);
+    ASSERT_GT(reading::least_inputs(within), build::INPUT_LIMIT);
+    ASSERT_LE(reading::least_inputs(within), build::ANYWAY_LIMIT);
     EXPECT_TRUE(
-        std::holds_alternative<form_state::Failed>(reading::read(text, false, true).result));
+        std::holds_alternative<form_state::Failed>(reading::read(within, false, true).result));
 }
 
 // The lower bound never passes the count of the built form.

@@ -144,6 +144,39 @@ TEST_F(Drawn, TooLargeOffersTheWayOut) {
     EXPECT_NE(find("form-anyway"), nullptr);
 }
 
+// Past the ceiling of a form built anyway there is no button to build it,
+// only the sentence that says why.
+// A table narrower than its rows scrolls sideways over all of each row, its
+// controls at the right end included, and keeps room inside its clip for
+// the focus ring of a button at its edges.
+TEST_F(Drawn, ATablesRowsFitItsScrolledWidthWithRoomForTheRing) {
+    open(fixture::ubl1());
+    window.resize({330, 800});
+    get_mut(holder->view).select_section(10, app);
+    draw();
+    draw();
+    const auto* table = find("table/BG-25[0]");
+    ASSERT_NE(table, nullptr);
+    const tovik_ui::Element& column = table->children[0];
+    ASSERT_GT(column.children.size(), 2u);
+    for (std::size_t i = 1; i + 1 < column.children.size(); ++i) {
+        const tovik_ui::Element& row = column.children[i].children[0];
+        EXPECT_LE(row.children.back().bounds.right(), column.bounds.right() + 0.5f) << i;
+    }
+    EXPECT_GE(column.bounds.left() - table->bounds.left(), 3.f);
+}
+
+TEST_F(Drawn, TooLargeEvenWhenAskedOffersNoButton) {
+    open(fixture::ubl1());
+    auto& s = const_cast<State&>(holder->view->state());
+    s.state = form_state::TooLarge{build::ANYWAY_LIMIT + 1};
+    draw();
+    EXPECT_EQ(find("form-anyway"), nullptr);
+    EXPECT_NE(window.tree().all_text().find("more than the form holds even when asked"),
+              std::string::npos)
+        << window.tree().all_text();
+}
+
 TEST_F(Drawn, TheFieldButtonOpensAndClosesItsPicker) {
     open(fixture::ubl1());
     const auto& s = holder->view->state();
@@ -857,7 +890,8 @@ TEST_F(Drawn, AWideHeadKeepsOneLine) {
 namespace {
 // What is wrong with the laid-out boxes of a subtree at a narrow width: two
 // boxes side by side in a row that overlap, a text cut short of its words,
-// an input standing out of a box around it. Sideways scrolling tables lay
+// an input standing out of a box around it, a box of a column drawn over the
+// one before it. Sideways scrolling tables lay
 // their rows out past their own view on purpose and are passed over.
 struct Narrow {
     std::vector<std::string> faults;
@@ -893,6 +927,19 @@ struct Narrow {
                         faults.push_back("overlap: " + named(e.children[a]) + " / " +
                                          named(e.children[b]));
                 }
+        // In a column each box starts below the one before it, a wrapped
+        // name's box as much as any.
+        if (e.style.direction == tovik_ui::Direction::Column) {
+            const tovik_ui::Element* before = nullptr;
+            for (const auto& c : e.children) {
+                if (c.unlaid || c.left_out || c.style.position == tovik_ui::Position::Absolute ||
+                    c.bounds.size.height <= 0)
+                    continue;
+                if (before && c.bounds.top() < before->bounds.bottom() - 0.5f)
+                    faults.push_back("under: " + named(c) + " / " + named(*before));
+                before = &c;
+            }
+        }
         around.push_back(&e);
         for (const auto& c : e.children) check(c, around);
         around.pop_back();

@@ -542,6 +542,28 @@ TEST_F(Form, OpenDetailsAndNewLinesAcrossEdits) {
     EXPECT_EQ(s().notice, "BG-4: the last instance of a required group stays");
 }
 
+// The keys stood on the button that made or removed an instance: they go to
+// the first input of the line just made, and to the neighbour that takes a
+// removed line's place (the one before it when the last line went).
+TEST_F(Form, TheKeysGoToTheLineMadeOrToTheNeighbourOfTheOneRemoved) {
+    const auto focused = [&](const std::string& key) {
+        return h.window.is_focused(line(key)->focus_handle());
+    };
+    get_mut(view).create_instance("/BG-25[7]", "BG-25", app);
+    ASSERT_EQ(runs.back(), "add_line");
+    EXPECT_TRUE(focused("/BG-25[20]/BT-126#0"));
+    get_mut(view).delete_instance("/BG-25[3]", "BG-25", app);
+    ASSERT_EQ(runs.back(), "remove_instance");
+    EXPECT_TRUE(focused("/BG-25[3]/BT-126#0"));
+    get_mut(view).delete_instance("/BG-25[19]", "BG-25", app);
+    ASSERT_EQ(runs.back(), "remove_instance");
+    EXPECT_TRUE(focused("/BG-25[18]/BT-126#0"));
+    // A refused removal leaves the keys where they are.
+    focus("/BG-25[0]/BT-126#0");
+    get_mut(view).delete_instance("/BG-4", "BG-4", app);
+    EXPECT_TRUE(focused("/BG-25[0]/BT-126#0"));
+}
+
 TEST_F(Form, ShowFormRevealsTheField) {
     tovik_document::Document::show_form(doc, app, "BT-44");
     EXPECT_EQ(s().selected_section, 2u);

@@ -276,6 +276,52 @@ TEST(Splits, GapDragsReportBoundedSizes) {
     EXPECT_EQ(single.children[0].children.size(), 1u);
 }
 
+// A gap by keys: Tab reaches it, and the arrows along the split move it by
+// 16 px, sizing the pane it sizes when dragged, within the same bounds.
+TEST(Splits, TheArrowsMoveAFocusedGap) {
+    Ui ui(false, {1000, 400});
+    std::vector<std::pair<std::size_t, float>> heard;
+    std::optional<float> second;
+    ui.show([&](Window&, App&) {
+        return div()
+            .size(percent(100))
+            .child(split::Split::make("cols", 220, true)
+                       .pane(std::nullopt, div())
+                       .pane(second, div())
+                       .on_resize(
+                           [&](std::size_t i, float s, Window&, App&) { heard.emplace_back(i, s); })
+                       .into_element());
+    });
+    const auto press = [&](const char* k) {
+        return ui.window.key_down({*Keystroke::parse(k), ""});
+    };
+    EXPECT_TRUE(press("tab"));
+    ASSERT_TRUE(ui.window.is_focused(FocusHandle::named("cols-gap-0")));
+    const struct {
+        std::optional<float> second;
+        const char* key;
+        std::size_t pane;
+        float size;
+    } cases[] = {
+        {std::nullopt, "right", 0, 516},
+        {std::nullopt, "left", 0, 484},
+        {300.f, "right", 1, 284},
+        {300.f, "left", 1, 316},
+    };
+    for (const auto& c : cases) {
+        second = c.second;
+        ui.redraw();
+        heard.clear();
+        EXPECT_TRUE(press(c.key)) << c.key;
+        ASSERT_EQ(heard.size(), 1u) << c.key;
+        EXPECT_EQ(heard[0].first, c.pane) << c.key;
+        EXPECT_FLOAT_EQ(heard[0].second, c.size) << c.key;
+    }
+    heard.clear();
+    EXPECT_FALSE(press("up"));
+    EXPECT_TRUE(heard.empty());
+}
+
 TEST(Splits, TooSmallASplitReportsTheMinimumAndNothingBeforeItsBounds) {
     Ui ui(false, {300, 200});
     std::vector<float> heard;

@@ -421,6 +421,9 @@ void WizardView::remove_line(std::size_t index, tovik_ui::Window& window, tovik_
         lines[i].filling.renumber(i + 1);
         for (auto& extra : lines[i].extras) extra.renumber(i + 1);
     }
+    // The keys stood on the button that went with the line: they go on in
+    // the line that takes its place, else in the one before it.
+    lines[std::min(index, lines.size() - 1)].filling.focus_first(window, app);
     rebuild(app);
 }
 

@@ -441,6 +441,28 @@ TEST(Wizard, RemovingALineRenumbersTheRestAndTheLastOneIsReplaced) {
     EXPECT_EQ(one->history.document(), skeleton::ubl());
 }
 
+// The keys stood on the Remove button that went with its line: they go to
+// the first field of the line that takes its place, or of the one before it
+// when the last line went.
+TEST(Wizard, RemovingALineGivesTheKeysToItsNeighbour) {
+    Wizard w;
+    w->add_line(H().window, H().app);
+    w->add_line(H().window, H().app);
+    const auto first_focused = [&](std::size_t line) {
+        const auto& filling = w->lines[line].filling;
+        for (const auto* f : draft::Field::flatten(filling.fields))
+            if (auto it = filling.editors.find(f->key); it != filling.editors.end())
+                return it->second.is_focused(H().window, H().app);
+        return false;
+    };
+    const struct { std::size_t removed, focused; } cases[] = {{0, 0}, {1, 0}};
+    for (const auto& c : cases) {
+        H().window.blur();
+        w->remove_line(c.removed, H().window, H().app);
+        EXPECT_TRUE(first_focused(c.focused)) << c.removed;
+    }
+}
+
 TEST(Wizard, EscapeClosesThePickerThenTheWizardAskingFirstWhenValuesAreTyped) {
     {
         Wizard w;

@@ -34,7 +34,20 @@ std::string Keystroke::to_string() const {
     return s + key;
 }
 
+namespace {
+
+// "f1" to "f35": keys no input types with, which belong to the window.
+bool function_key(std::string_view key) {
+    if (key.size() < 2 || key.size() > 3 || key[0] != 'f') return false;
+    for (const char c : key.substr(1))
+        if (c < '0' || c > '9') return false;
+    return key[1] != '0';
+}
+
+}  // namespace
+
 bool stays_with_input(const Keystroke& k) {
+    if (function_key(k.key)) return false;
     if (!k.control && !k.meta) return true;
     static constexpr std::string_view EDITING[] = {
         "a",    "c",   "v",         "x",      "z",     "y",   "left",   "right",  "up",      "down",

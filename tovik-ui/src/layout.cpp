@@ -438,28 +438,78 @@ struct Engine {
         return starts;
     }
 
-    Size measure_wrapped(Element& e, const TextStyle& ts_style, float inner_w, float inner_pw,
-                         float inner_ph) {
-        std::vector<Element*> items;
+    struct Item {
+        Element* e;
+        float base = 0, target = 0, min = 0, max = INF, cross = 0;
+        float margin_main = 0;
+        bool frozen = false;
+        bool auto_min = false;  // no minimum of its own: the content's applies
+        bool held = false;      // keeps its size while the others give way
+    };
+
+    // The lines of a wrapping row of `inner_w`: its in-flow items split by
+    // their hypothetical widths, each line's items sized along it as the
+    // line's own free space gives. Measuring and arranging share them, so
+    // that a row is measured as tall as it is laid out: an item wider than
+    // the line shrinks to it, and wraps its text there.
+    std::vector<std::vector<Item>> wrapped_lines(Element& e, const TextStyle& ts_style,
+                                                 float inner_w, float inner_h) {
+        std::vector<Item> items;
         std::vector<float> widths;
         for (auto& c : e.children)
             if (in_flow(c)) {
-                items.push_back(&c);
-                widths.push_back(hypothetical_width(c, ts_style, inner_w, inner_ph));
+                Item it{&c};
+                const float w = hypothetical_width(c, ts_style, inner_w, inner_h);
+                it.margin_main = c.style.margin.left + c.style.margin.right;
+                float b;
+                if (!c.style.basis.resolve(inner_w, b) && !c.style.width.resolve(inner_w, b))
+                    b = w - it.margin_main;
+                it.base = std::max(0.f, b);
+                c.style.min_width.resolve(inner_w, it.min);
+                c.style.max_width.resolve(inner_w, it.max);
+                it.target = std::max(it.min, std::min(it.base, it.max));
+                items.push_back(it);
+                widths.push_back(w);
             }
-        const auto starts = line_breaks(widths, e.style.gap, inner_w);
-        float main = 0, cross = 0;
+        std::vector<std::vector<Item>> lines;
+        if (items.empty()) return lines;
+        const float gap = e.style.gap;
+        const auto starts = line_breaks(widths, gap, inner_w);
         for (std::size_t l = 0; l < starts.size(); ++l) {
             const std::size_t end = l + 1 < starts.size() ? starts[l + 1] : items.size();
-            float line_w = 0, line_h = 0;
-            for (std::size_t i = starts[l]; i < end; ++i) {
-                Element& c = *items[i];
-                line_w += widths[i] + (i > starts[l] ? e.style.gap : 0);
-                const float w = widths[i] - c.style.margin.left - c.style.margin.right;
-                const Size cs = measure(c, ts_style, w, w, inner_ph);
-                line_h = std::max(
-                    line_h, clamp_len(cs.height, c.style.min_height, c.style.max_height, inner_ph) +
-                                c.style.margin.top + c.style.margin.bottom);
+            std::vector<Item> line(items.begin() + static_cast<std::ptrdiff_t>(starts[l]),
+                                   items.begin() + static_cast<std::ptrdiff_t>(end));
+            const float gaps = gap * static_cast<float>(line.size() - 1);
+            float used = gaps;
+            for (const auto& it : line) used += it.target + it.margin_main;
+            resolve_flexible(line, inner_w - gaps, inner_w - used > 0);
+            for (auto& it : line) {
+                Element& c = *it.e;
+                float h;
+                if (!c.style.height.resolve(inner_h, h))
+                    h = measure(c, ts_style, it.target, it.target, inner_h).height;
+                it.cross =
+                    std::max(0.f, clamp_len(h, c.style.min_height, c.style.max_height, inner_h));
+            }
+            lines.push_back(std::move(line));
+        }
+        return lines;
+    }
+
+    Size measure_wrapped(Element& e, const TextStyle& ts_style, float inner_w, float inner_pw,
+                         float inner_ph) {
+        float main = 0, cross = 0;
+        const auto lines = wrapped_lines(e, ts_style, inner_w, inner_ph);
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            float line_w = e.style.gap * static_cast<float>(lines[l].size() - 1), line_h = 0;
+            for (const auto& it : lines[l]) {
+                // The width asked for is the content's: what an item would
+                // grow by in the line is no part of it, what it shrinks is.
+                line_w +=
+                    std::min(it.target, std::clamp(it.base, it.min, std::max(it.min, it.max))) +
+                    it.margin_main;
+                line_h =
+                    std::max(line_h, it.cross + it.e->style.margin.top + it.e->style.margin.bottom);
             }
             main = std::max(main, line_w);
             cross += line_h + (l > 0 ? e.style.gap : 0);
@@ -652,15 +702,6 @@ struct Engine {
         return widest;
     }
 
-    struct Item {
-        Element* e;
-        float base = 0, target = 0, min = 0, max = INF, cross = 0;
-        float margin_main = 0;
-        bool frozen = false;
-        bool auto_min = false;  // no minimum of its own: the content's applies
-        bool held = false;      // keeps its size while the others give way
-    };
-
     void arrange(Element& e, Rect rect, const TextStyle& parent, const Span* near = nullptr) {
         e.bounds = rect;
         e.unlaid = false;
@@ -716,47 +757,14 @@ struct Engine {
     // sharing its own free space, lines `gap` apart, each as tall as its
     // tallest item (stretched items take the line's height).
     void arrange_wrapped(Element& e, const Rect& inner, const TextStyle& ts_style) {
-        std::vector<Item> items;
-        std::vector<float> widths;
-        for (auto& c : e.children)
-            if (in_flow(c)) {
-                Item it{&c};
-                const float w =
-                    hypothetical_width(c, ts_style, inner.size.width, inner.size.height);
-                it.margin_main = c.style.margin.left + c.style.margin.right;
-                float b;
-                if (!c.style.basis.resolve(inner.size.width, b) &&
-                    !c.style.width.resolve(inner.size.width, b))
-                    b = w - it.margin_main;
-                it.base = std::max(0.f, b);
-                c.style.min_width.resolve(inner.size.width, it.min);
-                c.style.max_width.resolve(inner.size.width, it.max);
-                it.target = std::max(it.min, std::min(it.base, it.max));
-                items.push_back(it);
-                widths.push_back(w);
-            }
-        if (items.empty()) return;
         const float gap = e.style.gap;
-        const auto starts = line_breaks(widths, gap, inner.size.width);
         float top = inner.top();
-        for (std::size_t l = 0; l < starts.size(); ++l) {
-            const std::size_t end = l + 1 < starts.size() ? starts[l + 1] : items.size();
-            std::vector<Item> line(items.begin() + static_cast<std::ptrdiff_t>(starts[l]),
-                                   items.begin() + static_cast<std::ptrdiff_t>(end));
+        for (auto& line : wrapped_lines(e, ts_style, inner.size.width, inner.size.height)) {
             const float gaps = gap * static_cast<float>(line.size() - 1);
-            float used = gaps;
-            for (const auto& it : line) used += it.target + it.margin_main;
-            resolve_flexible(line, inner.size.width - gaps, inner.size.width - used > 0);
             float line_h = 0;
-            for (auto& it : line) {
-                Element& c = *it.e;
-                float h;
-                if (!c.style.height.resolve(inner.size.height, h))
-                    h = measure(c, ts_style, it.target, it.target, inner.size.height).height;
-                it.cross = std::max(
-                    0.f, clamp_len(h, c.style.min_height, c.style.max_height, inner.size.height));
-                line_h = std::max(line_h, it.cross + c.style.margin.top + c.style.margin.bottom);
-            }
+            for (const auto& it : line)
+                line_h =
+                    std::max(line_h, it.cross + it.e->style.margin.top + it.e->style.margin.bottom);
             // Each line places what its items leave over as the row's
             // justification says.
             float taken = gaps;

@@ -657,6 +657,31 @@ bool Window::move_focus(bool forward) {
         index = ((index % n) + n) % n;
         next = stops[static_cast<std::size_t>(index)];
     }
+    // Into a scrolling box from outside it, Tab goes where the eye is: to the
+    // first of its stops in its view (the last, going back) rather than to
+    // one scrolled out of it, which would scroll the box away from what it
+    // shows.
+    // The box is the outermost one around the stop that the focus is not in.
+    int box = -1;
+    for (int j = hits_[static_cast<std::size_t>(next)].parent; j >= 0;
+         j = hits_[static_cast<std::size_t>(j)].parent)
+        if (hits_[static_cast<std::size_t>(j)].element->scroll &&
+            (at < 0 || !Window::inside(at, j)))
+            box = j;
+    if (box >= 0 && !in_view(next)) {
+        const auto n = static_cast<int>(stops.size());
+        const int from =
+            static_cast<int>(std::find(stops.begin(), stops.end(), next) - stops.begin());
+        for (int k = 0; k < n; ++k) {
+            const int i =
+                stops[static_cast<std::size_t>((((from + (forward ? k : -k)) % n) + n) % n)];
+            if (!Window::inside(i, box)) break;
+            if (in_view(i)) {
+                next = i;
+                break;
+            }
+        }
+    }
     // Nowhere else to go: the key is not used.
     const std::uint64_t to = hits_[static_cast<std::size_t>(next)].element->focus->id();
     if (focused_ == to) return false;
@@ -666,7 +691,69 @@ bool Window::move_focus(bool forward) {
     return true;
 }
 
+bool Window::move_pane(bool forward) {
+    catch_up();
+    if (key_holder() >= 0) return false;
+    // The panes that hold no other pane, in tree order: an outer one comes
+    // before the first pane inside it and gives way to it.
+    std::vector<int> panes;
+    for (int i = 0; i < static_cast<int>(hits_.size()); ++i) {
+        if (!hits_[static_cast<std::size_t>(i)].element->pane) continue;
+        while (!panes.empty() && inside(i, panes.back())) panes.pop_back();
+        if (drawn(i)) panes.push_back(i);
+    }
+    if (panes.empty()) return false;
+    // Where the focus goes in a pane: its first stop, else the first box of
+    // it that takes the focus; -1 when neither is drawn.
+    auto target = [&](int pane) {
+        int box = -1;
+        for (int i = pane; i < static_cast<int>(hits_.size()) && inside(i, pane); ++i) {
+            const Element* e = hits_[static_cast<std::size_t>(i)].element;
+            if (!e->focus || !drawn(i)) continue;
+            if (e->tab_stop) return i;
+            if (box < 0) box = i;
+        }
+        return box;
+    };
+    const auto path = focus_path();
+    const auto n = static_cast<int>(panes.size());
+    int at = -1;
+    if (!path.empty())
+        for (int k = 0; k < n; ++k)
+            if (inside(path.front(), panes[static_cast<std::size_t>(k)])) at = k;
+    for (int step = 1; step <= n; ++step) {
+        int k = at < 0 ? (forward ? step - 1 : n - step) : at + (forward ? step : -step);
+        k = ((k % n) + n) % n;
+        if (k == at) break;
+        const int to = target(panes[static_cast<std::size_t>(k)]);
+        if (to < 0) continue;
+        set_focused(hits_[static_cast<std::size_t>(to)].element->focus->id());
+        scroll_into_view(to);
+        request_frame();
+        return true;
+    }
+    return false;
+}
+
 void Window::scroll_into_view(int hit) { (void)bring_into_view(hit, true); }
+
+bool Window::in_view(int hit) const {
+    Rect seen = hits_[static_cast<std::size_t>(hit)].element->bounds;
+    for (int j = hits_[static_cast<std::size_t>(hit)].parent; j >= 0;
+         j = hits_[static_cast<std::size_t>(j)].parent) {
+        const Element* e = hits_[static_cast<std::size_t>(j)].element;
+        const bool across = e->scroll || e->style.overflow_x != Overflow::Visible;
+        const bool down = e->scroll || e->style.overflow_y != Overflow::Visible;
+        const Rect& clip = e->bounds;
+        const float left = across ? std::max(seen.left(), clip.left()) : seen.left();
+        const float right = across ? std::min(seen.right(), clip.right()) : seen.right();
+        const float top = down ? std::max(seen.top(), clip.top()) : seen.top();
+        const float bottom = down ? std::min(seen.bottom(), clip.bottom()) : seen.bottom();
+        if (right <= left || bottom <= top) return false;
+        seen = Rect{{left, top}, {right - left, bottom - top}};
+    }
+    return true;
+}
 
 bool Window::drawn(int hit) const {
     const Rect seen = bring_into_view(hit, false);

@@ -67,6 +67,8 @@ constexpr std::pair<const char*, const char*> BINDINGS[] = {
     {"secondary-2", "tovik::LayoutFields"},
     {"secondary-j", "tovik::ToggleDock"},
     {"secondary-alt-j", "tovik::ZoomDock"},
+    {"f6", "tovik::NextPane"},
+    {"shift-f6", "tovik::PreviousPane"},
 };
 
 }  // namespace keys_test
@@ -591,4 +593,117 @@ TEST(KeysAcrossTheWindow, AControlFocusedWhereItIsNotDrawnHandsTheFocusOn) {
     f.window.focus(hidden);
     f.window.draw();
     EXPECT_TRUE(f.window.is_focused(view));
+}
+
+// F6 and Shift-F6 go from pane to pane in reading order, the innermost panes
+// only, each onto its first stop or, without one, onto the box that takes the
+// focus; a pane with nothing to focus is passed over, and a question over the
+// window keeps the keys.
+TEST(KeysAcrossTheWindow, PaneKeysGoFromPaneToPane) {
+    KeyFixture f;
+    const FocusHandle nav, first, second, editor, yes;
+    bool asking = false;
+    const auto stop = [](const FocusHandle& h) { return div().w(px(60)).h(px(20)).tab_stop_at(h); };
+    f.scene->build = [&](Window&, App&) {
+        Element root =
+            div()
+                .flex_row()
+                .size(percent(100))
+                .child(div().flex_col().w(px(100)).as_pane().child(stop(nav)))
+                .child(div()
+                           .flex_col()
+                           .grow(1)
+                           .as_pane()
+                           .child(div().flex_row().h(px(200)).child(
+                               div().w(px(200)).as_pane().child(stop(first)).child(stop(second))))
+                           .child(div().w(px(200)).h(px(100)).as_pane().child(
+                               div().size(percent(100)).track_focus(editor)))
+                           .child(div().w(px(200)).h(px(100)).as_pane().child(div().h(px(20)))));
+        if (asking) root.child(div().with_id("question").absolute().hold_keys().child(stop(yes)));
+        return root;
+    };
+    f.window.draw();
+    struct Step {
+        const char* keys;
+        const FocusHandle* from;  // none: the focus stands nowhere
+        const FocusHandle* to;
+    };
+    const Step steps[] = {
+        {"f6", nullptr, &nav},          {"f6", &nav, &first},        {"f6", &second, &editor},
+        {"f6", &editor, &nav},          {"shift-f6", &nav, &editor}, {"shift-f6", &first, &nav},
+        {"shift-f6", nullptr, &editor},
+    };
+    for (const Step& step : steps) {
+        if (step.from)
+            f.window.focus(*step.from);
+        else
+            f.window.blur();
+        f.window.draw();
+        EXPECT_TRUE(f.window.move_pane(std::string_view(step.keys) == "f6")) << step.keys;
+        EXPECT_TRUE(f.window.is_focused(*step.to)) << step.keys;
+    }
+    asking = true;
+    f.window.request_frame();
+    f.window.draw();
+    EXPECT_TRUE(f.window.is_focused(yes));
+    EXPECT_FALSE(f.window.move_pane(true));
+    EXPECT_TRUE(f.window.is_focused(yes));
+}
+
+// The code editor is a stop of its scope: Tab enters it and, since it types
+// no tab, leaves it again for the next stop.
+TEST(KeysAcrossTheWindow, TabEntersAndLeavesTheCodeEditor) {
+    KeyFixture f;
+    const FocusHandle before;
+    auto editor = f.app.insert(editor::CodeEditor({}, "<Invoice/>"));
+    f.scene->build = [&](Window&, App& a) {
+        return div()
+            .flex_col()
+            .size(percent(100))
+            .child(div().w(px(60)).h(px(20)).tab_stop_at(before))
+            .child(div().h(px(100)).child(editor::code_editor(editor, a)));
+    };
+    f.window.draw();
+    f.window.focus(before);
+    f.window.draw();
+    EXPECT_TRUE(f.press("tab"));
+    EXPECT_TRUE(f.window.is_focused(editor->focus_handle()));
+    EXPECT_TRUE(f.press("tab"));
+    EXPECT_TRUE(f.window.is_focused(before));
+    EXPECT_EQ(editor->text(), "<Invoice/>");
+}
+
+// Tab into a scrolled box from outside it goes to the first of its stops in
+// view (Shift-Tab to the last), not to the first in reading order far above,
+// and the box stays where it was scrolled to.
+TEST(KeysAcrossTheWindow, TabIntoAScrolledBoxGoesWhereTheEyeIs) {
+    KeyFixture f;
+    ScrollHandle list;
+    const FocusHandle before, after;
+    std::vector<FocusHandle> rows(30);
+    f.scene->build = [&](Window&, App&) {
+        auto box = div().flex_col().fixed().h(px(100)).track_scroll(list);
+        for (const auto& h : rows) box.child(div().fixed().w(px(60)).h(px(20)).tab_stop_at(h));
+        return div()
+            .flex_col()
+            .size(percent(100))
+            .child(div().w(px(60)).h(px(20)).tab_stop_at(before))
+            .child(std::move(box))
+            .child(div().w(px(60)).h(px(20)).tab_stop_at(after));
+    };
+    f.window.draw();
+    list.set_offset(200);
+    f.window.draw();
+    const struct {
+        const FocusHandle* from;
+        const char* keys;
+        std::size_t row;
+    } cases[] = {{&before, "tab", 10}, {&after, "shift-tab", 14}};
+    for (const auto& c : cases) {
+        f.window.focus(*c.from);
+        f.window.draw();
+        EXPECT_TRUE(f.press(c.keys)) << c.keys;
+        EXPECT_TRUE(f.window.is_focused(rows[c.row])) << c.keys;
+        EXPECT_FLOAT_EQ(list.offset(), 200.f) << c.keys;
+    }
 }

@@ -528,6 +528,52 @@ TEST(FlexLayout, WrappingRowsBreakIntoLines) {
     }
 }
 
+// A wrapping row whose text item is wider than the row on its own: the item
+// shrinks to the row and wraps its text there, and the row is measured as tall
+// as it is laid out, so that what follows starts below it (a sum's name over
+// its amount in a narrow column).
+TEST(FlexLayout, AWrappingRowIsMeasuredAtTheWidthsItIsLaidOutAt) {
+    const std::string name(90, 'n');
+    for (float width : {260.f, 200.f}) {
+        Element row = div().flex_row().flex_wrap().gap(8).items(Align::Center).w(percent(100));
+        // The name beside its chip, in a row of their own.
+        row.child(div()
+                      .flex_row()
+                      .gap(8)
+                      .grow(1)
+                      .child(div().fixed().w(px(40)).h(px(16)))
+                      .child(div().grow(1).shrink(1).child(name)));
+        row.child(div().fixed().w(px(170)).h(px(30)));
+        Element root = div()
+                           .flex_col()
+                           .w(px(width))
+                           .gap(4)
+                           .child(div().flex_col().child(std::move(row)))
+                           .child(div().h(px(20)));
+        lay(root, {width, 600});
+        const Element& r = root.children[0].children[0];
+        const Element& text = r.children[0];
+        ASSERT_LE(text.bounds.size.width, width) << width;
+        ASSERT_GT(text.bounds.size.height, 20.f) << width;  // wrapped onto lines
+        EXPECT_GE(r.children[1].bounds.top(), text.bounds.bottom()) << width;
+        EXPECT_GE(r.bounds.bottom(), r.children[1].bounds.bottom()) << width;
+        EXPECT_GE(root.children[1].bounds.top(), r.children[1].bounds.bottom()) << width;
+    }
+}
+
+// What a wrapping row asks for is its content's width: the room its growing
+// items would take in a line is no part of it, so that it leaves its
+// siblings in a row the room they had.
+TEST(FlexLayout, AWrappingRowAsksForItsContentsWidthNotItsGrowth) {
+    Element row = div().flex_row().flex_wrap().gap(8);
+    row.child(div().grow(1).w(px(100)).h(px(20)));
+    Element root =
+        div().flex_row().w(px(400)).child(std::move(row)).child(div().w(px(250)).h(px(20)));
+    lay(root, {400, 300});
+    EXPECT_FLOAT_EQ(root.children[0].bounds.size.width, 100);
+    EXPECT_FLOAT_EQ(root.children[1].bounds.left(), 100);
+}
+
 // A wrapping row justifies each of its lines on its own: the line's leftover
 // width goes before, around or between that line's items.
 TEST(FlexLayout, AWrappingRowJustifiesEachLine) {

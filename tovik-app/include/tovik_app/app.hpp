@@ -333,7 +333,8 @@ class TovikApp {
     tovik_ui::Element render_start(Window& window, App& app,
                                    tovik_gui_next::motion::tween::Frames& frames) const;
     tovik_ui::Element example_row(const tovik_gui_next::tokens::Tokens& t,
-                                  const tovik_examples::RuleSet& rules, App& app) const;
+                                  const tovik_examples::RuleSet& rules, App& app,
+                                  Window& window) const;
     tovik_ui::Element sdk_row(const tovik_gui_next::tokens::Tokens& t, App& app) const;
     tovik_ui::Element render_sidebar(Window& window, App& app,
                                      tovik_gui_next::motion::tween::Frames& frames) const;
@@ -380,12 +381,14 @@ inline constexpr std::string_view OPEN = "tovik::Open", SAVE = "tovik::Save",
                                   OPEN_COMMANDS = "tovik::OpenCommands",
                                   TOGGLE_NAVIGATION = "tovik::ToggleNavigation",
                                   NEXT_TAB = "tovik::NextTab", PREVIOUS_TAB = "tovik::PreviousTab",
-                                  CLOSE_TAB = "tovik::CloseTab", QUIT = "tovik::Quit";
+                                  CLOSE_TAB = "tovik::CloseTab", QUIT = "tovik::Quit",
+                                  NEXT_PANE = "tovik::NextPane",
+                                  PREVIOUS_PANE = "tovik::PreviousPane";
 // Open, Save and SaveAs.
 void bind_save_keys(App& app);
 // The ten layout actions.
 void bind_layout_keys(App& app);
-// Palette, commands, new invoice, navigation; the tabs and quitting.
+// Palette, commands, new invoice, navigation; the tabs, the panes and quitting.
 void bind_shell_keys(App& app);
 // The handlers of the main window, registered by the application object.
 void register_main(const Entity<TovikApp>& object, App& app);

@@ -218,7 +218,9 @@ console::Console render_console(const State& s, const Tokens& t, Window& window,
     console_part.placeholder = std::string(PLACEHOLDER);
     console_part.selected = s.line.selected;
     if (picked) console_part.picked_ = s.offer.actions[*picked];
-    console_part.focused = !s.line.open && (writing || window.is_focused(s.line.focus));
+    // The line looks focused only while it has the keys itself: a composer
+    // field being written wears the focus alone.
+    console_part.focused = !s.line.open && window.is_focused(s.line.focus);
     console_part.on_open_ =
         tovik_ui::listener(weak, [](CommandsView& v, const tovik_ui::ClickEvent&, Window& w,
                                     App& app) { v.open_picker(w, app); });
@@ -238,18 +240,6 @@ console::Console render_console(const State& s, const Tokens& t, Window& window,
 
 // The console's area: a click in it gives the search line the keyboard focus
 // (unless a field is being written) and keys go to the search line.
-// Whether the keys stand on one of the composer's chips of a short list.
-bool on_chip(const State& s, Window& window) {
-    for (const auto& [key, list] : s.draft.instances) {
-        if (list.size() >= draft::LONG_LIST) continue;
-        for (const auto& instance : list)
-            if (window.is_focused(
-                    tovik_ui::FocusHandle::named(fmt::format("{}-{}", key, instance.index))))
-                return true;
-    }
-    return false;
-}
-
 Element render_console_area(const State& s, const Tokens& t, Window& window, App& app) {
     auto weak = s.self;
     return div()
@@ -257,8 +247,7 @@ Element render_console_area(const State& s, const Tokens& t, Window& window, App
         .flex_col()
         .shrink_to_content()
         .padding(Edges::all(12))
-        .track_focus(s.line.focus)
-        .scope_tabs()
+        .tab_stop_at(s.line.focus)
         .child(render_console(s, t, window, app).into_element())
         .on_click([weak](const tovik_ui::ClickEvent&, Window& w, App& app) {
             auto v = weak.upgrade();
@@ -268,8 +257,9 @@ Element render_console_area(const State& s, const Tokens& t, Window& window, App
         .on_key_down(tovik_ui::listener(
             weak, [](CommandsView& v, const tovik_ui::KeyEvent& ev, Window& w, App& app) {
                 const bool writing = v.state().draft.writing(w, app);
-                // On a line chip Tab goes on to the next stop, as in a field.
-                if (ev.keystroke.key == "tab" && on_chip(v.state(), w)) return false;
+                // Tab goes on to the next stop from the line as from a chip
+                // or a field: into the log, or the composer's fields.
+                if (ev.keystroke.key == "tab" && !v.state().line.open) return false;
                 v.line_key(ev.keystroke.key, ev.keystroke.control, ev.text, w, app);
                 // In a field only Escape belongs to the console.
                 return !writing || ev.keystroke.key == "escape";
@@ -281,7 +271,9 @@ Element render_console_area(const State& s, const Tokens& t, Window& window, App
 Element CommandsView::render(Window& window, App& app) {
     const State& s = *state_;
     const Tokens t = Tokens::current(app);
-    Element root = div().flex_col().grow(1).w(tovik_ui::percent(100)).h(tovik_ui::percent(100));
+    // One round of Tab through the log's stops and the console's.
+    Element root =
+        div().flex_col().grow(1).w(tovik_ui::percent(100)).h(tovik_ui::percent(100)).scope_tabs();
     root.child(render_log(s, t));
     if (auto shown = detour()) root.child(render_detour(s, t, *shown));
     root.child(render_console_area(s, t, window, app));

@@ -15,6 +15,7 @@
 #include <tovik_gui_next/parts/tooltip.hpp>
 
 #include <tovik_commands/meta.hpp>
+#include <tovik_common/text.hpp>
 
 #include <fmt/format.h>
 
@@ -163,10 +164,12 @@ Element card(const Tokens& t, bool on_show) {
 
 Element header(float gap) { return div().flex_row().items(tovik_ui::Align::Center).gap(gap); }
 
-// A command's headline in its entry's header, cut short where room ends.
-Element headline(std::string text, Hsla colour) {
+// A command's headline in its entry's header, cut short where room ends. A
+// headline that names a huge value is cited, as its arguments are: the cut
+// still lays out the whole text first.
+Element headline(std::string_view text, Hsla colour) {
     return div().grow(1).shrink(1).min_w(px(0)).truncate().text_size(13).text_colour(colour).child(
-        std::move(text));
+        tovik_common::text::cited(text));
 }
 
 }  // namespace

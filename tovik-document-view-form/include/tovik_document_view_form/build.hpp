@@ -19,6 +19,10 @@ namespace tovik_document_view_form::build {
 
 // The most inputs a form builds unless the user asks for it anyway.
 inline constexpr std::size_t INPUT_LIMIT = 8000;
+// The most inputs it builds even when asked. Each input costs some tens of
+// kilobytes and is made on the window's thread: 130,000 of them took 4.4 GB
+// and the window was gone for seconds; this many stay near one gigabyte.
+inline constexpr std::size_t ANYWAY_LIMIT = 4 * INPUT_LIMIT;
 
 // "BT-5" to the invoice currency code and "BT-6" to the VAT accounting
 // currency code, each only when the invoice has it.

@@ -499,8 +499,11 @@ struct Draw {
     }
 
     Element table(const std::vector<const FormGroup*>& batch, const lay::GroupLayout& shape) const {
+        // At its narrowest a row is its lead (28) and its controls (84), each
+        // column at 64, and a gap of 8 after the lead and after each column:
+        // narrower, the row runs out past the table and its last button is cut.
         auto column = div().flex_col().gap(4).min_w(
-            px(72.0f * static_cast<float>(shape.columns.size()) + 112.0f));
+            px(72.0f * static_cast<float>(shape.columns.size()) + 120.0f));
         auto header = div()
                           .flex_row()
                           .gap(8)
@@ -521,7 +524,17 @@ struct Draw {
         tovik_ui::ScrollHandle across;
         if (auto it = s.tables.find(id); it != s.tables.end()) across = it->second;
         tables.emplace(id, across);
-        return div().with_id(id).flex_col().track_scroll_x(across).child(std::move(column));
+        // The box keeps room inside its clip for the focus ring of a button
+        // at its edge (the row buttons at the right, "+" at the left), and
+        // gives that room back outside, so that the table stays in line.
+        constexpr float RING_ROOM = 4;
+        return div()
+            .with_id(id)
+            .flex_col()
+            .margin(Edges::all(-RING_ROOM))
+            .padding(Edges::all(RING_ROOM))
+            .track_scroll_x(across)
+            .child(std::move(column));
     }
 
     Element table_row(const std::vector<const FormGroup*>& batch, std::size_t position,
@@ -936,6 +949,17 @@ std::optional<Element> without_form(const State& s) {
                        .hint(failed->message)
                        .into_element());
     if (const auto* large = std::get_if<form_state::TooLarge>(&s.state)) {
+        if (large->planned > build::ANYWAY_LIMIT)
+            return div()
+                .flex_col()
+                .size(percent(100))
+                .child(empty::Empty::make("Very large invoice", Icon::LayoutDashboard)
+                           .hint(fmt::format(
+                               "{} fields. That is more than the form holds even when asked "
+                               "({} at most): its inputs would take several gigabytes of "
+                               "memory. The source view shows the invoice.",
+                               large->planned, build::ANYWAY_LIMIT))
+                           .into_element());
         return div()
             .flex_col()
             .size(percent(100))

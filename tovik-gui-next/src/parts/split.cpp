@@ -13,7 +13,12 @@ using tokens::Tokens;
 
 namespace split {
 
-Element Split::render(Window&, App& app) && {
+namespace {
+// How far an arrow key moves a gap.
+constexpr float KEY_STEP = 16;
+}  // namespace
+
+Element Split::render(Window& window, App& app) && {
     const Tokens t = Tokens::current(app);
     std::shared_ptr<ResizeHandler> handler;
     if (on_resize_) handler = std::make_shared<ResizeHandler>(std::move(on_resize_));
@@ -27,14 +32,15 @@ Element Split::render(Window&, App& app) && {
         else
             targets.emplace_back(j, false);
     }
-    Element box = div().size(percent(100)).overflow_hidden();
+    const std::string box_id = id + "-split";
+    Element box = div().with_id(box_id).size(percent(100)).overflow_hidden();
     if (horizontal)
         box.flex_row();
     else
         box.flex_col();
     box.on_drag_move<Drag>([bounds](const DragMoveEvent& e, Window&, App&) { *bounds = e.bounds; });
     for (std::size_t i = 0; i < n; ++i) {
-        Element pane = div().relative();
+        Element pane = div().with_id(id + "-pane-" + std::to_string(i)).relative();
         Edges pad{};
         if (i > 0) (horizontal ? pad.left : pad.top) = 4;
         if (i + 1 < n) (horizontal ? pad.right : pad.bottom) = 4;
@@ -88,7 +94,9 @@ Element Split::render(Window&, App& app) && {
         }
         if (i + 1 < n) {
             const std::string gap_id = id + "-gap-" + std::to_string(i);
-            const float h = hover::value(gap_id, app);
+            const FocusHandle focus = FocusHandle::named(gap_id);
+            // With the keys, the gap looks as under the pointer.
+            const float h = window.is_focused(focus) ? 1.0f : hover::value(gap_id, app);
             const Hsla colour = mix(t.line[1], t.accent, h);
             Element gap = div()
                               .with_id(gap_id)
@@ -97,6 +105,32 @@ Element Split::render(Window&, App& app) && {
                               .centred()
                               .on_hover(hover::handler(gap_id))
                               .drag_source(Drag{id, i});
+            // Tab reaches the gap, and the arrows along the split move it.
+            gap.tab_stop_at(focus).keep_focus_on_press();
+            if (handler)
+                gap.on_key_down([handler, target = targets[i],
+                                 pane_id = id + "-pane-" + std::to_string(targets[i].first), box_id,
+                                 n, min = min,
+                                 horizontal = horizontal](const KeyEvent& ev, Window& w, App& a) {
+                    const Keystroke& k = ev.keystroke;
+                    if (k.control || k.alt || k.meta) return false;
+                    const bool back = k.key == (horizontal ? "left" : "up");
+                    const bool on = k.key == (horizontal ? "right" : "down");
+                    if (!back && !on) return false;
+                    const Element* pane = w.tree().find(pane_id);
+                    const Element* whole = w.tree().find(box_id);
+                    if (!pane || !whole) return true;
+                    const auto extent = [&](const Rect& r) {
+                        return horizontal ? r.size.width : r.size.height;
+                    };
+                    // A pane after the gap shrinks as the gap moves on.
+                    const float step = (on ? KEY_STEP : -KEY_STEP) * (target.second ? -1.f : 1.f);
+                    const float upper = extent(whole->bounds) - static_cast<float>(n - 1) * min;
+                    const float size =
+                        std::clamp(extent(pane->bounds) + step, min, std::max(upper, min));
+                    (*handler)(target.first, size, w, a);
+                    return true;
+                });
             Element line = div().rounded(6).bg(colour);
             if (horizontal) {
                 gap.top(px(0)).right(px(-4)).w(px(8)).h(percent(100)).cursor(Cursor::ResizeColumn);

@@ -328,6 +328,9 @@ class Element {
     // the innermost tab scope around the focused element, in tree order.
     bool tab_stop = false;
     bool tab_scope = false;
+    // A part of the window the pane keys move the focus between (a column,
+    // the dock, the navigation); a pane inside another is one of its own.
+    bool pane = false;
     // A stop the keys reach but a press does not take the focus to (a
     // button): clicked, it acts and the keys stay where they were typed.
     bool press_keeps_focus = false;
@@ -485,6 +488,7 @@ class Element {
     // An element that tracks a focus handle and is reached with Tab.
     TOVIK_UI_SETTER(tab_stop_at, (const FocusHandle& h), focus = h; tab_stop = true)
     TOVIK_UI_SETTER(scope_tabs, (), tab_scope = true)
+    TOVIK_UI_SETTER(as_pane, (), pane = true)
     TOVIK_UI_SETTER(keep_focus_on_press, (), press_keeps_focus = true)
     TOVIK_UI_SETTER(moving_by_clock,
                     (Duration interval, std::function<bool(Element&, Instant)> step),

@@ -38,7 +38,8 @@ struct Keystroke {
 // Whether a focused input keeps the keystroke even where a binding names it:
 // what it takes as text and its own keys (arrows, Enter, Escape, Tab, the
 // editing keys such as Ctrl-A, C, V, X, Z, Y, Backspace, Delete, Home, End).
-// Every other keystroke is matched against the bindings first.
+// Every other keystroke is matched against the bindings first, and so are the
+// function keys F1 to F35 with any modifier.
 bool stays_with_input(const Keystroke& k);
 
 struct KeyEvent {

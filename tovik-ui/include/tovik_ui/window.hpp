@@ -98,6 +98,11 @@ class Window {
     std::optional<std::uint64_t> focused() const { return focused_; }
     void refocus(std::optional<std::uint64_t> id);
     bool is_focused(const FocusHandle& h) const { return focused_ == h.id(); }
+    // F6 and Shift-F6: the focus to the next (or previous) pane, in tree
+    // order, onto its first tab stop, or onto the first element of it that
+    // takes the focus where it has no stop. False when there is no other
+    // pane to go to, or a question holds the keys.
+    bool move_pane(bool forward);
 
     // The tooltip on screen, if any: its view is rendered with every frame.
     bool has_tooltip() const { return static_cast<bool>(tooltip_view_); }
@@ -147,6 +152,8 @@ class Window {
     void scroll_into_view(int hit);
     // Whether the element shows, or would once the boxes around it scrolled.
     bool drawn(int hit) const;
+    // Whether some of the element shows as the boxes around it stand now.
+    bool in_view(int hit) const;
     // What would show of the element once the scrolling boxes around it
     // brought it into view (with `apply`, they do).
     Rect bring_into_view(int hit, bool apply) const;

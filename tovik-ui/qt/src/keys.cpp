@@ -41,8 +41,13 @@ std::string_view named_key(int key) {
         case Qt::Key_PageDown:
             return "pagedown";
         default:
-            return {};
+            break;
     }
+    static constexpr std::string_view FUNCTION_KEYS[] = {"f1", "f2", "f3", "f4",  "f5",  "f6",
+                                                         "f7", "f8", "f9", "f10", "f11", "f12"};
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return FUNCTION_KEYS[static_cast<std::size_t>(key - Qt::Key_F1)];
+    return {};
 }
 
 // Qt's key codes below 0x01000000 are the Unicode code points of the key's

@@ -841,7 +841,7 @@ Element code_editor(const Entity<CodeEditor>& editor, App& app) {
         .flexible()
         .relative()
         .overflow_hidden()
-        .track_focus(st.focus)
+        .tab_stop_at(st.focus)
         .child(std::move(body))
         .on_mouse_down([weak](const MouseEvent& ev, Window& window, App& app) {
             auto e = weak.upgrade();

@@ -12,6 +12,7 @@
 #include <tovik_commands/meta/raw/set_field.hpp>
 #include <tovik_commands/meta/shared/term.hpp>
 #include <tovik_common/expected.hpp>
+#include <tovik_common/text.hpp>
 
 #include "actions/raw/guarded.hpp"
 #include "framework/text.hpp"
@@ -73,7 +74,7 @@ std::expected<void, MetaError> apply(const SetField& record, Run& run) {
 std::string headline(const SetField& record) {
     const auto* t = record.term();
     const std::string name =
-        t != nullptr ? std::string(t->name_en) : std::string(text::trim(record.key));
+        t != nullptr ? std::string(t->name_en) : tovik_common::text::cited(text::trim(record.key));
     if (text::trim(record.text).empty()) return fmt::format("Remove {}", name);
     return fmt::format("Change {}", name);
 }

@@ -49,7 +49,7 @@ Element search(const Tokens& t, std::string_view query, std::string_view placeho
         chip.child(picked->label).child(icon::at(Icon::Close, t.text[2], 12));
         line.child(std::move(chip));
     }
-    Element caret = div().fixed().w(px(2)).h(px(19)).bg(t.accent);
+    Element caret = div().with_id("console-caret").fixed().w(px(2)).h(px(19)).bg(t.accent);
     Element field =
         div().flex_row().flexible().min_w(px(0)).items(Align::Center).gap(1).text_size(15);
     if (query.empty()) {
