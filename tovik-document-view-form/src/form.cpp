@@ -100,6 +100,11 @@ bool State::focused(const FieldInput& input, App& app) const {
     return false;
 }
 
+bool State::marked(std::string_view key) const {
+    const auto& a = document->active;
+    return a && a->key == key && !(keys_left && *keys_left == key);
+}
+
 namespace {
 // Text inputs that cannot be written are disabled: drawn so and deaf to
 // keys. The date picker and the select have no such state; they are covered
@@ -634,10 +639,13 @@ void FormView::watch(FieldInput& input, App& app) {
                 v.schedule_commit(k, app);
                 break;
             case tovik_ui::InputEvent::Kind::Focus:
-                v.make_active(k, app);
+                v.keys_arrived(k, app);
                 break;
             case tovik_ui::InputEvent::Kind::PressEnter:
+                v.commit(k, app);
+                break;
             case tovik_ui::InputEvent::Kind::Blur:
+                v.keys_left(cell);
                 v.commit(k, app);
                 break;
         }
@@ -843,6 +851,16 @@ void FormView::make_active(std::string_view key, App& app) {
     tovik_document::Document::set_active(state_->document, app, anchor(key));
 }
 
+void FormView::keys_arrived(std::string_view key, App& app) {
+    state_->keys_left.reset();
+    make_active(key, app);
+}
+
+void FormView::keys_left(std::shared_ptr<std::string> key) {
+    const auto& a = state_->document->active;
+    if (key && a && a->key == *key) state_->keys_left = std::move(key);
+}
+
 std::optional<std::size_t> FormView::section_of(std::string_view key) const {
     const auto* r = state_->ready();
     if (!r) return std::nullopt;
@@ -877,6 +895,7 @@ void FormView::seek(std::string_view place, App& app) {
     }
     if (!s.inputs.contains(key)) return;
     if (auto section = section_of(key)) s.selected_section = section;
+    s.keys_left.reset();
     if (auto a = anchor(key)) tovik_document::Document::reveal(s.document, app, *a);
     *s.mark = std::nullopt;
     s.reveal_pending = true;
@@ -907,6 +926,7 @@ void FormView::locate(std::size_t offset, App& app) {
         const auto section = section_of(a->key);
         if (section && *section != active_section()) s.selected_section = section;
         if (s.document->active != a) {
+            s.keys_left.reset();
             *s.mark = std::nullopt;
             s.reveal_pending = true;
             s.reveal_frames = 4;

@@ -119,6 +119,11 @@ struct State {
         std::make_shared<std::optional<tovik_ui::Rect>>();
     bool reveal_pending = false;
     int reveal_frames = 0;
+    // The key cell of the active place's input after the keys went from it to
+    // another element (the console, a row's button): its mark gives way, so
+    // that only the element with the keys looks focused, until the keys come
+    // back or another view shows a place.
+    std::shared_ptr<std::string> keys_left;
 
     tovik_ui::Subscription document_events;
     tovik_ui::Subscription search_events;
@@ -139,6 +144,8 @@ struct State {
     tovik_ui::Window* live_window(tovik_ui::App& app) const;
     // Whether the input's control has the keyboard focus in any window.
     bool focused(const FieldInput& input, tovik_ui::App& app) const;
+    // Whether the input of this key is the active place and marked so.
+    bool marked(std::string_view key) const;
 };
 
 // The date style of the form's syntax (hyphens when there is no form).

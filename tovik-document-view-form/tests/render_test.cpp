@@ -994,3 +994,41 @@ TEST_F(Drawn, ANarrowColumnDrawsEverythingWhole) {
     }
 }
 }  // namespace
+
+// One focus look at a time: the active field's mark stands while its input
+// has the keys, gives way once a button beside it takes them (a field's and a
+// table cell's alike), and comes back with the keys.
+TEST_F(Drawn, TheActiveFieldsMarkGivesWayToTheElementWithTheKeys) {
+    open(fixture::ubl1());
+    const struct {
+        std::size_t section;
+        const char* key;
+        const char* button;
+    } cases[] = {
+        {0, "/BT-1#0", "all-fields"},
+        {8, "/BG-23[0]/BT-116#0", "del/BG-23[0]"},
+    };
+    for (const auto& c : cases) {
+        get_mut(holder->view).select_section(c.section, app);
+        draw();
+        const auto& in = holder->view->state().inputs.at(c.key);
+        const auto handle = in.editor.handle(app);
+        window.focus(handle);
+        app.run_until_idle();
+        draw();
+        ASSERT_TRUE(doc->active.has_value()) << c.key;
+        EXPECT_EQ(doc->active->key, c.key);
+        EXPECT_NE(find("form-mark"), nullptr) << c.key;
+        window.focus(tovik_ui::FocusHandle::named(c.button));
+        app.run_until_idle();
+        draw();
+        ASSERT_TRUE(window.focused().has_value()) << c.key;
+        EXPECT_EQ(focused_button(window.tree(), *window.focused()), c.button);
+        EXPECT_EQ(doc->active->key, c.key);  // still the active place
+        EXPECT_EQ(find("form-mark"), nullptr) << c.key;
+        window.focus(handle);
+        app.run_until_idle();
+        draw();
+        EXPECT_NE(find("form-mark"), nullptr) << c.key;
+    }
+}

@@ -117,6 +117,10 @@ class FormView final : public tovik_ui::View {
     // Makes the input at an offset of the text the active place.
     void locate(std::size_t offset, tovik_ui::App& app);
     void toggle_detail(std::string_view key, tovik_ui::App& app);
+    // The keys arriving at an input make it the active place; leaving it for
+    // another element takes the mark off it.
+    void keys_arrived(std::string_view key, tovik_ui::App& app);
+    void keys_left(std::shared_ptr<std::string> key);
     bool shows_field(const tovik_format_en16931::form::FormGroup& group,
                      const tovik_format_en16931::form::FormField& field) const;
     bool shows_group(const tovik_format_en16931::form::FormGroup& group) const;

@@ -99,10 +99,7 @@ struct Draw {
                 std::find(s.format->required_terms.begin(), s.format->required_terms.end(),
                           f.meta->id) != s.format->required_terms.end());
     }
-    bool active(std::string_view key) const {
-        const auto& a = s.document->active;
-        return a && a->key == key;
-    }
+    bool active(std::string_view key) const { return s.marked(key); }
 
     // --- one value of a field
 
@@ -144,10 +141,15 @@ struct Draw {
             auto cell = in.key;
             element.track_focus(in.editor.handle(app))
                 .on_focus_change([weak, cell](bool gained, Window&, App& app) {
-                    if (!gained) return;
-                    if (auto v = weak.upgrade())
-                        if (auto a = (*v)->anchor(*cell))
-                            tovik_document::Document::set_active((*v)->document(), app, *a);
+                    // The focus may move while the form itself is being
+                    // updated (a reveal focusing the input).
+                    app.after_updates(
+                        tovik_ui::listener(weak, [cell, gained](FormView& v, App& app) {
+                            if (gained)
+                                v.keys_arrived(*cell, app);
+                            else
+                                v.keys_left(cell);
+                        }));
                 });
         }
         return element;
