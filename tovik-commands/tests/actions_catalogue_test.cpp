@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -239,6 +241,37 @@ TEST(Lookups, InstancesForPickers) {
             {std::nullopt, std::nullopt, "", {}, {}},
             {std::nullopt, std::nullopt, std::string(40, 'a'), {}, {}}});
     EXPECT_EQ(long_id, std::string(32, 'a') + "…");
+}
+
+// The entries of a picker, word for word: each instance named by its first
+// identifying texts, then its other texts, within a line when one is named,
+// in CII as in UBL (the first entries of a long list).
+TEST(Lookups, InstancesAreLabelledByTheirFirstTexts) {
+    using tovik_commands::meta::instance::instances;
+    const struct {
+        std::string text;
+        const char* target;
+        std::optional<std::string_view> line;
+        std::size_t count;
+        std::string first;
+    } cases[] = {
+        {commands_test::ubl_sample(), "BG-25", std::nullopt, 20,
+         "0|1|1 · PATAT FRITES 10MM 10KG · 166022\n1|2|2 · PKAAS 50PL. JONG BEL. 1KG · 661813\n"},
+        {commands_test::ubl_sample(), "BG-23", std::nullopt, 2,
+         "0|-|183.23 · 10.99 · S\n1|-|46.37 · 9.74 · S\n"},
+        {commands_test::cii_sample(), "BG-25", std::nullopt, 20,
+         "0|1|1 · PATAT FRITES 10MM 10KG · 166022\n1|2|2 · KAAS 50PL. JONG BEL. 1KG · 661813\n"},
+        {commands_test::small("ubl"), "BG-27", std::string_view("1"), 1, "0|-|Discount · 5.00\n"},
+    };
+    for (const auto& c : cases) {
+        const auto found = instances(c.text, *term::indexed(c.target), c.line);
+        EXPECT_EQ(found.size(), c.count) << c.target;
+        std::string listed;
+        for (std::size_t i = 0; i < found.size() && i < 2; ++i)
+            listed += fmt::format("{}|{}|{}\n", found[i].index, found[i].line.value_or("-"),
+                                  found[i].label);
+        EXPECT_EQ(listed, c.first) << c.target;
+    }
 }
 
 }  // namespace

@@ -3,60 +3,91 @@
 #include <tovik_commands/meta/shared/instance.hpp>
 
 #include <fmt/core.h>
+#include <tovik_format_en16931/form.hpp>
 #include <tovik_formats.hpp>
 
 #include "framework/text.hpp"
 
+#include <algorithm>
+
 namespace tovik_commands::meta::instance {
 namespace {
 
-using tovik_format_en16931::form::FormField;
-using tovik_format_en16931::form::FormGroup;
+using tovik_format_en16931::form::Raw;
+using tovik_format_en16931::term_meta::ChildKind;
+using tovik_format_en16931::term_meta::GroupMeta;
 using tovik_format_en16931::term_meta::SemanticType;
+using tovik_format_en16931::term_meta::TermMeta;
+using tovik_format_en16931::value::Value;
 
-bool is_line(const FormGroup& g) { return g.meta != nullptr && g.meta->id == "BG-25"; }
+// One group instance the document holds, with its meta. The walks below
+// follow the meta's order of terms and subgroups, as the form does, over what
+// the document holds alone: the form would give a field to every term of
+// every line, absent ones too, many times the text on a long invoice.
+struct Frame {
+    const GroupMeta* meta;
+    const Raw* raw;
+};
 
-std::optional<std::string> line_of(const FormGroup& g) {
-    for (const auto& f : g.fields) {
-        if (f.meta != nullptr && f.meta->id == "BT-126") return first(f.values);
-    }
-    return std::nullopt;
+std::span<const Value> values_of(const Raw& raw, std::string_view id) {
+    for (const auto& [term, values] : raw.terms)
+        if (term == id) return values;
+    return {};
 }
 
-// Present instances with the target's identifier, in document order.
-void collect(const FormGroup& start, std::string_view id, bool into_lines,
-             std::vector<const FormGroup*>& out) {
-    std::vector<const FormGroup*> stack{&start};
+// The terms of the instance in the meta's order, with their values.
+template <class F>
+void each_term(const Frame& f, F&& visit) {
+    for (const auto& child : f.meta->children)
+        if (child.kind == ChildKind::Term) visit(*child.term, values_of(*f.raw, child.term->id));
+}
+
+// The subgroup instances, pushed so that they come off the stack in the
+// meta's order and each group's instances in document order.
+void push_children(const Frame& f, std::vector<Frame>& stack) {
+    const std::size_t at = stack.size();
+    for (const auto& child : f.meta->children) {
+        if (child.kind == ChildKind::Term) continue;
+        const GroupMeta& sub = child.group();
+        for (const Raw& r : f.raw->groups)
+            if (r.id == sub.id) stack.push_back({&sub, &r});
+    }
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(at), stack.end());
+}
+
+bool is_line(const Frame& f) { return f.meta->id == "BG-25"; }
+
+std::optional<std::string> line_of(const Frame& f) { return first(values_of(*f.raw, "BT-126")); }
+
+// Instances with the target's identifier, in document order.
+void collect(const Frame& start, std::string_view id, bool into_lines, std::vector<Frame>& out) {
+    std::vector<Frame> stack{start};
     while (!stack.empty()) {
-        const FormGroup* g = stack.back();
+        const Frame f = stack.back();
         stack.pop_back();
-        if (g->meta != nullptr && g->meta->id == id && g->present) out.push_back(g);
-        if (g != &start && is_line(*g) && !into_lines) continue;
-        for (auto it = g->groups.rbegin(); it != g->groups.rend(); ++it) stack.push_back(&*it);
+        if (f.meta->id == id) out.push_back(f);
+        if (f.raw != start.raw && is_line(f) && !into_lines) continue;
+        push_children(f, stack);
     }
 }
 
-bool named(const FormField& f) {
-    if (f.meta == nullptr) return false;
-    auto t = f.meta->semantic;
-    return t == SemanticType::Identifier || t == SemanticType::DocumentReference ||
-           t == SemanticType::Text;
+bool named(const TermMeta& t) {
+    return t.semantic == SemanticType::Identifier ||
+           t.semantic == SemanticType::DocumentReference || t.semantic == SemanticType::Text;
 }
 
-std::string label_of(const FormGroup& g) {
+std::string label_of(const Frame& g) {
     std::vector<std::string> texts;
     for (const bool first_pass : {true, false}) {
-        std::vector<const FormGroup*> stack{&g};
+        std::vector<Frame> stack{g};
         while (!stack.empty() && texts.size() < 3) {
-            const FormGroup* at = stack.back();
+            const Frame at = stack.back();
             stack.pop_back();
-            for (const auto& f : at->fields) {
-                if (texts.size() >= 3) break;
-                if (named(f) != first_pass) continue;
-                if (auto shown = first(f.values)) texts.push_back(std::move(*shown));
-            }
-            for (auto it = at->groups.rbegin(); it != at->groups.rend(); ++it)
-                stack.push_back(&*it);
+            each_term(at, [&](const TermMeta& term, std::span<const Value> values) {
+                if (texts.size() >= 3 || named(term) != first_pass) return;
+                if (auto shown = first(values)) texts.push_back(std::move(*shown));
+            });
+            push_children(at, stack);
         }
     }
     std::string out;
@@ -84,40 +115,36 @@ std::vector<Instance> instances(std::string_view text, const term::Indexed& targ
     std::vector<Instance> out;
     auto read = tovik_formats::read(text);
     if (!read) return out;
-    const FormGroup form = FormGroup::build(read->invoice, read->binding);
-    const FormGroup* start = &form;
+    tovik_format_en16931::form::Collector collector;
+    read->invoice.visit(collector);
+    const Raw root = collector.finish();
+    Frame start{&tovik_format_en16931::terms::invoice::Invoice::meta(), &root};
     if (line) {
-        std::vector<const FormGroup*> lines;
-        collect(form, "BG-25", false, lines);
-        start = nullptr;
-        for (const auto* l : lines) {
-            if (line_of(*l) == *line) {
-                start = l;
-                break;
-            }
-        }
-        if (start == nullptr) return out;
+        std::vector<Frame> lines;
+        collect(start, "BG-25", false, lines);
+        const auto named_line = std::find_if(lines.begin(), lines.end(),
+                                             [&](const Frame& l) { return line_of(l) == *line; });
+        if (named_line == lines.end()) return out;
+        start = *named_line;
     }
     if (target.kind == term::Indexed::Kind::Term) {
-        std::vector<const FormGroup*> stack{start};
+        std::vector<Frame> stack{start};
         while (!stack.empty()) {
-            const FormGroup* g = stack.back();
+            const Frame f = stack.back();
             stack.pop_back();
-            for (const auto& f : g->fields) {
-                if (f.meta == nullptr || f.meta->id != target.term->id) continue;
-                for (std::size_t i = 0; i < f.values.size(); ++i)
-                    out.push_back({std::string(text::trim(f.values[i].text)), std::nullopt, i});
-            }
-            if (g != start && is_line(*g)) continue;
-            for (auto it = g->groups.rbegin(); it != g->groups.rend(); ++it) stack.push_back(&*it);
+            const auto values = values_of(*f.raw, target.term->id);
+            for (std::size_t i = 0; i < values.size(); ++i)
+                out.push_back({std::string(text::trim(values[i].text)), std::nullopt, i});
+            if (f.raw != start.raw && is_line(f)) continue;
+            push_children(f, stack);
         }
         return out;
     }
-    std::vector<const FormGroup*> found;
-    collect(*start, target.group->id, line.has_value(), found);
+    std::vector<Frame> found;
+    collect(start, target.group->id, line.has_value(), found);
     for (std::size_t i = 0; i < found.size(); ++i)
         out.push_back(
-            {label_of(*found[i]), is_line(*found[i]) ? line_of(*found[i]) : std::nullopt, i});
+            {label_of(found[i]), is_line(found[i]) ? line_of(found[i]) : std::nullopt, i});
     return out;
 }
 
