@@ -312,7 +312,7 @@ void Document::reload(const Handle& d, App& app) {
     start_read(d, app, d->source.path);
 }
 
-void Document::wrote(App& app, const std::filesystem::path& path, std::string bytes,
+void Document::wrote(App& app, const std::filesystem::path& path, std::string_view bytes,
                      file::Stamp stamp, EntityId except) {
     std::vector<Handle> at;
     if (auto* documents = app.try_global<Documents>())
@@ -321,7 +321,7 @@ void Document::wrote(App& app, const std::filesystem::path& path, std::string by
                 d && d->id() != except && (*d)->loaded && same_file((*d)->source.path, path))
                 at.push_back(*d);
     if (at.empty()) return;
-    Content c = open::content_of(std::move(bytes));
+    Content c = open::content_of(std::string(bytes));
     auto file_bytes = std::make_shared<const std::string>(std::move(c.bytes));
     auto invoice = std::make_shared<const std::string>(std::move(c.text));
     for (const Handle& d : at)

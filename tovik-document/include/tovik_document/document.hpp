@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -250,7 +251,7 @@ class Document {
     // program's change asks before the next save. A document without
     // unsaved changes shows the written invoice (Opened follows, as after a
     // read); one with unsaved changes keeps them, dirty against it.
-    static void wrote(App& app, const std::filesystem::path& path, std::string bytes,
+    static void wrote(App& app, const std::filesystem::path& path, std::string_view bytes,
                       file::Stamp stamp, EntityId except = 0);
     // Whether the file at the own path is no longer the one last read or
     // written here (another program wrote it). A file that is gone counts
