@@ -46,23 +46,29 @@ std::expected<ValidationResult, ValidationError> validate_bytes_with(
     bridge::reset_budgets();
     bridge::font::reset_state();
     bridge::op::reset_state();
-    auto document =
-        std::make_shared<const zandor_parser::document::PdfDocument>(std::move(*loaded));
-    ModelHandle root = bridge::cos::cos_document(document);
-    const engine::Engine engine(profile, registry);
-    ValidationResult result = engine.run_with(std::move(root), static_cast<std::uint8_t>(detail));
-    // A budget passed leaves part of the document unchecked: the result says
-    // so among its errors, which makes it non-compliant.
-    const std::vector<std::string> budgets = bridge::budget_errors();
-    for (const std::string& text : budgets) result.errors.push_back(text);
-    if (!result.errors.empty()) result.compliant = false;
-    bridge::release_decoded_content();
-    bridge::font::release_glyph_objects();
+    ValidationResult result;
+    bool stopped = false;
+    {
+        auto document =
+            std::make_shared<const zandor_parser::document::PdfDocument>(std::move(*loaded));
+        ModelHandle root = bridge::cos::cos_document(document);
+        const engine::Engine engine(profile, registry);
+        result = engine.run_with(std::move(root), static_cast<std::uint8_t>(detail));
+        // A budget passed leaves part of the document unchecked: the result
+        // says so among its errors, which makes it non-compliant.
+        const std::vector<std::string> budgets = bridge::budget_errors();
+        for (const std::string& text : budgets) result.errors.push_back(text);
+        if (!result.errors.empty()) result.compliant = false;
+        stopped = !budgets.empty();
+        bridge::release_decoded_content();
+        bridge::font::release_glyph_objects();
+    }
 #ifdef __GLIBC__
     // A validation stopped by a budget has had the heap grow to near the
-    // budget's bound in many small blocks; give the free pages back to the
-    // system rather than keep them for the life of the process.
-    if (!budgets.empty()) malloc_trim(0);
+    // budget's bound in many small blocks; once the document and the engine
+    // are gone too, give the free pages back to the system rather than keep
+    // them for the life of the process.
+    if (stopped) malloc_trim(0);
 #endif
     return result;
 }
