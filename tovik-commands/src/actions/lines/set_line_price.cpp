@@ -69,13 +69,8 @@ std::expected<void, MetaError> apply(const SetLinePrice& record, Run& run) {
         std::string_view gross = record.gross_price ? text::trim(*record.gross_price)
                                  : line.price       ? trimmed(line.price->gross_price)
                                                     : std::string_view();
-        auto worked = implied::price_discount(gross, *price);
-        if (!worked) return std::unexpected(worked.error());
+        discount = TOVIK_TRY(lines_figures::discount_following(line, gross, *price));
         discount_subject = Subject::implied("BT-147");
-        if (*worked)
-            discount = **worked;
-        else if (line.price && line.price->price_discount)
-            discount = std::string();
     }
 
     const std::string group = fmt::format("/BG-25[{}]/BG-29", *at);

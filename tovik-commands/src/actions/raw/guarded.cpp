@@ -13,7 +13,6 @@
 #include <tovik_commands/meta/header/set_invoice_type.hpp>
 #include <tovik_commands/meta/header/set_tax_point_date.hpp>
 #include <tovik_commands/meta/header/set_vat_accounting_currency.hpp>
-#include <tovik_commands/meta/shared/implied.hpp>
 #include <tovik_commands/meta/shared/vat.hpp>
 #include <tovik_common/expected.hpp>
 
@@ -123,13 +122,13 @@ std::optional<std::string> discount_after(const InvoiceRef& invoice, const Place
     if (place.at >= invoice->lines.size()) return std::nullopt;
     const auto& line = invoice->lines[place.at];
     const auto* price = line.price ? &*line.price : nullptr;
-    std::optional<Decimal> net;
+    Decimal net;  // unread where the gross price goes blank: nothing is worked out then
     std::string_view gross;
     if (place.term == "BT-146") {
         auto read = lines_figures::bounded("BT-146", value);
         if (!read) return std::nullopt;
         net = *read;
-        value = amount::text(*net);
+        value = amount::text(net);
         gross = price ? text_of(price->gross_price) : std::string_view();
     } else {
         gross = value;
@@ -140,13 +139,9 @@ std::optional<std::string> discount_after(const InvoiceRef& invoice, const Place
             net = *read;
         }
     }
-    if (net) {
-        auto worked = implied::price_discount(gross, *net);
-        if (!worked) return std::nullopt;
-        if (*worked) return std::move(*worked);
-    }
-    if (price && price->price_discount) return std::string();
-    return std::nullopt;
+    auto discount = lines_figures::discount_following(line, gross, net);
+    if (!discount) return std::nullopt;
+    return std::move(*discount);
 }
 
 // A line's net or gross price, with the price discount that follows it.

@@ -1,6 +1,7 @@
 #include "actions/shared/lines_figures.hpp"
 
 #include <tovik_commands/amount.hpp>
+#include <tovik_commands/meta/shared/implied.hpp>
 #include <tovik_common/expected.hpp>
 
 #include "framework/text.hpp"
@@ -23,6 +24,15 @@ std::expected<Decimal, MetaError> bounded(std::string_view term, std::string_vie
     auto checked = amount::within(term, *parsed);
     if (!checked) return std::unexpected(MetaError{MetaError::Command{checked.error()}});
     return *checked;
+}
+
+std::expected<std::optional<std::string>, MetaError> discount_following(
+    const tovik_format_en16931::terms::lines::InvoiceLine& line, std::string_view gross,
+    const Decimal& net) {
+    auto worked = TOVIK_TRY(implied::price_discount(gross, net));
+    if (worked) return worked;
+    if (line.price && line.price->price_discount) return std::string();
+    return std::nullopt;
 }
 
 std::expected<void, MetaError> write_price_pair(Run& run, const ValueWrite& first,
