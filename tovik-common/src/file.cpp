@@ -235,8 +235,14 @@ std::expected<Stamp, std::string> write_replacing(const std::filesystem::path& n
     return written;
 }
 
-std::expected<void, std::string> write_replacing_exact(const std::filesystem::path& path,
-                                                       std::string_view bytes) {
+std::optional<Stamp> stamp(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return stamp_of(st);
+}
+
+std::expected<Stamp, std::string> write_replacing_exact(const std::filesystem::path& path,
+                                                        std::string_view bytes) {
     const std::filesystem::path tmp = temporary(path);
     const std::string name = path.filename().string();
     const std::string tmp_name = tmp.filename().string();
@@ -267,7 +273,8 @@ std::expected<void, std::string> write_replacing_exact(const std::filesystem::pa
         ::openat(at.fd, tmp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                  mode.value_or(0666));
     if (fd < 0) return std::unexpected(failure(tmp, errno));
-    if (const int error = fill(fd, bytes, mode); error != 0) {
+    Stamp written;
+    if (const int error = fill(fd, bytes, mode, &written); error != 0) {
         ::unlinkat(at.fd, tmp_name.c_str(), 0);
         return std::unexpected(failure(tmp, error));
     }
@@ -280,7 +287,7 @@ std::expected<void, std::string> write_replacing_exact(const std::filesystem::pa
     }
     if (::fsync(at.fd) != 0 && errno != EINVAL)
         return std::unexpected(failure(folder.empty() ? "." : folder, errno));
-    return {};
+    return written;
 }
 
 }  // namespace tovik_common::file

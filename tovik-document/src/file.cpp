@@ -2,7 +2,6 @@
 
 #include <tovik_common/file.hpp>
 
-#include <sys/stat.h>
 
 namespace tovik_document::file {
 
@@ -13,11 +12,7 @@ std::expected<std::string, std::string> read(const std::filesystem::path& path) 
 }
 
 std::optional<Stamp> stamp(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                 static_cast<std::uint64_t>(st.st_size),
-                 static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    return tovik_common::file::stamp(path);
 }
 
 std::filesystem::path temporary(const std::filesystem::path& target) {

@@ -23,14 +23,6 @@ std::uint64_t fresh_revision() {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-std::optional<Stamp> stamp(const fs::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                 static_cast<std::uint64_t>(st.st_size),
-                 static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
-}
-
 bool Open::unsaved() const {
     if (tab) return tab->unsaved;
     return !saved || history.document() != *saved;

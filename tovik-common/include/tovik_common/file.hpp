@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,10 @@ struct Stamp {
     friend bool operator==(const Stamp&, const Stamp&) = default;
 };
 
+// The stamp of the file at `path` now (links followed); none when there is
+// no such file.
+std::optional<Stamp> stamp(const std::filesystem::path& path);
+
 // Replaces the file at `path` with `bytes` so that a reader sees the old or
 // the new file, never a part: the bytes go into the temporary sibling (opened
 // exclusively, links not followed, given the target's mode, synced), which is
@@ -65,8 +70,9 @@ std::expected<Stamp, std::string> write_replacing(const std::filesystem::path& p
 // folders (each opened without following one) nor at its last name, so that
 // a link put in after the check cannot lead the write elsewhere. A link at
 // the last name stops the write ("<path>: Too many levels of symbolic
-// links"); a link among the folders stops it at the temporary's path.
-std::expected<void, std::string> write_replacing_exact(const std::filesystem::path& path,
-                                                       std::string_view bytes);
+// links"); a link among the folders stops it at the temporary's path. The
+// stamp is that of the file this write made, as with `write_replacing`.
+std::expected<Stamp, std::string> write_replacing_exact(const std::filesystem::path& path,
+                                                        std::string_view bytes);
 
 }  // namespace tovik_common::file

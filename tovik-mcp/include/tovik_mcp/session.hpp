@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include <tovik_common/file.hpp>
+
 #include <tovik_commands/history.hpp>
 #include <tovik_mcp/root.hpp>
 #include <tovik_mcp/tabs.hpp>
@@ -24,14 +26,9 @@ namespace tovik_mcp::session {
 using DocumentId = std::string;
 
 // Who a file is and how it stood: a write by another program gives it a new
-// inode (a replacing write), a new size or a new modification time.
-struct Stamp {
-    std::uint64_t device = 0, inode = 0, size = 0;
-    std::int64_t modified_ns = 0;
-    friend bool operator==(const Stamp&, const Stamp&) = default;
-};
-// The stamp of the file at the path now; none when there is no such file.
-std::optional<Stamp> stamp(const std::filesystem::path& path);
+// inode, a new size or a new modification time.
+using Stamp = tovik_common::file::Stamp;
+using tovik_common::file::stamp;
 
 struct Origin {
     std::filesystem::path path;

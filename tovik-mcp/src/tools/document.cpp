@@ -415,7 +415,8 @@ std::string replay(std::vector<session::Open>& documents, std::string_view name,
 
 // ---- writing ---------------------------------------------------------------
 
-std::expected<void, std::string> write_file(const fs::path& target, std::string_view bytes) {
+std::expected<session::Stamp, std::string> write_file(const fs::path& target,
+                                                      std::string_view bytes) {
     return tovik_common::file::write_replacing_exact(target, bytes);
 }
 
@@ -710,14 +711,15 @@ Answer save(session::Session& session, const Json& given) {
     } else {
         bytes = text;
     }
-    if (auto written = write_file(*target, bytes); !written)
-        return std::unexpected(written.error());
+    const auto written = TOVIK_TRY(write_file(*target, bytes));
     document->saved = std::make_shared<const std::string>(text);
     if (document->origin)
         document->origin->path = *target;
     else
         document->origin = session::Origin{*target, std::nullopt};
-    document->origin->stamp = session::stamp(*target);
+    // The stamp of the file this save made: a change another program makes
+    // right after it is a change on disk, not this save.
+    document->origin->stamp = written;
     return text_reply(fmt::format("{} written to {}.", document->name, target->string()));
 }
 

@@ -71,7 +71,7 @@ std::string replay(std::vector<session::Open>& documents, std::string_view name,
 
 // Writes the bytes through a temporary sibling renamed over the target, which
 // `Roots::check_write` gave: no link on the way is followed.
-std::expected<void, std::string> write_file(const std::filesystem::path& target,
-                                            std::string_view bytes);
+std::expected<session::Stamp, std::string> write_file(const std::filesystem::path& target,
+                                                      std::string_view bytes);
 
 }  // namespace tovik_mcp::tools::document
