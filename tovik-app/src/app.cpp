@@ -281,6 +281,7 @@ void TovikApp::close_tab(std::size_t index, App& app) {
                                       App& app) { v.release(app); });
     for (const auto& d : tab.layout.detached)
         if (d.window) detach::close(*d.window, app);
+    settled_by_closing(tab.document.id(), app);
     if (tabs.empty())
         active.reset();
     else if (active && (index < *active || *active >= tabs.size()))
@@ -634,14 +635,37 @@ void TovikApp::save_active_as(App& app) {
 }
 
 void TovikApp::settle_tabs(App& app, std::function<void(App&)> then) {
-    auto left = std::make_shared<std::size_t>(tabs.size() + 1);
-    auto one = [left, then = std::move(then)](App& app) {
-        if (--*left == 0) then(app);
-    };
+    auto waiting = std::make_shared<Settling>();
+    waiting->then = std::move(then);
     std::vector<tovik_document::Handle> documents;
-    for (const Tab& tab : tabs) documents.push_back(tab.document);
-    for (const auto& d : documents) Document::settle(d, app, one);
-    one(app);
+    for (const Tab& tab : tabs) {
+        documents.push_back(tab.document);
+        waiting->documents.push_back(tab.document.id());
+    }
+    std::erase_if(settling_, [](const auto& s) { return !s->then; });
+    settling_.push_back(waiting);
+    const auto one = [waiting](EntityId document, App& app) {
+        if (std::erase(waiting->documents, document) != 0 && waiting->documents.empty() &&
+            waiting->asked)
+            std::exchange(waiting->then, {})(app);
+    };
+    for (const auto& d : documents)
+        Document::settle(d, app, [one, id = d.id()](App& app) { one(id, app); });
+    waiting->asked = true;
+    if (waiting->documents.empty() && waiting->then) std::exchange(waiting->then, {})(app);
+}
+
+// A closed tab's edits land nowhere, and its holders may never tell.
+void TovikApp::settled_by_closing(EntityId document, App& app) {
+    // What runs may settle the tabs anew, adding to the list.
+    std::vector<std::function<void(App&)>> done;
+    for (const auto& waiting : settling_) {
+        if (std::erase(waiting->documents, document) == 0) continue;
+        if (waiting->documents.empty() && waiting->asked && waiting->then)
+            done.push_back(std::exchange(waiting->then, {}));
+    }
+    std::erase_if(settling_, [](const auto& s) { return !s->then; });
+    for (auto& then : done) app.after_updates(std::move(then));
 }
 
 void TovikApp::close_file(std::size_t index, Window&, App& app) {
@@ -763,8 +787,7 @@ bool TovikApp::may_quit(App& app) {
     // Edits on their way land first (a value typed a moment ago is unsaved
     // too), and a running save decides whether its document is unsaved: the
     // answer comes then, while the window goes on drawing. Asked again
-    // meanwhile, the tabs are settled anew (a tab closed while its edits
-    // were on their way never tells); the first answer acts.
+    // meanwhile, the tabs are settled anew; the first answer acts.
     quit_after_saves_ = true;
     quit_when_settled(app);
     return false;

@@ -848,6 +848,72 @@ TEST_F(Shell, AQuitQuestionWaitsBehindAPendingCloseQuestion) {
     EXPECT_TRUE(quit);
 }
 
+// A tab closed while an edit is on its way into it counts as settled: the
+// quit (or an agent's list) that waited for every tab goes on with the tabs
+// still open, though the closed tab's edit never tells that it landed.
+TEST_F(Shell, ATabClosedWhileItsEditsAreOnTheirWayCountsAsSettled) {
+    namespace bridge = tovik_mcp::bridge;
+    enum class Waits { Quit, List };
+    struct Case {
+        const char* name;
+        Waits waits;
+        bool other_unsaved;
+    };
+    const Case cases[] = {
+        {"Ctrl-Q with another tab unsaved", Waits::Quit, true},
+        {"Ctrl-Q with nothing else unsaved", Waits::Quit, false},
+        {"an agent's list", Waits::List, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool quit = false;
+        get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
+        get_mut(object).open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
+        settle();
+        ASSERT_EQ(object->tabs.size(), 2u);
+        if (c.other_unsaved)
+            tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
+        const auto closed = object->tabs[1].document;
+        tovik_document::Document::set_xml(closed, app, "<changed/>", 1);
+        get_mut(object).close_file(1, *window, app);
+        ASSERT_TRUE(object->confirm);
+        // Work that can only be waited for, and whose end never comes.
+        tovik_document::Document::hold(closed, app,
+                                       tovik_document::Pending{4242, [] { return false; }, {}});
+        auto listed = std::make_shared<bridge::Slot<std::vector<tovik_mcp::tabs::Tab>>>();
+        if (c.waits == Waits::Quit)
+            EXPECT_TRUE(key("secondary-q"));
+        else
+            start::answer(object,
+                          bridge::Open{bridge::Reply<std::vector<tovik_mcp::tabs::Tab>>(listed)},
+                          app);
+        settle();
+        get_mut(object).answer_confirm(true, app);  // closes b.xml
+        settle();
+        ASSERT_EQ(object->tabs.size(), 1u);
+        if (c.waits == Waits::Quit) {
+            if (c.other_unsaved) {
+                EXPECT_FALSE(quit);
+                ASSERT_TRUE(object->confirm);
+                EXPECT_TRUE(object->confirm->quitting);
+                EXPECT_EQ(object->confirm->name, "a.xml");
+                get_mut(object).answer_confirm(false, app);
+            } else {
+                EXPECT_TRUE(quit);
+                EXPECT_FALSE(object->confirm);
+            }
+        } else {
+            auto list = listed->receive(bridge::system_clock(),
+                                        std::chrono::steady_clock::now() + std::chrono::seconds(5));
+            ASSERT_TRUE(list);
+            ASSERT_EQ(list->size(), 1u);
+            EXPECT_EQ((*list)[0].path, dir / "a.xml");
+        }
+        while (!object->tabs.empty()) get_mut(object).close_tab(0, app);
+        settle();
+    }
+}
+
 TEST_F(Shell, CancellingACloseQuestionShowsTheQuitQuestionBehindIt) {
     get_mut(object).open_paths({copy_sample("a.xml"), copy_sample("b.xml")}, *window, app);
     settle();

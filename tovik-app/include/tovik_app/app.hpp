@@ -347,6 +347,9 @@ class TovikApp {
     // answered meanwhile.
     void quit_when_settled(App& app);
     void quit_settled(App& app);
+    // What waits in `settle_tabs` for a tab closed meanwhile waits for it no
+    // longer.
+    void settled_by_closing(EntityId document, App& app);
 
     // The window whose root shows this object, if one is open.
     Window* main_window(App& app) const;
@@ -354,6 +357,14 @@ class TovikApp {
     tovik_ui::WeakEntity<TovikApp> self_;
     std::vector<Sight> told_sight_;
     bool quit_after_saves_ = false;  // closing the window waits for the tabs to settle
+    // A `settle_tabs` call: the documents not settled yet. `asked` turns true
+    // once every tab has been asked, so that `then` runs only after that.
+    struct Settling {
+        std::vector<EntityId> documents;
+        std::function<void(App&)> then;
+        bool asked = false;
+    };
+    std::vector<std::shared_ptr<Settling>> settling_;
 };
 
 namespace save {
