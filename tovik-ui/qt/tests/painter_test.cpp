@@ -1,32 +1,16 @@
 // The Qt painter on an image, offscreen.
 
 #include "../src/internal.hpp"
+#include "offscreen_application.hpp"
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-namespace {
-
-void painting_application() {
-    static std::unique_ptr<QGuiApplication> app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "tovik_ui_qt_tests";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }();
-}
-
-}  // namespace
-
 // Qt paints what lies between a push and a pop of opacity at the product of
 // the opacities in force, and at full strength again after the pops.
 TEST(QtPainting, OpacityMultipliesAndIsRestored) {
-    painting_application();
+    tovik_ui_qt::testing::offscreen_application();
     QImage image(30, 10, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     {

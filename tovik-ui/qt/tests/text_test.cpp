@@ -2,31 +2,15 @@
 // digit from a face of text at the text's size.
 
 #include "../src/internal.hpp"
+#include "offscreen_application.hpp"
 
-#include <QGuiApplication>
 #include <QPainterPath>
 #include <QRawFont>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-namespace {
-
-void ensure_application() {
-    static std::unique_ptr<QGuiApplication> app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "tovik_ui_qt_tests";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }();
-}
-
-}  // namespace
-
 TEST(QtText, EveryDigitOfEveryFaceIsDrawnAtTheTextsSize) {
-    ensure_application();
+    tovik_ui_qt::testing::offscreen_application();
     tovik_ui_qt::detail::QtTextSystem ts;
     // The default text face, the chips' face, the code blocks' generic family
     // and the hover cards' family of another platform.
@@ -53,7 +37,7 @@ TEST(QtText, EveryDigitOfEveryFaceIsDrawnAtTheTextsSize) {
 }
 
 TEST(QtText, MonospacedFamiliesShareOneAdvance) {
-    ensure_application();
+    tovik_ui_qt::testing::offscreen_application();
     tovik_ui_qt::detail::QtTextSystem ts;
     for (const char* family : {"DejaVu Sans Mono", "monospace", "Menlo"}) {
         const auto shaped = ts.shape_line("  {\"il\": 127}", {family, 11, 400});
