@@ -25,8 +25,22 @@ cmp "$work/original.xml" "$work/invoice.xml"
 [ ! -e "$work/invoice.xml.tovik-tmp" ] || { echo "temporary file left"; exit 1; }
 echo "Ctrl-S on a clean tab left the file as it was"
 
-if [ -f "$modules/@modelcontextprotocol/sdk/dist/esm/client/index.js" ] && command -v node >/dev/null; then
-  NODE_MODULES="$modules" node "$here/window_client.mjs"
-else
+if [ ! -f "$modules/@modelcontextprotocol/sdk/dist/esm/client/index.js" ] || ! command -v node >/dev/null; then
   echo "MCP client part skipped: the MCP SDK is not installed"
+  exit 0
 fi
+# The window serves on its fixed port unless another program holds it (as
+# another tovik on this machine does): then this window runs without MCP and
+# a client would talk to the other one.
+port=16931
+for _ in $(seq 1 40); do
+  holder="$(ss -ltnpH "sport = :$port" 2>/dev/null || true)"
+  case "$holder" in *"pid=$pid,"*) break ;; esac
+  sleep 0.25
+done
+case "$holder" in
+  *"pid=$pid,"*) ;;
+  "") echo "the window does not serve MCP on port $port"; cat "$work/program.log"; exit 1 ;;
+  *) echo "MCP client part skipped: port $port is held by another program: $holder"; exit 77 ;;
+esac
+NODE_MODULES="$modules" node "$here/window_client.mjs"
