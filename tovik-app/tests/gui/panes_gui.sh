@@ -38,38 +38,35 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 # order are the navigation, the pages and the form; the form's first stop is
 # "All fields" (800..900, 92..124), its section arrow right of it (1060..1090).
 ALL_FIELDS=110x40+795+88 NEXT=40x40+1054+88 TITLE=300x40+690+145 FIELD=90x44+1006+143
-shot start 1
+rested start || fail "the window did not come to rest"
 key F6
 key F6
 key F6
-shot form 0.6
-! alike start form "$ALL_FIELDS" all || fail "F6 did not bring the keys into the form"
+changed start form "$ALL_FIELDS" || fail "F6 did not bring the keys into the form"
 key Tab
-shot arrow 0.6
-! alike form arrow "$NEXT" arrow || fail "Tab did not reach the section arrow"
+changed form arrow "$NEXT" || fail "Tab did not reach the section arrow"
 for _ in $(seq 1 4); do key Return; done
-shot delivery 1
-! alike arrow delivery "$TITLE" title || fail "Enter on the arrow did not step the sections"
+changed arrow delivery "$TITLE" || fail "Enter on the arrow did not step the sections"
+rested delivery || fail "the form did not come to rest on the delivery"
 key Tab
-shot section 1
+changed delivery section "$FIELD" || fail "Tab did not enter the section shown"
 alike delivery section "$TITLE" stays || fail "Tab scrolled the form away from the section shown"
-! alike delivery section "$FIELD" field || fail "Tab did not enter the section shown"
 echo "Tab went from the section arrow into the section shown"
 
 # The commands layout: the log above, the console line at the bottom; the
 # origin's eye at (1045..1075, 392..422).
 EYE=36x36+1042+389
 key ctrl+5
+changed section commands && rested commands || fail "Ctrl-5 did not show the commands layout"
 # A click on the line opens its list; Escape closes it and leaves the keys
 # on the line.
 xdotool mousemove --sync "$((X + 600))" "$((Y + 700))" click 1
 xdotool mousemove 5 790
-sleep 0.6
+changed commands list || fail "a click on the console line did not open its list"
 key Escape
-shot console 1
+changed list console && rested console || fail "Escape did not close the console's list"
 key Tab
-shot log 0.8
-! alike console log "$EYE" eye || fail "Tab from the console line did not reach the log"
+changed console log "$EYE" || fail "Tab from the console line did not reach the log"
 echo "Tab went from the console line into the log"
 
 # Pages and XML: the log's eye went with the commands layout; from the dock,
@@ -78,11 +75,10 @@ echo "Tab went from the console line into the log"
 # shows on its first line.
 LINE=400x18+690+58
 key ctrl+1
-shot xml 1
+changed log xml && rested xml "$LINE" || fail "Ctrl-1 did not show the pages and XML"
 key F6
 key F6
 key F6
 xdotool type --delay 30 "q"
-shot typed 1
-! alike xml typed "$LINE" typed || fail "F6 did not give the XML editor the keys"
+changed xml typed "$LINE" || fail "F6 did not give the XML editor the keys"
 echo "F6 went round the panes into the XML editor"
