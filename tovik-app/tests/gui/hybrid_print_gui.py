@@ -18,6 +18,10 @@ import sys
 import tempfile
 import time
 
+# Nothing of a run lands in the source tree.
+sys.dont_write_bytecode = True
+from gui_test_lib import Program  # noqa: E402
+
 PROGRAM, MAKE_HYBRID, SAMPLE = sys.argv[1:4]
 PICTURES = sys.argv[4] if len(sys.argv) > 4 else None
 DEADLINE_S = 20
@@ -64,19 +68,10 @@ def main():
     home = tempfile.mkdtemp()
     path = os.path.join(home, "invoice.pdf")
     subprocess.run([MAKE_HYBRID, path, SAMPLE], check=True)
-    env = dict(os.environ, HOME=home, QT_QPA_PLATFORM="xcb")
-    log = open(os.path.join(home, "program.log"), "w")
-    program = subprocess.Popen([PROGRAM, path], env=env, stdout=log, stderr=subprocess.STDOUT)
+    program = Program(PROGRAM, [path], home)
     failures = []
     try:
-        wid = subprocess.run(["timeout", "30", "xdotool", "search", "--sync", "--name",
-                              "^MORVEL$"], capture_output=True, text=True).stdout.split()[0]
-        geo = dict(l.split("=") for l in subprocess.run(
-            ["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True,
-            text=True).stdout.split())
-        x, y = int(geo["X"]), int(geo["Y"])
-        at = lambda dx, dy: (str(x + dx), str(y + dy))
-        xdo("windowfocus", "--sync", wid)
+        at = lambda dx, dy: tuple(str(v) for v in program.at(dx, dy))
         time.sleep(8)  # the read, the checks, the first layout: pages beside the form
 
         # BT-1 in the form, then Ctrl-S: the invoice inside the PDF is replaced.
@@ -127,14 +122,10 @@ def main():
             failures.append("the attachment does not hold the second change")
         if "FIRST-1" not in page_text(path):
             failures.append("the saved file's pages are not the new print")
-        if program.poll() is not None:
+        if not program.running():
             failures.append("the program ended")
     finally:
-        program.terminate()
-        try:
-            program.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            program.kill()
+        program.stop()
         shutil.rmtree(home, ignore_errors=True)
     for f in failures:
         print(f)

@@ -21,6 +21,10 @@ import sys
 import tempfile
 import time
 
+# Nothing of a run lands in the source tree.
+sys.dont_write_bytecode = True
+from gui_test_lib import Program  # noqa: E402
+
 PROGRAM, SAMPLE, PICTURES = sys.argv[1:4]
 DEADLINE_S = 15
 
@@ -84,14 +88,9 @@ def main():
     home = tempfile.mkdtemp()
     path = os.path.join(home, "a.xml")
     shutil.copy(SAMPLE, path)
-    env = dict(os.environ, HOME=home, QT_QPA_PLATFORM="xcb")
-    log = open(os.path.join(home, "program.log"), "w")
-    program = subprocess.Popen([PROGRAM, path], env=env, stdout=log, stderr=subprocess.STDOUT)
+    program = Program(PROGRAM, [path], home)
     failures = []
     try:
-        wid = subprocess.run(["timeout", "30", "xdotool", "search", "--sync", "--name",
-                              "^MORVEL$"], capture_output=True, text=True).stdout.split()[0]
-        xdo("windowfocus", "--sync", wid)
         time.sleep(8)
         xdo("mousemove", "20", "780")  # over nothing that lights up
         quiet = shot("0-opened")
@@ -154,7 +153,7 @@ def main():
             key("Escape")
             if not alike(dirty, shot("10-" + name + "-escape"), QUESTION):
                 failures.append("Escape did not take the " + name + " question away")
-        if program.poll() is not None:
+        if not program.running():
             failures.append("the quit question's Escape ended the program")
 
         # --- a select of the composer
@@ -194,14 +193,10 @@ def main():
         key("Return")  # Discard, the default
         if alike(asked, shot("16-wizard-discarded", 1.5), QUESTION):
             failures.append("Return did not discard the wizard")
-        if program.poll() is not None:
+        if not program.running():
             failures.append("the program ended")
     finally:
-        program.terminate()
-        try:
-            program.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            program.kill()
+        program.stop()
         shutil.rmtree(home, ignore_errors=True)
         for f in os.listdir(PICTURES):
             if f.startswith("part-"):

@@ -19,6 +19,10 @@ import sys
 import tempfile
 import time
 
+# Nothing of a run lands in the source tree.
+sys.dont_write_bytecode = True
+import gui_test_lib  # noqa: E402
+
 PROGRAM, PROBE, SAMPLE, MODULES = sys.argv[1:5]
 PICTURES = sys.argv[5] if len(sys.argv) > 5 else None
 # How late an effect may be drawn before the step fails, and how far apart the
@@ -63,37 +67,12 @@ class Probe:
         self.p.wait(timeout=10)
 
 
-class Program:
+class Program(gui_test_lib.Program):
+    """The program under test in the appearance given, watched by the probe."""
+
     def __init__(self, probe, appearance, args, home, **extra_env):
-        env = dict(os.environ, HOME=home, TOVIK_APPEARANCE=appearance, QT_QPA_PLATFORM="xcb",
-                   **extra_env)
-        self.log = open(os.path.join(home, "program.log"), "w")
-        self.p = subprocess.Popen([PROGRAM, *args], env=env, stdout=self.log,
-                                  stderr=subprocess.STDOUT)
+        super().__init__(PROGRAM, args, home, appearance, **extra_env)
         self.probe = probe
-        out = subprocess.run(["timeout", "30", "xdotool", "search", "--sync", "--name", "^MORVEL$"],
-                             capture_output=True, text=True).stdout.split()
-        if not out:
-            raise SystemExit("no window")
-        self.wid = out[0]
-        geometry = {}
-        for line in subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.wid],
-                                   capture_output=True, text=True).stdout.split():
-            key, _, value = line.partition("=")
-            geometry[key] = int(value) if value.isdigit() else value
-        self.x, self.y = geometry["X"], geometry["Y"]
-        self.w, self.h = geometry["WIDTH"], geometry["HEIGHT"]
-        subprocess.run(["xdotool", "windowfocus", "--sync", self.wid], check=False)
-
-    def box(self, x0, y0, x1, y1):
-        """A box in window coordinates (negative: from the right or bottom edge)."""
-        fx = lambda v: self.x + (v if v >= 0 else self.w + v)
-        fy = lambda v: self.y + (v if v >= 0 else self.h + v)
-        return fx(x0), fy(y0), fx(x1), fy(y1)
-
-    def at(self, x, y):
-        x0, y0, _, _ = self.box(x, y, x, y)
-        return x0, y0
 
     def key(self, what, keys, box):
         input_drawn(self.probe, what, box, f"xdotool key --clearmodifiers {keys}")
@@ -101,15 +80,6 @@ class Program:
     def picture(self, name):
         if PICTURES:
             self.probe.ask(f"save {os.path.join(PICTURES, name)}")
-
-    def stop(self):
-        self.p.terminate()
-        try:
-            self.p.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.p.kill()
-            self.p.wait()
-        self.log.close()
 
 
 def input_drawn(probe, what, box, command):
