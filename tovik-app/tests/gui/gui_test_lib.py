@@ -1,8 +1,16 @@
 """Helpers of the window test scripts written in Python, imported by them: the
-program under test started in its window and ended.
+program under test started in its window and ended, and pictures of that
+window taken until they show an effect, compared in parts.
 """
 import os
+import shutil
 import subprocess
+import tempfile
+import time
+
+# How long an effect may take to be drawn, and how far apart pictures are.
+DEADLINE_S = 15
+PACE_S = 0.25
 
 
 class Program:
@@ -65,3 +73,73 @@ class Program:
 
     def __exit__(self, *_):
         self.stop()
+
+
+class Pictures:
+    """Pictures of one window as DIRECTORY/NAME.png. A part is a geometry
+    WxH+X+Y in window coordinates; without one the whole picture counts."""
+
+    def __init__(self, directory, wid):
+        os.makedirs(directory, exist_ok=True)
+        self.directory = directory
+        self.wid = wid
+        self.scratch = tempfile.mkdtemp()
+
+    def close(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.directory, name + ".png")
+
+    def take(self, name):
+        path = self.path(name)
+        subprocess.run(["import", "-window", self.wid, path], check=True)
+        return path
+
+    def alike(self, a, b, part=None):
+        """Whether two pictures agree in the part, or in every pixel."""
+        if part:
+            ca, cb = os.path.join(self.scratch, "a.png"), os.path.join(self.scratch, "b.png")
+            subprocess.run(["convert", a, "-crop", part, "+repage", ca], check=True)
+            subprocess.run(["convert", b, "-crop", part, "+repage", cb], check=True)
+            a, b = ca, cb
+        diff = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True,
+                              text=True).stderr.split()
+        return bool(diff) and diff[0] == "0"
+
+    def rested(self, name, part=None):
+        """Takes pictures until two in a row agree in the part (DEADLINE_S at
+        most) and keeps the last as NAME: the window at rest. Its path, or
+        None when the window did not come to rest."""
+        path = self.take(name)
+        end = time.monotonic() + DEADLINE_S
+        while time.monotonic() < end:
+            time.sleep(PACE_S)
+            later = os.path.join(self.scratch, "later.png")
+            subprocess.run(["import", "-window", self.wid, later], check=True)
+            still = self.alike(path, later, part)
+            os.replace(later, path)
+            if still:
+                return path
+        return None
+
+    def until(self, name, ok, part=None):
+        """Takes pictures until `ok` holds for one (DEADLINE_S at most), then
+        until the part rests, and keeps the last as NAME. Its path when `ok`
+        holds for it, else None."""
+        end = time.monotonic() + DEADLINE_S
+        while time.monotonic() < end:
+            time.sleep(PACE_S)
+            path = self.take(name)
+            if ok(path):
+                self.rested(name, part)
+                return path if ok(path) else None
+        return None
+
+    def changed(self, prev, name, part=None):
+        """Waits for the part to differ from the picture PREV (see `until`)."""
+        return self.until(name, lambda p: not self.alike(prev, p, part), part)
+
+    def back(self, prev, name, part):
+        """Waits for the part to look as in the picture PREV again."""
+        return self.until(name, lambda p: self.alike(prev, p, part), part)
