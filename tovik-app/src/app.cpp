@@ -698,9 +698,11 @@ void TovikApp::ask(Confirm question, App&) {
     };
     if (confirm && same(*confirm)) {
         confirm->name = std::move(question.name);
+        confirm->unsaved = question.unsaved;
     } else if (auto it = std::ranges::find_if(confirms_waiting, same);
                it != confirms_waiting.end()) {
         it->name = std::move(question.name);
+        it->unsaved = question.unsaved;
     } else if (confirm) {
         confirms_waiting.push_back(std::move(question));
     } else {
@@ -717,6 +719,7 @@ void TovikApp::ask_next(App& app) {
         confirms_waiting.pop_front();
         if (next.quitting) {
             next.name = unsaved_names();
+            next.unsaved = unsaved_count();
             if (next.name.empty()) {
                 quit_discarding(app);
                 return;
@@ -736,6 +739,11 @@ std::string TovikApp::unsaved_names() const {
     for (const Tab& tab : tabs)
         if (tab.document->dirty()) joined += (joined.empty() ? "" : ", ") + tab.document->name();
     return joined;
+}
+
+std::size_t TovikApp::unsaved_count() const {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(tabs, [](const Tab& tab) { return tab.document->dirty(); }));
 }
 
 // Background work still running (a save, typesetting) ends after the window
@@ -832,7 +840,7 @@ void TovikApp::quit_settled(App& app) {
         quit_discarding(app);
         return;
     }
-    ask(Confirm{0, std::move(names), true}, app);
+    ask(Confirm{.name = std::move(names), .quitting = true, .unsaved = unsaved_count()}, app);
 }
 
 // --- commands view and wizard

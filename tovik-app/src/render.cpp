@@ -585,7 +585,8 @@ Element TovikApp::render_confirm(Window& window, App& app) const {
         return act([d](TovikApp& o, App& app) { o.answer_confirm(d, app); });
     };
     return Question::make("close-question", "close-confirm",
-                          fmt::format("{} has unsaved changes.", confirm->name))
+                          fmt::format("{} {} unsaved changes.", confirm->name,
+                                      confirm->unsaved > 1 ? "have" : "has"))
         .body("Closing throws them away.")
         .answer({.id = "close-discard",
                  .label = "Discard",

@@ -929,6 +929,8 @@ TEST_F(Shell, CancellingACloseQuestionShowsTheQuitQuestionBehindIt) {
     ASSERT_TRUE(object->confirm);
     EXPECT_TRUE(object->confirm->quitting);
     EXPECT_EQ(object->confirm->name, "a.xml, b.xml");
+    EXPECT_NE(frame().find("close-confirm")->all_text().find("a.xml, b.xml have unsaved changes."),
+              std::string::npos);
     get_mut(object).answer_confirm(false, app);  // stays open
     ASSERT_TRUE(object->confirm);                // the close question for a.xml, asked last
     EXPECT_EQ(object->confirm->name, "a.xml");

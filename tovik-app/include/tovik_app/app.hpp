@@ -150,6 +150,7 @@ struct Confirm {
     std::string name;
     bool quitting = false;  // asked because the window is being closed
     bool changed_on_disk = false;
+    std::size_t unsaved = 1;  // how many documents `name` lists
 };
 // The answers to the changed-on-disk question.
 enum class OnDisk : std::uint8_t { Overwrite, Reload, Cancel };
@@ -317,6 +318,7 @@ class TovikApp {
     void ask(Confirm question, App& app);
     void ask_next(App& app);
     std::string unsaved_names() const;
+    std::size_t unsaved_count() const;
     void quit_discarding(App& app);
     void show_sidebar(App& app);
     // A press outside the open popups starts their closing.
