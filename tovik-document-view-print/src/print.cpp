@@ -241,11 +241,7 @@ void PrintView::run(App& app) {
         return;
     }
     const std::uint64_t task = run_task_;
-    // The typesetting process keeps its memo of this print across the pauses
-    // between edits while the view shows it.
-    if (const auto* theme = next->second.template_;
-        theme && (!in_view_ || in_view_->theme() != theme->id))
-        in_view_.emplace(std::string(theme->id));
+    hold_in_view(next->second);
     auto work = [job = *next, native = renderer_ == tovik_page::Renderer::Native,
                  scale = tovik_page::zoom::Zoom::raster(zoom_.value),
                  page = shown() ? shown()->page : std::size_t{0}] {
@@ -350,13 +346,24 @@ void PrintView::set_raster_aside(App& app) {
         tovik_page::set_image_aside(ready->print.image, ready->print.aspect, app);
 }
 
+// The typesetting process keeps its memo of this print across the pauses
+// between edits while the view shows it; a view out of sight (a tab behind
+// another) holds nothing, so that its process rests as any other.
+void PrintView::hold_in_view(const tovik_print_core::setup::PrintSetup& setup) {
+    const auto* theme = setup.template_;
+    if (!in_sight_ || !theme) return;
+    if (!in_view_ || in_view_->theme() != theme->id) in_view_.emplace(std::string(theme->id));
+}
+
 void PrintView::set_in_sight(bool in_sight, App& app) {
     if (in_sight == in_sight_) return;
     in_sight_ = in_sight;
     if (!in_sight) {
+        in_view_.reset();
         set_raster_aside(app);
         return;
     }
+    if (last_) hold_in_view(last_->second);
     // A run under way brings its own raster.
     if (const Print* p = shown(); p && !p->image && !pending_) raster(p->page, app);
 }

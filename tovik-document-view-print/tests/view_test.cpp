@@ -465,6 +465,28 @@ TEST_F(Fixture, OutOfSightThePageRasterIsGivenBackAndComesBackInSight) {
     EXPECT_TRUE(window->has_image(shown()->image->id));
 }
 
+// A print view in a tab behind another holds no theme in view, so that its
+// typesetting process rests; shown again, it holds its print's theme.
+TEST_F(Fixture, OutOfSightThePrintIsNotHeldInView) {
+    open("ubl-tc434-example2.xml");
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    const auto held = view->held_in_view();
+    ASSERT_TRUE(held.has_value());
+    const std::string theme(*held);
+
+    app.update(view, [](PrintView& v, App& a) { v.set_in_sight(false, a); });
+    EXPECT_FALSE(view->held_in_view().has_value());
+    // A run out of sight holds nothing either.
+    write(std::string(document->text()) + " ");
+    app.advance(700ms);
+    settle();
+    EXPECT_FALSE(view->held_in_view().has_value());
+
+    app.update(view, [](PrintView& v, App& a) { v.set_in_sight(true, a); });
+    EXPECT_EQ(view->held_in_view(), std::optional<std::string_view>(theme));
+}
+
 TEST_F(Fixture, FindTurnsToTheHitsPageAndClosingClearsIt) {
     open("ubl-tc434-example2.xml");
     settle();

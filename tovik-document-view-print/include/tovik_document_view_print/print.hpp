@@ -115,8 +115,15 @@ class PrintView final : public tovik_ui::View, public tovik_page::strip::Paged {
     // Whether the view can be seen (its tab is the active one, or it is in a
     // window of its own). Out of sight it keeps no page raster (megabytes a
     // page); back in sight it rasterises the page it was on again.
+    // In sight it also holds its print's theme in view (`InView`), out of
+    // sight it holds none.
     void set_in_sight(bool in_sight, tovik_ui::App& app);
     bool in_sight() const { return in_sight_; }
+    // The theme held in view, if any.
+    std::optional<std::string_view> held_in_view() const {
+        if (!in_view_) return std::nullopt;
+        return in_view_->theme();
+    }
 
     const PrintState& state() const { return state_; }
     const Print* shown() const;
@@ -140,6 +147,7 @@ class PrintView final : public tovik_ui::View, public tovik_page::strip::Paged {
     void set_state(PrintState next, tovik_ui::App& app);
     // Gives the shown print's raster back, keeping the page's shape.
     void set_raster_aside(tovik_ui::App& app);
+    void hold_in_view(const tovik_print_core::setup::PrintSetup& setup);
     void raster(std::size_t page, tovik_ui::App& app);
     void write_to(Pdf pdf, tovik_ui::App& app);
     void on_search(const tovik_page::bar::SearchEvent& ev, tovik_ui::App& app);
