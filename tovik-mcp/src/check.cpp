@@ -39,10 +39,25 @@ Report run(tovik_sdk_validator::Document document, const Checks& checks) {
     });
 }
 
+namespace {
+
+// An XML text is its own invoice: the checks read the invoice alone, so the
+// text goes in once, not once more as the file's bytes.
+tovik_sdk_validator::Document xml_once(std::string text) {
+    tovik_sdk_validator::Document out;
+    out.kind = tovik_validation_core::DocumentKind::Xml;
+    out.invoice = std::move(text);
+    return out;
+}
+
+}  // namespace
+
 tovik_sdk_validator::Document snapshot(const session::Open& document) {
     const auto& text = document.history.document();
     if (document.origin && document.origin->pdf)
         return tovik_sdk_validator::Document::with_invoice(*document.origin->pdf, text);
+    if (tovik_validation_core::detect_kind(text) == tovik_validation_core::DocumentKind::Xml)
+        return xml_once(text);
     return tovik_sdk_validator::Document::make(text);
 }
 
@@ -96,6 +111,8 @@ std::string short_verdict(const session::Open& document) {
 }
 
 Report with_engine(std::string bytes, const Checks& checks) {
+    if (tovik_validation_core::detect_kind(bytes) == tovik_validation_core::DocumentKind::Xml)
+        return run(xml_once(std::move(bytes)), checks);
     return run(tovik_sdk_validator::Document::make(std::move(bytes)), checks);
 }
 
