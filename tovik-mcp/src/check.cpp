@@ -52,6 +52,18 @@ tovik_sdk_validator::Document xml_once(std::string text) {
 
 }  // namespace
 
+Report run(const session::Open& document, const Checks& checks) {
+    const auto& text = document.history.document();
+    if ((document.origin && document.origin->pdf) ||
+        tovik_validation_core::detect_kind(text) != tovik_validation_core::DocumentKind::Xml)
+        return run(snapshot(document), checks);
+    return tovik_common::large::in_turn(text.size(), [&] {
+        return validator().validate_xml(
+            text, {checks.english ? report::Lang::English : report::Lang::German, checks.pdfa,
+                   checks.rules});
+    });
+}
+
 tovik_sdk_validator::Document snapshot(const session::Open& document) {
     const auto& text = document.history.document();
     if (document.origin && document.origin->pdf)
@@ -99,7 +111,7 @@ Report summary(const session::Open& document, bool pdfa) {
             });
         }
     }
-    return run(snapshot(document), {.pdfa = pdfa});
+    return run(document, {.pdfa = pdfa});
 }
 
 }  // namespace
