@@ -275,7 +275,7 @@ BENCHMARK(read_the_invoice_once)->Unit(benchmark::kMillisecond);
 // The peak of resident memory while open_document reads a file and while
 // validate_document checks it, as multiples of the file: 0 lines is the
 // published sample, the anchor. Each case runs in a child of its own, so that
-// one case's peak is not another's. 65,000 lines make a file of 56 MB.
+// one case's peak is not another's. 62,000 lines make a file of 56 MB.
 std::size_t peak_kib() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -343,7 +343,7 @@ void open_and_validate_peaks(benchmark::State& state) {
 BENCHMARK(open_and_validate_peaks)
     ->Arg(0)
     ->Arg(20'000)
-    ->Arg(65'000)
+    ->Arg(62'000)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
