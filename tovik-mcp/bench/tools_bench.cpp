@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -270,6 +271,81 @@ void read_the_invoice_once(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(tovik_formats::read(xml));
 }
 BENCHMARK(read_the_invoice_once)->Unit(benchmark::kMillisecond);
+
+// The peak of resident memory while open_document reads a file and while
+// validate_document checks it, as multiples of the file: 0 lines is the
+// published sample, the anchor. Each case runs in a child of its own, so that
+// one case's peak is not another's. 62,000 lines make a file of 56 MB.
+std::size_t peak_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6));
+    return 0;
+}
+
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void open_and_validate_peaks(benchmark::State& state) {
+    using tovik_mcp::tools::Json;
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const auto path = std::filesystem::temp_directory_path() /
+                      fmt::format("tovik-mcp-bench-peak-{}-{}.xml", count, ::getpid());
+    std::size_t bytes = 0;
+    {
+        const auto xml = count == 0 ? example1() : many_lines(count);
+        bytes = xml.size();
+        std::ofstream(path, std::ios::binary) << xml;
+    }
+    struct Peaks {
+        double before = 0, open = 0, validate = 0;
+    } peaks;
+    for (auto _ : state) {
+        int pipe_ends[2];
+        if (::pipe(pipe_ends) != 0) state.SkipWithError("no pipe");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipe_ends[0]);
+            Peaks measured;
+            {
+                tovik_mcp::session::Session session{
+                    {}, {}, tovik_mcp::root::Roots::unrestricted(), nullptr};
+                reset_peak();
+                measured.before = static_cast<double>(peak_kib());
+                auto opened = tovik_mcp::tools::call(session, "open_document",
+                                                     Json{{"path", path.string()}, {"name", "b"}});
+                measured.open = static_cast<double>(peak_kib());
+                reset_peak();
+                auto checked = tovik_mcp::tools::call(session, "validate_document",
+                                                      Json{{"document", "b"}, {"pdfa", false}});
+                measured.validate = static_cast<double>(peak_kib());
+                if (!opened || !checked) measured.before = -1;
+            }
+            [[maybe_unused]] auto written = ::write(pipe_ends[1], &measured, sizeof measured);
+            ::_exit(0);
+        }
+        ::close(pipe_ends[1]);
+        if (::read(pipe_ends[0], &peaks, sizeof peaks) != sizeof peaks || peaks.before < 0)
+            state.SkipWithError("the child failed");
+        ::close(pipe_ends[0]);
+        ::waitpid(child, nullptr, 0);
+    }
+    std::filesystem::remove(path);
+    const auto mib = [](double kib) { return kib / 1024; };
+    state.counters["file_MiB"] = static_cast<double>(bytes) / (1 << 20);
+    state.counters["open_peak_MiB"] = mib(peaks.open);
+    state.counters["validate_peak_MiB"] = mib(peaks.validate);
+    // Above what the process held before the call, per byte of the file.
+    state.counters["open_x_file"] = (peaks.open - peaks.before) * 1024 / static_cast<double>(bytes);
+    state.counters["validate_x_file"] =
+        (peaks.validate - peaks.before) * 1024 / static_cast<double>(bytes);
+}
+BENCHMARK(open_and_validate_peaks)
+    ->Arg(0)
+    ->Arg(20'000)
+    ->Arg(62'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // A ping sent while a long call runs on another connection, beside the
 // anchor of a ping to an idle server: it should take as long, not wait for

@@ -39,10 +39,37 @@ Report run(tovik_sdk_validator::Document document, const Checks& checks) {
     });
 }
 
+namespace {
+
+// An XML text is its own invoice: the checks read the invoice alone, so the
+// text goes in once, not once more as the file's bytes.
+tovik_sdk_validator::Document xml_once(std::string text) {
+    tovik_sdk_validator::Document out;
+    out.kind = tovik_validation_core::DocumentKind::Xml;
+    out.invoice = std::move(text);
+    return out;
+}
+
+}  // namespace
+
+Report run(const session::Open& document, const Checks& checks) {
+    const auto& text = document.history.document();
+    if ((document.origin && document.origin->pdf) ||
+        tovik_validation_core::detect_kind(text) != tovik_validation_core::DocumentKind::Xml)
+        return run(snapshot(document), checks);
+    return tovik_common::large::in_turn(text.size(), [&] {
+        return validator().validate_xml(
+            text, {checks.english ? report::Lang::English : report::Lang::German, checks.pdfa,
+                   checks.rules});
+    });
+}
+
 tovik_sdk_validator::Document snapshot(const session::Open& document) {
     const auto& text = document.history.document();
     if (document.origin && document.origin->pdf)
         return tovik_sdk_validator::Document::with_invoice(*document.origin->pdf, text);
+    if (tovik_validation_core::detect_kind(text) == tovik_validation_core::DocumentKind::Xml)
+        return xml_once(text);
     return tovik_sdk_validator::Document::make(text);
 }
 
@@ -84,7 +111,7 @@ Report summary(const session::Open& document, bool pdfa) {
             });
         }
     }
-    return run(snapshot(document), {.pdfa = pdfa});
+    return run(document, {.pdfa = pdfa});
 }
 
 }  // namespace
@@ -96,6 +123,8 @@ std::string short_verdict(const session::Open& document) {
 }
 
 Report with_engine(std::string bytes, const Checks& checks) {
+    if (tovik_validation_core::detect_kind(bytes) == tovik_validation_core::DocumentKind::Xml)
+        return run(xml_once(std::move(bytes)), checks);
     return run(tovik_sdk_validator::Document::make(std::move(bytes)), checks);
 }
 

@@ -40,6 +40,8 @@ struct Checks {
 };
 // Validates a document with the thread's validator.
 Report run(tovik_sdk_validator::Document document, const Checks& checks = {});
+// The same of an open document; an XML text is read where it is, not copied.
+Report run(const session::Open& document, const Checks& checks = {});
 Report with_engine(std::string bytes, const Checks& checks = {});
 // The worded report naming `text::ANSWER_FINDINGS` findings from the one
 // after the first `skipped`; past them, counts per rule and where the next are.

@@ -123,19 +123,80 @@ std::string commands(std::size_t count) {
     return count == 1 ? "1 command" : fmt::format("{} commands", count);
 }
 
+namespace {
+
+// The counts a description gives of lines it does not show.
+struct Tally {
+    std::size_t terms = 0;
+    std::size_t filled = 0;
+    std::size_t values = 0;
+};
+
+// A form of every line of a large invoice holds many times the text, so the
+// lines past the first `LINES_AT_ONCE` are built a batch at a time, counted
+// and let go; only the first ones can be shown within the answer's values.
+constexpr std::size_t LINES_AT_ONCE = 1'000;
+
+Tally tally_lines(std::vector<tovik_format_en16931::terms::lines::InvoiceLine> lines,
+                  const tovik_format_en16931::binding::SyntaxBinding& binding) {
+    Tally out;
+    const auto* line_meta = &tovik_format_en16931::terms::lines::InvoiceLine::meta();
+    for (std::size_t from = 0; from < lines.size(); from += LINES_AT_ONCE) {
+        tovik_format_en16931::terms::invoice::Invoice batch;
+        const auto to = std::min(lines.size(), from + LINES_AT_ONCE);
+        batch.lines.assign(
+            std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(from)),
+            std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(to)));
+        const auto form = form::FormGroup::build(batch, binding);
+        for (const auto& group : form.groups) {
+            if (group.meta != line_meta || !group.present) continue;
+            out.terms += group.term_count();
+            out.filled += group.filled_count();
+            out.values += value_count(group);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::expected<std::pair<std::string, Json>, std::string> document(const session::Open& open) {
     auto read = tovik_formats::read(open.history.document());
     if (!read) return std::unexpected(fmt::format("{}: not readable", open.name));
+    auto& all_lines = read->invoice.lines;
+    std::vector<tovik_format_en16931::terms::lines::InvoiceLine> later;
+    if (all_lines.size() > LINES_AT_ONCE) {
+        later.assign(std::make_move_iterator(all_lines.begin() + LINES_AT_ONCE),
+                     std::make_move_iterator(all_lines.end()));
+        all_lines.resize(LINES_AT_ONCE);
+    }
     auto root = form::FormGroup::build(read->invoice, read->binding);
+    Tally rest;
+    if (!later.empty()) {
+        // Lines the shown ones leave room for are lines to show: the whole
+        // form then, rare as a thousand lines without a value are.
+        Budget probe;
+        std::vector<std::string> ignored;
+        say_group(root, 0, ignored, probe);
+        const auto* line_meta = &tovik_format_en16931::terms::lines::InvoiceLine::meta();
+        if (probe.left > 0 || root.groups.empty() || root.groups.back().meta != line_meta) {
+            std::move(later.begin(), later.end(), std::back_inserter(all_lines));
+            later.clear();
+            root = form::FormGroup::build(read->invoice, read->binding);
+        } else {
+            rest = tally_lines(std::move(later), read->binding);
+        }
+    }
     std::vector<std::string> lines;
     lines.push_back(fmt::format("{} — {}", open.name, read->binding.label()));
     if (open.origin) lines.push_back(open.origin->path.string());
     if (open.unsaved()) lines.emplace_back("unsaved");
-    lines.push_back(
-        fmt::format("{} of {} terms carry a value", root.filled_count(), root.term_count()));
+    lines.push_back(fmt::format("{} of {} terms carry a value", root.filled_count() + rest.filled,
+                                root.term_count() + rest.terms));
     lines.emplace_back();
     Budget said;
     say_group(root, 0, lines, said);
+    said.skipped += rest.values;
     if (said.skipped > 0)
         lines.push_back(fmt::format(
             "\n{} more values are not shown here. `read_field` with a term's id (as BT-129) reads "
@@ -148,10 +209,11 @@ std::expected<std::pair<std::string, Json>, std::string> document(const session:
     data["syntax"] = read->binding.id();
     data["path"] = path_of(open);
     data["unsaved"] = open.unsaved();
-    data["terms"] = root.term_count();
-    data["filled"] = root.filled_count();
+    data["terms"] = root.term_count() + rest.terms;
+    data["filled"] = root.filled_count() + rest.filled;
     Budget given;
     data["invoice"] = group_data(root, given);
+    given.skipped += rest.values;
     data["values"] = {{"shown", text::ANSWER_VALUES - given.left},
                       {"count", text::ANSWER_VALUES - given.left + given.skipped}};
     return std::pair{text::join(lines, "\n"), std::move(data)};

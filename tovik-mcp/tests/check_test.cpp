@@ -122,3 +122,17 @@ TEST(Fixes, OneObjectPerRuleFromItsFirstFinding) {
               R"("label":"Work the totals out again"}],"terms":[]},)"
               R"({"rule":"X-2","finding":"terms only","tools":[],"terms":["BT-9999"]}])");
 }
+
+// What a check of an XML document reads is its text once: the invoice, not
+// a second copy as the file's bytes.
+TEST(Snapshot, AnXmlDocumentGoesInOnce) {
+    const std::string text = "<Invoice/>";
+    const tovik_mcp::session::Open open{"R-1", tovik_commands::history::History(text),
+                                        std::make_shared<const std::string>(text), std::nullopt,
+                                        std::nullopt};
+    const auto document = tovik_mcp::check::snapshot(open);
+    EXPECT_EQ(document.kind, tovik_validation_core::DocumentKind::Xml);
+    ASSERT_TRUE(document.invoice);
+    EXPECT_EQ(*document.invoice, text);
+    EXPECT_TRUE(document.bytes.empty());
+}

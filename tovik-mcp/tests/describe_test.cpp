@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <tovik_format_en16931/form.hpp>
+#include <tovik_formats.hpp>
 
 using tovik_mcp::session::InTab;
 using tovik_mcp::session::Open;
@@ -98,4 +100,54 @@ TEST(Describe, Summaries) {
     EXPECT_EQ(tovik_mcp::describe::commands(0), "0 commands");
     EXPECT_EQ(tovik_mcp::describe::commands(1), "1 command");
     EXPECT_EQ(tovik_mcp::describe::commands(2), "2 commands");
+}
+
+// Past a thousand lines the lines are counted a batch at a time, not held as
+// one form: the description says what the whole form says, also when the
+// first thousand lines leave room for values of later ones.
+TEST(Describe, ManyLinesAreCountedAsTheWholeFormCountsThem) {
+    struct Case {
+        std::string lines;
+        std::string_view shown, hidden;
+    };
+    std::vector<Case> cases(2);
+    for (int i = 1; i <= 2'500; ++i)
+        cases[0].lines += fmt::format(
+            "<cac:InvoiceLine><cbc:ID>{}</cbc:ID>{}</cac:InvoiceLine>", i,
+            i % 3 == 0 ? "<cbc:Note>n</cbc:Note><cac:Item><cbc:Name>x</cbc:Name></cac:Item>" : "");
+    cases[0].shown = "BG-25 Invoice line 100\n";
+    cases[0].hidden = "Invoice line 1001";
+    for (int i = 1; i <= 1'200; ++i)
+        cases[1].lines += i <= 1'100 ? std::string("<cac:InvoiceLine/>")
+                                     : fmt::format(
+                                           "<cac:InvoiceLine><cbc:ID>{}</cbc:ID>"
+                                           "</cac:InvoiceLine>",
+                                           i);
+    cases[1].shown = "BG-25 Invoice line 1199\n";
+    cases[1].hidden = "more values are not shown";
+    for (const auto& c : cases) {
+        const auto text = ubl("<cbc:ID>R-1</cbc:ID>" + c.lines);
+        const auto read = tovik_formats::read(text);
+        ASSERT_TRUE(read);
+        const auto whole =
+            tovik_format_en16931::form::FormGroup::build(read->invoice, read->binding);
+        // Every filled term here holds one value.
+        const std::size_t values = whole.filled_count();
+        const auto described = tovik_mcp::describe::document(own(text));
+        ASSERT_TRUE(described);
+        const auto& [said, data] = *described;
+        EXPECT_NE(said.find(fmt::format("{} of {} terms carry a value", whole.filled_count(),
+                                        whole.term_count())),
+                  std::string::npos)
+            << said.substr(0, 200);
+        if (values > 200)
+            EXPECT_NE(said.find(fmt::format("\n{} more values are not shown here.", values - 200)),
+                      std::string::npos);
+        EXPECT_NE(said.find(c.shown), std::string::npos);
+        EXPECT_EQ(said.find(c.hidden), std::string::npos);
+        EXPECT_EQ(data["terms"], whole.term_count());
+        EXPECT_EQ(data["filled"], whole.filled_count());
+        EXPECT_EQ(data["values"]["count"], values);
+        EXPECT_EQ(data["values"]["shown"], std::min<std::size_t>(values, 200));
+    }
 }

@@ -43,4 +43,10 @@ report::Report Validator::validate(Document document, const Options& options) {
                  options.lang);
 }
 
+report::Report Validator::validate_xml(std::string_view xml, const Options& options) {
+    return shape(pipeline_.validate_xml_with(
+                     xml, {.check_pdfa = options.check_pdfa, .with_rules = options.with_rules}),
+                 options.lang);
+}
+
 }  // namespace tovik_sdk_validator

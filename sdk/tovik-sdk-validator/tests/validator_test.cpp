@@ -135,3 +135,19 @@ TEST(Facade, AnEditedInvoiceIsJudgedByItsCurrentText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Facade, AnXmlTextReadWhereItIsGivesTheReportOfItsDocument) {
+    Validator v = Validator::make();
+    std::string text = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    // BR-02: the invoice number goes.
+    const std::size_t at = text.find("<cbc:ID>");
+    text.erase(at, text.find("</cbc:ID>", at) + 9 - at);
+    for (const Options options :
+         {Options{Lang::English, true, false}, Options{Lang::German, false, true}})
+        EXPECT_EQ(json(v.validate_xml(text, options)),
+                  json(v.validate(Document::make(text), options)));
+}
+
+}  // namespace

@@ -129,6 +129,10 @@ core::Report SchemaValidator::validate_bytes_with(std::string bytes, const Scope
 }
 
 core::Report SchemaValidator::validate_bytes(std::string_view bytes) {
+    // XML is its own invoice and is read where it is: a copy of a large
+    // invoice as the input and another as its XML would add twice its size.
+    if (core::detect_kind(bytes) == core::DocumentKind::Xml)
+        return validate_xml_with(bytes, {.check_pdfa = true});
     return validate_bytes_with(std::string(bytes), {.check_pdfa = true});
 }
 

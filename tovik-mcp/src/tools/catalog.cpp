@@ -390,7 +390,7 @@ Answer explain_rule(const session::Session& session, const Json& arguments) {
     std::optional<std::string> normative;
     if (auto name = string(arguments, "document")) {
         if (const auto* document = session.find(*name)) {
-            auto report = check::run(check::snapshot(*document));
+            auto report = check::run(*document);
             for (const auto& finding : report.issues)
                 if (finding.rule == *rule) {
                     normative = finding.normative;

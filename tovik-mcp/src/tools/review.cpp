@@ -191,7 +191,7 @@ Answer validate(session::Session& session, const Json& given) {
     check::Report report;
     std::string read_as;
     if (!ruleset) {
-        report = check::run(check::snapshot(document), {.pdfa = pdfa, .rules = rules});
+        report = check::run(document, {.pdfa = pdfa, .rules = rules});
     } else {
         const Ruleset* chosen = nullptr;
         for (const auto& candidate : RULESETS)
@@ -248,7 +248,7 @@ Answer suggest_next(session::Session& session, const Json& given) {
     std::optional<tovik_commands::suggest::Findings> findings;
     if (rules) {
         findings.emplace();
-        auto report = check::run(check::snapshot(*document));
+        auto report = check::run(*document);
         for (const auto& issue : report.issues) {
             if (issue.severity != tovik_sdk_validator::report::Severity::Error) continue;
             if (issue.rule) findings->rules.emplace_back(issue.message, *issue.rule);
@@ -291,7 +291,7 @@ Answer list_fixes(session::Session& session, const Json& given) {
     auto found = take_open(session, arguments);
     if (!found) return std::unexpected(found.error());
     const auto& document = **found;
-    auto report = check::run(check::snapshot(document));
+    auto report = check::run(document);
     Json fixes = check::fixes_in(report);
     std::vector<std::string> blocks;
     for (const auto& fix : fixes) {

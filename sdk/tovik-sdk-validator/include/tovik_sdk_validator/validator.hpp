@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <tovik_sdk_validator/report.hpp>
 #include <tovik_validation/pipeline.hpp>
@@ -42,6 +43,9 @@ class Validator {
     // Takes the document over: its bytes and invoice go on to the pipeline
     // without another copy.
     report::Report validate(Document document, const Options& options);
+    // An XML invoice read where it is, without a copy: what `validate` gives
+    // of a document made of the same text.
+    report::Report validate_xml(std::string_view xml, const Options& options);
 
   private:
     explicit Validator(tovik_validation::SchemaValidator pipeline);
