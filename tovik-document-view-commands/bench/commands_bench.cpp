@@ -126,8 +126,9 @@ void BM_LookAheadResult(benchmark::State& state) {
     before_work.input = tovik_validation_core::Document::detect(HUNDRED_LINES());
     const auto before = *pool::run(validator, before_work);
     const auto before_keys = check::Verdict::of(before).keys;
+    const auto text = std::make_shared<const std::string>(HUNDRED_LINES());
     for (auto _ : state) {
-        auto applied = apply_ahead(HUNDRED_LINES(), command);
+        auto applied = apply_ahead(text, command);
         pool::Work work;
         work.input = tovik_validation_core::Document::detect(applied->text);
         work.check_pdfa = true;
