@@ -13,6 +13,7 @@
 #include <tovik_commands/meta/framework/verify.hpp>
 #include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_commands/meta/raw/set_field.hpp>
+#include <tovik_common/resident.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_validation/pool.hpp>
 #include <tovik_validation_verify/verify.hpp>
@@ -126,8 +127,9 @@ void BM_LookAheadResult(benchmark::State& state) {
     before_work.input = tovik_validation_core::Document::detect(HUNDRED_LINES());
     const auto before = *pool::run(validator, before_work);
     const auto before_keys = check::Verdict::of(before).keys;
+    const auto text = std::make_shared<const std::string>(HUNDRED_LINES());
     for (auto _ : state) {
-        auto applied = apply_ahead(HUNDRED_LINES(), command);
+        auto applied = apply_ahead(text, command);
         pool::Work work;
         work.input = tovik_validation_core::Document::detect(applied->text);
         work.check_pdfa = true;
@@ -350,6 +352,44 @@ BENCHMARK(BM_LineCommandDraftedAndRun)
     ->Arg(0)
     ->Arg(50000)
     ->Arg(200000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The same steps, each one's peak above what the process held before it
+// (the freed heap given back first, as the program does after each work on a
+// large text), in MB: the background reading of the lines once the command
+// is picked (`pick_MB`), the line chosen (`choose_MB`), the look-ahead after
+// the quantity is typed (`ahead_MB`) and the run (`run_MB`).
+void BM_LineCommandStepsAboveHeld(benchmark::State& state) {
+    namespace resident = tovik_common::resident;
+    const std::string& text = invoice_of(state.range(0));
+    std::map<std::string, double> above;
+    for (auto _ : state) {
+        Scene scene(text);
+        drain(scene);
+        auto& v = get_mut(scene.view);
+        const auto step = [&](const char* name, auto&& work) {
+            const std::size_t held = resident::reset_peak();
+            work();
+            drain(scene);
+            above[name] = static_cast<double>(resident::peak_since(held)) / (1 << 20);
+        };
+        step("pick_MB", [&] {
+            v.pick(*v.state().catalogue->position_of("set_line_quantity"), *scene.window,
+                   scene.app);
+        });
+        step("choose_MB", [&] { v.choose("line", 2, scene.app); });
+        v.type_into("quantity", "5", *scene.window, scene.app);
+        step("ahead_MB", [&] { scene.app.advance(std::chrono::milliseconds(400)); });
+        step("run_MB", [&] { v.execute(*scene.window, scene.app); });
+        if (scene.view->count() != 1) state.SkipWithError("the command did not run");
+    }
+    for (const auto& [name, mb] : above) state.counters[name] = mb;
+    state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
+}
+BENCHMARK(BM_LineCommandStepsAboveHeld)
+    ->Arg(0)
+    ->Arg(50000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include <tovik_common/large.hpp>
 #include <tovik_validation/pool.hpp>
 #include <tovik_validation_verify/verify.hpp>
+#include <tovik_xml_patch/snapshot.hpp>
 
 #include <fmt/format.h>
 
@@ -85,13 +86,20 @@ class Replay final : public verify::SchemaValidator {
 // --- look-ahead steps
 
 std::expected<tovik_commands::meta::Applied, tovik_commands::meta::MetaError> apply_ahead(
-    std::string_view text, const tovik_commands::meta::Meta& command) {
+    const tovik_document::SharedText& text, const tovik_commands::meta::Meta& command) {
     // The same road as a run, with its check of new errors made afterwards
     // from the pool's report instead of validating here once more.
     Silent silent;
     tovik_commands::meta::Pipeline pipeline;
     pipeline.validator = &silent;
-    return tovik_commands::meta::apply(text, command, pipeline);
+    // Read from the shared text itself: a reading of a view would copy the
+    // text first, once more the size of the invoice beside its reading. The
+    // caller's handle outlives the run, so the run never takes the text over.
+    auto reading = tovik_xml_patch::Snapshot::read(text);
+    if (!reading)
+        return std::unexpected(
+            tovik_commands::meta::MetaError{tovik_commands::meta::MetaError::Unreadable{}});
+    return tovik_commands::meta::apply(std::move(reading), command, pipeline);
 }
 
 Ahead ahead_of(std::string_view before_text, const std::vector<std::uint64_t>& before_keys,
@@ -606,7 +614,7 @@ void CommandsView::look_ahead(App& app) {
             [text, meta, looking_for, generation]() -> Tried {
                 return tovik_common::large::in_turn(text->size(), [&]() -> Tried {
                     if (looking_for->load() != generation) return std::nullopt;
-                    auto applied = apply_ahead(*text, *meta);
+                    auto applied = apply_ahead(text, *meta);
                     if (!applied) return std::unexpected(applied.error().message());
                     return std::make_shared<const std::string>(std::move(applied->text));
                 });

@@ -138,6 +138,12 @@ Found look_up(const Lookup& lookup, std::string_view text) {
 
 Lookup Draft::lookup() const {
     Lookup l{fields, std::nullopt};
+    // Only position fields list within the chosen line: without one, choosing
+    // a line changes nothing a look would find, and the text (tens of
+    // megabytes of invoice lines) is not read again.
+    const auto flat = Field::flatten(fields);
+    if (std::none_of(flat.begin(), flat.end(), [](const Field* f) { return position_of(*f); }))
+        return l;
     for (const auto& [key, c] : controls) {
         const auto* choice = std::get_if<control::Choice>(&c);
         if (choice && !choice->names.empty()) {

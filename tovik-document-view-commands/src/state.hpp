@@ -129,7 +129,7 @@ struct State {
 // The drafted command applied to a copy of the text as a run applies it, but
 // without validating: the look-ahead validates the result once, on the pool.
 std::expected<tovik_commands::meta::Applied, tovik_commands::meta::MetaError> apply_ahead(
-    std::string_view text, const tovik_commands::meta::Meta& command);
+    const tovik_document::SharedText& text, const tovik_commands::meta::Meta& command);
 
 // The look-ahead's answer from the pool's report of the result: refused when
 // the result has errors the text did not have (as a run would be), else the

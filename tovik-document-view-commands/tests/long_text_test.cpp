@@ -239,4 +239,16 @@ TEST_F(LongText, TheDraftsListsComeFromTheBackground) {
 
     v.refresh(app);
     EXPECT_FALSE(draft.reading);
+
+    // Choosing a line changes no list of set_line_quantity: the text is not
+    // read again. A command that lists within the chosen line reads it.
+    v.choose("line", 2, app);
+    EXPECT_FALSE(draft.reading);
+    EXPECT_EQ(lines(), tovik_commands::facts::Facts::read(doc->text()).lines);
+    v.pick(*v.state().catalogue->position_of("remove_line_allowance"), h.window, app);
+    settle();
+    v.choose("line", 2, app);
+    EXPECT_TRUE(draft.reading);
+    settle();
+    EXPECT_FALSE(draft.reading);
 }

@@ -61,7 +61,14 @@ Stage stage_on(const SharedText& before, tovik_xml_patch::SnapshotPtr reading, m
                      std::move(applied->effect), std::move(action), id,
                      std::move(applied->reading)};
     };
-    if (!pipeline.keep_reading || !reading) return done(meta::apply(*before, action, pipeline));
+    if (!pipeline.keep_reading || !reading) {
+        // Read from the shared text itself: reading a view of it copies the
+        // text first, once more its size beside the reading. The caller's
+        // handle outlives the run, so the run never takes the text over.
+        auto read = tovik_xml_patch::Snapshot::read(before);
+        if (!read) return done(std::unexpected(meta::MetaError{meta::MetaError::Unreadable{}}));
+        return done(meta::apply(std::move(read), action, pipeline));
+    }
     Stage stage = done(meta::apply(reading, action, pipeline));
     // A failed action leaves the reading it started from.
     if (!stage.result) stage.reading = std::move(reading);
