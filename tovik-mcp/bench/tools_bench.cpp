@@ -344,6 +344,51 @@ BENCHMARK_CAPTURE(ping_beside, a_long_call, true)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+std::size_t resident_bytes() {
+    std::ifstream in("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    in >> pages >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Paging read_field through an invoice of 9,000 lines over HTTP, five pages
+// one after the other: what the server holds after the fifth page beside what
+// it held after the first (counters in MB). The calls' trees are given back
+// between calls, so the two stay close.
+void read_field_paging_resident(benchmark::State& state) {
+    using tovik_mcp::tools::Json;
+    auto listener = *tovik_mcp::http::bind(0);
+    auto server =
+        tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::unrestricted(), nullptr);
+    (void)tovik_mcp::tools::call(tovik_mcp::server::session_of(server), "open_document",
+                                 Json{{"xml", many_lines(9'000)}, {"name", "big"}});
+    std::thread serving([&] { (void)tovik_mcp::http::serve(listener, server); });
+    const auto port = listener.port();
+    const auto session =
+        post_to(port, "",
+                R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":)"
+                R"("2025-11-25","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})");
+    std::vector<double> after;
+    for (auto _ : state) {
+        for (int page = 0; page < 5; ++page) {
+            const auto answer =
+                post_to(port, session,
+                        fmt::format(R"({{"jsonrpc":"2.0","id":2,"method":"tools/call","params":{{)"
+                                    R"("name":"read_field","arguments":{{"document":"big",)"
+                                    R"("term":"BT-126","from":{}}}}}}})",
+                                    1 + page * 200));
+            if (answer.find("\"isError\":false") == std::string::npos)
+                state.SkipWithError("a page was refused");
+            after.push_back(static_cast<double>(resident_bytes()) / 1e6);
+        }
+    }
+    state.counters["first_MB"] = after.front();
+    state.counters["fifth_MB"] = after.back();
+    listener.stop();
+    serving.join();
+}
+BENCHMARK(read_field_paging_resident)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
