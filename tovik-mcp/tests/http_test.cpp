@@ -755,7 +755,16 @@ TEST_F(SmallHold, AParsedRequestCountsAgainstTheHoldUntilAnswered) {
         R"("arguments":{"document":"big","pdfa":false},"_meta":)" +
         pad + "}}";
     Raw first(port(), head_of(port(), session, validate.size()) + validate);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // A ping of the same size is answered at once while the first value is
+    // not yet counted, and refused once it is: sent until refused.
+    const std::string probe =
+        R"({"jsonrpc":"2.0","id":3,"method":"ping","params":{"_meta":)" + pad + "}}";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    unsigned probed = 0;
+    while ((probed = send({.body = probe, .session = session}).status) == 200u &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(probed, 503u);
     EXPECT_EQ(send({.body = validate, .session = session}).status, 503u);
     EXPECT_EQ(first.status(), 200u);
     EXPECT_EQ(send({.body = validate, .session = session}).status, 200u);
