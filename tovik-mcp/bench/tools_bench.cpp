@@ -108,6 +108,43 @@ void read_the_text_once(benchmark::State& state) {
 }
 BENCHMARK(read_the_text_once)->Unit(benchmark::kMillisecond);
 
+// A page of read_field as the server sends it (the call, the bound of an
+// answer, the message text), beside the anchor of the same call through the
+// dispatch alone: what bounding and serialising the answer costs.
+struct Paged {
+    tovik_mcp::server::Server server =
+        tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::unrestricted(), nullptr);
+    tovik_mcp::tools::Json page{{"document", "b"}, {"term", "BT-126"}, {"from", 1}};
+    Paged() {
+        (void)tovik_mcp::tools::call(
+            tovik_mcp::server::session_of(server), "open_document",
+            tovik_mcp::tools::Json{{"xml", repeated_lines(2'000)}, {"name", "b"}});
+    }
+};
+
+void read_field_page_sent(benchmark::State& state) {
+    static Paged paged;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto sent = tovik_mcp::server::call_tool(paged.server, "read_field", paged.page, 1);
+        bytes = sent.size();
+        benchmark::DoNotOptimize(sent);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(read_field_page_sent)->Unit(benchmark::kMillisecond);
+
+void read_field_page_dispatched(benchmark::State& state) {
+    static Paged paged;
+    for (auto _ : state) {
+        auto page = tovik_mcp::tools::call(tovik_mcp::server::session_of(paged.server),
+                                           "read_field", paged.page);
+        if (!page) state.SkipWithError("the page was refused");
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(read_field_page_dispatched)->Unit(benchmark::kMillisecond);
+
 // A call of a tool that does little, through the dispatch, beside its handler
 // called directly: what finding the tool and checking its arguments costs.
 const tovik_mcp::tools::Json TERM = {{"term", "BT-1"}};

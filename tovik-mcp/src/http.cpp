@@ -258,11 +258,10 @@ bool wants_stream(const Request& request) {
            accept.find("*/*") == std::string::npos;
 }
 
-Response message(const Request& request, bhttp::status status, const Json& body,
+Response message(const Request& request, bhttp::status status, std::string text,
                  const std::string* session_id = nullptr) {
     Response response{status, request.version()};
     response.keep_alive(request.keep_alive());
-    auto text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (wants_stream(request)) {
         response.set(bhttp::field::content_type, "text/event-stream");
         response.set(bhttp::field::cache_control, "no-cache");
@@ -274,6 +273,10 @@ Response message(const Request& request, bhttp::status status, const Json& body,
     if (session_id != nullptr) response.set("Mcp-Session-Id", *session_id);
     response.prepare_payload();
     return response;
+}
+
+Response message(const Request& request, bhttp::status status, const Json& body) {
+    return message(request, status, server::text_of(body));
 }
 
 Response accepted(const Request& request) {
@@ -343,7 +346,7 @@ Handled respond_to(Service& service, const Request& request, Read read) {
             return message(request, bhttp::status::service_unavailable,
                            server::error(asked, server::INTERNAL_ERROR,
                                          "Too many sessions at once; try again in a while"));
-        return message(request, bhttp::status::ok, response, &*id);
+        return message(request, bhttp::status::ok, std::move(response), &*id);
     }
     auto session = request.find("Mcp-Session-Id");
     if (session == request.end())
@@ -371,18 +374,18 @@ Handled respond_to(Service& service, const Request& request, Read read) {
         const auto weight = server::weight_of(service.server, body);
         if (weight == server::Weight::Here) {
             auto response = server::answer(service.server, std::move(body), *protocol);
-            return message(request, bhttp::status::ok, response);
+            return message(request, bhttp::status::ok, std::move(response));
         }
         return ToWorkers{[&service, head = Request(request.base()), body = std::move(body),
                           protocol = *protocol]() mutable {
                              auto response =
                                  server::answer(service.server, std::move(body), protocol);
-                             return message(head, bhttp::status::ok, response);
+                             return message(head, bhttp::status::ok, std::move(response));
                          },
                          weight};
     }
     auto response = server::answer(service.server, std::move(body), *protocol);
-    return message(request, bhttp::status::ok, response);
+    return message(request, bhttp::status::ok, std::move(response));
 }
 
 // The answer to a request that needs no body read: everything but a POST to

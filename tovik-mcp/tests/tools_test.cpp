@@ -252,8 +252,8 @@ TEST(Dispatch, AnswersQuoteAtMostAHundredCharactersOfTheCallersText) {
 
     std::string protocol;
     auto server = tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::of({}), nullptr);
-    auto unknown = tovik_mcp::server::answer(
-        server, Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", huge}}, protocol);
+    auto unknown = Json::parse(tovik_mcp::server::answer(
+        server, Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", huge}}, protocol));
     EXPECT_EQ(unknown["error"]["message"], "Method not found: " + shown);
 }
 
