@@ -390,8 +390,9 @@ std::size_t resident_bytes() {
 
 // Paging read_field through an invoice of 9,000 lines over HTTP, five pages
 // one after the other: what the server holds after the fifth page beside what
-// it held after the first (counters in MB). The calls' trees are given back
-// between calls, so the two stay close.
+// it held after the first, and after closing the document (counters in MB).
+// The calls' trees are given back between calls, so the two stay close, and
+// so is the document's once it is closed.
 void read_field_paging_resident(benchmark::State& state) {
     using tovik_mcp::tools::Json;
     auto listener = *tovik_mcp::http::bind(0);
@@ -421,6 +422,10 @@ void read_field_paging_resident(benchmark::State& state) {
     }
     state.counters["first_MB"] = after.front();
     state.counters["fifth_MB"] = after.back();
+    (void)post_to(port, session,
+                  R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{)"
+                  R"("name":"close_document","arguments":{"document":"big","force":true}}})");
+    state.counters["closed_MB"] = static_cast<double>(resident_bytes()) / 1e6;
     listener.stop();
     serving.join();
 }

@@ -135,8 +135,9 @@ class Turns {
 // trim (a closed document's tree, freed without a fault).
 class Trimming {
   public:
-    // Enough to matter beside the server's own few tens of MB.
-    static constexpr std::size_t WORTH = std::size_t{16} << 20;
+    // Enough to matter beside the server's own few tens of MB (a closed
+    // invoice of 9,000 lines leaves 8 MB), far above what a light call frees.
+    static constexpr std::size_t WORTH = std::size_t{4} << 20;
 
     // The page faults of the calling thread so far.
     static std::size_t faults() {
