@@ -107,6 +107,24 @@ void BM_TermInfoRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_TermInfoRoundTrip)->UseRealTime();
 
+// A light tool call that a worker answers (listing the documents of an empty
+// session), beside the anchor of the ping, answered where it is read: what
+// the hand-off to a worker and back costs.
+void BM_LightWorkerCallRoundTrip(benchmark::State& state) {
+    auto& s = served();
+    const std::string body =
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_documents",)"
+        R"("arguments":{}}})";
+    for (auto _ : state) {
+        auto response = s.exchange(bhttp::verb::post, "/mcp", body);
+        if (response.body().find("\"isError\":false") == std::string::npos)
+            state.SkipWithError("the call failed");
+    }
+    state.counters["calls/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LightWorkerCallRoundTrip)->UseRealTime();
+
 void BM_ToolCallRoundTrip(benchmark::State& state) {
     auto& s = served();
     const std::string body =

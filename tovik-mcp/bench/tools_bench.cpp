@@ -109,6 +109,43 @@ void read_the_text_once(benchmark::State& state) {
 }
 BENCHMARK(read_the_text_once)->Unit(benchmark::kMillisecond);
 
+// A page of read_field as the server sends it (the call, the bound of an
+// answer, the message text), beside the anchor of the same call through the
+// dispatch alone: what bounding and serialising the answer costs.
+struct Paged {
+    tovik_mcp::server::Server server =
+        tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::unrestricted(), nullptr);
+    tovik_mcp::tools::Json page{{"document", "b"}, {"term", "BT-126"}, {"from", 1}};
+    Paged() {
+        (void)tovik_mcp::tools::call(
+            tovik_mcp::server::session_of(server), "open_document",
+            tovik_mcp::tools::Json{{"xml", repeated_lines(2'000)}, {"name", "b"}});
+    }
+};
+
+void read_field_page_sent(benchmark::State& state) {
+    static Paged paged;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto sent = tovik_mcp::server::call_tool(paged.server, "read_field", paged.page, 1);
+        bytes = sent.size();
+        benchmark::DoNotOptimize(sent);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(read_field_page_sent)->Unit(benchmark::kMillisecond);
+
+void read_field_page_dispatched(benchmark::State& state) {
+    static Paged paged;
+    for (auto _ : state) {
+        auto page = tovik_mcp::tools::call(tovik_mcp::server::session_of(paged.server),
+                                           "read_field", paged.page);
+        if (!page) state.SkipWithError("the page was refused");
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(read_field_page_dispatched)->Unit(benchmark::kMillisecond);
+
 // A call of a tool that does little, through the dispatch, beside its handler
 // called directly: what finding the tool and checking its arguments costs.
 const tovik_mcp::tools::Json TERM = {{"term", "BT-1"}};
@@ -419,6 +456,56 @@ BENCHMARK_CAPTURE(ping_beside, a_long_call, true)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+
+std::size_t resident_bytes() {
+    std::ifstream in("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    in >> pages >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Paging read_field through an invoice of 9,000 lines over HTTP, five pages
+// one after the other: what the server holds after the fifth page beside what
+// it held after the first, and after closing the document (counters in MB).
+// The calls' trees are given back between calls, so the two stay close, and
+// so is the document's once it is closed.
+void read_field_paging_resident(benchmark::State& state) {
+    using tovik_mcp::tools::Json;
+    auto listener = *tovik_mcp::http::bind(0);
+    auto server =
+        tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::unrestricted(), nullptr);
+    (void)tovik_mcp::tools::call(tovik_mcp::server::session_of(server), "open_document",
+                                 Json{{"xml", many_lines(9'000)}, {"name", "big"}});
+    std::thread serving([&] { (void)tovik_mcp::http::serve(listener, server); });
+    const auto port = listener.port();
+    const auto session =
+        post_to(port, "",
+                R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":)"
+                R"("2025-11-25","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})");
+    std::vector<double> after;
+    for (auto _ : state) {
+        for (int page = 0; page < 5; ++page) {
+            const auto answer =
+                post_to(port, session,
+                        fmt::format(R"({{"jsonrpc":"2.0","id":2,"method":"tools/call","params":{{)"
+                                    R"("name":"read_field","arguments":{{"document":"big",)"
+                                    R"("term":"BT-126","from":{}}}}}}})",
+                                    1 + page * 200));
+            if (answer.find("\"isError\":false") == std::string::npos)
+                state.SkipWithError("a page was refused");
+            after.push_back(static_cast<double>(resident_bytes()) / 1e6);
+        }
+    }
+    state.counters["first_MB"] = after.front();
+    state.counters["fifth_MB"] = after.back();
+    (void)post_to(port, session,
+                  R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{)"
+                  R"("name":"close_document","arguments":{"document":"big","force":true}}})");
+    state.counters["closed_MB"] = static_cast<double>(resident_bytes()) / 1e6;
+    listener.stop();
+    serving.join();
+}
+BENCHMARK(read_field_paging_resident)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -17,7 +17,8 @@ std::string command(const tovik_commands::meta::Meta& action) {
     std::string joined;
     for (const auto& argument : arguments) {
         if (!joined.empty()) joined += ", ";
-        joined += text::cited(argument.text);
+        // An action may have cited a long value in its summary already.
+        joined += text::cited_once(argument.text);
     }
     return fmt::format("{} — {}", headline, joined);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <boost/asio.hpp>
@@ -123,6 +125,47 @@ class Turns {
     asio::thread_pool pool_;        // last: joined before the queues go
 };
 
+// What a call built is freed when it ends, but the allocator keeps it in the
+// arena of the worker that ran it: trimmed, a worker holds nothing between
+// calls instead of its largest call's peak. A trim walks every free chunk of
+// every arena and gives back each free run of pages with a system call, which
+// the pages' next user pays for again in faults, so it is done only where it
+// gives back much: after a call that made many pages resident (the thread's
+// page faults tell), or once many bytes more are free than after the last
+// trim (a closed document's tree, freed without a fault).
+class Trimming {
+  public:
+    // Enough to matter beside the server's own few tens of MB (a closed
+    // invoice of 9,000 lines leaves 8 MB), far above what a light call frees.
+    static constexpr std::size_t WORTH = std::size_t{4} << 20;
+
+    // The page faults of the calling thread so far.
+    static std::size_t faults() {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return static_cast<std::size_t>(usage.ru_minflt + usage.ru_majflt);
+    }
+
+    // After a call on this thread that began at `began` faults.
+    void after_call(std::size_t began) {
+        static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t resident = (faults() - began) * page;
+        const std::size_t free = mallinfo2().fordblks;
+        // What the allocator reuses is resident again: the floor follows it down.
+        auto floor = floor_.load(std::memory_order_relaxed);
+        while (free < floor && !floor_.compare_exchange_weak(floor, free)) {
+        }
+        floor = std::min(floor, free);
+        if (resident < WORTH && free - floor < WORTH) return;
+        malloc_trim(0);
+        // Pages given back stay counted as free: what is free now is the floor.
+        floor_.store(mallinfo2().fordblks, std::memory_order_relaxed);
+    }
+
+  private:
+    std::atomic<std::size_t> floor_{0};
+};
+
 struct Service {
     Service(server::Server served, std::uint16_t bound, Limits set)
         : server(std::move(served)), port(bound), limits(std::move(set)) {}
@@ -137,6 +180,8 @@ struct Service {
     // Bytes of large bodies arrived and of the values read from them until
     // answered, over all connections.
     std::size_t held = 0;
+    // Outlives the workers that use it.
+    Trimming trimming;
     // Where large bodies are read into values and tool calls run; last, so
     // that they are joined before the rest goes.
     Turns parsing{1};
@@ -214,11 +259,10 @@ bool wants_stream(const Request& request) {
            accept.find("*/*") == std::string::npos;
 }
 
-Response message(const Request& request, bhttp::status status, const Json& body,
+Response message(const Request& request, bhttp::status status, std::string text,
                  const std::string* session_id = nullptr) {
     Response response{status, request.version()};
     response.keep_alive(request.keep_alive());
-    auto text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (wants_stream(request)) {
         response.set(bhttp::field::content_type, "text/event-stream");
         response.set(bhttp::field::cache_control, "no-cache");
@@ -230,6 +274,10 @@ Response message(const Request& request, bhttp::status status, const Json& body,
     if (session_id != nullptr) response.set("Mcp-Session-Id", *session_id);
     response.prepare_payload();
     return response;
+}
+
+Response message(const Request& request, bhttp::status status, const Json& body) {
+    return message(request, status, server::text_of(body));
 }
 
 Response accepted(const Request& request) {
@@ -299,7 +347,7 @@ Handled respond_to(Service& service, const Request& request, Read read) {
             return message(request, bhttp::status::service_unavailable,
                            server::error(asked, server::INTERNAL_ERROR,
                                          "Too many sessions at once; try again in a while"));
-        return message(request, bhttp::status::ok, response, &*id);
+        return message(request, bhttp::status::ok, std::move(response), &*id);
     }
     auto session = request.find("Mcp-Session-Id");
     if (session == request.end())
@@ -327,18 +375,18 @@ Handled respond_to(Service& service, const Request& request, Read read) {
         const auto weight = server::weight_of(service.server, body);
         if (weight == server::Weight::Here) {
             auto response = server::answer(service.server, std::move(body), *protocol);
-            return message(request, bhttp::status::ok, response);
+            return message(request, bhttp::status::ok, std::move(response));
         }
         return ToWorkers{[&service, head = Request(request.base()), body = std::move(body),
                           protocol = *protocol]() mutable {
                              auto response =
                                  server::answer(service.server, std::move(body), protocol);
-                             return message(head, bhttp::status::ok, response);
+                             return message(head, bhttp::status::ok, std::move(response));
                          },
                          weight};
     }
     auto response = server::answer(service.server, std::move(body), *protocol);
-    return message(request, bhttp::status::ok, response);
+    return message(request, bhttp::status::ok, std::move(response));
 }
 
 // The answer to a request that needs no body read: everything but a POST to
@@ -795,12 +843,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
         workers(to_workers.weight)
             .queue(session(),
                    [self = shared_from_this(), work = std::move(to_workers.work)]() mutable {
+                       const auto began = Trimming::faults();
                        auto response = work();
                        work = nullptr;
-                       // What the call built is freed now, but the allocator keeps
-                       // it in this worker's arena: given back, a worker holds
-                       // nothing between calls instead of its largest call's peak.
-                       malloc_trim(0);
+                       self->service_.trimming.after_call(began);
                        auto executor = self->socket_.get_executor();
                        asio::post(executor, [self = std::move(self),
                                              response = std::move(response)]() mutable {

@@ -29,15 +29,18 @@ bool supported(std::string_view version);
 
 Json error(const Json& id, int code, std::string_view message);
 
-// The answer to one request (a message with a method and an id). For
-// "initialize", `protocol` is set to the negotiated version.
-Json answer(const Server& server, Json request, std::string& protocol);
+// The JSON text of a message as it is sent (bytes that are not UTF-8 replaced).
+std::string text_of(const Json& message);
+
+// The answer to one request (a message with a method and an id), as the text
+// sent. For "initialize", `protocol` is set to the negotiated version.
+std::string answer(const Server& server, Json request, std::string& protocol);
 
 // What the handler answers to the three requests it serves itself.
 Json info(std::string_view protocol);
 Json list_tools();
-Json call_tool(const Server& server, std::string_view name, std::optional<Json> arguments,
-               const Json& id);
+std::string call_tool(const Server& server, std::string_view name, std::optional<Json> arguments,
+                      const Json& id);
 // Where a tool call is worked on: where its request was read (it touches no
 // document, no file and not the window, or is refused before any tool runs),
 // among the light calls, among the heavy ones (checks, prints, files), or as

@@ -406,17 +406,18 @@ Weight weight_of(const Server& server, const Json& request) {
 namespace {
 
 // An answer that is not the document or a file itself keeps to the bound of
-// an answer: its data goes first, then its text is cut, each saying so.
-void bounded(tools::Answer& answer) {
+// an answer: its data (as JSON text) goes first, then its text is cut, each
+// saying so.
+void bounded(tools::Answer& answer, std::optional<std::string>& data) {
     if (!answer) return;
-    const auto data = answer->structured ? answer->structured->dump().size() : 0;
-    if (answer->text.size() + data <= text::LONGEST_ANSWER) return;
-    if (answer->structured) {
-        answer->structured.reset();
+    const auto data_size = data ? data->size() : 0;
+    if (answer->text.size() + data_size <= text::LONGEST_ANSWER) return;
+    if (data) {
+        data.reset();
         answer->text += fmt::format(
             "\n\n(The data of this answer, {} bytes, is left out: an answer carries at most {} "
             "bytes.)",
-            data, text::LONGEST_ANSWER);
+            data_size, text::LONGEST_ANSWER);
     }
     if (answer->text.size() <= text::LONGEST_ANSWER) return;
     const auto total = answer->text.size();
@@ -429,31 +430,58 @@ void bounded(tools::Answer& answer) {
         total, text::LONGEST_ANSWER);
 }
 
+// The message of an answer with its data put in as the JSON text it was
+// measured as, where `result_of` would have put the value: last before
+// `isError`.
+std::string with_data(std::string message, const std::optional<std::string>& data) {
+    if (!data) return message;
+    constexpr std::string_view END = R"("isError":false}})";
+    if (!message.ends_with(END))
+        tovik_common::fatal(fmt::format("an answer ends otherwise: {}", message.substr(0, 200)));
+    message.resize(message.size() - END.size());
+    message += R"("structuredContent":)";
+    message += *data;
+    message += ',';
+    message += END;
+    return message;
+}
+
 }  // namespace
+
+std::string text_of(const Json& message) {
+    return message.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 // A call that ends abnormally is answered as an internal error; the session
 // stays as the call left it and keeps serving. Calls may come from several
-// threads at once.
-Json call_tool(const Server& server, std::string_view name, std::optional<Json> arguments,
-               const Json& id) {
+// threads at once. The data of an answer is written out once, measured
+// against the bound as written and sent as it is.
+std::string call_tool(const Server& server, std::string_view name, std::optional<Json> arguments,
+                      const Json& id) {
     auto& shared = Access::shared(server);
     try {
         auto why = beyond_range(name, arguments);
         auto answer = why ? tools::Answer(std::unexpected(std::move(*why)))
                           : run(shared, name, std::move(arguments));
+        std::optional<std::string> data;
+        if (answer && answer->structured) {
+            data = text_of(*answer->structured);
+            answer->structured.reset();
+        }
         const auto* definition = tools::definition(name);
-        if (!definition || definition->size != tools::Size::Whole) bounded(answer);
+        if (!definition || definition->size != tools::Size::Whole) bounded(answer, data);
         Json out;
         out["jsonrpc"] = "2.0";
         out["id"] = id;
         out["result"] = result_of(answer);
-        return out;
+        return with_data(text_of(out), data);
     } catch (const std::exception& failure) {
-        return error(id, INTERNAL_ERROR, fmt::format("the call failed: {}", failure.what()));
+        return text_of(
+            error(id, INTERNAL_ERROR, fmt::format("the call failed: {}", failure.what())));
     }
 }
 
-Json answer(const Server& server, Json request, std::string& protocol) {
+std::string answer(const Server& server, Json request, std::string& protocol) {
     const Json id = request["id"];
     auto method = request["method"].get<std::string>();
     Json params = Json::object();
@@ -463,7 +491,7 @@ Json answer(const Server& server, Json request, std::string& protocol) {
         out["jsonrpc"] = "2.0";
         out["id"] = id;
         out["result"] = std::move(value);
-        return out;
+        return text_of(out);
     };
     if (method == "initialize") {
         protocol = std::string(PROTOCOL);
@@ -477,12 +505,13 @@ Json answer(const Server& server, Json request, std::string& protocol) {
     if (method == "tools/list") return result(list_tools());
     if (method == "tools/call") {
         if (!params.is_object() || !params.contains("name") || !params["name"].is_string())
-            return error(id, INVALID_PARAMS, "tools/call needs a tool `name`");
+            return text_of(error(id, INVALID_PARAMS, "tools/call needs a tool `name`"));
         std::optional<Json> arguments;
         if (auto it = params.find("arguments"); it != params.end()) arguments = std::move(*it);
         return call_tool(server, params["name"].get<std::string>(), std::move(arguments), id);
     }
-    return error(id, METHOD_NOT_FOUND, fmt::format("Method not found: {}", text::cited(method)));
+    return text_of(
+        error(id, METHOD_NOT_FOUND, fmt::format("Method not found: {}", text::cited(method))));
 }
 
 }  // namespace tovik_mcp::server

@@ -24,6 +24,81 @@ std::string cited(std::string_view text) {
     return tovik_common::text::cited(text, CITED_CHARACTERS);
 }
 
+namespace {
+
+bool hex_digit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The length of one character as a citation shows it at the start of `rest`:
+// an escape or a UTF-8 character other than a quote; 0 for none.
+std::size_t shown_character(std::string_view rest) {
+    if (rest.empty() || rest.front() == '"') return 0;
+    if (rest.front() != '\\') {
+        char32_t c = 0;
+        return tovik_common::utf8::decode(rest.data(), rest.data() + rest.size(), c);
+    }
+    if (rest.size() < 2) return 0;
+    switch (rest[1]) {
+        case '"':
+        case '\\':
+        case 't':
+        case 'n':
+        case 'r':
+        case '0':
+            return 2;
+        case 'x':
+            return rest.size() >= 4 && hex_digit(rest[2]) && hex_digit(rest[3]) ? 4 : 0;
+        case 'u': {
+            if (rest.size() < 4 || rest[2] != '{') return 0;
+            std::size_t at = 3;
+            while (at < rest.size() && hex_digit(rest[at])) ++at;
+            return at > 3 && at < rest.size() && rest[at] == '}' ? at + 1 : 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+// The length of the citation `cited` gives of a longer text, "\"…\" (N
+// characters)", at the start of `rest`; 0 when none starts there.
+std::size_t citation(std::string_view rest) {
+    if (rest.empty() || rest.front() != '"') return 0;
+    std::size_t at = 1;
+    for (std::size_t shown = 0; shown < CITED_CHARACTERS; ++shown) {
+        const auto length = shown_character(rest.substr(at));
+        if (length == 0) return 0;
+        at += length;
+    }
+    constexpr std::string_view OPEN = "…\" (", CLOSE = " characters)";
+    if (!rest.substr(at).starts_with(OPEN)) return 0;
+    at += OPEN.size();
+    const auto digits = at;
+    while (at < rest.size() && rest[at] >= '0' && rest[at] <= '9') ++at;
+    if (at == digits || !rest.substr(at).starts_with(CLOSE)) return 0;
+    return at + CLOSE.size();
+}
+
+}  // namespace
+
+std::string cited_once(std::string_view text) {
+    // Each citation counts as one character of the words around it.
+    std::size_t citations = 0, characters = 0;
+    for (std::size_t at = 0; at < text.size() && characters <= CITED_CHARACTERS; ++characters) {
+        if (const auto length = citation(text.substr(at))) {
+            at += length;
+            ++citations;
+            continue;
+        }
+        char32_t c = 0;
+        const auto length =
+            tovik_common::utf8::decode(text.data() + at, text.data() + text.size(), c);
+        at += std::max<std::size_t>(length, 1);
+    }
+    if (citations > 0 && characters <= CITED_CHARACTERS) return std::string(text);
+    return cited(text);
+}
+
 std::string value(std::string_view text) { return tovik_common::text::cited(text, LONG_VALUE); }
 
 std::string cut(std::string_view text, std::size_t count) {

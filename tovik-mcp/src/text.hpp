@@ -21,6 +21,11 @@ using tovik_common::text::trim;
 // so that a huge argument never comes back whole.
 inline constexpr std::size_t CITED_CHARACTERS = tovik_common::text::CITED_CHARACTERS;
 std::string cited(std::string_view text);
+// As `cited`, for a text that may hold citations already, as an action's
+// summary "Nummer {}" does with a long number: a few words around citations
+// of the form `cited` gives are bounded as they stand and come back so,
+// never cited a second time.
+std::string cited_once(std::string_view text);
 // How much of a large document one answer names: values of terms, and
 // findings of a report. The rest is counted, with the call that reads it.
 inline constexpr std::size_t ANSWER_VALUES = 200;

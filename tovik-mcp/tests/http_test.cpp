@@ -408,6 +408,33 @@ TEST(Result, RefusalsImagesAndStructuredContent) {
               R"("mimeType":"image/png"}],"structuredContent":{"page":0},"isError":false})");
 }
 
+// A call's message carries its data as the JSON text it was measured as: the
+// same bytes as the whole result written at once, the data last before
+// `isError`, and none on a refusal.
+TEST(Result, ACallsMessageIsItsResultWrittenOnce) {
+    auto server = tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::of({}), nullptr);
+    auto& session = tovik_mcp::server::session_of(server);
+    const struct {
+        std::string_view tool;
+        Json arguments;
+        bool data;
+    } cases[] = {
+        {"list_formats", Json::object(), true},
+        {"term_info", Json{{"term", "BT-1"}}, true},
+        {"term_info", Json{{"term", "BT-1\u00e4\"quoted\""}}, false},
+        {"server_info", Json(nullptr), true},
+    };
+    for (const auto& c : cases) {
+        const auto sent = tovik_mcp::server::call_tool(server, c.tool, c.arguments, 5);
+        const Json whole = {{"jsonrpc", "2.0"},
+                            {"id", 5},
+                            {"result", tovik_mcp::server::result_of(
+                                           tovik_mcp::tools::call(session, c.tool, c.arguments))}};
+        EXPECT_EQ(sent, tovik_mcp::server::text_of(whole)) << c.tool;
+        EXPECT_EQ(whole["result"].contains("structuredContent"), c.data) << c.tool;
+    }
+}
+
 namespace {
 
 // Tabs whose first listing fails as no correct window would.
@@ -432,9 +459,9 @@ TEST(Call, AnAbnormalEndAnswersThatCallAndTheSessionKeepsServing) {
                                                      std::make_shared<Faulty>());
     auto failed = tovik_mcp::server::call_tool(server, "server_info", std::nullopt, 7);
     EXPECT_EQ(
-        failed.dump(),
+        failed,
         R"({"jsonrpc":"2.0","id":7,"error":{"code":-32603,"message":"the call failed: the listing fell over"}})");
-    auto next = tovik_mcp::server::call_tool(server, "server_info", std::nullopt, 8);
+    auto next = Json::parse(tovik_mcp::server::call_tool(server, "server_info", std::nullopt, 8));
     ASSERT_TRUE(next.contains("result")) << next.dump();
     EXPECT_EQ(next["result"]["isError"], false);
 }
@@ -755,7 +782,16 @@ TEST_F(SmallHold, AParsedRequestCountsAgainstTheHoldUntilAnswered) {
         R"("arguments":{"document":"big","pdfa":false},"_meta":)" +
         pad + "}}";
     Raw first(port(), head_of(port(), session, validate.size()) + validate);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // A ping of the same size is answered at once while the first value is
+    // not yet counted, and refused once it is: sent until refused.
+    const std::string probe =
+        R"({"jsonrpc":"2.0","id":3,"method":"ping","params":{"_meta":)" + pad + "}}";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    unsigned probed = 0;
+    while ((probed = send({.body = probe, .session = session}).status) == 200u &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(probed, 503u);
     EXPECT_EQ(send({.body = validate, .session = session}).status, 503u);
     EXPECT_EQ(first.status(), 200u);
     EXPECT_EQ(send({.body = validate, .session = session}).status, 200u);

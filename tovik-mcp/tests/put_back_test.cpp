@@ -23,7 +23,7 @@ struct Said {
 };
 
 Said call(const tovik_mcp::server::Server& server, std::string_view tool, Json arguments) {
-    auto out = tovik_mcp::server::call_tool(server, tool, std::move(arguments), 1);
+    auto out = Json::parse(tovik_mcp::server::call_tool(server, tool, std::move(arguments), 1));
     const auto& result = out["result"];
     return {result["isError"].get<bool>(), result["content"][0]["text"].get<std::string>()};
 }

@@ -33,3 +33,36 @@ TEST(Text, Base64OfALongTextIsPaddedOnlyAtTheEnd) {
     EXPECT_EQ(text, base64(head) + base64(tail));
     EXPECT_EQ(text.find('='), text.size() - 2);
 }
+
+// A summary that cites a long value already is bounded as it stands: it comes
+// back as it is, while a long text without a citation, or with long words
+// around one, is cited.
+TEST(Text, ACitationIsNotCitedAgain) {
+    using tovik_mcp::text::cited;
+    using tovik_mcp::text::cited_once;
+    const std::string sevens(150, '7');
+    const std::string odd = std::string(120, 'a') + "\"\\\n\x01\xff\u00e4";
+    const std::string words(110, 'w');
+    // A quoted start that shows fewer characters than a citation does.
+    const std::string short_quote =
+        std::string(90, 'p') + "\"" + std::string(50, 'q') + "…\" (150 characters)";
+    const struct {
+        std::string text;
+        bool as_it_is;
+    } cases[] = {
+        {"Nummer " + cited(sevens), true},
+        {cited(sevens), true},
+        {cited(odd), true},
+        {"vom " + cited(sevens) + " bis " + cited(odd), true},
+        {"Nummer 42", true},
+        {sevens, false},
+        {words + " " + cited(sevens), false},
+        {short_quote, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cited_once(c.text), c.as_it_is ? c.text : cited(c.text)) << c.text;
+        if (!c.as_it_is) {
+            EXPECT_NE(cited_once(c.text), c.text) << c.text;
+        }
+    }
+}

@@ -180,6 +180,21 @@ TEST(Dispatch, StrandedNamesTheCommandsThatNoLongerRun) {
               fmt::format("\n\nThese commands no longer run:\n  #2 {}: {}", headline, reason));
 }
 
+// A long value the action's summary cites already is cited once in the
+// command line, as it is in the steps.
+TEST(Dispatch, ACommandLineCitesALongValueOnce) {
+    auto session = fresh();
+    session.open(std::string(ubl_example().xml), std::nullopt, "mine");
+    const std::string number(150, '7');
+    auto ran =
+        tools::call(session, "set_invoice_number", Json{{"document", "mine"}, {"number", number}});
+    ASSERT_TRUE(ran.has_value()) << ran.error();
+    const auto citation = "\"" + std::string(100, '7') + "…\" (150 characters)";
+    EXPECT_EQ(ran->text.substr(0, ran->text.find('\n')),
+              "#1 Change the invoice number — Nummer " + citation);
+    EXPECT_NE(ran->text.find("/BT-1 = " + citation + "\n"), std::string::npos) << ran->text;
+}
+
 TEST(Dispatch, AnswersQuoteAtMostAHundredCharactersOfTheCallersText) {
     const std::string huge(1'000'000, 'q');
     const std::string shown = "\"" + std::string(100, 'q') + "…\" (1000000 characters)";
@@ -252,8 +267,8 @@ TEST(Dispatch, AnswersQuoteAtMostAHundredCharactersOfTheCallersText) {
 
     std::string protocol;
     auto server = tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::of({}), nullptr);
-    auto unknown = tovik_mcp::server::answer(
-        server, Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", huge}}, protocol);
+    auto unknown = Json::parse(tovik_mcp::server::answer(
+        server, Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", huge}}, protocol));
     EXPECT_EQ(unknown["error"]["message"], "Method not found: " + shown);
 }
 
