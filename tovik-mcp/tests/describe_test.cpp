@@ -140,9 +140,10 @@ TEST(Describe, ManyLinesAreCountedAsTheWholeFormCountsThem) {
                                         whole.term_count())),
                   std::string::npos)
             << said.substr(0, 200);
-        if (values > 200)
+        if (values > 200) {
             EXPECT_NE(said.find(fmt::format("\n{} more values are not shown here.", values - 200)),
                       std::string::npos);
+        }
         EXPECT_NE(said.find(c.shown), std::string::npos);
         EXPECT_EQ(said.find(c.hidden), std::string::npos);
         EXPECT_EQ(data["terms"], whole.term_count());
