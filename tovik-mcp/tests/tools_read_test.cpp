@@ -195,6 +195,9 @@ TEST_F(Read, ReadFieldAnswers) {
     // Asked from past the last instance: how many there are.
     EXPECT_TRUE(ok("read_field", {{"document", "inv"}, {"term", "BT-1"}, {"from", 201}})
                     .text.ends_with("\nThere is only 1 instance; `from` 201 lies past the last."));
+    // A null `from` is left out: the answer starts at the first instance.
+    EXPECT_EQ(ok("read_field", {{"document", "inv"}, {"term", "BT-1"}, {"from", nullptr}}).text,
+              ok("read_field", {{"document", "inv"}, {"term", "BT-1"}}).text);
 }
 
 TEST_F(Read, ReadFieldOncePerLineAndByPath) {

@@ -313,7 +313,9 @@ Answer read_field(session::Session& session, const Json& given) {
     const auto* document = TOVIK_TRY(find_open(session, name));
     const auto* meta = TOVIK_TRY(only_term(*term));
     std::size_t from = 1;
-    if (auto given_from = arguments.find("from"); given_from != arguments.end()) {
+    // null counts as left out, as for every other optional argument.
+    if (auto given_from = arguments.find("from");
+        given_from != arguments.end() && !given_from->is_null()) {
         if (!given_from->is_number_integer() || given_from->get<std::int64_t>() < 1)
             return std::unexpected(fmt::format("`from` is a number from 1 on, not {}",
                                                text::cited(given_from->dump())));
