@@ -186,18 +186,22 @@ void BM_Engine_Lines_10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_Engine_Lines_10MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// example 1 with its invoice lines repeated to `lines` lines.
-std::string example1_lines(std::size_t lines) {
-    const std::string text = read_file(EXAMPLE1);
-    const auto first = text.find("<cac:InvoiceLine>");
-    const auto last =
-        text.find("</cac:InvoiceLine>", first) + std::string_view("</cac:InvoiceLine>").size();
+// An invoice with its first line repeated to `lines` lines (`element` the line's element).
+std::string with_lines(const fs::path& file, std::string_view element, std::size_t lines) {
+    const std::string text = read_file(file);
+    const std::string open = fmt::format("<{}>", element), close = fmt::format("</{}>", element);
+    const auto first = text.find(open);
+    const auto last = text.find(close, first) + close.size();
     const std::string line = text.substr(first, last - first);
-    const auto end =
-        text.rfind("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
+    const auto end = text.rfind(close) + close.size();
     std::string out = text.substr(0, first);
     for (std::size_t i = 0; i < lines; ++i) out += line;
     return out + text.substr(end);
+}
+
+// example 1 with its invoice lines repeated to `lines` lines.
+std::string example1_lines(std::size_t lines) {
+    return with_lines(EXAMPLE1, "cac:InvoiceLine", lines);
 }
 
 // Rule sets of value-ofs (a caller's; the carried ones have none such) on
@@ -254,6 +258,85 @@ void BM_Engine_ValueOfEveryLine(benchmark::State& state) {
 }
 BENCHMARK(BM_Engine_ValueOfEveryLine)
     ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A caller's rule set whose regular expressions each stop just short of the
+// engine's own match limit, twenty calls on every invoice line of 1,000 and
+// 10,000 lines: the time of a run, and its peak in a child process. The
+// regular expressions of a run share one bound of matching steps whatever the
+// document, so the run ends with the budget's error after the same work on
+// both sizes.
+//
+// Figures (release, a loaded machine, the anchor BM_Engine_CenUbl_Example1
+// 0.81 and 0.84 ms), 1,000 / 10,000 lines: before a call's matching was
+// counted step by step (only calls that reached a limit of their own were
+// charged) 2.7 s at 20 MB and 27.2 s at 55 MB, every call run; after, 1.28 s
+// at 20 MB and 1.18 s at 59 MB, the budget's error after the same 64 million
+// steps. The carried rule sets make next to no calls (BM_Engine_BuiltInLines).
+//   valgrind --tool=callgrind --toggle-collect='schematron::Schematron::validate_str(*'
+//     ./schematron_engine_bench --benchmark_filter='BM_Engine_RegexJustUnderLimit/1000'
+void BM_Engine_RegexJustUnderLimit(benchmark::State& state) {
+    auto s = schematron::Schematron::from_files(
+        "regex.sch", [&](std::string_view) -> std::optional<std::string> {
+            return "<schema xmlns='http://purl.oclc.org/dsdl/schematron' queryBinding='xslt2'>"
+                   "<ns prefix='cac' uri='urn:oasis:names:specification:ubl:schema:xsd:"
+                   "CommonAggregateComponents-2'/>"
+                   "<pattern><rule context='cac:InvoiceLine'><assert id='rx' test=\"every $i in "
+                   "1 to 20 satisfies not(matches(concat($i, '-aaaaaaaaaaaaaaac'), "
+                   "'^[0-9]+-(a|aa)+$'))\"/></rule></pattern></schema>";
+        });
+    if (!s) return state.SkipWithError("the rule set does not compile");
+    const std::string text = example1_lines(static_cast<std::size_t>(state.range(0)));
+    malloc_trim(0);
+    state.counters["peak_MB"] =
+        child_peak_mb([&] { benchmark::DoNotOptimize(s->validate_str(text)); });
+    state.counters["anchor_MB"] = child_peak_mb([] {});
+    bool spent = false;
+    for (auto _ : state) {
+        auto report = s->validate_str(text);
+        if (report) spent = report->budget_spent;
+        benchmark::DoNotOptimize(report);
+    }
+    state.counters["budget_spent"] = spent;
+}
+BENCHMARK(BM_Engine_RegexJustUnderLimit)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The carried CEN and XRechnung rule sets (UBL and CII) on example 1 of
+// their syntax with 1,000, 10,000 and 50,000 invoice lines: each validates
+// without the budget's error. Counted: the steps of the run, and the calls
+// of the regular-expression functions and the matching steps they took.
+void BM_Engine_BuiltInLines(benchmark::State& state) {
+    const auto set = static_cast<std::size_t>(state.range(0));
+    const auto& s = rule_set(set);
+    const auto lines = static_cast<std::size_t>(state.range(1));
+    const std::string text =
+        RULE_SETS[set].syntax == "ubl"
+            ? example1_lines(lines)
+            : with_lines(CII_SAMPLE, "ram:IncludedSupplyChainTradeLineItem", lines);
+    bool spent = false;
+    std::string last_error;
+    for (auto _ : state) {
+        auto report = s.validate_str(text);
+        if (report) {
+            spent = report->budget_spent;
+            for (const auto& e : report->events)
+                if (const auto* x = schematron_engine::event_as<schematron_engine::event::Error>(e))
+                    last_error = x->message;
+        }
+        benchmark::DoNotOptimize(report);
+    }
+    state.counters["budget_spent"] = spent;
+    state.counters["input_MB"] = text.size() / 1e6;
+    if (!last_error.empty()) state.SetLabel(last_error.substr(0, 60));
+}
+BENCHMARK(BM_Engine_BuiltInLines)
+    ->ArgNames({"set", "lines"})
+    ->ArgsProduct({{0, 1, 2, 3}, {1000, 10000, 50000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

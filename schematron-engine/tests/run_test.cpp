@@ -590,6 +590,60 @@ TEST(Budget, RegularExpressionsDrawOnTheBudget) {
     }
 }
 
+// What a run's regular expressions may spend together is the work they do,
+// however it is spread: over calls that each stop short of any limit of
+// their own, over the start positions of one search, or over the matches of
+// one replace. Cheap calls on a large document stay within it.
+TEST(Budget, TheRegularExpressionsOfARunShareOneBoundOfTheirWork) {
+    const std::string later =
+        "<pattern><rule context='r'><report test='true()' id='later'/></rule></pattern>";
+    const auto lines = [](std::size_t n, std::string_view text) {
+        std::string xml = "<r>";
+        for (std::size_t i = 0; i < n; ++i) xml += fmt::format("<l>{}</l>", text);
+        return xml + "</r>";
+    };
+    // Two hundred runs of a's, each far from the end: a search for (a+)+$ backtracks at
+    // every start position within them.
+    const std::string runs = "string-join(for $j in 1 to 200 return 'aaaaaaaaaaac', '')";
+    struct Case {
+        std::string name;
+        std::string test;
+        std::string xml;
+        bool spent;
+    } cases[] = {
+        {"twenty calls a line, each just short of a limit of its own",
+         "every $i in 1 to 20 satisfies not(matches(concat($i, '-aaaaaaaaaaaaaaac'), "
+         "'^[0-9]+-(a|aa)+$'))",
+         lines(400, "x"), true},
+        {"one search a line over many start positions",
+         "not(matches(concat(., " + runs + "), '(a+)+$'))", lines(30, "x"), true},
+        {"one replace a line over many start positions",
+         "replace(concat(., " + runs + "), '(a+)+$', 'b') != ''", lines(30, "x"), true},
+        {"one tokenize a line over many start positions",
+         "count(tokenize(concat(., " + runs + "), '(a+)+$')) = 1", lines(30, "x"), true},
+        {"five cheap calls on each of 100,000 lines",
+         "every $p in ('^[a-z]+$', '[0-9]', '^\\s*$', 'x+', '(a|b)c') satisfies "
+         "matches(., $p) = ($p = ('^[a-z]+$', 'x+'))",
+         lines(100'000, "xyz"), false},
+    };
+    for (const Case& c : cases) {
+        auto r = run(load(schema("<pattern><rule context='l'><assert test=\"" + c.test +
+                                 "\" id='rx'/></rule></pattern>" + later)),
+                     c.xml);
+        const auto errs = errors(r);
+        EXPECT_EQ(r.budget_spent, c.spent) << c.name;
+        if (c.spent) {
+            EXPECT_TRUE(!errs.empty() &&
+                        errs.back().starts_with("schema | XPDY0130: the rule set exceeds the "
+                                                "evaluation budget of one validation"))
+                << c.name << ": " << (errs.empty() ? "no error" : errs.back());
+        } else {
+            EXPECT_TRUE(errs.empty()) << c.name << ": " << errs.front();
+            EXPECT_EQ(fired(r), std::vector<std::string>{"later@/Q{}r[1]"}) << c.name;
+        }
+    }
+}
+
 TEST(SubordinateDocuments, ComeOnlyFromTheFileSet) {
     auto s = load(
         schema("<pattern id='sub' documents=\"for $d in //doc return string($d)\">"

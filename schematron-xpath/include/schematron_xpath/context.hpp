@@ -131,8 +131,9 @@ class EvalBudget {
     static constexpr std::uint64_t BASE_VALUE_BYTES = 16ull << 20;
     static constexpr std::uint64_t VALUE_BYTES_PER_NODE = 64;
     static constexpr std::uint64_t MAX_NODE_VALUE_BYTES = 48ull << 20;
-    // Backtracking steps of the regular-expression engine, all matches of
-    // the run together (about a second and a half of matching).
+    // Steps of the regular-expression engine (each item of a pattern it
+    // tries, forward or backtracking, at every start position), all calls of
+    // the run together (about a second of matching).
     static constexpr std::uint64_t REGEX_BACKTRACKING = 64'000'000;
     // Message text of the run's fired checks, all together.
     static constexpr std::uint64_t MESSAGE_BYTES = 32ull << 20;
@@ -175,7 +176,7 @@ class EvalBudget {
         if (bytes > value_bytes_) spent_ = true;
         return !spent_;
     }
-    // Backtracking steps left to the run's regular expressions.
+    // Steps of the engine left to the run's regular expressions.
     std::uint64_t backtracking_left() const { return REGEX_BACKTRACKING - backtracking_used_; }
     // Charges backtracking done; the budget is spent when it passes what is left.
     void take_backtracking(std::uint64_t n) {
