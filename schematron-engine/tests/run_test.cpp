@@ -493,6 +493,47 @@ TEST(Budget, MessagesPastTheRunsTextAreCut) {
 
 // One value-of of a long sequence of long texts is charged as it is joined: the message
 // stops at the size of one value, with the budget's error, instead of being joined first.
+// The run's message text is counted as the report holds and writes it: text escaped, so
+// that a text of ampersands counts five times its length.
+TEST(Budget, MessageTextIsCountedAsTheReportWritesIt) {
+    const std::string note =
+        fmt::format(" … [message cut: the messages of this validation passed {} MiB]",
+                    xp::EvalBudget::MESSAGE_BYTES >> 20);
+    std::string many_b, amps;
+    for (int i = 0; i < 2000; ++i) many_b += "<b/>";
+    for (int i = 0; i < 32'000; ++i) amps += "&amp;";
+    const std::string xml =
+        "<r><a>" + std::string(32'000, 'x') + "</a><t>" + amps + "</t>" + many_b + "</r>";
+    struct Case {
+        std::string name;
+        std::string message;
+    } cases[] = {
+        {"a value-of of ampersands", "at <value-of select='/r/t'/>"},
+        {"a copy-of, then a value-of of ampersands",
+         "at <xsl:copy-of select='/r/a'/> <value-of select='/r/t'/>"},
+    };
+    for (const Case& c : cases) {
+        auto r = run(load(schema("<pattern><rule context='b'><report test='true()' id='big'>" +
+                                 c.message + "</report></rule></pattern>")),
+                     xml);
+        EXPECT_TRUE(errors(r).empty()) << c.name;
+        std::size_t held = 0, cut = 0;
+        const auto fired = events_of<event::CheckFired>(r);
+        for (const auto& f : fired) {
+            // The markup and the text when the message kept its markup, else the text as a
+            // report writes it.
+            held += f.markup ? f.markup->size() + f.text.size()
+                             : schematron_xml::escape_text(f.text).size();
+            cut += f.text.ends_with(note);
+        }
+        EXPECT_EQ(fired.size(), 2000u) << c.name;
+        EXPECT_GT(cut, 100u) << c.name;
+        EXPECT_LE(held, xp::EvalBudget::MESSAGE_BYTES +
+                            2000 * (xp::EvalBudget::CUT_MESSAGE_BYTES + note.size()))
+            << c.name;
+    }
+}
+
 TEST(Budget, AValueOfOfALongSequenceStopsAsItIsJoined) {
     std::string many_b;
     for (int i = 0; i < 20'000; ++i) many_b += "<b/>";
