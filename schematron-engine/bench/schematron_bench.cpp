@@ -308,8 +308,13 @@ BENCHMARK(BM_Engine_RegexJustUnderLimit)
 
 // The carried CEN and XRechnung rule sets (UBL and CII) on example 1 of
 // their syntax with 1,000, 10,000 and 50,000 invoice lines: each validates
-// without the budget's error. Counted: the steps of the run, and the calls
-// of the regular-expression functions and the matching steps they took.
+// without the budget's error, but XRechnung CII, whose rules take steps that
+// grow with the square of the lines (54 million on 1,000 lines).
+//
+// Steps of a run, 1,000 / 10,000 / 50,000 lines: CEN UBL 0.16, 1.6 and 8.0
+// million; CEN CII 0.63, 6.3 and about 31 million; XRechnung UBL 1.1, 10.8 and
+// about 54 million. Calls of matches, replace and tokenize: none for CEN UBL
+// and XRechnung UBL, two for CEN CII (38 matching steps), whatever the lines.
 void BM_Engine_BuiltInLines(benchmark::State& state) {
     const auto set = static_cast<std::size_t>(state.range(0));
     const auto& s = rule_set(set);
@@ -339,6 +344,41 @@ BENCHMARK(BM_Engine_BuiltInLines)
     ->ArgsProduct({{0, 1, 2, 3}, {1000, 10000, 50000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// A caller's rule set that spends the whole budget of steps (a function calling itself
+// twice per call) on a document of 400,000 lines, past the size where the budget stops
+// growing: the longest a run of such a rule set takes.
+//
+// Figures (release, a loaded machine, the anchor BM_Engine_CenUbl_Example1 1.6 ms, about
+// twice its time on a quiet one): with the part per node stopping at 16 million steps
+// 9.1 s, at 96 million (100 million in all, room for the published rules on 50,000 lines)
+// 40 s. BM_Engine_BuiltInLines in the same run: XRechnung UBL on 50,000 lines 9.8 s and
+// CEN CII 3.4 s, both within the budget (before, both ended with the budget's error).
+void BM_Engine_StepsOfALargeDocument(benchmark::State& state) {
+    auto s = schematron::Schematron::from_files(
+        "steps.sch", [&](std::string_view) -> std::optional<std::string> {
+            return "<schema xmlns='http://purl.oclc.org/dsdl/schematron' "
+                   "xmlns:xsl='http://www.w3.org/1999/XSL/Transform' xmlns:x='urn:x' "
+                   "queryBinding='xslt2'><ns prefix='x' uri='urn:x'/>"
+                   "<xsl:function name='x:f' as='xs:integer'><xsl:param name='n' "
+                   "as='xs:integer'/><xsl:sequence select='if ($n = 0) then 1 else "
+                   "x:f($n - 1) + x:f($n - 1)'/></xsl:function>"
+                   "<pattern><rule context='/r'><assert test='x:f(60) = 0'/></rule></pattern>"
+                   "</schema>";
+        });
+    if (!s) return state.SkipWithError("the rule set does not compile");
+    std::string text = "<r>";
+    for (int i = 0; i < 400'000; ++i) text += "<l>x</l>";
+    text += "</r>";
+    bool spent = false;
+    for (auto _ : state) {
+        auto report = s->validate_str(text);
+        if (report) spent = report->budget_spent;
+        benchmark::DoNotOptimize(report);
+    }
+    state.counters["budget_spent"] = spent;
+}
+BENCHMARK(BM_Engine_StepsOfALargeDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SaxonHE_CenUbl_10MB(benchmark::State& state) {
     if (!have_java()) return state.SkipWithError("java or Saxon-HE not installed");

@@ -562,7 +562,7 @@ TEST(Budget, TheBudgetOfALargeDocumentIsBounded) {
         return xp::EvalBudget::for_nodes(2 * lines + 2).steps();
     };
     EXPECT_EQ(budget_of(1000), 4'000'000u + 200u * 2002);
-    EXPECT_EQ(budget_of(200'000), 20'000'000u);
+    EXPECT_EQ(budget_of(400'000), 100'000'000u);
     struct Case {
         std::size_t lines;
         std::uint64_t steps;  // stated in the error
