@@ -274,6 +274,8 @@ BENCHMARK(BM_Engine_ValueOfEveryLine)
 // charged) 2.7 s at 20 MB and 27.2 s at 55 MB, every call run; after, 1.28 s
 // at 20 MB and 1.18 s at 59 MB, the budget's error after the same 64 million
 // steps. The carried rule sets make next to no calls (BM_Engine_BuiltInLines).
+// Instructions of the run on 1,000 lines (callgrind as above): 23.7 G before,
+// 12.1 G after.
 //   valgrind --tool=callgrind --toggle-collect='schematron::Schematron::validate_str(*'
 //     ./schematron_engine_bench --benchmark_filter='BM_Engine_RegexJustUnderLimit/1000'
 void BM_Engine_RegexJustUnderLimit(benchmark::State& state) {

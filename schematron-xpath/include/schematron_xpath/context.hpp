@@ -116,7 +116,7 @@ using FunctionTable = std::unordered_map<FunctionKey, UserFunction, FunctionKeyH
 // The budget grows with the document: a fixed part, and a part per node that
 // lets a node set of the whole document be built many times over; the part
 // per node stops growing at a size that still leaves the largest invoice the
-// program reads (64 MiB, about 78,000 lines) room under the published rules
+// program reads (64 MiB, about 80,000 lines) room under the published rules
 // (the XRechnung rules take 54 million steps on 50,000 lines, 41 MB), so that
 // no document buys a run of minutes.
 //
