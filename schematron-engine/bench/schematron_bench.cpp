@@ -186,18 +186,22 @@ void BM_Engine_Lines_10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_Engine_Lines_10MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// example 1 with its invoice lines repeated to `lines` lines.
-std::string example1_lines(std::size_t lines) {
-    const std::string text = read_file(EXAMPLE1);
-    const auto first = text.find("<cac:InvoiceLine>");
-    const auto last =
-        text.find("</cac:InvoiceLine>", first) + std::string_view("</cac:InvoiceLine>").size();
+// An invoice with its first line repeated to `lines` lines (`element` the line's element).
+std::string with_lines(const fs::path& file, std::string_view element, std::size_t lines) {
+    const std::string text = read_file(file);
+    const std::string open = fmt::format("<{}>", element), close = fmt::format("</{}>", element);
+    const auto first = text.find(open);
+    const auto last = text.find(close, first) + close.size();
     const std::string line = text.substr(first, last - first);
-    const auto end =
-        text.rfind("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
+    const auto end = text.rfind(close) + close.size();
     std::string out = text.substr(0, first);
     for (std::size_t i = 0; i < lines; ++i) out += line;
     return out + text.substr(end);
+}
+
+// example 1 with its invoice lines repeated to `lines` lines.
+std::string example1_lines(std::size_t lines) {
+    return with_lines(EXAMPLE1, "cac:InvoiceLine", lines);
 }
 
 // Rule sets of value-ofs (a caller's; the carried ones have none such) on
@@ -256,6 +260,127 @@ BENCHMARK(BM_Engine_ValueOfEveryLine)
     ->ArgsProduct({{1000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// A caller's rule set whose regular expressions each stop just short of the
+// engine's own match limit, twenty calls on every invoice line of 1,000 and
+// 10,000 lines: the time of a run, and its peak in a child process. The
+// regular expressions of a run share one bound of matching steps whatever the
+// document, so the run ends with the budget's error after the same work on
+// both sizes.
+//
+// Figures (release, a loaded machine, the anchor BM_Engine_CenUbl_Example1
+// 0.81 and 0.84 ms), 1,000 / 10,000 lines: before a call's matching was
+// counted step by step (only calls that reached a limit of their own were
+// charged) 2.7 s at 20 MB and 27.2 s at 55 MB, every call run; after, 1.28 s
+// at 20 MB and 1.18 s at 59 MB, the budget's error after the same 64 million
+// steps. The carried rule sets make next to no calls (BM_Engine_BuiltInLines).
+// Instructions of the run on 1,000 lines (callgrind as above): 23.7 G before,
+// 12.1 G after.
+//   valgrind --tool=callgrind --toggle-collect='schematron::Schematron::validate_str(*'
+//     ./schematron_engine_bench --benchmark_filter='BM_Engine_RegexJustUnderLimit/1000'
+void BM_Engine_RegexJustUnderLimit(benchmark::State& state) {
+    auto s = schematron::Schematron::from_files(
+        "regex.sch", [&](std::string_view) -> std::optional<std::string> {
+            return "<schema xmlns='http://purl.oclc.org/dsdl/schematron' queryBinding='xslt2'>"
+                   "<ns prefix='cac' uri='urn:oasis:names:specification:ubl:schema:xsd:"
+                   "CommonAggregateComponents-2'/>"
+                   "<pattern><rule context='cac:InvoiceLine'><assert id='rx' test=\"every $i in "
+                   "1 to 20 satisfies not(matches(concat($i, '-aaaaaaaaaaaaaaac'), "
+                   "'^[0-9]+-(a|aa)+$'))\"/></rule></pattern></schema>";
+        });
+    if (!s) return state.SkipWithError("the rule set does not compile");
+    const std::string text = example1_lines(static_cast<std::size_t>(state.range(0)));
+    malloc_trim(0);
+    state.counters["peak_MB"] =
+        child_peak_mb([&] { benchmark::DoNotOptimize(s->validate_str(text)); });
+    state.counters["anchor_MB"] = child_peak_mb([] {});
+    bool spent = false;
+    for (auto _ : state) {
+        auto report = s->validate_str(text);
+        if (report) spent = report->budget_spent;
+        benchmark::DoNotOptimize(report);
+    }
+    state.counters["budget_spent"] = spent;
+}
+BENCHMARK(BM_Engine_RegexJustUnderLimit)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The carried CEN and XRechnung rule sets (UBL and CII) on example 1 of
+// their syntax with 1,000, 10,000 and 50,000 invoice lines: each validates
+// without the budget's error, but XRechnung CII, whose rules take steps that
+// grow with the square of the lines (54 million on 1,000 lines).
+//
+// Steps of a run, 1,000 / 10,000 / 50,000 lines: CEN UBL 0.16, 1.6 and 8.0
+// million; CEN CII 0.63, 6.3 and about 31 million; XRechnung UBL 1.1, 10.8 and
+// about 54 million. Calls of matches, replace and tokenize: none for CEN UBL
+// and XRechnung UBL, two for CEN CII (38 matching steps), whatever the lines.
+void BM_Engine_BuiltInLines(benchmark::State& state) {
+    const auto set = static_cast<std::size_t>(state.range(0));
+    const auto& s = rule_set(set);
+    const auto lines = static_cast<std::size_t>(state.range(1));
+    const std::string text =
+        RULE_SETS[set].syntax == "ubl"
+            ? example1_lines(lines)
+            : with_lines(CII_SAMPLE, "ram:IncludedSupplyChainTradeLineItem", lines);
+    bool spent = false;
+    std::string last_error;
+    for (auto _ : state) {
+        auto report = s.validate_str(text);
+        if (report) {
+            spent = report->budget_spent;
+            for (const auto& e : report->events)
+                if (const auto* x = schematron_engine::event_as<schematron_engine::event::Error>(e))
+                    last_error = x->message;
+        }
+        benchmark::DoNotOptimize(report);
+    }
+    state.counters["budget_spent"] = spent;
+    state.counters["input_MB"] = text.size() / 1e6;
+    if (!last_error.empty()) state.SetLabel(last_error.substr(0, 60));
+}
+BENCHMARK(BM_Engine_BuiltInLines)
+    ->ArgNames({"set", "lines"})
+    ->ArgsProduct({{0, 1, 2, 3}, {1000, 10000, 50000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A caller's rule set that spends the whole budget of steps (a function calling itself
+// twice per call) on a document of 400,000 lines, past the size where the budget stops
+// growing: the longest a run of such a rule set takes.
+//
+// Figures (release, a loaded machine, the anchor BM_Engine_CenUbl_Example1 1.6 ms, about
+// twice its time on a quiet one): with the part per node stopping at 16 million steps
+// 9.1 s, at 96 million (100 million in all, room for the published rules on 50,000 lines)
+// 40 s. BM_Engine_BuiltInLines in the same run: XRechnung UBL on 50,000 lines 9.8 s and
+// CEN CII 3.4 s, both within the budget (before, both ended with the budget's error).
+void BM_Engine_StepsOfALargeDocument(benchmark::State& state) {
+    auto s = schematron::Schematron::from_files(
+        "steps.sch", [&](std::string_view) -> std::optional<std::string> {
+            return "<schema xmlns='http://purl.oclc.org/dsdl/schematron' "
+                   "xmlns:xsl='http://www.w3.org/1999/XSL/Transform' xmlns:x='urn:x' "
+                   "queryBinding='xslt2'><ns prefix='x' uri='urn:x'/>"
+                   "<xsl:function name='x:f' as='xs:integer'><xsl:param name='n' "
+                   "as='xs:integer'/><xsl:sequence select='if ($n = 0) then 1 else "
+                   "x:f($n - 1) + x:f($n - 1)'/></xsl:function>"
+                   "<pattern><rule context='/r'><assert test='x:f(60) = 0'/></rule></pattern>"
+                   "</schema>";
+        });
+    if (!s) return state.SkipWithError("the rule set does not compile");
+    std::string text = "<r>";
+    for (int i = 0; i < 400'000; ++i) text += "<l>x</l>";
+    text += "</r>";
+    bool spent = false;
+    for (auto _ : state) {
+        auto report = s->validate_str(text);
+        if (report) spent = report->budget_spent;
+        benchmark::DoNotOptimize(report);
+    }
+    state.counters["budget_spent"] = spent;
+}
+BENCHMARK(BM_Engine_StepsOfALargeDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SaxonHE_CenUbl_10MB(benchmark::State& state) {
     if (!have_java()) return state.SkipWithError("java or Saxon-HE not installed");

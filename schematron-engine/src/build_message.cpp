@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+
 #include <schematron_xpath/eval.hpp>
 
 #include "internal.hpp"
@@ -26,6 +28,26 @@ std::size_t utf8_prefix(std::string_view s, std::size_t n) {
     return n;
 }
 
+// The length of the longest start of `s` that ends between characters and whose markup
+// (the text escaped) takes at most `n` bytes.
+std::size_t escaped_prefix(std::string_view s, std::size_t n) {
+    static const std::array<std::uint8_t, 256> sizes = [] {
+        std::array<std::uint8_t, 256> out{};
+        for (int c = 0; c < 256; ++c) {
+            const char ch = static_cast<char>(c);
+            out[c] = static_cast<std::uint8_t>(
+                schematron_xml::escape_text(std::string_view(&ch, 1)).size());
+        }
+        return out;
+    }();
+    std::size_t i = 0;
+    for (std::size_t size = 0; i < s.size(); ++i) {
+        size += sizes[static_cast<unsigned char>(s[i])];
+        if (size > n) break;
+    }
+    return utf8_prefix(s, i);
+}
+
 struct MessageBuffers {
     std::string text;
     std::string markup;
@@ -45,15 +67,22 @@ struct MessageBuffers {
         markup += schematron_xml::escape_text(CUT_NOTE);
         cut = true;
     }
+    // Text is charged as the report holds it: escaped, as the report writes it (a text of
+    // ampersands takes five times its length), and once the message has copied a node and
+    // keeps its markup, its plain text besides.
     void append(std::string_view s) {
-        const std::size_t n = granted(s.size());
-        if (n < s.size()) return end_cut(s.substr(0, utf8_prefix(s, n)));
+        std::string escaped = schematron_xml::escape_text(s);
+        const std::size_t wanted = escaped.size() + (copied ? s.size() : 0);
+        const std::size_t n = granted(wanted);
+        if (n < wanted) return end_cut(s.substr(0, escaped_prefix(s, copied ? n / 2 : n)));
         text += s;
-        markup += schematron_xml::escape_text(s);
+        markup += escaped;
     }
-    // A node copied: its markup and its text, both counted; cut, the text alone.
+    // A node copied: its markup and its text, both counted, and with the first copy the
+    // text so far, which the message then keeps beside its markup; cut, the text alone.
     void append_copy(std::string_view node_markup, std::string_view node_text) {
-        const std::size_t wanted = node_markup.size() + node_text.size();
+        const std::size_t wanted =
+            node_markup.size() + node_text.size() + (copied ? 0 : text.size());
         const std::size_t n = granted(wanted);
         if (n < wanted) {
             copied = false;

@@ -493,6 +493,47 @@ TEST(Budget, MessagesPastTheRunsTextAreCut) {
 
 // One value-of of a long sequence of long texts is charged as it is joined: the message
 // stops at the size of one value, with the budget's error, instead of being joined first.
+// The run's message text is counted as the report holds and writes it: text escaped, so
+// that a text of ampersands counts five times its length.
+TEST(Budget, MessageTextIsCountedAsTheReportWritesIt) {
+    const std::string note =
+        fmt::format(" … [message cut: the messages of this validation passed {} MiB]",
+                    xp::EvalBudget::MESSAGE_BYTES >> 20);
+    std::string many_b, amps;
+    for (int i = 0; i < 2000; ++i) many_b += "<b/>";
+    for (int i = 0; i < 32'000; ++i) amps += "&amp;";
+    const std::string xml =
+        "<r><a>" + std::string(32'000, 'x') + "</a><t>" + amps + "</t>" + many_b + "</r>";
+    struct Case {
+        std::string name;
+        std::string message;
+    } cases[] = {
+        {"a value-of of ampersands", "at <value-of select='/r/t'/>"},
+        {"a copy-of, then a value-of of ampersands",
+         "at <xsl:copy-of select='/r/a'/> <value-of select='/r/t'/>"},
+    };
+    for (const Case& c : cases) {
+        auto r = run(load(schema("<pattern><rule context='b'><report test='true()' id='big'>" +
+                                 c.message + "</report></rule></pattern>")),
+                     xml);
+        EXPECT_TRUE(errors(r).empty()) << c.name;
+        std::size_t held = 0, cut = 0;
+        const auto fired = events_of<event::CheckFired>(r);
+        for (const auto& f : fired) {
+            // The markup and the text when the message kept its markup, else the text as a
+            // report writes it.
+            held += f.markup ? f.markup->size() + f.text.size()
+                             : schematron_xml::escape_text(f.text).size();
+            cut += f.text.ends_with(note);
+        }
+        EXPECT_EQ(fired.size(), 2000u) << c.name;
+        EXPECT_GT(cut, 100u) << c.name;
+        EXPECT_LE(held, xp::EvalBudget::MESSAGE_BYTES +
+                            2000 * (xp::EvalBudget::CUT_MESSAGE_BYTES + note.size()))
+            << c.name;
+    }
+}
+
 TEST(Budget, AValueOfOfALongSequenceStopsAsItIsJoined) {
     std::string many_b;
     for (int i = 0; i < 20'000; ++i) many_b += "<b/>";
@@ -521,7 +562,7 @@ TEST(Budget, TheBudgetOfALargeDocumentIsBounded) {
         return xp::EvalBudget::for_nodes(2 * lines + 2).steps();
     };
     EXPECT_EQ(budget_of(1000), 4'000'000u + 200u * 2002);
-    EXPECT_EQ(budget_of(200'000), 20'000'000u);
+    EXPECT_EQ(budget_of(400'000), 100'000'000u);
     struct Case {
         std::size_t lines;
         std::uint64_t steps;  // stated in the error
@@ -587,6 +628,60 @@ TEST(Budget, RegularExpressionsDrawOnTheBudget) {
         EXPECT_GT(limited, 0) << c.name;
         EXPECT_LT(limited, 50) << c.name;
         EXPECT_TRUE(fired(r).empty()) << c.name;
+    }
+}
+
+// What a run's regular expressions may spend together is the work they do,
+// however it is spread: over calls that each stop short of any limit of
+// their own, over the start positions of one search, or over the matches of
+// one replace. Cheap calls on a large document stay within it.
+TEST(Budget, TheRegularExpressionsOfARunShareOneBoundOfTheirWork) {
+    const std::string later =
+        "<pattern><rule context='r'><report test='true()' id='later'/></rule></pattern>";
+    const auto lines = [](std::size_t n, std::string_view text) {
+        std::string xml = "<r>";
+        for (std::size_t i = 0; i < n; ++i) xml += fmt::format("<l>{}</l>", text);
+        return xml + "</r>";
+    };
+    // Two hundred runs of a's, each far from the end: a search for (a+)+$ backtracks at
+    // every start position within them.
+    const std::string runs = "string-join(for $j in 1 to 200 return 'aaaaaaaaaaac', '')";
+    struct Case {
+        std::string name;
+        std::string test;
+        std::string xml;
+        bool spent;
+    } cases[] = {
+        {"twenty calls a line, each just short of a limit of its own",
+         "every $i in 1 to 20 satisfies not(matches(concat($i, '-aaaaaaaaaaaaaaac'), "
+         "'^[0-9]+-(a|aa)+$'))",
+         lines(400, "x"), true},
+        {"one search a line over many start positions",
+         "not(matches(concat(., " + runs + "), '(a+)+$'))", lines(30, "x"), true},
+        {"one replace a line over many start positions",
+         "replace(concat(., " + runs + "), '(a+)+$', 'b') != ''", lines(30, "x"), true},
+        {"one tokenize a line over many start positions",
+         "count(tokenize(concat(., " + runs + "), '(a+)+$')) = 1", lines(30, "x"), true},
+        {"five cheap calls on each of 100,000 lines",
+         "every $p in ('^[a-z]+$', '[0-9]', '^\\s*$', 'x+', '(a|b)c') satisfies "
+         "matches(., $p) = ($p = ('^[a-z]+$', 'x+'))",
+         lines(100'000, "xyz"), false},
+    };
+    for (const Case& c : cases) {
+        auto r = run(load(schema("<pattern><rule context='l'><assert test=\"" + c.test +
+                                 "\" id='rx'/></rule></pattern>" + later)),
+                     c.xml);
+        const auto errs = errors(r);
+        EXPECT_EQ(r.budget_spent, c.spent) << c.name;
+        if (c.spent) {
+            EXPECT_TRUE(!errs.empty() &&
+                        errs.back().starts_with("schema | XPDY0130: the rule set exceeds the "
+                                                "evaluation budget of one validation"))
+                << c.name << ": " << (errs.empty() ? "no error" : errs.back());
+        } else {
+            EXPECT_TRUE(errs.empty()) << c.name << ": " << errs.front();
+            EXPECT_EQ(fired(r), std::vector<std::string>{"later@/Q{}r[1]"}) << c.name;
+        }
     }
 }
 

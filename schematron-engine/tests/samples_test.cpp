@@ -128,4 +128,25 @@ TEST(Samples, RuleSetsLoadedOnSeveralThreadsRunAsOneLoadedOnOne) {
     }
 }
 
+// A large invoice, far past the size where the budget stops growing with the document,
+// stays within it under the carried rule set that takes the most steps a line.
+TEST(Samples, ALargeInvoiceValidatesWithinTheBudget) {
+    const std::string text =
+        read_file(artefacts() / "samples/cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    const std::string_view open = "<cac:InvoiceLine>", close = "</cac:InvoiceLine>";
+    const auto first = text.find(open);
+    const auto end = text.rfind(close) + close.size();
+    const std::string line = text.substr(first, text.find(close, first) + close.size() - first);
+    std::string invoice = text.substr(0, first);
+    for (int i = 0; i < 25'000; ++i) invoice += line;
+    invoice += text.substr(end);
+    const RuleSet& set = RULE_SETS[2];
+    ASSERT_EQ(set.dir, "xrechnung-br-de-ubl");
+    auto s = load_rule_set(set);
+    ASSERT_TRUE(s) << s.error().display();
+    const auto r = run(*s, invoice);
+    EXPECT_FALSE(r.budget_spent);
+    for (const auto& e : errors(r)) ADD_FAILURE() << e;
+}
+
 }  // namespace

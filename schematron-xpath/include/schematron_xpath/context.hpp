@@ -115,9 +115,10 @@ using FunctionTable = std::unordered_map<FunctionKey, UserFunction, FunctionKeyH
 // that a hostile rule set ends with one clear error instead of running on.
 // The budget grows with the document: a fixed part, and a part per node that
 // lets a node set of the whole document be built many times over; the part
-// per node stops growing at a size far beyond any invoice (a 10 MB invoice
-// has about 600,000 nodes and the published rules take 2 million steps on it),
-// so that no document buys a run of minutes.
+// per node stops growing at a size that still leaves the largest invoice the
+// program reads (64 MiB, about 80,000 lines) room under the published rules
+// (the XRechnung rules take 54 million steps on 50,000 lines, 41 MB), so that
+// no document buys a run of minutes.
 //
 // Two further bounds do not grow with the document: the backtracking of
 // regular expressions, and the text of the messages of fired checks, which
@@ -127,12 +128,13 @@ class EvalBudget {
   public:
     static constexpr std::uint64_t BASE_STEPS = 4'000'000;
     static constexpr std::uint64_t STEPS_PER_NODE = 200;
-    static constexpr std::uint64_t MAX_NODE_STEPS = 16'000'000;
+    static constexpr std::uint64_t MAX_NODE_STEPS = 96'000'000;
     static constexpr std::uint64_t BASE_VALUE_BYTES = 16ull << 20;
     static constexpr std::uint64_t VALUE_BYTES_PER_NODE = 64;
     static constexpr std::uint64_t MAX_NODE_VALUE_BYTES = 48ull << 20;
-    // Backtracking steps of the regular-expression engine, all matches of
-    // the run together (about a second and a half of matching).
+    // Steps of the regular-expression engine (each item of a pattern it
+    // tries, forward or backtracking, at every start position), all calls of
+    // the run together (about a second of matching).
     static constexpr std::uint64_t REGEX_BACKTRACKING = 64'000'000;
     // Message text of the run's fired checks, all together.
     static constexpr std::uint64_t MESSAGE_BYTES = 32ull << 20;
@@ -175,7 +177,7 @@ class EvalBudget {
         if (bytes > value_bytes_) spent_ = true;
         return !spent_;
     }
-    // Backtracking steps left to the run's regular expressions.
+    // Steps of the engine left to the run's regular expressions.
     std::uint64_t backtracking_left() const { return REGEX_BACKTRACKING - backtracking_used_; }
     // Charges backtracking done; the budget is spent when it passes what is left.
     void take_backtracking(std::uint64_t n) {

@@ -51,21 +51,25 @@ constexpr Block BLOCKS[] = {
     {"Emoticons", "1F600", "1F64F"},
 };
 
-// Bounds of one match: backtracking steps and heap memory.
+// Bounds of one call of the engine: its own match limit and depth, which it
+// applies at each start position of a search anew, and heap memory.
 constexpr std::uint32_t MATCH_LIMIT = 10'000'000;
 constexpr std::uint32_t HEAP_LIMIT_KIB = 64 * 1024;
-// Under a run's budget a match's backtracking counts against the run: this
-// many backtracking steps of the engine cost one step of the budget (about
-// the time one evaluation takes), so that the budget bounds a rule set that
-// spends its time in matching as it bounds one that spends it in evaluating.
+// The engine says nothing of the work a call did, and its own limit does not
+// bound it: a search tries each start position under the whole limit, so a
+// pattern that stays just under it at each of a thousand positions does a
+// thousand times the limit in one call, as does a replace of every match. So
+// every pattern is compiled with a callout before each of its items, and the
+// callout counts them: the count is the work of the call wherever it was
+// done (each item the engine tries, forward or after backtracking), and the
+// callout stops the call the moment it reaches what the call may spend.
+// A call may spend this many steps (about half a second).
+constexpr std::uint64_t CALL_STEPS = 16'000'000;
+// Under a run's budget a match's steps count against the run: this many
+// steps of the engine cost one step of the budget (about the time one
+// evaluation takes), so that the budget bounds a rule set that spends its
+// time in matching as it bounds one that spends it in evaluating.
 constexpr std::uint64_t MATCH_STEPS_PER_STEP = 16;
-// The engine does not tell how much of its limit a match used. A match runs
-// first under a small limit, which ordinary patterns never reach, and again
-// under a limit this many times larger each time it reaches it; the limits
-// reached are work done and are charged, so the charge is what the match
-// cost within a factor of the growth, and the repeats cost a seventh more.
-constexpr std::uint64_t FIRST_MATCH_LIMIT = 8192;
-constexpr std::uint64_t MATCH_LIMIT_GROWTH = 8;
 constexpr std::size_t CACHE_LIMIT = 511;
 
 Error forx2(std::string message) { return Error("FORX0002", std::move(message)); }
@@ -426,48 +430,70 @@ std::unordered_map<std::string, Compiled>& regex_cache() {
 
 namespace {
 
-// This thread's match context under a limit of backtracking steps, which
-// bounds the depth of backtracking as well.
-pcre2_match_context* match_context(std::uint32_t limit) {
+// The steps a call of the engine has done, and how many it may do.
+struct StepCount {
+    std::uint64_t used = 0;
+    std::uint64_t limit = 0;
+};
+
+int count_step(pcre2_callout_block*, void* data) {
+    StepCount& count = *static_cast<StepCount*>(data);
+    return ++count.used > count.limit ? PCRE2_ERROR_CALLOUT : 0;
+}
+
+// This thread's match context, counting the steps of a call into `count`.
+pcre2_match_context* match_context(StepCount& count) {
     thread_local std::unique_ptr<pcre2_match_context, void (*)(pcre2_match_context*)> context(
         [] {
             pcre2_match_context* c = pcre2_match_context_create(nullptr);
             pcre2_set_heap_limit(c, HEAP_LIMIT_KIB);
+            pcre2_set_match_limit(c, MATCH_LIMIT);
+            pcre2_set_depth_limit(c, MATCH_LIMIT);
             return c;
         }(),
         pcre2_match_context_free);
-    pcre2_set_match_limit(context.get(), limit);
-    pcre2_set_depth_limit(context.get(), limit);
+    pcre2_set_callout(context.get(), count_step, &count);
     return context.get();
 }
 
 // Runs one call of the engine (`attempt`, given a match context, giving the
-// engine's code, which is handed back) within MATCH_LIMIT and, under a
-// budget, within what is left of it, charging the work to the budget. A call
-// that reaches what is left of the budget spends it and fails with the
-// budget's error; one that reaches MATCH_LIMIT first fails as a failed match.
+// engine's code, which is handed back) within CALL_STEPS and, under a
+// budget, within what is left of it, charging the steps it did to the
+// budget. A call that reaches what is left of the budget spends it and fails
+// with the budget's error; one that reaches its own bound first fails as a
+// match past the limit.
 template <class Attempt>
 Result<int> bounded(Ev& ev, Attempt&& attempt) {
-    if (!ev.budget) return attempt(match_context(MATCH_LIMIT));
-    EvalBudget& budget = *ev.budget;
-    for (std::uint64_t limit = FIRST_MATCH_LIMIT;; limit *= MATCH_LIMIT_GROWTH) {
-        // What is left of the steps, and of the run's backtracking whatever its document.
+    StepCount count;
+    count.limit = CALL_STEPS;
+    bool budget_bounds = false;
+    if (ev.budget) {
+        // What is left of the steps, and of the run's matching whatever its document.
+        const EvalBudget& budget = *ev.budget;
         const std::uint64_t left =
             std::min((budget.steps() - budget.steps_used()) * MATCH_STEPS_PER_STEP,
                      budget.backtracking_left());
-        const bool budget_bounds = left < std::min<std::uint64_t>(limit, MATCH_LIMIT);
-        const std::uint64_t granted = std::min<std::uint64_t>({limit, MATCH_LIMIT, left});
-        const int rc = attempt(match_context(static_cast<std::uint32_t>(granted)));
-        const bool reached = rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT;
-        if (!reached) return rc;
-        if (budget_bounds) {
+        budget_bounds = left < count.limit;
+        count.limit = std::min(count.limit, left);
+    }
+    const int rc = attempt(match_context(count));
+    // The callout stops a call only at its bound; the engine's own limits stop a
+    // call that goes too deep at one start position.
+    const bool stopped = rc == PCRE2_ERROR_CALLOUT;
+    const std::uint64_t used = std::min(count.used, count.limit);
+    if (ev.budget) {
+        EvalBudget& budget = *ev.budget;
+        if (stopped && budget_bounds) {
             budget.take_backtracking(budget.backtracking_left() + 1);
             return std::unexpected(eval::budget_error(budget));
         }
-        budget.take_steps((granted + MATCH_STEPS_PER_STEP - 1) / MATCH_STEPS_PER_STEP);
-        budget.take_backtracking(granted);
-        if (granted == MATCH_LIMIT) return std::unexpected(rx_err(rc));
+        budget.take_steps((used + MATCH_STEPS_PER_STEP - 1) / MATCH_STEPS_PER_STEP);
+        budget.take_backtracking(used);
     }
+    if (stopped) return std::unexpected(rx_err(PCRE2_ERROR_MATCHLIMIT));
+    if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT)
+        return std::unexpected(rx_err(rc));
+    return rc;
 }
 
 struct MatchData {
@@ -680,7 +706,7 @@ Result<Compiled> build_regex(std::string_view pattern, std::string_view flags) {
     PCRE2_SIZE offset = 0;
     pcre2_code* code =
         pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
-                      PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
+                      PCRE2_UTF | PCRE2_UCP | PCRE2_AUTO_CALLOUT, &error, &offset, nullptr);
     if (!code) return std::unexpected(forx2(fmt::format("invalid regex: {}", pcre_message(error))));
     Compiled compiled{std::shared_ptr<pcre2_code>(code, pcre2_code_free), groups};
     if (cache.size() > CACHE_LIMIT) cache.clear();

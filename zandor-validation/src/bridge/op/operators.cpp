@@ -307,14 +307,19 @@ class Walk {
         Links made;               // the objects of the steps made here, in order
     };
 
+    // The cursor reads the tokens again up to where the walk stopped, to make the objects
+    // the walk left for later: each token is charged here for both readings, since the walk
+    // decides how far the second one goes.
+    static constexpr std::size_t READINGS = 2;
+
     Result run(ContentTape::Reader& tokens) {
         while (auto token = tokens.next()) {
             if (auto* operand = std::get_if<Operand>(&*token)) {
-                if (!charge_work(tokens.weight())) break;
+                if (!charge_work(READINGS * tokens.weight())) break;
                 operands_.add(std::move(operand->value));
                 continue;
             }
-            if (!charge_work(tokens.weight())) break;
+            if (!charge_work(READINGS * tokens.weight())) break;
             step_ = Step{};
             if (const auto* image = std::get_if<InlineImage>(&*token))
                 inline_image(*image);
