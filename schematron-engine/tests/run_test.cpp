@@ -478,9 +478,10 @@ TEST(Budget, MessagesPastTheRunsTextAreCut) {
                 EXPECT_TRUE(f.text.starts_with("at xxx") && f.text.ends_with(note))
                     << c.name << ": " << f.text.substr(0, 80);
                 // The first cut message takes what was left; the others a few hundred bytes.
-                if (cut++ > 0)
+                if (cut++ > 0) {
                     EXPECT_LE(f.text.size(), xp::EvalBudget::CUT_MESSAGE_BYTES + note.size())
                         << c.name;
+                }
             }
         }
         EXPECT_EQ(whole + cut, 2000u) << c.name;
