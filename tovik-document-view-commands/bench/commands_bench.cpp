@@ -222,12 +222,10 @@ BENCHMARK(BM_VerdictOfManyErrors)->Arg(1)->Arg(30000)->Unit(benchmark::kMillisec
 // written that many times, each with an ID of its own (1, 2, ...) as a real
 // invoice has them: commands refuse a line whose ID is there more than once,
 // so with one ID for all the look-ahead and the run never made their changed
-// copy (200,000: 56 MB).
-const std::string& invoice_of(std::int64_t lines) {
-    static std::map<std::int64_t, std::string> made;
-    auto& text = made[lines];
-    if (!text.empty()) return text;
-    text = example1();
+// copy (200,000: 56 MB). Made for each use and not kept: the document holds
+// its own copy, and a second one here would count as the console's.
+std::string invoice_of(std::int64_t lines) {
+    std::string text = example1();
     if (lines == 0) return text;
     const auto start = text.find("<cac:InvoiceLine>");
     const auto end =
@@ -239,14 +237,15 @@ const std::string& invoice_of(std::int64_t lines) {
     const std::string_view before(line.data(), id);
     const std::string_view after(line.data() + id_end, line.size() - id_end);
     std::string many;
-    many.reserve((line.size() + 8) * static_cast<std::size_t>(lines));
+    many.reserve(text.size() + (line.size() + 8) * static_cast<std::size_t>(lines));
+    many.append(text, 0, start);
     for (std::int64_t i = 0; i < lines; ++i) {
         many += before;
         many += std::to_string(i + 1);
         many += after;
     }
-    text = text.substr(0, start) + many + text.substr(end);
-    return text;
+    many.append(text, end);
+    return many;
 }
 
 // Until the work in the background (facts, checks, commands worked out) is done.
@@ -302,7 +301,8 @@ double thread_ms() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// The largest the process has been, in MB.
+// The largest the process has been since its high-water mark was last reset,
+// in MB.
 double peak_mb() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -319,15 +319,25 @@ double peak_mb() {
 // (the rest of a step's time it waited for the processor, which the work in
 // the background holds); the label
 // names the step that took longest (a settle: the results coming back after it).
+// `peak_MB` is the largest the process has been, opening included;
+// `console_peak_MB` the largest while the console's steps ran, the open
+// invoice and what it holds counted.
 void BM_LineCommandDraftedAndRun(benchmark::State& state) {
-    const std::string& text = invoice_of(state.range(0));
+    namespace resident = tovik_common::resident;
+    const double file_mb = static_cast<double>(invoice_of(state.range(0)).size()) / (1 << 20);
     double longest = 0;
     double longest_cpu = 0;
+    double opening_peak = 0;
+    double console_peak = 0;
     std::string slowest;
     for (auto _ : state) {
-        Scene scene(text);
+        Scene scene(invoice_of(state.range(0)));
         drain(scene);
         scene.rest();
+        // From here on the console's steps alone: the largest the process
+        // is while they run, what the open invoice holds included.
+        opening_peak = std::max(opening_peak, peak_mb());
+        resident::reset_peak();
         std::string at;
         const auto timed = [&](auto&& step) {
             const auto start = std::chrono::steady_clock::now();
@@ -376,12 +386,14 @@ void BM_LineCommandDraftedAndRun(benchmark::State& state) {
         at = "run";
         settle();
         if (scene.view->count() != 1) state.SkipWithError("the command did not run");
+        console_peak = std::max(console_peak, peak_mb());
     }
     state.counters["longest_ms"] = longest;
     state.counters["longest_cpu_ms"] = longest_cpu;
     state.SetLabel("slowest: " + slowest);
-    state.counters["peak_MB"] = peak_mb();
-    state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
+    state.counters["peak_MB"] = std::max(opening_peak, console_peak);
+    state.counters["console_peak_MB"] = console_peak;
+    state.counters["file_MB"] = file_mb;
 }
 BENCHMARK(BM_LineCommandDraftedAndRun)
     ->Arg(0)
@@ -397,10 +409,10 @@ BENCHMARK(BM_LineCommandDraftedAndRun)
 // the quantity is typed (`ahead_MB`) and the run (`run_MB`).
 void BM_LineCommandStepsAboveHeld(benchmark::State& state) {
     namespace resident = tovik_common::resident;
-    const std::string& text = invoice_of(state.range(0));
+    const double file_mb = static_cast<double>(invoice_of(state.range(0)).size()) / (1 << 20);
     std::map<std::string, double> above;
     for (auto _ : state) {
-        Scene scene(text);
+        Scene scene(invoice_of(state.range(0)));
         drain(scene);
         scene.rest();
         auto& v = get_mut(scene.view);
@@ -422,7 +434,7 @@ void BM_LineCommandStepsAboveHeld(benchmark::State& state) {
         if (scene.view->count() != 1) state.SkipWithError("the command did not run");
     }
     for (const auto& [name, mb] : above) state.counters[name] = mb;
-    state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
+    state.counters["file_MB"] = file_mb;
 }
 BENCHMARK(BM_LineCommandStepsAboveHeld)
     ->Arg(0)
