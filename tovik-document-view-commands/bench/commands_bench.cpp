@@ -222,8 +222,9 @@ BENCHMARK(BM_VerdictOfManyErrors)->Arg(1)->Arg(30000)->Unit(benchmark::kMillisec
 // written that many times, each with an ID of its own (1, 2, ...) as a real
 // invoice has them: commands refuse a line whose ID is there more than once,
 // so with one ID for all the look-ahead and the run never made their changed
-// copy (200,000: 56 MB). Made for each use and not kept: the document holds
-// its own copy, and a second one here would count as the console's.
+// copy (50,000 lines: 39 MB; 200,000: 157 MB). Made for each use and not
+// kept: the document holds its own copy, and a second one here would count
+// as the console's.
 std::string invoice_of(std::int64_t lines) {
     std::string text = example1();
     if (lines == 0) return text;
