@@ -13,6 +13,7 @@
 #include <tovik_commands/meta/framework/verify.hpp>
 #include <tovik_commands/meta/header/set_invoice_number.hpp>
 #include <tovik_commands/meta/raw/set_field.hpp>
+#include <tovik_common/large.hpp>
 #include <tovik_common/resident.hpp>
 #include <tovik_designsystem/designsystem.hpp>
 #include <tovik_validation/pool.hpp>
@@ -21,14 +22,18 @@
 #include <tovik_ui/testing/entity_access.hpp>
 #include <tovik_ui/text.hpp>
 
+#include <pdf_render/render.hpp>
+
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 using tovik_ui::testing::get_mut;
@@ -54,6 +59,15 @@ struct Scene : tovik_document::testing::HeadlessDocument {
     tovik_ui::Window* window = nullptr;
 
     explicit Scene(const std::string& text) : HeadlessDocument(text) {
+        // As the program does: once the background work is over, the freed
+        // memory its threads' arenas keep goes back to the system, a little
+        // later (see `rest`).
+        app.when_background_settles(
+            [pending = std::optional<tovik_ui::TimerId>()](tovik_ui::App& app) mutable {
+                if (pending) app.cancel(*pending);
+                pending = app.after(std::chrono::seconds(2),
+                                    [](tovik_ui::App&) { pdf_render::give_back_freed(); });
+            });
         auto v = view;
         window = &app.open_window({1100, 760}, [v](tovik_ui::Window&, tovik_ui::App&) {
             return std::shared_ptr<tovik_ui::View>(v.cell(), &v.cell()->value);
@@ -66,6 +80,9 @@ struct Scene : tovik_document::testing::HeadlessDocument {
             app.run_until_idle();
         }
     }
+    // The pause of a user between two steps, long enough for the program's
+    // hand-back after settled background work.
+    void rest() { app.advance(std::chrono::milliseconds(2100)); }
 };
 
 void BM_ConsoleKeystrokeToFrame(benchmark::State& state) {
@@ -202,23 +219,34 @@ BENCHMARK(BM_VerdictOfManyErrors)->Arg(1)->Arg(30000)->Unit(benchmark::kMillisec
 
 // The invoices of the line benchmarks: 0 stands for example 1 itself (21 KB,
 // 20 lines), the anchor; another number for example 1 with its first line
-// written that many times, as the window's large-invoice test makes it
-// (200,000: 56 MB).
-const std::string& invoice_of(std::int64_t lines) {
-    static std::map<std::int64_t, std::string> made;
-    auto& text = made[lines];
-    if (!text.empty()) return text;
-    text = example1();
+// written that many times, each with an ID of its own (1, 2, ...) as a real
+// invoice has them: commands refuse a line whose ID is there more than once,
+// so with one ID for all the look-ahead and the run never made their changed
+// copy (50,000 lines: 39 MB; 200,000: 157 MB). Made for each use and not
+// kept: the document holds its own copy, and a second one here would count
+// as the console's.
+std::string invoice_of(std::int64_t lines) {
+    std::string text = example1();
     if (lines == 0) return text;
     const auto start = text.find("<cac:InvoiceLine>");
     const auto end =
         text.find("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
     const std::string line = text.substr(start, end - start) + "\n";
+    // The line's own ID, its first child.
+    const auto id = line.find("<cbc:ID>") + std::string_view("<cbc:ID>").size();
+    const auto id_end = line.find("</cbc:ID>", id);
+    const std::string_view before(line.data(), id);
+    const std::string_view after(line.data() + id_end, line.size() - id_end);
     std::string many;
-    many.reserve(line.size() * static_cast<std::size_t>(lines));
-    for (std::int64_t i = 0; i < lines; ++i) many += line;
-    text = text.substr(0, start) + many + text.substr(end);
-    return text;
+    many.reserve(text.size() + (line.size() + 8) * static_cast<std::size_t>(lines));
+    many.append(text, 0, start);
+    for (std::int64_t i = 0; i < lines; ++i) {
+        many += before;
+        many += std::to_string(i + 1);
+        many += after;
+    }
+    many.append(text, end);
+    return many;
 }
 
 // Until the work in the background (facts, checks, commands worked out) is done.
@@ -274,7 +302,8 @@ double thread_ms() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// The largest the process has been, in MB.
+// The largest the process has been since its high-water mark was last reset,
+// in MB.
 double peak_mb() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -291,14 +320,25 @@ double peak_mb() {
 // (the rest of a step's time it waited for the processor, which the work in
 // the background holds); the label
 // names the step that took longest (a settle: the results coming back after it).
+// `peak_MB` is the largest the process has been, opening included;
+// `console_peak_MB` the largest while the console's steps ran, the open
+// invoice and what it holds counted.
 void BM_LineCommandDraftedAndRun(benchmark::State& state) {
-    const std::string& text = invoice_of(state.range(0));
+    namespace resident = tovik_common::resident;
+    const double file_mb = static_cast<double>(invoice_of(state.range(0)).size()) / (1 << 20);
     double longest = 0;
     double longest_cpu = 0;
+    double opening_peak = 0;
+    double console_peak = 0;
     std::string slowest;
     for (auto _ : state) {
-        Scene scene(text);
+        Scene scene(invoice_of(state.range(0)));
         drain(scene);
+        scene.rest();
+        // From here on the console's steps alone: the largest the process
+        // is while they run, what the open invoice holds included.
+        opening_peak = std::max(opening_peak, peak_mb());
+        resident::reset_peak();
         std::string at;
         const auto timed = [&](auto&& step) {
             const auto start = std::chrono::steady_clock::now();
@@ -313,11 +353,17 @@ void BM_LineCommandDraftedAndRun(benchmark::State& state) {
                 slowest = at;
             }
         };
+        // The results coming back, then the user's pause, in which the
+        // program hands back what the work freed (on this thread, so timed).
         const auto settle = [&] {
             for (int i = 0; i < 50; ++i) {
                 scene.app.wait_background();
                 timed([&] { scene.app.run_until_idle(); });
             }
+            const std::string step = at;
+            at = "give-back";
+            timed([&] { scene.rest(); });
+            at = step;
         };
         auto& v = get_mut(scene.view);
         at = "pick";
@@ -341,12 +387,14 @@ void BM_LineCommandDraftedAndRun(benchmark::State& state) {
         at = "run";
         settle();
         if (scene.view->count() != 1) state.SkipWithError("the command did not run");
+        console_peak = std::max(console_peak, peak_mb());
     }
     state.counters["longest_ms"] = longest;
     state.counters["longest_cpu_ms"] = longest_cpu;
     state.SetLabel("slowest: " + slowest);
-    state.counters["peak_MB"] = peak_mb();
-    state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
+    state.counters["peak_MB"] = std::max(opening_peak, console_peak);
+    state.counters["console_peak_MB"] = console_peak;
+    state.counters["file_MB"] = file_mb;
 }
 BENCHMARK(BM_LineCommandDraftedAndRun)
     ->Arg(0)
@@ -362,17 +410,19 @@ BENCHMARK(BM_LineCommandDraftedAndRun)
 // the quantity is typed (`ahead_MB`) and the run (`run_MB`).
 void BM_LineCommandStepsAboveHeld(benchmark::State& state) {
     namespace resident = tovik_common::resident;
-    const std::string& text = invoice_of(state.range(0));
+    const double file_mb = static_cast<double>(invoice_of(state.range(0)).size()) / (1 << 20);
     std::map<std::string, double> above;
     for (auto _ : state) {
-        Scene scene(text);
+        Scene scene(invoice_of(state.range(0)));
         drain(scene);
+        scene.rest();
         auto& v = get_mut(scene.view);
         const auto step = [&](const char* name, auto&& work) {
             const std::size_t held = resident::reset_peak();
             work();
             drain(scene);
             above[name] = static_cast<double>(resident::peak_since(held)) / (1 << 20);
+            scene.rest();
         };
         step("pick_MB", [&] {
             v.pick(*v.state().catalogue->position_of("set_line_quantity"), *scene.window,
@@ -385,7 +435,7 @@ void BM_LineCommandStepsAboveHeld(benchmark::State& state) {
         if (scene.view->count() != 1) state.SkipWithError("the command did not run");
     }
     for (const auto& [name, mb] : above) state.counters[name] = mb;
-    state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
+    state.counters["file_MB"] = file_mb;
 }
 BENCHMARK(BM_LineCommandStepsAboveHeld)
     ->Arg(0)
@@ -463,4 +513,16 @@ BENCHMARK(BM_LongValueCommittedToFrame)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The program's allocator settings and its hand-back of freed memory after
+// each turn of work on a large text, made before any thread starts, as its
+// start-up makes them: the peaks measured are those the program has.
+int main(int argc, char** argv) {
+    mallopt(M_ARENA_MAX, 16);
+    pdf_render::keep_freed_bitmaps();
+    tovik_common::large::after_each_turn(&pdf_render::give_back_freed);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
