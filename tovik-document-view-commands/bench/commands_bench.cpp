@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -225,13 +226,25 @@ BENCHMARK(BM_VerdictOfManyErrors)->Arg(1)->Arg(30000)->Unit(benchmark::kMillisec
 // copy (50,000 lines: 39 MB; 200,000: 157 MB). Made for each use and not
 // kept: the document holds its own copy, and a second one here would count
 // as the console's.
+// A negative number stands for that many lean lines (about 440 bytes, no
+// whitespace, as programs write them): more nodes to a byte of the file.
 std::string invoice_of(std::int64_t lines) {
     std::string text = example1();
     if (lines == 0) return text;
     const auto start = text.find("<cac:InvoiceLine>");
     const auto end =
         text.find("</cac:InvoiceLine>") + std::string_view("</cac:InvoiceLine>").size();
-    const std::string line = text.substr(start, end - start) + "\n";
+    const std::string line =
+        lines > 0 ? text.substr(start, end - start) + "\n"
+                  : std::string(
+                        "<cac:InvoiceLine><cbc:ID>1</cbc:ID><cbc:InvoicedQuantity "
+                        "unitCode=\"C62\">1</cbc:InvoicedQuantity><cbc:LineExtensionAmount "
+                        "currencyID=\"EUR\">1.00</cbc:LineExtensionAmount><cac:Item><cbc:Name>W</"
+                        "cbc:Name><cac:ClassifiedTaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>25</"
+                        "cbc:Percent><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></"
+                        "cac:ClassifiedTaxCategory></cac:Item><cac:Price><cbc:PriceAmount "
+                        "currencyID=\"EUR\">1.00</cbc:PriceAmount></cac:Price></cac:InvoiceLine>");
+    lines = std::abs(lines);
     // The line's own ID, its first child.
     const auto id = line.find("<cbc:ID>") + std::string_view("<cbc:ID>").size();
     const auto id_end = line.find("</cbc:ID>", id);
@@ -400,6 +413,7 @@ BENCHMARK(BM_LineCommandDraftedAndRun)
     ->Arg(0)
     ->Arg(50000)
     ->Arg(200000)
+    ->Arg(-200000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
