@@ -123,9 +123,10 @@ struct EditorDrag {
     EntityId editor;
 };
 
-// A line shaped whole in pieces (for positions), and the part of it in sight
-// again in pieces of one colour (for painting). A line of any length costs a
-// frame what its part in sight does, once its pieces are shaped.
+// A line cut whole into pieces (for positions), and the part of it in sight
+// shaped in pieces of one colour (for painting). A line of any length costs a
+// frame what its part in sight does: only pieces beyond printable ASCII are
+// shaped for their width.
 struct ShapedEditorLine {
     std::shared_ptr<const PiecedLine> whole;
     TextRange window;                                   // the bytes in sight this frame
@@ -589,9 +590,10 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
     const std::size_t cursor_line = buf.line_of(head);
     const std::optional<TextRange> marked = st.core.marked();
     const bool focused = cx.window && cx.window->is_focused(st.focus);
-    // Lines are not wrapped; each is shaped whole in pieces (kept while its
-    // text stays), and of a long one only the pieces in sight are coloured
-    // and painted.
+    // Lines are not wrapped; each is cut whole into pieces (kept while its
+    // text stays), and of a long one only the pieces in sight are coloured,
+    // shaped and painted: in the monospaced face the others are placed by
+    // their length.
     std::unordered_map<std::size_t, ShapedEditorLine> kept;
     auto whole_of = [&](std::size_t line) -> std::shared_ptr<const PiecedLine> {
         if (auto it = kept.find(line); it != kept.end()) return it->second.whole;
@@ -605,7 +607,8 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
         } else {
             // The line as it was before an edit lends the pieces the edit left alone.
             const PiecedLine* before = it != st.lines.end() ? it->second.whole.get() : nullptr;
-            out.whole = std::make_shared<const PiecedLine>(cx.text, text, font, before);
+            out.whole = std::make_shared<const PiecedLine>(cx.text, text, font, before,
+                                                           PieceShaping::Needed);
         }
         auto whole = out.whole;
         kept.emplace(line, std::move(out));
@@ -748,7 +751,8 @@ std::size_t byte_at(const CodeEditor::Impl& st, Point at, TextSystem& text) {
     if (auto it = st.lines.find(line); it != st.lines.end()) shaped = it->second.whole;
     if (!shaped)
         shaped = std::make_shared<const PiecedLine>(text, st.buffer.line(line),
-                                                    Font{FONT_FAMILY, FONT_SIZE, 400});
+                                                    Font{FONT_FAMILY, FONT_SIZE, 400}, nullptr,
+                                                    PieceShaping::Needed);
     return ls + shaped->byte_at_x(x);
 }
 
