@@ -190,6 +190,10 @@ void BM_CodeEditorLineOfDeclarationsComesIntoView(benchmark::State& state) {
     const std::string text = invoice_with_declarations(static_cast<std::size_t>(state.range(0)));
     auto view = std::make_shared<EditorView>();
     view->editor = app.insert(editor::CodeEditor("xml", text));
+    app.update(view->editor, [](editor::CodeEditor& ed, App&) {
+        while (ed.parse_slice(1'000'000)) {
+        }
+    });
     Window& window = app.open_window(FRAME, [view](Window&, App&) { return view; });
     QImage image = frame_image();
     paint(window, image);

@@ -646,14 +646,34 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
     if (!windowed && view_end - view_start <= MAX_HIGHLIGHT_RANGE) {
         runs = ed.highlights(view_start, view_end);
     } else {
+        // Lines in sight whole are asked for together, the part in sight of
+        // a long line alone: a query costs about as much for a line as for a
+        // screenful when the lines lie inside one large element (a start tag
+        // of many declarations).
+        std::size_t from = 0, to = 0;
+        const auto ask = [&] {
+            if (from >= to) return;
+            auto more = ed.highlights(from, to);
+            runs.insert(runs.end(), std::make_move_iterator(more.begin()),
+                        std::make_move_iterator(more.end()));
+        };
         for (std::size_t line = first; line <= last && first < lines; ++line) {
             const std::size_t ls = buf.line_start(line);
             const TextRange w = kept[line].window;
-            if (w.empty()) continue;
-            auto more = ed.highlights(ls + w.start, ls + w.end);
-            runs.insert(runs.end(), std::make_move_iterator(more.begin()),
-                        std::make_move_iterator(more.end()));
+            if (w.empty()) {
+                if (from < to && ls == to + 1 && buf.line_end(line) == ls) to = ls;
+                continue;
+            }
+            const std::size_t a = ls + w.start, b = ls + w.end;
+            if (from < to && a == to + 1 && b - from <= MAX_HIGHLIGHT_RANGE) {
+                to = b;  // the line break between them goes with them
+                continue;
+            }
+            ask();
+            from = a;
+            to = b;
         }
+        ask();
     }
 
     const float text_x = bounds.left() + gutter + TEXT_PADDING - vp.x_offset;
