@@ -187,6 +187,11 @@ std::string invoice_with_declarations(std::size_t value_length) {
 // costs what the part of it in sight costs.
 void BM_CodeEditorLineOfDeclarationsComesIntoView(benchmark::State& state) {
     App& app = env().app();
+    // Without the face's one advance every piece of the line is shaped.
+    if (!app.text_system().ascii_advance(Font{"DejaVu Sans Mono", 13, 400})) {
+        state.SkipWithError("DejaVu Sans Mono is not taken for monospaced");
+        return;
+    }
     const std::string text = invoice_with_declarations(static_cast<std::size_t>(state.range(0)));
     auto view = std::make_shared<EditorView>();
     view->editor = app.insert(editor::CodeEditor("xml", text));
