@@ -19,7 +19,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 using namespace tovik_ui;
 
@@ -159,6 +162,64 @@ void BM_CodeEditorKeystrokeOneLine100K(benchmark::State& state) {
     app.close_window(window);
 }
 BENCHMARK(BM_CodeEditorKeystrokeOneLine100K)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The sample invoice whose root start tag holds 65,000 namespace
+// declarations, each with a value of `value_length` characters, all on the
+// tag's one line (none: the sample itself, the anchor).
+std::string invoice_with_declarations(std::size_t value_length) {
+    std::ifstream in(TOVIK_ARTEFACTS_DIR
+                     "/samples/cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    if (value_length == 0) return text;
+    std::string declarations;
+    const std::string value(value_length, 'v');
+    for (int i = 0; i < 65'000; ++i)
+        declarations += " xmlns:ns" + std::to_string(i) + "=\"urn:x:" + value + "\"";
+    const auto root = text.find("<Invoice");
+    if (root != std::string::npos) text.insert(root + 8, declarations);
+    return text;
+}
+
+// The frame that brings the root's line back into view after the view was at
+// the end of the text, as scrolling or Ctrl-Home does: a line of megabytes
+// costs what the part of it in sight costs.
+void BM_CodeEditorLineOfDeclarationsComesIntoView(benchmark::State& state) {
+    App& app = env().app();
+    // Without the face's one advance every piece of the line is shaped.
+    if (!app.text_system().ascii_advance(Font{"DejaVu Sans Mono", 13, 400})) {
+        state.SkipWithError("DejaVu Sans Mono is not taken for monospaced");
+        return;
+    }
+    const std::string text = invoice_with_declarations(static_cast<std::size_t>(state.range(0)));
+    auto view = std::make_shared<EditorView>();
+    view->editor = app.insert(editor::CodeEditor("xml", text));
+    app.update(view->editor, [](editor::CodeEditor& ed, App&) {
+        while (ed.parse_slice(1'000'000)) {
+        }
+    });
+    Window& window = app.open_window(FRAME, [view](Window&, App&) { return view; });
+    QImage image = frame_image();
+    paint(window, image);
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.update(view->editor, [](editor::CodeEditor& ed, App&) { ed.set_scroll_offset(1e9f); });
+        paint(window, image);
+        app.update(view->editor, [](editor::CodeEditor& ed, App&) { ed.set_scroll_offset(0); });
+        state.ResumeTiming();
+        paint(window, image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+    app.close_window(window);
+}
+BENCHMARK(BM_CodeEditorLineOfDeclarationsComesIntoView)
+    ->Arg(0)
+    ->Arg(60)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_CodeEditorOpen10MB(benchmark::State& state) {
     App& app = env().app();

@@ -3,6 +3,7 @@
 #include <tovik_common/utf8.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tovik_ui {
 
@@ -26,6 +27,8 @@ std::shared_ptr<const ShapedLine> FakeTextSystem::shape_line(std::string_view te
     line->width = x;
     return line;
 }
+
+std::optional<float> FakeTextSystem::ascii_advance(const Font& font) { return font.size * 0.5f; }
 
 std::vector<std::size_t> piece_starts(std::string_view text) {
     std::vector<std::size_t> out;
@@ -54,15 +57,19 @@ std::vector<std::size_t> piece_starts(std::string_view text) {
 }
 
 PiecedLine::PiecedLine(TextSystem& ts, std::string_view text, const Font& font,
-                       const PiecedLine* before)
-    : text_(text), font_(font) {
+                       const PiecedLine* before, PieceShaping shaping)
+    : text_(text), font_(font), shaping_(shaping) {
+    if (shaping == PieceShaping::Needed)
+        if (const auto advance = ts.ascii_advance(font); advance && *advance > 0)
+            advance_ = *advance;
     // The old pieces kept at the front [0, keep_front) and at the back
     // [keep_back, n): those wholly within the bytes that the edit left alike
     // and not touching it, so that the pieces on either side of an edit are
     // cut again with it and typing at the end grows the last piece.
     std::size_t keep_front = 0, keep_back = 0, n = 0;
     std::ptrdiff_t shift = 0;
-    if (before && before->font_ == font && !before->pieces_.empty()) {
+    if (before && before->font_ == font && before->shaping_ == shaping_ &&
+        before->advance_ == advance_ && !before->pieces_.empty()) {
         const std::string_view old = before->text_;
         const std::size_t shorter = std::min(old.size(), text.size());
         std::size_t front = 0;
@@ -88,10 +95,23 @@ PiecedLine::PiecedLine(TextSystem& ts, std::string_view text, const Font& font,
     for (std::size_t k = 0; k < keep_front; ++k) pieces_.push_back(before->pieces_[k]);
     const std::string_view middle = text.substr(middle_start, middle_end - middle_start);
     const auto starts = piece_starts(middle);
+    // Printable ASCII alone (no tab, no control character) is as wide as the
+    // advance says.
+    const auto placeable = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+    };
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const std::size_t a = starts[i];
         const std::size_t b = i + 1 < starts.size() ? starts[i + 1] : middle.size();
-        pieces_.push_back({middle_start + a, 0, ts.shape_line(middle.substr(a, b - a), font)});
+        const std::string_view part = middle.substr(a, b - a);
+        if (advance_ > 0 && placeable(part)) {
+            pieces_.push_back(
+                {middle_start + a, 0, static_cast<float>(part.size()) * advance_, nullptr});
+        } else {
+            auto shaped = ts.shape_line(part, font);
+            const float w = shaped->width;
+            pieces_.push_back({middle_start + a, 0, w, std::move(shaped)});
+        }
     }
     for (std::size_t k = keep_back; k < n; ++k) {
         Piece p = before->pieces_[k];
@@ -99,11 +119,22 @@ PiecedLine::PiecedLine(TextSystem& ts, std::string_view text, const Font& font,
         pieces_.push_back(std::move(p));
     }
     float x = 0;
+    const Piece* unshaped = nullptr;
     for (Piece& p : pieces_) {
         p.x = x;
-        x += p.shaped->width;
+        x += p.width;
+        if (!p.shaped) {
+            if (!unshaped) unshaped = &p;
+            continue;
+        }
         ascent_ = std::max(ascent_, p.shaped->ascent);
         descent_ = std::max(descent_, p.shaped->descent);
+    }
+    // The pieces left unshaped stand as high as any one of their characters.
+    if (unshaped) {
+        const auto one = ts.shape_line(text_.substr(unshaped->start, 1), font);
+        ascent_ = std::max(ascent_, one->ascent);
+        descent_ = std::max(descent_, one->descent);
     }
     if (pieces_.empty()) {
         const auto empty = ts.shape_line({}, font);
@@ -117,8 +148,14 @@ float PiecedLine::x_of(std::size_t byte) const {
     if (pieces_.empty()) return 0;
     auto it = std::upper_bound(pieces_.begin(), pieces_.end(), byte,
                                [](std::size_t b, const Piece& p) { return b < p.start; });
-    const Piece& p = *(it == pieces_.begin() ? it : it - 1);
+    if (it != pieces_.begin()) --it;
+    const Piece& p = *it;
     const std::size_t local = byte - std::min(byte, p.start);
+    if (!p.shaped) {
+        const std::size_t end = it + 1 != pieces_.end() ? (it + 1)->start : text_.size();
+        if (local >= end - p.start) return p.x + p.width;
+        return p.x + static_cast<float>(local) * advance_;
+    }
     for (const Glyph& g : p.shaped->glyphs)
         if (g.byte >= local) return p.x + g.x;
     return p.x + p.shaped->width;
@@ -130,8 +167,21 @@ std::size_t PiecedLine::byte_at_x(float x) const {
                                [](float v, const Piece& p) { return v < p.x; });
     if (it != pieces_.begin()) --it;
     for (; it != pieces_.end(); ++it) {
-        for (const Glyph& g : it->shaped->glyphs)
-            if (x - it->x < g.x + g.advance / 2) return it->start + g.byte;
+        if (!it->shaped) {
+            // The first character whose middle lies past x, as with glyphs.
+            const float d = x - it->x;
+            const std::size_t len =
+                (it + 1 != pieces_.end() ? (it + 1)->start : text_.size()) - it->start;
+            std::size_t i = 0;
+            if (d >= advance_ / 2) {
+                const float past = std::floor((d - advance_ / 2) / advance_);
+                i = past >= static_cast<float>(len) ? len : static_cast<std::size_t>(past) + 1;
+            }
+            if (i < len) return it->start + i;
+        } else {
+            for (const Glyph& g : it->shaped->glyphs)
+                if (x - it->x < g.x + g.advance / 2) return it->start + g.byte;
+        }
         // Past the middle of the piece's last glyph: the next piece's start.
         if (it + 1 == pieces_.end() || x < (it + 1)->x) break;
     }
@@ -296,6 +346,8 @@ std::vector<std::size_t> TextSystem::grapheme_starts(std::string_view text) {
     out.push_back(text.size());
     return out;
 }
+
+std::optional<float> TextSystem::ascii_advance(const Font&) { return std::nullopt; }
 
 std::vector<TextRange> TextSystem::words(std::string_view text) {
     std::vector<TextRange> out;

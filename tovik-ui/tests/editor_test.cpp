@@ -697,6 +697,9 @@ class CountingText final : public TextSystem {
         shaped.emplace_back(text);
         return fake.shape_line(text, font);
     }
+    std::optional<float> ascii_advance(const Font& font) override {
+        return fake.ascii_advance(font);
+    }
     FakeTextSystem fake;
     std::vector<std::string> shaped;
 };
@@ -719,8 +722,14 @@ TEST(CodeEditorView, ShapesOnlyVisibleLinesAndKeepsThem) {
             if (s.find('v') != std::string::npos) ++n;
         return n;
     };
-    // About 19 lines of 16 pixels, each shaped whole and in its coloured pieces.
-    EXPECT_GT(with_text(), 19u);
+    // About 19 lines of 16 pixels, each shaped in its coloured pieces (in the
+    // monospaced face, printable ASCII is placed without shaping it whole).
+    for (int i = 0; i < 17; ++i) {
+        const std::string line = "<v>" + std::to_string(i) + "</v>";
+        EXPECT_TRUE(std::any_of(counting->shaped.begin(), counting->shaped.end(),
+                                [&](const std::string& s) { return s.find(line) != s.npos; }))
+            << line;
+    }
     EXPECT_LT(with_text(), 19u * 12);
     for (const auto& s : counting->shaped) EXPECT_EQ(s.find("50000"), std::string::npos);
     counting->shaped.clear();
@@ -773,6 +782,42 @@ TEST(CodeEditorView, LongLineIsPaintedInPart) {
     for (const auto& op : p.all<RecordingPainter::TextOp>())
         if (op.text == "a" && hex(op.colour) == "#0000aa") tag = true;
     EXPECT_TRUE(tag);
+}
+
+// A start tag of two megabytes of namespace declarations on one line: each
+// frame shapes about what it shows, when the line first comes into view, when
+// it comes back after the view left it, at its far end and while typing there.
+TEST(CodeEditorView, ALineOfMegabytesShapesOnlyWhatIsInView) {
+    std::string root = "<Invoice";
+    for (int i = 0; root.size() < 2'000'000; ++i)
+        root += " xmlns:ns" + std::to_string(i) + "=\"urn:x:" + std::string(60, 'v') + "\"";
+    std::string text = "<?xml version=\"1.0\"?>\n" + root + ">\n";
+    for (int i = 0; i < 300; ++i) text += "  <cbc:Note>Zeile</cbc:Note>\n";
+    text += "</Invoice>\n";
+    Fixture f(text, {600, 300});
+    auto counting = std::make_shared<CountingText>();
+    f.app.set_text_system(counting);
+    auto shaped_bytes = [&](const char* step) {
+        f.draw();
+        std::size_t bytes = 0;
+        for (const auto& s : counting->shaped) bytes += s.size();
+        // A 600-pixel view holds some hundred characters a line, a few
+        // hundred pieces at most are shaped around them.
+        EXPECT_LT(bytes, 40'000u) << step;
+        EXPECT_LT(counting->shaped.size(), 500u) << step;
+        counting->shaped.clear();
+    };
+    shaped_bytes("shown");
+    f.window->click({300, 24});
+    const std::pair<const char*, const char*> keys[] = {
+        {"end", ""}, {"ctrl-end", ""}, {"ctrl-home", ""}, {"down", ""},
+        {"end", ""}, {"z", "z"},       {"z", "z"},        {"home", ""},
+    };
+    for (const auto& [key, typed] : keys) {
+        f.window->key_down({*Keystroke::parse(key), typed});
+        shaped_bytes(key);
+    }
+    EXPECT_NE(f.editor->text().find("\">zz\n"), std::string::npos);
 }
 
 // Of an invoice on one line, the end is reached, painted in its colours and

@@ -79,6 +79,10 @@ class PieceShapeCounter final : public TextSystem {
         shaped.emplace_back(text);
         return fake.shape_line(text, font);
     }
+    std::optional<float> ascii_advance(const Font& font) override {
+        return monospaced ? fake.ascii_advance(font) : std::nullopt;
+    }
+    bool monospaced = true;
     FakeTextSystem fake;
     std::vector<std::string> shaped;
 };
@@ -159,5 +163,68 @@ TEST(PiecedLine, PositionsAreThoseOfTheWholeLine) {
     EXPECT_LT(ps[last - 1].x, mid + 300);
     if (last < ps.size()) {
         EXPECT_GE(ps[last].x, mid + 300);
+    }
+}
+
+// Shaping only what is needed, a line places its printable ASCII pieces by
+// the advance and shapes the rest: every position is the one of the line
+// shaped whole, and an edit still costs one piece.
+TEST(PiecedLine, PiecesPlacedByTheAdvanceSitWhereShapedOnesDo) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool monospaced;
+        std::size_t shaped_most;  // bytes shaped in all
+    };
+    std::string declarations = "<Invoice";
+    for (int i = 0; declarations.size() < 60'000; ++i)
+        declarations +=
+            " xmlns:ns" + std::to_string(i) + "=\"urn:x:" + seeded_letters(90, i) + "\"";
+    declarations += ">";
+    std::string mixed;
+    while (mixed.size() < 60'000)
+        mixed += seeded_letters(900, static_cast<std::uint32_t>(mixed.size())) + "\tMüller 😀 ";
+    const Case cases[] = {
+        {"declarations", declarations, true, 2},
+        {"mixed", mixed, true, 60'000 / 2},
+        {"no advance", declarations, false, declarations.size()},
+    };
+    const Font font{"DejaVu Sans Mono", 13, 400};
+    for (const auto& c : cases) {
+        PieceShapeCounter ts;
+        ts.monospaced = c.monospaced;
+        const PiecedLine shaped(ts, c.text, font);
+        ts.shaped.clear();
+        const PiecedLine placed(ts, c.text, font, nullptr, PieceShaping::Needed);
+        std::size_t bytes = 0;
+        for (const auto& s : ts.shaped) bytes += s.size();
+        EXPECT_LE(bytes, c.shaped_most) << c.name;
+        EXPECT_GT(bytes, 0u) << c.name;
+        ASSERT_EQ(placed.pieces().size(), shaped.pieces().size()) << c.name;
+        EXPECT_EQ(placed.width(), shaped.width()) << c.name;
+        EXPECT_EQ(placed.ascent(), shaped.ascent()) << c.name;
+        EXPECT_EQ(placed.descent(), shaped.descent()) << c.name;
+        for (std::size_t b = 0; b <= c.text.size() + 1; ++b)
+            ASSERT_EQ(placed.x_of(b), shaped.x_of(b)) << c.name << " byte " << b;
+        for (float x = -10; x < shaped.width() + 20; x += 1.7f)
+            ASSERT_EQ(placed.byte_at_x(x), shaped.byte_at_x(x)) << c.name << " x " << x;
+        for (float x = 0; x < shaped.width(); x += 997)
+            EXPECT_EQ(placed.pieces_between(x, x + 600), shaped.pieces_between(x, x + 600))
+                << c.name;
+        // Typing in the middle shapes at most the pieces around it.
+        std::string text = c.text;
+        PiecedLine line(ts, text, font, nullptr, PieceShaping::Needed);
+        for (int i = 0; i < 20; ++i) {
+            text.insert(30'000 + static_cast<std::size_t>(i), "ä");
+            ts.shaped.clear();
+            line = PiecedLine(ts, text, font, &line, PieceShaping::Needed);
+            bytes = 0;
+            for (const auto& s : ts.shaped) bytes += s.size();
+            EXPECT_LE(bytes, 3 * PIECE_MAX + 1) << c.name << " " << i;
+        }
+        const PiecedLine fresh(ts, text, font);
+        EXPECT_EQ(line.width(), fresh.width()) << c.name;
+        for (std::size_t b = 29'000; b < 32'000; ++b)
+            ASSERT_EQ(line.x_of(b), fresh.x_of(b)) << c.name << " byte " << b;
     }
 }

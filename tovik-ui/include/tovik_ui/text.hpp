@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,6 +66,11 @@ class TextSystem {
     // upwards, except blanks and punctuation blocks and emoji, with the marks
     // that join them.
     virtual std::vector<TextRange> words(std::string_view text);
+    // The one advance of every printable ASCII character (U+0020 to U+007E) of
+    // the font when nothing between two of them changes it, as in a
+    // monospaced face without kerning: a run of such characters is then
+    // exactly its length times the advance wide, unshaped. None by default.
+    virtual std::optional<float> ascii_advance(const Font& font);
 };
 
 // Long lines are shaped in pieces of a few hundred bytes, so that no shaping
@@ -78,21 +84,29 @@ inline constexpr std::size_t PIECE_MAX = 512;
 // The start of every piece of the text (0 first; none for the empty text).
 std::vector<std::size_t> piece_starts(std::string_view text);
 
+// Whether a pieced line shapes all its pieces, or leaves unshaped those whose
+// width the font's ASCII advance gives (see TextSystem::ascii_advance): a view
+// that paints only what is in sight, and shapes that itself, then places a line
+// of megabytes without shaping it.
+enum class PieceShaping : unsigned char { All, Needed };
+
 // A line of any length shaped piece by piece, with where each piece begins.
 class PiecedLine {
   public:
     struct Piece {
         std::size_t start = 0;  // byte of the line where the piece begins
         float x = 0;            // pen position of its first glyph
+        float width = 0;
+        // None for a piece placed by the ASCII advance (PieceShaping::Needed).
         std::shared_ptr<const ShapedLine> shaped;
     };
     PiecedLine() = default;
-    // With the same line as it was `before` an edit (in the same font), the
-    // pieces clear of the edit are taken over as they were, and only the
-    // bytes between them are cut and shaped anew: an edit costs one piece's
-    // shaping, whatever the line's length.
+    // With the same line as it was `before` an edit (in the same font and
+    // shaping), the pieces clear of the edit are taken over as they were, and
+    // only the bytes between them are cut and shaped anew: an edit costs one
+    // piece's shaping, whatever the line's length.
     PiecedLine(TextSystem& ts, std::string_view text, const Font& font,
-               const PiecedLine* before = nullptr);
+               const PiecedLine* before = nullptr, PieceShaping shaping = PieceShaping::All);
 
     const std::string& text() const { return text_; }
     const Font& font() const { return font_; }
@@ -111,6 +125,8 @@ class PiecedLine {
   private:
     std::string text_;
     Font font_;
+    PieceShaping shaping_ = PieceShaping::All;
+    float advance_ = 0;  // of a piece left unshaped, per byte
     float width_ = 0, ascent_ = 0, descent_ = 0;
     std::vector<Piece> pieces_;
 };
@@ -120,6 +136,7 @@ class PiecedLine {
 class FakeTextSystem final : public TextSystem {
   public:
     std::shared_ptr<const ShapedLine> shape_line(std::string_view text, const Font& font) override;
+    std::optional<float> ascii_advance(const Font& font) override;
 };
 
 // Greedy wrapping at spaces (a word wider than the width is cut between

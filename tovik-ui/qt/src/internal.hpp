@@ -17,6 +17,7 @@
 
 #include <list>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace tovik_ui_qt::detail {
@@ -34,6 +35,7 @@ class QtTextSystem final : public tovik_ui::TextSystem {
                                                            const tovik_ui::Font& font) override;
     std::vector<std::size_t> grapheme_starts(std::string_view text) override;
     std::vector<tovik_ui::TextRange> words(std::string_view text) override;
+    std::optional<float> ascii_advance(const tovik_ui::Font& font) override;
     static QFont qfont(const tovik_ui::Font& f);
     // The families tried in order for a font family: the family itself, the
     // face of its kind on this machine, colour emoji, then DejaVu Sans.
@@ -47,6 +49,8 @@ class QtTextSystem final : public tovik_ui::TextSystem {
     std::mutex mutex_;
     std::unordered_map<std::string, std::shared_ptr<const QtShapedLine>> cache_;
     std::size_t cache_cost_ = 0;
+    // The ASCII advance of each font asked for, by family, size and weight.
+    std::unordered_map<std::string, std::optional<float>> advances_;
 };
 
 QColor qcolour(tovik_ui::Hsla c);

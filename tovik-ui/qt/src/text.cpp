@@ -197,6 +197,43 @@ std::shared_ptr<const tovik_ui::ShapedLine> QtTextSystem::join(const tovik_ui::P
     return out;
 }
 
+std::optional<float> QtTextSystem::ascii_advance(const tovik_ui::Font& font) {
+    std::string key = font.family;
+    key.push_back('\x1f');
+    key.append(reinterpret_cast<const char*>(&font.size), sizeof font.size);
+    key.append(reinterpret_cast<const char*>(&font.weight), sizeof font.weight);
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = advances_.find(key); it != advances_.end()) return it->second;
+    }
+    // Shaped as Qt shapes it, each printable character beside every other
+    // one, on both sides: one glyph per character, each at its index times
+    // the first advance, or the face is not taken for monospaced (a fallback
+    // face, a ligature or a kerning pair show here).
+    std::optional<float> out;
+    const float advance = shape_line(" ", font)->width;
+    bool alike = advance > 0;
+    for (char a = 0x20; alike && a <= 0x7E; ++a) {
+        std::string row;
+        for (char b = 0x20; b <= 0x7E; ++b) {
+            row.push_back(a);
+            row.push_back(b);
+        }
+        row.push_back(a);
+        const auto shaped = shape_line(row, font);
+        alike = shaped->glyphs.size() == row.size() &&
+                shaped->width == static_cast<float>(row.size()) * advance;
+        for (std::size_t i = 0; alike && i < shaped->glyphs.size(); ++i) {
+            const auto& g = shaped->glyphs[i];
+            alike = g.byte == i && !g.emoji && g.x == static_cast<float>(i) * advance;
+        }
+    }
+    if (alike) out = advance;
+    std::lock_guard lock(mutex_);
+    advances_.emplace(std::move(key), out);
+    return out;
+}
+
 namespace {
 
 // The byte offset of every UTF-16 offset of the text (one more for the end).

@@ -123,9 +123,10 @@ struct EditorDrag {
     EntityId editor;
 };
 
-// A line shaped whole in pieces (for positions), and the part of it in sight
-// again in pieces of one colour (for painting). A line of any length costs a
-// frame what its part in sight does, once its pieces are shaped.
+// A line cut whole into pieces (for positions), and the part of it in sight
+// shaped in pieces of one colour (for painting). A line of any length costs a
+// frame what its part in sight does: only pieces beyond printable ASCII are
+// shaped for their width.
 struct ShapedEditorLine {
     std::shared_ptr<const PiecedLine> whole;
     TextRange window;                                   // the bytes in sight this frame
@@ -589,9 +590,10 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
     const std::size_t cursor_line = buf.line_of(head);
     const std::optional<TextRange> marked = st.core.marked();
     const bool focused = cx.window && cx.window->is_focused(st.focus);
-    // Lines are not wrapped; each is shaped whole in pieces (kept while its
-    // text stays), and of a long one only the pieces in sight are coloured
-    // and painted.
+    // Lines are not wrapped; each is cut whole into pieces (kept while its
+    // text stays), and of a long one only the pieces in sight are coloured,
+    // shaped and painted: in the monospaced face the others are placed by
+    // their length.
     std::unordered_map<std::size_t, ShapedEditorLine> kept;
     auto whole_of = [&](std::size_t line) -> std::shared_ptr<const PiecedLine> {
         if (auto it = kept.find(line); it != kept.end()) return it->second.whole;
@@ -605,7 +607,8 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
         } else {
             // The line as it was before an edit lends the pieces the edit left alone.
             const PiecedLine* before = it != st.lines.end() ? it->second.whole.get() : nullptr;
-            out.whole = std::make_shared<const PiecedLine>(cx.text, text, font, before);
+            out.whole = std::make_shared<const PiecedLine>(cx.text, text, font, before,
+                                                           PieceShaping::Needed);
         }
         auto whole = out.whole;
         kept.emplace(line, std::move(out));
@@ -643,14 +646,34 @@ void paint_editor(const CodeEditor& ed, const CodeEditor::Impl& st, Rect bounds,
     if (!windowed && view_end - view_start <= MAX_HIGHLIGHT_RANGE) {
         runs = ed.highlights(view_start, view_end);
     } else {
+        // Lines in sight whole are asked for together, the part in sight of
+        // a long line alone: a query costs about as much for a line as for a
+        // screenful when the lines lie inside one large element (a start tag
+        // of many declarations).
+        std::size_t from = 0, to = 0;
+        const auto ask = [&] {
+            if (from >= to) return;
+            auto more = ed.highlights(from, to);
+            runs.insert(runs.end(), std::make_move_iterator(more.begin()),
+                        std::make_move_iterator(more.end()));
+        };
         for (std::size_t line = first; line <= last && first < lines; ++line) {
             const std::size_t ls = buf.line_start(line);
             const TextRange w = kept[line].window;
-            if (w.empty()) continue;
-            auto more = ed.highlights(ls + w.start, ls + w.end);
-            runs.insert(runs.end(), std::make_move_iterator(more.begin()),
-                        std::make_move_iterator(more.end()));
+            if (w.empty()) {
+                if (from < to && ls == to + 1 && buf.line_end(line) == ls) to = ls;
+                continue;
+            }
+            const std::size_t a = ls + w.start, b = ls + w.end;
+            if (from < to && a == to + 1 && b - from <= MAX_HIGHLIGHT_RANGE) {
+                to = b;  // the line break between them goes with them
+                continue;
+            }
+            ask();
+            from = a;
+            to = b;
         }
+        ask();
     }
 
     const float text_x = bounds.left() + gutter + TEXT_PADDING - vp.x_offset;
@@ -748,7 +771,8 @@ std::size_t byte_at(const CodeEditor::Impl& st, Point at, TextSystem& text) {
     if (auto it = st.lines.find(line); it != st.lines.end()) shaped = it->second.whole;
     if (!shaped)
         shaped = std::make_shared<const PiecedLine>(text, st.buffer.line(line),
-                                                    Font{FONT_FAMILY, FONT_SIZE, 400});
+                                                    Font{FONT_FAMILY, FONT_SIZE, 400}, nullptr,
+                                                    PieceShaping::Needed);
     return ls + shaped->byte_at_x(x);
 }
 
