@@ -163,7 +163,9 @@ TEST_F(Drawn, AFindingsDetailScrollsInALowDock) {
             return e ? e->bounds : tovik_ui::Rect{};
         };
         const auto pane = bounds("detail");
-        if (height < 300) ASSERT_GT(bounds("location").bottom(), pane.bottom());
+        if (height < 300) {
+            ASSERT_GT(bounds("location").bottom(), pane.bottom());
+        }
         const tovik_ui::Point inside{pane.origin.x + pane.size.width / 2,
                                      pane.origin.y + pane.size.height / 2};
         for (int i = 0; i < 20; ++i) h.window_for_view->scroll(inside, 0, 120);
