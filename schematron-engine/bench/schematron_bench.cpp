@@ -186,22 +186,32 @@ void BM_Engine_Lines_10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_Engine_Lines_10MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// An invoice with its first line repeated to `lines` lines (`element` the line's element).
-std::string with_lines(const fs::path& file, std::string_view element, std::size_t lines) {
+// An invoice with its first line repeated to `lines` lines (`element` the line's element),
+// each with its own number in the first `id` element of the line, as a real invoice
+// numbers its lines (the rules that compare lines then see as many values as lines).
+std::string with_lines(const fs::path& file, std::string_view element, std::string_view id,
+                       std::size_t lines) {
     const std::string text = read_file(file);
     const std::string open = fmt::format("<{}>", element), close = fmt::format("</{}>", element);
     const auto first = text.find(open);
     const auto last = text.find(close, first) + close.size();
     const std::string line = text.substr(first, last - first);
+    const std::string id_open = fmt::format("<{}>", id), id_close = fmt::format("</{}>", id);
+    const auto id_at = line.find(id_open) + id_open.size();
+    const std::string head = line.substr(0, id_at), tail = line.substr(line.find(id_close, id_at));
     const auto end = text.rfind(close) + close.size();
     std::string out = text.substr(0, first);
-    for (std::size_t i = 0; i < lines; ++i) out += line;
+    for (std::size_t i = 0; i < lines; ++i) out += head + std::to_string(i + 1) + tail;
     return out + text.substr(end);
 }
 
 // example 1 with its invoice lines repeated to `lines` lines.
 std::string example1_lines(std::size_t lines) {
-    return with_lines(EXAMPLE1, "cac:InvoiceLine", lines);
+    return with_lines(EXAMPLE1, "cac:InvoiceLine", "cbc:ID", lines);
+}
+// The CII example 1 with its lines repeated to `lines` lines.
+std::string cii_example1_lines(std::size_t lines) {
+    return with_lines(CII_SAMPLE, "ram:IncludedSupplyChainTradeLineItem", "ram:LineID", lines);
 }
 
 // Rule sets of value-ofs (a caller's; the carried ones have none such) on
@@ -322,9 +332,7 @@ void BM_Engine_BuiltInLines(benchmark::State& state) {
     const auto& s = rule_set(set);
     const auto lines = static_cast<std::size_t>(state.range(1));
     const std::string text =
-        RULE_SETS[set].syntax == "ubl"
-            ? example1_lines(lines)
-            : with_lines(CII_SAMPLE, "ram:IncludedSupplyChainTradeLineItem", lines);
+        RULE_SETS[set].syntax == "ubl" ? example1_lines(lines) : cii_example1_lines(lines);
     bool spent = false;
     std::string last_error;
     for (auto _ : state) {
