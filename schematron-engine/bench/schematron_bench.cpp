@@ -186,22 +186,32 @@ void BM_Engine_Lines_10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_Engine_Lines_10MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// An invoice with its first line repeated to `lines` lines (`element` the line's element).
-std::string with_lines(const fs::path& file, std::string_view element, std::size_t lines) {
+// An invoice with its first line repeated to `lines` lines (`element` the line's element),
+// each with its own number in the first `id` element of the line, as a real invoice
+// numbers its lines (the rules that compare lines then see as many values as lines).
+std::string with_lines(const fs::path& file, std::string_view element, std::string_view id,
+                       std::size_t lines) {
     const std::string text = read_file(file);
     const std::string open = fmt::format("<{}>", element), close = fmt::format("</{}>", element);
     const auto first = text.find(open);
     const auto last = text.find(close, first) + close.size();
     const std::string line = text.substr(first, last - first);
+    const std::string id_open = fmt::format("<{}>", id), id_close = fmt::format("</{}>", id);
+    const auto id_at = line.find(id_open) + id_open.size();
+    const std::string head = line.substr(0, id_at), tail = line.substr(line.find(id_close, id_at));
     const auto end = text.rfind(close) + close.size();
     std::string out = text.substr(0, first);
-    for (std::size_t i = 0; i < lines; ++i) out += line;
+    for (std::size_t i = 0; i < lines; ++i) out += head + std::to_string(i + 1) + tail;
     return out + text.substr(end);
 }
 
 // example 1 with its invoice lines repeated to `lines` lines.
 std::string example1_lines(std::size_t lines) {
-    return with_lines(EXAMPLE1, "cac:InvoiceLine", lines);
+    return with_lines(EXAMPLE1, "cac:InvoiceLine", "cbc:ID", lines);
+}
+// The CII example 1 with its lines repeated to `lines` lines.
+std::string cii_example1_lines(std::size_t lines) {
+    return with_lines(CII_SAMPLE, "ram:IncludedSupplyChainTradeLineItem", "ram:LineID", lines);
 }
 
 // Rule sets of value-ofs (a caller's; the carried ones have none such) on
@@ -309,26 +319,40 @@ BENCHMARK(BM_Engine_RegexJustUnderLimit)
     ->Iterations(1);
 
 // The carried CEN and XRechnung rule sets (UBL and CII) on example 1 of
-// their syntax with 1,000, 10,000 and 50,000 invoice lines: each validates
-// without the budget's error, but XRechnung CII, whose rules take steps that
-// grow with the square of the lines (54 million on 1,000 lines).
+// their syntax with 1,000, 10,000 and 50,000 numbered invoice lines, and the
+// XRechnung ones on 200,000 (the largest invoice the window opens), run as
+// the program runs them (the steps per node uncapped): each validates
+// without the budget's error.
 //
-// Steps of a run, 1,000 / 10,000 / 50,000 lines: CEN UBL 0.16, 1.6 and 8.0
-// million; CEN CII 0.63, 6.3 and about 31 million; XRechnung UBL 1.1, 10.8 and
-// about 54 million. Calls of matches, replace and tokenize: none for CEN UBL
-// and XRechnung UBL, two for CEN CII (38 matching steps), whatever the lines.
+// Steps of a run, 1,000 / 10,000 lines: CEN UBL 0.16 and 1.6 million; CEN
+// CII 0.63 and 6.3 million; XRechnung UBL 0.11 and 1.1 million; XRechnung CII
+// 0.06 and 0.58 million (2.9 million on 50,000). Calls of matches, replace
+// and tokenize: none for CEN UBL and XRechnung UBL, two for CEN CII (38
+// matching steps), whatever the lines.
+//
+// Figures (release, a loaded machine), 1,000 / 10,000 / 50,000 lines, before
+// a rule context that is a path from the document node was evaluated once
+// per document instead of once per node (anchor BM_Engine_CenUbl_Example1
+// 0.89 ms): XRechnung UBL 98 ms, 1.1 s, 6.6 s; XRechnung CII the budget's
+// error after 2.2 s, 15 s and 18 s (steps that grew with the square of the
+// lines: 56 per pair of lines, 0.56 million on 100). After (anchor 0.85 ms):
+// XRechnung UBL 30 ms, 0.48 s, 3.8 s; XRechnung CII 60 ms, 0.70 s, 3.6 s;
+// CEN UBL 1.0 s and CEN CII 2.4 s on 50,000 lines, as before. On 200,000
+// lines (anchor 1.27 ms): XRechnung UBL 17 s (164 MB), XRechnung CII 17 s
+// (286 MB), the process at a peak of 2.2 GB.
 void BM_Engine_BuiltInLines(benchmark::State& state) {
     const auto set = static_cast<std::size_t>(state.range(0));
     const auto& s = rule_set(set);
     const auto lines = static_cast<std::size_t>(state.range(1));
     const std::string text =
-        RULE_SETS[set].syntax == "ubl"
-            ? example1_lines(lines)
-            : with_lines(CII_SAMPLE, "ram:IncludedSupplyChainTradeLineItem", lines);
+        RULE_SETS[set].syntax == "ubl" ? example1_lines(lines) : cii_example1_lines(lines);
+    // As the program runs its carried rule sets: the steps per node uncapped.
+    schematron_engine::RunOptions options;
+    options.cap_node_steps = false;
     bool spent = false;
     std::string last_error;
     for (auto _ : state) {
-        auto report = s.validate_str(text);
+        auto report = s.validate_str_with(text, std::nullopt, options);
         if (report) {
             spent = report->budget_spent;
             for (const auto& e : report->events)
@@ -344,6 +368,12 @@ void BM_Engine_BuiltInLines(benchmark::State& state) {
 BENCHMARK(BM_Engine_BuiltInLines)
     ->ArgNames({"set", "lines"})
     ->ArgsProduct({{0, 1, 2, 3}, {1000, 10000, 50000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// The largest invoice the window opens, under the XRechnung rules.
+BENCHMARK(BM_Engine_BuiltInLines)
+    ->ArgNames({"set", "lines"})
+    ->ArgsProduct({{2, 3}, {200000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

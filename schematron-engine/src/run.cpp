@@ -109,7 +109,7 @@ CompileResult<ValidationReport> Validator::validate_with(const Document& documen
 
     // 3. The report, and the work budget of the whole run.
     ValidationReport report;
-    xp::EvalBudget budget = xp::EvalBudget::for_nodes(document.size());
+    xp::EvalBudget budget = xp::EvalBudget::for_nodes(document.size(), options.cap_node_steps);
     const detail::BudgetScope budget_scope(budget);
     for (const auto& ns : namespaces) report.namespaces.emplace_back(ns.prefix, ns.uri);
     report.title = title;

@@ -597,6 +597,37 @@ TEST(Budget, TheBudgetOfALargeDocumentIsBounded) {
     }
 }
 
+// The rule sets the program carries run with the steps per node uncapped: past
+// the size where a caller's budget stops growing, theirs goes on growing with
+// the document; a run leaves the cap on unless told.
+TEST(Budget, ARunMayLeaveTheStepsPerNodeUncapped) {
+    EXPECT_EQ(xp::EvalBudget::for_nodes(1'000'000, false).steps(), 204'000'000u);
+    EXPECT_EQ(xp::EvalBudget::for_nodes(1'000'000).steps(), 100'000'000u);
+    EXPECT_EQ(xp::EvalBudget::for_nodes(1000, false).steps(),
+              xp::EvalBudget::for_nodes(1000).steps());
+    EXPECT_TRUE(schematron_engine::RunOptions{}.cap_node_steps);
+    // 250,000 lines: 500,002 nodes, past the 480,000 where the cap stops the growth.
+    const std::size_t lines = 250'000;
+    std::string xml = "<r>";
+    for (std::size_t i = 0; i < lines; ++i) xml += "<l>" + std::string(30, 'a') + "b</l>";
+    xml += "</r>";
+    auto s =
+        load(schema("<pattern><rule context='l'><assert test=\"matches(., "
+                    "'^(a+)+$')\"/></rule></pattern>"));
+    for (const bool capped : {true, false}) {
+        schematron_engine::RunOptions options;
+        options.cap_node_steps = capped;
+        auto r = s.validate_str_with(xml, std::nullopt, options);
+        ASSERT_TRUE(r) << r.error().display();
+        const auto errs = errors(*r);
+        ASSERT_FALSE(errs.empty());
+        EXPECT_NE(errs.back().find(fmt::format(
+                      "({} steps,", capped ? 100'000'000u : 4'000'000u + 200u * (2 * lines + 2))),
+                  std::string::npos)
+            << errs.back();
+    }
+}
+
 TEST(Budget, RegularExpressionsDrawOnTheBudget) {
     // A pattern that backtracks without end on every one of 1,000 lines: each call
     // stops at its own match limit, and the calls together stop at the run's budget.

@@ -150,3 +150,39 @@ TEST(Samples, ALargeInvoiceValidatesWithinTheBudget) {
 }
 
 }  // namespace
+
+namespace {
+
+// The CII example 1 with its first line repeated `lines` times, each line numbered.
+std::string cii_invoice_of(std::size_t lines) {
+    const std::string text =
+        read_file(artefacts() / "samples/cen-en16931/cii/examples/CII_example1.xml");
+    const std::string_view open = "<ram:IncludedSupplyChainTradeLineItem>",
+                           close = "</ram:IncludedSupplyChainTradeLineItem>",
+                           id_open = "<ram:LineID>", id_close = "</ram:LineID>";
+    const auto first = text.find(open);
+    const auto end = text.rfind(close) + close.size();
+    const std::string line = text.substr(first, text.find(close, first) + close.size() - first);
+    const auto id_at = line.find(id_open) + id_open.size();
+    const std::string head = line.substr(0, id_at), tail = line.substr(line.find(id_close));
+    std::string invoice = text.substr(0, first);
+    for (std::size_t i = 1; i <= lines; ++i) invoice += head + std::to_string(i) + tail;
+    return invoice + text.substr(end);
+}
+
+// A rule whose context is a path from the document node, with a variable in
+// it, finds its nodes once, not once per node of the document: the steps of
+// the XRechnung CII rules grow with the lines, and an invoice of a few
+// thousand lines stays well inside the budget of its size.
+TEST(Samples, XRechnungCiiRulesTakeStepsThatGrowWithTheLines) {
+    const RuleSet& set = RULE_SETS[3];
+    ASSERT_EQ(set.dir, "xrechnung-br-de-cii");
+    auto s = load_rule_set(set);
+    ASSERT_TRUE(s) << s.error().display();
+    const auto r = run(*s, cii_invoice_of(3000));
+    EXPECT_FALSE(r.budget_spent);
+    for (const auto& e : errors(r)) ADD_FAILURE() << e;
+    EXPECT_GT(r.rules_fired, 3000u);
+}
+
+}  // namespace

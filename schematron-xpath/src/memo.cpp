@@ -333,6 +333,7 @@ class Marker {
         const unsigned deps = std::visit([&](auto& node) { return of(node, kids); }, e.node);
         deps_[&e] = deps;
         e.facts = eval::static_facts(e);
+        if ((deps & FOCUS) == 0) e.facts |= ast::fact::ROOT_FOCUS;
         const Memo own = kind_of(deps);
         const bool comparison = std::holds_alternative<Expr::GeneralComp>(e.node) ||
                                 std::holds_alternative<Expr::ValueComp>(e.node);

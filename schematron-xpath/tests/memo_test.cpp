@@ -6,6 +6,8 @@
 
 #include <schematron_xpath/memo.hpp>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -419,6 +421,83 @@ TEST(Memo, BelongsToOneDocument) {
     auto elsewhere = sx::EvalContext::with_item(other, sv::XItem::node(0));
     elsewhere.memo = &memo;
     EXPECT_EQ(result_text(other, x->eval(elsewhere)), "xs:integer(1)");
+}
+
+}  // namespace
+
+namespace {
+
+// Every node of the fixture and of an appended document, then a step that
+// reads nothing of its focus but "/": evaluated once per document, its value
+// is the value of the same step evaluated at each node ("if (. is .)" makes
+// the step read its context item, so it is evaluated at every node).
+TEST(StepByRoot, AStepThatReadsOnlyTheDocumentGivesWhatItGivesAtEveryNode) {
+    schematron_xml::Document doc = parse_doc(FIXTURE);
+    ASSERT_TRUE(doc.append_external("list.xml", "<list><b id='9'/><c>y</c><b id='8'/></list>"));
+    const char* const steps[] = {
+        "//b",                          // several per document, in document order
+        "/*",                           // one per document
+        "//b | //c",                    // a union, both documents
+        "(//b)[last()]",                // a predicate on positions of its own
+        "/*/b[@id = $v]",               // a variable
+        "//b[@id = current()/@id]",     // current() is the same for every node
+        "//p:d/@p:q",                   // prefixed names
+        "$v",                           // an atomic value, once per node
+        "//b/@id/string()",             // atomic values of each document, once per node
+        "if (/list) then 'x' else /*",  // nodes in one document, atomic in the other
+        "xs:integer(/*/p:d) + 1",
+        "xs:integer('x')",  // an error
+    };
+    auto vars = std::make_shared<sx::VarMap>();
+    (*vars)[sx::VarName{std::nullopt, "v"}] =
+        sx::Sequence{sv::XItem::atomic(sv::Atomic::string("2"))};
+    auto b = sx::XPath::compile("(//b)[2]", static_context());
+    ASSERT_TRUE(b);
+    const auto found = b->eval(sx::EvalContext::with_item(doc, sv::XItem::node(0)));
+    ASSERT_TRUE(found && found->size() == 1);
+    const sv::XItem second_b = (*found)[0];
+    for (const char* step : steps) {
+        for (const char* from :
+             {"descendant-or-self::node()", "(//node(), doc('list.xml')//node())",
+              "doc('list.xml')//*", "//e"}) {
+            auto shared = sx::XPath::compile(fmt::format("{}/({})", from, step), static_context());
+            auto plain = sx::XPath::compile(
+                fmt::format("{}/(if (. is .) then ({}) else ())", from, step), static_context());
+            ASSERT_TRUE(shared && plain) << step;
+            auto context = sx::EvalContext::with_item(doc, sv::XItem::node(0));
+            context.variables = vars;
+            context.current = second_b;
+            EXPECT_EQ(result_text(doc, shared->eval(context)),
+                      result_text(doc, plain->eval(context)))
+                << from << "/(" << step << ")";
+        }
+    }
+}
+
+// Once per document, not once per node: steps that grow with the nodes, not
+// with their square; and the same compiled path on another document gives
+// that document's nodes.
+TEST(StepByRoot, IsEvaluatedOncePerDocumentOfEachRun) {
+    std::string text = "<r>";
+    for (int i = 0; i < 2000; ++i) text += "<l k='" + std::to_string(i % 3) + "'/>";
+    text += "</r>";
+    schematron_xml::Document doc = parse_doc(text);
+    schematron_xml::Document other = parse_doc("<r><l k='1'/><m/><l k='1'/></r>");
+    auto x =
+        sx::XPath::compile("count(descendant-or-self::node()/(/r/l[@k = $v]))", static_context());
+    ASSERT_TRUE(x);
+    auto vars = std::make_shared<sx::VarMap>();
+    (*vars)[sx::VarName{std::nullopt, "v"}] =
+        sx::Sequence{sv::XItem::atomic(sv::Atomic::string("1"))};
+    sx::EvalBudget budget(1'000'000'000, 1'000'000'000);
+    auto context = sx::EvalContext::with_item(doc, sv::XItem::node(0));
+    context.variables = vars;
+    context.budget = &budget;
+    EXPECT_EQ(result_text(doc, x->eval(context)), "xs:integer(667)");
+    EXPECT_LT(budget.steps_used(), 50'000u);
+    auto elsewhere = sx::EvalContext::with_item(other, sv::XItem::node(0));
+    elsewhere.variables = vars;
+    EXPECT_EQ(result_text(other, x->eval(elsewhere)), "xs:integer(2)");
 }
 
 }  // namespace

@@ -238,6 +238,12 @@ struct RunOptions {
     // matches rules hundreds of thousands of times. The counters and the
     // coverage count them either way.
     bool record_rules = true;
+    // Whether the steps the run may take stop growing with the document at
+    // EvalBudget::MAX_NODE_STEPS, which bounds the time a caller's rule set
+    // takes on a large document. A rule set the program carries, whose steps
+    // grow with the document and no faster, runs with it off: 200 steps a
+    // node however large the invoice.
+    bool cap_node_steps = true;
 };
 
 }  // namespace schematron_engine

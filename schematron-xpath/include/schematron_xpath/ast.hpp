@@ -347,6 +347,11 @@ inline constexpr std::uint8_t KNOWN = 1;         // the other bits are set
 inline constexpr std::uint8_t STREAMABLE = 2;    // a path searched depth first
 inline constexpr std::uint8_t PLAIN_NODE = 4;    // a predicate that is a plain boolean on nodes
 inline constexpr std::uint8_t PLAIN_ATOMIC = 8;  // ... and on atomic values
+// Reads nothing of its focus but the document of the context node: no
+// context item, position or size beyond "/" (variables and the like are fixed
+// while one expression is evaluated), so that as a step of a path it has one
+// value for all the context nodes of one document.
+inline constexpr std::uint8_t ROOT_FOCUS = 16;
 }  // namespace fact
 
 }  // namespace schematron_xpath::ast

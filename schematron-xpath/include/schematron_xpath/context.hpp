@@ -114,11 +114,13 @@ using FunctionTable = std::unordered_map<FunctionKey, UserFunction, FunctionKeyH
 // the run; once it is spent every further evaluation fails with XPDY0130, so
 // that a hostile rule set ends with one clear error instead of running on.
 // The budget grows with the document: a fixed part, and a part per node that
-// lets a node set of the whole document be built many times over; the part
-// per node stops growing at a size that still leaves the largest invoice the
-// program reads (64 MiB, about 80,000 lines) room under the published rules
-// (the XRechnung rules take 54 million steps on 50,000 lines, 41 MB), so that
-// no document buys a run of minutes.
+// lets a node set of the whole document be built many times over. For a
+// caller's rule set the part per node stops growing (at 480,000 nodes, about
+// 90,000 lines of an invoice), so that no document buys a run of minutes.
+// The rule sets the program carries are its own and take steps that grow
+// with the document and no faster (the XRechnung rules about 1,100 a line):
+// their runs leave the part per node uncapped, so that they validate the
+// largest invoices the program opens (200,000 lines).
 //
 // Two further bounds do not grow with the document: the backtracking of
 // regular expressions, and the text of the messages of fired checks, which
@@ -143,11 +145,13 @@ class EvalBudget {
 
     EvalBudget(std::uint64_t steps, std::uint64_t value_bytes)
         : steps_(steps), value_bytes_(value_bytes) {}
-    // The budget of a run over a document of this many nodes.
-    static EvalBudget for_nodes(std::uint64_t nodes) {
+    // The budget of a run over a document of this many nodes; `capped`:
+    // the steps per node stop at MAX_NODE_STEPS.
+    static EvalBudget for_nodes(std::uint64_t nodes, bool capped = true) {
         const std::uint64_t counted = std::min<std::uint64_t>(nodes, 1ull << 40);
+        const std::uint64_t node_steps = STEPS_PER_NODE * counted;
         return EvalBudget(
-            BASE_STEPS + std::min(STEPS_PER_NODE * counted, MAX_NODE_STEPS),
+            BASE_STEPS + (capped ? std::min(node_steps, MAX_NODE_STEPS) : node_steps),
             BASE_VALUE_BYTES + std::min(VALUE_BYTES_PER_NODE * counted, MAX_NODE_VALUE_BYTES));
     }
 

@@ -111,6 +111,9 @@ class Ev {
     // The steps of a path from `first` on, from the nodes before that step,
     // which `current` holds and is replaced by the path's value.
     Result<void> eval_steps(const ast::Expr::Path& path, std::size_t first, Sequence& current);
+    // A filter step over several nodes evaluated once per document of them
+    // when its value depends on nothing else of the focus; none otherwise.
+    Result<std::optional<Sequence>> step_by_root(const ast::Step& step, const Sequence& current);
     // The nodes a node chain (ast::Expr::Path::node_chain) selects from a
     // node, appended in document order.
     Result<void> chain_nodes(NodeId node, std::span<const ast::Step> steps, Sequence& out);

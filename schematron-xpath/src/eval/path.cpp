@@ -348,6 +348,10 @@ Result<void> Ev::eval_steps(const Expr::Path& path, std::size_t first, Sequence&
             current = std::move(*found);
             continue;
         }
+        if (auto shared = TOVIK_TRY(step_by_root(step, current))) {
+            current = std::move(*shared);
+            continue;
+        }
         Sequence next;
         const std::uint64_t size = current.size();
         for (std::uint64_t i = 0; i < size; ++i) {
@@ -364,6 +368,56 @@ Result<void> Ev::eval_steps(const Expr::Path& path, std::size_t first, Sequence&
         current = std::move(next);
     }
     return {};
+}
+
+// A step whose expression reads of its focus at most the document of the
+// context node ("descendant-or-self::node()/(/a/b[$x])", how a rule's nodes
+// are found) has one value for all the context nodes of one document: it is
+// evaluated once per document instead of once per node, which would make
+// the path take the square of the document's size. Node values from one
+// document are then one set however many nodes share it; atomic values
+// repeat once per context node, as the step would give them.
+Result<std::optional<Sequence>> Ev::step_by_root(const ast::Step& step, const Sequence& current) {
+    const auto* filter = std::get_if<ast::Step::Filter>(&step.step);
+    if (!filter || !(filter->primary->facts & ast::fact::ROOT_FOCUS)) return std::nullopt;
+    if (!std::all_of(current.begin(), current.end(), [](const XItem& i) { return i.is_node(); }))
+        return std::nullopt;
+    struct Shared {
+        NodeId root;
+        Sequence value;
+    };
+    // Few documents per path: a list, in the order first met.
+    std::vector<Shared> values;
+    std::vector<std::uint32_t> of_item;
+    of_item.reserve(current.size());
+    bool atomic = false;
+    const std::uint64_t size = current.size();
+    for (std::uint64_t i = 0; i < size; ++i) {
+        NodeId root = current[i].node_id();
+        while (auto parent = document.node(root).parent) root = *parent;
+        auto found = std::find_if(values.begin(), values.end(),
+                                  [root](const Shared& s) { return s.root == root; });
+        if (found == values.end()) {
+            Sequence v = TOVIK_TRY(eval_step(step, Focus{current[i], i + 1, size}));
+            atomic |= std::any_of(v.begin(), v.end(), [](const XItem& x) { return !x.is_node(); });
+            values.push_back({root, std::move(v)});
+            found = values.end() - 1;
+        }
+        of_item.push_back(static_cast<std::uint32_t>(found - values.begin()));
+    }
+    Sequence next;
+    if (atomic) {
+        for (std::uint32_t k : of_item)
+            next.insert(next.end(), values[k].value.begin(), values[k].value.end());
+    } else if (values.size() == 1) {
+        next = std::move(values[0].value);
+    } else {
+        for (Shared& s : values)
+            next.insert(next.end(), std::make_move_iterator(s.value.begin()),
+                        std::make_move_iterator(s.value.end()));
+    }
+    TOVIK_TRY_VOID(order_step_items(next));
+    return next;
 }
 
 Result<Sequence> Ev::descendant_scan(const Sequence& from,

@@ -1,5 +1,6 @@
 #include <tovik_validation_schematron/schematron.hpp>
 
+#include <einvoice_rules_core/rule_schema.hpp>
 #include <schematron/schematron.hpp>
 #include <tovik_common/text.hpp>
 #include <tovik_common/utf8.hpp>
@@ -58,6 +59,13 @@ std::optional<std::size_t> first_bad_utf8(std::string_view text) {
         p += len;
     }
     return std::nullopt;
+}
+
+// Whether the rule set is one the program carries (einvoice_rules_core::all),
+// not one a caller built.
+bool carried(const einvoice_rules_core::RuleSchema& rules) {
+    const auto all = einvoice_rules_core::all();
+    return std::find(all.begin(), all.end(), &rules) != all.end();
 }
 
 ValidatorReport blocked(std::string message, core::clock::Stopwatch started) {
@@ -202,6 +210,10 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
     OfCheck* last = nullptr;
     schematron_engine::RunOptions options;
     options.record_rules = false;
+    // The carried rule sets take steps that grow with the document and no
+    // faster: the largest invoice the program opens stays within their
+    // budget. A caller's rule set keeps the cap that bounds its time.
+    options.cap_node_steps = !carried(*step.rules);
     options.on_fired = [&](event::CheckFired&& fired) {
         if (!allowed(fired)) return;
         if (fired.texts.get() != last_check) {
