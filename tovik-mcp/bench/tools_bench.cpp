@@ -22,6 +22,7 @@
 #include <tovik_formats.hpp>
 #include <tovik_mcp/http.hpp>
 #include <tovik_pdf_attach/oversized.hpp>
+#include <tovik_validation_verify/verify.hpp>
 
 #include "check.hpp"
 #include "mcp.hpp"
@@ -408,8 +409,8 @@ BENCHMARK(open_and_validate_peaks)
 // collects the term's instances — beside the peak of open_document on the
 // same file, as multiples of the file, with its time; and what stays
 // allocated once the document is closed (MiB beside what was before the
-// open). 0 lines is the published sample, the anchor; each case runs in a
-// child of its own.
+// open, the validation front's kept texts included). 0 lines is the
+// published sample, the anchor; each case runs in a child of its own.
 void read_field_first_page_peak(benchmark::State& state) {
     using tovik_mcp::tools::Json;
     const auto count = static_cast<std::size_t>(state.range(0));
@@ -420,6 +421,8 @@ void read_field_first_page_peak(benchmark::State& state) {
     } figures;
     for (auto _ : state) {
         auto measured = in_a_child<Figures>([&]() -> std::optional<Figures> {
+            // Checked against the validation front, as in the server.
+            tovik_validation_verify::install();
             Figures out;
             tovik_mcp::session::Session session{
                 {}, {}, tovik_mcp::root::Roots::unrestricted(), nullptr};

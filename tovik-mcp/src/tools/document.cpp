@@ -17,6 +17,7 @@
 #include "../describe.hpp"
 #include "../text.hpp"
 #include "frames.hpp"
+#include "read.hpp"
 
 namespace tovik_mcp::tools::document {
 
@@ -627,8 +628,10 @@ Answer close(session::Session& session, const Json& given) {
         return std::unexpected(unsaved_refusal(
             **document, "`save_document` writes them; `force: true` throws them away."));
     std::string name = (*document)->name;
+    const auto text = (*document)->history.shared_document();
     auto at = static_cast<std::ptrdiff_t>(*document - session.documents.data());
     session.documents.erase(session.documents.begin() + at);
+    read::forget(text);
     return text_reply(fmt::format("{} closed{}.", name,
                                   unsaved ? " — the changes that were not on disk are gone" : ""));
 }

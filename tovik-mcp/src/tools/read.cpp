@@ -289,7 +289,7 @@ struct Paged {
 };
 
 // The last terms paged through; a version no document holds any more goes
-// at the next look.
+// at the next look, and a closed document's at its close.
 constexpr std::size_t PAGED_KEPT = 2;
 std::mutex paged_mutex;
 std::vector<std::shared_ptr<const Paged>> paged;
@@ -312,6 +312,22 @@ std::expected<std::shared_ptr<const Paged>, std::string> paged_of(const session:
     paged.push_back(entry);
     return entry;
 }
+
+}  // namespace
+
+void forget(const std::shared_ptr<const std::string>& text) {
+    std::lock_guard lock(paged_mutex);
+    std::erase_if(paged, [&](const auto& entry) {
+        return entry->text.expired() || (text && entry->text.lock() == text);
+    });
+}
+
+std::size_t paged_kept() {
+    std::lock_guard lock(paged_mutex);
+    return paged.size();
+}
+
+namespace {
 
 // How much of one value a piece carries: with the rest of the answer it
 // stays far below the bound of an answer, whatever the value's characters.
