@@ -405,6 +405,13 @@ BENCHMARK(open_and_validate_peaks)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+// What the allocator has handed out and not had back, blocks of their own
+// mapping included.
+double allocated_bytes() {
+    const auto info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
 // The first page of read_field on a term of every line — the one that
 // collects the term's instances — beside the peak of open_document on the
 // same file, as multiples of the file, with its time; and what stays
@@ -426,7 +433,7 @@ void read_field_first_page_peak(benchmark::State& state) {
             Figures out;
             tovik_mcp::session::Session session{
                 {}, {}, tovik_mcp::root::Roots::unrestricted(), nullptr};
-            out.allocated = static_cast<double>(mallinfo2().uordblks);
+            out.allocated = allocated_bytes();
             reset_peak();
             out.before = static_cast<double>(peak_kib());
             auto opened = tovik_mcp::tools::call(session, "open_document",
@@ -442,7 +449,7 @@ void read_field_first_page_peak(benchmark::State& state) {
             out.page = static_cast<double>(peak_kib());
             auto closed = tovik_mcp::tools::call(session, "close_document",
                                                  Json{{"document", "b"}, {"force", true}});
-            out.closed = static_cast<double>(mallinfo2().uordblks);
+            out.closed = allocated_bytes();
             if (!opened || !page || !closed) return std::nullopt;
             return out;
         });
