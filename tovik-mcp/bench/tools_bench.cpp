@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <tovik_formats.hpp>
 #include <tovik_mcp/http.hpp>
 #include <tovik_pdf_attach/oversized.hpp>
+#include <tovik_validation_verify/verify.hpp>
 
 #include "check.hpp"
 #include "mcp.hpp"
@@ -323,49 +326,67 @@ std::size_t peak_kib() {
 
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// The bench file of `count` lines (the published sample for 0) and its size.
+std::filesystem::path peak_file(std::size_t count, std::size_t& bytes) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      fmt::format("tovik-mcp-bench-peak-{}-{}.xml", count, ::getpid());
+    const auto xml = count == 0 ? example1() : many_lines(count);
+    bytes = xml.size();
+    std::ofstream(path, std::ios::binary) << xml;
+    return path;
+}
+
+// What `measure` gives when run in a child of its own, so that its peak is
+// not another case's; nothing when the child failed.
+template <class Figures, class Measure>
+std::optional<Figures> in_a_child(Measure measure) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        const std::optional<Figures> measured = measure();
+        const Figures sent = measured.value_or(Figures{});
+        if (measured) [[maybe_unused]]
+            auto written = ::write(pipe_ends[1], &sent, sizeof sent);
+        ::_exit(0);
+    }
+    ::close(pipe_ends[1]);
+    Figures figures{};
+    const bool got = ::read(pipe_ends[0], &figures, sizeof figures) == sizeof figures;
+    ::close(pipe_ends[0]);
+    ::waitpid(child, nullptr, 0);
+    if (!got) return std::nullopt;
+    return figures;
+}
+
 void open_and_validate_peaks(benchmark::State& state) {
     using tovik_mcp::tools::Json;
     const auto count = static_cast<std::size_t>(state.range(0));
-    const auto path = std::filesystem::temp_directory_path() /
-                      fmt::format("tovik-mcp-bench-peak-{}-{}.xml", count, ::getpid());
     std::size_t bytes = 0;
-    {
-        const auto xml = count == 0 ? example1() : many_lines(count);
-        bytes = xml.size();
-        std::ofstream(path, std::ios::binary) << xml;
-    }
+    const auto path = peak_file(count, bytes);
     struct Peaks {
         double before = 0, open = 0, validate = 0;
     } peaks;
     for (auto _ : state) {
-        int pipe_ends[2];
-        if (::pipe(pipe_ends) != 0) state.SkipWithError("no pipe");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipe_ends[0]);
-            Peaks measured;
-            {
-                tovik_mcp::session::Session session{
-                    {}, {}, tovik_mcp::root::Roots::unrestricted(), nullptr};
-                reset_peak();
-                measured.before = static_cast<double>(peak_kib());
-                auto opened = tovik_mcp::tools::call(session, "open_document",
-                                                     Json{{"path", path.string()}, {"name", "b"}});
-                measured.open = static_cast<double>(peak_kib());
-                reset_peak();
-                auto checked = tovik_mcp::tools::call(session, "validate_document",
-                                                      Json{{"document", "b"}, {"pdfa", false}});
-                measured.validate = static_cast<double>(peak_kib());
-                if (!opened || !checked) measured.before = -1;
-            }
-            [[maybe_unused]] auto written = ::write(pipe_ends[1], &measured, sizeof measured);
-            ::_exit(0);
-        }
-        ::close(pipe_ends[1]);
-        if (::read(pipe_ends[0], &peaks, sizeof peaks) != sizeof peaks || peaks.before < 0)
-            state.SkipWithError("the child failed");
-        ::close(pipe_ends[0]);
-        ::waitpid(child, nullptr, 0);
+        auto measured = in_a_child<Peaks>([&]() -> std::optional<Peaks> {
+            Peaks out;
+            tovik_mcp::session::Session session{
+                {}, {}, tovik_mcp::root::Roots::unrestricted(), nullptr};
+            reset_peak();
+            out.before = static_cast<double>(peak_kib());
+            auto opened = tovik_mcp::tools::call(session, "open_document",
+                                                 Json{{"path", path.string()}, {"name", "b"}});
+            out.open = static_cast<double>(peak_kib());
+            reset_peak();
+            auto checked = tovik_mcp::tools::call(session, "validate_document",
+                                                  Json{{"document", "b"}, {"pdfa", false}});
+            out.validate = static_cast<double>(peak_kib());
+            if (!opened || !checked) return std::nullopt;
+            return out;
+        });
+        if (!measured) state.SkipWithError("the child failed");
+        peaks = measured.value_or(Peaks{});
     }
     std::filesystem::remove(path);
     const auto mib = [](double kib) { return kib / 1024; };
@@ -378,6 +399,75 @@ void open_and_validate_peaks(benchmark::State& state) {
         (peaks.validate - peaks.before) * 1024 / static_cast<double>(bytes);
 }
 BENCHMARK(open_and_validate_peaks)
+    ->Arg(0)
+    ->Arg(20'000)
+    ->Arg(62'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// What the allocator has handed out and not had back, blocks of their own
+// mapping included.
+double allocated_bytes() {
+    const auto info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// The first page of read_field on a term of every line — the one that
+// collects the term's instances — beside the peak of open_document on the
+// same file, as multiples of the file, with its time; and what stays
+// allocated once the document is closed (MiB beside what was before the
+// open, the validation front's kept texts included). 0 lines is the
+// published sample, the anchor; each case runs in a child of its own.
+void read_field_first_page_peak(benchmark::State& state) {
+    using tovik_mcp::tools::Json;
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::size_t bytes = 0;
+    const auto path = peak_file(count, bytes);
+    struct Figures {
+        double before = 0, open = 0, page = 0, page_ms = 0, allocated = 0, closed = 0;
+    } figures;
+    for (auto _ : state) {
+        auto measured = in_a_child<Figures>([&]() -> std::optional<Figures> {
+            // Checked against the validation front, as in the server.
+            tovik_validation_verify::install();
+            Figures out;
+            tovik_mcp::session::Session session{
+                {}, {}, tovik_mcp::root::Roots::unrestricted(), nullptr};
+            out.allocated = allocated_bytes();
+            reset_peak();
+            out.before = static_cast<double>(peak_kib());
+            auto opened = tovik_mcp::tools::call(session, "open_document",
+                                                 Json{{"path", path.string()}, {"name", "b"}});
+            out.open = static_cast<double>(peak_kib());
+            reset_peak();
+            const auto began = std::chrono::steady_clock::now();
+            auto page = tovik_mcp::tools::call(
+                session, "read_field", Json{{"document", "b"}, {"term", "BT-126"}, {"from", 1}});
+            out.page_ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                    .count();
+            out.page = static_cast<double>(peak_kib());
+            auto closed = tovik_mcp::tools::call(session, "close_document",
+                                                 Json{{"document", "b"}, {"force", true}});
+            out.closed = allocated_bytes();
+            if (!opened || !page || !closed) return std::nullopt;
+            return out;
+        });
+        if (!measured) state.SkipWithError("the child failed");
+        figures = measured.value_or(Figures{});
+    }
+    std::filesystem::remove(path);
+    const auto per_file = [&](double kib) {
+        return (kib - figures.before) * 1024 / static_cast<double>(bytes);
+    };
+    state.counters["file_MiB"] = static_cast<double>(bytes) / (1 << 20);
+    state.counters["open_x_file"] = per_file(figures.open);
+    state.counters["page_peak_MiB"] = figures.page / 1024;
+    state.counters["page_x_file"] = per_file(figures.page);
+    state.counters["page_ms"] = figures.page_ms;
+    state.counters["kept_after_close_MiB"] = (figures.closed - figures.allocated) / (1 << 20);
+}
+BENCHMARK(read_field_first_page_peak)
     ->Arg(0)
     ->Arg(20'000)
     ->Arg(62'000)

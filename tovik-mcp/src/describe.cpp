@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "line_forms.hpp"
 #include "text.hpp"
 
 namespace tovik_mcp::describe {
@@ -132,29 +133,16 @@ struct Tally {
     std::size_t values = 0;
 };
 
-// A form of every line of a large invoice holds many times the text, so the
-// lines past the first `LINES_AT_ONCE` are built a batch at a time, counted
-// and let go; only the first ones can be shown within the answer's values.
-constexpr std::size_t LINES_AT_ONCE = 1'000;
-
-Tally tally_lines(std::vector<tovik_format_en16931::terms::lines::InvoiceLine> lines,
+// Only the first lines can be shown within the answer's values; the ones
+// past them are counted a batch at a time.
+Tally tally_lines(std::vector<line_forms::InvoiceLine> lines, std::size_t first,
                   const tovik_format_en16931::binding::SyntaxBinding& binding) {
     Tally out;
-    const auto* line_meta = &tovik_format_en16931::terms::lines::InvoiceLine::meta();
-    for (std::size_t from = 0; from < lines.size(); from += LINES_AT_ONCE) {
-        tovik_format_en16931::terms::invoice::Invoice batch;
-        const auto to = std::min(lines.size(), from + LINES_AT_ONCE);
-        batch.lines.assign(
-            std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(from)),
-            std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(to)));
-        const auto form = form::FormGroup::build(batch, binding);
-        for (const auto& group : form.groups) {
-            if (group.meta != line_meta || !group.present) continue;
-            out.terms += group.term_count();
-            out.filled += group.filled_count();
-            out.values += value_count(group);
-        }
-    }
+    line_forms::each_line(std::move(lines), first, binding, [&](const form::FormGroup& group) {
+        out.terms += group.term_count();
+        out.filled += group.filled_count();
+        out.values += value_count(group);
+    });
     return out;
 }
 
@@ -164,12 +152,7 @@ std::expected<std::pair<std::string, Json>, std::string> document(const session:
     auto read = tovik_formats::read(open.history.document());
     if (!read) return std::unexpected(fmt::format("{}: not readable", open.name));
     auto& all_lines = read->invoice.lines;
-    std::vector<tovik_format_en16931::terms::lines::InvoiceLine> later;
-    if (all_lines.size() > LINES_AT_ONCE) {
-        later.assign(std::make_move_iterator(all_lines.begin() + LINES_AT_ONCE),
-                     std::make_move_iterator(all_lines.end()));
-        all_lines.resize(LINES_AT_ONCE);
-    }
+    auto later = line_forms::take_later(read->invoice);
     auto root = form::FormGroup::build(read->invoice, read->binding);
     Tally rest;
     if (!later.empty()) {
@@ -184,7 +167,7 @@ std::expected<std::pair<std::string, Json>, std::string> document(const session:
             later.clear();
             root = form::FormGroup::build(read->invoice, read->binding);
         } else {
-            rest = tally_lines(std::move(later), read->binding);
+            rest = tally_lines(std::move(later), all_lines.size(), read->binding);
         }
     }
     std::vector<std::string> lines;

@@ -233,6 +233,19 @@ TEST_F(Read, ReadFieldOncePerLineAndByPath) {
         EXPECT_TRUE(occurrence["path"].is_null());
 }
 
+// The instances kept for paging go with the document they were read from.
+TEST_F(Read, ClosingLetsGoOfTheInstancesKeptForPaging) {
+    open_text("one", sample(EXAMPLE1));
+    open_text("two", sample(EXAMPLE1));
+    ok("read_field", {{"document", "one"}, {"term", "BT-126"}});
+    ok("read_field", {{"document", "two"}, {"term", "BT-153"}});
+    ASSERT_EQ(reading::paged_kept(), 2U);
+    ok("close_document", {{"document", "one"}});
+    EXPECT_EQ(reading::paged_kept(), 1U);
+    ok("close_document", {{"document", "two"}});
+    EXPECT_EQ(reading::paged_kept(), 0U);
+}
+
 TEST_F(Read, TermInfoAnswers) {
     auto answer = ok("term_info", {{"term", "BT-126"}});
     EXPECT_EQ(answer.text,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 
 #include <tovik_validation/reason.hpp>
@@ -185,21 +186,56 @@ verify::Report convert_added(const core::Report& before, const core::Report& aft
     return out;
 }
 
+namespace {
+
+// Every thread's front, for `forget`.
+std::mutex fronts_mutex;
+std::vector<Adapter*>& fronts() {
+    static std::vector<Adapter*> all;
+    return all;
+}
+
+}  // namespace
+
 Adapter::Adapter() : pipeline_(tovik_validation::SchemaValidator::without_pdfa()) {
     // Judged texts are handed out by reference; the list never moves them.
     recent_.reserve(KEPT);
+    std::lock_guard lock(fronts_mutex);
+    fronts().push_back(this);
+}
+
+Adapter::~Adapter() {
+    std::lock_guard lock(fronts_mutex);
+    std::erase(fronts(), this);
+}
+
+void Adapter::forget(std::string_view bytes) {
+    std::lock_guard lock(fronts_mutex);
+    for (auto* front : fronts()) {
+        std::lock_guard texts(front->texts_);
+        for (auto& judged : front->recent_) {
+            if (judged.forgotten || judged.text != bytes) continue;
+            judged.forgotten = true;
+            judged.used = 0;
+            std::string().swap(judged.text);
+        }
+    }
 }
 
 Adapter::Judged& Adapter::judged(std::string_view bytes) {
-    // A text's report depends on nothing but the text.
-    for (auto& judged : recent_) {
-        if (judged.text != bytes) continue;
-        judged.used = ++clock_;
-        return judged;
+    {
+        // A text's report depends on nothing but the text.
+        std::lock_guard lock(texts_);
+        for (auto& judged : recent_) {
+            if (judged.forgotten || judged.text != bytes) continue;
+            judged.used = ++clock_;
+            return judged;
+        }
     }
     ++runs_;
     core::Report full = pipeline_.validate_bytes(bytes);
-    Judged judged{std::string(bytes), std::move(full), std::nullopt, ++clock_};
+    Judged judged{std::string(bytes), false, std::move(full), std::nullopt, ++clock_};
+    std::lock_guard lock(texts_);
     if (recent_.size() < KEPT) return recent_.emplace_back(std::move(judged));
     auto oldest = std::min_element(recent_.begin(), recent_.end(),
                                    [](const auto& a, const auto& b) { return a.used < b.used; });

@@ -224,6 +224,24 @@ TEST(Adapter, EveryTextGetsItsOwnReportWhateverCameBetween) {
         EXPECT_EQ(summary(adapter.validate_bytes(texts[k])), expected[k]) << k;
 }
 
+// A text forgotten on another thread is judged again; the report handed out
+// before stays whole, and the other texts are still remembered.
+TEST(Adapter, AForgottenTextIsLetGoOfInEveryThread) {
+    const std::string valid = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    const std::string no_lines = valid.substr(0, valid.find("<cac:InvoiceLine>")) + "</Invoice>";
+    tovik_validation_verify::Adapter adapter;
+    const auto& before = adapter.judge(valid);
+    const auto steps = before.steps.size();
+    (void)adapter.judge(no_lines);
+    ASSERT_EQ(adapter.runs(), 2u);
+    std::thread([&] { tovik_validation_verify::Adapter::forget(valid); }).join();
+    EXPECT_EQ(before.steps.size(), steps);
+    (void)adapter.judge(no_lines);
+    EXPECT_EQ(adapter.runs(), 2u);
+    (void)adapter.judge(valid);
+    EXPECT_EQ(adapter.runs(), 3u);
+}
+
 // The front's own reports with the count left to `added`: both texts read whole.
 class Whole final : public verify::SchemaValidator {
   public:

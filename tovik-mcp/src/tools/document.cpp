@@ -12,11 +12,13 @@
 #include <tovik_examples/examples.hpp>
 #include <tovik_pdf_attach/read.hpp>
 #include <tovik_pdf_attach/write.hpp>
+#include <tovik_validation_verify/verify.hpp>
 
 #include "../check.hpp"
 #include "../describe.hpp"
 #include "../text.hpp"
 #include "frames.hpp"
+#include "read.hpp"
 
 namespace tovik_mcp::tools::document {
 
@@ -627,8 +629,15 @@ Answer close(session::Session& session, const Json& given) {
         return std::unexpected(unsaved_refusal(
             **document, "`save_document` writes them; `force: true` throws them away."));
     std::string name = (*document)->name;
+    const auto text = (*document)->history.shared_document();
+    // What the validation fronts remember of its versions goes with it.
+    const auto& history = (*document)->history;
+    tovik_validation_verify::Adapter::forget(history.base());
+    for (const auto& stage : history.stages())
+        if (stage.shared_text) tovik_validation_verify::Adapter::forget(*stage.shared_text);
     auto at = static_cast<std::ptrdiff_t>(*document - session.documents.data());
     session.documents.erase(session.documents.begin() + at);
+    read::forget(text);
     return text_reply(fmt::format("{} closed{}.", name,
                                   unsaved ? " — the changes that were not on disk are gone" : ""));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -12,6 +13,7 @@
 
 #include <tovik_common/expected.hpp>
 
+#include "../line_forms.hpp"
 #include "../text.hpp"
 
 namespace tovik_mcp::tools::read {
@@ -183,6 +185,21 @@ std::expected<const term_meta::TermMeta*, std::string> only_term(std::string_vie
 
 // ---- occurrences ------------------------------------------------------------
 
+namespace {
+
+void collect_fields(const form::FormGroup& group, bool here, std::string_view term,
+                    std::vector<Occurrence>& out) {
+    for (const auto& field : group.fields) {
+        if (field.meta == nullptr || field.meta->id != term) continue;
+        Occurrence occurrence{field.key, {}, field.path, here};
+        for (const auto& value : field.values)
+            if (!value.text.empty()) occurrence.values.push_back(value.text);
+        out.push_back(std::move(occurrence));
+    }
+}
+
+}  // namespace
+
 void collect(const form::FormGroup& top, bool present, std::string_view term,
              std::vector<Occurrence>& out) {
     // The form's depth is that of the term table, not of the input; an
@@ -191,24 +208,57 @@ void collect(const form::FormGroup& top, bool present, std::string_view term,
     while (!stack.empty()) {
         auto [group, here] = stack.back();
         stack.pop_back();
-        for (const auto& field : group->fields) {
-            if (field.meta == nullptr || field.meta->id != term) continue;
-            Occurrence occurrence{field.key, {}, field.path, here};
-            for (const auto& value : field.values)
-                if (!value.text.empty()) occurrence.values.push_back(value.text);
-            out.push_back(std::move(occurrence));
-        }
+        collect_fields(*group, here, term, out);
         for (auto it = group->groups.rbegin(); it != group->groups.rend(); ++it)
             stack.emplace_back(&*it, here && it->present);
     }
 }
 
-std::vector<Occurrence> term_in(std::string_view text, std::string_view term) {
+namespace {
+
+// Whether the term sits inside an invoice line, nested groups of a line
+// included.
+bool in_lines(std::string_view term) {
+    const auto found = place(term);
+    if (!found) return false;
+    const auto* line_meta = &tovik_format_en16931::terms::lines::InvoiceLine::meta();
+    return std::any_of(found->path.begin(), found->path.end(),
+                       [&](const Step& step) { return step.group == line_meta; });
+}
+
+}  // namespace
+
+std::vector<Occurrence> instances(tovik_format_en16931::terms::invoice::Invoice invoice,
+                                  const tovik_format_en16931::binding::SyntaxBinding& binding,
+                                  std::string_view term) {
+    // The lines past the first batch are built a batch at a time and let go,
+    // so that a term of many lines never holds the whole form; their
+    // instances go where the whole form has them, after the first batch's.
+    auto later = line_forms::take_later(invoice);
+    if (!in_lines(term)) later.clear();
+    const auto shown = invoice.lines.size();
+    const auto root = form::FormGroup::build(invoice, binding);
+    invoice = {};
     std::vector<Occurrence> out;
-    auto read = tovik_formats::read(text);
-    if (!read) return out;
-    collect(form::FormGroup::build(read->invoice, read->binding), true, term, out);
+    collect_fields(root, true, term, out);
+    const auto* line_meta = &tovik_format_en16931::terms::lines::InvoiceLine::meta();
+    for (std::size_t at = 0; at < root.groups.size(); ++at) {
+        const auto& group = root.groups[at];
+        collect(group, group.present, term, out);
+        const bool last_line = group.meta == line_meta && (at + 1 == root.groups.size() ||
+                                                           root.groups[at + 1].meta != line_meta);
+        if (last_line && !later.empty())
+            line_forms::each_line(
+                std::exchange(later, {}), shown, binding,
+                [&](const form::FormGroup& line) { collect(line, line.present, term, out); });
+    }
     return out;
+}
+
+std::vector<Occurrence> term_in(std::string_view text, std::string_view term) {
+    auto read = tovik_formats::read(text);
+    if (!read) return {};
+    return instances(std::move(read->invoice), read->binding, term);
 }
 
 std::optional<std::string> term_key(std::string_view text, std::string_view term) {
@@ -239,7 +289,7 @@ struct Paged {
 };
 
 // The last terms paged through; a version no document holds any more goes
-// at the next look.
+// at the next look, and a closed document's at its close.
 constexpr std::size_t PAGED_KEPT = 2;
 std::mutex paged_mutex;
 std::vector<std::shared_ptr<const Paged>> paged;
@@ -255,13 +305,29 @@ std::expected<std::shared_ptr<const Paged>, std::string> paged_of(const session:
     }
     auto read = tovik_formats::read(*text);
     if (!read) return std::unexpected(fmt::format("{}: not readable", document.name));
-    auto entry = std::make_shared<Paged>(Paged{text, term, &read->binding, {}});
-    collect(form::FormGroup::build(read->invoice, read->binding), true, term, entry->found);
+    auto entry = std::make_shared<Paged>(Paged{
+        text, term, &read->binding, instances(std::move(read->invoice), read->binding, term)});
     std::lock_guard lock(paged_mutex);
     if (paged.size() == PAGED_KEPT) paged.erase(paged.begin());
     paged.push_back(entry);
     return entry;
 }
+
+}  // namespace
+
+void forget(const std::shared_ptr<const std::string>& text) {
+    std::lock_guard lock(paged_mutex);
+    std::erase_if(paged, [&](const auto& entry) {
+        return entry->text.expired() || (text && entry->text.lock() == text);
+    });
+}
+
+std::size_t paged_kept() {
+    std::lock_guard lock(paged_mutex);
+    return paged.size();
+}
+
+namespace {
 
 // How much of one value a piece carries: with the rest of the answer it
 // stays far below the bound of an answer, whatever the value's characters.

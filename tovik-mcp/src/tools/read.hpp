@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include <calc_graph/graph.hpp>
 #include <tovik_commands.hpp>
 #include <tovik_format_en16931/term_meta.hpp>
+#include <tovik_format_en16931/terms/invoice.hpp>
 
 #include "kit.hpp"
 
@@ -90,9 +92,19 @@ struct Occurrence {
 // Appends the occurrences of the term below the group, in form order.
 void collect(const tovik_format_en16931::form::FormGroup& group, bool present,
              std::string_view term, std::vector<Occurrence>& out);
+// Every occurrence of the term in the invoice in form order, empty ones
+// included, without a form of the whole invoice at any one time.
+std::vector<Occurrence> instances(tovik_format_en16931::terms::invoice::Invoice invoice,
+                                  const tovik_format_en16931::binding::SyntaxBinding& binding,
+                                  std::string_view term);
 // Every occurrence of the term in form order, empty ones included; nothing
 // for a text that is no invoice or a term without a place in it.
 std::vector<Occurrence> term_in(std::string_view text, std::string_view term);
+// Lets go of what read_field kept of a text, when a document holding it is
+// closed, and of texts no document holds any more.
+void forget(const std::shared_ptr<const std::string>& text);
+// How many terms' instances are kept for the pages to come.
+std::size_t paged_kept();
 // The form key of the term's first occurrence.
 std::optional<std::string> term_key(std::string_view text, std::string_view term);
 // The values of all the term's occurrences, in form order.

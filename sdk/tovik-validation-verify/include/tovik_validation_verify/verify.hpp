@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ verify::Report convert_added(const tovik_validation_core::Report& before,
 class Adapter final : public verify::SchemaValidator {
   public:
     Adapter();
+    ~Adapter() override;
+    Adapter(const Adapter&) = delete;
+    Adapter& operator=(const Adapter&) = delete;
     verify::Report validate_bytes(std::string_view bytes) override;
     // From the front's own reports of both texts: only the errors of `after`
     // beyond those `before` answers for are converted and explained.
@@ -41,12 +45,17 @@ class Adapter final : public verify::SchemaValidator {
     const tovik_validation_core::Report& judge(std::string_view bytes);
     // How many texts the pipeline has run on (remembered ones not counted).
     std::uint64_t runs() const { return runs_; }
+    // Lets go of this text in every thread's front: no document holds it
+    // any more. Reports handed out stay valid; the copy of the text goes.
+    static void forget(std::string_view bytes);
 
   private:
     // A text judged lately, with its report, the report as the check reads
     // it once asked for, and when it was last asked for.
     struct Judged {
         std::string text;
+        // Let go of: never matches, goes first.
+        bool forgotten = false;
         tovik_validation_core::Report full;
         std::optional<verify::Report> report;
         std::uint64_t used = 0;
@@ -59,6 +68,9 @@ class Adapter final : public verify::SchemaValidator {
     // the text before it: the text after the edit before, or the same text
     // again when an edit was refused or taken back. Three keep both cases.
     static constexpr std::size_t KEPT = 3;
+    // Guards the texts of `recent_`, which `forget` lets go of from any
+    // thread; the reports are the owning thread's alone.
+    std::mutex texts_;
     std::vector<Judged> recent_;
     std::uint64_t clock_ = 0;
     std::uint64_t runs_ = 0;
