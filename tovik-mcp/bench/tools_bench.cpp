@@ -498,19 +498,41 @@ std::string post_to(std::uint16_t port, const std::string& session, const std::s
     return session.empty() ? std::string(response["Mcp-Session-Id"]) : response.body();
 }
 
+// A server on a free port with an invoice of `lines` lines open as "big",
+// and a session of a client on it; stopped when it goes.
+struct Served {
+    tovik_mcp::http::Listener listener;
+    tovik_mcp::server::Server server;
+    std::thread serving;
+    std::uint16_t port;
+    std::string session;
+
+    explicit Served(std::size_t lines)
+        : listener(*tovik_mcp::http::bind(0)),
+          server(
+              tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::unrestricted(), nullptr)) {
+        (void)tovik_mcp::tools::call(
+            tovik_mcp::server::session_of(server), "open_document",
+            tovik_mcp::tools::Json{{"xml", many_lines(lines)}, {"name", "big"}});
+        serving = std::thread([this] { (void)tovik_mcp::http::serve(listener, server); });
+        port = listener.port();
+        session = post_to(
+            port, "",
+            R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":)"
+            R"("2025-11-25","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})");
+    }
+    ~Served() {
+        listener.stop();
+        serving.join();
+    }
+    Served(const Served&) = delete;
+    Served& operator=(const Served&) = delete;
+};
+
 void ping_beside(benchmark::State& state, bool beside_a_long_call) {
-    using tovik_mcp::tools::Json;
-    auto listener = *tovik_mcp::http::bind(0);
-    auto server =
-        tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::unrestricted(), nullptr);
-    (void)tovik_mcp::tools::call(tovik_mcp::server::session_of(server), "open_document",
-                                 Json{{"xml", many_lines(20'000)}, {"name", "big"}});
-    std::thread serving([&] { (void)tovik_mcp::http::serve(listener, server); });
-    const auto port = listener.port();
-    const auto session =
-        post_to(port, "",
-                R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":)"
-                R"("2025-11-25","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})");
+    Served served(20'000);
+    const auto port = served.port;
+    const auto& session = served.session;
     const std::string ping = R"({"jsonrpc":"2.0","id":3,"method":"ping"})";
     const std::string long_call =
         R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"validate_document",)"
@@ -535,8 +557,6 @@ void ping_beside(benchmark::State& state, bool beside_a_long_call) {
         if (other.joinable()) other.join();
     }
     if (beside_a_long_call) state.counters["long_call_ms"] = long_ms;
-    listener.stop();
-    serving.join();
 }
 BENCHMARK_CAPTURE(ping_beside, idle_server, false)
     ->UseManualTime()
@@ -560,18 +580,9 @@ std::size_t resident_bytes() {
 // The calls' trees are given back between calls, so the two stay close, and
 // so is the document's once it is closed.
 void read_field_paging_resident(benchmark::State& state) {
-    using tovik_mcp::tools::Json;
-    auto listener = *tovik_mcp::http::bind(0);
-    auto server =
-        tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::unrestricted(), nullptr);
-    (void)tovik_mcp::tools::call(tovik_mcp::server::session_of(server), "open_document",
-                                 Json{{"xml", many_lines(9'000)}, {"name", "big"}});
-    std::thread serving([&] { (void)tovik_mcp::http::serve(listener, server); });
-    const auto port = listener.port();
-    const auto session =
-        post_to(port, "",
-                R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":)"
-                R"("2025-11-25","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})");
+    Served served(9'000);
+    const auto port = served.port;
+    const auto& session = served.session;
     std::vector<double> after;
     for (auto _ : state) {
         for (int page = 0; page < 5; ++page) {
@@ -592,8 +603,6 @@ void read_field_paging_resident(benchmark::State& state) {
                   R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{)"
                   R"("name":"close_document","arguments":{"document":"big","force":true}}})");
     state.counters["closed_MB"] = static_cast<double>(resident_bytes()) / 1e6;
-    listener.stop();
-    serving.join();
 }
 BENCHMARK(read_field_paging_resident)->Iterations(1)->Unit(benchmark::kMillisecond);
 
