@@ -91,12 +91,10 @@ void BM_PingRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_PingRoundTrip)->UseRealTime();
 
-// A cheap tool call with a text argument that names no document.
-void BM_TermInfoRoundTrip(benchmark::State& state) {
+// The round trips of one tool call sent again and again; a refusal stops
+// the benchmark.
+void tool_calls(benchmark::State& state, const std::string& body) {
     auto& s = served();
-    const std::string body =
-        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"term_info",)"
-        R"("arguments":{"term":"BT-1"}}})";
     for (auto _ : state) {
         auto response = s.exchange(bhttp::verb::post, "/mcp", body);
         if (response.body().find("\"isError\":false") == std::string::npos)
@@ -104,6 +102,13 @@ void BM_TermInfoRoundTrip(benchmark::State& state) {
     }
     state.counters["calls/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// A cheap tool call with a text argument that names no document.
+void BM_TermInfoRoundTrip(benchmark::State& state) {
+    tool_calls(state,
+               R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"term_info",)"
+               R"("arguments":{"term":"BT-1"}}})");
 }
 BENCHMARK(BM_TermInfoRoundTrip)->UseRealTime();
 
@@ -111,31 +116,16 @@ BENCHMARK(BM_TermInfoRoundTrip)->UseRealTime();
 // session), beside the anchor of the ping, answered where it is read: what
 // the hand-off to a worker and back costs.
 void BM_LightWorkerCallRoundTrip(benchmark::State& state) {
-    auto& s = served();
-    const std::string body =
-        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_documents",)"
-        R"("arguments":{}}})";
-    for (auto _ : state) {
-        auto response = s.exchange(bhttp::verb::post, "/mcp", body);
-        if (response.body().find("\"isError\":false") == std::string::npos)
-            state.SkipWithError("the call failed");
-    }
-    state.counters["calls/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    tool_calls(state,
+               R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_documents",)"
+               R"("arguments":{}}})");
 }
 BENCHMARK(BM_LightWorkerCallRoundTrip)->UseRealTime();
 
 void BM_ToolCallRoundTrip(benchmark::State& state) {
-    auto& s = served();
-    const std::string body =
-        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_formats","arguments":{}}})";
-    for (auto _ : state) {
-        auto response = s.exchange(bhttp::verb::post, "/mcp", body);
-        if (response.body().find("\"isError\":false") == std::string::npos)
-            state.SkipWithError("the call failed");
-    }
-    state.counters["calls/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    tool_calls(
+        state,
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_formats","arguments":{}}})");
 }
 BENCHMARK(BM_ToolCallRoundTrip)->UseRealTime();
 
