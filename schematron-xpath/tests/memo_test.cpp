@@ -500,4 +500,20 @@ TEST(StepByRoot, IsEvaluatedOncePerDocumentOfEachRun) {
     EXPECT_EQ(result_text(other, x->eval(elsewhere)), "xs:integer(2)");
 }
 
+// Atomic values shared by the context nodes are still copied for each of
+// them, and the copies count against the size a value may take.
+TEST(StepByRoot, CopiesOfAnAtomicValueCountAgainstTheBudget) {
+    std::string text = "<r>";
+    for (int i = 0; i < 2000; ++i) text += "<l/>";
+    text += "</r>";
+    schematron_xml::Document doc = parse_doc(text);
+    auto x = sx::XPath::compile("count(descendant-or-self::node()/(1 to 1000))", static_context());
+    ASSERT_TRUE(x);
+    sx::EvalBudget budget(1'000'000'000, 1 << 20);
+    auto context = sx::EvalContext::with_item(doc, sv::XItem::node(0));
+    context.budget = &budget;
+    EXPECT_FALSE(x->eval(context));
+    EXPECT_TRUE(budget.spent());
+}
+
 }  // namespace

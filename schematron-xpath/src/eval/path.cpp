@@ -407,6 +407,13 @@ Result<std::optional<Sequence>> Ev::step_by_root(const ast::Step& step, const Se
     }
     Sequence next;
     if (atomic) {
+        // Each context node gets its own copy, as the step evaluated at each
+        // would have made: the copies are charged as those evaluations were.
+        std::uint64_t items = 0;
+        for (std::uint32_t k : of_item) items += values[k].value.size();
+        if (budget && (!budget->take_steps(size) || !budget->admits(items * sizeof(XItem))))
+            return std::unexpected(budget_error(*budget));
+        next.reserve(items);
         for (std::uint32_t k : of_item)
             next.insert(next.end(), values[k].value.begin(), values[k].value.end());
     } else if (values.size() == 1) {
