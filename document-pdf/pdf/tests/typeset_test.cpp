@@ -147,12 +147,13 @@ TEST(Typeset, SharedLayoutLibrary) {
     const std::string a59(59, 'a');
     const std::string source = fmt::format(
         "#import \"../common.typ\": *\n#let d = load-inputs()\n"
+        "#let key-of = with-inputs(d).key-of\n"
         "#mark(str(wrappable(\"{0}\").len()), [a])\n"
         "#mark(str(wrappable(\"{0}.\").len()), [b])\n"
         "#mark(str(wrappable(\"{0} .\").len()), [c])\n"
-        "#mark(key-of(d, \"BT-153\", group: \"BG-25\", index: 2), [d])\n"
-        "#mark(key-of(d, \"BT-153\", group: \"BG-25\", index: 5), [e])\n"
-        "#mark(key-of(d, \"BT-153\"), [f])\n"
+        "#mark(key-of(\"BT-153\", group: \"BG-25\", index: 2), [d])\n"
+        "#mark(key-of(\"BT-153\", group: \"BG-25\", index: 5), [e])\n"
+        "#mark(key-of(\"BT-153\"), [f])\n"
         "#mark(str(calc.round(margins(d).top.cm(), digits: 2)), [g])\n"
         "#mark(repr(doc-date(d)), [h])\n",
         a59);
@@ -187,7 +188,7 @@ TEST(Typeset, ExtrasListWhatTheLayoutDoesNotPrint) {
         const std::string source = fmt::format(
             "#import \"../common.typ\": *\n#let d = load-inputs()\n#set text(font: \"DejaVu Sans "
             "Mono\")\n"
-            "#extras(d, {})\n",
+            "#let extras = with-inputs(d).extras\n#extras({})\n",
             shown);
         auto marked = render_theme_marked({}, "klassisch", {.main_source = source}, {}, terms);
         EXPECT_TRUE(marked) << marked.error().message;
