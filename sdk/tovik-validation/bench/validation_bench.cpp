@@ -10,6 +10,7 @@
 
 #include <einvoice_catalog/catalog.hpp>
 #include <tovik_common/resident.hpp>
+#include <zandor_parser/testing/pdf_writer.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,7 @@ namespace {
 
 namespace core = tovik_validation_core;
 namespace fs = std::filesystem;
+namespace pdf_writer = zandor_parser::testing;
 
 fs::path artefacts() {
     const char* env = std::getenv("TOVIK_ARTEFACTS");
@@ -319,27 +321,12 @@ std::string hostile_hybrid(std::size_t mib) {
         "/Font << /F1 7 0 R >> >> >>",
         "<< /Type /Filespec /F (factur-x.xml) /UF (factur-x.xml) /AFRelationship /Alternative "
         "/EF << /F 5 0 R >> >>",
-        "<< /Type /EmbeddedFile /Subtype /text#2Fxml /Filter /FlateDecode /Length " +
-            std::to_string(invoice.size()) + " >>\nstream\n" + invoice + "\nendstream",
-        "<< /Filter [/FlateDecode /FlateDecode] /Length " + std::to_string(content.size()) +
-            " >>\nstream\n" + content + "\nendstream",
+        pdf_writer::stream_object("/Type /EmbeddedFile /Subtype /text#2Fxml /Filter /FlateDecode",
+                                  invoice),
+        pdf_writer::stream_object("/Filter [/FlateDecode /FlateDecode]", content),
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     };
-    std::string out = "%PDF-1.7\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t o : offsets) {
-        const std::string digits = std::to_string(o);
-        out += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
-    }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return out;
+    return pdf_writer::write_pdf(objects);
 }
 
 // The hostile hybrid through the pipeline with the PDF/A step, in a child

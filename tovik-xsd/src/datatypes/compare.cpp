@@ -14,25 +14,6 @@ namespace tovik_xsd::datatypes::compare {
 
 namespace {
 
-bool string_family(std::uint32_t t) {
-    switch (t) {
-        case XS_STRING:
-        case XS_NORMALIZED_STRING:
-        case XS_TOKEN:
-        case XS_LANGUAGE:
-        case XS_NMTOKEN:
-        case XS_NAME:
-        case XS_NCNAME:
-        case XS_ID:
-        case XS_IDREF:
-        case XS_ENTITY:
-        case XS_ANYURI:
-        case XS_ANYSIMPLETYPE:
-            return true;
-        default:
-            return false;
-    }
-}
 bool decimal_family(std::uint32_t t) {
     return t == XS_DECIMAL || (t >= XS_INTEGER && t <= XS_UNSIGNED_BYTE);
 }
@@ -412,6 +393,26 @@ int compare_values(const SchemaVal& x, const SchemaVal& y) {
     };
     std::uint32_t xt = x.type(), yt = y.type();
     return compare_values_internal(xt, &x, std::nullopt, ws(xt), yt, &y, std::nullopt, ws(yt));
+}
+
+bool string_family(std::uint32_t t) {
+    switch (t) {
+        case XS_STRING:
+        case XS_NORMALIZED_STRING:
+        case XS_TOKEN:
+        case XS_LANGUAGE:
+        case XS_NMTOKEN:
+        case XS_NAME:
+        case XS_NCNAME:
+        case XS_ID:
+        case XS_IDREF:
+        case XS_ENTITY:
+        case XS_ANYURI:
+        case XS_ANYSIMPLETYPE:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace tovik_xsd::datatypes::compare

@@ -103,6 +103,18 @@ struct Build {
         return state;
     }
 
+    // Ends a particle at `e`, which becomes the current state; one that may occur no times is
+    // also passed by an epsilon from `start`. Whether the particle is emptiable.
+    bool end_at(std::uint32_t start, std::uint32_t e, std::int32_t min_occurs,
+                bool emptiable = false) {
+        if (min_occurs == 0) {
+            am.new_epsilon(start, e);
+            emptiable = true;
+        }
+        state = e;
+        return emptiable;
+    }
+
     static Payload payload(SchemaItemRef item) { return std::make_shared<SchemaItemRef>(item); }
 
     static std::int32_t counter_max(std::int32_t max) { return max == U ? U : max - 1; }
@@ -171,13 +183,7 @@ struct Build {
             am.new_counted_trans(hop, start, c);
             am.new_counter_trans(hop, e, c);
         }
-        bool emptiable = false;
-        if (p.min_occurs == 0) {
-            am.new_epsilon(start, e);
-            emptiable = true;
-        }
-        state = e;
-        return emptiable;
+        return end_at(start, e, p.min_occurs);
     }
 
     bool element(std::uint32_t particle) {
@@ -199,13 +205,7 @@ struct Build {
             am.new_counted_trans(t, start, c);
             e = am.new_counter_trans(t, 0, c);
         }
-        bool emptiable = false;
-        if (p.min_occurs == 0) {
-            am.new_epsilon(start, e);
-            emptiable = true;
-        }
-        state = e;
-        return emptiable;
+        return end_at(start, e, p.min_occurs);
     }
 
     bool any(std::uint32_t particle) {
@@ -221,13 +221,7 @@ struct Build {
             am.new_counted_trans(hop, start, c);
             am.new_counter_trans(hop, e, c);
         }
-        bool emptiable = false;
-        if (p.min_occurs == 0) {
-            am.new_epsilon(start, e);
-            emptiable = true;
-        }
-        state = e;
-        return emptiable;
+        return end_at(start, e, p.min_occurs);
     }
 
     bool children(std::uint32_t group) {
@@ -283,13 +277,7 @@ struct Build {
             return emptiable;
         }
         bool emptiable = children(group);
-        std::uint32_t e = am.new_epsilon(cur(), 0);
-        if (min == 0) {
-            am.new_epsilon(start, e);
-            emptiable = true;
-        }
-        state = e;
-        return emptiable;
+        return end_at(start, am.new_epsilon(cur(), 0), min, emptiable);
     }
 
     bool choice(std::uint32_t part, std::uint32_t group) {
@@ -317,12 +305,7 @@ struct Build {
             am.new_counter_trans(hop, e, cnt);
             if (emptiable) am.new_epsilon(base, e);
         }
-        if (p.min_occurs == 0) {
-            am.new_epsilon(start, e);
-            emptiable = true;
-        }
-        state = e;
-        return emptiable;
+        return end_at(start, e, p.min_occurs, emptiable);
     }
 
     bool all(std::uint32_t part, std::uint32_t group) {
@@ -350,13 +333,7 @@ struct Build {
                 am.new_count_trans2(t, t, name, ns, 0, 1, payload({ITEM_ELEMENT, cp.term.id}));
             }
         }
-        std::uint32_t e = am.new_all_trans(t, 0, false);
-        state = e;
-        if (p.min_occurs == 0) {
-            am.new_epsilon(start, e);
-            return true;
-        }
-        return false;
+        return end_at(start, am.new_all_trans(t, 0, false), p.min_occurs);
     }
 
     bool particle(std::uint32_t part) {

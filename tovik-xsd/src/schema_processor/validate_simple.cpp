@@ -84,28 +84,9 @@ void apply_ws(std::uint32_t ws, std::string& value) {
     }
 }
 
-bool is_string_type(std::uint32_t n) {
-    switch (n) {
-        case XS_STRING:
-        case XS_NORMALIZED_STRING:
-        case XS_TOKEN:
-        case XS_LANGUAGE:
-        case XS_NMTOKEN:
-        case XS_NAME:
-        case XS_NCNAME:
-        case XS_ID:
-        case XS_IDREF:
-        case XS_ENTITY:
-        case XS_ANYURI:
-        case XS_ANYSIMPLETYPE:
-            return true;
-        default:
-            return false;
-    }
-}
-
 const std::string* string_of(const SchemaVal& v) {
-    if (auto* s = std::get_if<ValString>(&v.v)) return is_string_type(s->type) ? &s->text : nullptr;
+    if (auto* s = std::get_if<ValString>(&v.v))
+        return compare::string_family(s->type) ? &s->text : nullptr;
     return nullptr;
 }
 

@@ -20,6 +20,10 @@ int compare_dates(const ValDateTime& x, const ValDateTime& y);
 int compare_durations(const ValDuration& x, const ValDuration& y);
 // A date/time moved to UTC (time zone kept, offset 0).
 ValDateTime date_normalize(const ValDateTime& value, std::int64_t extra_offset_seconds);
+// Whether values of the built-in type `type` are compared as strings: string, the types derived
+// from it, anyURI and anySimpleType.
+bool string_family(std::uint32_t type);
+
 // Characters of the text once collapsed.
 std::size_t norm_len(std::string_view text);
 
