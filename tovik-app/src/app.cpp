@@ -652,7 +652,10 @@ void TovikApp::settle_tabs(App& app, std::function<void(App&)> then) {
     for (const auto& d : documents)
         Document::settle(d, app, [one, id = d.id()](App& app) { one(id, app); });
     waiting->asked = true;
-    if (waiting->documents.empty() && waiting->then) std::exchange(waiting->then, {})(app);
+    // As a document's settling does: the caller may be in an update of what
+    // `then` updates in turn (with no tab open).
+    if (waiting->documents.empty() && waiting->then)
+        app.after_updates(std::exchange(waiting->then, {}));
 }
 
 // A closed tab's edits land nowhere, and its holders may never tell.

@@ -825,6 +825,28 @@ TEST_F(Shell, ClosingTheWindowDuringASaveClosesItWhenTheSaveHasEnded) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "<changed/>");
 }
 
+// Closing the window again after the last tab went while the first close
+// waited for a save: from inside an update of the window's object, as the
+// close guard asks, nothing is left to settle and the window closes.
+TEST_F(Shell, ClosingTheWindowAgainWithNoTabLeftClosesIt) {
+    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
+    settle();
+    tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
+    tovik_document::Document::save(object->tabs[0].document, app);
+    ASSERT_TRUE(object->tabs[0].document->saving);
+    bool quit = false;
+    get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
+    const auto may_quit = [&] {
+        return app.update(object, [](TovikApp& o, tovik_ui::App& app) { return o.may_quit(app); });
+    };
+    EXPECT_FALSE(may_quit());
+    get_mut(object).close_tab(0, app);
+    ASSERT_TRUE(object->tabs.empty());
+    EXPECT_FALSE(may_quit());
+    settle();
+    EXPECT_TRUE(quit);
+}
+
 // Closing a tab asks; closing the window meanwhile waits behind that question
 // and, when it comes, names only what is unsaved then.
 TEST_F(Shell, AQuitQuestionWaitsBehindAPendingCloseQuestion) {

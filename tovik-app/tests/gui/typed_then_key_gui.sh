@@ -75,13 +75,21 @@ run() {
   key "$then"
   case "$then" in
     ctrl+q|ctrl+w)
-      sleep 3
-      kill -0 "$pid" 2>/dev/null || fail "$name: the program ended without asking"
-      shot "$name-asked" 0
+      # The question, within 20 s (the typed value lands first).
+      for _ in $(seq 1 80); do
+        kill -0 "$pid" 2>/dev/null || fail "$name: the program ended without asking"
+        shot "$name-asked" 0.25
+        asks "$name-asked" && break
+      done
       asks "$name-asked" || fail "$name: no question came"
       grep -q TYPED-1 "$work/invoice.xml" && fail "$name: the file was written"
       key Escape
-      shot "$name-kept" 1
+      # The question gone, within 10 s.
+      for _ in $(seq 1 40); do
+        shot "$name-kept" 0.25
+        asks "$name-kept" || break
+      done
+      shot "$name-kept" 0.5
       kill -0 "$pid" 2>/dev/null || fail "$name: Cancel ended the program"
       ! asks "$name-kept" || fail "$name: Escape did not cancel the question"
       ;;
