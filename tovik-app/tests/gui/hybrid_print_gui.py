@@ -45,6 +45,19 @@ def wait_for(test):
     return False
 
 
+def windows(program):
+    """The program's windows in view (its main window and any dialog)."""
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.p.pid)],
+                         capture_output=True, text=True).stdout
+    return set(out.split())
+
+
+def new_window(program, known):
+    """Waits for a window of the program not among `known`; the windows then."""
+    wait_for(lambda: bool(windows(program) - known))
+    return windows(program)
+
+
 def read(path):
     with open(path, "rb") as f:
         return f.read()
@@ -91,11 +104,12 @@ def main():
         xdo("mousemove", *at(1026, 58), "click", "1")
         time.sleep(6)  # typesetting
         picture("2-printed-anew.png")
+        before = windows(program)
         xdo("mousemove", *at(600, 500), "click", "1")
-        time.sleep(2)
+        with_dialog = new_window(program, before)  # the file dialog
         picture("3-save-dialog.png")
         xdo("key", "Return")
-        time.sleep(1.5)
+        new_window(program, with_dialog)  # Qt's question before replacing the file
         xdo("key", "alt+y")
         if not wait_for(lambda: read(path) != replaced and read(path).startswith(b"%PDF-")):
             failures.append("the print was not saved over the file")
