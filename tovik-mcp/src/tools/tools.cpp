@@ -115,12 +115,13 @@ bool among(std::span<const std::string_view> names, std::string_view name) {
 std::optional<std::string> mistyped(std::string_view tool, std::string_view where,
                                     const Json& schema, const Json& value) {
     if (value.is_null() || !schema.is_object() || among(OWN_WORDING, where)) return std::nullopt;
-    if (auto types = schema.find("type"); types != schema.end() && !matches(value, *types))
+    const auto types = schema.find("type");
+    if (types != schema.end() && !matches(value, *types))
         return fmt::format("{}: `{}` takes {}, not {}.", tool, where, types_words(*types),
                            text::cited(value.dump(-1, ' ', false, Json::error_handler_t::replace)));
     // A whole number's floor is told here; other numbers' ranges their tools word.
     if (auto minimum = schema.find("minimum"); minimum != schema.end() && minimum->is_number() &&
-                                               schema.value("type", "") == "integer" &&
+                                               types != schema.end() && *types == "integer" &&
                                                value.get<double>() < minimum->get<double>())
         return fmt::format("{}: `{}` is {} at least, not {}.", tool, where, minimum->dump(),
                            value.dump());
