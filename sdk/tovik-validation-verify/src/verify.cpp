@@ -215,8 +215,10 @@ void Adapter::forget(std::string_view bytes) {
         std::lock_guard texts(front->texts_);
         for (auto& judged : front->recent_) {
             if (judged.forgotten || judged.text != bytes) continue;
+            // The entry keeps its place among the kept ones: its owner may be
+            // holding its report while it judges another text, which must not
+            // take this slot first.
             judged.forgotten = true;
-            judged.used = 0;
             std::string().swap(judged.text);
         }
     }

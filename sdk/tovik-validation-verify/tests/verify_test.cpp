@@ -242,6 +242,33 @@ TEST(Adapter, AForgottenTextIsLetGoOfInEveryThread) {
     EXPECT_EQ(adapter.runs(), 3u);
 }
 
+// A report held while another text is judged stays the report of its own
+// text, though that text was forgotten meanwhile (as the check of an edit
+// holds the text after it while it judges the text before).
+TEST(Adapter, AReportHeldStaysItsTextsWhenTheTextIsForgotten) {
+    const std::string valid = sample("cen-en16931/ubl/examples/ubl-tc434-example1.xml");
+    const std::string no_lines = valid.substr(0, valid.find("<cac:InvoiceLine>")) + "</Invoice>";
+    const auto other = [&](std::string_view number) {
+        std::string text = valid;
+        const auto at = text.find("<cbc:ID>") + std::string_view("<cbc:ID>").size();
+        return text.replace(at, text.find("</cbc:ID>", at) - at, number);
+    };
+    tovik_validation_verify::Adapter adapter;
+    (void)adapter.judge(other("X-1"));
+    (void)adapter.judge(other("X-2"));
+    const auto& held = adapter.judge(valid);
+    const auto findings = [](const tovik_validation_core::Report& r) {
+        std::size_t n = 0;
+        for (const auto& step : r.steps) n += step.findings.size();
+        return n;
+    };
+    const auto valid_findings = findings(held);
+    std::thread([&] { tovik_validation_verify::Adapter::forget(valid); }).join();
+    const auto& judged = adapter.judge(no_lines);
+    ASSERT_NE(findings(judged), valid_findings);
+    EXPECT_EQ(findings(held), valid_findings);
+}
+
 // The front's own reports with the count left to `added`: both texts read whole.
 class Whole final : public verify::SchemaValidator {
   public:

@@ -46,7 +46,8 @@ class Adapter final : public verify::SchemaValidator {
     // How many texts the pipeline has run on (remembered ones not counted).
     std::uint64_t runs() const { return runs_; }
     // Lets go of this text in every thread's front: no document holds it
-    // any more. Reports handed out stay valid; the copy of the text goes.
+    // any more. The copy of the text goes; a report handed out stays valid as
+    // long as it would have (the entry keeps its place until pushed out).
     static void forget(std::string_view bytes);
 
   private:
