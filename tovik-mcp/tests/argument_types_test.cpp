@@ -1,6 +1,7 @@
-// A value of another type than a tool's schema gives is refused with a
-// sentence naming the argument and what it takes; it is never read as left
-// out, so no call does something else than what was asked.
+// A value of another type than a written tool's schema gives is refused
+// with a sentence naming the argument and what it takes; it is never read as
+// left out, so no call does something else than what was asked. (The tools
+// of the editing commands take a number given for a text as its digits.)
 
 #include <gtest/gtest.h>
 
