@@ -1,6 +1,7 @@
 #include <tovik_pdf_attach/read.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -126,17 +127,19 @@ Head sniff(const PdfDocument& doc, const CosStream& stream) {
     return starts_as_xml(*head) ? Head::Xml : Head::NotXml;
 }
 
+// The object when it is a stream; none when it is missing or no stream.
+std::shared_ptr<const zandor_parser::document::LoadedObject> stream_object(const PdfDocument& doc,
+                                                                           ObjRef reference) {
+    auto object = doc.get_object(reference.num, reference.generation);
+    if (!object || object->value.as_stream() == nullptr) return nullptr;
+    return object;
+}
+
 enum class Outcome { Xml, NotXml, TooLarge };
 
-// The candidate's data when it decodes and is XML, within the invoice size.
-Outcome decode_xml(const PdfDocument& doc, ObjRef reference, Bytes& out) {
-    auto object = doc.get_object(reference.num, reference.generation);
-    if (!object) return Outcome::NotXml;
-    const CosStream* stream = object->value.as_stream();
-    if (stream == nullptr) return Outcome::NotXml;
-    // A chain whose first bytes cannot be had alone is decoded within the limit.
-    if (sniff(doc, *stream) == Head::NotXml) return Outcome::NotXml;
-    auto data = doc.decode_stream(*stream, MAX_INVOICE_BYTES);
+// The stream's data decoded whole when it is XML, within the invoice size.
+Outcome decode_whole(const PdfDocument& doc, const CosStream& stream, Bytes& out) {
+    auto data = doc.decode_stream(stream, MAX_INVOICE_BYTES);
     if (!data) {
         return data.error() == zandor_parser::filters::too_large(MAX_INVOICE_BYTES)
                    ? Outcome::TooLarge
@@ -147,13 +150,14 @@ Outcome decode_xml(const PdfDocument& doc, ObjRef reference, Bytes& out) {
     return Outcome::Xml;
 }
 
-// Whether the data of a stream of the document may be XML, judged as
-// decode_xml judges it before decoding the whole: by its first bytes alone.
-bool may_be_xml(const PdfDocument& doc, ObjRef reference) {
-    auto object = doc.get_object(reference.num, reference.generation);
-    if (!object) return false;
-    const CosStream* stream = object->value.as_stream();
-    return stream != nullptr && sniff(doc, *stream) != Head::NotXml;
+// The candidate's data when it decodes and is XML, within the invoice size.
+Outcome decode_xml(const PdfDocument& doc, ObjRef reference, Bytes& out) {
+    const auto object = stream_object(doc, reference);
+    if (!object) return Outcome::NotXml;
+    const CosStream& stream = *object->value.as_stream();
+    // A chain whose first bytes cannot be had alone is decoded within the limit.
+    if (sniff(doc, stream) == Head::NotXml) return Outcome::NotXml;
+    return decode_whole(doc, stream, out);
 }
 
 // The embedded files that have a stream, in the order of the name tree walk;
@@ -257,9 +261,13 @@ std::optional<Bytes> printed_with(const PdfDocument& doc) {
     if (!now) return std::nullopt;
     std::set<std::uint32_t> own_xref_streams;
     for (const ObjRef& r : doc.xref_stream_objects) own_xref_streams.insert(r.num);
-    // The oldest revision that still holds the invoice attached now; only its
-    // invoice is decoded whole, once the walk has stopped.
-    std::optional<PdfDocument> oldest;
+    // The oldest revision that still holds the invoice attached now, and that
+    // invoice's stream: the only one decoded whole, once the walk has stopped.
+    struct Revision {
+        PdfDocument doc;
+        std::shared_ptr<const zandor_parser::document::LoadedObject> invoice;
+    };
+    std::optional<Revision> oldest;
     for (const std::size_t end : earlier_ends(doc.data)) {
         auto earlier = PdfDocument::from_bytes(Bytes(doc.data.begin(), doc.data.begin() + end));
         if (!earlier) break;
@@ -278,13 +286,16 @@ std::optional<Bytes> printed_with(const PdfDocument& doc) {
         // Every other object being as it is now, the revision lists the same
         // files in the same order, and those tried before the invoice are no
         // XML here either: the revision attaches the same invoice when its
-        // data may be XML.
-        if (candidates(*earlier) != listed || !may_be_xml(*earlier, now->reference)) break;
-        oldest.emplace(std::move(*earlier));
+        // data may be XML, as decode_xml judges before decoding the whole.
+        if (candidates(*earlier) != listed) break;
+        auto invoice = stream_object(*earlier, now->reference);
+        if (!invoice || sniff(*earlier, *invoice->value.as_stream()) == Head::NotXml) break;
+        oldest.emplace(Revision{std::move(*earlier), std::move(invoice)});
     }
     if (!oldest) return std::nullopt;
     Bytes data;
-    if (decode_xml(*oldest, now->reference, data) != Outcome::Xml) return std::nullopt;
+    if (decode_whole(oldest->doc, *oldest->invoice->value.as_stream(), data) != Outcome::Xml)
+        return std::nullopt;
     return data;
 }
 
