@@ -1,6 +1,7 @@
 #include <tovik_pdf_attach/read.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -21,6 +22,8 @@ constexpr std::size_t MAX_TREE_NODES = 100'000;
 struct Candidate {
     std::optional<std::string> name;
     ObjRef reference;
+
+    bool operator==(const Candidate&) const = default;
 };
 
 // The file specifications listed in the name tree under the root node, in the
@@ -114,18 +117,29 @@ bool starts_as_xml(const Bytes& data) {
     return at < data.size() && data[at] == '<';
 }
 
+// What a stream's first decoded bytes say; Unknown when its chain of
+// filters cannot give them without decoding the whole.
+enum class Head { Xml, NotXml, Unknown };
+
+Head sniff(const PdfDocument& doc, const CosStream& stream) {
+    auto head = zandor_parser::filters::decode_prefix(stream, doc.stream_resolver(), SNIFF_BYTES);
+    if (!head) return Head::Unknown;
+    return starts_as_xml(*head) ? Head::Xml : Head::NotXml;
+}
+
+// The object when it is a stream; none when it is missing or no stream.
+std::shared_ptr<const zandor_parser::document::LoadedObject> stream_object(const PdfDocument& doc,
+                                                                           ObjRef reference) {
+    auto object = doc.get_object(reference.num, reference.generation);
+    if (!object || object->value.as_stream() == nullptr) return nullptr;
+    return object;
+}
+
 enum class Outcome { Xml, NotXml, TooLarge };
 
-// The candidate's data when it decodes and is XML, within the invoice size.
-Outcome decode_xml(const PdfDocument& doc, ObjRef reference, Bytes& out) {
-    auto object = doc.get_object(reference.num, reference.generation);
-    if (!object) return Outcome::NotXml;
-    const CosStream* stream = object->value.as_stream();
-    if (stream == nullptr) return Outcome::NotXml;
-    // A chain whose first bytes cannot be had alone is decoded within the limit.
-    auto head = zandor_parser::filters::decode_prefix(*stream, doc.stream_resolver(), SNIFF_BYTES);
-    if (head && !starts_as_xml(*head)) return Outcome::NotXml;
-    auto data = doc.decode_stream(*stream, MAX_INVOICE_BYTES);
+// The stream's data decoded whole when it is XML, within the invoice size.
+Outcome decode_whole(const PdfDocument& doc, const CosStream& stream, Bytes& out) {
+    auto data = doc.decode_stream(stream, MAX_INVOICE_BYTES);
     if (!data) {
         return data.error() == zandor_parser::filters::too_large(MAX_INVOICE_BYTES)
                    ? Outcome::TooLarge
@@ -136,32 +150,39 @@ Outcome decode_xml(const PdfDocument& doc, ObjRef reference, Bytes& out) {
     return Outcome::Xml;
 }
 
-}  // namespace
-
-std::optional<Attachment> locate(const PdfDocument& doc) {
-    auto found = locate_invoice(doc);
-    if (!found) return std::nullopt;
-    return std::move(*found);
+// The candidate's data when it decodes and is XML, within the invoice size.
+Outcome decode_xml(const PdfDocument& doc, ObjRef reference, Bytes& out) {
+    const auto object = stream_object(doc, reference);
+    if (!object) return Outcome::NotXml;
+    const CosStream& stream = *object->value.as_stream();
+    // A chain whose first bytes cannot be had alone is decoded within the limit.
+    if (sniff(doc, stream) == Head::NotXml) return Outcome::NotXml;
+    return decode_whole(doc, stream, out);
 }
 
-std::expected<Attachment, AttachError> locate_invoice(const PdfDocument& doc) {
-    const auto missing = std::unexpected(AttachError::missing());
+// The embedded files that have a stream, in the order of the name tree walk;
+// none when the catalog has no embedded-files tree.
+std::vector<Candidate> candidates(const PdfDocument& doc) {
+    std::vector<Candidate> found;
     auto catalog = doc.catalog();
-    if (!catalog) return missing;
+    if (!catalog) return found;
     const CosDict* root = catalog->value.as_dict();
-    if (root == nullptr) return missing;
+    if (root == nullptr) return found;
     const CosValue* names_entry = root->get("Names");
-    if (names_entry == nullptr) return missing;
+    if (names_entry == nullptr) return found;
     const CosValue names = doc.resolve(*names_entry);
     const CosDict* names_dict = names.as_dict();
-    if (names_dict == nullptr) return missing;
+    if (names_dict == nullptr) return found;
     const CosValue* tree_entry = names_dict->get("EmbeddedFiles");
-    if (tree_entry == nullptr) return missing;
-
-    std::vector<Candidate> candidates;
+    if (tree_entry == nullptr) return found;
     for (const CosValue& spec : file_specifications(doc, doc.resolve(*tree_entry))) {
-        if (auto c = candidate(doc, spec)) candidates.push_back(std::move(*c));
+        if (auto c = candidate(doc, spec)) found.push_back(std::move(*c));
     }
+    return found;
+}
+
+std::expected<Attachment, AttachError> locate_among(const PdfDocument& doc,
+                                                    const std::vector<Candidate>& candidates) {
     // Invoice file names first, then any embedded XML; each candidate is
     // decoded once.
     std::set<std::size_t> tried;
@@ -183,7 +204,19 @@ std::expected<Attachment, AttachError> locate_invoice(const PdfDocument& doc) {
         }
     }
     if (too_large) return std::unexpected(AttachError::too_large());
-    return missing;
+    return std::unexpected(AttachError::missing());
+}
+
+}  // namespace
+
+std::optional<Attachment> locate(const PdfDocument& doc) {
+    auto found = locate_invoice(doc);
+    if (!found) return std::nullopt;
+    return std::move(*found);
+}
+
+std::expected<Attachment, AttachError> locate_invoice(const PdfDocument& doc) {
+    return locate_among(doc, candidates(doc));
 }
 
 std::optional<Attachment> find(zandor_parser::ByteView pdf) {
@@ -223,11 +256,18 @@ std::vector<std::size_t> earlier_ends(const Bytes& data) {
 }  // namespace
 
 std::optional<Bytes> printed_with(const PdfDocument& doc) {
-    const auto now = locate(doc);
+    const std::vector<Candidate> listed = candidates(doc);
+    const auto now = locate_among(doc, listed);
     if (!now) return std::nullopt;
     std::set<std::uint32_t> own_xref_streams;
     for (const ObjRef& r : doc.xref_stream_objects) own_xref_streams.insert(r.num);
-    std::optional<Bytes> found;
+    // The oldest revision that still holds the invoice attached now, and that
+    // invoice's stream: the only one decoded whole, once the walk has stopped.
+    struct Revision {
+        PdfDocument doc;
+        std::shared_ptr<const zandor_parser::document::LoadedObject> invoice;
+    };
+    std::optional<Revision> oldest;
     for (const std::size_t end : earlier_ends(doc.data)) {
         auto earlier = PdfDocument::from_bytes(Bytes(doc.data.begin(), doc.data.begin() + end));
         if (!earlier) break;
@@ -243,11 +283,20 @@ std::optional<Bytes> printed_with(const PdfDocument& doc) {
             }
         }
         if (!invoice_only) break;
-        const auto then = locate(*earlier);
-        if (!then || !(then->reference == now->reference)) break;
-        found = then->bytes;
+        // Every other object being as it is now, the revision lists the same
+        // files in the same order, and those tried before the invoice are no
+        // XML here either: the revision attaches the same invoice when its
+        // data may be XML, as decode_xml judges before decoding the whole.
+        if (candidates(*earlier) != listed) break;
+        auto invoice = stream_object(*earlier, now->reference);
+        if (!invoice || sniff(*earlier, *invoice->value.as_stream()) == Head::NotXml) break;
+        oldest.emplace(Revision{std::move(*earlier), std::move(invoice)});
     }
-    return found;
+    if (!oldest) return std::nullopt;
+    Bytes data;
+    if (decode_whole(oldest->doc, *oldest->invoice->value.as_stream(), data) != Outcome::Xml)
+        return std::nullopt;
+    return data;
 }
 
 }  // namespace tovik_pdf_attach::read

@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include "allocations.hpp"
 #include "pdf_builder.hpp"
 
 namespace tovik_pdf_attach {
@@ -203,6 +204,13 @@ TEST(EmbeddedInvoiceReader, TellsTheInvoiceThePagesWereMadeWith) {
     const std::string once = replaced(printed, "<second/>");
     const std::string twice = replaced(once, "<third/>");
     const std::string pages_changed = replaced(updated(once, 5, "<< /Producer (other) >>"), "<x/>");
+    const auto attached = [](const std::string& pdf, std::string_view data) {
+        return updated(pdf, 4, stream("/Type /EmbeddedFile", data));
+    };
+    const std::string printed_without_xml =
+        make_pdf(with_files("<< /Names [(a) 3 0 R] >>",
+                            {"<< /Type /Filespec /F (factur-x.xml) /EF << /F 4 0 R >> >>",
+                             stream("/Type /EmbeddedFile", "no xml"), "<< /Producer (test) >>"}));
     struct Case {
         const char* name;
         std::string pdf;
@@ -216,6 +224,10 @@ TEST(EmbeddedInvoiceReader, TellsTheInvoiceThePagesWereMadeWith) {
         // attached then.
         {"another object changed in between", pages_changed, "<second/>"},
         {"another object changed last", updated(once, 5, "<< /Producer (other) >>"), std::nullopt},
+        // An earlier revision whose attached data is no XML attaches no
+        // invoice: the search stops after it.
+        {"no XML attached at first",
+         attached(attached(printed_without_xml, "<second/>"), "<third/>"), "<second/>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,6 +239,40 @@ TEST(EmbeddedInvoiceReader, TellsTheInvoiceThePagesWereMadeWith) {
             EXPECT_EQ(text(*made_with), *c.made_with);
         }
     }
+}
+
+// A file whose every update replaced the invoice, as many times as the
+// reader looks back, with invoices that inflate from a few hundred bytes to
+// megabytes: the invoice printed with is found, and of the earlier revisions
+// only its invoice is decoded whole.
+TEST(EmbeddedInvoiceReader, DecodesOnlyTheInvoiceThePagesWereMadeWith) {
+    constexpr std::size_t SIZE = std::size_t{4} << 20;
+    const auto invoice = [](std::size_t revision) {
+        std::string xml = fmt::format("<Invoice revision=\"{}\">", revision);
+        xml.resize(SIZE, ' ');
+        return xml;
+    };
+    std::string pdf = make_pdf(with_files(
+        "<< /Names [(a) 3 0 R] >>",
+        {"<< /Type /Filespec /F (factur-x.xml) /EF << /F 4 0 R >> >>", bomb(invoice(0))}));
+    for (std::size_t revision = 1; revision <= read::MAX_REVISIONS; ++revision) {
+        pdf = updated(pdf, 4, bomb(invoice(revision)));
+    }
+    const auto doc = zandor_parser::document::PdfDocument::from_bytes(bytes(pdf));
+    ASSERT_TRUE(doc);
+
+    const std::size_t before = testing::allocated_bytes();
+    const auto made_with = read::printed_with(*doc);
+    const std::size_t spent = testing::allocated_bytes() - before;
+
+    ASSERT_TRUE(made_with);
+    EXPECT_EQ(made_with->size(), SIZE);
+    EXPECT_TRUE(text(*made_with) == invoice(0)) << text(*made_with).substr(0, 30);
+    // The invoice attached now and the one answered, each decoded once (a
+    // decode goes through about twice the invoice while its buffer grows),
+    // and a copy of each revision's bytes: a third decode would pass the
+    // bound, a decode of every revision's invoice would pass it many times.
+    EXPECT_LT(spent, 6 * SIZE + read::MAX_REVISIONS * pdf.size());
 }
 
 }  // namespace

@@ -46,7 +46,9 @@ std::expected<Attachment, AttachError> locate_invoice(
 // invoice attached in the earliest revision that the updates after it left
 // as it was apart from that. None when no such update is found, or when the
 // earlier revisions cannot be read; the caller then knows no more than the
-// invoice attached now. At most MAX_REVISIONS revisions are looked at.
+// invoice attached now. At most MAX_REVISIONS revisions are looked at, each
+// by the first bytes of its invoice; only the invoice answered is decoded
+// whole, and none is answered when that one does not decode as XML.
 inline constexpr std::size_t MAX_REVISIONS = 64;
 std::optional<zandor_parser::Bytes> printed_with(const zandor_parser::document::PdfDocument& doc);
 

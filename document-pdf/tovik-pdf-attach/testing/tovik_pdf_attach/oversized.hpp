@@ -52,19 +52,17 @@ inline std::string deflated(std::string_view data) {
     return out;
 }
 
-// A one-page PDF carrying "factur-x.xml" whose data inflates to `size` bytes,
-// compressed twice or, with `once`, once.
-inline std::string oversized_hybrid(std::size_t size, bool once = false) {
-    const std::string data = once ? deflated_blanks(size) : deflated(deflated_blanks(size));
-    const std::string filter = once ? "/FlateDecode" : "[/FlateDecode /FlateDecode]";
+// A one-page PDF carrying "factur-x.xml" (object 5) with the given filter and
+// encoded data.
+inline std::string hybrid(std::string_view filter, const std::string& data) {
     const std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(factur-x.xml) 4 0 R] "
         ">> >> >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
         "<< /Type /Filespec /F (factur-x.xml) /UF (factur-x.xml) /EF << /F 5 0 R >> >>",
-        "<< /Type /EmbeddedFile /Filter " + filter + " /Length " + std::to_string(data.size()) +
-            " >>\nstream\n" + data + "\nendstream",
+        "<< /Type /EmbeddedFile /Filter " + std::string(filter) + " /Length " +
+            std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream",
     };
     std::string out = "%PDF-1.7\n";
     std::vector<std::size_t> offsets;
@@ -81,6 +79,13 @@ inline std::string oversized_hybrid(std::size_t size, bool once = false) {
     out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
            " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return out;
+}
+
+// A one-page PDF carrying "factur-x.xml" whose data inflates to `size` bytes,
+// compressed twice or, with `once`, once.
+inline std::string oversized_hybrid(std::size_t size, bool once = false) {
+    return once ? hybrid("/FlateDecode", deflated_blanks(size))
+                : hybrid("[/FlateDecode /FlateDecode]", deflated(deflated_blanks(size)));
 }
 
 // Past the invoice size by a little.
