@@ -83,7 +83,7 @@ Content content_of(std::string bytes) {
             auto found = tovik_pdf_attach::read::locate_invoice(*doc);
             if (found) {
                 invoice = std::string(found->bytes.begin(), found->bytes.end());
-                if (auto printed = tovik_pdf_attach::read::printed_with(*doc))
+                if (auto printed = tovik_pdf_attach::read::printed_with(*doc, *found))
                     c.printed = open::lossy_utf8(std::string_view(
                         reinterpret_cast<const char*>(printed->data()), printed->size()));
             } else if (found.error().kind == tovik_pdf_attach::AttachError::Kind::TooLarge) {

@@ -256,9 +256,13 @@ std::vector<std::size_t> earlier_ends(const Bytes& data) {
 }  // namespace
 
 std::optional<Bytes> printed_with(const PdfDocument& doc) {
-    const std::vector<Candidate> listed = candidates(doc);
-    const auto now = locate_among(doc, listed);
+    const auto now = locate_invoice(doc);
     if (!now) return std::nullopt;
+    return printed_with(doc, *now);
+}
+
+std::optional<Bytes> printed_with(const PdfDocument& doc, const Attachment& now) {
+    const std::vector<Candidate> listed = candidates(doc);
     std::set<std::uint32_t> own_xref_streams;
     for (const ObjRef& r : doc.xref_stream_objects) own_xref_streams.insert(r.num);
     // The oldest revision that still holds the invoice attached now, and that
@@ -275,7 +279,7 @@ std::optional<Bytes> printed_with(const PdfDocument& doc) {
         // entry differs, but the updates' own cross-reference streams.
         bool invoice_only = true;
         for (const auto& [num, entry] : doc.xref.entries) {
-            if (num == now->reference.num || own_xref_streams.contains(num)) continue;
+            if (num == now.reference.num || own_xref_streams.contains(num)) continue;
             const auto before = earlier->xref.entries.find(num);
             if (before == earlier->xref.entries.end() || !(before->second == entry)) {
                 invoice_only = false;
@@ -288,7 +292,7 @@ std::optional<Bytes> printed_with(const PdfDocument& doc) {
         // XML here either: the revision attaches the same invoice when its
         // data may be XML, as decode_xml judges before decoding the whole.
         if (candidates(*earlier) != listed) break;
-        auto invoice = stream_object(*earlier, now->reference);
+        auto invoice = stream_object(*earlier, now.reference);
         if (!invoice || sniff(*earlier, *invoice->value.as_stream()) == Head::NotXml) break;
         oldest.emplace(Revision{std::move(*earlier), std::move(invoice)});
     }

@@ -264,6 +264,16 @@ TEST(EmbeddedInvoiceReader, DecodesOnlyTheInvoiceThePagesWereMadeWith) {
     const std::size_t before = testing::allocated_bytes();
     const auto made_with = read::printed_with(*doc);
     const std::size_t spent = testing::allocated_bytes() - before;
+    // Given the invoice attached now, as opening a file finds it first, the
+    // walk does not decode that one again.
+    const auto now = read::locate_invoice(*doc);
+    ASSERT_TRUE(now);
+    const std::size_t before_given = testing::allocated_bytes();
+    const auto given = read::printed_with(*doc, *now);
+    const std::size_t spent_given = testing::allocated_bytes() - before_given;
+    ASSERT_TRUE(given);
+    EXPECT_TRUE(*given == *made_with);
+    EXPECT_LT(spent_given, 3 * SIZE + read::MAX_REVISIONS * pdf.size()) << pdf.size();
 
     ASSERT_TRUE(made_with);
     EXPECT_EQ(made_with->size(), SIZE);

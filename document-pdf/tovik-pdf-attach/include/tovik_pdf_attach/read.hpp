@@ -51,5 +51,9 @@ std::expected<Attachment, AttachError> locate_invoice(
 // whole, and none is answered when that one does not decode as XML.
 inline constexpr std::size_t MAX_REVISIONS = 64;
 std::optional<zandor_parser::Bytes> printed_with(const zandor_parser::document::PdfDocument& doc);
+// The same, given the invoice `locate_invoice` found in `doc`, which is not
+// decoded again.
+std::optional<zandor_parser::Bytes> printed_with(const zandor_parser::document::PdfDocument& doc,
+                                                 const Attachment& now);
 
 }  // namespace tovik_pdf_attach::read
