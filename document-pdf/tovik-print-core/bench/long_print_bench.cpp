@@ -131,7 +131,8 @@ std::string edited(const std::string& xml, std::size_t lines, std::size_t n) {
 // in a fresh typesetting process (counter first_ms), then, per iteration, an
 // edit, the pause and the print of the edited invoice, timed. With the
 // second argument 1 the print is kept in view (`InView`), as the print view
-// keeps it; with 0 it is not, as for a print an agent asks for. The counter
+// keeps it, and its text lines are left for later, as the view leaves them;
+// with 0 it is not, as for a print an agent asks for. The counter
 // retypeset/first gives the share of the first print that the print after the
 // edit takes.
 void BM_RetypesetAfterEdit(benchmark::State& state) {
@@ -142,15 +143,16 @@ void BM_RetypesetAfterEdit(benchmark::State& state) {
     morvelpdf_pdf::typesetter::shutdown();
     std::optional<morvelpdf_pdf::InView> view;
     if (in_view) view.emplace("klassisch");
+    const auto lines_when = in_view ? morvelpdf_pdf::Lines::Later : morvelpdf_pdf::Lines::WithPrint;
     double first = 0, engine = 0;
-    if (!print(state, setup, xml, first, engine)) return;
+    if (!print(state, setup, xml, first, engine, nullptr, lines_when)) return;
     double total = 0, n = 0, compile = 0;
     engine = 0;
     for (auto _ : state) {
         const auto text = edited(xml, lines, static_cast<std::size_t>(n));
         std::this_thread::sleep_for(std::chrono::seconds(3));
         double ms = 0;
-        if (!print(state, setup, text, ms, engine)) return;
+        if (!print(state, setup, text, ms, engine, nullptr, lines_when)) return;
         compile += morvelpdf_pdf::last_engine_timings().compile_ms;
         state.SetIterationTime(ms / 1000.0);
         total += ms;
