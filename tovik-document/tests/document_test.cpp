@@ -381,32 +381,7 @@ TEST_F(Fixture, AFileChangedByAnotherProgramIsNoticed) {
 }
 
 // A one-page PDF carrying `xml` as "factur-x.xml", unfiltered.
-std::string hybrid(const std::string& xml) {
-    const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(factur-x.xml) 4 0 R] "
-        ">> >> >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
-        "<< /Type /Filespec /F (factur-x.xml) /UF (factur-x.xml) /EF << /F 5 0 R >> >>",
-        "<< /Type /EmbeddedFile /Length " + std::to_string(xml.size()) + " >>\nstream\n" + xml +
-            "\nendstream",
-    };
-    std::string out = "%PDF-1.7\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t o : offsets) {
-        const std::string digits = std::to_string(o);
-        out += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
-    }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return out;
-}
+std::string hybrid(const std::string& xml) { return tovik_pdf_attach::testing::hybrid("", xml); }
 
 // This program writes the file of an open document (a print saved over the
 // hybrid it was opened from, another tab saved as it): the document takes

@@ -53,15 +53,16 @@ inline std::string deflated(std::string_view data) {
 }
 
 // A one-page PDF carrying "factur-x.xml" (object 5) with the given filter and
-// encoded data.
+// encoded data; unfiltered when the filter is empty.
 inline std::string hybrid(std::string_view filter, const std::string& data) {
+    const std::string filtered = filter.empty() ? "" : " /Filter " + std::string(filter);
     const std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(factur-x.xml) 4 0 R] "
         ">> >> >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
         "<< /Type /Filespec /F (factur-x.xml) /UF (factur-x.xml) /EF << /F 5 0 R >> >>",
-        "<< /Type /EmbeddedFile /Filter " + std::string(filter) + " /Length " +
+        "<< /Type /EmbeddedFile" + filtered + " /Length " +
             std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream",
     };
     std::string out = "%PDF-1.7\n";
