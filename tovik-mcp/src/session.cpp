@@ -267,7 +267,7 @@ void Session::ask_the_window() {
         auto& tab = open[i];
         auto name = name_for(*tab.shared, paths[i], std::nullopt);
         std::optional<Origin> origin;
-        if (paths[i]) origin = Origin{*paths[i], std::nullopt};
+        if (paths[i]) origin = Origin{*paths[i], nullptr};
         auto saved = std::move(tab.shared);
         window.push_back(Open{std::move(name), tovik_commands::history::History(saved),
                               std::move(saved), std::move(origin),

@@ -40,7 +40,7 @@ Open own(std::string text, std::optional<Origin> origin = std::nullopt) {
 }  // namespace
 
 TEST(Describe, DocumentText) {
-    auto open = own(SELLER, Origin{"/data/invoices/R-1.xml", std::nullopt});
+    auto open = own(SELLER, Origin{"/data/invoices/R-1.xml", nullptr});
     open.saved = std::make_shared<const std::string>("older");
     EXPECT_EQ(tovik_mcp::describe::document_text(open),
               "R-1 — UBL Invoice\n"
@@ -93,7 +93,7 @@ TEST(Describe, Summaries) {
               R"({"name":"R-1","path":null,"readable":true,"in_a_tab":false,"unsaved":false,)"
               R"("commands":0,"lines":1,"amount_due":"119.00","currency":"EUR",)"
               R"("format":"UBL Invoice"})");
-    auto tab = own(ubl("<cbc:ID>T</cbc:ID>"), Origin{"/w/t.xml", std::nullopt});
+    auto tab = own(ubl("<cbc:ID>T</cbc:ID>"), Origin{"/w/t.xml", nullptr});
     tab.tab = InTab{3, true};
     EXPECT_EQ(tovik_mcp::describe::summary(tab),
               "R-1 (in a tab of the window, unsaved) — /w/t.xml, 0 lines, — —");

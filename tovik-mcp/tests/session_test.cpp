@@ -146,7 +146,7 @@ TEST(Lookups, ByNameOrAnySpellingOfThePath) {
     char pattern[] = "/tmp/tovik-mcp-session-XXXXXX";
     fs::path dir = fs::canonical(mkdtemp(pattern));
     auto file = dir / "a.xml";
-    session.open(ubl("A-1"), Origin{file, std::nullopt});
+    session.open(ubl("A-1"), Origin{file, nullptr});
     session.open(ubl("B-1"), std::nullopt);
     auto old = fs::current_path();
     fs::current_path(dir);

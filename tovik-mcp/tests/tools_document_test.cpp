@@ -633,8 +633,12 @@ std::string pdf_carrying(std::string_view xml) {
 TEST_F(DocumentFiles, APdfKeepsItsPagesAndCarriesTheSavedInvoice) {
     auto path = put("invoice.pdf", pdf_carrying(example("en16931-cii")));
     ok("open_document", {{"path", path.string()}, {"name", "pdf"}});
-    ASSERT_TRUE(session.documents[0].origin->pdf.has_value());
+    ASSERT_TRUE(session.documents[0].origin->pdf != nullptr);
     EXPECT_EQ(session.documents[0].history.document(), example("en16931-cii"));
+    // The calls work on copies of the session: a copy shares the PDF's
+    // bytes rather than holding them again.
+    const auto copied = session;
+    EXPECT_EQ(copied.documents[0].origin->pdf.get(), session.documents[0].origin->pdf.get());
     ok("set_invoice_number", {{"document", "pdf"}, {"number", "PDF-7"}});
     const std::string text = session.documents[0].history.document();
 
@@ -650,7 +654,7 @@ TEST_F(DocumentFiles, APdfKeepsItsPagesAndCarriesTheSavedInvoice) {
     }
     ok("open_document", {{"path", copy.string()}, {"name", "again"}});
     EXPECT_EQ(session.documents[1].history.document(), text);
-    EXPECT_TRUE(session.documents[1].origin->pdf.has_value());
+    EXPECT_TRUE(session.documents[1].origin->pdf != nullptr);
 
     auto pages = call("pdf_text", {{"document", "again"}, {"search", "a\"b"}, {"page", 4}});
     ASSERT_TRUE(pages) << pages.error();

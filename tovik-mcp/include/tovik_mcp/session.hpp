@@ -32,7 +32,9 @@ using tovik_common::file::stamp;
 
 struct Origin {
     std::filesystem::path path;
-    std::optional<std::string> pdf;  // the PDF the invoice was read out of
+    // The PDF the invoice was read out of, shared by every copy of the
+    // document that the calls work on.
+    std::shared_ptr<const std::string> pdf;
     // The file as it stood when it was read or last written here.
     std::optional<Stamp> stamp = std::nullopt;
 };

@@ -326,11 +326,11 @@ std::expected<Read, std::string> from_file_unstamped(const fs::path& path) {
         if (!tovik_common::utf8::valid(text))
             return std::unexpected(
                 fmt::format("{}: the attached invoice is not UTF-8", path.string()));
-        return Read{std::move(text), session::Origin{path, std::move(*bytes)}};
+        return Read{std::move(text), session::Origin{path, std::make_shared<const std::string>(std::move(*bytes))}};
     }
     if (!tovik_common::utf8::valid(*bytes))
         return std::unexpected(fmt::format("{}: not UTF-8", path.string()));
-    return Read{std::move(*bytes), session::Origin{path, std::nullopt}};
+    return Read{std::move(*bytes), session::Origin{path, nullptr}};
 }
 
 std::expected<Log, std::string> log_of(const Json& value) {
@@ -725,7 +725,7 @@ Answer save(session::Session& session, const Json& given) {
     if (document->origin)
         document->origin->path = *target;
     else
-        document->origin = session::Origin{*target, std::nullopt};
+        document->origin = session::Origin{*target, nullptr};
     // The stamp of the file this save made: a change another program makes
     // right after it is a change on disk, not this save.
     document->origin->stamp = written;
