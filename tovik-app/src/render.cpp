@@ -584,6 +584,7 @@ Element TovikApp::render_confirm(Window& window, App& app) const {
     const auto discard = [&](bool d) {
         return act([d](TovikApp& o, App& app) { o.answer_confirm(d, app); });
     };
+    // Enter alone keeps the changes: throwing them away is a choice of its own.
     return Question::make("close-question", "close-confirm",
                           fmt::format("{} {} unsaved changes.", confirm->name,
                                       confirm->unsaved > 1 ? "have" : "has"))
@@ -593,6 +594,7 @@ Element TovikApp::render_confirm(Window& window, App& app) const {
                  .variant = button::Variant::Danger,
                  .act = discard(true)})
         .answer({.id = "close-cancel", .label = "Cancel", .act = discard(false)})
+        .by_default(1)
         .on_cancel(discard(false))
         .render(window, app);
 }

@@ -2162,8 +2162,8 @@ TEST_F(Shell, TheSidebarListsTheFormsSectionsUnderItsRow) {
 // Each question of the shell takes the focus on its default answer as it
 // opens and keeps the keys: Tab and Shift-Tab go round its buttons and draw
 // the ring there, a binding and typing reach nothing behind it, Escape is
-// Cancel and Enter gives the default answer; the focus is back where it stood
-// each time.
+// Cancel and Enter gives the default answer, which throws nothing away; the
+// focus is back where it stood each time.
 TEST_F(Shell, TheShellsQuestionsAreAnsweredByKeys) {
     struct Case {
         const char* name;
@@ -2172,22 +2172,26 @@ TEST_F(Shell, TheShellsQuestionsAreAnsweredByKeys) {
         std::vector<const char*> answers;  // in the order shown, the default first
         std::function<bool()> answered;    // what the default answer does
         bool enter_answers;                // whether Enter's answer does it
+        bool tab_enter_answers;            // whether Tab then Enter does it
     };
+    // Enter keeps the changes, as Cancel; Discard is had by Tab and Enter.
     bool quit = false;
     const std::vector<Case> cases = {
         {"closing a tab",
          [&](TovikApp& o, const fs::path&) { o.close_file(0, *window, app); },
          "close-question",
-         {"close-discard", "close-cancel"},
+         {"close-cancel", "close-discard"},
          [&] { return object->tabs.empty(); },
+         false,
          true},
         {"closing the window",
          [&](TovikApp& o, const fs::path&) { (void)o.may_quit(app); },
          "close-question",
-         {"close-discard", "close-cancel"},
+         {"close-cancel", "close-discard"},
          [&] { return quit; },
+         false,
          true},
-        // Another program wrote the file: Enter keeps both texts, as Cancel.
+        // Another program wrote the file: Enter keeps both texts.
         {"saving over another program's change",
          [&](TovikApp& o, const fs::path& file) {
              ASSERT_TRUE(tovik_document::file::write(file, "<theirs/>"));
@@ -2196,6 +2200,7 @@ TEST_F(Shell, TheShellsQuestionsAreAnsweredByKeys) {
          "disk-question",
          {"disk-cancel", "disk-overwrite", "disk-reload"},
          [&] { return object->tabs[0].document->text() != "<changed/>"; },
+         false,
          false},
     };
     const auto probe = tovik_ui::FocusHandle::named("before-the-question");
@@ -2212,7 +2217,7 @@ TEST_F(Shell, TheShellsQuestionsAreAnsweredByKeys) {
         quit = false;
         window->focus(probe);
         frame();
-        for (const char* answer : {"escape", "enter"}) {
+        for (const std::string_view answer : {"escape", "enter", "tab enter"}) {
             SCOPED_TRACE(answer);
             c.ask(get_mut(object), file);
             app.run_until_idle();
@@ -2220,8 +2225,8 @@ TEST_F(Shell, TheShellsQuestionsAreAnsweredByKeys) {
             ASSERT_TRUE(has(c.scrim));
             frame();
             EXPECT_TRUE(ring(c.answers[0]));
-            // Round the buttons in reading order both ways: Discard, Cancel;
-            // Overwrite, Reload, Cancel.
+            // Round the buttons in reading order both ways from the default:
+            // Cancel, Discard; Cancel, Overwrite, Reload.
             const std::size_t n = c.answers.size();
             for (std::size_t step = 1; step <= n; ++step) {
                 EXPECT_TRUE(key("tab"));
@@ -2237,13 +2242,20 @@ TEST_F(Shell, TheShellsQuestionsAreAnsweredByKeys) {
             EXPECT_FALSE(object->prompt);
             EXPECT_TRUE(object->confirm);
             EXPECT_EQ(object->tabs[0].document->text(), "<changed/>");
-            EXPECT_TRUE(key(answer));
+            if (answer == "tab enter") {
+                EXPECT_TRUE(key("tab"));
+                EXPECT_TRUE(key("enter"));
+            } else {
+                EXPECT_TRUE(key(answer));
+            }
             app.run_until_idle();
             settle();
             frame();
             EXPECT_FALSE(object->confirm);
             EXPECT_FALSE(has(c.scrim));
-            EXPECT_EQ(c.answered(), c.enter_answers && std::string_view(answer) == "enter");
+            EXPECT_EQ(c.answered(), answer == "enter"       ? c.enter_answers
+                                    : answer == "tab enter" ? c.tab_enter_answers
+                                                            : false);
             EXPECT_TRUE(window->is_focused(probe));
         }
         while (!object->tabs.empty()) get_mut(object).close_tab(0, app);

@@ -326,6 +326,8 @@ Element WizardView::render(Window& window, App& app) {
                                 .variant = Variant::Danger,
                                 .act = discard(true)})
                        .answer({.id = "wizard-keep", .label = "Cancel", .act = discard(false)})
+                       // Enter alone keeps the typed values.
+                       .by_default(1)
                        .on_cancel(discard(false))
                        .render(window, app));
     }

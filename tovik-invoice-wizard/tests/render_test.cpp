@@ -411,8 +411,8 @@ TEST_F(Drawn, TheFailureNoticeShowsItsWholeText) {
 }
 
 // The question before typed values are thrown away, by keys: the focus
-// starts on Discard and Tab goes round its two buttons with the ring,
-// Escape keeps the values, Enter throws them away.
+// starts on Cancel and Tab goes round its two buttons with the ring; Escape
+// and Enter keep the values, Tab then Enter throws them away.
 TEST_F(Drawn, TheDiscardQuestionIsAnsweredByKeys) {
     fill(Spot::section(0), "BT-1", "R-1");
     const auto press = [&](std::string_view k) {
@@ -425,18 +425,23 @@ TEST_F(Drawn, TheDiscardQuestionIsAnsweredByKeys) {
     const auto ring = [&](std::string_view id) {
         return find(tovik_gui_next::parts::button::ring_id(id)) != nullptr;
     };
-    for (const char* answer : {"escape", "enter"}) {
+    for (const std::string_view answer : {"escape", "enter", "tab enter"}) {
         click("wizard-cancel");
         frame();
         ASSERT_NE(find("discard-confirm"), nullptr) << answer;
-        EXPECT_TRUE(ring("wizard-discard")) << answer;
-        EXPECT_TRUE(press("tab"));
         EXPECT_TRUE(ring("wizard-keep")) << answer;
         EXPECT_TRUE(press("tab"));
         EXPECT_TRUE(ring("wizard-discard")) << answer;
-        EXPECT_TRUE(press(answer));
+        EXPECT_TRUE(press("tab"));
+        EXPECT_TRUE(ring("wizard-keep")) << answer;
+        if (answer == "tab enter") {
+            EXPECT_TRUE(press("tab"));
+            EXPECT_TRUE(press("enter"));
+        } else {
+            EXPECT_TRUE(press(answer));
+        }
         EXPECT_EQ(find("discard-confirm"), nullptr) << answer;
-        EXPECT_EQ(events.size(), std::string_view(answer) == "enter" ? 1u : 0u) << answer;
+        EXPECT_EQ(events.size(), answer == "tab enter" ? 1u : 0u) << answer;
     }
 }
 

@@ -7,8 +7,9 @@ opens with the ring on Cancel; typed letters and Return reach nothing
 behind it; Escape cancels; asked again, Tab to Overwrite and Return write
 this tab's text, without the letters typed at the question. The close
 question (Ctrl-W), the quit question (Ctrl-Q) and the wizard's discard
-question open with the ring on Discard and go by Escape and Return; in
-each of the disk, close and quit questions Tab moves the ring. In the
+question open with the ring on Cancel and go by Escape; the wizard's
+Return keeps the values and Tab then Return throws them away; in each of
+the disk, close and quit questions Tab moves the ring. In the
 composer of "category and rate", "exempt" typed into the VAT category
 select stays in its list (no console list opens) and Return chooses there
 (the drafted command stays). Each picture is taken once the effect it
@@ -189,9 +190,14 @@ def main():
         wizard = pictures.rested("19-wizard-typed")
         key("Escape")
         asked = asks(wizard, "20-wizard-discard-question", "closing the wizard with values")
-        key("Return")  # Discard, the default
-        if asked and not pictures.changed(asked, "21-wizard-discarded", QUESTION):
-            failures.append("Return did not discard the wizard")
+        key("Return")  # Cancel, the default
+        gone(wizard, "21-wizard-kept", "Return did not keep the wizard as it was")
+        key("Escape")
+        asked = asks(wizard, "22-wizard-discard-question", "closing the wizard again")
+        key("Tab", "Return")  # Discard
+        discarded = asked and pictures.changed(asked, "23-wizard-discarded", QUESTION)
+        if asked and (not discarded or pictures.alike(wizard, discarded, QUESTION)):
+            failures.append("Tab and Return did not discard the wizard")
         if not program.running():
             failures.append("the program ended")
     finally:

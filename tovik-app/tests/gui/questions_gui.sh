@@ -4,8 +4,9 @@
 # Remove button) opens with the ring on "Delete anyway"; Tab moves the ring to
 # Cancel and a second Tab back; Escape cancels and leaves the form and the
 # file as they were; asked again, Enter deletes. The tab is then unsaved, and
-# its close button asks "… has unsaved changes.": Tab and Escape the same way,
-# then Enter discards and the start screen shows. Pictures go to OUT.
+# its close button asks "… has unsaved changes." with the ring on Cancel: Tab
+# and Escape the same way, Enter keeps the tab, then Tab and Enter discard and
+# the start screen shows. Pictures go to OUT.
 # Usage: questions_gui.sh PROGRAM SAMPLE OUT
 # SAMPLE holds an invoicing period with a tax point date code.
 set -euo pipefail
@@ -82,7 +83,7 @@ changed close-asked close-tab || fail "Tab did not move the ring in the close qu
 key Tab
 shot close-tab-tab 0.8
 alike close-asked close-tab-tab "$QUESTION" ring ||
-  fail "a second Tab did not bring the ring back to Discard"
+  fail "a second Tab did not bring the ring back to Cancel"
 key Escape
 shot close-escaped 1
 alike deleted close-escaped "$QUESTION" question || fail "Escape did not take the question away"
@@ -90,8 +91,16 @@ xdotool mousemove 234 107 click 1
 xdotool mousemove 800 650
 shot close-asked-again 1
 key Return
+shot close-kept 1
+alike deleted close-kept "$QUESTION" question || fail "Enter did not keep the tab"
+alike deleted close-kept 200x30+256+0 title || fail "Enter closed the tab"
+xdotool mousemove 234 107 click 1
+xdotool mousemove 800 650
+shot close-asked-third 1
+key Tab
+key Return
 shot closed 1.5
-! alike deleted closed 200x30+256+0 title || fail "Enter did not close the tab"
+! alike deleted closed 200x30+256+0 title || fail "Tab and Enter did not close the tab"
 cmp -s "$work/opened.xml" "$work/invoice.xml" || fail "the file was written"
 rm -f "$out"/part-*.png
-echo "the close question went by Tab, Escape and Enter; the file stayed as it was"
+echo "the close question went by Tab, Escape, Enter (kept) and Tab-Enter (discarded); the file stayed as it was"
