@@ -2326,8 +2326,16 @@ TEST_F(Shell, CtrlTabSwitchesTabsAndCtrlWAndCtrlQAskAsTheMouseDoes) {
     EXPECT_TRUE(key("escape"));
     frame();
     EXPECT_FALSE(quit);
+    // Enter alone keeps the tab; Tab to Discard and Enter closes it.
     EXPECT_TRUE(key("secondary-w"));
     frame();
+    EXPECT_TRUE(key("enter"));
+    frame();
+    EXPECT_FALSE(object->confirm);
+    ASSERT_EQ(object->tabs.size(), 2u);
+    EXPECT_TRUE(key("secondary-w"));
+    frame();
+    EXPECT_TRUE(key("tab"));
     EXPECT_TRUE(key("enter"));
     frame();
     ASSERT_EQ(object->tabs.size(), 1u);
