@@ -306,6 +306,42 @@ void list_documents_again(benchmark::State& state) {
 }
 BENCHMARK(list_documents_again)->Unit(benchmark::kMillisecond);
 
+// Listing the documents an agent has just opened, as the server answers the
+// call (the session's copy and the message text included), with 1 document
+// open, the anchor, and with 100 and 400. What the list says of each text is
+// taken from the reading its opening made, so each further document adds the
+// cost of its line in the list, not of reading its invoice again.
+void list_documents_just_opened(benchmark::State& state) {
+    using tovik_mcp::tools::Json;
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const auto xml = example1();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<tovik_mcp::server::Server> server;
+        server.emplace(
+            tovik_mcp::server::Server::sharing(tovik_mcp::root::Roots::unrestricted(), nullptr));
+        for (std::size_t i = 0; i < count; ++i)
+            (void)tovik_mcp::server::call_tool(*server, "open_document", Json{{"xml", xml}}, i);
+        if (tovik_mcp::server::session_of(*server).documents.size() != count)
+            state.SkipWithError("an open was refused");
+        state.ResumeTiming();
+        auto sent = tovik_mcp::server::call_tool(*server, "list_documents", Json::object(), 0);
+        bytes = sent.size();
+        benchmark::DoNotOptimize(sent);
+        state.PauseTiming();
+        server.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(list_documents_just_opened)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(400)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
 void read_the_invoice_once(benchmark::State& state) {
     const auto xml = many_lines(20'000);
     for (auto _ : state) benchmark::DoNotOptimize(tovik_formats::read(xml));

@@ -148,8 +148,89 @@ Tally tally_lines(std::vector<line_forms::InvoiceLine> lines, std::size_t first,
 
 }  // namespace
 
+namespace {
+
+// What the document list says of one text: read once per text, however often
+// the list is asked for, and kept while that text lives. A description reads
+// the whole invoice anyway and leaves these behind, so a document just opened
+// is listed without being read again.
+struct Facts {
+    bool readable = false;
+    std::size_t lines = 0;
+    std::optional<std::string> amount_due;
+    std::optional<std::string> currency;
+    std::string format;
+};
+
+using Reading = std::expected<tovik_formats::Read, tovik_format_en16931::ExtractError>;
+using SharedText = tovik_commands::history::SharedText;
+
+// Of a reading whose lines are all still in its invoice.
+Facts facts_of_reading(const Reading& read) {
+    if (!read) return {};
+    const auto& invoice = read->invoice;
+    Facts out;
+    out.readable = true;
+    out.lines = invoice.lines.size();
+    if (invoice.totals && invoice.totals->amount_due)
+        out.amount_due = invoice.totals->amount_due->text;
+    if (invoice.currency) out.currency = invoice.currency->text;
+    out.format = read->binding.label();
+    return out;
+}
+
+class KnownFacts {
+  public:
+    std::optional<Facts> find(const SharedText& text) {
+        std::lock_guard lock(mutex_);
+        auto it = known_.find(text.get());
+        if (it == known_.end()) return std::nullopt;
+        if (it->second.text.lock() == text) return it->second.facts;
+        known_.erase(it);
+        return std::nullopt;
+    }
+
+    void keep(const SharedText& text, Facts facts) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(known_, [](const auto& entry) { return entry.second.text.expired(); });
+        known_[text.get()] = Known{text, std::move(facts)};
+    }
+
+  private:
+    struct Known {
+        std::weak_ptr<const std::string> text;
+        Facts facts;
+    };
+    std::mutex mutex_;
+    std::map<const std::string*, Known> known_;
+};
+
+KnownFacts& known_facts() {
+    static KnownFacts known;
+    return known;
+}
+
+Facts facts_of(const session::Open& open) {
+    const auto& text = open.history.shared_document();
+    if (!text) return facts_of_reading(tovik_formats::read(open.history.document()));
+    if (auto known = known_facts().find(text)) return std::move(*known);
+    auto facts = facts_of_reading(tovik_formats::read(*text));
+    known_facts().keep(text, facts);
+    return facts;
+}
+
+// Keeps what the list says of the document's text, from a reading of it made
+// for another answer.
+void keep_facts(const session::Open& open, const Reading& read) {
+    if (const auto& text = open.history.shared_document())
+        known_facts().keep(text, facts_of_reading(read));
+}
+
+}  // namespace
+
 std::expected<std::pair<std::string, Json>, std::string> document(const session::Open& open) {
     auto read = tovik_formats::read(open.history.document());
+    keep_facts(open, read);
     if (!read) return std::unexpected(fmt::format("{}: not readable", open.name));
     auto& all_lines = read->invoice.lines;
     auto later = line_forms::take_later(read->invoice);
@@ -206,57 +287,6 @@ std::string document_text(const session::Open& open) {
     auto described = document(open);
     return described ? std::move(described->first) : described.error();
 }
-
-namespace {
-
-// What the document list says of one text: read once per text, however often
-// the list is asked for, and kept while that text lives.
-struct Facts {
-    bool readable = false;
-    std::size_t lines = 0;
-    std::optional<std::string> amount_due;
-    std::optional<std::string> currency;
-    std::string format;
-};
-
-Facts read_facts(const std::string& text) {
-    auto read = tovik_formats::read(text);
-    if (!read) return {};
-    const auto& invoice = read->invoice;
-    Facts out;
-    out.readable = true;
-    out.lines = invoice.lines.size();
-    if (invoice.totals && invoice.totals->amount_due)
-        out.amount_due = invoice.totals->amount_due->text;
-    if (invoice.currency) out.currency = invoice.currency->text;
-    out.format = read->binding.label();
-    return out;
-}
-
-Facts facts_of(const session::Open& open) {
-    struct Known {
-        std::weak_ptr<const std::string> text;
-        Facts facts;
-    };
-    static std::mutex mutex;
-    static std::map<const std::string*, Known> known;
-    const auto& text = open.history.shared_document();
-    if (!text) return read_facts(open.history.document());
-    {
-        std::lock_guard lock(mutex);
-        if (auto it = known.find(text.get()); it != known.end()) {
-            if (it->second.text.lock() == text) return it->second.facts;
-            known.erase(it);
-        }
-    }
-    auto facts = read_facts(*text);
-    std::lock_guard lock(mutex);
-    std::erase_if(known, [](const auto& entry) { return entry.second.text.expired(); });
-    known[text.get()] = Known{text, facts};
-    return facts;
-}
-
-}  // namespace
 
 namespace {
 

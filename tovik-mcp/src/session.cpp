@@ -25,7 +25,10 @@ std::uint64_t fresh_revision() {
 
 bool Open::unsaved() const {
     if (tab) return tab->unsaved;
-    return !saved || history.document() != *saved;
+    if (!saved) return true;
+    // The saved text itself needs no comparing, byte by byte, with itself.
+    if (history.shared_document() == saved) return false;
+    return history.document() != *saved;
 }
 
 namespace {

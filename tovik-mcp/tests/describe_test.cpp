@@ -109,8 +109,11 @@ TEST(Describe, ManyLinesAreCountedAsTheWholeFormCountsThem) {
     struct Case {
         std::string lines;
         std::string_view shown, hidden;
+        std::size_t count = 0;
     };
     std::vector<Case> cases(2);
+    cases[0].count = 2'500;
+    cases[1].count = 1'200;
     for (int i = 1; i <= 2'500; ++i)
         cases[0].lines += fmt::format(
             "<cac:InvoiceLine><cbc:ID>{}</cbc:ID>{}</cac:InvoiceLine>", i,
@@ -133,7 +136,8 @@ TEST(Describe, ManyLinesAreCountedAsTheWholeFormCountsThem) {
             tovik_format_en16931::form::FormGroup::build(read->invoice, read->binding);
         // Every filled term here holds one value.
         const std::size_t values = whole.filled_count();
-        const auto described = tovik_mcp::describe::document(own(text));
+        const auto open = own(text);
+        const auto described = tovik_mcp::describe::document(open);
         ASSERT_TRUE(described);
         const auto& [said, data] = *described;
         EXPECT_NE(said.find(fmt::format("{} of {} terms carry a value", whole.filled_count(),
@@ -150,5 +154,10 @@ TEST(Describe, ManyLinesAreCountedAsTheWholeFormCountsThem) {
         EXPECT_EQ(data["filled"], whole.filled_count());
         EXPECT_EQ(data["values"]["count"], values);
         EXPECT_EQ(data["values"]["shown"], std::min<std::size_t>(values, 200));
+        // The list, which takes what it says from the description's reading,
+        // counts every line, shown or not.
+        EXPECT_EQ(tovik_mcp::describe::summary(open),
+                  fmt::format("R-1 — no file, {} lines, — —", c.count));
+        EXPECT_EQ(tovik_mcp::describe::summary_data(open)["lines"], c.count);
     }
 }

@@ -493,6 +493,45 @@ TEST_F(DocumentFiles, ListAndExamples) {
     EXPECT_TRUE((*answer->structured)["documents"][0].contains("check"));
 }
 
+// The list says what each document comes to as it stands now: after the
+// reading its opening made, after a command (and a description of the
+// changed text), after that command is taken back, and after the file is read
+// again.
+TEST_F(DocumentFiles, TheListFollowsEveryStateOfADocument) {
+    const auto path = put("lines.xml", tools_fixture::many_lines(2));
+    ok("open_document", {{"path", path.string()}, {"name", "d"}});
+    auto listed = [&] {
+        auto answer = call("list_documents", Json::object());
+        EXPECT_TRUE(answer);
+        if (!answer) return std::string();
+        const auto& entry = (*answer->structured)["documents"][0];
+        return fmt::format("{} | {} {} {}", answer->text, entry["lines"].dump(),
+                           entry["amount_due"].dump(), entry["unsaved"].dump());
+    };
+    auto line = [](std::string_view name) {
+        return Json{{"document", "d"},     {"identifier", name}, {"name", "Pen"},
+                    {"quantity", "2"},     {"unit", "C62"},      {"net_price", "5"},
+                    {"vat_category", "S"}, {"vat_rate", "21"}};
+    };
+    const auto opened = listed();
+    EXPECT_EQ(opened, fmt::format("1 document open\n  d — {}, 2 lines, 177.87 EUR | "
+                                  "2 \"177.87\" false",
+                                  path.string()));
+    ok("add_line", line("X"));
+    ok("describe_document", {{"document", "d"}});
+    EXPECT_EQ(listed(), fmt::format("1 document open\n  d (unsaved, 1 command) — {}, 3 lines, "
+                                    "367.84 EUR | 3 \"367.84\" true",
+                                    path.string()));
+    ok("undo_command", {{"document", "d"}, {"command", 1}});
+    EXPECT_EQ(listed(), opened);
+    ok("add_line", line("Y"));
+    put("lines.xml", tools_fixture::many_lines(4));
+    ok("reload_document", {{"document", "d"}, {"force", true}});
+    EXPECT_EQ(listed(), fmt::format("1 document open\n  d — {}, 4 lines, 177.87 EUR | "
+                                    "4 \"177.87\" false",
+                                    path.string()));
+}
+
 TEST(DocumentTools, SpellingsOfAValueOnAPrintedPage) {
     struct Case {
         std::string_view value;
