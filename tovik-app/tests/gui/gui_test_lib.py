@@ -1,16 +1,27 @@
 """Helpers of the window test scripts written in Python, imported by them: the
 program under test started in its window and ended, and pictures of that
 window taken until they show an effect, compared in parts.
+
+The shell scripts reach the wait for an opened document from the command
+line: `gui_test_lib.py shown WID PICTURE` keeps the picture as PICTURE
+(a .png path) and exits with 1 when the document was not shown in time.
 """
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
 # How long an effect may take to be drawn, and how far apart pictures are.
 DEADLINE_S = 15
 PACE_S = 0.25
+# How long an opened document may take to be shown: the read, the checks and
+# the first typesetting, on a slow or busy machine.
+SHOWN_DEADLINE_S = 60
+# Where the pages pane shows the top of the first page in the default layout
+# of an invoice (pages beside the form), in window coordinates.
+PAGE = "360x360+280+80"
 
 
 class Program:
@@ -123,6 +134,14 @@ class Pictures:
                 return path
         return None
 
+    def white(self, path, part):
+        """The share of the part's pixels that are pure white (0 to 1). A page
+        is mostly white; no pane, card or background of either appearance is."""
+        share = subprocess.run(["convert", path, "-crop", part, "+repage", "-fill", "black",
+                                "+opaque", "white", "-format", "%[fx:mean]", "info:"],
+                               capture_output=True, text=True, check=True).stdout
+        return float(share)
+
     def until(self, name, ok, part=None):
         """Takes pictures until `ok` holds for one (DEADLINE_S at most), then
         until the part rests, and keeps the last as NAME. Its path when `ok`
@@ -143,3 +162,34 @@ class Pictures:
     def back(self, prev, name, part):
         """Waits for the part to look as in the picture PREV again."""
         return self.until(name, lambda p: self.alike(prev, p, part), part)
+
+    def shown(self, name, part=PAGE):
+        """Waits for a page in the part (mostly white) and then for the whole
+        window to rest, so that no check or typesetting is still turning its
+        spinner (SHOWN_DEADLINE_S at most), and keeps the last picture as
+        NAME. Its path, or None when the document was not shown in time."""
+        page = lambda p: self.white(p, part) > 0.5
+        end = time.monotonic() + SHOWN_DEADLINE_S
+        while time.monotonic() < end:
+            path = self.take(name)
+            if page(path) and self.rested(name) and page(path):
+                return path
+            time.sleep(PACE_S)
+        return None
+
+
+def main(args):
+    if len(args) != 3 or args[0] != "shown" or not args[2].endswith(".png"):
+        raise SystemExit("usage: gui_test_lib.py shown WID PICTURE")
+    wid, picture = args[1], args[2]
+    pictures = Pictures(os.path.dirname(picture) or ".", wid)
+    try:
+        if not pictures.shown(os.path.basename(picture)[:-len(".png")]):
+            raise SystemExit(f"the window showed no page at rest within {SHOWN_DEADLINE_S} s"
+                             f" (last picture: {picture})")
+    finally:
+        pictures.close()
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

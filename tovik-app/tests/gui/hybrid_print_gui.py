@@ -20,11 +20,19 @@ import time
 
 # Nothing of a run lands in the source tree.
 sys.dont_write_bytecode = True
-from gui_test_lib import Program  # noqa: E402
+from gui_test_lib import Pictures, Program  # noqa: E402
 
 PROGRAM, MAKE_HYBRID, SAMPLE = sys.argv[1:4]
 PICTURES = sys.argv[4] if len(sys.argv) > 4 else None
 DEADLINE_S = 20
+
+# In window coordinates: the band where the notice over the panes shows (in
+# the default layout the panes' heads are there), the typeset pages of the
+# print beside its layouts, and the heads of the pages and the form in the
+# default layout.
+NOTICE = "800x60+270+38"
+PRINTED = "400x300+600+160"
+HEADS = "836x90+264+34"
 
 
 def xdo(*args):
@@ -82,10 +90,14 @@ def main():
     path = os.path.join(home, "invoice.pdf")
     subprocess.run([MAKE_HYBRID, path, SAMPLE], check=True)
     program = Program(PROGRAM, [path], home)
+    pictures = Pictures(PICTURES or os.path.join(home, "pictures"), program.wid)
     failures = []
     try:
         at = lambda dx, dy: tuple(str(v) for v in program.at(dx, dy))
-        time.sleep(8)  # the read, the checks, the first layout: pages beside the form
+        # The read, the checks, the first layout: pages beside the form.
+        opened = pictures.shown("0-opened")
+        if not opened:
+            raise SystemExit("the window did not show the hybrid's pages beside the form")
 
         # BT-1 in the form, then Ctrl-S: the invoice inside the PDF is replaced.
         first = read(path)
@@ -95,14 +107,16 @@ def main():
         xdo("key", "--clearmodifiers", "Return", "ctrl+s")
         if not wait_for(lambda: read(path) != first and "FIRST-1" in attached(path, home)):
             failures.append("the first save did not replace the invoice")
-        time.sleep(1)
+        if not pictures.changed(opened, "1-notice", NOTICE):
+            failures.append("the window did not say that the pages show the earlier invoice")
         picture("1-pages-behind.png")
 
         # "Print anew …" over the notice, then the print's "Save …" over the
         # same file (the dialog offers it; Qt asks before replacing it).
         replaced = read(path)
         xdo("mousemove", *at(1026, 58), "click", "1")
-        time.sleep(6)  # typesetting
+        if not pictures.shown("2-typeset", PRINTED):
+            raise SystemExit("\"Print anew …\" showed no typeset pages")
         picture("2-printed-anew.png")
         before = windows(program)
         xdo("mousemove", *at(600, 500), "click", "1")
@@ -120,7 +134,8 @@ def main():
 
         # BT-1 again and Ctrl-S: no question, and the print stays the file's start.
         xdo("key", "--clearmodifiers", "ctrl+2")
-        time.sleep(3)
+        if not pictures.back(opened, "4-form", HEADS):
+            failures.append("Ctrl-2 did not bring back the pages beside the form")
         picture("4-form-again.png")
         xdo("mousemove", *at(846, 260), "click", "1")
         time.sleep(0.5)
@@ -140,6 +155,7 @@ def main():
             failures.append("the program ended")
     finally:
         program.stop()
+        pictures.close()
         shutil.rmtree(home, ignore_errors=True)
     for f in failures:
         print(f)

@@ -90,9 +90,9 @@ def main():
             failures.append(what)
 
     try:
-        time.sleep(8)  # the read, the checks, the first layout
         aside()
-        pictures.rested("0-opened")
+        if not pictures.shown("0-opened"):  # the read, the checks, the first layout
+            raise SystemExit("the window did not show the invoice's pages beside the form")
 
         # --- the disk question
         click(BT1)

@@ -65,7 +65,9 @@ run() {
   export HOME="$work" TOVIK_APPEARANCE="$mode"
   launch "$program" "$work/invoice.xml"
   xdotool windowfocus --sync "$wid"
-  sleep 10  # the read, the check, the first typesetting
+  # The read, the check, the first typesetting: a page beside the form.
+  python3 "$here/gui_test_lib.py" shown "$wid" "$out/$name-shown-$mode.png" ||
+    fail "$name: the window did not show the invoice's pages beside the form"
   xdotool mousemove 846 260 click 1
   xdotool mousemove 800 700
   shot "$name-opened" 1
