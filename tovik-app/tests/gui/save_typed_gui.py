@@ -12,6 +12,10 @@ import sys
 import tempfile
 import time
 
+# Nothing of a run lands in the source tree.
+sys.dont_write_bytecode = True
+from gui_test_lib import Pictures  # noqa: E402
+
 PROGRAM, SAMPLE = sys.argv[1:3]
 PICTURES = sys.argv[3] if len(sys.argv) > 3 else None
 DEADLINE_S = 15
@@ -45,6 +49,7 @@ def main():
     log = open(os.path.join(home, "program.log"), "w")
     program = subprocess.Popen([PROGRAM, path], env=env, stdout=log, stderr=subprocess.STDOUT)
     failures = []
+    pictures = None
     try:
         wid = subprocess.run(["timeout", "30", "xdotool", "search", "--sync", "--name", "^MORVEL$"],
                              capture_output=True, text=True).stdout.split()[0]
@@ -53,7 +58,10 @@ def main():
             text=True).stdout.split())
         x, y = int(geo["X"]), int(geo["Y"])
         xdo("windowfocus", "--sync", wid)
-        time.sleep(8)  # the read, the first layout: typeset pages beside the form
+        # The read, the first layout: typeset pages beside the form.
+        pictures = Pictures(PICTURES or os.path.join(home, "pictures"), wid)
+        if not pictures.shown("shown"):
+            raise SystemExit("the window did not show the invoice's pages beside the form")
         picture("opened.png")
         # BT-1 of the form: all of it replaced, and Ctrl-S in the same breath.
         xdo("mousemove", str(x + 846), str(y + 260), "click", "1")
@@ -81,6 +89,8 @@ def main():
             program.wait(timeout=20)
         except subprocess.TimeoutExpired:
             program.kill()
+        if pictures:
+            pictures.close()
         shutil.rmtree(home, ignore_errors=True)
     for f in failures:
         print("FAIL " + f)
