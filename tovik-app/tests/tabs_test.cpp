@@ -109,6 +109,15 @@ struct Shell : ::testing::Test {
         return window->tree();
     }
     bool has(std::string_view id) { return frame().find(id) != nullptr; }
+    // One tab open, changed and being saved; the window's quit sets `quit`.
+    void saving_a_changed_tab(bool& quit) {
+        get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
+        settle();
+        tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
+        tovik_document::Document::save(object->tabs[0].document, app);
+        ASSERT_TRUE(object->tabs[0].document->saving);
+        get_mut(object).quit = [&quit](tovik_ui::App&) { quit = true; };
+    }
     bool key(std::string_view binding) {
         auto k = tovik_ui::Keystroke::parse(binding);
         return window->key_down({*k, ""});
@@ -807,13 +816,9 @@ TEST_F(Shell, ClosingTheWindowAsksAndQuitsWhileWorkWaitsOnAFuture) {
 // A save still running decides whether anything is unsaved: the window
 // neither asks nor waits, and closes by itself once the save has ended.
 TEST_F(Shell, ClosingTheWindowDuringASaveClosesItWhenTheSaveHasEnded) {
-    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
-    settle();
-    tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
-    tovik_document::Document::save(object->tabs[0].document, app);
-    ASSERT_TRUE(object->tabs[0].document->saving);
     bool quit = false;
-    get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
+    saving_a_changed_tab(quit);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(get_mut(object).may_quit(app));
     EXPECT_FALSE(get_mut(object).may_quit(app));  // closing again waits with the first
     EXPECT_FALSE(object->confirm);
@@ -829,13 +834,9 @@ TEST_F(Shell, ClosingTheWindowDuringASaveClosesItWhenTheSaveHasEnded) {
 // waited for a save: from inside an update of the window's object, as the
 // close guard asks, nothing is left to settle and the window closes.
 TEST_F(Shell, ClosingTheWindowAgainWithNoTabLeftClosesIt) {
-    get_mut(object).open_paths({copy_sample("a.xml")}, *window, app);
-    settle();
-    tovik_document::Document::set_xml(object->tabs[0].document, app, "<changed/>", 1);
-    tovik_document::Document::save(object->tabs[0].document, app);
-    ASSERT_TRUE(object->tabs[0].document->saving);
     bool quit = false;
-    get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
+    saving_a_changed_tab(quit);
+    ASSERT_FALSE(HasFatalFailure());
     const auto may_quit = [&] {
         return app.update(object, [](TovikApp& o, tovik_ui::App& app) { return o.may_quit(app); });
     };
