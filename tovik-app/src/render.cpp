@@ -293,6 +293,17 @@ Element TovikApp::render_content(Window& window, App& app,
                                                              App& app) { o.save_active(app); })))
                            .into_element()));
     }
+    if (const auto& warning = tab->document->save_warning) {
+        area.child(
+            div()
+                .padding(Edges{0, 8, 8, 8})
+                .child(notice::Notice::make("Saved, but the folder could not be synced", t.warning,
+                                            Icon::TriangleAlert)
+                           .body(*warning + ". The file is written; if the system stops before "
+                                            "the folder reaches the disk, the change can still "
+                                            "be lost.")
+                           .into_element()));
+    }
     if (tab->document->pages_behind) {
         // Saving replaced only the invoice inside the PDF; its pages were
         // printed from the earlier one and nothing here redraws them.

@@ -31,9 +31,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -41,6 +44,25 @@
 #include <thread>
 
 using tovik_ui::testing::get_mut;
+
+namespace {
+
+// While set, fsync of a folder fails in this test program, as on a folder
+// the user may write into but not open (mode 0333) or a disk that cannot
+// take it.
+std::atomic<bool> FOLDER_SYNC_FAILS{false};
+
+}  // namespace
+
+// Stands in for the C library's fsync in this test program.
+extern "C" int fsync(int fd) {
+    struct stat st {};
+    if (FOLDER_SYNC_FAILS && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -973,6 +995,39 @@ TEST_F(Shell, SaveAsOfADocumentThatCannotBeSavedSaysWhyWithoutADialog) {
     EXPECT_TRUE(asked.empty());
     EXPECT_NE(frame().find("main")->all_text().find("Not saved"), std::string::npos);
     EXPECT_NE(frame().find("main")->all_text().find("the file is not UTF-8"), std::string::npos);
+}
+
+// A save whose file is renamed into place is done even when the folder
+// cannot be synced afterwards: the tab turns clean with the file's stamp, and
+// says that the folder was not synced, never "Not saved"; the next save then
+// does not take this program's own write for another program's.
+TEST_F(Shell, ASaveIntoAFolderThatCannotBeSyncedIsSavedWithAWarning) {
+    const fs::path a = copy_sample("a.xml");
+    get_mut(object).open_paths({a}, *window, app);
+    settle();
+    const auto& document = object->tabs[0].document;
+    tovik_document::Document::set_xml(document, app, "<first/>", 1);
+    FOLDER_SYNC_FAILS = true;
+    EXPECT_TRUE(key("ctrl-s"));
+    settle();
+    FOLDER_SYNC_FAILS = false;
+    EXPECT_EQ(*tovik_document::file::read(a), "<first/>");
+    EXPECT_FALSE(document->save_error);
+    EXPECT_FALSE(document->dirty());
+    EXPECT_FALSE(document->changed_on_disk());
+    std::string main = frame().find("main")->all_text();
+    EXPECT_EQ(main.find("Not saved"), std::string::npos) << main;
+    EXPECT_NE(main.find("Saved, but the folder could not be synced"), std::string::npos) << main;
+    EXPECT_NE(main.find(dir.string() + ": Input/output error"), std::string::npos) << main;
+
+    tovik_document::Document::set_xml(document, app, "<second/>", 1);
+    EXPECT_TRUE(key("ctrl-s"));
+    settle();
+    EXPECT_FALSE(object->confirm) << "asked about another program";
+    EXPECT_EQ(*tovik_document::file::read(a), "<second/>");
+    EXPECT_FALSE(document->dirty());
+    main = frame().find("main")->all_text();
+    EXPECT_EQ(main.find("could not be synced"), std::string::npos) << main;
 }
 
 // A saved hybrid whose invoice changed says that its pages still show the

@@ -201,8 +201,8 @@ int fill(int fd, std::string_view bytes, std::optional<mode_t> mode, Stamp* stam
 
 }  // namespace
 
-std::expected<Stamp, std::string> write_replacing(const std::filesystem::path& named,
-                                                  std::string_view bytes) {
+std::expected<Written, std::string> write_replacing(const std::filesystem::path& named,
+                                                    std::string_view bytes) {
     const std::filesystem::path path = TOVIK_TRY(link_target(named));
     const std::filesystem::path tmp = temporary(path);
 
@@ -231,8 +231,11 @@ std::expected<Stamp, std::string> write_replacing(const std::filesystem::path& n
         ::unlink(tmp.c_str());
         return std::unexpected(failure(path, error));
     }
-    TOVIK_TRY_VOID(sync_directory(path.parent_path()));
-    return written;
+    // The file is in place: what is left is only making the rename durable.
+    Written out{written, std::nullopt};
+    if (auto synced = sync_directory(path.parent_path()); !synced)
+        out.unsynced = std::move(synced).error();
+    return out;
 }
 
 std::optional<Stamp> stamp(const std::filesystem::path& path) {

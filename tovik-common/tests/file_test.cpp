@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +16,8 @@ namespace {
 
 // What fsync was called on in this process, by the descriptors' paths.
 std::vector<std::string> SYNCED;
+// While set, fsync of a folder fails as a disk that cannot take it does.
+bool FOLDER_SYNC_FAILS = false;
 
 }  // namespace
 
@@ -25,6 +28,11 @@ extern "C" int fsync(int fd) {
     char buffer[4096];
     const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
     if (n > 0) SYNCED.emplace_back(buffer, static_cast<std::size_t>(n));
+    struct stat st {};
+    if (FOLDER_SYNC_FAILS && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
@@ -97,6 +105,27 @@ TEST(WriteReplacing, SyncsTheFileAndThenItsDirectory) {
     const std::vector<std::string> expected{
         fs::canonical(dir.path).string() + "/invoice.xml.tovik-tmp", directory};
     EXPECT_EQ(SYNCED, expected);
+}
+
+// Once the new file is renamed into place the write is done: a folder that
+// cannot be synced afterwards is said beside the stamp, not as a failure that
+// would leave the caller thinking the old file is still there.
+TEST(WriteReplacing, AFolderThatCannotBeSyncedAfterTheRenameLeavesTheWriteDone) {
+    Dir dir;
+    const fs::path target = dir.path / "invoice.xml";
+    std::ofstream(target) << "old";
+    FOLDER_SYNC_FAILS = true;
+    const auto written = tovik_common::file::write_replacing(target, "new");
+    FOLDER_SYNC_FAILS = false;
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(slurp(target), "new");
+    EXPECT_FALSE(fs::exists(tovik_common::file::temporary(target)));
+    EXPECT_EQ(tovik_common::file::stamp(target), written->stamp);
+    EXPECT_EQ(written->unsynced, dir.path.string() + ": Input/output error");
+
+    const auto synced = tovik_common::file::write_replacing(target, "again");
+    ASSERT_TRUE(synced);
+    EXPECT_FALSE(synced->unsynced);
 }
 
 // Through a link (or a chain of them, relative or absolute) the file pointed

@@ -188,7 +188,7 @@ TEST_F(Fixture, AFileWrittenAnewByTheProgramIsDrawnAnew) {
     const std::string bytes = read_file(*two);
     const auto stamp = tovik_document::file::write(file, bytes);
     ASSERT_TRUE(stamp);
-    Document::wrote(app, file, bytes, *stamp);
+    Document::wrote(app, file, bytes, stamp->stamp);
     settle();
     ASSERT_NE(page(), nullptr);
     EXPECT_EQ(page()->pages, 2u);

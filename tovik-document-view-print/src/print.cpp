@@ -437,7 +437,7 @@ void PrintView::write_to(Pdf pdf, App& app) {
             if (written) {
                 // Saved over the tab's own file (the hybrid it was opened
                 // from) or another tab's: that tab now holds this print.
-                tovik_document::Document::wrote(app, *path, bytes, *written);
+                tovik_document::Document::wrote(app, *path, bytes, written->stamp);
                 return;
             }
             auto self = weak.upgrade();

@@ -28,16 +28,18 @@ struct Saving {
     // A PDF's bytes as written, its invoice replaced; null for an XML
     // document, whose file is its text.
     std::shared_ptr<const std::string> pdf;
+    // Why the folder could not be synced after the file was put in place.
+    std::optional<std::string> unsynced;
 };
 
 // The write of one save, off the UI thread: the PDF with its invoice replaced,
 // or the text.
 Saving save_work(const std::filesystem::path& path, const std::string& text,
                  const std::shared_ptr<const std::string>& pdf) {
-    const auto written = [](std::expected<file::Stamp, std::string> w,
+    const auto written = [](std::expected<file::Written, std::string> w,
                             std::shared_ptr<const std::string> out = nullptr) {
         if (!w) return Saving{std::unexpected(std::move(w.error())), std::nullopt, nullptr};
-        return Saving{{}, *w, std::move(out)};
+        return Saving{{}, w->stamp, std::move(out), std::move(w->unsynced)};
     };
     if (pdf) {
         auto replaced = tovik_pdf_attach::write::replace(bytes_of(*pdf), bytes_of(text));
@@ -272,6 +274,7 @@ void Document::write_to(const Handle& d, App& app, std::filesystem::path path) {
     app.update(d, [&](Document& doc, App& app) {
         doc.saving = true;
         doc.save_error.reset();
+        doc.save_warning.reset();
         app.background<Saving>(
             [path, shared_text, pdf] { return save_work(path, *shared_text, pdf); },
             [weak, shared_text, path](Saving saving, App& app) {
@@ -283,8 +286,10 @@ void Document::write_to(const Handle& d, App& app, std::filesystem::path path) {
                 auto d = weak.upgrade();
                 if (!d) return;
                 if (saving.result)
-                    app.update(*d,
-                               [&saving](Document& doc, App&) { doc.source.stamp = saving.stamp; });
+                    app.update(*d, [&saving](Document& doc, App&) {
+                        doc.source.stamp = saving.stamp;
+                        doc.save_warning = std::move(saving.unsynced);
+                    });
                 finish_save(*d, app, std::move(saving.result), shared_text, path);
             });
     });

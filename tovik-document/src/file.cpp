@@ -2,7 +2,6 @@
 
 #include <tovik_common/file.hpp>
 
-
 namespace tovik_document::file {
 
 std::expected<std::string, std::string> read(const std::filesystem::path& path) {
@@ -19,7 +18,8 @@ std::filesystem::path temporary(const std::filesystem::path& target) {
     return tovik_common::file::temporary(target);
 }
 
-std::expected<Stamp, std::string> write(const std::filesystem::path& path, std::string_view bytes) {
+std::expected<Written, std::string> write(const std::filesystem::path& path,
+                                          std::string_view bytes) {
     return tovik_common::file::write_replacing(path, bytes);
 }
 

@@ -420,7 +420,7 @@ TEST_F(Fixture, AFileThisProgramWroteBecomesTheDocumentsFile) {
         ASSERT_TRUE(stamp);
         events.clear();
         watch(d);
-        Document::wrote(app, p, print, *stamp);
+        Document::wrote(app, p, print, stamp->stamp);
         EXPECT_FALSE(d->changed_on_disk());
         EXPECT_EQ(*d->source.bytes, print);
         EXPECT_EQ(d->text(), c.text_after);

@@ -51,6 +51,15 @@ struct Stamp {
 // no such file.
 std::optional<Stamp> stamp(const std::filesystem::path& path);
 
+// What a replacing write made: the stamp of the new file and, when the
+// folder could not be synced after the rename, why ("<folder>: <system error
+// text>"). The file is in place then, and a reader sees it; only a crash of
+// the system before the folder reaches the disk could still undo the rename.
+struct Written {
+    Stamp stamp;
+    std::optional<std::string> unsynced;
+};
+
 // Replaces the file at `path` with `bytes` so that a reader sees the old or
 // the new file, never a part: the bytes go into the temporary sibling (opened
 // exclusively, links not followed, given the target's mode, synced), which is
@@ -61,9 +70,11 @@ std::optional<Stamp> stamp(const std::filesystem::path& path);
 // there stops the write. On failure the temporary is removed and the target
 // is untouched. Errors read "<path>: <system error text>". The stamp is that
 // of the file this write made, taken from its descriptor before the rename:
-// a change another program makes after it is never taken for this one.
-std::expected<Stamp, std::string> write_replacing(const std::filesystem::path& path,
-                                                  std::string_view bytes);
+// a change another program makes after it is never taken for this one. Once
+// the rename is done the write has succeeded: a folder that cannot be synced
+// afterwards is said in `unsynced`, not as a failure.
+std::expected<Written, std::string> write_replacing(const std::filesystem::path& path,
+                                                    std::string_view bytes);
 
 // As `write_replacing`, for a path that was checked before the write and
 // must be written exactly there: no symbolic link is followed, neither in its

@@ -169,6 +169,10 @@ class Document {
     Draft draft;
     std::optional<std::string> read_error;
     std::optional<std::string> save_error;
+    // The last save wrote the file but could not sync its folder afterwards
+    // ("<folder>: <system error text>"): saved, not yet sure to survive a
+    // crash of the system.
+    std::optional<std::string> save_warning;
     bool loaded = false;
     bool saving = false;
     // For a PDF read with its invoice: the invoice its pages were printed

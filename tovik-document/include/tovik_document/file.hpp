@@ -34,8 +34,12 @@ std::filesystem::path temporary(const std::filesystem::path& target);
 // link), flushes them to disk, gives it the target's permissions and renames it
 // over the target. On failure the temporary file is removed and the message
 // names the temporary file (writing) or the target (renaming). On success the
-// stamp of the file as this write left it, taken before the rename.
-std::expected<Stamp, std::string> write(const std::filesystem::path& path, std::string_view bytes);
+// stamp of the file as this write left it, taken before the rename, and why
+// the folder could not be synced afterwards when it could not (the file is
+// written then all the same).
+using Written = tovik_common::file::Written;
+std::expected<Written, std::string> write(const std::filesystem::path& path,
+                                          std::string_view bytes);
 
 // The process's current directory; "/" when it cannot be determined.
 std::filesystem::path start_directory();
