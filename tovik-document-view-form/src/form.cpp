@@ -481,15 +481,25 @@ form_state::Ready ready_form(State& s, std::shared_ptr<FormGroup> root,
     return ready;
 }
 
-bool holds_instance(const FormGroup& g, std::string_view key) {
+// The group of the form under `key`, present in the text or not (the form
+// also shows absent groups, under their keys, to be filled in).
+const FormGroup* group_at(const FormGroup& g, std::string_view key) {
     std::vector<const FormGroup*> todo{&g};
     while (!todo.empty()) {
         const FormGroup* at = todo.back();
         todo.pop_back();
-        if (at->key == key) return true;
+        if (at->key == key) return at;
         for (const auto& child : at->groups) todo.push_back(&child);
     }
-    return false;
+    return nullptr;
+}
+
+bool holds_instance(const FormGroup& g, std::string_view key) { return group_at(g, key); }
+
+// Whether the instance `key` is written in the text.
+bool holds_present(const FormGroup& g, std::string_view key) {
+    const FormGroup* at = group_at(g, key);
+    return at && at->present;
 }
 
 // Gives the keys to the first writable input of an instance, in the form's
@@ -527,6 +537,44 @@ std::optional<std::string> neighbour(const FormGroup& root, std::string_view rem
     return std::nullopt;
 }
 
+// What follows the instance `removed` in its section as the form stands
+// now: the first writable input after its fields, and the section itself.
+std::optional<State::AfterRemoval> after_removal(const State& s, std::string_view removed,
+                                                 std::optional<std::size_t> section) {
+    const auto* ready = s.ready();
+    if (!ready || !section || *section >= ready->sections.size()) return std::nullopt;
+    State::AfterRemoval out{std::nullopt, *section};
+    std::vector<const FormField*> fields;
+    for (const std::size_t at : ready->sections[*section].groups)
+        build::collect_fields(ready->root->groups[at], fields);
+    const std::string inside = std::string(removed) + "/";
+    bool passed = false;
+    for (const FormField* f : fields) {
+        if (f->key.starts_with(inside)) {
+            passed = true;
+            continue;
+        }
+        if (!passed) continue;
+        const auto it = s.inputs.find(slot_of(*f, 0).key);
+        if (it == s.inputs.end() || !it->second.writable()) continue;
+        out.input = it->first;
+        break;
+    }
+    return out;
+}
+
+// Gives the keys to what took a removed instance's place, scrolled into view.
+void focus_after_removal(const State& s, const State::AfterRemoval& after, App& app) {
+    tovik_ui::Window* window = s.live_window(app);
+    if (!window) return;
+    const auto it = after.input ? s.inputs.find(*after.input) : s.inputs.end();
+    if (it != s.inputs.end() && it->second.writable())
+        focus_input(s, it->second, app);
+    else
+        window->focus(tovik_ui::FocusHandle::named(fmt::format("more{}", after.section)));
+    window->show_focus();
+}
+
 }  // namespace
 
 void FormView::apply(std::shared_ptr<const std::string> text, reading::Reading&& read,
@@ -535,6 +583,7 @@ void FormView::apply(std::shared_ptr<const std::string> text, reading::Reading&&
     s.text = std::move(text);
     const std::optional<std::string> fresh = std::exchange(s.fresh, std::nullopt);
     const std::optional<std::string> removed = std::exchange(s.removed, std::nullopt);
+    const auto after = std::exchange(s.after_removal, std::nullopt);
     drop_ask();
     if (!remaps.empty()) {
         carry_inputs(s, remaps, app);
@@ -567,8 +616,16 @@ void FormView::apply(std::shared_ptr<const std::string> text, reading::Reading&&
     // The keys stood on the button that made or removed an instance.
     if (fresh) {
         if (auto made = build::newest(*s.ready()->root, *fresh)) focus_instance(s, *made, app);
-    } else if (removed && !remaps.empty()) {
-        if (auto next = neighbour(*s.ready()->root, *removed)) focus_instance(s, *next, app);
+    } else if (removed) {
+        // The instance is gone when its key moved on or no longer exists.
+        const FormGroup& root = *s.ready()->root;
+        if (!remaps.empty())
+            if (auto next = neighbour(root, *removed)) {
+                focus_instance(s, *next, app);
+                return;
+            }
+        if (after && (!remaps.empty() || !holds_present(root, *removed)))
+            focus_after_removal(s, *after, app);
     }
 }
 
@@ -752,6 +809,7 @@ void FormView::create_instance(std::string_view key, std::string_view label, App
 void FormView::delete_instance(std::string_view key, std::string_view label, App& app) {
     const std::string k(key);
     state_->removed = k;
+    state_->after_removal = after_removal(*state_, k, section_of(k + "/"));
     run(patch::Command{patch::Command::DeleteInstance{k}},
         tovik_commands::meta::Meta(tovik_commands::meta::remove_instance::RemoveInstance{k}), label,
         app);
@@ -773,6 +831,7 @@ void FormView::run(const tovik_xml_patch::Command& command, tovik_commands::meta
         // Nothing is made or removed: the keys stay where they are.
         s.fresh.reset();
         s.removed.reset();
+        s.after_removal.reset();
         if (!outcome) s.notice = fmt::format("{}: {}", label, outcome.error().message());
         return;
     }
@@ -828,6 +887,7 @@ void FormView::cancel(App& app) {
     State& s = *state_;
     if (!std::exchange(s.ask, std::nullopt)) return;
     s.removed.reset();
+    s.after_removal.reset();
     load(s.text, {}, app);
 }
 

@@ -92,6 +92,14 @@ struct State {
     // The instance a removal asked for: once it is gone, the keys go to its
     // neighbour, since the button they stood on went with it.
     std::optional<std::string> removed;
+    // Where the keys go when the removed instance leaves none in its place:
+    // the first input after it in its section (by key), else that section's
+    // "Field" button.
+    struct AfterRemoval {
+        std::optional<std::string> input;
+        std::size_t section = 0;
+    };
+    std::optional<AfterRemoval> after_removal;
     // The scheduled commit: its timer and the key cell of its input.
     std::optional<tovik_ui::TimerId> pending;
     std::shared_ptr<std::string> pending_key;

@@ -605,9 +605,9 @@ TEST_F(Drawn, RemovingTheInvoicingPeriodAsksAboutTheTaxPointDateCode) {
 }
 
 // The same question answered by keys: it takes the focus from the input on
-// its "Delete anyway", Tab and Shift-Tab stay on its two buttons, typing and
-// Down reach neither the input nor the document, Escape is Cancel and Enter
-// deletes; the focus is back where it stood each time.
+// its Cancel, Tab and Shift-Tab stay on its two buttons, typing and Down
+// reach neither the input nor the document, Escape and Enter keep the values
+// and Tab then Enter deletes; the focus is back where it stood each time.
 TEST_F(Drawn, TheDeletionQuestionIsAnsweredByKeys) {
     open(fixture::sample("ubl/examples/ubl-tc434-example2.xml"));
     const std::string before = doc->text();
@@ -626,7 +626,7 @@ TEST_F(Drawn, TheDeletionQuestionIsAnsweredByKeys) {
     const auto ring = [&](std::string_view id) {
         return find(tovik_gui_next::parts::button::ring_id(id)) != nullptr;
     };
-    for (const char* answer : {"escape", "enter"}) {
+    for (const char* answer : {"escape", "enter", "tab enter"}) {
         window.focus(input->focus_handle());
         draw();
         const auto b = find("del/BG-13/BG-14")->bounds;
@@ -635,12 +635,13 @@ TEST_F(Drawn, TheDeletionQuestionIsAnsweredByKeys) {
         app.run_until_idle();
         draw();
         ASSERT_NE(find("form-question"), nullptr) << answer;
-        EXPECT_TRUE(ring("ask-confirm")) << answer;
+        EXPECT_TRUE(ring("ask-cancel")) << answer;
+        EXPECT_FALSE(ring("ask-confirm")) << answer;
         for (const auto& [k, to] :
-             std::vector<std::pair<const char*, const char*>>{{"tab", "ask-cancel"},
-                                                              {"tab", "ask-confirm"},
-                                                              {"shift-tab", "ask-cancel"},
-                                                              {"shift-tab", "ask-confirm"}}) {
+             std::vector<std::pair<const char*, const char*>>{{"tab", "ask-confirm"},
+                                                              {"tab", "ask-cancel"},
+                                                              {"shift-tab", "ask-confirm"},
+                                                              {"shift-tab", "ask-cancel"}}) {
             EXPECT_TRUE(press(k)) << answer << " " << k;
             EXPECT_TRUE(ring(to)) << answer << " " << k;
         }
@@ -648,9 +649,13 @@ TEST_F(Drawn, TheDeletionQuestionIsAnsweredByKeys) {
         press("down");
         EXPECT_EQ(input->text(), typed);
         EXPECT_EQ(doc->text(), before);
-        EXPECT_TRUE(press(answer));
+        const std::string keys = answer;
+        const bool deletes = keys == "tab enter";
+        if (deletes) EXPECT_TRUE(press("tab"));
+        EXPECT_TRUE(press(deletes ? "enter" : answer));
         EXPECT_EQ(find("form-question"), nullptr) << answer;
         EXPECT_EQ(window.focused(), was) << answer;
+        EXPECT_EQ(doc->text() == before, !deletes) << answer;
     }
     EXPECT_NE(doc->text(), before);
     EXPECT_EQ(doc->text().find("<cbc:DescriptionCode>3<"), std::string::npos);
@@ -662,6 +667,69 @@ std::string focused_button(const tovik_ui::Element& e, std::uint64_t focused) {
     for (const auto& c : e.children)
         if (auto id = focused_button(c, focused); !id.empty()) return id;
     return {};
+}
+
+// A group deleted by keys hands the keys to what took its place: the first
+// input after it in its section, else the section's "Field", scrolled into
+// view; the next Tab goes on from there, never back to the window's first
+// stop.
+TEST_F(Drawn, AfterAGroupIsDeletedByKeysTheKeysStayWhereTheGroupWas) {
+    const struct {
+        const char* group;
+        const char* then;  // an input's key, or a button's id
+    } cases[] = {
+        {"/BG-13/BG-14", "/BG-13/BG-15/BT-75#0"},
+        {"/BG-13/BG-15", "more4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        open(fixture::sample("ubl/examples/ubl-tc434-example2.xml"));
+        get_mut(holder->view).select_section(4, app);  // Delivery
+        draw();
+        const auto press = [&](std::string_view k) {
+            const bool used = window.key_down({*tovik_ui::Keystroke::parse(k), {}});
+            app.run_until_idle();
+            draw();
+            return used;
+        };
+        const auto now = [&] {
+            return window.focused() ? focused_button(window.tree(), *window.focused())
+                                    : std::string("(nothing)");
+        };
+        const std::string minus = std::string("del") + c.group;
+        window.focus(tovik_ui::FocusHandle::named(minus));
+        draw();
+        ASSERT_EQ(now(), minus);
+        ASSERT_TRUE(press("enter"));
+        if (find("form-question")) {  // values go with it: Delete anyway
+            ASSERT_TRUE(press("tab"));
+            ASSERT_TRUE(press("enter"));
+            ASSERT_EQ(find("form-question"), nullptr);
+        }
+        ASSERT_EQ(find(minus), nullptr);
+        draw();
+        const std::string then = c.then;
+        const tovik_ui::Element* at = nullptr;
+        if (then.starts_with("/")) {
+            const auto& line = std::get<tovik_document_fields::Editor::Line>(
+                holder->view->state().inputs.at(then).editor.control());
+            EXPECT_TRUE(window.is_focused(line.input->focus_handle()));
+            at = find(fmt::format("input-{}", line.input.id()));
+        } else {
+            EXPECT_EQ(now(), then);
+            at = find(then);
+        }
+        ASSERT_NE(at, nullptr);
+        const auto* content = find("form-content");
+        ASSERT_NE(content, nullptr);
+        EXPECT_GE(at->bounds.top(), content->bounds.top());
+        EXPECT_LE(at->bounds.bottom(), content->bounds.bottom());
+        // On from there: the next stop lies in the form, not at the window's start.
+        const auto before = window.focused();
+        ASSERT_TRUE(press("tab"));
+        ASSERT_TRUE(window.focused());
+        EXPECT_NE(window.focused(), before);
+    }
 }
 
 // A keyboard alone works a group's buttons: Tab goes from the section's

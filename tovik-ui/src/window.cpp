@@ -82,6 +82,27 @@ void Window::make_tree(Painter* painter) {
     arm_live();
     follow_key_holder();
     keep_focus_drawn();
+    bring_focus_into_view();
+}
+
+void Window::show_focus() {
+    focus_to_show_ = focused_;
+    request_frame();
+}
+
+void Window::bring_focus_into_view() {
+    if (!focus_to_show_) return;
+    // The focus went elsewhere meanwhile: that move scrolled on its own.
+    if (focused_ != focus_to_show_) {
+        focus_to_show_.reset();
+        return;
+    }
+    const auto path = focus_path();
+    if (path.empty()) return;  // not in this tree yet
+    focus_to_show_.reset();
+    if (in_view(path.front())) return;
+    scroll_into_view(path.front());
+    request_frame();
 }
 
 void Window::keep_focus_drawn() {

@@ -566,6 +566,44 @@ TEST(KeysAcrossTheWindow, TabBringsItsStopIntoViewOnBothAxesAndPassesOverHiddenO
     EXPECT_TRUE(f.window.is_focused(last));
 }
 
+// A focus handed over in code is brought into view when its view asks for
+// it, as a Tab would bring it; without the ask nothing scrolls.
+TEST(KeysAcrossTheWindow, AFocusHandedOverInCodeIsShownWhenAskedFor) {
+    KeyFixture f;
+    ScrollHandle down;
+    const FocusHandle first, far;
+    f.scene->build = [&](Window&, App&) {
+        return div()
+            .flex_col()
+            .size(percent(100))
+            .child(div()
+                       .with_id("form")
+                       .flex_col()
+                       .h(px(300))
+                       .track_scroll(down)
+                       .child(div().w(px(60)).h(px(20)).tab_stop_at(first))
+                       .child(div().fixed().h(px(900)))
+                       .child(div().with_id("far").w(px(60)).h(px(20)).tab_stop_at(far)));
+    };
+    f.window.draw();
+    f.window.focus(far);
+    f.window.draw();
+    EXPECT_EQ(down.offset(), 0.f);
+    f.window.show_focus();
+    f.window.draw();  // scrolls once laid out; the next frame shows it there
+    EXPECT_GT(down.offset(), 600.f);
+    f.window.draw();
+    EXPECT_TRUE(f.window.is_focused(far));
+    const Rect& form = f.window.tree().find("form")->bounds;
+    const Rect& r = f.window.tree().find("far")->bounds;
+    EXPECT_GE(r.top(), form.top());
+    EXPECT_LE(r.bottom(), form.bottom());
+    // Asked for once: scrolled back by hand, it stays there.
+    down.set_offset(0);
+    f.window.draw();
+    EXPECT_EQ(down.offset(), 0.f);
+}
+
 // A control given the focus by its view where a pane cuts it off hands the
 // focus to the box around it that takes the focus, as the composer's field
 // under the default dock's edge does to the console.

@@ -815,8 +815,11 @@ struct Draw {
                           .keys()
                           .on_click(act([](FormView& v, App& app) { v.confirm(app); }))
                           .into_element());
+        // Enter alone keeps the values: the deletion is a choice of its own,
+        // never the reflex after the Enter that pressed "−".
         actions.child(button::Button::make("ask-cancel", "Cancel")
                           .keys()
+                          .first_focus()
                           .on_click(act([](FormView& v, App& app) { v.cancel(app); }))
                           .into_element());
         auto n =

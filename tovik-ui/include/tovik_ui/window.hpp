@@ -97,6 +97,10 @@ class Window {
     // with `refocus` as it closes, so that keys go on to where they went.
     std::optional<std::uint64_t> focused() const { return focused_; }
     void refocus(std::optional<std::uint64_t> id);
+    // The control that holds the focus is scrolled into view once the next
+    // tree is laid out (it may not be drawn yet): for a focus handed over in
+    // code, where a Tab would have scrolled to it.
+    void show_focus();
     bool is_focused(const FocusHandle& h) const { return focused_ == h.id(); }
     // F6 and Shift-F6: the focus to the next (or previous) pane, in tree
     // order, onto its first tab stop, or onto the first element of it that
@@ -149,6 +153,7 @@ class Window {
     void follow_key_holder();
     // Moves the focus off a control that is not drawn.
     void keep_focus_drawn();
+    void bring_focus_into_view();
     void scroll_into_view(int hit);
     // Whether the element shows, or would once the boxes around it scrolled.
     bool drawn(int hit) const;
@@ -192,6 +197,8 @@ class Window {
     AnyView drag_preview_view_;
     // focus
     std::optional<std::uint64_t> focused_;
+    // The focus `show_focus` was asked for, until a tree shows it.
+    std::optional<std::uint64_t> focus_to_show_;
     // The box that holds the keys, by its id, the stops it had and where the
     // focus stood before it appeared.
     std::string holder_;
