@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The window's questions answered by keys in the real program under Xvfb.
 # The form's "Deleting takes values with it" (asked by the invoicing period's
-# Remove button) opens with the ring on "Delete anyway"; Tab moves the ring to
-# Cancel and a second Tab back; Escape cancels and leaves the form and the
-# file as they were; asked again, Enter deletes. The tab is then unsaved, and
+# Remove button) opens with the ring on Cancel; Tab moves the ring to
+# "Delete anyway" and a second Tab back; Escape cancels and leaves the form
+# and the file as they were; asked again, Enter keeps them too; asked a third
+# time, Tab and Enter delete. The tab is then unsaved, and
 # its close button asks "… has unsaved changes." with the ring on Cancel: Tab
 # and Escape the same way, Enter keeps the tab, then Tab and Enter discard and
 # the start screen shows. Pictures go to OUT.
@@ -61,7 +62,7 @@ changed delete-asked delete-tab || fail "Tab did not move the ring in the form's
 key Tab
 shot delete-tab-tab 0.8
 alike delete-asked delete-tab-tab "$BUTTONS" ring ||
-  fail "a second Tab did not bring the ring back to Delete anyway"
+  fail "a second Tab did not bring the ring back to Cancel"
 key Escape
 shot delete-escaped 1
 alike delivery delete-escaped "$FORM" form || fail "Escape did not leave the form as it was"
@@ -69,11 +70,20 @@ alike delivery delete-escaped "$SAVE" save || fail "Escape changed the document"
 
 ask_delete delete-asked-again
 key Return
-shot deleted 1.5
-! alike delivery deleted "$SAVE" save || fail "Enter did not delete"
-echo "the form's question went by Tab, Escape and Enter"
+shot delete-entered 1
+alike delivery delete-entered "$FORM" form || fail "Enter alone did not keep the values"
+alike delivery delete-entered "$SAVE" save || fail "Enter alone changed the document"
 
-QUESTION=440x180+330+290
+ask_delete delete-asked-third
+key Tab
+key Return
+shot deleted 1.5
+! alike delivery deleted "$SAVE" save || fail "Tab and Enter did not delete"
+echo "the form's question went by Tab, Escape, Enter, and Tab and Enter"
+
+# The part of the question left of the form, whose focused input (where
+# the keys went after the deletion) loses its ring to the click.
+QUESTION=340x180+330+290
 xdotool mousemove 234 107 click 1
 xdotool mousemove 800 650
 shot close-asked 1
