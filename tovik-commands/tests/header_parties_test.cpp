@@ -223,8 +223,9 @@ TEST(BuyerActions, AllSevenOnBothSyntaxes) {
     EXPECT_EQ(make("set_buyer_vat_id", "{}").headline(),
               "Leave the buyer's VAT identifier as it is");
     EXPECT_TRUE(make("set_buyer_vat_id", "{}").arguments().empty());
+    // A scheme alone goes to the address the buyer has, which stays.
     EXPECT_EQ(summary("set_buyer_electronic_address", R"({"electronic_address_scheme": "EM"})"),
-              (std::vector<std::string>{"—", "Schema EM"}));
+              (std::vector<std::string>{"Schema EM"}));
     EXPECT_EQ(
         summary("set_buyer_legal_registration",
                 R"({"legal_registration_identifier": "FN", "legal_registration_scheme": "0204"})"),

@@ -521,7 +521,8 @@ Element render_all_clear(const Tokens& t, const tovik_validation_core::Report& r
     std::size_t rules = 0;
     std::uint64_t ms = 0;
     for (const auto& step : report.steps) {
-        rules += step.rules.size();
+        // The rules of a step that did not run to the end are not checked.
+        if (checked(step)) rules += step.rules.size();
         ms += step.duration_ms;
     }
     Element box = div().flex_col().size(percent(100)).centred().gap(4);

@@ -60,11 +60,14 @@ std::string step_key(const ValidatorReport& step) {
     return fmt::format("{}/{}", kind_name(step.validator), step.label.value_or(""));
 }
 
+bool checked(const tovik_validation_core::ValidatorReport& step) {
+    return step.status.kind == StatusKind::Passed || step.status.kind == StatusKind::Failed;
+}
+
 std::vector<std::string_view> scope_of(const Report& report) {
     std::vector<std::string_view> names;
     for (const auto& step : report.steps) {
-        if (step.status.kind != StatusKind::Passed && step.status.kind != StatusKind::Failed)
-            continue;
+        if (!checked(step)) continue;
         const auto name = kind_name(step.validator);
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }

@@ -450,6 +450,21 @@ TEST_F(Drawn, WithNothingPickedTheRunIsSummed) {
             fixture::report({fixture::step(core::ValidatorKind::Xsd, core::StatusKind::Skipped)}));
     });
     EXPECT_EQ(none.all_text(), "Not checked no known invoice format");
+
+    // A step stopped before its end keeps its findings, but neither its kind
+    // nor its rules count as checked.
+    auto stopped = fixture::step(core::ValidatorKind::Pdfa, core::StatusKind::Errored,
+                                 {fixture::finding("Budget: stopped", std::nullopt)});
+    stopped.rules.resize(5);
+    auto cen = fixture::step(core::ValidatorKind::Schematron, core::StatusKind::Passed);
+    cen.rules.resize(2);
+    const auto report = fixture::report(
+        {stopped, fixture::step(core::ValidatorKind::Xsd, core::StatusKind::Passed), cen});
+    const Element& part = draw([&](tovik_ui::App& app) {
+        return render::render_all_clear(tovik_gui_next::tokens::Tokens::current(app), report);
+    });
+    EXPECT_TRUE(contains(part.all_text(), "Invalid XSD, Schematron · 2 rules · "))
+        << part.all_text();
 }
 
 TEST_F(Drawn, TheCountLineTakesTheColourOfTheWorstFindingAndLongStepsShowMore) {

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include <tovik_commands/meta/registry/tool.hpp>
+
 #include "tools/tools.hpp"
 #include "tools_fixture.hpp"
 
@@ -93,6 +95,112 @@ TEST_F(ArgumentTypes, EveryWrittenToolRefusesEachPropertyOfAnotherType) {
     EXPECT_EQ(contents(dir), files);
     ASSERT_EQ(session.documents.size(), 1u);
     EXPECT_EQ(session.documents.front().history.document(), text);
+}
+
+// Whether an editing command's property takes the value as sent: its record
+// takes exactly the JSON types its schema names, a number also for a text.
+bool command_takes(const Json& types, const Json& value) {
+    const auto one = [&](const Json& type) {
+        if (type == "string") return value.is_string() || value.is_number();
+        if (type == "integer") return value.is_number_integer();
+        if (type == "object") return value.is_object();
+        if (type == "array") return value.is_array();
+        if (type == "null") return value.is_null();
+        return false;
+    };
+    if (types.is_array()) return std::any_of(types.begin(), types.end(), one);
+    return one(types);
+}
+
+TEST_F(ArgumentTypes, EveryCommandRefusesEachArgumentOfAnotherTypeByName) {
+    const auto files = contents(dir);
+    const auto text = session.documents.front().history.document();
+    const auto commands = session.documents.front().history.stages().size();
+    const Json wrong[] = {Json(true),         Json("7"),      Json(1.5),
+                          Json::array({"x"}), Json::object(), Json(nullptr)};
+    std::size_t calls = 0, tools = 0;
+    for (const auto& entry : tovik_commands::meta::tool::TOOLS) {
+        ++tools;
+        const auto properties = entry.schema()["properties"];
+        for (const auto& [property, schema] : properties.items()) {
+            for (const auto& value : wrong) {
+                if (command_takes(schema["type"], value)) continue;
+                const Json arguments{{"document", "inv"}, {property, value}};
+                const auto label = fmt::format("{} {}", entry.name, arguments.dump());
+                auto answer = tools::call(session, std::string(entry.name), arguments);
+                ++calls;
+                ASSERT_FALSE(answer) << label << " → " << answer->text;
+                EXPECT_TRUE(answer.error().starts_with(
+                    fmt::format("{}: `{}` takes ", entry.name, property)))
+                    << label << " → " << answer.error();
+            }
+        }
+    }
+    EXPECT_EQ(tools, 117u);
+    EXPECT_GT(calls, 900u);
+    EXPECT_EQ(contents(dir), files);
+    ASSERT_EQ(session.documents.size(), 1u);
+    EXPECT_EQ(session.documents.front().history.document(), text);
+    EXPECT_EQ(session.documents.front().history.stages().size(), commands);
+}
+
+TEST_F(ArgumentTypes, ACommandsRefusalNamesTheArgumentInsideRecordsAndLists) {
+    const struct {
+        std::string tool;
+        Json arguments;
+        std::string said;
+    } cases[] = {
+        {"add_line",
+         Json{{"identifier", true},
+              {"name", "x"},
+              {"quantity", 1},
+              {"unit", "C62"},
+              {"net_price", 1},
+              {"vat_category", "S"}},
+         "add_line: `identifier` takes a text, not true."},
+        {"set_delivery", Json{{"address", {{"city", true}, {"country", "DE"}}}},
+         "set_delivery: `address.city` takes a text, not true."},
+        {"set_delivery", Json{{"period", "2024-01-01"}},
+         "set_delivery: `period` takes an object, not \"2024-01-01\"."},
+        {"set_vat_rate", Json{{"rate", "19"}, {"only", Json::array({"1", 2})}},
+         "set_vat_rate: `only[1]` takes a text, not 2."},
+        {"remove_note", Json{{"at", -1}}, "remove_note: `at` is 0 at least, not -1."},
+        {"remove_note", Json{{"at", 1.0}}, "remove_note: `at` takes a whole number, not 1.0."},
+        {"remove_note", Json{{"at", "1"}}, "remove_note: `at` takes a whole number, not \"1\"."},
+        {"set_seller_address", Json{{"country", nullptr}},
+         "set_seller_address: `country` takes a text, not null."},
+        // The first of two in the order sent.
+        {"set_payee", Json{{"identifier", false}, {"name", true}},
+         "set_payee: `identifier` takes a text, not false."},
+        // What the record does not know is the decoder's to say, also
+        // before a value of another type.
+        {"set_payee", Json{{"nickname", "x"}, {"name", true}},
+         "set_payee: unknown field `nickname`, expected one of `name`, `identifier`, "
+         "`identifier_scheme`, `legal_registration_identifier`, `legal_registration_scheme`"},
+        {"set_delivery", Json{{"address", {{"street", "x"}, {"city", true}}}},
+         "set_delivery: unknown field `street`, expected one of `line1`, `line2`, `line3`, "
+         "`city`, `post_code`, `country_subdivision`, `country`"},
+        // A document that is no text keeps its own words, on a command and
+        // on a written tool alike.
+        {"set_invoice_number", Json{{"number", true}, {"document", 42}},
+         "`document` is a name, not 42"},
+        {"read_field", Json{{"term", "BT-1"}, {"document", 42}}, "`document` is a name, not 42"},
+    };
+    for (const auto& c : cases) {
+        Json arguments = c.arguments;
+        if (!arguments.contains("document")) arguments["document"] = "inv";
+        auto answer = tools::call(session, c.tool, arguments);
+        ASSERT_FALSE(answer) << c.tool << " " << arguments.dump() << " → " << answer->text;
+        EXPECT_EQ(answer.error(), c.said) << c.tool << " " << arguments.dump();
+    }
+    // Null stands for a field left out where the record has it optional,
+    // and a number for a text is taken as its digits.
+    auto taken = tools::call(session, "set_seller_address",
+                             Json{{"document", "inv"}, {"city", nullptr}, {"country", "DE"}});
+    EXPECT_TRUE(taken) << taken.error();
+    auto digits =
+        tools::call(session, "set_invoice_number", Json{{"document", "inv"}, {"number", 42}});
+    EXPECT_TRUE(digits) << digits.error();
 }
 
 TEST_F(ArgumentTypes, APageIsAWholeNumberFromNought) {

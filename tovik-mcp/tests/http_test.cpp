@@ -373,7 +373,7 @@ TEST_F(Endpoint, NumbersBeyondADoubleReachTheTool) {
         {"1E+999999", "BT-129 is too large to work out: 1E+999999"},
         {"-1e999999", "BT-129 is too large to work out: -1e999999"},
         {digits, R"(BT-129 is too large to work out: "1000000000)"},
-        {"[" + digits + "]", "invalid type: sequence, expected a string"},
+        {"[" + digits + "]", "set_line_quantity: `quantity` takes a text, not "},
         {"01E+999999", ""},
         {"1E+999999 1", ""},
         {"1E+999999,}", ""},

@@ -146,7 +146,7 @@ TEST_F(Read, ReadFieldRefusalsInTheirOrder) {
     };
     const Case cases[] = {
         {Json::object(), "`document` is missing: which document is meant?"},
-        {{{"document", 7}, {"term", "BT-1"}}, "read_field: `document` takes a text, not 7."},
+        {{{"document", 7}, {"term", "BT-1"}}, "`document` is a name, not 7"},
         {{{"document", "gone"}}, "`term` is missing: which business term is meant?"},
         {{{"document", "inv"}, {"term", 1}}, "read_field: `term` takes a text, not 1."},
         {{{"document", "gone"}, {"term", "BG-25"}},

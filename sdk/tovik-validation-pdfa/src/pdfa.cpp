@@ -93,7 +93,8 @@ ValidatorReport PdfaValidator::report(const core::Document& document, bool with_
     }
     // A budget stops the reading of a hostile document, not the check: what
     // was found before the stop stands, and the stop is a finding of its own
-    // (first, so that a shortened list still shows it).
+    // (first, so that a shortened list still shows it). The step did not
+    // run to the end, so it errored: what lay past the stop is not checked.
     std::vector<core::Finding> findings;
     std::vector<const std::string*> evaluation_errors;
     for (const std::string& error : result->errors) {
@@ -108,10 +109,14 @@ ValidatorReport PdfaValidator::report(const core::Document& document, bool with_
     }
     const bool stopped = !findings.empty();
     const auto evaluation_failed = [&] {
-        return ValidatorStatus::errored(
-            {CauseKind::EngineFailed,
-             fmt::format("{} evaluation errors, first: {}", evaluation_errors.size(),
-                         *evaluation_errors.front())});
+        std::string why;
+        if (stopped)
+            why = fmt::format("the check did not run to the end: {}",
+                              std::string_view(findings.front().message));
+        if (!evaluation_errors.empty())
+            why += fmt::format("{}{} evaluation errors, first: {}", why.empty() ? "" : "; ",
+                               evaluation_errors.size(), *evaluation_errors.front());
+        return ValidatorStatus::errored({CauseKind::EngineFailed, std::move(why)});
     };
     if (!evaluation_errors.empty() && !stopped) return finish(evaluation_failed(), {});
     for (const zandor_validation::engine::Check& check : result->failed_checks) {
@@ -123,9 +128,10 @@ ValidatorReport PdfaValidator::report(const core::Document& document, bool with_
         findings.push_back(std::move(f));
     }
     if (!evaluation_errors.empty()) return finish(evaluation_failed(), std::move(findings));
-    ValidatorReport r =
-        finish(result->compliant ? ValidatorStatus::passed() : ValidatorStatus::failed(),
-               std::move(findings));
+    ValidatorStatus status = stopped             ? evaluation_failed()
+                             : result->compliant ? ValidatorStatus::passed()
+                                                 : ValidatorStatus::failed();
+    ValidatorReport r = finish(std::move(status), std::move(findings));
     for (const auto& outcome : result->outcomes) r.rules.push_back(rule(outcome));
     // Rules the engine cannot run are no pass: the step says they were not
     // checked.

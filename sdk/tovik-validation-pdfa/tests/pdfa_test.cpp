@@ -206,7 +206,7 @@ TEST(PdfaStep, EveryMakeInstallsTheNestedProfiles) {
 
 // A validation stopped by a budget keeps what it found before the stop, with the
 // stop as one finding of its own, first; so does one whose budget an embedded
-// file used up.
+// file used up. Either says that it did not run to the end.
 TEST(PdfaStep, AValidationStoppedByABudgetKeepsItsFindings) {
     constexpr std::string_view STOPPED_PROFILE = R"(<profile flavour="PDFA_3_B"><rules>
   <rule object="CosDocument"><id specification="ISO_19005_3" clause="6.1.2" testNumber="1"/>
@@ -252,7 +252,10 @@ TEST(PdfaStep, AValidationStoppedByABudgetKeepsItsFindings) {
     };
     for (const Case& c : cases) {
         const auto r = made->report(core::Document::detect(c.pdf), false);
-        EXPECT_EQ(r.status, core::ValidatorStatus::failed()) << c.name;
+        EXPECT_EQ(r.status, core::ValidatorStatus::errored({core::CauseKind::EngineFailed,
+                                                            "the check did not run to the end: " +
+                                                                std::string(budget.message)}))
+            << c.name;
         ASSERT_EQ(r.findings.size(), 1 + c.rules.size()) << c.name;
         EXPECT_EQ(r.findings[0], budget) << c.name;
         EXPECT_EQ(r.findings[1], header) << c.name;

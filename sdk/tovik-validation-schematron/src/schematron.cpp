@@ -259,7 +259,8 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
     }
     // A run stopped by its budget keeps what fired before the stop; the stop
     // is one finding of its own, first, and the evaluations it made fail are
-    // no further errors.
+    // no further errors. The step did not run to the end, so it errored:
+    // what it found is not all there is, and it checked nothing after.
     const std::string* budget_error = nullptr;
     if (report.budget_spent && !report.events.empty())
         if (const auto* error = schematron_engine::event_as<event::Error>(report.events.back()))
@@ -280,10 +281,13 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
     }
 
     ValidatorStatus status = ValidatorStatus::passed();
-    if (error_events > 0) {
-        status = ValidatorStatus::errored(
-            Cause{CauseKind::EngineFailed,
-                  fmt::format("{} XPath runtime errors, first: {}", error_events, *first_error)});
+    if (budget_error || error_events > 0) {
+        std::string why;
+        if (budget_error) why = fmt::format("the check did not run to the end: {}", *budget_error);
+        if (error_events > 0)
+            why += fmt::format("{}{} XPath runtime errors, first: {}", why.empty() ? "" : "; ",
+                               error_events, *first_error);
+        status = ValidatorStatus::errored(Cause{CauseKind::EngineFailed, std::move(why)});
     } else if (std::ranges::any_of(
                    findings, [](const Finding& f) { return f.severity == Severity::Error; })) {
         status = ValidatorStatus::failed();

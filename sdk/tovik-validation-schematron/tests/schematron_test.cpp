@@ -304,7 +304,8 @@ TEST(SchematronStep, SeveritiesStatusesAndRuntimeErrors) {
 }
 
 // A rule set that spends its budget after a check has failed: the stop is one
-// finding of its own, first, and the findings before it stand.
+// finding of its own, first, and the findings before it stand; the step says
+// that it did not run to the end.
 std::span<const tovik_common::EmbeddedFile> spending_files() {
     static const tovik_common::EmbeddedFile files[] = {
         {"spending.sch",
@@ -324,8 +325,13 @@ const einvoice_core::Format SPENDING_FORMAT{
 TEST(SchematronStep, ARunStoppedByItsBudgetKeepsItsFindings) {
     const SchematronValidator v(std::span(&SPENDING_FORMAT, 1));
     const auto r = v.validate("<doc/>", SPENDING_FORMAT, false)[0];
-    EXPECT_EQ(r.status, core::ValidatorStatus::failed())
-        << (r.status.cause ? std::string_view(r.status.cause->text) : "");
+    EXPECT_EQ(r.status.kind, core::StatusKind::Errored);
+    ASSERT_TRUE(r.status.cause);
+    EXPECT_EQ(r.status.cause->kind, core::CauseKind::EngineFailed);
+    EXPECT_TRUE(std::string_view(r.status.cause->text)
+                    .starts_with("the check did not run to the end: XPDY0130: the rule set "
+                                 "exceeds the evaluation budget of one validation"))
+        << std::string_view(r.status.cause->text);
     ASSERT_EQ(r.findings.size(), 2u);
     EXPECT_FALSE(r.findings[0].rule_id);
     EXPECT_EQ(r.findings[0].severity, core::Severity::Error);

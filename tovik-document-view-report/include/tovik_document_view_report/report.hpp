@@ -89,6 +89,10 @@ struct Asked {
 std::string_view kind_name(tovik_validation_core::ValidatorKind kind);
 // The key that names a step across runs: kind name, "/", label.
 std::string step_key(const tovik_validation_core::ValidatorReport& step);
+// Whether a step checked the document to the end: it passed or failed. A
+// step that was skipped, blocked or stopped before its end (errored, its
+// findings kept) checked nothing that counts.
+bool checked(const tovik_validation_core::ValidatorReport& step);
 // The kind names of the steps that passed or failed, in step order, each once.
 std::vector<std::string_view> scope_of(const tovik_validation_core::Report& report);
 // The findings of severity error over all steps.

@@ -111,7 +111,27 @@ std::expected<const session::Open*, std::string> take_open(const session::Sessio
 // text turned into that number's text.
 Json numbers_as_text(std::string_view tool, const Json& arguments);
 Json numbers_as_text(const tovik_commands::meta::tool::Tool& command, const Json& arguments);
+// The same by an argument schema already made.
+Json numbers_as_text_by(const Json& schema, const Json& arguments);
 bool wants_text(const Json& schema, std::string_view key);
+
+// How a call's values are held against the types their schema gives.
+enum class Typing : std::uint8_t {
+    // A written tool's: null stands for a value left out, and 2.0 is a whole number.
+    Lenient,
+    // An editing command's: its record takes exactly the JSON types its
+    // schema names, null only where the schema lists it, in nested records
+    // and lists as well.
+    Exact,
+};
+
+// The refusal of the first argument, in the order sent, whose value its
+// property in `properties` does not take: "{tool}: `{argument}` takes a
+// text, not true."; a `document` that is no text keeps its own words.
+// Nothing is looked at past an argument the properties do not name: that
+// refusal is the caller's to word.
+std::optional<std::string> mistyped(std::string_view tool, const Json& properties,
+                                    const Json& arguments, Typing typing);
 Json with_document(Json schema);
 Json document_property();
 // A property of an input schema: its JSON type and what it is for.

@@ -1,8 +1,6 @@
 #include "tools.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <span>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -52,82 +50,6 @@ std::string allowed_names(const Json& properties) {
     return fmt::format("one of {}", joined);
 }
 
-// ---- the types the schemas give ---------------------------------------------
-
-// A whole number as JSON may write it: 2, or 2.0 as far as a double holds it.
-bool whole(const Json& value) {
-    if (value.is_number_integer()) return true;
-    if (!value.is_number_float()) return false;
-    const double v = value.get<double>();
-    return std::isfinite(v) && std::floor(v) == v;
-}
-
-bool of_type(const Json& value, std::string_view type) {
-    if (type == "string") return value.is_string();
-    if (type == "boolean") return value.is_boolean();
-    if (type == "integer") return whole(value);
-    if (type == "number") return value.is_number();
-    if (type == "object") return value.is_object();
-    if (type == "array") return value.is_array();
-    if (type == "null") return value.is_null();
-    return true;
-}
-
-std::string_view type_words(std::string_view type) {
-    if (type == "string") return "a text";
-    if (type == "boolean") return "`true` or `false`";
-    if (type == "integer") return "a whole number";
-    if (type == "number") return "a number";
-    if (type == "object") return "an object";
-    if (type == "array") return "a list";
-    return type;
-}
-
-std::string types_words(const Json& types) {
-    if (types.is_string()) return std::string(type_words(types.get<std::string>()));
-    std::vector<std::string> words;
-    for (const auto& type : types)
-        if (type.is_string() && type != "null")
-            words.emplace_back(type_words(type.get<std::string>()));
-    return text::join(words, " or ");
-}
-
-bool matches(const Json& value, const Json& types) {
-    if (types.is_string()) return of_type(value, types.get<std::string>());
-    if (!types.is_array()) return true;
-    return std::any_of(types.begin(), types.end(), [&](const Json& type) {
-        return type.is_string() && of_type(value, type.get<std::string>());
-    });
-}
-
-// Arguments whose tools refuse every other type in words of their own, that
-// say more than a type can: what the value is for.
-constexpr std::string_view OWN_WORDING[] = {"command", "arguments", "fields", "history", "scale"};
-
-bool among(std::span<const std::string_view> names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// The refusal for a value its schema does not take, or nothing when it does.
-// A value of another type is never read as left out: `path: ["copy.xml"]`
-// taken as no path would write over the original. Null stands for a value
-// left out, as the readers have always taken it.
-std::optional<std::string> mistyped(std::string_view tool, std::string_view where,
-                                    const Json& schema, const Json& value) {
-    if (value.is_null() || !schema.is_object() || among(OWN_WORDING, where)) return std::nullopt;
-    const auto types = schema.find("type");
-    if (types != schema.end() && !matches(value, *types))
-        return fmt::format("{}: `{}` takes {}, not {}.", tool, where, types_words(*types),
-                           text::cited(value.dump(-1, ' ', false, Json::error_handler_t::replace)));
-    // A whole number's floor is told here; other numbers' ranges their tools word.
-    if (auto minimum = schema.find("minimum"); minimum != schema.end() && minimum->is_number() &&
-                                               types != schema.end() && *types == "integer" &&
-                                               value.get<double>() < minimum->get<double>())
-        return fmt::format("{}: `{}` is {} at least, not {}.", tool, where, minimum->dump(),
-                           value.dump());
-    return std::nullopt;
-}
-
 std::vector<std::string_view> words(std::string_view name) {
     std::vector<std::string_view> out;
     std::size_t start = 0;
@@ -156,7 +78,13 @@ Answer command(session::Session& session, const meta::tool::Tool& entry, Json ar
     const auto name = entry.name;
     auto document = take_document(arguments);
     if (!document) return std::unexpected(document.error());
-    auto action = meta::Meta::from_tool(name, numbers_as_text(entry, arguments));
+    const auto schema = entry.schema();
+    auto given = numbers_as_text_by(schema, arguments);
+    // The record's decoder would refuse a value of another type too, but
+    // without saying which argument it was.
+    if (auto refused = mistyped(name, schema["properties"], given, Typing::Exact))
+        return std::unexpected(std::move(*refused));
+    auto action = meta::Meta::from_tool(name, std::move(given));
     if (!action) return std::unexpected(action.error().message());
     auto where = session.writable(*document);
     if (!where) return std::unexpected(where.error());
@@ -363,9 +291,8 @@ Answer dispatch(session::Session& session, std::string_view name, std::optional<
                     return std::unexpected(fmt::format("{}: unknown field `{}`, expected {}", name,
                                                        text::cited(key),
                                                        allowed_names(*properties)));
-            for (const auto& [key, value] : arguments.items())
-                if (auto refused = mistyped(name, key, properties->at(key), value))
-                    return std::unexpected(std::move(*refused));
+            if (auto refused = mistyped(name, *properties, arguments, Typing::Lenient))
+                return std::unexpected(std::move(*refused));
         }
     }
     if (auto document = string(arguments, "document")) {

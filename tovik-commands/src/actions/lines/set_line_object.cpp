@@ -5,14 +5,14 @@
 #include <string>
 
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/shared/identifier.hpp>
 #include <tovik_commands/meta/lines/set_line_object.hpp>
+#include <tovik_commands/meta/shared/identifier.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
 
-#include "framework/text.hpp"
 #include "actions/shared/header_util.hpp"
+#include "framework/text.hpp"
 
 namespace tovik_commands::meta::set_line_object {
 
@@ -52,6 +52,9 @@ std::string headline(const SetLineObject& record) {
 }
 
 std::vector<action::Argument> arguments(const SetLineObject& record) {
+    // A scheme given alone goes to the identifier the line has, which stays.
+    if (!record.object_identifier && record.object_identifier_scheme)
+        return {header_util::scheme_chip("Schema", *record.object_identifier_scheme)};
     const std::string_view given =
         record.object_identifier ? text::trim(*record.object_identifier) : std::string_view();
     return {action::Argument::plain(given.empty() ? std::string("Objektkennung entfernt")

@@ -3,8 +3,8 @@
 
 #include <tovik_commands/amount.hpp>
 #include <tovik_commands/meta.hpp>
-#include <tovik_commands/meta/shared/implied.hpp>
 #include <tovik_commands/meta/lines/set_line_quantity.hpp>
+#include <tovik_commands/meta/shared/implied.hpp>
 
 #include <fmt/format.h>
 #include <tovik_common/expected.hpp>
@@ -47,7 +47,11 @@ std::string headline(const SetLineQuantity& record) {
 }
 
 std::vector<action::Argument> arguments(const SetLineQuantity& record) {
-    return {action::Argument::plain(fmt::format("Menge {}", record.quantity))};
+    // The quantity as it is written ("-0" is written 0); one that is not
+    // written stands as it was sent.
+    const auto quantity = lines_figures::bounded("BT-129", record.quantity);
+    return {action::Argument::plain(
+        fmt::format("Menge {}", quantity ? amount::text(*quantity) : record.quantity))};
 }
 
 }  // namespace tovik_commands::meta::set_line_quantity

@@ -38,12 +38,7 @@ std::string headline(const SetBuyerIdentifier& r) {
     return "Set the buyer identifier";
 }
 std::vector<Argument> arguments(const SetBuyerIdentifier& r) {
-    std::vector<Argument> out;
-    out.push_back(
-        Argument::plain(hu::counts(r.identifier) ? hu::trimmed(*r.identifier) : std::string("—")));
-    if (hu::counts(r.identifier_scheme))
-        out.push_back(Argument::plain(fmt::format("Schema {}", hu::trimmed(*r.identifier_scheme))));
-    return out;
+    return hu::identifier_chips(r.identifier, r.identifier_scheme);
 }
 
 }  // namespace tovik_commands::meta::set_buyer_identifier

@@ -42,14 +42,8 @@ std::string headline(const SetBuyerLegalRegistration& r) {
     return "Set the buyer's registration number";
 }
 std::vector<Argument> arguments(const SetBuyerLegalRegistration& r) {
-    std::vector<Argument> out;
-    out.push_back(Argument::plain(hu::counts(r.legal_registration_identifier)
-                                      ? hu::trimmed(*r.legal_registration_identifier)
-                                      : std::string("—")));
-    if (hu::counts(r.legal_registration_scheme))
-        out.push_back(
-            Argument::plain(fmt::format("Register {}", hu::trimmed(*r.legal_registration_scheme))));
-    return out;
+    return hu::identifier_chips(r.legal_registration_identifier, r.legal_registration_scheme,
+                                "Register");
 }
 
 }  // namespace tovik_commands::meta::set_buyer_legal_registration

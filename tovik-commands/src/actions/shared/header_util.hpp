@@ -171,13 +171,34 @@ std::expected<void, MetaError> write_electronic_address(Run& run,
     return identifier::write(run, terms, values);
 }
 
+// What a scheme given to an identifier writes: "Schema 0088", or "Schema
+// entfernt" for an empty one (`name` is the scheme's word).
+inline action::Argument scheme_chip(std::string_view name, std::string_view scheme) {
+    const auto text = trimmed(scheme);
+    return action::Argument::plain(text.empty() ? fmt::format("{} entfernt", name)
+                                                : fmt::format("{} {}", name, text));
+}
+
+// The summary of an identifier and its scheme as `identifier::write` writes
+// them: the trimmed identifier, or "—" when it is emptied or nothing is
+// given, then the scheme when it is given and not empty. A scheme given
+// alone goes to the identifier the party has, which stays: then the scheme
+// is the whole summary, also when it empties it.
+inline std::vector<action::Argument> identifier_chips(const std::optional<std::string>& identifier,
+                                                      const std::optional<std::string>& scheme,
+                                                      std::string_view scheme_name = "Schema") {
+    if (!identifier && scheme) return {scheme_chip(scheme_name, *scheme)};
+    std::vector<action::Argument> out;
+    out.push_back(
+        action::Argument::plain(counts(identifier) ? trimmed(*identifier) : std::string("—")));
+    if (counts(scheme))
+        out.push_back(action::Argument::plain(fmt::format("{} {}", scheme_name, trimmed(*scheme))));
+    return out;
+}
+
 inline std::vector<action::Argument> electronic_address_chips(
     const std::optional<std::string>& address, const std::optional<std::string>& scheme) {
-    std::vector<action::Argument> out;
-    out.push_back(action::Argument::plain(counts(address) ? trimmed(*address) : std::string("—")));
-    if (counts(scheme))
-        out.push_back(action::Argument::plain(fmt::format("Schema {}", trimmed(*scheme))));
-    return out;
+    return identifier_chips(address, scheme);
 }
 
 namespace detail {
