@@ -82,7 +82,8 @@ Answer command(session::Session& session, const meta::tool::Tool& entry, Json ar
     auto given = numbers_as_text_by(schema, arguments);
     // The record's decoder would refuse a value of another type too, but
     // without saying which argument it was.
-    if (auto refused = mistyped(name, schema["properties"], given, Typing::Exact))
+    if (auto refused =
+            mistyped(name, schema.value("properties", Json::object()), given, Typing::Exact))
         return std::unexpected(std::move(*refused));
     auto action = meta::Meta::from_tool(name, std::move(given));
     if (!action) return std::unexpected(action.error().message());
